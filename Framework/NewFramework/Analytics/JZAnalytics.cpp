@@ -1,0 +1,129 @@
+#include "Analytics/JZAnalytics.h"
+
+#include "Platform/Core.h"
+#include "Utilities/Assert.h"
+
+void IAnalytics::SetUserConsent(bool consent)
+{
+    SKY_ASSERT(false, "Setting consent unhandled by this interface");
+}
+
+JZAnalytics* JZAnalytics::GetInstance()
+{
+    static JZAnalytics* instance = new JZAnalytics();
+    return instance;
+}
+
+JZAnalytics::JZAnalytics()
+{
+    static constexpr int32_t sourceIndex[AnalyticsChannelCount] = {0, 0, 0, 0, 0, 0, 1, 2};
+    for (int i = 0; i < AnalyticsChannelCount; ++i)
+        m_channels[i] = SAnalyticsChannel{i, true, sourceIndex[i]};
+}
+
+void JZAnalytics::AddAnalyticsInterface(IAnalytics* backEnd, const std::string& name,
+                                        const SVersionNumber& version, bool initialiseNow)
+{
+    m_backEnds.push_back(backEnd);
+    if (initialiseNow)
+        backEnd->Init(name, version);
+    else
+        m_pendingInit.push_back({name, version, backEnd});
+}
+
+IAnalytics* JZAnalytics::FindAnalyticsInterface(const std::string& name) const
+{
+    for (IAnalytics* backEnd : m_backEnds)
+        if (backEnd->GetName() == name)
+            return backEnd;
+    return nullptr;
+}
+
+void JZAnalytics::RemoveAnalyticsInterface(IAnalytics* backEnd)
+{
+    std::erase(m_backEnds, backEnd);
+    std::erase_if(m_pendingInit, [&](const SPendingInit& p) { return p.backEnd == backEnd; });
+}
+
+void JZAnalytics::SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel, uint32_t flags)
+{
+    int32_t sourceIndex = 0;
+    if (channel != eAnalyticsChannel::AlwaysSend)
+    {
+        const SAnalyticsChannel& entry = GetChannel(channel);
+        if (!entry.enabled)
+            return;
+        sourceIndex = entry.sourceIndex;
+    }
+    if (alsoLog)
+        LogEvent(event.name, event.parameters, event.value, event.label, channel, flags);
+    std::string userId;
+    bool userIdKnown = false;
+    ForEachInitialised([&](IAnalytics& backEnd) {
+        if (!backEnd.WantsEvent(flags))
+            return;
+        if (!userIdKnown)
+        {
+            userId = GetUserID();
+            userIdKnown = true;
+        }
+        backEnd.QueueEvent(userId, event, sourceIndex);
+    });
+}
+
+void JZAnalytics::LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters,
+                           int64_t value, const std::string& label, eAnalyticsChannel channel, uint32_t flags)
+{
+    ForEachInitialised([&](IAnalytics& backEnd) {
+        if (backEnd.WantsEvent(flags))
+            backEnd.LogEvent(name, parameters, value, label, channel);
+    });
+}
+
+void JZAnalytics::LogArgs(const std::string& format, const StringHelper::FormatArg* args, size_t count)
+{
+    char text[2048];
+    StringHelper::FormatInto(text, sizeof text, format, args, count);
+    std::string line(text);
+    ForEachInitialised([&](IAnalytics& backEnd) { backEnd.Log(line); });
+}
+
+void JZAnalytics::GameSessionStarted(const std::string& name, const std::map<std::string, std::string>& parameters)
+{
+    ForEachInitialised([&](IAnalytics& backEnd) { backEnd.GameSessionStarted(name, parameters); });
+}
+
+void JZAnalytics::GameSessionEnded(const std::string& name, const std::map<std::string, std::string>& parameters)
+{
+    ForEachInitialised([&](IAnalytics& backEnd) { backEnd.GameSessionEnded(name, parameters); });
+}
+
+void JZAnalytics::SetCustomValue(const std::string& key, const std::string& value)
+{
+    ForEachInitialised([&](IAnalytics& backEnd) { backEnd.SetCustomValue(key, value); });
+}
+
+void JZAnalytics::Shutdown()
+{
+    ForEachInitialised([](IAnalytics& backEnd) { backEnd.Shutdown(); });
+    m_backEnds.clear();
+}
+
+void JZAnalytics::SetSessionID(int32_t sessionId)
+{
+    if (m_sessionId != 0 && sessionId != m_sessionId)
+        SKY_ASSERT(false, "Changing the session ID after it has already been set, is this intentional?");
+    m_sessionId = sessionId;
+}
+
+std::string JZAnalytics::GetUserID() const
+{
+    // The web-API session's account id takes precedence once the account service exists.
+    return GetDeviceID();
+}
+
+std::string JZAnalytics::GetDeviceID() const
+{
+    std::string vendor = CCore::GetVendorID();
+    return vendor.empty() ? std::string() : "NO_VYRN" + vendor;
+}

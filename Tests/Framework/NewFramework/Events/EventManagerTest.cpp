@@ -1,0 +1,194 @@
+#include "Events/Observer.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> trace;
+int liveEvents = 0;
+
+struct PingEvent : IEvent
+{
+    PingEvent() { ++liveEvents; }
+    ~PingEvent() override { --liveEvents; }
+};
+struct DerivedPingEvent : PingEvent
+{
+};
+struct StickyEvent : IEvent
+{
+    StickyEvent() { ++liveEvents; }
+    ~StickyEvent() override { --liveEvents; }
+    bool IsPersistent() const override { return true; }
+};
+
+// Records its name for each event and runs an optional action inside the handler.
+template <typename T> struct Recorder : CObserver<T>
+{
+    explicit Recorder(std::string n) : name(std::move(n)) {}
+    void HandleEvent(T* event, bool& consumed) override
+    {
+        trace.push_back(name);
+        if (action)
+            action();
+        consumed = consume;
+    }
+    std::string name;
+    bool consume = false;
+    std::function<void()> action;
+};
+
+class EventManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        trace.clear();
+        liveEvents = 0;
+    }
+    void TearDown() override { EXPECT_EQ(liveEvents, 0); }
+    CEventManager manager;
+};
+} // namespace
+
+TEST_F(EventManagerTest, DeliversInSubscriptionOrderUntilConsumed)
+{
+    Recorder<PingEvent> x("x"), y("y");
+    x.Subscribe(&manager);
+    y.Subscribe(&manager);
+    y.Subscribe(&manager); // a second subscription keeps one entry
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, (std::vector<std::string>{"x", "y"}));
+
+    trace.clear();
+    x.consume = true;
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, std::vector<std::string>{"x"});
+
+    trace.clear();
+    manager.SendEvent(new DerivedPingEvent); // exact type only
+    manager.SendEvent(nullptr);
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(EventManagerTest, SubscriptionChangesDuringDeliveryWaitForTheOutermostDelivery)
+{
+    Recorder<PingEvent> first("first"), late("late"), leaver("leaver"), returner("returner");
+    first.Subscribe(&manager);
+    leaver.Subscribe(&manager);
+    returner.Subscribe(&manager);
+    first.action = [&] {
+        late.Subscribe(&manager);
+        leaver.Unsubscribe(&manager);
+        returner.Unsubscribe(&manager);
+        returner.Subscribe(&manager); // keeps its old place, still receives the event in flight
+    };
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first", "returner"}));
+
+    trace.clear();
+    first.action = nullptr;
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first", "returner", "late"}));
+}
+
+TEST_F(EventManagerTest, UnsubscribedObserverMissesNestedSendsOfTheSameDelivery)
+{
+    Recorder<PingEvent> a("a"), b("b");
+    a.Subscribe(&manager);
+    b.Subscribe(&manager);
+    int depth = 0;
+    a.action = [&] {
+        if (depth++ == 0)
+        {
+            b.Unsubscribe(&manager);
+            manager.SendEvent(new PingEvent);
+        }
+    };
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "a"}));
+}
+
+TEST_F(EventManagerTest, DestroyingAnObserverDuringDeliveryDeactivatesIt)
+{
+    auto doomed = std::make_unique<Recorder<PingEvent>>("doomed");
+    Recorder<PingEvent> killer("killer");
+    killer.Subscribe(&manager);
+    doomed->Subscribe(&manager);
+    killer.action = [&] { doomed.reset(); };
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, std::vector<std::string>{"killer"});
+}
+
+TEST_F(EventManagerTest, QueuedEventsArriveOnceAFrame)
+{
+    Recorder<PingEvent> ping("ping");
+    ping.Subscribe(&manager);
+    bool requeued = false;
+    ping.action = [&] {
+        if (!requeued)
+        {
+            requeued = true;
+            manager.QueueEvent(new PingEvent); // lands in the next frame
+        }
+    };
+    manager.QueueEvent(new PingEvent);
+    manager.QueueEvent(nullptr);
+    EXPECT_TRUE(trace.empty());
+    manager.ProcessQueuedEvents();
+    EXPECT_EQ(trace, std::vector<std::string>{"ping"});
+    manager.ProcessQueuedEvents();
+    EXPECT_EQ(trace, (std::vector<std::string>{"ping", "ping"}));
+}
+
+TEST_F(EventManagerTest, PersistentQueuedEventWaitsForAReceiver)
+{
+    manager.QueueEvent(new StickyEvent);
+    manager.QueueEvent(new PingEvent); // nobody listens: deleted
+    manager.ProcessQueuedEvents();
+    manager.ProcessQueuedEvents();
+    EXPECT_EQ(liveEvents, 1);
+    Recorder<StickyEvent> sticky("sticky");
+    sticky.Subscribe(&manager);
+    manager.ProcessQueuedEvents();
+    EXPECT_EQ(trace, std::vector<std::string>{"sticky"});
+}
+
+TEST_F(EventManagerTest, OtherThreadsQueueWhileTheMainThreadDelivers)
+{
+    Recorder<PingEvent> ping("ping");
+    ping.Subscribe(&manager);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < 250; ++i)
+                manager.QueueEvent(new PingEvent);
+        });
+    size_t delivered = 0;
+    while (delivered < 1000)
+    {
+        manager.ProcessQueuedEvents();
+        delivered = trace.size();
+        std::this_thread::yield();
+    }
+    for (auto& sender : senders)
+        sender.join();
+    manager.ProcessQueuedEvents();
+    EXPECT_EQ(trace.size(), 1000u);
+}
+
+TEST_F(EventManagerTest, UnsubscribingFromAnotherManagerReports)
+{
+    CEventManager other;
+    Recorder<PingEvent> ping("ping");
+    ping.Subscribe(&manager);
+    ping.Unsubscribe(&other);
+    EXPECT_FALSE(ping.IsSubscribed());
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(trace, std::vector<std::string>{"ping"}); // still listed with the first manager
+    ping.Unsubscribe(&manager);
+}

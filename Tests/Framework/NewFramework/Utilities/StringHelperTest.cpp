@@ -1,0 +1,113 @@
+#include "Utilities/StringHelper.h"
+
+#include <gtest/gtest.h>
+#include <utf8.h>
+
+using namespace StringHelper;
+
+TEST(StringHelperFormat, FormatsAndReportsEmptyPattern)
+{
+    EXPECT_EQ(Format("%d-%s-%.2f", 7, "x", 1.5), "7-x-1.50");
+    EXPECT_EQ(Format("%s", std::string("owned")), "owned");
+    EXPECT_EQ(Format("%5d|%-3u|%x", -4, 9u, 255), "   -4|9  |ff");
+    EXPECT_EQ(Format("%lu %llu", uint64_t(18446744073709551615ull), uint64_t(1)), "18446744073709551615 1");
+    EXPECT_EQ(Format("%u", -1), "4294967295");
+    EXPECT_EQ(Format("100%%"), "100%");
+    EXPECT_EQ(Format(""), "Empty format string passed to StringHelper::Format()");
+    std::string longText(5000, 'a');
+    EXPECT_EQ(Format("%s!", longText).size(), 5001u);
+}
+
+TEST(StringHelperFormat, PatternThatDoesNotFitItsArgumentsPrintsPlainly)
+{
+    // Patterns can come from data: a wrong conversion must never read an argument as another type.
+    EXPECT_EQ(Format("%s", 5), "%s");
+    EXPECT_EQ(Format("%d", "text"), "%d");
+    EXPECT_EQ(Format("%d %d", 1), "%d %d");
+    EXPECT_EQ(Format("%d", 1, 2), "%d");
+    EXPECT_EQ(Format("%n", 1), "%n");
+    EXPECT_EQ(Format("50%", 1), "50%");
+    EXPECT_EQ(Format("%*d", 4, 7), "   7");
+    EXPECT_TRUE(IsIntegerOnlyPattern("%d days %02d:%u %%"));
+    EXPECT_FALSE(IsIntegerOnlyPattern("%s"));
+    EXPECT_FALSE(IsIntegerOnlyPattern("%*d"));
+    EXPECT_FALSE(IsIntegerOnlyPattern("%"));
+}
+
+TEST(StringHelperText, ReplaceSplitCount)
+{
+    EXPECT_EQ(ReplaceAll("aaaa", "aa", "b"), "bb");
+    EXPECT_EQ(ReplaceAll("xyz", "q", "r"), "xyz");
+    EXPECT_EQ(ReplaceAll("abc", "", "r"), "abc");
+    EXPECT_EQ(CountOccurrences("aaa", "aa"), 1u);
+    EXPECT_EQ(CountOccurrences("aaa", ""), 0u);
+
+    std::vector<std::string> out{"keep"};
+    Split(",a,,b,", ",", out);
+    EXPECT_EQ(out, (std::vector<std::string>{"keep", "a", "b"}));
+    out.clear();
+    Split("abc", "", out);
+    EXPECT_EQ(out, (std::vector<std::string>{"abc"}));
+    out.clear();
+    Split("", ",", out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(ToLower("AbC\xc3\x89"), "abc\xc3\x89");
+    EXPECT_EQ(ToUpper("abc"), "ABC");
+}
+
+TEST(StringHelperText, CharacterClasses)
+{
+    EXPECT_TRUE(IsWhitespace(""));
+    EXPECT_TRUE(IsWhitespace(" \t\n"));
+    EXPECT_FALSE(IsWhitespace("\xc2\xa0"));
+    EXPECT_TRUE(IsSpaceCharacter(12288));
+    EXPECT_TRUE(IsBreakCharacter(45));
+    EXPECT_FALSE(IsSpaceCharacter(45));
+}
+
+TEST(StringHelperUtf8, SubstringAndEllipsis)
+{
+    const std::string three = "a\xc3\xa9\xe2\x82\xac"; // a, e-acute, euro sign
+    EXPECT_EQ(Utf8Substring(three, 1, ToEnd), "\xc3\xa9\xe2\x82\xac");
+    EXPECT_EQ(Utf8Substring(three, 3, ToEnd), "");
+    EXPECT_EQ(Utf8Substring(three, 0, 0), "");
+    EXPECT_EQ(Utf8Substring(three, 1, 1), "\xc3\xa9");
+    EXPECT_THROW(Utf8Substring("a\xc3", 0, ToEnd), utf8::exception);
+
+    const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+    EXPECT_EQ(TruncateWithEllipsis(thirty, 22, 2), thirty.substr(0, 19) + "...");
+    EXPECT_EQ(TruncateWithEllipsis(thirty, 3, 2), "...");
+    EXPECT_EQ(TruncateWithEllipsis(thirty, 2, 2), "..");
+    EXPECT_EQ(TruncateWithEllipsis(thirty.substr(0, 22), 22, 2), thirty.substr(0, 22));
+    EXPECT_EQ(TruncateWithEllipsis(thirty, 10, 0), "...x" "yz0123");
+    EXPECT_EQ(TruncateWithEllipsis("abcdefghij", 7, 1), "ab...ij");
+    EXPECT_EQ(TruncateWithEllipsis(three + three, 5, 2), "a\xc3\xa9...");
+}
+
+TEST(StringHelperNumbers, Separators)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"999", "999"}, {"-999", "-999"}, {"1000", "1,000"}, {"1234", "1,234"},
+                   {"12345", "12,345"}, {"123456", "123,456"}, {"-1234567", "-1,234,567"}})
+        EXPECT_EQ(InsertThousandsSeparators(c.in, ","), c.out) << c.in;
+    EXPECT_EQ(FormatNumberWithSeparator(0, ","), "0");
+    EXPECT_EQ(FormatNumberWithSeparator(999, ","), "999");
+    EXPECT_EQ(FormatNumberWithSeparator(1000, ","), "1,000");
+    EXPECT_EQ(FormatNumberWithSeparator(1000000, ","), "1,000,000");
+    EXPECT_EQ(FormatNumberWithSeparator(4294967295u, ","), "4,294,967,295");
+}
+
+TEST(StringHelperHash, Fnv1aAndTimes33)
+{
+    EXPECT_EQ(HashFNV1a(""), FNV1aBasis);
+    EXPECT_EQ(HashFNV1a("a"), 0xE40C292Cu); // textbook FNV-1a for ASCII
+    // Bytes above 0x7F are widened as signed chars.
+    uint32_t expected = (FNV1aBasis ^ 0xFFFFFFE9u) * FNV1aPrime;
+    EXPECT_EQ(HashFNV1a("\xe9"), expected);
+    EXPECT_EQ(HashTimes33Xor(""), 0u);
+    EXPECT_EQ(HashTimes33Xor("ab"), (uint32_t('a') * 33u) ^ uint32_t('b'));
+}

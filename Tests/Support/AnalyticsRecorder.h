@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Analytics/JZAnalytics.h"
+
+#include <string>
+#include <vector>
+
+// An analytics back end that keeps what it receives. Registers itself on construction and
+// leaves the front end when destroyed.
+class AnalyticsRecorder : public IAnalytics
+{
+public:
+    AnalyticsRecorder();
+    ~AnalyticsRecorder() override;
+
+    void Init(const std::string& name, const SVersionNumber& version) override;
+    void Log(const std::string& line) override { logLines.push_back(line); }
+    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters, int64_t value,
+                  const std::string& label, eAnalyticsChannel channel) override
+    {
+        loggedEvents.push_back(name);
+    }
+    void QueueEvent(const std::string& userId, const SAnalyticsEvent& event, int32_t sourceIndex) override
+    {
+        queuedEvents.push_back(event);
+        sourceIndices.push_back(sourceIndex);
+    }
+
+    std::vector<std::string> logLines;
+    std::vector<std::string> loggedEvents;
+    std::vector<SAnalyticsEvent> queuedEvents;
+    std::vector<int32_t> sourceIndices;
+};

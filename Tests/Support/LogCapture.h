@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Utilities/Logger.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Collects every log line while it lives.
+class LogCapture : public ILogOutput
+{
+public:
+    LogCapture() { CLogger::GetInstance()->AddOutput(this); }
+    ~LogCapture() override { CLogger::GetInstance()->RemoveOutput(this); }
+
+    void Write(const char* line) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lines.emplace_back(line);
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lines;
+    }
+
+    bool Contains(const std::string& text)
+    {
+        for (const std::string& line : Lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lines.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};

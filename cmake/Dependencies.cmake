@@ -1,0 +1,26 @@
+# Every outside library the project links, as dep::<name> targets. scripts/install-deps
+# installs the Debian packages behind them.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+function(sky_pkg name)
+  pkg_check_modules(${name}_PKG REQUIRED IMPORTED_TARGET ${ARGN})
+  add_library(dep::${name} ALIAS PkgConfig::${name}_PKG)
+endfunction()
+
+sky_pkg(sdl2 sdl2)
+sky_pkg(egl egl)
+sky_pkg(gles glesv2)
+sky_pkg(png libpng)
+sky_pkg(zlib zlib)
+
+add_library(dep_rapidjson INTERFACE)
+target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+add_library(dep::rapidjson ALIAS dep_rapidjson)
+
+if(SKYRALLY_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(SKYRALLY_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,37 @@
+# sky_library(<name> DIRS <folders...> DEPS <public deps...>)
+# One static library from every .cpp below the given folders. A folder set without sources
+# yields an interface library, so that subsystems can be wired before their code lands.
+function(sky_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC sky_includes ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE sky_includes ${ARG_DEPS})
+  endif()
+endfunction()
+
+add_library(sky_includes INTERFACE)
+target_include_directories(sky_includes INTERFACE
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Framework/NewFramework ${PROJECT_BINARY_DIR}/generated)
+target_compile_definitions(sky_includes INTERFACE
+  SKYRALLY_VERSION="${PROJECT_VERSION}"
+  SKYRALLY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  SKYRALLY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+
+# sky_link(<target> <deps...>): adds dependencies after the fact, for libraries that depend on
+# each other in both directions.
+function(sky_link target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  endif()
+endfunction()
