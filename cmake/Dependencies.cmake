@@ -13,6 +13,7 @@ sky_pkg(egl egl)
 sky_pkg(gles glesv2)
 sky_pkg(png libpng)
 sky_pkg(zlib zlib)
+sky_pkg(crypto libcrypto)
 
 add_library(dep_rapidjson INTERFACE)
 target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)

@@ -176,4 +176,12 @@ uint32_t HashTimes33Xor(const char* text)
     return h;
 }
 
+uint64_t HashDJB2(const std::string& text)
+{
+    uint64_t h = 5381;
+    for (char c : text)
+        h = h * 33u + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c)));
+    return h;
+}
+
 } // namespace StringHelper

@@ -53,5 +53,14 @@ inline constexpr uint32_t FNV1aPrime = 16777619u;
 // from textbook FNV-1a; stored ids depend on this.
 uint32_t HashFNV1a(const char* text, uint32_t basis = FNV1aBasis, uint32_t prime = FNV1aPrime);
 uint32_t HashTimes33Xor(const char* text);
+// The event code's name for the same hash; its seeds must match HashTimes33Xor's values.
+inline uint32_t HashDJB2Xor(const char* text)
+{
+    return HashTimes33Xor(text);
+}
+
+// djb2 over signed bytes, wrapping at 64 bits: names files and textures after identifiers, so
+// the value must never change.
+uint64_t HashDJB2(const std::string& text);
 
 } // namespace StringHelper

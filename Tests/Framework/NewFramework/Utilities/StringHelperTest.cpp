@@ -111,3 +111,16 @@ TEST(StringHelperHash, Fnv1aAndTimes33)
     EXPECT_EQ(HashTimes33Xor(""), 0u);
     EXPECT_EQ(HashTimes33Xor("ab"), (uint32_t('a') * 33u) ^ uint32_t('b'));
 }
+
+TEST(StringHelperHash, Djb2)
+{
+    EXPECT_EQ(HashDJB2(""), 5381u);
+    EXPECT_EQ(HashDJB2("a"), 177670u);
+    EXPECT_EQ(HashDJB2("\xff"), 5381u * 33u - 1u); // a byte above 0x7F counts as negative
+    uint64_t wrapped = 5381;
+    for (int i = 0; i < 20; ++i)
+        wrapped = wrapped * 33 + 'z';
+    EXPECT_EQ(HashDJB2(std::string(20, 'z')), wrapped);
+    EXPECT_EQ(HashDJB2Xor("event_42"), HashTimes33Xor("event_42"));
+    EXPECT_EQ(HashDJB2Xor(""), 0u);
+}

@@ -1,0 +1,20 @@
+#include "Utilities/VersionNumber.h"
+
+#include <gtest/gtest.h>
+
+TEST(VersionNumber, TextOmitsAZeroPatch)
+{
+    const std::pair<int32_t, std::string> cases[] = {
+        {50201, "5.2.1"}, {50200, "5.2"}, {10000, "1.0"}, {10001, "1.0.1"}};
+    for (const auto& [number, text] : cases)
+    {
+        SVersionNumber version(number);
+        EXPECT_EQ(version.text, text);
+        EXPECT_EQ(version.GetNumber(), number);
+        EXPECT_EQ(version.ToShortString(), text.substr(0, 3));
+    }
+    SVersionNumber empty;
+    EXPECT_EQ(empty.GetNumber(), 0);
+    EXPECT_EQ(empty.text, "");
+    EXPECT_EQ(SVersionNumber::ParseVersionText("5.2.1"), 50201);
+}
