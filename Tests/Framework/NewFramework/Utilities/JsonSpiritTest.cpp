@@ -1,0 +1,178 @@
+#include "Utilities/JsonSpirit.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using namespace json_spirit;
+
+namespace
+{
+mValue Parse(const std::string& text)
+{
+    mValue value;
+    EXPECT_TRUE(read(text, value)) << text;
+    return value;
+}
+} // namespace
+
+TEST(JsonSpirit, ReadThenWriteGivesCanonicalText)
+{
+    struct Case
+    {
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {
+        {R"({ "b" : 1, "a" : [true, false, null], "c": {"z": "x", "y": {}} })",
+         R"({"a":[true,false,null],"b":1,"c":{"y":{},"z":"x"}})"},
+        {"[1, 1.0, -0.5, 1e20, 0.1, 100.0, -0.0, 2.5e-7]", "[1,1.0,-0.5,1.0e+20,0.1,100.0,-0.0,2.5e-07]"},
+        {"[18446744073709551615, -9223372036854775808, 9223372036854775807, 4294967296]",
+         "[18446744073709551615,-9223372036854775808,9223372036854775807,4294967296]"},
+        {"  \"tab\\tquote\\\"slash\\\\/nl\\n\\u0001\\u001f\"  ", R"("tab\tquote\"slash\\/nl\n\u0001\u001F")"},
+        {R"("\u00e9\ud83d\ude00 caf\u00C9")", "\"\xC3\xA9\xF0\x9F\x98\x80 caf\xC3\x89\""},
+        {"\"h\xC3\xA9llo\"", "\"h\xC3\xA9llo\""},
+        {R"({"a":1,"a":{"x":2},"a":3})", R"({"a":3})"},
+        {"[[[[[]]]]]", "[[[[[]]]]]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(write(Parse(c.input), remove_trailing_zeros), c.output) << c.input;
+}
+
+TEST(JsonSpirit, IntegersAndRealsStayDistinct)
+{
+    mValue value = Parse("[3, 3.0, 18446744073709551615, -9223372036854775808, 7]");
+    const mArray& a = value.get_array();
+    EXPECT_EQ(a[0].type(), int_type);
+    EXPECT_EQ(a[1].type(), real_type);
+    EXPECT_NE(a[0], a[1]);
+    EXPECT_TRUE(a[2].is_uint64());
+    EXPECT_EQ(a[2].get_uint64(), std::numeric_limits<uint64_t>::max());
+    EXPECT_FALSE(a[3].is_uint64());
+    EXPECT_EQ(a[3].get_int64(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(a[4], mValue(7u)); // an unsigned value in the int64 range is a plain int
+
+    EXPECT_EQ(a[0].get_real(), 3.0);
+    EXPECT_EQ(a[2].get_real(), 18446744073709551615.0);
+    EXPECT_EQ(a[0].get_value<int>(), 3);
+    EXPECT_EQ(a[1].get_value<double>(), 3.0);
+    try
+    {
+        a[1].get_int();
+        FAIL() << "get_int on a real must throw";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "value type is real not int");
+    }
+    EXPECT_THROW(mValue().get_obj(), std::runtime_error);
+    EXPECT_THROW(mValue("x").get_bool(), std::runtime_error);
+    EXPECT_THROW(mValue(true).get_value<std::string>(), std::runtime_error);
+}
+
+TEST(JsonSpirit, RealsHaveSixteenSignificantDigits)
+{
+    struct Case
+    {
+        double value;
+        const char* plain;
+        const char* trimmed;
+    };
+    const Case cases[] = {
+        {1.0, "1.000000000000000", "1.0"},
+        {0.25, "0.2500000000000000", "0.25"},
+        {-1.5, "-1.500000000000000", "-1.5"},
+        {1e20, "1.000000000000000e+20", "1.0e+20"},
+        {1.0 / 3.0, "0.3333333333333333", "0.3333333333333333"},
+        {0.0, "0.000000000000000", "0.0"},
+        {123456789.0, "123456789.0000000", "123456789.0"},
+        {1.5e-9, "1.500000000000000e-09", "1.5e-09"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(write(mValue(c.value)), c.plain);
+        EXPECT_EQ(write(mValue(c.value), remove_trailing_zeros), c.trimmed);
+        mValue back;
+        ASSERT_TRUE(read(c.trimmed, back));
+        EXPECT_EQ(back.type(), real_type) << c.trimmed;
+    }
+}
+
+TEST(JsonSpirit, NonFiniteRealsAreNeverWritten)
+{
+    LogCapture log;
+    mObject object{{"inf", std::numeric_limits<double>::infinity()}, {"nan", std::nan("")}, {"ok", 2.0}};
+    std::string text = write(mValue(object), remove_trailing_zeros);
+    EXPECT_EQ(text, R"({"inf":null,"nan":null,"ok":2.0})");
+    EXPECT_TRUE(log.Contains("non-finite real"));
+    mValue back;
+    EXPECT_TRUE(read(text, back));
+}
+
+TEST(JsonSpirit, BadTextIsRefusedAndLeavesNull)
+{
+    const std::string bad[] = {
+        "",
+        "   ",
+        "{",
+        "[1,]",
+        R"({"a":1}x)",
+        "[1] [2]",
+        R"({"a" 1})",
+        "nul",
+        "NaN",
+        "-Infinity",
+        "1e400",
+        "'a'",
+        R"("\ud800")",
+        R"("\x")",
+        "\"raw\nnewline\"",
+        std::string("{}\0garbage", 10),
+        std::string("\"a\0b\"", 5),
+        std::string(max_read_depth + 1, '[') + std::string(max_read_depth + 1, ']'),
+        std::string(200000, '['),
+        std::string(100000, '{'),
+    };
+    for (const std::string& text : bad)
+    {
+        mValue value(5);
+        EXPECT_FALSE(read(text, value)) << text.substr(0, 40);
+        EXPECT_TRUE(value.is_null());
+        Value ordered(5);
+        EXPECT_FALSE(read(text, ordered)) << text.substr(0, 40);
+    }
+    mValue deepest;
+    EXPECT_TRUE(read(std::string(max_read_depth, '[') + std::string(max_read_depth, ']'), deepest));
+}
+
+TEST(JsonSpirit, OrderedObjectsKeepInsertionOrder)
+{
+    Value value;
+    ASSERT_TRUE(read(R"({"z":1,"a":{"y":true,"b":null},"m":"s","z":2})", value));
+    EXPECT_EQ(write(value), R"({"z":2,"a":{"y":true,"b":null},"m":"s"})");
+
+    Object built;
+    built.emplace_back("second", 2);
+    built.emplace_back("first", Array{Value(1.0), Value("x")});
+    EXPECT_EQ(write(Value(built), remove_trailing_zeros), R"({"second":2,"first":[1.0,"x"]})");
+}
+
+TEST(JsonSpirit, CopiesAreDeepAndMovesEmptyTheSource)
+{
+    mValue original = Parse(R"({"list":[1,{"k":"v"}],"s":"text"})");
+    mValue copy = original;
+    EXPECT_EQ(copy, original);
+    copy.get_obj()["list"].get_array().push_back(mValue(false));
+    EXPECT_NE(copy, original);
+
+    mValue moved = std::move(copy);
+    EXPECT_TRUE(copy.is_null());
+    EXPECT_EQ(moved.get_obj().at("s").get_str(), "text");
+
+    // Assigning a member of a value to the value itself.
+    moved = moved.get_obj().at("list");
+    EXPECT_EQ(write(moved), R"([1,{"k":"v"},false])");
+}
