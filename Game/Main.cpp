@@ -1,1 +1,29 @@
-int main(int argc, char** argv) { return 0; }
+// Process entry of the game on Linux desktops.
+#include "Game/Application/SkyrallyGame.h"
+#include "Platform/Linux/DesktopRunner.h"
+#include "Utilities/Logger.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    static CStderrLogOutput stderrOutput;
+    CLogger::GetInstance()->AddOutput(&stderrOutput);
+
+    SLaunchOptions options;
+    std::string error;
+    if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
+    {
+        std::fprintf(stderr, "skyrally: %s\n%s", error.c_str(), LaunchUsage());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(LaunchUsage(), stdout);
+        return 0;
+    }
+    CDesktopRunner runner(options);
+    return runner.Run([] { return std::make_unique<CSkyrallyGame>(); });
+}

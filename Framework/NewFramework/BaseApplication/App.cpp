@@ -1,0 +1,226 @@
+#include "BaseApplication/App.h"
+
+#include "BaseApplication/ScreenManager.h"
+#include "Events/EventManager.h"
+#include "Graphics/RenderLayer.h"
+#include "Graphics/RenderSystem.h"
+#include "Platform/Core.h"
+#include "Platform/GLView.h"
+#include "Utilities/Assert.h"
+#include "Utilities/DebugXml.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+GameTime CApp::s_gameTime;
+
+CApp::CApp() : m_maxFrameDelta(DBL_MAX)
+{
+    s_gameTime = GameTime();
+    s_gameTime.wallClock = static_cast<int64_t>(time(nullptr));
+}
+
+CApp::~CApp()
+{
+    Shutdown();
+    // Screens go before the services they point at.
+    m_screenManager.reset();
+    m_eventManager.reset();
+}
+
+void CApp::PreInit()
+{
+    srand(static_cast<unsigned>(time(nullptr)));
+}
+
+bool CApp::InitServices(bool startNetworking)
+{
+    m_pApp = this;
+    m_debugXml = std::make_unique<CDebugXml>();
+    m_pDebugXml = m_debugXml.get();
+    m_eventManager = std::make_unique<CEventManager>();
+    m_pEventManager = m_eventManager.get();
+    m_screenManager = std::make_unique<CScreenManager>(*this);
+    m_pScreenManager = m_screenManager.get();
+    if (startNetworking)
+        InitNetworking(SNetworkQueueSettings());
+    return true;
+}
+
+bool CApp::Initialise() { return InitServices(true); }
+
+void CApp::InitNetworking(const SNetworkQueueSettings& settings)
+{
+    if (m_screenManager)
+        m_screenManager->CopyPointers(*this);
+}
+
+int32_t CApp::GetConnectionType() const
+{
+    switch (GetReachability())
+    {
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void CApp::SetReachability(int32_t state)
+{
+    m_reachability = state;
+    if (m_pEventManager)
+        m_pEventManager->SendEvent(new CEvent_ReachabilityChanged_iOSOnly(state));
+}
+
+void CApp::BackButtonPressed()
+{
+    if (m_screenManager)
+        m_screenManager->BroadcastBackButton();
+}
+
+void CApp::ScreenResized()
+{
+    if (m_screenManager)
+        m_screenManager->BroadcastToChildren(&CBaseScreen::ScreenResized);
+}
+
+void CApp::DownloadMissingDLC() { SKY_ASSERT(false, "Calling unimplemented method."); }
+
+void CApp::SetRequiredDLCState(eRequiredDLCState state) { SKY_ASSERT(false, "Calling unimplemented method."); }
+
+void CApp::StartRenderThread(IGLView* view)
+{
+    m_frameBarrier = std::make_unique<std::barrier<>>(2);
+    m_renderThreadRunning = true;
+    m_renderThread = std::thread(&CApp::RenderThreadMain, this, view);
+    m_frameBarrier->arrive_and_wait();
+}
+
+void CApp::RenderThreadMain(IGLView* view)
+{
+    CCore::SetThreadName("Render Thread");
+    CCore::SetThreadID(THREAD_RENDER);
+    std::unique_ptr<CRenderLayer> layer = view ? view->CreateRenderLayer() : nullptr;
+    if (layer)
+    {
+        layer->ThreadStart();
+        layer->Init(this, view);
+    }
+    m_frameBarrier->arrive_and_wait();
+
+    while (true)
+    {
+        m_frameBarrier->arrive_and_wait();
+        if (!m_renderThreadRunning)
+            break;
+        std::lock_guard<std::mutex> pause(m_pauseMutex);
+        if (layer)
+        {
+            layer->BeginFrame();
+            layer->EndFrame();
+        }
+        m_frameBarrier->arrive_and_wait();
+        RenderSystem::ExecuteRenderThreadCommands();
+    }
+
+    CCore::ClearThreadID();
+    if (layer)
+        layer->ThreadEnd();
+}
+
+void CApp::Shutdown()
+{
+    if (m_renderThread.joinable())
+    {
+        if (m_pauseMutexHeld)
+        {
+            m_pauseMutex.unlock();
+            m_pauseMutexHeld = false;
+        }
+        // The render thread waits at the top of its loop: one more meeting lets it see the flag.
+        m_renderThreadRunning = false;
+        m_frameBarrier->arrive_and_wait();
+        m_renderThread.join();
+    }
+}
+
+void CApp::BeginFrame()
+{
+    if (m_frameBarrier)
+        m_frameBarrier->arrive_and_wait();
+
+    double now = CCore::GetTime();
+    if (m_firstFrame)
+    {
+        m_previousTime = now;
+        m_firstFrame = false;
+    }
+    double delta = now - m_previousTime;
+    // A clock that steps back or reads NaN gives no time rather than a huge or poisoned step.
+    if (!std::isfinite(delta) || delta < 0.0)
+        delta = 0.0;
+    if (!(delta < m_maxFrameDelta))
+        delta = m_maxFrameDelta;
+    m_previousTime = now;
+
+    float deltaSeconds = static_cast<float>(std::fmin(delta, static_cast<double>(FLT_MAX)));
+    s_gameTime.deltaSeconds = deltaSeconds;
+    s_gameTime.totalSeconds += static_cast<double>(deltaSeconds);
+    s_gameTime.wallClock = static_cast<int64_t>(time(nullptr));
+    PreProcess();
+}
+
+void CApp::Process()
+{
+    ++m_frameCount;
+    if (m_screenManager)
+        m_screenManager->ProcessFrame(s_gameTime);
+    if (m_eventManager)
+        m_eventManager->ProcessQueuedEvents();
+}
+
+void CApp::EndFrame()
+{
+    if (m_frameBarrier)
+        m_frameBarrier->arrive_and_wait();
+}
+
+void CApp::EnterBackground()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_screenManager)
+        m_screenManager->BroadcastToChildren(&CBaseScreen::AppEnteredBackground);
+    if (m_frameBarrier && !m_pauseMutexHeld)
+    {
+        m_pauseMutex.lock();
+        m_pauseMutexHeld = true;
+    }
+}
+
+void CApp::EnterForeground()
+{
+    if (m_screenManager)
+        m_screenManager->BroadcastToChildren(&CBaseScreen::AppEnteredForeground);
+}
+
+void CApp::BecomeActive()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    if (m_pauseMutexHeld)
+    {
+        m_pauseMutex.unlock();
+        m_pauseMutexHeld = false;
+    }
+    if (m_screenManager)
+        m_screenManager->BroadcastToChildren(&CBaseScreen::AppBecameActive);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "BaseApplication/BasePointers.h"
+#include "BaseApplication/GameTime.h"
+#include "Events/Event.h"
+#include "Utilities/VersionNumber.h"
+
+#include <atomic>
+#include <barrier>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class IGLView;
+
+// Sent when the network reachability changes.
+class CEvent_ReachabilityChanged_iOSOnly : public IEvent
+{
+public:
+    explicit CEvent_ReachabilityChanged_iOSOnly(int32_t state) : m_state(state) {}
+    int32_t m_state;
+};
+
+enum eRequiredDLCState : int32_t
+{
+    DLC_STATE_NONE = -1,
+};
+
+// Settings handed to the network queue by InitNetworking.
+struct SNetworkQueueSettings
+{
+    float timeout = 60.0f;
+    float interval = 2.0f;
+    uint16_t packetSize = 1446;
+    bool reliable = true;
+};
+
+// The application: owns every engine service, runs the frame (BeginFrame, Process, EndFrame on
+// the main thread) in lockstep with the render thread, and relays life-cycle notifications to
+// the screens. The game derives from it.
+class CApp : public IBasePointers
+{
+public:
+    CApp();
+    ~CApp() override;
+    CApp(const CApp&) = delete;
+    CApp& operator=(const CApp&) = delete;
+
+    virtual std::string GetGameCode() const = 0;
+    virtual bool InitServices(bool startNetworking);
+    virtual bool Initialise();
+    virtual void PreInit();
+    virtual void Process();
+    virtual void EnterBackground();
+    virtual void EnterForeground();
+    virtual void BecomeActive();
+    virtual void SetReachability(int32_t state);
+    virtual int32_t GetReachability() const { return m_reachability; }
+    virtual int32_t GetConnectionType() const;
+    virtual void DidReceiveMemoryWarning() {}
+    virtual void BackButtonPressed();
+    virtual void ScreenResized();
+    virtual void DownloadMissingDLC();
+    virtual int32_t GetRequiredDLCState() const { return DLC_STATE_NONE; }
+    virtual void SetRequiredDLCState(eRequiredDLCState state);
+    virtual CStoreInterface* CreateStoreInterface() { return nullptr; }
+    virtual void SetupSprites() {}
+    virtual void SetupFonts() {}
+    virtual void PreProcess() {}
+
+    void StartRenderThread(IGLView* view);
+    void BeginFrame();
+    void EndFrame();
+    void InitNetworking(const SNetworkQueueSettings& settings);
+
+    // Stops and joins the render thread and the service threads; called by the destructor, and
+    // by the desktop runner before it tears the window down.
+    void Shutdown();
+
+    const GameTime& GetGameTime() const { return s_gameTime; }
+    uint32_t GetFrameCount() const { return m_frameCount; }
+    bool IsActive() const { return m_active; }
+    bool IsRenderThreadRunning() const { return m_renderThread.joinable(); }
+
+    bool m_lowMemoryDevice = false;
+    double m_maxFrameDelta;
+    SVersionNumber m_version;
+    bool m_useAssetBundles = true;
+
+protected:
+    // Services created by InitServices and owned here.
+    std::unique_ptr<CEventManager> m_eventManager;
+    std::unique_ptr<CDebugXml> m_debugXml;
+    std::unique_ptr<CScreenManager> m_screenManager;
+
+private:
+    void RenderThreadMain(IGLView* view);
+
+    static GameTime s_gameTime;
+    int32_t m_reachability = 0;
+    uint32_t m_frameCount = 0;
+    bool m_active = true;
+    bool m_firstFrame = true;
+    double m_previousTime = 0.0;
+
+    std::unique_ptr<std::barrier<>> m_frameBarrier;
+    std::mutex m_pauseMutex;
+    bool m_pauseMutexHeld = false;
+    std::thread m_renderThread;
+    std::atomic<bool> m_renderThreadRunning{false};
+};

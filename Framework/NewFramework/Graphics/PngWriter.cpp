@@ -1,0 +1,30 @@
+#include "Graphics/PngWriter.h"
+
+#include "Platform/Core.h"
+#include "Utilities/Logger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <png.h>
+
+bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file)
+    {
+        SKY_LOG("Cannot write '%s': %s", path, CCore::GetErrorString(errno));
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_stdio(&image, file.get(), 0, rgba, static_cast<png_int_32>(width * 4), nullptr))
+    {
+        SKY_LOG("Cannot encode '%s': %s", path, image.message);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CRenderLayer;
+
+// The surface the game draws into. Made on the main thread; its context is used on the render
+// thread only (MakeCurrent there first).
+class IGLView
+{
+public:
+    virtual ~IGLView() = default;
+
+    virtual bool MakeCurrent() = 0;
+    virtual void ReleaseCurrent() = 0;
+    virtual uint32_t TrueWidth() const = 0;
+    virtual uint32_t TrueHeight() const = 0;
+    virtual uint32_t ViewFramebuffer() const = 0;
+    virtual bool RecreateBuffers() = 0;
+    virtual void Present() = 0;
+    // The platform render layer that draws into this view.
+    virtual std::unique_ptr<CRenderLayer> CreateRenderLayer() = 0;
+};

@@ -1,0 +1,234 @@
+#include "Platform/Linux/DesktopRunner.h"
+
+#include "BaseApplication/App.h"
+#include "Graphics/FrameCapture.h"
+#include "Graphics/RenderSystem.h"
+#include "Platform/Core.h"
+#include "Platform/Linux/HeadlessGLView.h"
+#include "Platform/Linux/SdlGLView.h"
+#include "Utilities/Logger.h"
+#include "Utilities/VersionNumber.h"
+
+#include <SDL.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sys/sysinfo.h>
+#include <thread>
+
+namespace
+{
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int) { stopRequested = true; }
+
+constexpr uint64_t LowMemoryLimit = 256ull * 1024 * 1024;
+
+bool IsLowMemoryDevice()
+{
+    struct sysinfo info{};
+    if (sysinfo(&info) != 0)
+        return false;
+    return static_cast<uint64_t>(info.totalram) * info.mem_unit <= LowMemoryLimit;
+}
+} // namespace
+
+struct CDesktopRunner::SCaptureState
+{
+    CFrameCapture capture;
+};
+
+CDesktopRunner::CDesktopRunner(const SLaunchOptions& options) : m_options(options) {}
+
+CDesktopRunner::~CDesktopRunner()
+{
+    if (m_capture)
+        RenderSystem::RemoveFrameObserver(&m_capture->capture);
+    m_view.reset();
+    if (m_sdlVideo)
+        SDL_Quit();
+}
+
+bool CDesktopRunner::CreateView()
+{
+    std::string error;
+    if (m_options.headless)
+    {
+        auto view = std::make_unique<CHeadlessGLView>(m_options.width, m_options.height);
+        if (!view->Create(error))
+        {
+            SKY_LOG("Cannot start headless: %s", error);
+            return false;
+        }
+        m_view = std::move(view);
+        return true;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        SKY_LOG("Cannot open a window (%s); run with --headless where there is no display", SDL_GetError());
+        return false;
+    }
+    m_sdlVideo = true;
+    auto view = std::make_unique<CSdlGLView>();
+    if (!view->Create("Skyrally", m_options.width, m_options.height, error))
+    {
+        SKY_LOG("Cannot create the game window: %s", error);
+        return false;
+    }
+    m_pWindowView = view.get();
+    m_view = std::move(view);
+    return true;
+}
+
+int CDesktopRunner::Run(const AppFactory& makeApp)
+{
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    if (!CreateView())
+        return 1;
+    if (!m_options.captures.empty())
+    {
+        m_capture = std::make_unique<SCaptureState>();
+        for (const auto& capture : m_options.captures)
+            m_capture->capture.Request(capture.frame, capture.path);
+        RenderSystem::AddFrameObserver(&m_capture->capture);
+    }
+    if (m_options.fixedDt > 0.0)
+        CCore::SetTimeSource([this] { return m_syntheticClock; });
+
+    std::unique_ptr<CApp> app = makeApp();
+    Launch(*app);
+    if (!app->Initialise())
+    {
+        SKY_LOG("The game failed to start");
+        app->Shutdown();
+        return 1;
+    }
+    RunFrames(*app);
+    app->Shutdown();
+    app.reset();
+    CCore::SetTimeSource(nullptr);
+    return ReportCaptures() ? 0 : 1;
+}
+
+void CDesktopRunner::Launch(CApp& app)
+{
+    const int32_t version = SVersionNumber::ParseVersionText(SKYRALLY_VERSION);
+    CLogger::GetInstance()->Log("%s, Version %s(%d)", "Skyrally", SKYRALLY_VERSION, version);
+    app.m_lowMemoryDevice = IsLowMemoryDevice();
+    app.m_version.SetNumber(version);
+    app.PreInit();
+    app.StartRenderThread(m_view.get());
+}
+
+void CDesktopRunner::RunFrames(CApp& app)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto framePeriod = std::chrono::microseconds(16667);
+    auto nextFrame = Clock::now();
+    for (int64_t frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame)
+    {
+        SFrameRequests requests;
+        if (m_options.fixedDt > 0.0 && frame > 0)
+            m_syntheticClock += m_options.fixedDt;
+        app.BeginFrame();
+        PumpEvents(app, requests);
+        app.Process();
+        app.EndFrame();
+
+        if (requests.quit || stopRequested)
+            return;
+        if (requests.enterBackground)
+        {
+            app.EnterBackground();
+            WaitWhileInBackground(app, requests);
+            if (requests.quit || stopRequested)
+                return;
+        }
+        // A headless run on the real clock keeps the display's pace; the window's swap does
+        // that itself, and a synthetic clock runs as fast as it can.
+        if (m_options.headless && m_options.fixedDt <= 0.0)
+        {
+            nextFrame += framePeriod;
+            std::this_thread::sleep_until(nextFrame);
+        }
+    }
+}
+
+void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
+{
+    if (!m_sdlVideo)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        switch (event.type)
+        {
+        case SDL_QUIT:
+            requests.quit = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
+                app.BackButtonPressed();
+            break;
+        case SDL_APP_LOWMEMORY:
+            app.DidReceiveMemoryWarning();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event)
+            {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                requests.enterBackground = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                m_pWindowView->UpdateDrawableSize();
+                app.ScreenResized();
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CDesktopRunner::WaitWhileInBackground(CApp& app, SFrameRequests& requests)
+{
+    // No frames run while in the background: the render thread is held at its pause lock.
+    while (!stopRequested)
+    {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 100))
+            continue;
+        if (event.type == SDL_QUIT)
+        {
+            requests.quit = true;
+            return;
+        }
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN))
+        {
+            app.EnterForeground();
+            app.BecomeActive();
+            return;
+        }
+    }
+}
+
+bool CDesktopRunner::ReportCaptures()
+{
+    if (!m_capture)
+        return true;
+    const std::vector<std::string> written = m_capture->capture.GetWritten();
+    for (const std::string& path : written)
+        std::printf("Captured %s\n", path.c_str());
+    if (written.size() != m_options.captures.size())
+        std::fprintf(stderr, "skyrally: %zu of %zu captures were written (%llu frames were drawn)\n",
+                     written.size(), m_options.captures.size(),
+                     static_cast<unsigned long long>(m_capture->capture.GetFramesSeen()));
+    return written.size() == m_options.captures.size();
+}

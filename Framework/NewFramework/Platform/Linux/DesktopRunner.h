@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/Linux/LaunchOptions.h"
+
+#include <functional>
+#include <memory>
+
+class CApp;
+class IGLView;
+class CSdlGLView;
+
+// Launches the application on a Linux desktop: a window (or a headless EGL view), the launch
+// sequence, the frame loop driven by the view's refresh, life-cycle events and shutdown.
+class CDesktopRunner
+{
+public:
+    using AppFactory = std::function<std::unique_ptr<CApp>()>;
+
+    explicit CDesktopRunner(const SLaunchOptions& options);
+    ~CDesktopRunner();
+
+    // Returns the process exit code.
+    int Run(const AppFactory& makeApp);
+
+private:
+    struct SFrameRequests
+    {
+        bool quit = false;
+        bool enterBackground = false;
+        bool becomeActive = false;
+    };
+
+    bool CreateView();
+    void Launch(CApp& app);
+    void RunFrames(CApp& app);
+    // Handles window events inside a frame; life-cycle changes wait until the frame has ended.
+    void PumpEvents(CApp& app, SFrameRequests& requests);
+    void WaitWhileInBackground(CApp& app, SFrameRequests& requests);
+    // Prints the captures written; false when one is missing.
+    bool ReportCaptures();
+
+    SLaunchOptions m_options;
+    bool m_sdlVideo = false;
+    std::unique_ptr<IGLView> m_view;
+    CSdlGLView* m_pWindowView = nullptr;
+    double m_syntheticClock = 0.0;
+    struct SCaptureState;
+    std::unique_ptr<SCaptureState> m_capture;
+};

@@ -1,0 +1,85 @@
+#include "Platform/Linux/LaunchOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+template <typename T> bool ParseNumber(const std::string& text, T& out)
+{
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseSize(const std::string& text, uint32_t& width, uint32_t& height)
+{
+    size_t x = text.find('x');
+    return x != std::string::npos && ParseNumber(text.substr(0, x), width) &&
+           ParseNumber(text.substr(x + 1), height) && width >= 16 && height >= 16 && width <= 16384 &&
+           height <= 16384;
+}
+} // namespace
+
+const char* LaunchUsage()
+{
+    return "Usage: skyrally [options]\n"
+           "  --headless          run without a display (EGL surfaceless, offscreen framebuffer)\n"
+           "  --frames N          stop after N frames\n"
+           "  --fixed-dt S        advance a synthetic clock by S seconds per frame (reproducible runs)\n"
+           "  --size WxH          window or framebuffer size in pixels (default 1136x640)\n"
+           "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
+           "  --help              show this text\n";
+}
+
+bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error)
+{
+    auto fail = [&](const std::string& message) {
+        error = message;
+        return false;
+    };
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        std::string v;
+        auto value = [&] {
+            if (i + 1 >= args.size())
+                return false;
+            v = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--headless")
+            options.headless = true;
+        else if (arg == "--frames")
+        {
+            if (!value() || !ParseNumber(v, options.frames) || options.frames < 0)
+                return fail("--frames takes a count of frames");
+        }
+        else if (arg == "--fixed-dt")
+        {
+            if (!value() || !ParseNumber(v, options.fixedDt) || !std::isfinite(options.fixedDt) ||
+                options.fixedDt <= 0.0 || options.fixedDt > 1.0)
+                return fail("--fixed-dt takes seconds above 0 and at most 1");
+        }
+        else if (arg == "--size")
+        {
+            if (!value() || !ParseSize(v, options.width, options.height))
+                return fail("--size takes WxH, each from 16 to 16384");
+        }
+        else if (arg == "--capture")
+        {
+            size_t colon = std::string::npos;
+            SLaunchOptions::SCapture capture{};
+            if (!value() || (colon = v.find(':')) == std::string::npos || colon + 1 >= v.size() ||
+                !ParseNumber(v.substr(0, colon), capture.frame))
+                return fail("--capture takes FRAME:FILE.png");
+            capture.path = v.substr(colon + 1);
+            options.captures.push_back(capture);
+        }
+        else
+            return fail("unknown option " + arg);
+    }
+    return true;
+}

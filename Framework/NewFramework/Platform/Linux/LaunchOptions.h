@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Command-line options of the desktop launcher.
+struct SLaunchOptions
+{
+    struct SCapture
+    {
+        uint64_t frame;
+        std::string path;
+    };
+
+    bool help = false;
+    bool headless = false;
+    int64_t frames = -1;     // frames to run; -1 runs until the window closes
+    double fixedDt = 0.0;    // seconds per frame on a synthetic clock; 0 uses the real clock
+    uint32_t width = 1136;   // window or framebuffer size
+    uint32_t height = 640;
+    std::vector<SCapture> captures;
+};
+
+// Returns false with a message for an unknown option or a bad value.
+bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error);
+const char* LaunchUsage();

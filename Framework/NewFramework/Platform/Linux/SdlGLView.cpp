@@ -1,0 +1,73 @@
+#include "Platform/Linux/SdlGLView.h"
+
+#include "Platform/Linux/LinuxRenderLayer.h"
+#include "Utilities/Logger.h"
+
+CSdlGLView::~CSdlGLView()
+{
+    if (m_context)
+        SDL_GL_DeleteContext(m_context);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+}
+
+bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t height, std::string& error)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                static_cast<int>(width), static_cast<int>(height),
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window)
+    {
+        error = SDL_GetError();
+        return false;
+    }
+    m_context = SDL_GL_CreateContext(m_window);
+    if (!m_context)
+    {
+        error = SDL_GetError();
+        return false;
+    }
+    // The render thread takes the context over.
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    UpdateDrawableSize();
+    return true;
+}
+
+void CSdlGLView::UpdateDrawableSize()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    m_drawableWidth = static_cast<uint32_t>(w > 0 ? w : 0);
+    m_drawableHeight = static_cast<uint32_t>(h > 0 ? h : 0);
+}
+
+float CSdlGLView::GetPixelScale() const
+{
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    return windowWidth > 0 ? static_cast<float>(m_drawableWidth) / static_cast<float>(windowWidth) : 1.0f;
+}
+
+std::unique_ptr<CRenderLayer> CSdlGLView::CreateRenderLayer() { return std::make_unique<CLinuxRenderLayer>(); }
+
+bool CSdlGLView::MakeCurrent()
+{
+    if (SDL_GL_MakeCurrent(m_window, m_context) != 0)
+    {
+        SKY_LOG("Cannot make the window's GL context current: %s", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_SetSwapInterval(1) != 0)
+        SKY_LOG("No vertical sync: %s", SDL_GetError());
+    return true;
+}
+
+void CSdlGLView::ReleaseCurrent() { SDL_GL_MakeCurrent(m_window, nullptr); }
