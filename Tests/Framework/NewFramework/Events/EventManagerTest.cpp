@@ -1,5 +1,6 @@
 #include "Events/Observer.h"
 
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -9,7 +10,7 @@
 namespace
 {
 std::vector<std::string> trace;
-int liveEvents = 0;
+std::atomic<int> liveEvents{0};
 
 struct PingEvent : IEvent
 {

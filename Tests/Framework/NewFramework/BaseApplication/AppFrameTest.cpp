@@ -1,0 +1,198 @@
+#include "BaseApplication/App.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Events/Observer.h"
+#include "Graphics/RenderLayer.h"
+#include "Graphics/RenderSystem.h"
+#include "Platform/Core.h"
+#include "Platform/GLView.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+// Counters shared by the test and the render thread.
+struct RenderRecord
+{
+    std::atomic<int> draws{0};
+    std::atomic<int> drawsOffRenderThread{0};
+    std::atomic<bool> threadEnded{false};
+};
+
+class RecordingLayer : public CRenderLayer
+{
+public:
+    explicit RecordingLayer(RenderRecord& record) : m_record(record) {}
+    void ThreadStart() override {}
+    void ThreadEnd() override { m_record.threadEnded = true; }
+    void Init(CApp*, IGLView*) override {}
+    void BeginFrame() override
+    {
+        if (!CCore::IsThread(THREAD_RENDER))
+            ++m_record.drawsOffRenderThread;
+    }
+    void EndFrame() override { ++m_record.draws; }
+
+private:
+    RenderRecord& m_record;
+};
+
+class RecordingView : public IGLView
+{
+public:
+    explicit RecordingView(RenderRecord& record) : m_record(record) {}
+    bool MakeCurrent() override { return true; }
+    void ReleaseCurrent() override {}
+    uint32_t TrueWidth() const override { return 64; }
+    uint32_t TrueHeight() const override { return 64; }
+    uint32_t ViewFramebuffer() const override { return 0; }
+    bool RecreateBuffers() override { return true; }
+    void Present() override {}
+    std::unique_ptr<CRenderLayer> CreateRenderLayer() override { return std::make_unique<RecordingLayer>(m_record); }
+
+private:
+    RenderRecord& m_record;
+};
+
+class TestApp : public CApp
+{
+public:
+    std::string GetGameCode() const override { return "test"; }
+    CScreenManager* Screens() { return m_pScreenManager; }
+};
+
+class CountingScreen : public CBaseScreen
+{
+public:
+    CountingScreen() : CBaseScreen("Counting") {}
+    void AppEnteredBackground() override { ++background; }
+    void AppBecameActive() override { ++active; }
+    int background = 0;
+    int active = 0;
+};
+
+struct ManualClock
+{
+    ManualClock() { CCore::SetTimeSource([this] { return now; }); }
+    ~ManualClock() { CCore::SetTimeSource(nullptr); }
+    double now = 100.0;
+};
+} // namespace
+
+TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFrames)
+{
+    RenderRecord record;
+    RecordingView view(record);
+    std::atomic<int> framesBegun{0}, framesEnded{0};
+    std::atomic<int> commandsRun{0}, commandsOutOfPlace{0};
+    {
+        TestApp app;
+        app.PreInit();
+        app.StartRenderThread(&view);
+        ASSERT_TRUE(app.Initialise());
+        for (int k = 0; k < 100; ++k)
+        {
+            EXPECT_EQ(record.draws, k);
+            app.BeginFrame();
+            ++framesBegun;
+            EXPECT_EQ(commandsRun, k);
+            RenderSystem::RunOnRenderThread([&, k] {
+                // Recorded in frame k: runs after that frame ended and before the next began.
+                if (framesBegun != k + 1 || framesEnded != k + 1 || !CCore::IsThread(THREAD_RENDER))
+                    ++commandsOutOfPlace;
+                ++commandsRun;
+            });
+            app.Process();
+            ++framesEnded;
+            app.EndFrame();
+            EXPECT_EQ(record.draws, k + 1);
+        }
+        EXPECT_EQ(app.GetFrameCount(), 100u);
+        EXPECT_FALSE(record.threadEnded);
+    }
+    // Destroying the application stops and joins the render thread.
+    EXPECT_TRUE(record.threadEnded);
+    EXPECT_EQ(commandsRun, 100);
+    EXPECT_EQ(commandsOutOfPlace, 0);
+    EXPECT_EQ(record.drawsOffRenderThread, 0);
+}
+
+TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
+{
+    RenderRecord record;
+    RecordingView view(record);
+    TestApp app;
+    app.StartRenderThread(&view);
+    app.Initialise();
+    auto* screen = new CountingScreen;
+    app.Screens()->AddChildScreen(screen, nullptr, 0, 0.0f);
+
+    app.BecomeActive(); // already active at launch
+    EXPECT_EQ(screen->active, 0);
+    app.EnterBackground();
+    app.EnterBackground();
+    EXPECT_EQ(screen->background, 1);
+    app.BecomeActive();
+    EXPECT_EQ(screen->active, 1);
+
+    app.BeginFrame();
+    app.Process();
+    app.EndFrame();
+    EXPECT_EQ(record.draws, 1);
+
+    // Shutting down while in the background must not hang on the pause lock.
+    app.EnterBackground();
+    app.Shutdown();
+    EXPECT_TRUE(record.threadEnded);
+}
+
+TEST(AppFrame, FrameDeltaFromTheMonotonicClock)
+{
+    ManualClock clock;
+    TestApp app;
+    app.BeginFrame();
+    EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f); // the first frame measures from itself
+    clock.now += 5.0;
+    app.BeginFrame();
+    EXPECT_FLOAT_EQ(app.GetGameTime().deltaSeconds, 5.0f); // no limit unless the game sets one
+    app.m_maxFrameDelta = 0.25;
+    clock.now += 5.0;
+    app.BeginFrame();
+    EXPECT_FLOAT_EQ(app.GetGameTime().deltaSeconds, 0.25f);
+    clock.now -= 1.0; // a clock that steps back gives no time
+    app.BeginFrame();
+    EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f);
+    clock.now = NAN;
+    app.BeginFrame();
+    EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f);
+    EXPECT_TRUE(std::isfinite(app.GetGameTime().totalSeconds));
+    EXPECT_DOUBLE_EQ(app.GetGameTime().totalSeconds, 5.25);
+}
+
+namespace
+{
+struct ReachabilityListener : CObserver<CEvent_ReachabilityChanged_iOSOnly>
+{
+    void HandleEvent(CEvent_ReachabilityChanged_iOSOnly* event) override { states.push_back(event->m_state); }
+    std::vector<int32_t> states;
+};
+} // namespace
+
+TEST(AppFrame, ReachabilityAndConnectionType)
+{
+    TestApp app;
+    app.SetReachability(2); // no event manager yet: stored only
+    app.Initialise();
+    ReachabilityListener listener;
+    listener.Subscribe(app.m_pEventManager);
+    const std::pair<int32_t, int32_t> table[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 0}, {-1, 0}};
+    for (auto [state, type] : table)
+    {
+        app.SetReachability(state);
+        EXPECT_EQ(app.GetConnectionType(), type) << state;
+    }
+    EXPECT_EQ(listener.states, (std::vector<int32_t>{0, 1, 2, 3, 4, -1}));
+    listener.Subscribe(nullptr);
+}

@@ -1,0 +1,36 @@
+#include "Platform/Linux/LaunchOptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(LaunchOptions, ParsesEveryOption)
+{
+    SLaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
+                                    "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png"},
+                                   options, error))
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frames, 120);
+    EXPECT_DOUBLE_EQ(options.fixedDt, 0.016);
+    EXPECT_EQ(options.width, 800u);
+    EXPECT_EQ(options.height, 480u);
+    ASSERT_EQ(options.captures.size(), 2u);
+    EXPECT_EQ(options.captures[0].frame, 60u);
+    EXPECT_EQ(options.captures[1].path, "b:c.png");
+}
+
+TEST(LaunchOptions, RefusesBadValues)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"},          {"--frames", "-3"},    {"--frames", "12x"},      {"--fixed-dt", "0"},
+        {"--fixed-dt", "nan"}, {"--size", "800"},     {"--size", "8x8"},        {"--size", "99999x100"},
+        {"--capture", "60"},   {"--capture", "x:f"},  {"--capture", "5:"},      {"--bogus"}};
+    for (const auto& args : bad)
+    {
+        SLaunchOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseLaunchOptions(args, options, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
