@@ -1,0 +1,47 @@
+#include "Platform/TouchMapping.h"
+#include "Support/InputRecorder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+TEST(TouchMappingTest, BorderLetterboxAndInputScaleMapViewPointsToLogicalUnits)
+{
+    struct SCase
+    {
+        STouchMapping mapping;
+        double x, y;
+        float expectedX, expectedY;
+    };
+    const SCase cases[] = {
+        {{44.0f, 1.0f, 320, 320}, 144, 50, 100, 50}, // left border
+        {{0.0f, 2.0f, 320, 320}, 144, 50, 72, 25},   // two points per unit
+        {{10.0f, 2.0f, 320, 320}, 144, 50, 62, 25},  // the border is in units, the point in points
+        {{0.0f, 1.0f, 568, 480}, 10, 100, 10, 56},   // letterboxed: 44 units above the layout
+        {{0.0f, 1.0f, 481, 480}, 10, 100, 10, 100},  // half a unit of letterbox truncates to nothing
+        {{0.0f, 0.0f, 320, 320}, 144, 50, 144, 50},  // a missing scale counts as one
+    };
+    for (const SCase& c : cases)
+    {
+        const STouchPoint p = MapViewPoint(c.x, c.y, c.mapping);
+        EXPECT_FLOAT_EQ(p.x, c.expectedX) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(p.y, c.expectedY) << c.x << "," << c.y;
+    }
+}
+
+TEST(TouchMappingTest, TouchNumberIsTheSlotInEveryCallback)
+{
+    CInput input;
+    InputRecorder listener;
+    input.AddListener(&listener);
+    const STouchMapping mapping{44.0f, 1.0f, 320, 320};
+    DeliverTouch(input, eTouchPhase::Began, 900, 0, 144, 50, 1.0f, mapping);
+    DeliverTouch(input, eTouchPhase::Began, 901, 0, 64, 20, 1.0f, mapping);
+    input.EndFrame();
+    DeliverTouch(input, eTouchPhase::Moved, 901, 0, 74, 30, 1.0f, mapping);
+    DeliverTouch(input, eTouchPhase::Ended, 901, 0, 84, 40, 1.0f, mapping);
+    DeliverTouch(input, eTouchPhase::Cancelled, 900, 0, 0, 0, 1.0f, mapping);
+
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"began 0 100,50", "began 1 20,20", "moved 0 100,50",
+                                                        "moved 1 20,20", "ended 1 40,40", "cancelled 0"}));
+}
