@@ -64,7 +64,8 @@ C_SDL_GameController::C_SDL_GameController()
 
 C_SDL_GameController::~C_SDL_GameController()
 {
-    if (!m_enabled)
+    // After SDL_Quit the controller handle is already gone.
+    if (!m_enabled || !SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         return;
     CloseController();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
