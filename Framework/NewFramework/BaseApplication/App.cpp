@@ -1,11 +1,13 @@
 #include "BaseApplication/App.h"
 
+#include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
+#include "Platform/GameController.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
 
@@ -28,6 +30,7 @@ CApp::~CApp()
     // Screens go before the services they point at.
     m_screenManager.reset();
     m_eventManager.reset();
+    m_input.reset();
 }
 
 void CApp::PreInit()
@@ -38,10 +41,14 @@ void CApp::PreInit()
 bool CApp::InitServices(bool startNetworking)
 {
     m_pApp = this;
+    m_input = std::make_unique<CInput>();
+    m_pInput = m_input.get();
     m_debugXml = std::make_unique<CDebugXml>();
     m_pDebugXml = m_debugXml.get();
     m_eventManager = std::make_unique<CEventManager>();
     m_pEventManager = m_eventManager.get();
+    if (C_GameController* controller = m_input->GetGameController())
+        controller->SetEventManager(m_pEventManager);
     m_screenManager = std::make_unique<CScreenManager>(*this);
     m_pScreenManager = m_screenManager.get();
     if (startNetworking)
@@ -154,6 +161,8 @@ void CApp::BeginFrame()
 {
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
+    if (m_input)
+        m_input->PollGameController();
 
     double now = CCore::GetTime();
     if (m_firstFrame)
@@ -187,6 +196,8 @@ void CApp::Process()
 
 void CApp::EndFrame()
 {
+    if (m_input)
+        m_input->EndFrame();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
 }

@@ -1,10 +1,13 @@
 #include "BaseApplication/App.h"
+#include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/Observer.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
+#include "Platform/GameController.h"
+#include "Support/VirtualJoystick.h"
 
 #include <atomic>
 #include <cmath>
@@ -194,5 +197,38 @@ TEST(AppFrame, ReachabilityAndConnectionType)
         EXPECT_EQ(app.GetConnectionType(), type) << state;
     }
     EXPECT_EQ(listener.states, (std::vector<int32_t>{0, 1, 2, 3, 4, -1}));
+    listener.Subscribe(nullptr);
+}
+
+namespace
+{
+struct ControllerPressListener : CObserver<GameControllerInputPressed>
+{
+    void HandleEvent(GameControllerInputPressed*) override { ++presses; }
+    int presses = 0;
+};
+} // namespace
+
+TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
+{
+    TestApp app;
+    app.Initialise();
+    ASSERT_NE(app.m_pInput, nullptr);
+    if (SDL_NumJoysticks() != 0)
+        GTEST_SKIP() << "a real joystick is connected";
+    ControllerPressListener listener;
+    listener.Subscribe(app.m_pEventManager);
+    VirtualJoystick pad(true);
+    ASSERT_TRUE(pad.IsAttached()) << SDL_GetError();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+
+    app.m_pInput->KeyDown('P');
+    app.BeginFrame();
+    EXPECT_EQ(listener.presses, 1);
+    EXPECT_TRUE(app.m_pInput->KeyHasFlags('P', KEY_PRESSED));
+    app.Process();
+    app.EndFrame();
+    EXPECT_FALSE(app.m_pInput->KeyHasFlags('P', KEY_PRESSED));
+    EXPECT_TRUE(app.m_pInput->KeyHasFlags('P', KEY_HELD));
     listener.Subscribe(nullptr);
 }

@@ -1,61 +1,11 @@
 #include "Platform/Linux/SDLGameController.h"
+#include "Support/VirtualJoystick.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-// A virtual device attached for the test; a gamepad unless told otherwise.
-class VirtualDevice
-{
-public:
-    explicit VirtualDevice(bool gamepad)
-    {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = gamepad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_FLIGHT_STICK;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = gamepad ? "test pad" : "test stick";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        m_joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
-    }
-    ~VirtualDevice() { Detach(); }
-
-    bool IsAttached() const { return m_joystick != nullptr; }
-    void SetButton(SDL_GameControllerButton button, bool down)
-    {
-        SDL_JoystickSetVirtualButton(m_joystick, button, down ? 1 : 0);
-    }
-    void SetAxis(SDL_GameControllerAxis axis, Sint16 value)
-    {
-        SDL_JoystickSetVirtualAxis(m_joystick, axis, value);
-    }
-    int PlayerIndex() const { return SDL_JoystickGetPlayerIndex(m_joystick); }
-
-    void Detach()
-    {
-        if (!m_joystick)
-            return;
-        SDL_JoystickDetachVirtual(DeviceIndex());
-        SDL_JoystickClose(m_joystick);
-        m_joystick = nullptr;
-    }
-
-private:
-    int DeviceIndex() const
-    {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(m_joystick);
-        for (int index = 0; index < SDL_NumJoysticks(); ++index)
-            if (SDL_JoystickGetDeviceInstanceID(index) == id)
-                return index;
-        return -1;
-    }
-
-    SDL_Joystick* m_joystick = nullptr;
-};
-
 class SDLGameControllerTest : public ::testing::Test
 {
 protected:
@@ -73,7 +23,7 @@ protected:
 
 TEST_F(SDLGameControllerTest, FirstGamepadFillsTheElementTable)
 {
-    VirtualDevice pad(true);
+    VirtualJoystick pad(true);
     ASSERT_TRUE(pad.IsAttached()) << SDL_GetError();
 
     struct SButtonCase
@@ -134,7 +84,7 @@ TEST_F(SDLGameControllerTest, FirstGamepadFillsTheElementTable)
 
 TEST_F(SDLGameControllerTest, StartPressCountsAsPauseForOnePoll)
 {
-    VirtualDevice pad(true);
+    VirtualJoystick pad(true);
     ASSERT_TRUE(pad.IsAttached()) << SDL_GetError();
     pad.SetButton(SDL_CONTROLLER_BUTTON_START, true);
     controller.Poll();
@@ -147,7 +97,7 @@ TEST_F(SDLGameControllerTest, StartPressCountsAsPauseForOnePoll)
 
 TEST_F(SDLGameControllerTest, UnpluggedControllerReleasesWhatWasHeld)
 {
-    VirtualDevice pad(true);
+    VirtualJoystick pad(true);
     ASSERT_TRUE(pad.IsAttached()) << SDL_GetError();
     pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
     controller.Poll();
@@ -161,7 +111,7 @@ TEST_F(SDLGameControllerTest, UnpluggedControllerReleasesWhatWasHeld)
     controller.Poll();
     EXPECT_EQ(controller.GetState(GCE_ButtonA), GCS_Up);
 
-    VirtualDevice second(true); // a pad plugged in later is picked up
+    VirtualJoystick second(true); // a pad plugged in later is picked up
     ASSERT_TRUE(second.IsAttached()) << SDL_GetError();
     second.SetButton(SDL_CONTROLLER_BUTTON_B, true);
     controller.Poll();
@@ -170,7 +120,7 @@ TEST_F(SDLGameControllerTest, UnpluggedControllerReleasesWhatWasHeld)
 
 TEST_F(SDLGameControllerTest, DeviceWithoutAGamepadMappingIsNotRead)
 {
-    VirtualDevice stick(false);
+    VirtualJoystick stick(false);
     ASSERT_TRUE(stick.IsAttached()) << SDL_GetError();
     stick.SetButton(SDL_CONTROLLER_BUTTON_A, true);
     controller.Poll();
