@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     CLogger::GetInstance()->AddOutput(&stderrOutput);
 
     SLaunchOptions options;
+    options.assetRoot = SKYRALLY_DEFAULT_ASSET_ROOT;
     std::string error;
     if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
     {

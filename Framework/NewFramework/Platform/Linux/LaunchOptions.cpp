@@ -29,6 +29,7 @@ const char* LaunchUsage()
            "  --fixed-dt S        advance a synthetic clock by S seconds per frame (reproducible runs)\n"
            "  --size WxH          window or framebuffer size in pixels (default 1136x640)\n"
            "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
+           "  --asset-root DIR    folder holding the game's Assets/ (default: the build's content)\n"
            "  --help              show this text\n";
 }
 
@@ -77,6 +78,12 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
                 return fail("--capture takes FRAME:FILE.png");
             capture.path = v.substr(colon + 1);
             options.captures.push_back(capture);
+        }
+        else if (arg == "--asset-root")
+        {
+            if (!value() || v.empty())
+                return fail("--asset-root takes a folder");
+            options.assetRoot = v;
         }
         else
             return fail("unknown option " + arg);

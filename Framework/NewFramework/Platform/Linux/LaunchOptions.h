@@ -20,6 +20,7 @@ struct SLaunchOptions
     uint32_t width = 1136;   // window or framebuffer size
     uint32_t height = 640;
     std::vector<SCapture> captures;
+    std::string assetRoot;   // folder holding "Assets/"; the launcher presets the build's own
 };
 
 // Returns false with a message for an unknown option or a bad value.

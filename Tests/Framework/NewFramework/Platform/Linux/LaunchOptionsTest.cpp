@@ -6,9 +6,10 @@ TEST(LaunchOptions, ParsesEveryOption)
 {
     SLaunchOptions options;
     std::string error;
-    ASSERT_TRUE(ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
-                                    "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png"},
-                                   options, error))
+    ASSERT_TRUE(
+        ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
+                            "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png", "--asset-root", "pack"},
+                           options, error))
         << error;
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.frames, 120);
@@ -18,14 +19,17 @@ TEST(LaunchOptions, ParsesEveryOption)
     ASSERT_EQ(options.captures.size(), 2u);
     EXPECT_EQ(options.captures[0].frame, 60u);
     EXPECT_EQ(options.captures[1].path, "b:c.png");
+    EXPECT_EQ(options.assetRoot, "pack");
 }
 
 TEST(LaunchOptions, RefusesBadValues)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},          {"--frames", "-3"},    {"--frames", "12x"},      {"--fixed-dt", "0"},
-        {"--fixed-dt", "nan"}, {"--size", "800"},     {"--size", "8x8"},        {"--size", "99999x100"},
-        {"--capture", "60"},   {"--capture", "x:f"},  {"--capture", "5:"},      {"--bogus"}};
+        {"--frames"},         {"--frames", "-3"},      {"--frames", "12x"},
+        {"--fixed-dt", "0"},  {"--fixed-dt", "nan"},   {"--size", "800"},
+        {"--size", "8x8"},    {"--size", "99999x100"}, {"--capture", "60"},
+        {"--capture", "x:f"}, {"--capture", "5:"},     {"--asset-root"},
+        {"--bogus"}};
     for (const auto& args : bad)
     {
         SLaunchOptions options;

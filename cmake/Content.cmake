@@ -1,0 +1,17 @@
+# The game's content: sources in Content/ become the asset root in the build tree, a folder that
+# holds "Assets/..." (and "AssetBundles/...") exactly as the game looks them up. Tools that
+# generate content write into the same root; skylint checks the result.
+set(SKYRALLY_ASSET_ROOT ${PROJECT_BINARY_DIR}/content CACHE PATH "Asset root the build fills and the game reads by default")
+
+add_custom_target(content_copy
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Content -DDEST=${SKYRALLY_ASSET_ROOT}
+          -P ${PROJECT_SOURCE_DIR}/cmake/CopyContent.cmake
+  COMMENT "Copying content sources"
+  VERBATIM)
+
+# Content generators add themselves with add_dependencies(content <target>).
+add_custom_target(content ALL
+  COMMAND skylint ${SKYRALLY_ASSET_ROOT}
+  COMMENT "Checking the assets"
+  VERBATIM)
+add_dependencies(content content_copy)
