@@ -2,6 +2,7 @@
 
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
+#include "Console/Console.h"
 #include "Events/EventManager.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
@@ -188,6 +189,7 @@ void CApp::BeginFrame()
 void CApp::Process()
 {
     ++m_frameCount;
+    Console::ExecuteInput();
     if (m_screenManager)
         m_screenManager->ProcessFrame(s_gameTime);
     if (m_eventManager)
