@@ -1,15 +1,20 @@
 #include "Platform/Linux/DesktopRunner.h"
 
 #include "BaseApplication/App.h"
+#include "BaseApplication/Input.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/RenderSystem.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/Linux/SdlGLView.h"
+#include "Platform/Linux/SdlInput.h"
+#include "Platform/TouchMapping.h"
 #include "Utilities/Logger.h"
+#include "Utilities/ScreenInfo.h"
 #include "Utilities/VersionNumber.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -21,13 +26,29 @@ namespace
 {
 std::atomic<bool> stopRequested{false};
 
-void RequestStop(int) { stopRequested = true; }
+void RequestStop(int)
+{
+    stopRequested = true;
+}
 
 constexpr uint64_t LowMemoryLimit = 256ull * 1024 * 1024;
 
+STouchMapping CurrentTouchMapping()
+{
+    const CScreenInfo& info = *CScreenInfo::GetInstance();
+    STouchMapping mapping;
+    mapping.borderLeft = info.insetLeft;
+    mapping.inputScale = info.inputScale;
+    mapping.fullLogicalHeight = info.fullHeight;
+    mapping.logicalHeight = info.height;
+    return mapping;
+}
+
 bool IsLowMemoryDevice()
 {
-    struct sysinfo info{};
+    struct sysinfo info
+    {
+    };
     if (sysinfo(&info) != 0)
         return false;
     return static_cast<uint64_t>(info.totalram) * info.mem_unit <= LowMemoryLimit;
@@ -81,6 +102,25 @@ bool CDesktopRunner::CreateView()
     return true;
 }
 
+void CDesktopRunner::ApplyScreenMetrics(bool keepQualityClass)
+{
+    uint32_t width = m_options.width, height = m_options.height;
+    float pixelScale = 1.0f;
+    if (m_pWindowView)
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_pWindowView->GetWindow(), &w, &h);
+        width = static_cast<uint32_t>(std::max(w, 1));
+        height = static_cast<uint32_t>(std::max(h, 1));
+        pixelScale = m_pWindowView->GetPixelScale();
+    }
+    CScreenInfo& info = *CScreenInfo::GetInstance();
+    SLaunchMetrics metrics = CScreenInfo::ComputeLaunchMetrics(width, height, pixelScale, m_options.tablet);
+    if (keepQualityClass)
+        metrics.qualityClass = info.qualityClass;
+    info.ApplyLaunchMetrics(metrics);
+}
+
 int CDesktopRunner::Run(const AppFactory& makeApp)
 {
     std::signal(SIGINT, RequestStop);
@@ -116,6 +156,7 @@ void CDesktopRunner::Launch(CApp& app)
 {
     const int32_t version = SVersionNumber::ParseVersionText(SKYRALLY_VERSION);
     CLogger::GetInstance()->Log("%s, Version %s(%d)", "Skyrally", SKYRALLY_VERSION, version);
+    ApplyScreenMetrics(false);
     app.m_lowMemoryDevice = IsLowMemoryDevice();
     app.m_version.SetNumber(version);
     app.PreInit();
@@ -171,6 +212,7 @@ void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
                 app.BackButtonPressed();
+            DeliverInput(app, event);
             break;
         case SDL_APP_LOWMEMORY:
             app.DidReceiveMemoryWarning();
@@ -184,6 +226,7 @@ void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 m_pWindowView->UpdateDrawableSize();
+                ApplyScreenMetrics(true);
                 app.ScreenResized();
                 break;
             default:
@@ -191,9 +234,20 @@ void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
             }
             break;
         default:
+            DeliverInput(app, event);
             break;
         }
     }
+}
+
+void CDesktopRunner::DeliverInput(CApp& app, const SDL_Event& event)
+{
+    if (!app.m_pInput)
+        return;
+    int width = 1, height = 1;
+    if (m_pWindowView)
+        SDL_GetWindowSize(m_pWindowView->GetWindow(), &width, &height);
+    DeliverSdlInput(*app.m_pInput, event, CurrentTouchMapping(), width, height);
 }
 
 void CDesktopRunner::WaitWhileInBackground(CApp& app, SFrameRequests& requests)

@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/LaunchOptions.h"
 
+#include <SDL_events.h>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,10 @@ private:
     };
 
     bool CreateView();
+    // Screen metrics from the window (or the headless framebuffer); a resize keeps the quality
+    // class chosen at launch, since the loaded textures belong to it.
+    void ApplyScreenMetrics(bool keepQualityClass);
+    void DeliverInput(CApp& app, const SDL_Event& event);
     void Launch(CApp& app);
     void RunFrames(CApp& app);
     // Handles window events inside a frame; life-cycle changes wait until the frame has ended.

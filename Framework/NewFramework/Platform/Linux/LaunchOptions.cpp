@@ -30,6 +30,7 @@ const char* LaunchUsage()
            "  --size WxH          window or framebuffer size in pixels (default 1136x640)\n"
            "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
            "  --asset-root DIR    folder holding the game's Assets/ (default: the build's content)\n"
+           "  --tablet            lay the screens out as on a tablet\n"
            "  --help              show this text\n";
 }
 
@@ -53,6 +54,8 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
             options.help = true;
         else if (arg == "--headless")
             options.headless = true;
+        else if (arg == "--tablet")
+            options.tablet = true;
         else if (arg == "--frames")
         {
             if (!value() || !ParseNumber(v, options.frames) || options.frames < 0)

@@ -21,6 +21,7 @@ struct SLaunchOptions
     uint32_t height = 640;
     std::vector<SCapture> captures;
     std::string assetRoot;   // folder holding "Assets/"; the launcher presets the build's own
+    bool tablet = false;     // lay out as the tablet paradigm
 };
 
 // Returns false with a message for an unknown option or a bad value.
