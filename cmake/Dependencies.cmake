@@ -14,6 +14,7 @@ sky_pkg(gles glesv2)
 sky_pkg(png libpng)
 sky_pkg(zlib zlib)
 sky_pkg(crypto libcrypto)
+sky_pkg(curl libcurl)
 
 add_library(dep_rapidjson INTERFACE)
 target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
@@ -22,6 +23,50 @@ std::atomic<uint64_t> bootTimeCache{0};
 
 std::mutex vendorLock;
 std::string vendorId;
+
+struct SProxySetting
+{
+    std::string host;
+    int32_t port = -1;
+};
+
+// Reads "[scheme://][user@]host[:port][/...]".
+SProxySetting ReadProxySetting()
+{
+    SProxySetting proxy;
+    const char* value = nullptr;
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
+    {
+        value = std::getenv(name);
+        if (value && *value)
+            break;
+    }
+    if (!value || !*value)
+        return proxy;
+    std::string text = value;
+    size_t scheme = text.find("://");
+    if (scheme != std::string::npos)
+        text.erase(0, scheme + 3);
+    text = text.substr(0, text.find('/'));
+    size_t at = text.rfind('@');
+    if (at != std::string::npos)
+        text.erase(0, at + 1);
+    size_t colon = text.rfind(':');
+    size_t bracket = text.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket))
+    {
+        std::string digits = text.substr(colon + 1);
+        text.erase(colon);
+        if (!digits.empty() && digits.size() <= 5 &&
+            digits.find_first_not_of("0123456789") == std::string::npos)
+        {
+            int32_t port = std::stoi(digits);
+            proxy.port = (port >= 1 && port <= 65535) ? port : -1;
+        }
+    }
+    proxy.host = text;
+    return proxy;
+}
 
 double ClockSeconds(clockid_t clock)
 {
@@ -66,6 +111,16 @@ std::string CCore::GetErrorString(int32_t errorNumber)
     // GNU strerror_r may return a static text instead of filling the buffer.
     const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
     return text ? text : "";
+}
+
+std::string CCore::GetProxyHost()
+{
+    return ReadProxySetting().host;
+}
+
+int32_t CCore::GetProxyPort()
+{
+    return ReadProxySetting().port;
 }
 
 std::string CCore::GetVendorID()
@@ -118,5 +173,6 @@ int32_t CCore::GetThreadID()
 
 bool CCore::IsThread(int32_t id)
 {
-    return static_cast<uint32_t>(id) < ThreadTableSize && threadTable[id].load() == std::this_thread::get_id();
+    return static_cast<uint32_t>(id) < ThreadTableSize &&
+           threadTable[id].load() == std::this_thread::get_id();
 }

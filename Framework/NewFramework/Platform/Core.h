@@ -28,6 +28,11 @@ public:
     static uint64_t GetBootTimeMS();
     static std::string GetErrorString(int32_t errorNumber);
 
+    // The system's HTTP proxy, from https_proxy or http_proxy (either case): "" and -1 when
+    // none is set.
+    static std::string GetProxyHost();
+    static int32_t GetProxyPort();
+
     static std::string GetVendorID();
     static void SetVendorID(const std::string& vendorId);
 
