@@ -6,11 +6,13 @@
 #include "Events/EventManager.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
+#include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
 #include "Platform/GameController.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
+#include "Utilities/StringHelper.h"
 
 #include <cfloat>
 #include <cmath>
@@ -32,6 +34,7 @@ CApp::~CApp()
     m_screenManager.reset();
     m_eventManager.reset();
     m_input.reset();
+    m_httpRequestManager.reset();
 }
 
 void CApp::PreInit()
@@ -46,6 +49,10 @@ bool CApp::InitServices(bool startNetworking)
     m_pInput = m_input.get();
     m_debugXml = std::make_unique<CDebugXml>();
     m_pDebugXml = m_debugXml.get();
+    m_httpRequestManager = std::make_unique<CCurlHttpRequestManager>();
+    m_httpRequestManager->SetUserAgent(
+        StringHelper::Format("%s-%s-%d", GetGameCode(), "iphoneos", m_version.GetNumber()));
+    m_pHttpRequestManager = m_httpRequestManager.get();
     m_eventManager = std::make_unique<CEventManager>();
     m_pEventManager = m_eventManager.get();
     if (C_GameController* controller = m_input->GetGameController())
@@ -144,6 +151,9 @@ void CApp::RenderThreadMain(IGLView* view)
 
 void CApp::Shutdown()
 {
+    // Screens may still detach their HTTP callbacks afterwards; nothing is called back.
+    if (m_httpRequestManager)
+        m_httpRequestManager->Shutdown();
     if (m_renderThread.joinable())
     {
         if (m_pauseMutexHeld)
@@ -190,6 +200,8 @@ void CApp::Process()
 {
     ++m_frameCount;
     Console::ExecuteInput();
+    if (m_pHttpRequestManager)
+        m_pHttpRequestManager->Update();
     if (m_screenManager)
         m_screenManager->ProcessFrame(s_gameTime);
     if (m_eventManager)

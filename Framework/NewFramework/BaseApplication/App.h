@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+class CCurlHttpRequestManager;
 class IGLView;
 
 // Sent when the network reachability changes.
@@ -94,6 +95,7 @@ protected:
     std::unique_ptr<CInput> m_input;
     std::unique_ptr<CEventManager> m_eventManager;
     std::unique_ptr<CDebugXml> m_debugXml;
+    std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;
     std::unique_ptr<CScreenManager> m_screenManager;
 
 private:
