@@ -6,7 +6,8 @@ Listens on 127.0.0.1 only, on free ports, and prints one line per listener befor
     LISTENING_TLS <port>      HTTPS, with --tls-dir
     READY
 With --tls-dir DIR it first makes a throw-away certificate authority and a server certificate
-for 127.0.0.1 in DIR with openssl (ca.pem trusts the server; untrusted-ca.pem trusts nothing).
+for 127.0.0.1 in DIR with openssl (ca.pem signed the server certificate, untrusted-ca.pem
+signed nothing).
 
 It stops when its standard input closes (--exit-on-stdin-eof) and in any case after
 --max-seconds. Every wait and every body it sends is bounded.
