@@ -3,6 +3,7 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Console/Console.h"
+#include "Math/Transitions/Transitions.h"
 #include "Events/EventManager.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
@@ -47,6 +48,8 @@ bool CApp::InitServices(bool startNetworking)
     m_pApp = this;
     m_input = std::make_unique<CInput>();
     m_pInput = m_input.get();
+    m_transitions = std::make_unique<CTransitions>();
+    m_pTransitions = m_transitions.get();
     m_debugXml = std::make_unique<CDebugXml>();
     m_pDebugXml = m_debugXml.get();
     m_httpRequestManager = std::make_unique<CCurlHttpRequestManager>();

@@ -93,6 +93,7 @@ public:
 protected:
     // Services created by InitServices and owned here.
     std::unique_ptr<CInput> m_input;
+    std::unique_ptr<CTransitions> m_transitions;
     std::unique_ptr<CEventManager> m_eventManager;
     std::unique_ptr<CDebugXml> m_debugXml;
     std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;

@@ -1,6 +1,7 @@
 #include "BaseApplication/ScreenManager.h"
 
 #include "BaseApplication/LegacyFeatures.h"
+#include "Math/Transitions/Transitions.h"
 
 CScreenManager::CScreenManager(const IBasePointers& services) : CBaseScreen("ScreenManager"), IAdListener(nullptr)
 {
@@ -11,6 +12,8 @@ CScreenManager::CScreenManager(const IBasePointers& services) : CBaseScreen("Scr
 
 void CScreenManager::ProcessFrame(const GameTime& time)
 {
+    if (m_pTransitions)
+        m_pTransitions->Process(time.deltaSeconds);
     ProcessInputTree(time);
     ProcessScreenTree(time);
     if (!m_drawingSuspended)

@@ -4,6 +4,7 @@
 #include "Events/Observer.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
+#include "Math/Transitions/Transitions.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
 #include "Platform/GameController.h"
@@ -231,4 +232,20 @@ TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
     EXPECT_FALSE(app.m_pInput->KeyHasFlags('P', KEY_PRESSED));
     EXPECT_TRUE(app.m_pInput->KeyHasFlags('P', KEY_HELD));
     listener.Subscribe(nullptr);
+}
+
+TEST(AppFrame, FramesAdvanceTheTransitions)
+{
+    ManualClock clock;
+    TestApp app;
+    app.Initialise();
+    TRANS_ID id = app.m_pTransitions->AddTransition(TRANSITION_LINEAR, 0, true, 0.0f, 10.0f, 1.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        app.BeginFrame();
+        app.Process();
+        app.EndFrame();
+        clock.now += 0.25;
+    }
+    EXPECT_FLOAT_EQ(app.m_pTransitions->GetValue(id), 5.0f); // two quarter-second steps
 }
