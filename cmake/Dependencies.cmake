@@ -13,6 +13,8 @@ sky_pkg(egl egl)
 sky_pkg(gles glesv2)
 sky_pkg(png libpng)
 sky_pkg(zlib zlib)
+sky_pkg(zip libzip)
+sky_pkg(jsoncpp jsoncpp)
 sky_pkg(crypto libcrypto)
 sky_pkg(curl libcurl)
 

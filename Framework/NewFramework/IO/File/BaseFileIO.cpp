@@ -1,0 +1,378 @@
+#include "IO/File/BaseFileIO.h"
+
+#include "Platform/Core.h"
+#include "Utilities/Compression/ZipArchive.h"
+#include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr uint64_t CopyChunkSize = 16384;
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Makes a rename inside the folder permanent.
+void SyncFolderOf(const std::string& path)
+{
+    std::string folder = FolderOf(path);
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0)
+        SKY_LOG("Can't sync folder of '%s' to disk (%s)", path, CCore::GetErrorString(errno));
+    if (fd >= 0)
+        close(fd);
+}
+
+// rename() that fails instead of replacing an existing file.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link also refuses to replace.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+} // namespace
+
+CBaseFileIO::CBaseFileIO() : m_archivePassword(ArchivePassword())
+{
+    AssetPolicy.AddLocation(eFileLocation::Asset);
+    DocumentPolicy.AddLocation(eFileLocation::Document);
+    CachePolicy.AddLocation(eFileLocation::Cache);
+    ExternalPolicy.AddLocation(eFileLocation::External);
+    for (CFilePolicy* policy : {&AssetPolicy, &DocumentPolicy, &CachePolicy, &ExternalPolicy})
+        m_policies[policy->GetName()] = policy;
+}
+
+void CBaseFileIO::SetLocationRoot(eFileLocation location, const std::string& root)
+{
+    m_roots.emplace(location, root + "/");
+}
+
+std::string CBaseFileIO::GetLocationRoot(eFileLocation location) const
+{
+    auto it = m_roots.find(location);
+    return it == m_roots.end() ? std::string() : it->second;
+}
+
+std::string CBaseFileIO::GetFullPath(eFileLocation location, const std::string& name) const
+{
+    return GetLocationRoot(location) + name;
+}
+
+CFilePolicy* CBaseFileIO::GetPolicy(const std::string& name)
+{
+    auto it = m_policies.find(name);
+    return it == m_policies.end() ? nullptr : it->second;
+}
+
+bool CBaseFileIO::IsSafeName(const std::string& name)
+{
+    return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+bool CBaseFileIO::EntryPath(const CFilePolicy::SEntry& entry, const std::string& name,
+                            std::string& path) const
+{
+    if (entry.kind == CFilePolicy::ENTRY_DIRECTORY)
+        path = entry.path + name;
+    else if (entry.kind == CFilePolicy::ENTRY_LOCATION)
+        path = GetFullPath(entry.location, name);
+    else
+        return false;
+    bool external = entry.kind == CFilePolicy::ENTRY_LOCATION && entry.location == eFileLocation::External;
+    if (!external && !IsSafeName(name))
+    {
+        SKY_LOG("Refused the file name (%s): a name must stay inside its folder", name);
+        return false;
+    }
+    return true;
+}
+
+IFile* CBaseFileIO::OpenOnDisk(const std::string& path, eFileOpenMode mode)
+{
+    if (IsWriteMode(mode))
+    {
+        std::string folder = FolderOf(path);
+        if (!folder.empty() && !CreateDirectoryForPath(folder))
+            return nullptr;
+    }
+    auto file = std::make_unique<CFile>();
+    std::string error;
+    if (!file->Open(path, mode, error))
+        return nullptr;
+    return file.release();
+}
+
+IFile* CBaseFileIO::OpenInArchive(const std::string& archivePath, const std::string& name)
+{
+    C_ZipArchive* archive = C_ZipArchiveManager::GetInstance()->FindArchive(archivePath);
+    if (!archive)
+        return nullptr; // "Couldn't load %s from data archive (archive not loaded)"
+    std::string error;
+    return archive->OpenFile(name, error, m_archivePassword);
+}
+
+IFile* CBaseFileIO::OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode)
+{
+    OnFileAccess(name, policy);
+    if (IsWriteMode(mode) && !policy.IsWritable())
+    {
+        SKY_LOG("Attempted to open file (%s) in write mode using %s policy which contains non-writable "
+                "locations or "
+                "archives",
+                name, policy.GetName());
+        return nullptr;
+    }
+    for (const CFilePolicy::SEntry& entry : policy.GetEntries())
+    {
+        IFile* file = nullptr;
+        std::string path;
+        if (entry.kind == CFilePolicy::ENTRY_ARCHIVE)
+            file = OpenInArchive(entry.path, name);
+        else if (EntryPath(entry, name, path))
+            file = OpenOnDisk(path, mode);
+        if (file)
+            return file;
+    }
+    SKY_LOG("Error loading file (%s) using %s policy.", name, policy.GetName());
+    return nullptr;
+}
+
+bool CBaseFileIO::FileExists(const std::string& name, const CFilePolicy& policy)
+{
+    OnFileAccess(name, policy);
+    for (const CFilePolicy::SEntry& entry : policy.GetEntries())
+    {
+        std::string path;
+        if (entry.kind == CFilePolicy::ENTRY_ARCHIVE)
+        {
+            C_ZipArchive* archive = C_ZipArchiveManager::GetInstance()->FindArchive(entry.path);
+            if (archive && archive->HasFile(name))
+                return true;
+        }
+        else if (EntryPath(entry, name, path))
+        {
+            CFile file;
+            std::string error;
+            if (file.Open(path, FILE_READ, error))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CBaseFileIO::FileDelete(const std::string& name, const CFilePolicy& policy)
+{
+    OnFileAccess(name, policy);
+    if (!policy.IsWritable())
+    {
+        SKY_LOG(
+            "Attempted to delete file (%s) using %s policy which contains non-writable locations or archives",
+            name, policy.GetName());
+        return false;
+    }
+    for (const CFilePolicy::SEntry& entry : policy.GetEntries())
+    {
+        std::string path;
+        if (EntryPath(entry, name, path))
+            std::remove(path.c_str());
+    }
+    return true;
+}
+
+bool CBaseFileIO::CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync)
+{
+    uint8_t chunk[CopyChunkSize];
+    uint64_t total = 0;
+    uint64_t size = source.GetSize();
+    while (total < size)
+    {
+        uint64_t read = source.ReadBytesWithResult(chunk, CopyChunkSize).transferred;
+        if (read == 0)
+            break;
+        uint64_t written = destination.WriteBytesWithResult(chunk, read, sync).transferred;
+        total += written;
+        if (written < read)
+            break;
+    }
+    return total == size;
+}
+
+bool CBaseFileIO::FileCopy(const std::string& source, const CFilePolicy& sourcePolicy,
+                           const std::string& destination, const CFilePolicy& destinationPolicy,
+                           IFile::eWriteSyncBehaviour sync)
+{
+    OnFileAccess(source, sourcePolicy);
+    OnFileAccess(destination, destinationPolicy);
+    if (!destinationPolicy.IsWritable())
+    {
+        SKY_LOG(
+            "Attempted to copy file (%s) to (%s) using %s policy which contains non-writeable locations or "
+            "archives",
+            source, destination, destinationPolicy.GetName());
+        return false;
+    }
+    std::unique_ptr<IFile> in(OpenFile(source, sourcePolicy, FILE_READ));
+    if (!in)
+    {
+        SKY_LOG("Cannot open source file (%s) for copying", source);
+        return false;
+    }
+    std::unique_ptr<IFile> out(OpenFile(destination, destinationPolicy, FILE_WRITE));
+    if (!out)
+    {
+        SKY_LOG("Cannot open destination file (%s) for copying", destination);
+        return false;
+    }
+    bool copied = CopyContents(*in, *out, sync);
+    in->Close(IFile::WRITE_NO_SYNC);
+    out->Close(IFile::WRITE_NO_SYNC);
+    if (!copied)
+        FileDelete(destination, destinationPolicy);
+    return copied;
+}
+
+bool CBaseFileIO::FileMove(const std::string& source, const CFilePolicy& sourcePolicy,
+                           const std::string& destination, const CFilePolicy& destinationPolicy,
+                           IFile::eWriteSyncBehaviour sync)
+{
+    bool copied = FileCopy(source, sourcePolicy, destination, destinationPolicy, sync);
+    if (copied)
+        FileDelete(source, sourcePolicy);
+    return copied;
+}
+
+bool CBaseFileIO::FileRename(const std::string& oldName, const std::string& newName,
+                             const CFilePolicy& policy)
+{
+    OnFileAccess(oldName, policy);
+    OnFileAccess(newName, policy);
+    if (!policy.IsWritable())
+    {
+        SKY_LOG(
+            "Attempted to rename file (%s) using %s policy which contains non-writable locations or archives",
+            oldName, policy.GetName());
+        return false;
+    }
+    for (const CFilePolicy::SEntry& entry : policy.GetEntries())
+    {
+        std::string oldPath, newPath;
+        if (EntryPath(entry, oldName, oldPath) && EntryPath(entry, newName, newPath))
+            RenameFile(oldPath, newPath);
+    }
+    return true;
+}
+
+bool CBaseFileIO::RenameFile(const std::string& oldPath, const std::string& newPath)
+{
+    return std::rename(oldPath.c_str(), newPath.c_str()) == 0;
+}
+
+bool CBaseFileIO::ListDirectory(const std::string& directory, const std::string& suffix,
+                                std::vector<std::string>* files, std::vector<std::string>* directories)
+{
+    std::string folder = directory;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool listedFile = false;
+    while (const dirent* item = readdir(dir))
+    {
+        std::string name = item->d_name;
+        struct stat status;
+        if (stat((folder + name).c_str(), &status) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode))
+        {
+            if (directories && S_ISDIR(status.st_mode) && name != "." && name != "..")
+                directories->push_back(name);
+            continue;
+        }
+        bool matches =
+            suffix.empty() || (name.size() > suffix.size() &&
+                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+        if (files && matches)
+        {
+            files->push_back(name);
+            listedFile = true;
+        }
+    }
+    closedir(dir);
+    return listedFile;
+}
+
+C_ZipArchive* CBaseFileIO::OpenArchive(const std::string& fullPath, int32_t partCount, eFileOpenMode mode)
+{
+    return C_ZipArchiveManager::GetInstance()->GetArchive(fullPath, partCount, mode);
+}
+
+SFileIOResult CBaseFileIO::WriteWholeFile(const std::string& name, const CFilePolicy& policy,
+                                          const void* bytes, uint64_t length, IFile::eWriteSyncBehaviour sync)
+{
+    SFileIOResult result;
+    result.requested = length;
+    std::unique_ptr<IFile> file(OpenFile(name + ".tmp", policy, FILE_WRITE));
+    if (!file)
+    {
+        result.status = FILEIO_OPEN_FAILED;
+        result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
+        return result;
+    }
+    const std::string temporaryPath = file->GetPath();
+    const std::string path = temporaryPath.substr(0, temporaryPath.size() - 4);
+    if (length > 0)
+        result = file->WriteBytesWithResult(bytes, length, sync);
+    else
+        result.status = FILEIO_SUCCESS;
+    file->Close(sync);
+    file.reset();
+    if (result.status == FILEIO_SUCCESS && !RenameFile(temporaryPath, path))
+    {
+        result.status = FILEIO_ERROR_NOTHING_TRANSFERRED;
+        result.transferred = 0;
+        result.message = StringHelper::Format("Unable to replace %s: %s", path, CCore::GetErrorString(errno));
+    }
+    if (result.status != FILEIO_SUCCESS)
+    {
+        std::remove(temporaryPath.c_str());
+        return result;
+    }
+    if (sync == IFile::WRITE_SYNC)
+        SyncFolderOf(path);
+    result.message = StringHelper::Format("Successful write to: %s", path);
+    return result;
+}
+
+std::string CBaseFileIO::KeepAside(const std::string& fullPath, const std::string& suffix)
+{
+    constexpr int MaxKeptCopies = 100;
+    for (int copy = 1; copy <= MaxKeptCopies; ++copy)
+    {
+        std::string kept = fullPath + suffix + (copy == 1 ? std::string() : "." + std::to_string(copy));
+        if (RenameWithoutReplacing(fullPath, kept))
+            return kept;
+        if (errno != EEXIST)
+            break;
+    }
+    SKY_LOG("Could not keep %s aside (%s)", fullPath, CCore::GetErrorString(errno));
+    return std::string();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "IO/File/File.h"
+#include "IO/File/FilePolicy.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+class C_ZipArchive;
+
+// Every file the engine and the game touch goes through here: callers name a relative file and
+// a policy, and get back an open IFile from whichever place of the policy served it.
+class CBaseFileIO
+{
+public:
+    // A file on disk over a buffered stream.
+    class CFile : public IFile
+    {
+    public:
+        CFile() = default;
+        ~CFile() override;
+        CFile(const CFile&) = delete;
+        CFile& operator=(const CFile&) = delete;
+
+        bool Open(const std::string& path, eFileOpenMode mode, std::string& error);
+        void SyncToDisk();
+
+        void Close(eWriteSyncBehaviour sync) override;
+        const std::string& GetPath() const override { return m_path; }
+        uint64_t GetSize() override;
+        void SetPosition(uint64_t position) override { m_offset = position; }
+        uint64_t GetPosition() const override { return m_offset; }
+        bool ReadString(std::string& text) override;
+        SFileIOResult ReadStringWithResult(std::string& text) override;
+        uint64_t ReadBytes(void* buffer, uint64_t count) override;
+        SFileIOResult ReadBytesWithResult(void* buffer, uint64_t count) override;
+        bool WriteString(const std::string& text, eWriteSyncBehaviour sync) override;
+        SFileIOResult WriteStringWithResult(const std::string& text, eWriteSyncBehaviour sync) override;
+        uint64_t WriteBytes(const void* buffer, uint64_t count, eWriteSyncBehaviour sync) override;
+        SFileIOResult WriteBytesWithResult(const void* buffer, uint64_t count,
+                                           eWriteSyncBehaviour sync) override;
+
+    private:
+        bool SanityCheck(eFileOpenMode needed, std::string& message) const;
+        SFileIOResult ReadAtOffset(void* buffer, uint64_t count);
+        void MeasureSize();
+
+        std::string m_path;
+        uint64_t m_size = 0;
+        uint64_t m_offset = 0;
+        eFileOpenMode m_mode = FILE_READ;
+        FILE* m_stream = nullptr;
+    };
+
+    CBaseFileIO();
+    virtual ~CBaseFileIO() = default;
+    CBaseFileIO(const CBaseFileIO&) = delete;
+    CBaseFileIO& operator=(const CBaseFileIO&) = delete;
+
+    virtual uint64_t GetFreeDiskSpace(const std::string& path) = 0;
+    // At the last storage location of the policy.
+    virtual SFileIOResult CreateEmptyFile(const std::string& name, const CFilePolicy& policy,
+                                          uint64_t length) = 0;
+    // Called first by every public file operation, once per name and policy.
+    virtual void OnFileAccess(const std::string& name, const CFilePolicy& policy) {}
+    virtual bool RenameFile(const std::string& oldPath, const std::string& newPath);
+    // Entries in the order the system gives them; true when a file was listed.
+    virtual bool ListDirectory(const std::string& directory, const std::string& suffix,
+                               std::vector<std::string>* files, std::vector<std::string>* directories);
+    virtual bool CreateDirectoryForPath(const std::string& path) = 0;
+
+    // The first root set for a location stays.
+    void SetLocationRoot(eFileLocation location, const std::string& root);
+    std::string GetLocationRoot(eFileLocation location) const;
+    std::string GetFullPath(eFileLocation location, const std::string& name) const;
+    CFilePolicy* GetPolicy(const std::string& name);
+
+    // The caller deletes the file. Null when no entry of the policy served it (logged).
+    IFile* OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode);
+    bool FileExists(const std::string& name, const CFilePolicy& policy);
+    // Removes the file at every on-disk entry of the policy.
+    bool FileDelete(const std::string& name, const CFilePolicy& policy);
+    bool FileCopy(const std::string& source, const CFilePolicy& sourcePolicy, const std::string& destination,
+                  const CFilePolicy& destinationPolicy, IFile::eWriteSyncBehaviour sync);
+    bool FileMove(const std::string& source, const CFilePolicy& sourcePolicy, const std::string& destination,
+                  const CFilePolicy& destinationPolicy, IFile::eWriteSyncBehaviour sync);
+    bool FileRename(const std::string& oldName, const std::string& newName, const CFilePolicy& policy);
+
+    // Mounts a zip archive (or returns the one mounted at that path); null when it will not open.
+    // A positive part count reads the archive from the part files "<path>.0001" onwards.
+    C_ZipArchive* OpenArchive(const std::string& fullPath, int32_t partCount, eFileOpenMode mode);
+    const std::string& GetArchivePassword() const { return m_archivePassword; }
+
+    // Replaces the whole file so that it is either the old or the new one after a crash: the
+    // bytes go to "<name>.tmp", are forced to the device (with WRITE_SYNC), and the temporary
+    // file is renamed over the name. A failure leaves the old file as it was.
+    SFileIOResult WriteWholeFile(const std::string& name, const CFilePolicy& policy, const void* bytes,
+                                 uint64_t length, IFile::eWriteSyncBehaviour sync);
+    // Moves the file to "<path><suffix>" (or "<path><suffix>.2", ... when taken), never
+    // replacing anything. Returns the new path, or an empty string when it could not be moved.
+    std::string KeepAside(const std::string& fullPath, const std::string& suffix);
+
+    // Whether a name from outside may be joined to a folder: relative, without "..", NUL or
+    // backslash. Every storage folder but External enforces it.
+    static bool IsSafeName(const std::string& name);
+
+    CFilePolicy AssetPolicy{"Asset"};
+    CFilePolicy DocumentPolicy{"Document"};
+    CFilePolicy CachePolicy{"Cache"};
+    CFilePolicy ExternalPolicy{"External"};
+
+protected:
+    std::map<eFileLocation, std::string> m_roots;
+
+private:
+    bool EntryPath(const CFilePolicy::SEntry& entry, const std::string& name, std::string& path) const;
+    IFile* OpenOnDisk(const std::string& path, eFileOpenMode mode);
+    IFile* OpenInArchive(const std::string& archivePath, const std::string& name);
+    bool CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync);
+
+    std::map<std::string, CFilePolicy*> m_policies;
+    std::string m_archivePassword;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Utilities/JsonSpirit.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+class IFlagStringConvertor;
+
+// "Error reading property \"<name>\" <message>".
+class JSON_PropertyException : public std::runtime_error
+{
+public:
+    JSON_PropertyException(const std::string& propertyName, const std::string& message);
+    const std::string& GetPropertyName() const { return m_propertyName; }
+
+private:
+    std::string m_propertyName;
+};
+
+class JSON_IncompatibleTypeException : public JSON_PropertyException
+{
+public:
+    JSON_IncompatibleTypeException(const std::string& propertyName, const std::string& typeText);
+};
+
+// Typed element readers. False when the container is null or has no such element; a value of
+// another type (null matches none) throws JSON_IncompatibleTypeException. A real is accepted
+// where a double is read, never where an integer is.
+// T: int32_t, uint32_t, int64_t, uint64_t, float, double, bool, std::string, mObject, mArray.
+template <typename T>
+bool GetValueFromObject(const json_spirit::mObject* object, T& out, const std::string& key);
+template <typename T> bool GetValueFromArray(const json_spirit::mArray* array, T& out, int32_t index);
+
+// Reads typed values of a definition (the property source) combined with an adjustment (the
+// adjustment source), by key from objects or by index from arrays: numbers are added, bools
+// ORed, strings and arrays appended, objects merged. A value found in neither source is an
+// error unless Optional is set, in which case out keeps its value; when only the adjustment is
+// present it combines with the value out already held. The reader points at its sources
+// without owning them.
+//
+// T: the element types above, and std::vector of std::string, double, int32_t or uint32_t (a
+// list read by key replaces out, by index it appends to it).
+class JSON_PropertyReader
+{
+public:
+    template <typename T> void Read(T& out, const std::string& key);
+    template <typename T> void ReadAt(T& out, int32_t index);
+    // False, with out untouched, when neither source has the key; false also when the value has
+    // the wrong type.
+    template <typename T> bool ReadIfPresent(T& out, const std::string& key);
+    template <typename T> bool ReadAtIfPresent(T& out, int32_t index);
+
+    // A flag name or a list of them, ORed together as the convertor's category values. Without
+    // an adjustment source out is reset to 0 first; with one the bits it held stay.
+    void ReadFlags(uint64_t& out, const std::string& key, const IFlagStringConvertor* convertor,
+                   uint32_t category);
+    bool ReadFlagsIfPresent(uint64_t& out, const std::string& key, const IFlagStringConvertor* convertor,
+                            uint32_t category);
+    bool ReadFlagsIfPresent(uint32_t& out, const std::string& key, const IFlagStringConvertor* convertor,
+                            uint32_t category);
+
+    void ClearSources();
+
+    // The combining rules, also for callers' own use. In MergeValue a bool is replaced and an
+    // integer becomes the 32-bit sum; an adjustment of another type throws std::runtime_error.
+    static void AppendArray(json_spirit::mArray& base, const json_spirit::mArray& adjustment);
+    static void MergeObject(json_spirit::mObject& base, const json_spirit::mObject& adjustment);
+    static void MergeValue(json_spirit::mValue& base, const json_spirit::mValue& adjustment);
+
+    const json_spirit::mObject* PropertyObject = nullptr;
+    const json_spirit::mObject* AdjustmentObject = nullptr;
+    const json_spirit::mArray* PropertyArray = nullptr;
+    const json_spirit::mArray* AdjustmentArray = nullptr;
+    bool Optional = false;
+    float AdjustmentScale = 1.0f; // multiplies adjustments of real values
+    float PropertyScale = 1.0f;   // multiplies properties of real values
+
+private:
+    bool HasKey(const std::string& key) const;
+};

@@ -1,0 +1,273 @@
+#include "Utilities/JSON/JSON_PropertyReader.h"
+#include "Support/LogCapture.h"
+#include "Utilities/FlagStringConvertor.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <vector>
+
+using namespace json_spirit;
+
+namespace
+{
+mObject Parse(const std::string& text)
+{
+    mValue value;
+    EXPECT_TRUE(read(text, value)) << text;
+    return value.get_obj();
+}
+
+// Category 0: bit flags (1 << index); category 1: plain indices.
+class TableConvertor : public IFlagStringConvertor
+{
+public:
+    uint64_t GetFlagFromString(uint32_t category, const std::string& name) const override
+    {
+        const std::vector<std::string>& names = m_names.at(category);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return category == 0 ? uint64_t(1) << i : i;
+        return 0;
+    }
+
+private:
+    std::map<uint32_t, std::vector<std::string>> m_names{
+        {0, {"Water", "Fire", "Earth", "Air", "Light", "Dark", "Ice"}},
+        {1, {"First", "Last", "Close", "Strong"}},
+    };
+};
+
+struct Sources
+{
+    Sources(const std::string& property, const std::string& adjustment)
+        : propertyObject(Parse(property)), adjustmentObject(Parse(adjustment))
+    {
+        reader.PropertyObject = &propertyObject;
+        reader.AdjustmentObject = &adjustmentObject;
+    }
+    mObject propertyObject;
+    mObject adjustmentObject;
+    JSON_PropertyReader reader;
+};
+
+template <typename T> T ReadWith(const std::string& property, const std::string& adjustment, T start)
+{
+    Sources s(property, adjustment);
+    s.reader.Read(start, "v");
+    return start;
+}
+} // namespace
+
+TEST(JSON_PropertyReader, CombinesPropertyAndAdjustmentByType)
+{
+    EXPECT_EQ(ReadWith<int32_t>(R"({"v":5})", R"({"v":3})", 0), 8);
+    EXPECT_EQ(ReadWith<int32_t>("{}", R"({"v":3})", 10), 13);
+    EXPECT_EQ(ReadWith<int32_t>(R"({"v":2147483647})", R"({"v":1})", 0), INT_MIN); // wraps, no overflow
+    EXPECT_EQ(ReadWith<uint32_t>(R"({"v":-1})", "{}", 0u), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadWith<int64_t>(R"({"v":-9000000000})", R"({"v":1})", 0), -8999999999);
+    EXPECT_EQ(ReadWith<uint64_t>(R"({"v":18446744073709551615})", "{}", 0u), 18446744073709551615u);
+    EXPECT_EQ(ReadWith<double>(R"({"v":7})", "{}", 0.0), 7.0); // integers are numbers
+    EXPECT_EQ(ReadWith<float>(R"({"v":0.5})", R"({"v":1})", 0.0f), 1.5f);
+    EXPECT_TRUE(ReadWith<bool>(R"({"v":false})", R"({"v":true})", false));
+    EXPECT_TRUE(ReadWith<bool>(R"({"v":true})", R"({"v":false})", false));
+    EXPECT_EQ(ReadWith<std::string>(R"({"v":"Dart"})", R"({"v":"Pro"})", ""), "DartPro");
+    EXPECT_EQ(ReadWith<mArray>(R"({"v":[1,"a"]})", R"({"v":[true]})", {}), (mArray{1, "a", true}));
+    EXPECT_EQ(
+        ReadWith<mObject>(R"({"v":{"a":1,"b":{"c":"x"}}})", R"({"v":{"a":2,"b":{"c":"y","d":true}}})", {}),
+        Parse(R"({"a":3,"b":{"c":"xy","d":true}})"));
+    // Replaced lists by key, whatever out held.
+    EXPECT_EQ(ReadWith<std::vector<double>>(R"({"v":[2,3.5]})", "{}", {1.0}), (std::vector<double>{2, 3.5}));
+    EXPECT_EQ(ReadWith<std::vector<std::string>>(R"({"v":["a"]})", R"({"v":["b"]})", {"x"}),
+              (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ReadWith<std::vector<uint32_t>>(R"({"v":[1,-1]})", "{}", {}),
+              (std::vector<uint32_t>{1, 0xFFFFFFFFu}));
+}
+
+TEST(JSON_PropertyReader, ScalesApplyToRealsOnly)
+{
+    Sources s(R"({"speed":2.0,"hit":100,"count":4})", R"({"speed":0.5,"extra":8,"count":1})");
+    s.reader.PropertyScale = 1.5f;
+    s.reader.AdjustmentScale = 2.0f;
+    double speed = 0;
+    s.reader.Read(speed, "speed");
+    EXPECT_EQ(speed, 4.0);
+    int32_t count = 0;
+    s.reader.Read(count, "count");
+    EXPECT_EQ(count, 5);
+
+    s.reader.PropertyScale = 0.625f;
+    s.reader.AdjustmentScale = 1.0f;
+    double hit = 0;
+    s.reader.Read(hit, "hit");
+    EXPECT_EQ(hit, 62.5);
+    s.reader.PropertyScale = 1.0f;
+    s.reader.AdjustmentScale = 0.625f;
+    double extra = 10; // the absent property leaves the caller's value unscaled
+    s.reader.Read(extra, "extra");
+    EXPECT_EQ(extra, 15.0);
+}
+
+TEST(JSON_PropertyReader, MissingAndMistypedValues)
+{
+    Sources s(R"({"Name":"x","Half":2.5,"Nothing":null})", "{}");
+    int32_t damage = 7;
+    try
+    {
+        s.reader.Read(damage, "Damage");
+        FAIL() << "a missing key must throw";
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        EXPECT_STREQ(
+            error.what(),
+            "Error reading property \"Damage\" No property or adjustment could be found by this name");
+        JSON_PropertyException copy = error;
+        EXPECT_EQ(copy.GetPropertyName(), "Damage");
+    }
+    try
+    {
+        s.reader.Read(damage, "Name");
+        FAIL() << "a string read as an integer must throw";
+    }
+    catch (const JSON_IncompatibleTypeException& error)
+    {
+        EXPECT_STREQ(error.what(),
+                     "Error reading property \"Name\" Type mismatch: attempted to read property using "
+                     "incompatible type - ");
+    }
+    EXPECT_THROW(s.reader.Read(damage, "Half"), JSON_IncompatibleTypeException); // a real is not an integer
+    EXPECT_THROW(s.reader.Read(damage, "Nothing"), JSON_IncompatibleTypeException);
+    std::vector<std::string> names{"kept"};
+    EXPECT_THROW(s.reader.Read(names, "Name"), JSON_IncompatibleTypeException);
+
+    s.reader.Optional = true;
+    s.reader.Read(damage, "Damage");
+    s.reader.Read(names, "Absent");
+    EXPECT_EQ(damage, 7);
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
+
+    // IfPresent: absence and a wrong type both give false and leave out alone.
+    s.reader.Optional = false;
+    EXPECT_FALSE(s.reader.ReadIfPresent(damage, "Damage"));
+    EXPECT_FALSE(s.reader.ReadIfPresent(damage, "Name"));
+    EXPECT_EQ(damage, 7);
+    std::string name;
+    EXPECT_TRUE(s.reader.ReadIfPresent(name, "Name"));
+    EXPECT_EQ(name, "x");
+    EXPECT_FALSE(s.reader.Optional);
+}
+
+TEST(JSON_PropertyReader, ReadsByIndex)
+{
+    mArray property = Parse(R"({"a":[10,"s",[1.5,2]]})").at("a").get_array();
+    mArray adjustment = Parse(R"({"a":[5]})").at("a").get_array();
+    JSON_PropertyReader reader;
+    reader.PropertyArray = &property;
+    int32_t first = 0;
+    reader.ReadAt(first, 0);
+    EXPECT_EQ(first, 10);
+    reader.AdjustmentArray = &adjustment;
+    reader.ReadAt(first, 0);
+    EXPECT_EQ(first, 15);
+
+    std::vector<double> numbers{1};
+    reader.AdjustmentArray = nullptr;
+    reader.ReadAt(numbers, 2); // by index a list appends
+    EXPECT_EQ(numbers, (std::vector<double>{1, 1.5, 2}));
+
+    LogCapture log;
+    try
+    {
+        reader.ReadAt(first, 3);
+        FAIL() << "an index past the end must throw";
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        EXPECT_EQ(error.GetPropertyName(), "3");
+        EXPECT_STREQ(error.what(),
+                     "Error reading property \"3\" No property or adjustment could be found at this index");
+    }
+    EXPECT_THROW(reader.ReadAt(first, 1), JSON_IncompatibleTypeException);
+    EXPECT_TRUE(log.Contains("value type is str not int"));
+
+    EXPECT_FALSE(reader.ReadAtIfPresent(first, -1));
+    EXPECT_FALSE(reader.ReadAtIfPresent(first, 3));
+    EXPECT_FALSE(reader.ReadAtIfPresent(first, 1)); // wrong type counts as absent
+    reader.AdjustmentArray = &adjustment;
+    EXPECT_FALSE(reader.ReadAtIfPresent(first, 1)); // at the adjustment array's size
+    EXPECT_TRUE(reader.ReadAtIfPresent(first, 0));
+    EXPECT_EQ(first, 15);
+}
+
+TEST(JSON_PropertyReader, FlagsThroughTheConvertor)
+{
+    TableConvertor convertor;
+    struct Case
+    {
+        const char* property;
+        const char* adjustment; // nullptr: no adjustment source
+        uint64_t start;
+        uint32_t category;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {R"({"f":["Fire","Ice"]})", nullptr, 0xFF00, 0, 0x42},
+        {R"({"f":["Fire","Ice"]})", "{}", 0xFF00, 0, 0xFF42},
+        {R"({"f":"Dark"})", nullptr, 0, 0, 0x20},
+        {R"({"f":["Fire"]})", R"({"f":["Air","Unknown"]})", 0, 0, 0x0A},
+        {R"({"f":"Fire"})", R"({"f":"Ice"})", 0, 0, 0}, // one string form: "FireIce" is no flag
+        {R"({"f":["Last","Strong"]})", nullptr, 0, 1, 1 | 3},
+        {"{}", R"({"f":"Earth"})", 1, 0, 0x5},
+    };
+    for (const Case& c : cases)
+    {
+        mObject property = Parse(c.property);
+        mObject adjustment = c.adjustment ? Parse(c.adjustment) : mObject();
+        JSON_PropertyReader reader;
+        reader.PropertyObject = &property;
+        reader.AdjustmentObject = c.adjustment ? &adjustment : nullptr;
+        uint64_t flags = c.start;
+        reader.ReadFlags(flags, "f", &convertor, c.category);
+        EXPECT_EQ(flags, c.expected) << c.property << " " << (c.adjustment ? c.adjustment : "-");
+    }
+
+    mObject property = Parse(R"({"f":["Ice"],"bad":[1]})");
+    JSON_PropertyReader reader;
+    reader.PropertyObject = &property;
+    uint32_t narrow = 0;
+    EXPECT_TRUE(reader.ReadFlagsIfPresent(narrow, "f", &convertor, 0));
+    EXPECT_EQ(narrow, 0x40u);
+    EXPECT_FALSE(reader.ReadFlagsIfPresent(narrow, "absent", &convertor, 0));
+    EXPECT_FALSE(reader.ReadFlagsIfPresent(narrow, "bad", &convertor, 0));
+    uint64_t wide = 9;
+    EXPECT_THROW(reader.ReadFlags(wide, "absent", &convertor, 0), JSON_PropertyException);
+    reader.Optional = true;
+    reader.ReadFlags(wide, "absent", &convertor, 0);
+    EXPECT_EQ(wide, 9u);
+    EXPECT_THROW(reader.ReadFlags(wide, "bad", &convertor, 0), JSON_IncompatibleTypeException);
+    EXPECT_TRUE(reader.Optional); // restored after the throw
+}
+
+TEST(JSON_PropertyReader, MergeRules)
+{
+    mObject base = Parse(R"({"A":{"x":1,"b":false,"s":"ab","r":1.5,"l":[1],"n":null}})");
+    JSON_PropertyReader::MergeObject(
+        base, Parse(R"({"A":{"x":2,"b":true,"y":"new","s":"c","r":1,"l":[2,3],"n":5},"B":[]})"));
+    EXPECT_EQ(base,
+              Parse(R"({"A":{"x":3,"b":true,"y":"new","s":"abc","r":2.5,"l":[1,2,3],"n":null},"B":[]})"));
+
+    mValue flag(true);
+    JSON_PropertyReader::MergeValue(flag, mValue(false)); // replaced, where a bool read ORs
+    EXPECT_EQ(flag, mValue(false));
+    mValue big(2147483647);
+    JSON_PropertyReader::MergeValue(big, mValue(1));
+    EXPECT_EQ(big, mValue(INT_MIN));
+    mValue text("a");
+    EXPECT_THROW(JSON_PropertyReader::MergeValue(text, mValue(1)), std::runtime_error);
+
+    mArray list{1, 2};
+    JSON_PropertyReader::AppendArray(list, list);
+    EXPECT_EQ(list, (mArray{1, 2, 1, 2}));
+}
