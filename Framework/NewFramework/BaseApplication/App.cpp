@@ -10,6 +10,7 @@
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
+#include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/GameController.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
@@ -41,6 +42,11 @@ CApp::~CApp()
 void CApp::PreInit()
 {
     srand(static_cast<unsigned>(time(nullptr)));
+    auto fileIO = std::make_unique<CLinuxFileIO>();
+    if (!m_assetRoot.empty())
+        fileIO->SetAssetRoot(m_assetRoot);
+    m_fileIO = std::move(fileIO);
+    m_pFileIO = m_fileIO.get();
 }
 
 bool CApp::InitServices(bool startNetworking)

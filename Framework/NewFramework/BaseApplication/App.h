@@ -71,6 +71,9 @@ public:
     virtual void SetupFonts() {}
     virtual void PreProcess() {}
 
+    // The folder holding the game's "Assets/"; set by the launcher before PreInit.
+    void SetAssetRoot(const std::string& folder) { m_assetRoot = folder; }
+
     void StartRenderThread(IGLView* view);
     void BeginFrame();
     void EndFrame();
@@ -91,7 +94,8 @@ public:
     bool m_useAssetBundles = true;
 
 protected:
-    // Services created by InitServices and owned here.
+    // Services created by PreInit and InitServices and owned here.
+    std::unique_ptr<CBaseFileIO> m_fileIO;
     std::unique_ptr<CInput> m_input;
     std::unique_ptr<CTransitions> m_transitions;
     std::unique_ptr<CEventManager> m_eventManager;
@@ -103,6 +107,7 @@ private:
     void RenderThreadMain(IGLView* view);
 
     static GameTime s_gameTime;
+    std::string m_assetRoot;
     int32_t m_reachability = 0;
     uint32_t m_frameCount = 0;
     bool m_active = true;

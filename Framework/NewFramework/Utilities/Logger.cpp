@@ -103,3 +103,21 @@ void CStderrLogOutput::Write(const char* line)
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
 }
+
+CFileLogOutput::CFileLogOutput(const std::string& path) : m_file(std::fopen(path.c_str(), "w")) {}
+
+CFileLogOutput::~CFileLogOutput()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void CFileLogOutput::Write(const char* line)
+{
+    if (!m_file)
+        return;
+    std::fputs(line, m_file);
+    std::fputc('\n', m_file);
+    // Lines reach the disk at once: the log is most useful after a crash.
+    std::fflush(m_file);
+}

@@ -3,7 +3,9 @@
 #include "Utilities/FormatArg.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -89,6 +91,22 @@ class CStderrLogOutput : public ILogOutput
 {
 public:
     void Write(const char* line) override;
+};
+
+// Writes every line to a file, replacing what an earlier run left there.
+class CFileLogOutput : public ILogOutput
+{
+public:
+    explicit CFileLogOutput(const std::string& path);
+    ~CFileLogOutput() override;
+    CFileLogOutput(const CFileLogOutput&) = delete;
+    CFileLogOutput& operator=(const CFileLogOutput&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    void Write(const char* line) override;
+
+private:
+    std::FILE* m_file;
 };
 
 #define SKY_LOG(...) CLogger::GetInstance()->LogWithLocation(__FILE__, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)

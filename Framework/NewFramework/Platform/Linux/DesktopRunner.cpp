@@ -2,6 +2,7 @@
 
 #include "BaseApplication/App.h"
 #include "BaseApplication/Input.h"
+#include "IO/File/BaseFileIO.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/RenderSystem.h"
 #include "Platform/Core.h"
@@ -64,6 +65,8 @@ CDesktopRunner::CDesktopRunner(const SLaunchOptions& options) : m_options(option
 
 CDesktopRunner::~CDesktopRunner()
 {
+    if (m_logFile)
+        CLogger::GetInstance()->RemoveOutput(m_logFile.get());
     if (m_capture)
         RenderSystem::RemoveFrameObserver(&m_capture->capture);
     m_view.reset();
@@ -155,12 +158,26 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
 void CDesktopRunner::Launch(CApp& app)
 {
     const int32_t version = SVersionNumber::ParseVersionText(SKYRALLY_VERSION);
-    CLogger::GetInstance()->Log("%s, Version %s(%d)", "Skyrally", SKYRALLY_VERSION, version);
     ApplyScreenMetrics(false);
     app.m_lowMemoryDevice = IsLowMemoryDevice();
     app.m_version.SetNumber(version);
+    app.SetAssetRoot(m_options.assetRoot);
     app.PreInit();
+    OpenLogFile(*app.m_pFileIO);
+    CLogger::GetInstance()->Log("%s, Version %s(%d)", "Skyrally", SKYRALLY_VERSION, version);
     app.StartRenderThread(m_view.get());
+}
+
+void CDesktopRunner::OpenLogFile(CBaseFileIO& fileIO)
+{
+    const std::string cache = fileIO.GetLocationRoot(eFileLocation::Cache);
+    if (cache.empty() || !fileIO.CreateDirectoryForPath(cache))
+        return;
+    m_logFile = std::make_unique<CFileLogOutput>(cache + "/skyrally.log");
+    if (m_logFile->IsOpen())
+        CLogger::GetInstance()->AddOutput(m_logFile.get());
+    else
+        m_logFile.reset();
 }
 
 void CDesktopRunner::RunFrames(CApp& app)

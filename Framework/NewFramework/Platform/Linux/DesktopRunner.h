@@ -7,6 +7,8 @@
 #include <memory>
 
 class CApp;
+class CBaseFileIO;
+class CFileLogOutput;
 class IGLView;
 class CSdlGLView;
 
@@ -38,6 +40,8 @@ private:
     void DeliverInput(CApp& app, const SDL_Event& event);
     void Launch(CApp& app);
     void RunFrames(CApp& app);
+    // The run's log, in the cache folder beside the other files the game keeps.
+    void OpenLogFile(CBaseFileIO& fileIO);
     // Handles window events inside a frame; life-cycle changes wait until the frame has ended.
     void PumpEvents(CApp& app, SFrameRequests& requests);
     void WaitWhileInBackground(CApp& app, SFrameRequests& requests);
@@ -51,4 +55,5 @@ private:
     double m_syntheticClock = 0.0;
     struct SCaptureState;
     std::unique_ptr<SCaptureState> m_capture;
+    std::unique_ptr<CFileLogOutput> m_logFile;
 };

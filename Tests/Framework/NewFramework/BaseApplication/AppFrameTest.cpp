@@ -4,6 +4,7 @@
 #include "Events/Observer.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
+#include "IO/File/BaseFileIO.h"
 #include "Math/Transitions/Transitions.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
@@ -248,4 +249,13 @@ TEST(AppFrame, FramesAdvanceTheTransitions)
         clock.now += 0.25;
     }
     EXPECT_FLOAT_EQ(app.m_pTransitions->GetValue(id), 5.0f); // two quarter-second steps
+}
+
+TEST(AppFrame, PreInitCreatesTheFileIOOverTheAssetRoot)
+{
+    TestApp app;
+    app.SetAssetRoot("/some/asset/root");
+    app.PreInit();
+    ASSERT_NE(app.m_pFileIO, nullptr);
+    EXPECT_EQ(app.m_pFileIO->GetFullPath(eFileLocation::Asset, "Assets/x.json"), "/some/asset/root/Assets/x.json");
 }

@@ -4,7 +4,10 @@
 #include "Utilities/DebugXml.h"
 #include "Utilities/Logger.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(Logger, LocatedLineGoesToOutputsAndAnalytics)
 {
@@ -70,4 +73,23 @@ TEST(DebugXml, MissingSwitchesReadFalse)
     EXPECT_TRUE(filled.GetValue("killMusic"));
     EXPECT_FALSE(filled.GetValue("ForceWinAfterRound"));
     EXPECT_TRUE(capture.Contains("Could not find debug value with key 'ForceWinAfterRound'."));
+}
+
+TEST(Logger, FileOutputWritesEachLine)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("logger-" + std::to_string(getpid()) + ".log")).string();
+    {
+        CFileLogOutput file(path);
+        ASSERT_TRUE(file.IsOpen());
+        CLogger::GetInstance()->AddOutput(&file);
+        CLogger::GetInstance()->LogWithLocation("A.cpp", "f()", 3, "to the file %d", 1);
+        CLogger::GetInstance()->RemoveOutput(&file);
+    }
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, ">> A.cpp:3 f() to the file 1");
+    std::filesystem::remove(path);
+    EXPECT_FALSE(CFileLogOutput("/nonexistent-folder/x.log").IsOpen());
 }
