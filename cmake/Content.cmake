@@ -9,9 +9,12 @@ add_custom_target(content_copy
   COMMENT "Copying content sources"
   VERBATIM)
 
-# Content generators add themselves with add_dependencies(content <target>).
+# Content generators add themselves with add_dependencies(content <target>). When they are done
+# the tree is checked and packed into the data archive.
 add_custom_target(content ALL
   COMMAND skylint ${SKYRALLY_ASSET_ROOT}
-  COMMENT "Checking the assets"
+  COMMAND ${CMAKE_COMMAND} -DROOT=${SKYRALLY_ASSET_ROOT} -DPASSWORD=${SKYRALLY_ARCHIVE_PASSWORD}
+          -P ${PROJECT_SOURCE_DIR}/cmake/PackArchive.cmake
+  COMMENT "Checking and packing the assets"
   VERBATIM)
 add_dependencies(content content_copy)

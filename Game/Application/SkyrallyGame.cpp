@@ -1,6 +1,8 @@
 #include "Game/Application/SkyrallyGame.h"
 
 #include "BaseApplication/LegacyFeatures.h"
+#include "IO/File/BaseFileIO.h"
+#include "Utilities/Logger.h"
 
 CSkyrallyGame::CSkyrallyGame()
 {
@@ -12,4 +14,23 @@ CSkyrallyGame::CSkyrallyGame()
     LegacyFeatures::AnimationTimelineWarnings.Set(false);
     LegacyFeatures::UseLegacyTextWrapping.Set(true);
     LegacyFeatures::StripAnalyticsKeyUnderscores.Set(true);
+}
+
+bool CSkyrallyGame::Initialise()
+{
+    if (!CApp::Initialise())
+        return false;
+    return MountDataArchive();
+}
+
+bool CSkyrallyGame::MountDataArchive()
+{
+    const std::string path = m_pFileIO->GetFullPath(eFileLocation::Asset, DataArchiveName);
+    if (!m_pFileIO->OpenArchive(path, 0, FILE_READ))
+    {
+        SKY_LOG("Cannot open the data archive '%s'", path);
+        return false;
+    }
+    m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, path);
+    return true;
 }

@@ -9,4 +9,11 @@ public:
     CSkyrallyGame();
 
     std::string GetGameCode() const override { return "zlt5"; }
+    // The game's start-up; false when the data archive cannot be mounted.
+    bool Initialise() override;
+
+    static constexpr const char* DataArchiveName = "Assets/ZLT5.jet";
+
+private:
+    bool MountDataArchive();
 };

@@ -1,7 +1,10 @@
-#include "BaseApplication/LegacyFeatures.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "BaseApplication/LegacyFeatures.h"
+#include "IO/File/BaseFileIO.h"
 #include "Support/LogCapture.h"
+#include "Support/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 TEST(SkyrallyGame, SetsTheEngineSwitchesItNeeds)
@@ -33,4 +36,30 @@ TEST(SkyrallyGame, LockedSwitchesRefuseChanges)
     LegacyFeatures::SetLocked(false);
     EXPECT_FALSE(LegacyFeatures::UseLegacyNetworking());
     EXPECT_TRUE(capture.Contains("Tried to change locked legacy features"));
+}
+
+TEST(SkyrallyGame, StartsOnlyWithItsDataArchive)
+{
+    TempFolder root;
+    {
+        LogCapture capture;
+        CSkyrallyGame game;
+        game.SetAssetRoot(root.Path());
+        game.PreInit();
+        EXPECT_FALSE(game.Initialise());
+        EXPECT_TRUE(capture.Contains("Cannot open the data archive"));
+    }
+    root.Write("Assets/JSON/hello.json", "{\"hello\":1}");
+    CSkyrallyGame game;
+    game.SetAssetRoot(root.Path());
+    game.PreInit();
+    ASSERT_EQ(RunProgram({"zip", "-q", "-r", "-P", game.m_pFileIO->GetArchivePassword(), "Assets/ZLT5.jet",
+                          "Assets"},
+                         root.Path()),
+              0);
+    std::filesystem::remove_all(root / "Assets/JSON");
+    ASSERT_TRUE(game.Initialise());
+    // The loose file is gone: it is read from the archive.
+    EXPECT_TRUE(game.m_pFileIO->FileExists("Assets/JSON/hello.json", game.m_pFileIO->AssetPolicy));
+    LegacyFeatures::ResetAll();
 }
