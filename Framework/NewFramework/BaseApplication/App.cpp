@@ -14,7 +14,10 @@
 #include "Platform/GameController.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
+#include "Utilities/MemoryTracker.h"
 #include "Utilities/StringHelper.h"
+#include "Utilities/TimerTracker.h"
+#include "Utilities/TimerTrackerGraph.h"
 
 #include <cfloat>
 #include <cmath>
@@ -51,6 +54,10 @@ void CApp::PreInit()
 
 bool CApp::InitServices(bool startNetworking)
 {
+    m_memoryTracker = std::make_unique<CMemoryTracker>();
+    m_memoryTrackerTTY = std::make_unique<CMemoryTrackerTTY>();
+    m_memoryTracker->AddListener(m_memoryTrackerTTY.get());
+    m_timerTracker = std::make_unique<CTimerTracker>();
     m_pApp = this;
     m_input = std::make_unique<CInput>();
     m_pInput = m_input.get();
@@ -179,8 +186,10 @@ void CApp::Shutdown()
 
 void CApp::BeginFrame()
 {
+    m_frameStart = std::chrono::steady_clock::now();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
+    m_workStart = std::chrono::steady_clock::now();
     if (m_input)
         m_input->PollGameController();
 
@@ -221,8 +230,22 @@ void CApp::EndFrame()
 {
     if (m_input)
         m_input->EndFrame();
+    const auto workEnd = std::chrono::steady_clock::now();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
+    ReportFrameTimes(workEnd);
+}
+
+void CApp::ReportFrameTimes(std::chrono::steady_clock::time_point workEnd)
+{
+    if (!m_timerTracker || !m_timerTracker->HasListeners())
+        return;
+    using Seconds = std::chrono::duration<double>;
+    const auto frameEnd = std::chrono::steady_clock::now();
+    m_timerTracker->AddTime("Frame", "Update", Seconds(workEnd - m_workStart).count());
+    m_timerTracker->AddTime("Frame", "Render wait",
+                            Seconds((m_workStart - m_frameStart) + (frameEnd - workEnd)).count());
+    m_timerTracker->Report();
 }
 
 void CApp::EnterBackground()

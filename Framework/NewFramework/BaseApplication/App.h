@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,10 @@
 #include <thread>
 
 class CCurlHttpRequestManager;
+class CMemoryTracker;
+class CMemoryTrackerTTY;
+class CTimerTracker;
+class CTimerTrackerGraph;
 class IGLView;
 
 // Sent when the network reachability changes.
@@ -83,6 +88,11 @@ public:
     // by the desktop runner before it tears the window down.
     void Shutdown();
 
+    CMemoryTracker* GetMemoryTracker() const { return m_memoryTracker.get(); }
+    // While it has listeners, each frame reports "Frame" split into "Update" (the main thread's
+    // work) and "Render wait" (waiting for the render thread).
+    CTimerTracker* GetTimerTracker() const { return m_timerTracker.get(); }
+
     const GameTime& GetGameTime() const { return s_gameTime; }
     uint32_t GetFrameCount() const { return m_frameCount; }
     bool IsActive() const { return m_active; }
@@ -96,6 +106,11 @@ public:
 protected:
     // Services created by PreInit and InitServices and owned here.
     std::unique_ptr<CBaseFileIO> m_fileIO;
+    std::unique_ptr<CMemoryTracker> m_memoryTracker;
+    std::unique_ptr<CMemoryTrackerTTY> m_memoryTrackerTTY;
+    std::unique_ptr<CTimerTracker> m_timerTracker;
+    // Made by the game, which registers it with the timer tracker.
+    std::unique_ptr<CTimerTrackerGraph> m_timerTrackerGraph;
     std::unique_ptr<CInput> m_input;
     std::unique_ptr<CTransitions> m_transitions;
     std::unique_ptr<CEventManager> m_eventManager;
@@ -105,6 +120,7 @@ protected:
 
 private:
     void RenderThreadMain(IGLView* view);
+    void ReportFrameTimes(std::chrono::steady_clock::time_point workEnd);
 
     static GameTime s_gameTime;
     std::string m_assetRoot;
@@ -113,6 +129,9 @@ private:
     bool m_active = true;
     bool m_firstFrame = true;
     double m_previousTime = 0.0;
+    // Real time, whatever clock drives the game: these measure the frame's cost.
+    std::chrono::steady_clock::time_point m_frameStart;
+    std::chrono::steady_clock::time_point m_workStart;
 
     std::unique_ptr<std::barrier<>> m_frameBarrier;
     std::mutex m_pauseMutex;

@@ -5,6 +5,11 @@
 
 // MD5 of the text's bytes as 32 lower-case hexadecimal digits.
 std::string GetMD5Hex(const std::string& text);
+// The same digest under the name the ad code uses for its keys.
+inline std::string MD5HexString(const std::string& text)
+{
+    return GetMD5Hex(text);
+}
 
 // MD5 of prefix + MD5(text) + suffix, with two fixed strings of the build: proves that stored
 // data was written by this program. Corruption detection, not secrecy.

@@ -1,0 +1,89 @@
+#include "Utilities/TimerTrackerGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Below any real bar, so that a series without bars gets no scale.
+constexpr float NoBars = -1000000.0f;
+} // namespace
+
+void CTimerTrackerGraph::AddSeries(const std::string& timerName, float width)
+{
+    SSeries& series = m_series[timerName];
+    if (!series.container)
+        series.container = std::make_unique<CTimerGraphNode>();
+    series.width = width;
+}
+
+const CTimerTrackerGraph::SSeries* CTimerTrackerGraph::GetSeries(const std::string& timerName) const
+{
+    auto found = m_series.find(timerName);
+    return found == m_series.end() ? nullptr : &found->second;
+}
+
+CRGBA CTimerTrackerGraph::GetColour(const std::string& subName)
+{
+    auto found = m_colours.find(subName);
+    if (found != m_colours.end())
+        return found->second;
+    const CRGBA colour = Palette[m_colours.size() % Palette.size()];
+    m_colours.emplace(subName, colour);
+    return colour;
+}
+
+void CTimerTrackerGraph::ScrollAndScale(SSeries& series)
+{
+    float largest = NoBars;
+    for (const std::unique_ptr<CTimerGraphLines>& bar : series.bars)
+    {
+        bar->MoveX(1.0f);
+        if (!bar->points.empty())
+            largest = std::max(largest, std::fabs(bar->points.back().y));
+    }
+    series.peak = largest / UnitsPerSecond;
+    // All-zero bars would divide by zero; like no bars, they leave nothing to show.
+    series.container->SetScaleY(largest > 0.0f ? BarHeight / largest : 0.0f);
+}
+
+CTimerGraphLines& CTimerTrackerGraph::TakeBar(SSeries& series, float timeScale)
+{
+    // A time scale of 0 would put the edge at infinity and keep every bar for ever.
+    const float edge = timeScale > 0.0f ? series.width / timeScale : series.width;
+    series.container->SetScaleX(timeScale > 0.0f ? timeScale : 1.0f);
+    for (const std::unique_ptr<CTimerGraphLines>& bar : series.bars)
+    {
+        if (bar->GetX() > edge)
+        {
+            bar->Clear();
+            bar->SetX(0.0f);
+            return *bar;
+        }
+    }
+    series.bars.push_back(std::make_unique<CTimerGraphLines>());
+    return *series.bars.back();
+}
+
+void CTimerTrackerGraph::TimerTracker(const STimerTable& table)
+{
+    for (auto& [name, series] : m_series)
+        ScrollAndScale(series);
+
+    for (const auto& [name, entry] : table.timers)
+    {
+        auto found = m_series.find(name);
+        if (found == m_series.end())
+            continue;
+        CTimerGraphLines& bar = TakeBar(found->second, table.timeScale);
+        // Each sub-entry is one segment stacked upwards (y grows downwards on screen).
+        double top = 0.0;
+        for (const auto& [subName, subEntry] : entry->subEntries)
+        {
+            const CRGBA colour = GetColour(subName);
+            bar.AddPoint(CVec2(0.0f, static_cast<float>(top * UnitsPerSecond)), colour);
+            top -= subEntry->accumulated;
+            bar.AddPoint(CVec2(0.0f, static_cast<float>(top * UnitsPerSecond)), colour);
+        }
+    }
+}
