@@ -3,10 +3,11 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Console/Console.h"
-#include "Math/Transitions/Transitions.h"
 #include "Events/EventManager.h"
+#include "Graphics/Objects/TimerTrackerGraph.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/RenderSystem.h"
+#include "Math/Transitions/Transitions.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
@@ -17,7 +18,6 @@
 #include "Utilities/MemoryTracker.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/TimerTracker.h"
-#include "Utilities/TimerTrackerGraph.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "Utilities/SecretSettings.h"
 
+#include "IO/File/BaseFileIO.h"
 #include "Platform/Core.h"
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/Logger.h"
@@ -74,7 +75,7 @@ bool ReadPrivateFile(const std::string& path, std::string& text)
 std::string ReadFromFile(const SSecretSetting& setting, const std::string& filePath)
 {
     std::string text;
-    if (filePath.empty() || !ReadPrivateFile(filePath, text))
+    if (!ReadPrivateFile(filePath, text))
         return std::string();
     json_spirit::mValue root;
     if (!json_spirit::read(text, root) || root.type() != json_spirit::obj_type)
@@ -95,11 +96,13 @@ std::string ReadFromFile(const SSecretSetting& setting, const std::string& fileP
 }
 } // namespace
 
-std::string ReadSecretSetting(const SSecretSetting& setting, const std::string& filePath)
+std::string ReadSecretSetting(const SSecretSetting& setting, const CBaseFileIO* fileIO)
 {
     if (const char* value = std::getenv(setting.environmentVariable); value && *value)
         return value;
-    std::string value = ReadFromFile(setting, filePath);
+    std::string value;
+    if (fileIO)
+        value = ReadFromFile(setting, fileIO->GetFullPath(eFileLocation::Document, SecretSettingsFileName));
     if (value.empty())
         SKY_LOG("No value for '%s': set %s or add it to %s", std::string(setting.fileKey),
                 std::string(setting.environmentVariable), std::string(SecretSettingsFileName));

@@ -2,13 +2,12 @@
 #include "Networking/WMAPI/WMRequestSigning.h"
 
 #include "Support/LogCapture.h"
+#include "Support/TestFileIO.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -24,10 +23,6 @@ class SecretSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "skyrally-secrets-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        path = (folder / SecretSettingsFileName).string();
         unsetenv(TestSetting.environmentVariable);
         unsetenv(WMClientKeySetting.environmentVariable);
     }
@@ -35,7 +30,6 @@ protected:
     {
         unsetenv(TestSetting.environmentVariable);
         unsetenv(WMClientKeySetting.environmentVariable);
-        fs::remove_all(folder);
         for (const std::string& line : log.Lines())
         {
             EXPECT_EQ(line.find(FileSecret), std::string::npos) << line;
@@ -45,24 +39,24 @@ protected:
 
     void WriteFile(const std::string& text, mode_t mode)
     {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        files.folder.Write(TestFileIO::DocumentFolder() + SecretSettingsFileName, text);
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
     }
 
     LogCapture log;
-    fs::path folder;
-    std::string path;
+    TestFileIO files;
+    const std::string path = files.folder / (TestFileIO::DocumentFolder() + SecretSettingsFileName);
 };
 } // namespace
 
 TEST_F(SecretSettingsTest, ReadsTheOwnersPrivateFile)
 {
     WriteFile("{\"test_secret\":\"" + FileSecret + "\",\"wm_client_key\":\"0123456789ABCDEF\"}", 0600);
-    EXPECT_EQ(ReadSecretSetting(TestSetting, path), FileSecret);
-    EXPECT_EQ(ReadSecretSetting(WMClientKeySetting, path), "0123456789ABCDEF");
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), FileSecret);
+    EXPECT_EQ(ReadSecretSetting(WMClientKeySetting, files.io.get()), "0123456789ABCDEF");
 
     WriteFile("{\"test_secret\":\"" + FileSecret + "\"}", 0400);
-    EXPECT_EQ(ReadSecretSetting(TestSetting, path), FileSecret);
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), FileSecret);
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -70,12 +64,12 @@ TEST_F(SecretSettingsTest, EnvironmentOverridesTheFile)
 {
     WriteFile("{\"test_secret\":\"" + FileSecret + "\"}", 0600);
     setenv(TestSetting.environmentVariable, EnvironmentSecret.c_str(), 1);
-    EXPECT_EQ(ReadSecretSetting(TestSetting, path), EnvironmentSecret);
-    EXPECT_EQ(ReadSecretSetting(TestSetting, ""), EnvironmentSecret);
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), EnvironmentSecret);
+    EXPECT_EQ(ReadSecretSetting(TestSetting, nullptr), EnvironmentSecret);
 
     // An empty variable does not count.
     setenv(TestSetting.environmentVariable, "", 1);
-    EXPECT_EQ(ReadSecretSetting(TestSetting, path), FileSecret);
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), FileSecret);
 }
 
 TEST_F(SecretSettingsTest, FilesOthersMayReadAreRefused)
@@ -84,29 +78,33 @@ TEST_F(SecretSettingsTest, FilesOthersMayReadAreRefused)
     {
         WriteFile("{\"test_secret\":\"" + FileSecret + "\"}", mode);
         log.Clear();
-        EXPECT_EQ(ReadSecretSetting(TestSetting, path), "") << std::oct << mode;
+        EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), "") << std::oct << mode;
         EXPECT_TRUE(log.Contains("other users may access it")) << std::oct << mode;
     }
 
-    // Nor is a link to the file, which could point anywhere.
-    WriteFile("{\"test_secret\":\"" + FileSecret + "\"}", 0600);
-    const std::string link = (folder / "link.json").string();
-    fs::create_symlink(path, link);
-    EXPECT_EQ(ReadSecretSetting(TestSetting, link), "");
+    // Nor is a link, which could point anywhere.
+    const std::string target = files.folder / "elsewhere.json";
+    fs::rename(path, target);
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    fs::create_symlink(target, path);
+    log.Clear();
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), "");
     EXPECT_TRUE(log.Contains("cannot be opened"));
 
+    fs::remove(path);
+    fs::create_directory(path);
     log.Clear();
-    EXPECT_EQ(ReadSecretSetting(TestSetting, folder.string()), "");
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), "");
     EXPECT_TRUE(log.Contains("not a regular file"));
 }
 
 TEST_F(SecretSettingsTest, MissingOrMalformedValuesGiveNothing)
 {
-    EXPECT_EQ(ReadSecretSetting(TestSetting, path), "");
+    EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), "");
     EXPECT_TRUE(
         log.Contains("No value for 'test_secret': set SKYRALLY_TEST_SECRET or add it to secrets.json"));
     EXPECT_FALSE(log.Contains("cannot be opened"));
-    EXPECT_EQ(ReadSecretSetting(TestSetting, ""), "");
+    EXPECT_EQ(ReadSecretSetting(TestSetting, nullptr), "");
 
     const std::pair<std::string, std::string> cases[] = {
         {"{\"test_secret\": \"" + FileSecret, "not a JSON object"},
@@ -119,7 +117,7 @@ TEST_F(SecretSettingsTest, MissingOrMalformedValuesGiveNothing)
     {
         WriteFile(text, 0600);
         log.Clear();
-        EXPECT_EQ(ReadSecretSetting(TestSetting, path), "") << text;
+        EXPECT_EQ(ReadSecretSetting(TestSetting, files.io.get()), "") << text;
         EXPECT_TRUE(log.Contains(message)) << text;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/RGBA.h"
 #include "Math/Vec2.h"
 #include "Utilities/TimerTracker.h"
@@ -12,12 +13,6 @@
 
 class CFont;
 
-// Drawing objects of the graph. The graph drives them only through the calls below, which are
-// those of the scene graph's positionable objects and debug lines. These two keep the geometry
-// until the graph joins the scene: then CTimerGraphNode becomes CBasePositionableObject,
-// CTimerGraphLines becomes CDebugLines, the graph derives from CBasePositionableObject, and
-// each series container becomes a child of the graph and each bar a child of its container.
-
 struct STimerGraphPoint
 {
     float x = 0.0f;
@@ -25,40 +20,25 @@ struct STimerGraphPoint
     CRGBA colour;
 };
 
-// Line segments (consecutive pairs of points) at an x offset.
-class CTimerGraphLines
+// One bar of the graph: line segments (consecutive pairs of points) in local space. It has the
+// calls of the debug line object and stands in for it until that is drawn by the render queue;
+// the graph uses nothing else, so the debug line object replaces it unchanged.
+class CTimerGraphLines : public CBasePositionableObject
 {
 public:
-    float GetX() const { return m_x; }
-    void SetX(float x) { m_x = x; }
-    void MoveX(float offset) { m_x += offset; }
+    CTimerGraphLines() { SetObjectType(BASE_OBJECT_COLOURED_LINES); }
+
     void AddPoint(const CVec2& point, CRGBA colour) { points.push_back({point.x, point.y, colour}); }
     void Clear() { points.clear(); }
 
     std::vector<STimerGraphPoint> points;
-
-private:
-    float m_x = 0.0f;
-};
-
-class CTimerGraphNode
-{
-public:
-    float GetScaleX() const { return m_scaleX; }
-    float GetScaleY() const { return m_scaleY; }
-    void SetScaleX(float scale) { m_scaleX = scale; }
-    void SetScaleY(float scale) { m_scaleY = scale; }
-
-private:
-    float m_scaleX = 1.0f;
-    float m_scaleY = 1.0f;
 };
 
 // Draws chosen timers as stacked bars, one per report: each bar stacks the timer's sub-entries
 // in name order, each in its own colour; new bars appear at the left, older ones scroll right
 // one unit per report and are reused once they pass the series' width; every series is scaled
 // so that its tallest bar is BarHeight units high.
-class CTimerTrackerGraph : public ITimerTrackerListener
+class CTimerTrackerGraph : public CBasePositionableObject, public ITimerTrackerListener
 {
 public:
     // Height of a bar per second of duration before the series is scaled, and after it.
@@ -72,7 +52,8 @@ public:
 
     struct SSeries
     {
-        std::unique_ptr<CTimerGraphNode> container;
+        // A child of the graph; the bars are its children.
+        std::unique_ptr<CBasePositionableObject> container;
         // On-screen reach of the bars; the container shows x at the table's time scale.
         float width = 0.0f;
         std::vector<std::unique_ptr<CTimerGraphLines>> bars;

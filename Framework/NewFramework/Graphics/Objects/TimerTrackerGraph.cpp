@@ -1,4 +1,4 @@
-#include "Utilities/TimerTrackerGraph.h"
+#include "Graphics/Objects/TimerTrackerGraph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,21 @@ namespace
 {
 // Below any real bar, so that a series without bars gets no scale.
 constexpr float NoBars = -1000000.0f;
+// Space between two series, which are laid out downwards in the order they were added.
+constexpr float SeriesGap = 10.0f;
 } // namespace
 
 void CTimerTrackerGraph::AddSeries(const std::string& timerName, float width)
 {
     SSeries& series = m_series[timerName];
     if (!series.container)
-        series.container = std::make_unique<CTimerGraphNode>();
+    {
+        // Bars grow upwards from their container's origin.
+        const float below = static_cast<float>(m_series.size() - 1) * (BarHeight + SeriesGap);
+        series.container = std::make_unique<CBasePositionableObject>();
+        series.container->SetY(below + BarHeight);
+        AddChild(series.container.get());
+    }
     series.width = width;
 }
 
@@ -62,6 +70,7 @@ CTimerGraphLines& CTimerTrackerGraph::TakeBar(SSeries& series, float timeScale)
         }
     }
     series.bars.push_back(std::make_unique<CTimerGraphLines>());
+    series.container->AddChild(series.bars.back().get());
     return *series.bars.back();
 }
 
