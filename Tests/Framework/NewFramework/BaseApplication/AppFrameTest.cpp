@@ -10,6 +10,8 @@
 #include "Platform/GLView.h"
 #include "Platform/GameController.h"
 #include "Support/VirtualJoystick.h"
+#include "Utilities/MemoryTracker.h"
+#include "Utilities/TimerTracker.h"
 
 #include <atomic>
 #include <cmath>
@@ -258,4 +260,57 @@ TEST(AppFrame, PreInitCreatesTheFileIOOverTheAssetRoot)
     app.PreInit();
     ASSERT_NE(app.m_pFileIO, nullptr);
     EXPECT_EQ(app.m_pFileIO->GetFullPath(eFileLocation::Asset, "Assets/x.json"), "/some/asset/root/Assets/x.json");
+}
+
+TEST(AppFrame, FramesReportTheirTimesToTimerListeners)
+{
+    class FrameTimes : public ITimerTrackerListener
+    {
+    public:
+        void TimerTracker(const STimerTable& table) override
+        {
+            const STimerEntry& frame = *table.timers.at("Frame");
+            names.clear();
+            for (const auto& [name, entry] : frame.subEntries)
+            {
+                names.push_back(name);
+                negative |= entry->accumulated < 0.0;
+            }
+            ++reports;
+        }
+        int reports = 0;
+        bool negative = false;
+        std::vector<std::string> names;
+    };
+
+    RenderRecord record;
+    RecordingView view(record);
+    TestApp app;
+    app.StartRenderThread(&view);
+    ASSERT_TRUE(app.Initialise());
+    ASSERT_NE(app.GetMemoryTracker(), nullptr);
+    ASSERT_NE(app.GetTimerTracker(), nullptr);
+
+    // Nothing is timed until someone listens.
+    app.BeginFrame();
+    app.Process();
+    app.EndFrame();
+    EXPECT_TRUE(app.GetTimerTracker()->GetTable().timers.empty());
+
+    FrameTimes listener;
+    app.GetTimerTracker()->AddListener(&listener);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        app.BeginFrame();
+        app.Process();
+        app.EndFrame();
+    }
+    EXPECT_EQ(listener.reports, 3);
+    EXPECT_EQ(listener.names, (std::vector<std::string>{"Render wait", "Update"}));
+    EXPECT_FALSE(listener.negative);
+
+    // The memory report goes to standard output.
+    testing::internal::CaptureStdout();
+    app.GetMemoryTracker()->Report();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "MemoryTracker: RAM (0MB 0KB 0B) TEX (0MB 0KB 0B)\n");
 }
