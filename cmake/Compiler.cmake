@@ -12,3 +12,16 @@ elseif(SANITIZE STREQUAL "thread")
 elseif(NOT SANITIZE STREQUAL "")
   message(FATAL_ERROR "SANITIZE must be empty, 'address' or 'thread', not '${SANITIZE}'")
 endif()
+
+# libFuzzer targets (Tests/Fuzz) need clang; the whole build then carries fuzzer coverage.
+option(SKYRALLY_FUZZ "Build the fuzz targets of Tests/Fuzz (clang only)" OFF)
+set(SKYRALLY_BUILD_FUZZ_TARGETS OFF)
+if(SKYRALLY_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(SKYRALLY_BUILD_FUZZ_TARGETS ON)
+  else()
+    message(WARNING "SKYRALLY_FUZZ needs clang (-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); "
+                    "the fuzz targets are left out")
+  endif()
+endif()

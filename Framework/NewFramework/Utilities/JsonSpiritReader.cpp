@@ -2,6 +2,8 @@
 
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <charconv>
 #include <string_view>
 #include <unordered_map>
 
@@ -9,6 +11,19 @@ namespace json_spirit
 {
 namespace
 {
+
+// Whether a number outside the double range is too close to zero (rather than too large):
+// it has a negative exponent, or no integer digit but zero. The parser already refuses most
+// numbers that are too large.
+bool TendsToZero(std::string_view number)
+{
+    size_t exponent = number.find_first_of("eE");
+    if (exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-')
+        return true;
+    if (!number.empty() && number[0] == '-')
+        number.remove_prefix(1);
+    return number.size() > 1 && number[0] == '0';
+}
 
 // Builds values in place from the parser's events: each open object or array is filled where
 // it already sits in its parent, which does not move until it closes.
@@ -23,11 +38,28 @@ public:
 
     bool Null() { return Add(ValueT()); }
     bool Bool(bool b) { return Add(ValueT(b)); }
-    bool Int(int i) { return Add(ValueT(i)); }
-    bool Uint(unsigned u) { return Add(ValueT(u)); }
-    bool Int64(int64_t i) { return Add(ValueT(i)); }
-    bool Uint64(uint64_t u) { return Add(ValueT(u)); }
-    bool Double(double d) { return Add(ValueT(d)); }
+    // Numbers arrive as their text (checked as JSON by the parser) and are converted here,
+    // exactly: RapidJSON 1.1's own full-precision conversion misbehaves on long mantissas.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        const char* end = text + length;
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+        {
+            int64_t signedValue;
+            if (std::from_chars(text, end, signedValue).ec == std::errc())
+                return Add(ValueT(signedValue));
+            uint64_t unsignedValue;
+            if (std::from_chars(text, end, unsignedValue).ec == std::errc())
+                return Add(ValueT(unsignedValue));
+        }
+        double real;
+        auto [stop, error] = std::from_chars(text, end, real);
+        if (error == std::errc::result_out_of_range && TendsToZero(std::string_view(text, length)))
+            real = *text == '-' ? -0.0 : 0.0;
+        else if (error != std::errc() || stop != end)
+            return false;
+        return Add(ValueT(real));
+    }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
         return Add(ValueT(std::string(text, length)));
@@ -131,7 +163,7 @@ template <class ValueT> bool ReadText(const std::string& text, ValueT& value)
     ValueBuilder<ValueT> builder(value);
     rapidjson::Reader reader;
     rapidjson::StringStream stream(text.c_str());
-    constexpr unsigned flags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
     if (reader.Parse<flags>(stream, builder).IsError())
     {
         value = ValueT();

@@ -2,6 +2,7 @@
 #include "Utilities/Logger.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -63,22 +64,22 @@ void WriteReal(double value, unsigned options, std::string& out)
         out += "null";
         return;
     }
+    // The two largest doubles round past the double range at 16 digits; they keep a 17th so
+    // that they read back.
+    static const double largestSafe = std::nextafter(std::nextafter(DBL_MAX, 0.0), 0.0);
+    int precision = std::fabs(value) > largestSafe ? 17 : 16;
     char buffer[40];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16).ptr;
+    char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision).ptr;
     std::string_view text(buffer, static_cast<size_t>(end - buffer));
     size_t exponent = std::min(text.find('e'), text.size());
     std::string mantissa(text.substr(0, exponent));
     if (mantissa.find('.') == std::string::npos)
         mantissa += '.';
-    if (options & remove_trailing_zeros)
+    // "%.16g" has dropped the trailing zeros; without the option they come back as "%#.16g"
+    // writes them, up to 16 significant digits.
+    if (!(options & remove_trailing_zeros))
     {
-        // "%.16g" has dropped the trailing zeros already; keep one digit after the point.
-        if (mantissa.back() == '.')
-            mantissa += '0';
-    }
-    else
-    {
-        // As "%#.16g": pad with zeros to 16 significant digits.
         size_t firstSignificant = mantissa.find_first_not_of("-0.");
         size_t significant = 1;
         if (firstSignificant != std::string::npos)
@@ -86,6 +87,9 @@ void WriteReal(double value, unsigned options, std::string& out)
                 mantissa.size() - firstSignificant - (mantissa.find('.') > firstSignificant ? 1 : 0);
         mantissa.append(significant < 16 ? 16 - significant : 0, '0');
     }
+    // JSON wants a digit after the point.
+    if (mantissa.back() == '.')
+        mantissa += '0';
     out += mantissa;
     out += text.substr(exponent);
 }

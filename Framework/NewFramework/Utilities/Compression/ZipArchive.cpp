@@ -130,6 +130,15 @@ bool C_ZipArchive::SelectFile(const std::string& name)
     return true;
 }
 
+std::vector<std::string> C_ZipArchive::GetEntryNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_entries.size());
+    for (const auto& [name, index] : m_entries)
+        names.push_back(name);
+    return names;
+}
+
 bool C_ZipArchive::HasFile(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(RegistryLock());
@@ -160,6 +169,18 @@ IFile* C_ZipArchive::Decompress(uint64_t index, const std::string& name, std::st
     {
         error = StringHelper::Format("ZipCpp: cannot find file: %s (%d)", name,
                                      zip_error_code_zip(zip_get_error(m_zip)));
+        return nullptr;
+    }
+    // libzip leaks when it fails an entry for its method, so those are refused before it opens them.
+    int unsupported = 0;
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE &&
+        !zip_encryption_method_supported(stat.encryption_method, 0))
+        unsupported = ZIP_ER_ENCRNOTSUPP;
+    else if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0))
+        unsupported = ZIP_ER_COMPNOTSUPP;
+    if (unsupported)
+    {
+        error = StringHelper::Format("ZipCpp: Error while opening file: %s (%d)", name, unsupported);
         return nullptr;
     }
     std::unique_ptr<zip_file_t, EntryCloser> entry(

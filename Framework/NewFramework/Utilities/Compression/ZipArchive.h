@@ -44,6 +44,8 @@ public:
     IFile* OpenFile(const std::string& name, std::string& error, const std::string& password);
     IFile* OpenFile(const std::string& name, std::string& error);
 
+    // Every entry name, folders included, in byte order.
+    std::vector<std::string> GetEntryNames() const;
     // Files and subfolders by folder ("a/b" for "a/b/c.png"); top-level entries are in neither.
     const FolderMap& GetFilesByFolder() const { return m_filesByFolder; }
     const FolderMap& GetFoldersByFolder() const { return m_foldersByFolder; }

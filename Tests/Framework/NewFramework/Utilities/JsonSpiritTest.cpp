@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -36,6 +37,9 @@ TEST(JsonSpirit, ReadThenWriteGivesCanonicalText)
         {R"("\u00e9\ud83d\ude00 caf\u00C9")", "\"\xC3\xA9\xF0\x9F\x98\x80 caf\xC3\x89\""},
         {"\"h\xC3\xA9llo\"", "\"h\xC3\xA9llo\""},
         {R"({"a":1,"a":{"x":2},"a":3})", R"({"a":3})"},
+        // Numbers past 64 bits become reals; exact conversion; underflow reads as zero.
+        {"[18446744073709551615922, 0.1000000000000000055511151231257827, 1e-400, -2E-999, 0.0e5]",
+         "[1.844674407370955e+22,0.1,0.0,-0.0,0.0]"},
         {"[[[[[]]]]]", "[[[[[]]]]]"},
     };
     for (const Case& c : cases)
@@ -89,7 +93,10 @@ TEST(JsonSpirit, RealsHaveSixteenSignificantDigits)
         {1.0 / 3.0, "0.3333333333333333", "0.3333333333333333"},
         {0.0, "0.000000000000000", "0.0"},
         {123456789.0, "123456789.0000000", "123456789.0"},
+        {1844674477030956.0, "1844674477030956.0", "1844674477030956.0"},
         {1.5e-9, "1.500000000000000e-09", "1.5e-09"},
+        // 16 digits would round past the largest double.
+        {-DBL_MAX, "-1.7976931348623157e+308", "-1.7976931348623157e+308"},
     };
     for (const Case& c : cases)
     {
@@ -126,6 +133,9 @@ TEST(JsonSpirit, BadTextIsRefusedAndLeavesNull)
         "NaN",
         "-Infinity",
         "1e400",
+        "1.8e308",
+        "99999e304",
+        "[18446744073709551615922-33]",
         "'a'",
         R"("\ud800")",
         R"("\x")",

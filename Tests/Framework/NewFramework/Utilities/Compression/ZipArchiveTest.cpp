@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -169,6 +170,33 @@ TEST_F(ZipArchiveTest, WrongPasswordAndDamagedDataFailCleanly)
     EXPECT_TRUE(log.Contains("ZipCpp: Couldn't load zip file at " + t.folder / "not-a-zip.jet"));
 }
 
+TEST_F(ZipArchiveTest, UnsupportedMethodsAreRefused)
+{
+    ASSERT_EQ(RunProgram({"zip", "-q", "-0", t.folder / "methods.jet", "readme.txt", "Assets/Text/hello.txt"},
+                         t.folder / "pack"),
+              0);
+    // Rewrite the central directory: readme.txt claims "imploded" data, hello.txt strong
+    // encryption.
+    std::string bytes = t.folder.Read("methods.jet");
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4))
+    {
+        size_t nameLength = static_cast<uint8_t>(bytes[at + 28]) | static_cast<uint8_t>(bytes[at + 29]) << 8;
+        if (bytes.compare(at + 46, nameLength, "readme.txt") == 0)
+            bytes[at + 10] = 6;
+        else
+            bytes[at + 8] |= 0x41;
+    }
+    t.folder.Write("methods.jet", bytes);
+    // Not mounted: closing the archive at the end lets the leak checker see what libzip keeps.
+    C_ZipArchive archive;
+    ASSERT_TRUE(archive.Init(t.folder / "methods.jet", 0, FILE_READ));
+    std::string error;
+    EXPECT_EQ(archive.OpenFile("readme.txt", error), nullptr);
+    EXPECT_EQ(error, "ZipCpp: Error while opening file: readme.txt (16)");
+    EXPECT_EQ(archive.OpenFile("Assets/Text/hello.txt", error), nullptr);
+    EXPECT_EQ(error, "ZipCpp: Error while opening file: Assets/Text/hello.txt (24)");
+}
+
 TEST_F(ZipArchiveTest, EntriesIndexAndInMemoryFiles)
 {
     C_ZipArchive* archive = t.io->OpenArchive(archivePath, 0, FILE_READ);
@@ -205,6 +233,11 @@ TEST_F(ZipArchiveTest, EntriesIndexAndInMemoryFiles)
     sixty->Close(IFile::WRITE_NO_SYNC);
     EXPECT_FALSE(sixty->ReadString(text));
     EXPECT_EQ(sixty->ReadBytes(buffer, 1), 0u);
+
+    std::vector<std::string> names = archive->GetEntryNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_NE(std::find(names.begin(), names.end(), "Assets/Data/Deep/"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "readme.txt"), names.end());
 
     const C_ZipArchive::FolderMap& files = archive->GetFilesByFolder();
     const C_ZipArchive::FolderMap& folders = archive->GetFoldersByFolder();
