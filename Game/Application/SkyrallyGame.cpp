@@ -18,9 +18,11 @@ CSkyrallyGame::CSkyrallyGame()
 
 bool CSkyrallyGame::Initialise()
 {
-    if (!CApp::Initialise())
+    if (!CApp::Initialise() || !MountDataArchive())
         return false;
-    return MountDataArchive();
+    // Files in the cache folder (downloads) override the shipped ones.
+    m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
+    return true;
 }
 
 bool CSkyrallyGame::MountDataArchive()

@@ -1,10 +1,11 @@
-#include "Game/Application/SkyrallyGame.h"
 #include "BaseApplication/LegacyFeatures.h"
+#include "Game/Application/SkyrallyGame.h"
 #include "IO/File/BaseFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 TEST(SkyrallyGame, SetsTheEngineSwitchesItNeeds)
@@ -41,6 +42,9 @@ TEST(SkyrallyGame, LockedSwitchesRefuseChanges)
 TEST(SkyrallyGame, StartsOnlyWithItsDataArchive)
 {
     TempFolder root;
+    TempFolder home;
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     {
         LogCapture capture;
         CSkyrallyGame game;
@@ -61,5 +65,13 @@ TEST(SkyrallyGame, StartsOnlyWithItsDataArchive)
     ASSERT_TRUE(game.Initialise());
     // The loose file is gone: it is read from the archive.
     EXPECT_TRUE(game.m_pFileIO->FileExists("Assets/JSON/hello.json", game.m_pFileIO->AssetPolicy));
+    // A download in the cache folder overrides the shipped file.
+    const std::string cached =
+        game.m_pFileIO->GetFullPath(eFileLocation::Cache, "Assets/JSON/override-test.json");
+    std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+    {
+        std::ofstream(cached) << "{}";
+    }
+    EXPECT_TRUE(game.m_pFileIO->FileExists("Assets/JSON/override-test.json", game.m_pFileIO->AssetPolicy));
     LegacyFeatures::ResetAll();
 }
