@@ -18,3 +18,15 @@ add_custom_target(content ALL
   COMMENT "Checking and packing the assets"
   VERBATIM)
 add_dependencies(content content_copy)
+
+# Sounds and music are synthesised from the recipes in Content/Audio.
+file(GLOB sound_recipes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Audio/*.synth.json)
+set(sounds_stamp ${PROJECT_BINARY_DIR}/skysound.stamp)
+add_custom_command(OUTPUT ${sounds_stamp}
+  COMMAND skysound ${PROJECT_SOURCE_DIR}/Content/Audio ${SKYRALLY_ASSET_ROOT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${sounds_stamp}
+  DEPENDS skysound ${sound_recipes}
+  COMMENT "Synthesising sounds and music"
+  VERBATIM)
+add_custom_target(sounds DEPENDS ${sounds_stamp})
+add_dependencies(content sounds)

@@ -17,6 +17,8 @@ sky_pkg(zip libzip)
 sky_pkg(jsoncpp jsoncpp)
 sky_pkg(crypto libcrypto)
 sky_pkg(curl libcurl)
+sky_pkg(openal openal)
+sky_pkg(sndfile sndfile)
 
 add_library(dep_rapidjson INTERFACE)
 target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)

@@ -13,6 +13,8 @@
 #include "Platform/GLView.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/GameController.h"
+#include "Platform/MusicManager.h"
+#include "Platform/SoundManager.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
 #include "Utilities/MemoryTracker.h"
@@ -40,6 +42,10 @@ CApp::~CApp()
     m_eventManager.reset();
     m_input.reset();
     m_httpRequestManager.reset();
+    // Music streams play on the sound manager's audio context.
+    m_musicManager.reset();
+    m_soundManager.reset();
+    m_fileIO.reset();
 }
 
 void CApp::PreInit()
@@ -61,6 +67,10 @@ bool CApp::InitServices(bool startNetworking)
     m_pApp = this;
     m_input = std::make_unique<CInput>();
     m_pInput = m_input.get();
+    m_soundManager = CreatePlatformSoundManager(m_pFileIO);
+    m_pSoundManager = m_soundManager.get();
+    m_musicManager = CreatePlatformMusicManager(m_pFileIO);
+    m_pMusicManager = m_musicManager.get();
     m_transitions = std::make_unique<CTransitions>();
     m_pTransitions = m_transitions.get();
     m_debugXml = std::make_unique<CDebugXml>();
@@ -73,6 +83,7 @@ bool CApp::InitServices(bool startNetworking)
     m_pEventManager = m_eventManager.get();
     if (C_GameController* controller = m_input->GetGameController())
         controller->SetEventManager(m_pEventManager);
+    m_musicManager->Init(m_soundManager->OpenDevice());
     m_screenManager = std::make_unique<CScreenManager>(*this);
     m_pScreenManager = m_screenManager.get();
     if (startNetworking)
@@ -80,7 +91,10 @@ bool CApp::InitServices(bool startNetworking)
     return true;
 }
 
-bool CApp::Initialise() { return InitServices(true); }
+bool CApp::Initialise()
+{
+    return InitServices(true);
+}
 
 void CApp::InitNetworking(const SNetworkQueueSettings& settings)
 {
@@ -121,9 +135,15 @@ void CApp::ScreenResized()
         m_screenManager->BroadcastToChildren(&CBaseScreen::ScreenResized);
 }
 
-void CApp::DownloadMissingDLC() { SKY_ASSERT(false, "Calling unimplemented method."); }
+void CApp::DownloadMissingDLC()
+{
+    SKY_ASSERT(false, "Calling unimplemented method.");
+}
 
-void CApp::SetRequiredDLCState(eRequiredDLCState state) { SKY_ASSERT(false, "Calling unimplemented method."); }
+void CApp::SetRequiredDLCState(eRequiredDLCState state)
+{
+    SKY_ASSERT(false, "Calling unimplemented method.");
+}
 
 void CApp::StartRenderThread(IGLView* view)
 {
@@ -230,6 +250,15 @@ void CApp::EndFrame()
 {
     if (m_input)
         m_input->EndFrame();
+    if (m_soundManager)
+    {
+        m_soundManager->EndFrame();
+        m_soundManager->Update();
+        m_soundManager->EndFrame();
+    }
+    // Streamed music is topped up once a frame.
+    if (m_musicManager)
+        m_musicManager->Update();
     const auto workEnd = std::chrono::steady_clock::now();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
@@ -253,6 +282,10 @@ void CApp::EnterBackground()
     if (!m_active)
         return;
     m_active = false;
+    if (m_musicManager)
+        m_musicManager->SuspendMusic();
+    if (m_soundManager)
+        m_soundManager->SuspendAudio();
     if (m_screenManager)
         m_screenManager->BroadcastToChildren(&CBaseScreen::AppEnteredBackground);
     if (m_frameBarrier && !m_pauseMutexHeld)
@@ -280,4 +313,8 @@ void CApp::BecomeActive()
     }
     if (m_screenManager)
         m_screenManager->BroadcastToChildren(&CBaseScreen::AppBecameActive);
+    if (m_musicManager)
+        m_musicManager->ResumeMusic();
+    if (m_soundManager)
+        m_soundManager->ResumeAudio();
 }

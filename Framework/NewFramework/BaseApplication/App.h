@@ -112,6 +112,8 @@ protected:
     // Made by the game, which registers it with the timer tracker.
     std::unique_ptr<CTimerTrackerGraph> m_timerTrackerGraph;
     std::unique_ptr<CInput> m_input;
+    std::unique_ptr<CSoundManager> m_soundManager;
+    std::unique_ptr<CMusicManager> m_musicManager;
     std::unique_ptr<CTransitions> m_transitions;
     std::unique_ptr<CEventManager> m_eventManager;
     std::unique_ptr<CDebugXml> m_debugXml;

@@ -1,15 +1,27 @@
 #include "Platform/Core.h"
 
+#include "BaseApplication/LegacyFeatures.h"
+#include "IO/File/BaseFileIO.h"
 #include "Utilities/Assert.h"
+#include "Utilities/Logger.h"
+#include "Utilities/UrlHelper.h"
 
+#include <SDL.h>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <sys/random.h>
+#include <sys/utsname.h>
 #include <thread>
 #include <time.h>
+#include <vector>
 
 namespace
 {
@@ -24,48 +36,179 @@ std::atomic<uint64_t> bootTimeCache{0};
 std::mutex vendorLock;
 std::string vendorId;
 
-struct SProxySetting
+std::mutex urlOpenerLock;
+CCore::URLOpener urlOpener;
+
+// Stands in for the window system's clipboard while no window exists (headless runs).
+std::mutex localClipboardLock;
+std::string localClipboard;
+
+struct SPendingAlert
 {
-    std::string host;
-    int32_t port = -1;
+    std::string message;
+    std::string title;
+};
+std::mutex pendingAlertsLock;
+std::vector<SPendingAlert> pendingAlerts;
+
+std::atomic<bool> autoLockEnabled{true};
+std::atomic<uint32_t> ratingEvents{0};
+
+constexpr size_t ProxyHostBufferSize = 4096;
+
+// Whether the window system is up, so that its clipboard, screen saver and dialogs exist.
+bool HasWindowSystem()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+// A display a person looks at, not SDL's offscreen or dummy drivers.
+bool HasDisplay()
+{
+    if (!HasWindowSystem())
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+std::string ReadOSReleaseValue(const std::string& key)
+{
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"})
+    {
+        std::ifstream file(path);
+        if (!file.is_open())
+            continue;
+        std::string line;
+        while (std::getline(file, line))
+        {
+            if (line.rfind(key + "=", 0) != 0)
+                continue;
+            std::string value = line.substr(key.size() + 1);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        return "";
+    }
+    return "";
+}
+
+// "fr_CA.UTF-8@euro" (or a LANGUAGE list "fr_CA:en") as "fr-CA".
+std::string LocaleToLanguageTag(const std::string& locale)
+{
+    const std::string first = locale.substr(0, locale.find(':'));
+    std::string tag = first.substr(0, first.find_first_of(".@"));
+    if (tag.empty() || tag == "C" || tag == "POSIX")
+        return "";
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    return tag;
+}
+
+constexpr const char* VendorIDFile = "VendorID";
+
+// "XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX" in upper-case hex, as the system writes its ids.
+bool IsUUID(const std::string& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string MakeRandomUUID()
+{
+    uint8_t bytes[16] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return "";
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uuid;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            uuid += '-';
+        uuid += hex[bytes[i] >> 4];
+        uuid += hex[bytes[i] & 0xF];
+    }
+    return uuid;
+}
+
+std::string ReadStoredVendorID(CBaseFileIO& fileIO)
+{
+    if (!fileIO.FileExists(VendorIDFile, fileIO.DocumentPolicy))
+        return "";
+    std::unique_ptr<IFile> file(fileIO.OpenFile(VendorIDFile, fileIO.DocumentPolicy, FILE_READ));
+    std::string text;
+    if (!file || !file->ReadString(text))
+        return "";
+    text = text.substr(0, text.find_first_of("\r\n"));
+    return IsUUID(text) ? text : "";
+}
+
+struct SLegacyMatchIDs
+{
+    int32_t gameId = 0;
+    int32_t subId = 0;
 };
 
-// Reads "[scheme://][user@]host[:port][/...]".
-SProxySetting ReadProxySetting()
+// The identifiers each legacy matchmaking server profile expects; other profiles have none.
+SLegacyMatchIDs LegacyMatchIDs()
 {
-    SProxySetting proxy;
-    const char* value = nullptr;
+    switch (LegacyFeatures::MatchmakingServerProfile())
+    {
+    case 0:
+        return {7, 34};
+    case 1:
+        return {3, 5};
+    default:
+        return {};
+    }
+}
+
+bool ContainsControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c)
+                       {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return byte < 0x20 || byte == 0x7F;
+                       });
+}
+
+bool OpenInBrowser(const std::string& url)
+{
+    // SDL starts xdg-open with an argument vector: no shell ever reads the address.
+    if (SDL_OpenURL(url.c_str()) == 0)
+        return true;
+    SKY_LOG("Cannot open a browser: %s", std::string(SDL_GetError()));
+    return false;
+}
+
+// The first proxy variable set: the game's traffic is HTTPS, so its own variable comes first.
+bool ReadProxySetting(std::string& host, int32_t& port)
+{
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
-    {
-        value = std::getenv(name);
-        if (value && *value)
-            break;
-    }
-    if (!value || !*value)
-        return proxy;
-    std::string text = value;
-    size_t scheme = text.find("://");
-    if (scheme != std::string::npos)
-        text.erase(0, scheme + 3);
-    text = text.substr(0, text.find('/'));
-    size_t at = text.rfind('@');
-    if (at != std::string::npos)
-        text.erase(0, at + 1);
-    size_t colon = text.rfind(':');
-    size_t bracket = text.rfind(']');
-    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket))
-    {
-        std::string digits = text.substr(colon + 1);
-        text.erase(colon);
-        if (!digits.empty() && digits.size() <= 5 &&
-            digits.find_first_not_of("0123456789") == std::string::npos)
-        {
-            int32_t port = std::stoi(digits);
-            proxy.port = (port >= 1 && port <= 65535) ? port : -1;
-        }
-    }
-    proxy.host = text;
-    return proxy;
+        if (const char* setting = std::getenv(name); setting && *setting)
+            return ParseProxyAddress(setting, host, port);
+    return false;
+}
+
+void ShowMessageBox(const std::string& message, const std::string& title)
+{
+    const SDL_MessageBoxButtonData dismiss = {
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Dismiss"};
+    const SDL_MessageBoxData box = {
+        SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), message.c_str(), 1, &dismiss, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        CLogger::GetInstance()->Log("Alert: %s: %s", title, message);
 }
 
 double ClockSeconds(clockid_t clock)
@@ -113,16 +256,6 @@ std::string CCore::GetErrorString(int32_t errorNumber)
     return text ? text : "";
 }
 
-std::string CCore::GetProxyHost()
-{
-    return ReadProxySetting().host;
-}
-
-int32_t CCore::GetProxyPort()
-{
-    return ReadProxySetting().port;
-}
-
 std::string CCore::GetVendorID()
 {
     std::lock_guard<std::mutex> lock(vendorLock);
@@ -133,6 +266,207 @@ void CCore::SetVendorID(const std::string& id)
 {
     std::lock_guard<std::mutex> lock(vendorLock);
     vendorId = id;
+}
+
+void CCore::LoadVendorID(CBaseFileIO& fileIO)
+{
+    std::string id = ReadStoredVendorID(fileIO);
+    if (id.empty())
+    {
+        id = MakeRandomUUID();
+        if (id.empty())
+        {
+            SKY_LOG("The system gave no random bytes for a vendor id");
+            return;
+        }
+        const SFileIOResult result = fileIO.WriteWholeFile(VendorIDFile, fileIO.DocumentPolicy, id.data(),
+                                                           id.size(), IFile::WRITE_SYNC);
+        // The id still serves this run; the next one makes another.
+        if (result.status != FILEIO_SUCCESS)
+            SKY_LOG("Cannot keep the vendor id: %s", result.message);
+    }
+    SetVendorID(id);
+}
+
+std::string CCore::GetDeviceModel()
+{
+    utsname names{};
+    return uname(&names) == 0 ? names.machine : "";
+}
+
+std::string CCore::GetOSVersion()
+{
+    return ReadOSReleaseValue("VERSION_ID");
+}
+
+int32_t CCore::GetOSFeatureFlags()
+{
+    return ModernOSFeatureFlags;
+}
+
+std::string CCore::GetPreferredLanguage()
+{
+    // The order gettext reads them in; "C" and "POSIX" name no language.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const char* value = std::getenv(name);
+        if (!value)
+            continue;
+        const std::string language = LocaleToLanguageTag(value);
+        if (!language.empty())
+            return language;
+    }
+    return "";
+}
+
+bool CCore::OpenURL(const std::string& url)
+{
+    if (url.empty())
+        return false;
+    if (ContainsControlCharacter(url))
+    {
+        SKY_LOG("Refused to open an address holding control characters");
+        return false;
+    }
+    const std::string escaped = PercentEscapeURL(url);
+    const std::string scheme = GetURLScheme(escaped);
+    if (scheme != "http" && scheme != "https")
+    {
+        // Only the scheme is logged: the rest may carry tokens.
+        SKY_LOG("Refused to open an address with the scheme '%s': only web pages open", scheme);
+        return false;
+    }
+    URLOpener opener;
+    {
+        std::lock_guard<std::mutex> lock(urlOpenerLock);
+        opener = urlOpener;
+    }
+    return opener ? opener(escaped) : OpenInBrowser(escaped);
+}
+
+void CCore::SetURLOpener(URLOpener opener)
+{
+    std::lock_guard<std::mutex> lock(urlOpenerLock);
+    urlOpener = std::move(opener);
+}
+
+bool CCore::HasClipboardText()
+{
+    if (HasWindowSystem())
+        return SDL_HasClipboardText() == SDL_TRUE;
+    std::lock_guard<std::mutex> lock(localClipboardLock);
+    return !localClipboard.empty();
+}
+
+std::string CCore::GetClipboardText()
+{
+    if (HasWindowSystem())
+    {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text ? text : "";
+        SDL_free(text);
+        return copy;
+    }
+    std::lock_guard<std::mutex> lock(localClipboardLock);
+    return localClipboard;
+}
+
+void CCore::SetClipboardText(const std::string& text)
+{
+    if (HasWindowSystem())
+    {
+        if (SDL_SetClipboardText(text.c_str()) != 0)
+            SKY_LOG("Cannot set the clipboard: %s", std::string(SDL_GetError()));
+        return;
+    }
+    std::lock_guard<std::mutex> lock(localClipboardLock);
+    localClipboard = text;
+}
+
+void CCore::Share(const std::string& message, const std::string& url)
+{
+    if (message.empty() && url.empty())
+    {
+        SKY_LOG("Trying to share with no parameters!!!");
+        return;
+    }
+    const std::string text = message.empty() ? url : url.empty() ? message : message + " " + url;
+    CLogger::GetInstance()->Log("Shared to the clipboard: %s", text);
+    SetClipboardText(text);
+}
+
+void CCore::ShowAlert(const std::string& message, const std::string& title)
+{
+    if (!HasDisplay())
+    {
+        CLogger::GetInstance()->Log("Alert: %s: %s", title, message);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(pendingAlertsLock);
+    pendingAlerts.push_back({message, title});
+}
+
+void CCore::PresentPendingAlerts()
+{
+    std::vector<SPendingAlert> alerts;
+    {
+        std::lock_guard<std::mutex> lock(pendingAlertsLock);
+        alerts.swap(pendingAlerts);
+    }
+    for (const SPendingAlert& alert : alerts)
+        ShowMessageBox(alert.message, alert.title);
+}
+
+void CCore::SetAutoLockEnabled(bool enabled)
+{
+    autoLockEnabled = enabled;
+    if (!HasWindowSystem())
+        return;
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+bool CCore::IsAutoLockEnabled()
+{
+    return autoLockEnabled;
+}
+
+void CCore::LogRatingEvent()
+{
+    ++ratingEvents;
+}
+
+uint32_t CCore::GetRatingEventCount()
+{
+    return ratingEvents;
+}
+
+std::string CCore::GetProxyHost()
+{
+    std::string host;
+    int32_t port = -1;
+    if (!ReadProxySetting(host, port) || host.size() >= ProxyHostBufferSize)
+        return "";
+    return host;
+}
+
+int32_t CCore::GetProxyPort()
+{
+    std::string host;
+    int32_t port = -1;
+    return ReadProxySetting(host, port) ? port : -1;
+}
+
+int32_t CCore::GetLegacyMatchGameID()
+{
+    return LegacyMatchIDs().gameId;
+}
+
+int32_t CCore::GetLegacyMatchSubID()
+{
+    return LegacyMatchIDs().subId;
 }
 
 void CCore::SetThreadName(const std::string& name)

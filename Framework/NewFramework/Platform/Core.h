@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+class CBaseFileIO;
+
 // Engine threads that register themselves in the thread table.
 enum THREAD_ID : int32_t
 {
@@ -15,11 +17,16 @@ enum THREAD_ID : int32_t
     THREAD_NETWORK_TRANSPORT = 5,
 };
 
-// Small operating-system services used throughout the engine.
+// Small operating-system services used throughout the engine. Callable from any thread unless
+// said otherwise.
 class CCore
 {
 public:
     static constexpr int ThreadTableSize = 6;
+    // Bits 4 and 5: the system offers the services that arrived with its tenth major version.
+    static constexpr int32_t ModernOSFeatureFlags = 48;
+
+    using URLOpener = std::function<bool(const std::string& url)>;
 
     // Seconds of a monotonic clock. Tests may install their own time source.
     static double GetTime();
@@ -28,13 +35,51 @@ public:
     static uint64_t GetBootTimeMS();
     static std::string GetErrorString(int32_t errorNumber);
 
+    // Device and system facts.
+    static std::string GetDeviceModel();
+    static std::string GetOSVersion();
+    static int32_t GetOSFeatureFlags();
+    static std::string GetPreferredLanguage();
+    static std::string GetVendorID();
+    static void SetVendorID(const std::string& vendorId);
+    // Reads the device's vendor id from the documents folder, or makes one (a random UUID)
+    // and keeps it there, so that it stays the same from launch to launch.
+    static void LoadVendorID(CBaseFileIO& fileIO);
+
+    // Opens a web page in the user's browser. Only http and https addresses without control
+    // characters are handed on; anything else is refused with a log line. Tests may install
+    // their own opener in place of the browser.
+    static bool OpenURL(const std::string& url);
+    static void SetURLOpener(URLOpener opener);
+
+    // Main thread: the clipboard and the screen saver belong to the window system.
+    static bool IsClipboardSupported() { return true; }
+    static bool HasClipboardText();
+    static std::string GetClipboardText();
+    static void SetClipboardText(const std::string& text);
+    static bool CanShare() { return true; }
+    // The desktop's share outbox: the message and the address are logged and put on the
+    // clipboard, ready to paste wherever the player wants to share them.
+    static void Share(const std::string& message, const std::string& url);
+    // A message box over the window, shown by the main thread when it next handles window
+    // events; without a display the alert is logged instead.
+    static void ShowAlert(const std::string& message, const std::string& title);
+    static void PresentPendingAlerts();
+    static void SetAutoLockEnabled(bool enabled);
+    static bool IsAutoLockEnabled();
+
+    static void LogRatingEvent();
+    static uint32_t GetRatingEventCount();
+
     // The system's HTTP proxy, from https_proxy or http_proxy (either case): "" and -1 when
     // none is set.
     static std::string GetProxyHost();
     static int32_t GetProxyPort();
+    static std::string GetAttributionToken() { return ""; }
 
-    static std::string GetVendorID();
-    static void SetVendorID(const std::string& vendorId);
+    // Identifiers of the legacy matchmaking messages for the configured server profile.
+    static int32_t GetLegacyMatchGameID();
+    static int32_t GetLegacyMatchSubID();
 
     // Names the calling thread; the OS keeps at most 15 bytes of it.
     static void SetThreadName(const std::string& name);

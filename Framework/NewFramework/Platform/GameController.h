@@ -58,11 +58,16 @@ public:
 
     void SetValue(uint32_t index, float value);
     // Values only: the next UpdateStates releases whatever was down.
-    void ClearValues();
+    void ResetValues();
     // Buttons (elements 0 to 12) press past 0.1, triggers and sticks past 0.5, either sign.
     void UpdateStates();
 
     void SetEventManager(CEventManager* eventManager) { m_eventManager = eventManager; }
+    // Whether a controller was read on the last poll.
+    bool IsConnected() const { return m_connected; }
+
+protected:
+    bool m_connected = false;
 
 private:
     struct SElement

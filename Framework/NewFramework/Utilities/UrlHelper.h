@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -10,3 +11,17 @@ std::string StripWeakETag(const std::string& etag);
 // Pieces without "=" or with an empty name are skipped, later names replace earlier ones and
 // nothing is percent-decoded. No "?" gives an empty map.
 std::map<std::string, std::string> ParseQueryString(const std::string& url);
+
+// Escapes, as %XX, the bytes that may not appear in a URL as written: controls, space, bytes
+// above 127 (so UTF-8 text travels) and " < > \ ^ ` { | }. Reserved characters and "%" stay,
+// so an address that is already escaped comes out unchanged.
+std::string PercentEscapeURL(const std::string& text);
+
+// The scheme of an address ("https" of "https://host/"), lower-cased; empty when it has none.
+std::string GetURLScheme(const std::string& url);
+
+// Host and port of a proxy setting such as "http://user:secret@proxy.lan:3128/",
+// "proxy.lan:8080" or "[::1]:3128" (an IPv6 host keeps its brackets, as libcurl wants it).
+// The port is -1 when the setting names none or no number from 1 to 65535; false when no
+// host can be read.
+bool ParseProxyAddress(const std::string& setting, std::string& host, int32_t& port);

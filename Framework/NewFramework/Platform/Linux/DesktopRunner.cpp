@@ -7,8 +7,11 @@
 #include "Graphics/RenderSystem.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/HeadlessGLView.h"
+#include "Platform/Linux/LinuxKeyboard.h"
 #include "Platform/Linux/SdlGLView.h"
 #include "Platform/Linux/SdlInput.h"
+#include "Platform/MusicManager.h"
+#include "Platform/SoundManager.h"
 #include "Platform/TouchMapping.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
@@ -100,6 +103,9 @@ bool CDesktopRunner::CreateView()
         SKY_LOG("Cannot create the game window: %s", error);
         return false;
     }
+    // Text input runs only while a keyboard is shown, so that no input method pops up over
+    // the game.
+    SDL_StopTextInput();
     m_pWindowView = view.get();
     m_view = std::move(view);
     return true;
@@ -148,6 +154,7 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
         app->Shutdown();
         return 1;
     }
+    StartAudioDemo(*app);
     RunFrames(*app);
     app->Shutdown();
     app.reset();
@@ -165,6 +172,7 @@ void CDesktopRunner::Launch(CApp& app)
     app.PreInit();
     OpenLogFile(*app.m_pFileIO);
     CLogger::GetInstance()->Log("%s, Version %s(%d)", "Skyrally", SKYRALLY_VERSION, version);
+    CCore::LoadVendorID(*app.m_pFileIO);
     app.StartRenderThread(m_view.get());
 }
 
@@ -221,6 +229,8 @@ void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
+        if (CLinuxKeyboard::HandleEvent(event))
+            continue;
         switch (event.type)
         {
         case SDL_QUIT:
@@ -255,6 +265,20 @@ void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
             break;
         }
     }
+    CCore::PresentPendingAlerts();
+}
+
+void CDesktopRunner::StartAudioDemo(CApp& app)
+{
+    if (!m_options.playMusic.empty() && app.m_pMusicManager)
+    {
+        app.m_pMusicManager->LoadMusic(m_options.playMusic, m_options.playMusic);
+        app.m_pMusicManager->PlayMusic(m_options.playMusic, true);
+    }
+    if (!m_options.playSound.empty() && app.m_pSoundManager)
+        if (const CSoundManager::s_Sound* sound =
+                app.m_pSoundManager->LoadSound(m_options.playSound, m_options.playSound))
+            app.m_pSoundManager->PlaySound(sound->source);
 }
 
 void CDesktopRunner::DeliverInput(CApp& app, const SDL_Event& event)

@@ -39,6 +39,8 @@ private:
     void ApplyScreenMetrics(bool keepQualityClass);
     void DeliverInput(CApp& app, const SDL_Event& event);
     void Launch(CApp& app);
+    // Plays the music and the sound named on the command line.
+    void StartAudioDemo(CApp& app);
     void RunFrames(CApp& app);
     // The run's log, in the cache folder beside the other files the game keeps.
     void OpenLogFile(CBaseFileIO& fileIO);

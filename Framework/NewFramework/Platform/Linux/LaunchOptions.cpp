@@ -31,6 +31,8 @@ const char* LaunchUsage()
            "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
            "  --asset-root DIR    folder holding the game's Assets/ (default: the build's content)\n"
            "  --tablet            lay the screens out as on a tablet\n"
+           "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
+           "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
            "  --help              show this text\n";
 }
 
@@ -87,6 +89,12 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
             if (!value() || v.empty())
                 return fail("--asset-root takes a folder");
             options.assetRoot = v;
+        }
+        else if (arg == "--play-music" || arg == "--play-sound")
+        {
+            if (!value() || v.empty())
+                return fail(arg + " takes a file of Assets/Audio");
+            (arg == "--play-music" ? options.playMusic : options.playSound) = v;
         }
         else
             return fail("unknown option " + arg);

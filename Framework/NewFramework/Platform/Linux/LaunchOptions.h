@@ -22,6 +22,8 @@ struct SLaunchOptions
     std::vector<SCapture> captures;
     std::string assetRoot;   // folder holding "Assets/"; the launcher presets the build's own
     bool tablet = false;     // lay out as the tablet paradigm
+    std::string playMusic;   // file under Assets/Audio/ looped from start-up
+    std::string playSound;   // file under Assets/Audio/ played once at start-up
 };
 
 // Returns false with a message for an unknown option or a bad value.

@@ -22,7 +22,6 @@ private:
     void CloseController();
 
     bool m_enabled = false;
-    bool m_connected = false;
     bool m_startWasDown = false;
     _SDL_GameController* m_controller = nullptr;
 };

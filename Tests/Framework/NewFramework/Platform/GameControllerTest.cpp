@@ -60,13 +60,13 @@ TEST(GameControllerTest, OnePressEventPerPollAndNoneWithoutAManager)
     EXPECT_EQ(counter.count, 1);
 }
 
-TEST(GameControllerTest, ClearedValuesReleaseWhatWasHeld)
+TEST(GameControllerTest, ResetValuesReleaseWhatWasHeld)
 {
     C_GameController controller;
     controller.SetValue(GCE_ButtonY, 1.0f);
     controller.UpdateStates();
     controller.UpdateStates();
-    controller.ClearValues();
+    controller.ResetValues();
     EXPECT_EQ(controller.GetValue(GCE_ButtonY), 0.0f);
     EXPECT_EQ(controller.GetState(GCE_ButtonY), GCS_Held);
     controller.UpdateStates();

@@ -16,5 +16,8 @@ TEST(VersionNumber, TextOmitsAZeroPatch)
     SVersionNumber empty;
     EXPECT_EQ(empty.GetNumber(), 0);
     EXPECT_EQ(empty.text, "");
-    EXPECT_EQ(SVersionNumber::ParseVersionText("5.2.1"), 50201);
+    const std::pair<std::string, int32_t> texts[] = {
+        {"5.2.1", 50201}, {"5.2", 50200}, {"5.2.1.7", 50201}, {"", 0}, {"12", 120000}};
+    for (const auto& [text, number] : texts)
+        EXPECT_EQ(SVersionNumber::ParseVersionText(text), number) << text;
 }

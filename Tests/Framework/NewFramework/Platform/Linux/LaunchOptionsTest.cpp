@@ -8,7 +8,8 @@ TEST(LaunchOptions, ParsesEveryOption)
     std::string error;
     ASSERT_TRUE(
         ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
-                            "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png", "--asset-root", "pack"},
+                            "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png", "--asset-root", "pack",
+                            "--play-music", "loop.ogg", "--play-sound", "pop.wav"},
                            options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -20,6 +21,8 @@ TEST(LaunchOptions, ParsesEveryOption)
     EXPECT_EQ(options.captures[0].frame, 60u);
     EXPECT_EQ(options.captures[1].path, "b:c.png");
     EXPECT_EQ(options.assetRoot, "pack");
+    EXPECT_EQ(options.playMusic, "loop.ogg");
+    EXPECT_EQ(options.playSound, "pop.wav");
 }
 
 TEST(LaunchOptions, RefusesBadValues)
@@ -29,7 +32,7 @@ TEST(LaunchOptions, RefusesBadValues)
         {"--fixed-dt", "0"},  {"--fixed-dt", "nan"},   {"--size", "800"},
         {"--size", "8x8"},    {"--size", "99999x100"}, {"--capture", "60"},
         {"--capture", "x:f"}, {"--capture", "5:"},     {"--asset-root"},
-        {"--bogus"}};
+        {"--play-music"},     {"--play-sound", ""},    {"--bogus"}};
     for (const auto& args : bad)
     {
         SLaunchOptions options;

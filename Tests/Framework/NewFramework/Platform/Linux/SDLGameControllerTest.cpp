@@ -99,13 +99,16 @@ TEST_F(SDLGameControllerTest, UnpluggedControllerReleasesWhatWasHeld)
 {
     VirtualJoystick pad(true);
     ASSERT_TRUE(pad.IsAttached()) << SDL_GetError();
+    EXPECT_FALSE(controller.IsConnected());
     pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
     controller.Poll();
     controller.Poll();
+    EXPECT_TRUE(controller.IsConnected());
     EXPECT_EQ(controller.GetState(GCE_ButtonA), GCS_Held);
 
     pad.Detach();
     controller.Poll();
+    EXPECT_FALSE(controller.IsConnected());
     EXPECT_EQ(controller.GetValue(GCE_ButtonA), 0.0f);
     EXPECT_EQ(controller.GetState(GCE_ButtonA), GCS_Released);
     controller.Poll();
