@@ -72,7 +72,9 @@ TEST(UrlHelper, ParseProxyAddress)
         int32_t port = 7;
         EXPECT_EQ(ParseProxyAddress(c.setting, host, port), c.ok) << c.setting;
         if (c.ok)
+        {
             EXPECT_EQ(host, c.host) << c.setting;
+        }
         EXPECT_EQ(port, c.port) << c.setting;
     }
 }

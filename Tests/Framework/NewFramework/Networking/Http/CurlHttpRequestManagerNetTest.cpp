@@ -584,7 +584,8 @@ TEST_F(CurlHttpRequestManagerNetTest, CallbacksMaySendCancelAndDetachButNotUpdat
         manager.SendRequest(Get(server.Url("/echo")), &later);
     };
     manager.SendRequest(Get(server.Url("/echo")), &first);
-    secondId = manager.SendRequest(Get(server.Url("/echo")), &second);
+    // Slow enough that it is still running when the first callback cancels it.
+    secondId = manager.SendRequest(Get(server.Url("/delay?before_headers_ms=2000")), &second);
     PumpUntil([&] { return first.Count() > 0; });
     EXPECT_EQ(first.Count(), 1u);
     EXPECT_EQ(later.Count(), 0u) << "a request sent from a callback is not delivered in the same Update";
