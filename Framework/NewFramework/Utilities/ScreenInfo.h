@@ -73,4 +73,6 @@ public:
     float insetTop = 0.0f;
     float insetBottom = 0.0f;
     bool hasInsets = false;
+    // Map units to layout points; map files are scaled by it as they load.
+    float mapScale = 1.0f;
 };
