@@ -62,6 +62,9 @@ public:
 
     explicit CJSONWrapper(CBaseFileIO* fileIO) : m_fileIO(fileIO) {}
 
+    // For owners that are made before the file IO exists (the definition factories).
+    void SetFileIO(CBaseFileIO* fileIO) { m_fileIO = fileIO; }
+
     // Refuse data that is not in the protected format (for data that must be our own).
     void SetProtectedOnly(bool protectedOnly) { m_protectedOnly = protectedOnly; }
 

@@ -1,13 +1,17 @@
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 
+#include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
 constexpr size_t HeaderSize = 8;
 constexpr uint32_t MaxRun = 255;
+// A whole grid of the largest size in runs of one byte, and its header.
+constexpr uint64_t MaxFileSize = HeaderSize + uint64_t(CMapMask::MaxSide) * CMapMask::MaxSide;
 
 uint32_t ReadUint32(const uint8_t* bytes)
 {
@@ -41,6 +45,27 @@ bool DecodeRuns(const uint8_t* records, size_t size, uint64_t covered, std::vect
     return true;
 }
 } // namespace
+
+const bool CMapMaskHelper::Load(const std::string& path, CMapMask& mask, CBaseFileIO* files)
+{
+    mask.Clear();
+    std::unique_ptr<IFile> file(files ? files->OpenFile(path, files->AssetPolicy, FILE_READ) : nullptr);
+    if (!file)
+    {
+        SKY_LOG("Failed to get file path for %s", path);
+        return false;
+    }
+    const uint64_t size = file->GetSize();
+    std::vector<uint8_t> bytes(size <= MaxFileSize ? size : 0);
+    const bool read = size <= MaxFileSize && file->ReadBytes(bytes.data(), size) == size;
+    file->Close(IFile::WRITE_NO_SYNC);
+    if (!read)
+    {
+        SKY_LOG("Failed to load map mask from file %s", path);
+        return false;
+    }
+    return LoadFromBytes(bytes.data(), bytes.size(), mask, path);
+}
 
 bool CMapMaskHelper::LoadFromBytes(const uint8_t* bytes, size_t size, CMapMask& mask, const std::string& path)
 {

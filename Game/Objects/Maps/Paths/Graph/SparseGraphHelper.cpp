@@ -1,5 +1,6 @@
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 
+#include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -89,4 +90,10 @@ bool CSparseGraphHelper::LoadFromObject(const json_spirit::mObject& file, CSpars
     if (reverse)
         graph.Reverse();
     return true;
+}
+
+const bool CSparseGraphHelper::Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph,
+                                    const CVec2& offset, bool reverse)
+{
+    return LoadFromObject(json.ReadObject(path, false), graph, offset, reverse);
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <map>
 #include <vector>
 
 using namespace json_spirit;
@@ -20,24 +19,15 @@ mObject Parse(const std::string& text)
 }
 
 // Category 0: bit flags (1 << index); category 1: plain indices.
-class TableConvertor : public IFlagStringConvertor
+CFlagStringConvertor MakeConvertor()
 {
-public:
-    uint64_t GetFlagFromString(uint32_t category, const std::string& name) const override
-    {
-        const std::vector<std::string>& names = m_names.at(category);
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                return category == 0 ? uint64_t(1) << i : i;
-        return 0;
-    }
-
-private:
-    std::map<uint32_t, std::vector<std::string>> m_names{
-        {0, {"Water", "Fire", "Earth", "Air", "Light", "Dark", "Ice"}},
-        {1, {"First", "Last", "Close", "Strong"}},
-    };
-};
+    const char* const elements[] = {"Water", "Fire", "Earth", "Air", "Light", "Dark", "Ice"};
+    const char* const modes[] = {"First", "Last", "Close", "Strong"};
+    CFlagStringConvertor convertor;
+    convertor.AddCategory(0, elements, 7, CFlagStringConvertor::CATEGORY_BITS);
+    convertor.AddCategory(1, modes, 4, CFlagStringConvertor::CATEGORY_INDEX);
+    return convertor;
+}
 
 struct Sources
 {
@@ -203,7 +193,7 @@ TEST(JSON_PropertyReader, ReadsByIndex)
 
 TEST(JSON_PropertyReader, FlagsThroughTheConvertor)
 {
-    TableConvertor convertor;
+    const CFlagStringConvertor convertor = MakeConvertor();
     struct Case
     {
         const char* property;

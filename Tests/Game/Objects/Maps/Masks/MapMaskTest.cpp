@@ -1,6 +1,8 @@
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 
 #include "Support/LogCapture.h"
+#include "Support/TestFileIO.h"
+#include "Utilities/Compression/ZipArchive.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -204,4 +206,41 @@ TEST(MapMask, ModifierShapes)
     EXPECT_TRUE(area.IntersectsCircle({1, 1}, 0.5f));  // centre inside
     EXPECT_TRUE(area.IntersectsCircle({12, 0}, 3));    // crosses an edge
     EXPECT_FALSE(area.IntersectsCircle({0, 30}, 100)); // holds the whole box without crossing it
+}
+
+TEST(MapMaskHelper, LoadsFromTheArchiveOrTheAssetFolder)
+{
+    TestFileIO files;
+    const std::string name = "Assets/JSON/LevelDefinitions/T/T.mask";
+    const std::vector<uint8_t> zipped =
+        CMapMaskHelper::Encode(2, 2, {MAP_MASK_WATER, 0, 0, MAP_MASK_BLOCKED});
+    files.folder.Write("pack/" + name, std::string(zipped.begin(), zipped.end()));
+    const std::string archive = files.folder / "ZLT5.jet";
+    ASSERT_EQ(
+        RunProgram({"zip", "-q", "-r", "-P", ArchivePassword(), archive, "Assets"}, files.folder / "pack"),
+        0);
+    ASSERT_NE(files.io->OpenArchive(archive, 0, FILE_READ), nullptr);
+    files.io->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archive);
+
+    CMapMask mask;
+    ASSERT_TRUE(CMapMaskHelper::Load(name, mask, files.io.get()));
+    EXPECT_EQ(mask.GetCellFlags(0, 0), MAP_MASK_WATER);
+    EXPECT_EQ(mask.GetCellFlags(1, 1), MAP_MASK_BLOCKED);
+
+    const std::vector<uint8_t> loose = CMapMaskHelper::Encode(2, 2, {0, MAP_MASK_TRACK, 0, 0});
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/loose.mask",
+                       std::string(loose.begin(), loose.end()));
+    ASSERT_TRUE(CMapMaskHelper::Load("Assets/loose.mask", mask, files.io.get()));
+    EXPECT_EQ(mask.GetCellFlags(1, 0), MAP_MASK_TRACK);
+
+    LogCapture log;
+    EXPECT_FALSE(CMapMaskHelper::Load("Assets/none.mask", mask, files.io.get()));
+    EXPECT_TRUE(log.Contains("Failed to get file path for Assets/none.mask"));
+    EXPECT_EQ(mask.GetCellFlags(1, 0), 0);
+    EXPECT_FALSE(CMapMaskHelper::Load(name, mask, nullptr));
+
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/short.mask",
+                       std::string("\x02\0\0\0\x02\0\0\0", 8));
+    EXPECT_FALSE(CMapMaskHelper::Load("Assets/short.mask", mask, files.io.get()));
+    EXPECT_TRUE(log.Contains("Failed to load map mask from file Assets/short.mask"));
 }

@@ -1,6 +1,8 @@
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 
 #include "Support/LogCapture.h"
+#include "Support/TestFileIO.h"
+#include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +157,23 @@ TEST(SparseGraphHelper, LoadsFilesAndRefusesBadOnes)
     EXPECT_TRUE(log.Contains("Start Node Index (-1) Out Of Range (2)"));
     EXPECT_TRUE(log.Contains("End Node Index (9) Out Of Range (2)"));
     EXPECT_EQ(graph.GetNodeLinkCount(0), 0u);
+}
+
+TEST(SparseGraphHelper, LoadsThroughTheAssetPolicy)
+{
+    TestFileIO files;
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/T.path",
+                       R"({"Nodes":[{"Points":[[0,0],[10,0]],"Flags":1},{"Points":[[20,0]],"Flags":2}],
+                           "Links":[{"Start":0,"End":1,"Flags":1}]})");
+    CJSONWrapper json(files.io.get());
+    CSparseGraph graph;
+    ASSERT_TRUE(CSparseGraphHelper::Load(json, "Assets/T.path", graph, {0, 5}, true));
+    EXPECT_EQ(graph.GetNode(0)->points.front(), CVec2(10, 5));
+    EXPECT_EQ(graph.GetNode(0)->flags, GRAPH_NODE_END);
+    EXPECT_TRUE(graph.HasLinkTo(1, 0));
+
+    LogCapture log;
+    EXPECT_FALSE(CSparseGraphHelper::Load(json, "Assets/Missing.path", graph, {}, false));
+    EXPECT_TRUE(log.Contains("Graph contains no nodes"));
+    EXPECT_EQ(graph.GetNodeCount(), 0u);
 }
