@@ -30,3 +30,15 @@ add_custom_command(OUTPUT ${sounds_stamp}
   VERBATIM)
 add_custom_target(sounds DEPENDS ${sounds_stamp})
 add_dependencies(content sounds)
+
+# Maps: skymap makes each map's level files from Content/Maps/<id>/map.src.json.
+file(GLOB map_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Maps/*/map.src.json)
+set(maps_stamp ${PROJECT_BINARY_DIR}/skymap.stamp)
+add_custom_command(OUTPUT ${maps_stamp}
+  COMMAND skymap ${PROJECT_SOURCE_DIR}/Content/Maps ${SKYRALLY_ASSET_ROOT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${maps_stamp}
+  DEPENDS skymap ${map_sources}
+  COMMENT "Making the maps"
+  VERBATIM)
+add_custom_target(maps DEPENDS ${maps_stamp})
+add_dependencies(content maps)

@@ -1,0 +1,58 @@
+#include "mapcheck/MapCheck.h"
+
+#include "Game/Objects/Maps/Masks/MapMaskHelper.h"
+#include "Platform/Linux/LinuxFileIO.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+TEST(MapCheck, DescribesTheTestPacksMap)
+{
+    CLinuxFileIO files;
+    files.SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
+    std::string text;
+    ASSERT_TRUE(CMapCheck::Describe(files, "TestMap", {200, 400}, text)) << text;
+    EXPECT_NE(text.find("TestMap: 3 nodes\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("route 0 2: length 400.0\n  at 200.0: (240.0, 160.0) along (1.00, 0.00) flags 0\n"
+                        "  at 400.0: (440.0, 160.0) along (1.00, 0.00) flags 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("route 1 2: length 340.0\n"), std::string::npos) << text;
+
+    // 40 rows of 60 characters: land all round the lane and the second entrance.
+    std::istringstream lines(text.substr(text.find("land\n") + 5));
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(lines, row);)
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[0], std::string(60, '.'));
+    // The lane ends in round caps 12 beyond x 40 and x 440: less than half of the end blocks.
+    EXPECT_EQ(rows[20], std::string(4, '.') + std::string(52, '=') + std::string(4, '.'));
+    EXPECT_EQ(rows[10][30], '=');
+
+    LogCapture log;
+    EXPECT_FALSE(CMapCheck::Describe(files, "NoSuchMap", {}, text));
+    EXPECT_EQ(text, "cannot load Assets/JSON/LevelDefinitions/NoSuchMap/NoSuchMap.path\n");
+}
+
+TEST(MapCheck, FollowsFirstLinksAndDrawsByMajority)
+{
+    CSparseGraph graph;
+    for (int i = 0; i < 4; ++i)
+        graph.AddNode(SGraphNode{{{0, 0}}, {}, 0, 1.0f});
+    graph.AddLink(0, 1, 1, 1);
+    graph.AddLink(1, 0, 1, 1); // back to the route: passed over
+    graph.AddLink(1, 2, 1, 1);
+    graph.AddLink(2, 2, 1, 1); // the first link loops: the route ends here
+    graph.AddLink(2, 3, 1, 1);
+    EXPECT_EQ(CMapCheck::FollowFirstLinks(graph, 0), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(CMapCheck::FollowFirstLinks(graph, 3), (std::vector<uint32_t>{3}));
+
+    CMapMask mask;
+    const std::vector<uint8_t> file = CMapMaskHelper::Encode(
+        4, 2, {MAP_MASK_TRACK, 0, MAP_MASK_WATER, MAP_MASK_WATER, 0, 0, MAP_MASK_BLOCKED, 0});
+    ASSERT_TRUE(CMapMaskHelper::LoadFromBytes(file.data(), file.size(), mask, "test"));
+    EXPECT_EQ(CMapCheck::DrawMask(mask, 2), ".~\n");
+    EXPECT_EQ(CMapCheck::DrawMask(mask, 1), "=.~~\n..#.\n");
+}

@@ -1,0 +1,136 @@
+#include "skymap/SkyMap.h"
+
+#include "Game/Objects/Maps/Masks/MapMaskHelper.h"
+#include "Support/TempFolder.h"
+#include "Utilities/JsonSpirit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A 20 x 10 map with a lane along y = 5.
+std::string Source(const std::string& mask, const std::string& extraNode = "",
+                   const std::string& links = "[]")
+{
+    return R"({"Size":[20,10],"Path":{"Nodes":[{"Points":[[0,5],[20,5]],"Flags":["Start","End"]})" +
+           extraNode + R"(],"Links":)" + links + R"(},"Mask":)" + mask + "}";
+}
+
+void Decode(const CSkyMap::SLevelFiles& files, CMapMask& mask)
+{
+    EXPECT_TRUE(CMapMaskHelper::LoadFromBytes(files.mask.data(), files.mask.size(), mask, "test"));
+}
+} // namespace
+
+TEST(SkyMap, MakesThePathAndTheMask)
+{
+    CSkyMap::SLevelFiles files;
+    std::string error;
+    ASSERT_TRUE(
+        CSkyMap::Build(Source(R"({"Lane":{"HalfWidth":1},"HudCorners":false,
+                                          "Water":[{"Rect":[2,0,6,3]},{"Polygon":[[14,8],[20,8],[20,10],[14,10]]}],
+                                          "Blocked":[{"Circle":[10.5,1.5,1]},{"Ellipse":[3,8,2,1]}]})",
+                              R"(,{"Points":[[25,5]],"Flags":["Underground","SpeedMult"],"SpeedMult":0.5})",
+                              R"([{"Start":0,"End":1,"Flags":["NoGap"],"DrawLayer":2}])"),
+                       files, error))
+        << error;
+
+    EXPECT_EQ(
+        files.path,
+        R"({"Links":[{"DrawLayer":2,"End":1,"Flags":5,"Start":0}],)"
+        R"("Nodes":[{"Flags":3,"Points":[[0,5],[20,5]]},{"Flags":20,"Points":[[25,5]],"SpeedMult":0.5}]})");
+
+    CMapMask mask;
+    Decode(files, mask);
+    ASSERT_EQ(mask.GetWidth(), 20u);
+    ASSERT_EQ(mask.GetHeight(), 10u);
+    struct Cell
+    {
+        uint32_t column, row;
+        uint8_t flags;
+    };
+    const Cell cells[] = {{0, 4, MAP_MASK_BLOCKED | MAP_MASK_TRACK}, // the lane: centres within 1 of y = 5
+                          {19, 5, MAP_MASK_BLOCKED | MAP_MASK_TRACK},
+                          {10, 3, 0},
+                          {10, 6, 0},
+                          {2, 0, MAP_MASK_WATER},
+                          {5, 2, MAP_MASK_WATER},
+                          {6, 2, 0},
+                          {14, 9, MAP_MASK_WATER},
+                          {10, 1, MAP_MASK_BLOCKED},
+                          {3, 8, MAP_MASK_BLOCKED},
+                          {5, 8, 0}};
+    for (const Cell& c : cells)
+        EXPECT_EQ(mask.GetCellFlags(c.column, c.row), c.flags) << c.column << "," << c.row;
+}
+
+TEST(SkyMap, HudCornersAreBlockedAndKeptFreeOfTheLane)
+{
+    const std::string wide =
+        R"({"Size":[480,320],"Path":{"Nodes":[{"Points":[[0,160],[480,160]],"Flags":["Start","End"]}]}})";
+    CSkyMap::SLevelFiles files;
+    std::string error;
+    ASSERT_TRUE(CSkyMap::Build(wide, files, error)) << error;
+    CMapMask mask;
+    Decode(files, mask);
+    EXPECT_EQ(mask.GetCellFlags(89, 69), MAP_MASK_BLOCKED);
+    EXPECT_EQ(mask.GetCellFlags(90, 0), 0);
+    EXPECT_EQ(mask.GetCellFlags(0, 250), MAP_MASK_BLOCKED);
+    EXPECT_EQ(mask.GetCellFlags(420, 109), MAP_MASK_BLOCKED);
+    EXPECT_EQ(mask.GetCellFlags(479, 319), MAP_MASK_BLOCKED);
+    EXPECT_EQ(mask.GetCellFlags(240, 160), MAP_MASK_BLOCKED | MAP_MASK_TRACK);
+
+    const std::string corner =
+        R"({"Size":[480,320],"Path":{"Nodes":[{"Points":[[0,40],[480,40]],"Flags":["Start","End"]}]}})";
+    EXPECT_FALSE(CSkyMap::Build(corner, files, error));
+    EXPECT_EQ(error, "Mask: the lane crosses the HUD corner at the top-left");
+}
+
+TEST(SkyMap, RefusesBadSources)
+{
+    struct Bad
+    {
+        std::string source;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"{", "map: not valid JSON"},
+        {Source("{}").replace(1, 0, R"("Music":"x",)"), "map: unknown key \"Music\""},
+        {Source(R"({"Water":[{"Star":[1,2]}]})"), "Mask.Water[0]: unknown shape \"Star\""},
+        {Source(R"({"Blocked":[{"Rect":[4,4,2,2]}]})"), "Mask.Blocked[0].Rect: needs x0 < x1 and y0 < y1"},
+        {Source(R"({"Blocked":[{"Circle":[4,"4",2]}]})"), "Mask.Blocked[0].Circle[1]: not a number"},
+        {Source(R"({"Lane":{"Flags":["Lava"]}})"), "Mask.Lane.Flags: unknown flag \"Lava\""},
+        {Source("{}", "", R"([{"Start":0,"End":3}])"), "Path.Links[0]: node 3 does not exist"},
+        {Source("{}", "", R"([{"Start":0,"End":0.0}])"), "Path.Links[0].End: not an integer"},
+        {Source("{}", R"(,{"Points":[[1,1]],"Flags":["SpeedMult"]})"),
+         "Path.Nodes[1]: the SpeedMult flag needs \"SpeedMult\""},
+        {Source("{}", R"(,{"Points":[]})"), "Path.Nodes[1].Points: needs at least one point"},
+        {Source("{}", R"(,{"Points":[[1]]})"), "Path.Nodes[1].Points[0]: needs 2 numbers"},
+        {R"({"Size":[3,3],"Path":{"Nodes":[{"Points":[[0,1]],"Flags":["Start","End"]}]}})",
+         "Size: width x height must be even"},
+        {R"({"Size":[5000,2],"Path":{"Nodes":[]}})", "Size: sides are whole numbers from 1 to 4096"},
+        {R"({"Size":[4,2],"Path":{"Nodes":[{"Points":[[0,1]],"Flags":["Start"]}]}})",
+         "Path.Nodes: needs a Start node and an End node"},
+    };
+    for (const Bad& b : bad)
+    {
+        CSkyMap::SLevelFiles files;
+        std::string error;
+        EXPECT_FALSE(CSkyMap::Build(b.source, files, error)) << b.source;
+        EXPECT_EQ(error, b.error) << b.source;
+    }
+}
+
+TEST(SkyMap, BuildsEveryMapOfAFolder)
+{
+    TempFolder folder;
+    folder.Write("maps/good/map.src.json", Source(R"({"HudCorners":false})"));
+    folder.Write("maps/bad/map.src.json", "[]");
+    folder.Write("maps/notes/readme.txt", "not a map");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(CSkyMap::BuildAll(folder / "maps", folder / "root", errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"bad: map: not an object"});
+    EXPECT_TRUE(folder.Exists("root/Assets/JSON/LevelDefinitions/good/good.path"));
+    EXPECT_TRUE(folder.Exists("root/Assets/JSON/LevelDefinitions/good/good.mask"));
+    EXPECT_FALSE(folder.Exists("root/Assets/JSON/LevelDefinitions/bad"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Game/Objects/Maps/Masks/MapMask.h"
+#include "Game/Objects/Maps/Paths/Graph/SparseGraph.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBaseFileIO;
+
+// mapcheck loads a map's path graph and mask the way the game does (through the file IO's asset
+// policy: the mounted archive, then the asset folder) and describes them: the routes from each
+// start node with their lengths, places at given distances and a picture of the mask.
+class CMapCheck
+{
+public:
+    // False, with the reason in text, when a level file does not load.
+    static bool Describe(CBaseFileIO& files, const std::string& id, const std::vector<float>& distances,
+                         std::string& text);
+
+    // The route puffets take from a start node: the first followable link of each node, until a
+    // node without links, one whose first link loops to itself, or one already on the route.
+    static std::vector<uint32_t> FollowFirstLinks(const CSparseGraph& graph, uint32_t start);
+    // One character per block of cells, by the block's most common kind of cell:
+    // '=' track, '~' water, '#' blocked, '.' land.
+    static std::string DrawMask(const CMapMask& mask, uint32_t cellsPerCharacter);
+};

@@ -1,0 +1,503 @@
+#include "SkyMap.h"
+
+#include "Game/Objects/Maps/Masks/MapMaskHelper.h"
+#include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
+#include "Math/CollisionDetection/CollisionDetection.h"
+#include "Utilities/JsonSpirit.h"
+
+#include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using json_spirit::mArray;
+using json_spirit::mObject;
+using json_spirit::mValue;
+
+namespace
+{
+// A mistake in a source, "where: what".
+struct SSourceError : std::runtime_error
+{
+    SSourceError(const std::string& where, const std::string& what) : std::runtime_error(where + ": " + what)
+    {
+    }
+};
+
+const std::map<std::string, int32_t> NodeFlagNames = {{"Start", GRAPH_NODE_START},
+                                                      {"End", GRAPH_NODE_END},
+                                                      {"Underground", GRAPH_NODE_UNDERGROUND},
+                                                      {"Covered", GRAPH_NODE_COVERED},
+                                                      {"SpeedMult", GRAPH_NODE_SPEED_MULT}};
+const std::map<std::string, int32_t> LinkFlagNames = {{"NoGap", GRAPH_LINK_NO_GAP}};
+const std::map<std::string, int32_t> CellFlagNames = {
+    {"Blocked", MAP_MASK_BLOCKED}, {"Track", MAP_MASK_TRACK}, {"Water", MAP_MASK_WATER}};
+
+// The lane's default: towers on the track need it, every other tower is kept off it.
+constexpr float DefaultLaneHalfWidth = 12.0f;
+constexpr int32_t DefaultLaneFlags = MAP_MASK_BLOCKED | MAP_MASK_TRACK;
+
+const mObject& AsObject(const mValue& value, const std::string& where)
+{
+    if (value.type() != json_spirit::obj_type)
+        throw SSourceError(where, "not an object");
+    return value.get_obj();
+}
+
+const mArray& AsArray(const mValue& value, const std::string& where)
+{
+    if (value.type() != json_spirit::array_type)
+        throw SSourceError(where, "not an array");
+    return value.get_array();
+}
+
+double AsNumber(const mValue& value, const std::string& where)
+{
+    if (value.type() != json_spirit::int_type && value.type() != json_spirit::real_type)
+        throw SSourceError(where, "not a number");
+    return value.get_real();
+}
+
+int32_t AsInteger(const mValue& value, const std::string& where)
+{
+    if (value.type() != json_spirit::int_type)
+        throw SSourceError(where, "not an integer");
+    return value.get_int();
+}
+
+const mValue* Find(const mObject& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &found->second;
+}
+
+const mValue& Require(const mObject& object, const char* key, const std::string& where)
+{
+    if (const mValue* value = Find(object, key))
+        return *value;
+    throw SSourceError(where, std::string("missing \"") + key + "\"");
+}
+
+void CheckKeys(const mObject& object, std::initializer_list<const char*> known, const std::string& where)
+{
+    for (const auto& [key, value] : object)
+        if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
+            throw SSourceError(where, "unknown key \"" + key + "\"");
+}
+
+std::vector<double> Numbers(const mValue& value, size_t count, const std::string& where)
+{
+    const mArray& array = AsArray(value, where);
+    if (array.size() != count)
+        throw SSourceError(where, "needs " + std::to_string(count) + " numbers");
+    std::vector<double> numbers;
+    for (size_t i = 0; i < count; ++i)
+        numbers.push_back(AsNumber(array[i], where + "[" + std::to_string(i) + "]"));
+    return numbers;
+}
+
+CVec2 Point(const mValue& value, const std::string& where)
+{
+    const std::vector<double> xy = Numbers(value, 2, where);
+    return {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
+}
+
+int32_t Flags(const mValue& value, const std::map<std::string, int32_t>& names, const std::string& where)
+{
+    int32_t flags = 0;
+    for (const mValue& name : AsArray(value, where))
+    {
+        const auto found = name.type() == json_spirit::str_type ? names.find(name.get_str()) : names.end();
+        if (found == names.end())
+            throw SSourceError(where, "unknown flag " + json_spirit::write(name));
+        flags |= found->second;
+    }
+    return flags;
+}
+
+// An area of the map; a cell belongs to it when the cell's centre does.
+struct SShape
+{
+    enum eKind
+    {
+        RECT,
+        CIRCLE,
+        ELLIPSE,
+        POLYGON
+    } kind;
+    std::vector<double> values;
+    std::vector<CVec2> points;
+
+    bool Contains(double x, double y) const
+    {
+        switch (kind)
+        {
+        case RECT:
+            return x >= values[0] && x < values[2] && y >= values[1] && y < values[3];
+        case CIRCLE:
+            return (x - values[0]) * (x - values[0]) + (y - values[1]) * (y - values[1]) <=
+                   values[2] * values[2];
+        case ELLIPSE:
+        {
+            const double dx = (x - values[0]) / values[2], dy = (y - values[1]) / values[3];
+            return dx * dx + dy * dy <= 1.0;
+        }
+        case POLYGON:
+            break;
+        }
+        // Even-odd rule.
+        bool inside = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        {
+            const CVec2 &a = points[i], &b = points[j];
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
+        }
+        return inside;
+    }
+};
+
+SShape ParseShape(const mValue& value, const std::string& where)
+{
+    const mObject& object = AsObject(value, where);
+    if (object.size() != 1)
+        throw SSourceError(where, "a shape is one of Rect, Circle, Ellipse or Polygon");
+    const auto& [kind, data] = *object.begin();
+    const std::string at = where + "." + kind;
+    if (kind == "Rect")
+    {
+        SShape shape{SShape::RECT, Numbers(data, 4, at), {}};
+        if (shape.values[2] <= shape.values[0] || shape.values[3] <= shape.values[1])
+            throw SSourceError(at, "needs x0 < x1 and y0 < y1");
+        return shape;
+    }
+    if (kind == "Circle" || kind == "Ellipse")
+    {
+        const bool circle = kind == "Circle";
+        SShape shape{circle ? SShape::CIRCLE : SShape::ELLIPSE, Numbers(data, circle ? 3 : 4, at), {}};
+        if (shape.values[2] <= 0 || (!circle && shape.values[3] <= 0))
+            throw SSourceError(at, "needs positive radii");
+        return shape;
+    }
+    if (kind == "Polygon")
+    {
+        SShape shape{SShape::POLYGON, {}, {}};
+        const mArray& points = AsArray(data, at);
+        for (size_t i = 0; i < points.size(); ++i)
+            shape.points.push_back(Point(points[i], at + "[" + std::to_string(i) + "]"));
+        if (shape.points.size() < 3)
+            throw SSourceError(at, "needs at least three points");
+        return shape;
+    }
+    throw SSourceError(where, "unknown shape \"" + kind + "\"");
+}
+
+std::vector<SShape> ParseShapes(const mObject& mask, const char* key)
+{
+    std::vector<SShape> shapes;
+    if (const mValue* list = Find(mask, key))
+    {
+        const std::string where = std::string("Mask.") + key;
+        const mArray& array = AsArray(*list, where);
+        for (size_t i = 0; i < array.size(); ++i)
+            shapes.push_back(ParseShape(array[i], where + "[" + std::to_string(i) + "]"));
+    }
+    return shapes;
+}
+
+struct SSource
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    CSparseGraph graph;
+    mObject pathFile;
+    float laneHalfWidth = DefaultLaneHalfWidth;
+    int32_t laneFlags = DefaultLaneFlags;
+    std::vector<SShape> water;
+    std::vector<SShape> blocked;
+    bool hudCorners = true;
+};
+
+void ParseSize(const mObject& source, SSource& map)
+{
+    const std::vector<double> size = Numbers(Require(source, "Size", "map"), 2, "Size");
+    for (double side : size)
+        if (side < 1 || side > CMapMask::MaxSide || side != static_cast<uint32_t>(side))
+            throw SSourceError("Size",
+                               "sides are whole numbers from 1 to " + std::to_string(CMapMask::MaxSide));
+    map.width = static_cast<uint32_t>(size[0]);
+    map.height = static_cast<uint32_t>(size[1]);
+    // The mask file cannot hold the last cell of an odd count.
+    if ((static_cast<uint64_t>(map.width) * map.height) % 2 != 0)
+        throw SSourceError("Size", "width x height must be even");
+}
+
+mObject ParseNode(const mValue& value, const std::string& where, SGraphNode& node)
+{
+    const mObject& object = AsObject(value, where);
+    CheckKeys(object, {"Points", "Flags", "SpeedMult"}, where);
+    const mArray& points = AsArray(Require(object, "Points", where), where + ".Points");
+    if (points.empty())
+        throw SSourceError(where + ".Points", "needs at least one point");
+    for (size_t i = 0; i < points.size(); ++i)
+        node.points.push_back(Point(points[i], where + ".Points[" + std::to_string(i) + "]"));
+    mObject file{{"Points", points}};
+    if (const mValue* flags = Find(object, "Flags"))
+        node.flags = Flags(*flags, NodeFlagNames, where + ".Flags");
+    file["Flags"] = node.flags;
+    if (const mValue* speedMult = Find(object, "SpeedMult"))
+    {
+        node.speedMult = static_cast<float>(AsNumber(*speedMult, where + ".SpeedMult"));
+        file["SpeedMult"] = *speedMult;
+    }
+    if ((node.flags & GRAPH_NODE_SPEED_MULT) && !Find(object, "SpeedMult"))
+        throw SSourceError(where, "the SpeedMult flag needs \"SpeedMult\"");
+    return file;
+}
+
+mObject ParseLink(const mValue& value, const std::string& where, int32_t nodeCount, SGraphLink& link)
+{
+    const mObject& object = AsObject(value, where);
+    CheckKeys(object, {"Start", "End", "Flags", "DrawLayer"}, where);
+    link.start = AsInteger(Require(object, "Start", where), where + ".Start");
+    link.end = AsInteger(Require(object, "End", where), where + ".End");
+    for (int32_t index : {link.start, link.end})
+        if (index < 0 || index >= nodeCount)
+            throw SSourceError(where, "node " + std::to_string(index) + " does not exist");
+    if (const mValue* flags = Find(object, "Flags"))
+        link.flags = Flags(*flags, LinkFlagNames, where + ".Flags");
+    if (const mValue* drawLayer = Find(object, "DrawLayer"))
+        link.drawLayer = AsInteger(*drawLayer, where + ".DrawLayer");
+    return {{"Start", link.start},
+            {"End", link.end},
+            {"Flags", link.flags | GRAPH_LINK_FOLLOW},
+            {"DrawLayer", link.drawLayer}};
+}
+
+void ParsePath(const mObject& source, SSource& map)
+{
+    const mObject& path = AsObject(Require(source, "Path", "map"), "Path");
+    CheckKeys(path, {"Nodes", "Links"}, "Path");
+    const mArray& nodes = AsArray(Require(path, "Nodes", "Path"), "Path.Nodes");
+    if (nodes.empty())
+        throw SSourceError("Path.Nodes", "needs at least one node");
+    mArray nodeFiles, linkFiles;
+    int32_t ends = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        SGraphNode node;
+        nodeFiles.push_back(ParseNode(nodes[i], "Path.Nodes[" + std::to_string(i) + "]", node));
+        ends |= node.flags;
+        map.graph.AddNode(node);
+    }
+    if ((ends & (GRAPH_NODE_START | GRAPH_NODE_END)) != (GRAPH_NODE_START | GRAPH_NODE_END))
+        throw SSourceError("Path.Nodes", "needs a Start node and an End node");
+    if (const mValue* links = Find(path, "Links"))
+    {
+        const mArray& array = AsArray(*links, "Path.Links");
+        for (size_t i = 0; i < array.size(); ++i)
+        {
+            SGraphLink link;
+            linkFiles.push_back(ParseLink(array[i], "Path.Links[" + std::to_string(i) + "]",
+                                          static_cast<int32_t>(nodes.size()), link));
+            map.graph.AddLink(link);
+        }
+    }
+    map.pathFile = {{"Nodes", nodeFiles}, {"Links", linkFiles}};
+}
+
+void ParseMask(const mObject& source, SSource& map)
+{
+    const mValue* value = Find(source, "Mask");
+    if (!value)
+        return;
+    const mObject& mask = AsObject(*value, "Mask");
+    CheckKeys(mask, {"Lane", "Water", "Blocked", "HudCorners"}, "Mask");
+    if (const mValue* lane = Find(mask, "Lane"))
+    {
+        const mObject& object = AsObject(*lane, "Mask.Lane");
+        CheckKeys(object, {"HalfWidth", "Flags"}, "Mask.Lane");
+        if (const mValue* halfWidth = Find(object, "HalfWidth"))
+            map.laneHalfWidth = static_cast<float>(AsNumber(*halfWidth, "Mask.Lane.HalfWidth"));
+        if (const mValue* flags = Find(object, "Flags"))
+            map.laneFlags = Flags(*flags, CellFlagNames, "Mask.Lane.Flags");
+    }
+    map.water = ParseShapes(mask, "Water");
+    map.blocked = ParseShapes(mask, "Blocked");
+    if (const mValue* hudCorners = Find(mask, "HudCorners"))
+    {
+        if (hudCorners->type() != json_spirit::bool_type)
+            throw SSourceError("Mask.HudCorners", "not true or false");
+        map.hudCorners = hudCorners->get_bool();
+    }
+}
+
+SSource Parse(const std::string& text)
+{
+    mValue value;
+    if (!json_spirit::read(text, value))
+        throw SSourceError("map", "not valid JSON");
+    const mObject& source = AsObject(value, "map");
+    CheckKeys(source, {"Size", "Path", "Mask"}, "map");
+    SSource map;
+    ParseSize(source, map);
+    ParsePath(source, map);
+    ParseMask(source, map);
+    return map;
+}
+
+struct SSegment
+{
+    CVec2 a, b;
+};
+
+// Every stretch puffets travel in sight: the nodes' polylines and the links' gaps.
+std::vector<SSegment> LaneSegments(const CSparseGraph& graph)
+{
+    std::vector<SSegment> segments;
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+    {
+        const std::vector<CVec2>& points = graph.GetNode(i)->points;
+        if (points.size() == 1)
+            segments.push_back({points.front(), points.front()});
+        for (size_t j = 1; j < points.size(); ++j)
+            segments.push_back({points[j - 1], points[j]});
+        for (uint32_t l = 0; l < graph.GetNodeLinkCount(static_cast<int>(i)); ++l)
+        {
+            const SGraphLink& link = graph.GetLink(static_cast<int>(i), static_cast<int>(l));
+            if (!(link.flags & GRAPH_LINK_NO_GAP))
+                segments.push_back(
+                    {points.back(), graph.GetNode(static_cast<uint32_t>(link.end))->points.front()});
+        }
+    }
+    return segments;
+}
+
+// The screen corners under the HUD, in map units: towers cannot stand there.
+std::vector<std::pair<const char*, SShape>> HudCorners(uint32_t width, uint32_t height)
+{
+    const double w = width, h = height;
+    return {{"top-left", {SShape::RECT, {0, 0, 90, 70}, {}}},
+            {"bottom-left", {SShape::RECT, {0, h - 70, 70, h}, {}}},
+            {"top-right", {SShape::RECT, {w - 60, 0, w, 110}, {}}},
+            {"bottom-right", {SShape::RECT, {w - 60, h - 60, w, h}, {}}}};
+}
+
+std::vector<uint8_t> Rasterise(const SSource& map)
+{
+    const std::vector<SSegment> lane = LaneSegments(map.graph);
+    const auto corners =
+        map.hudCorners ? HudCorners(map.width, map.height) : std::vector<std::pair<const char*, SShape>>();
+    const float reach = map.laneHalfWidth * map.laneHalfWidth;
+    std::vector<uint8_t> cells(static_cast<size_t>(map.width) * map.height, 0);
+    for (uint32_t row = 0; row < map.height; ++row)
+    {
+        for (uint32_t column = 0; column < map.width; ++column)
+        {
+            const CVec2 centre(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f);
+            uint8_t flags = 0;
+            const bool onLane = std::any_of(
+                lane.begin(), lane.end(),
+                [&](const SSegment& s)
+                {
+                    return (CollisionDetection::ClosestPointOnLine(s.a, s.b, centre, true) - centre)
+                               .LengthSquared() <= reach;
+                });
+            if (onLane)
+                flags |= static_cast<uint8_t>(map.laneFlags);
+            for (const SShape& shape : map.water)
+                if (shape.Contains(centre.x, centre.y))
+                    flags |= MAP_MASK_WATER;
+            for (const SShape& shape : map.blocked)
+                if (shape.Contains(centre.x, centre.y))
+                    flags |= MAP_MASK_BLOCKED;
+            for (const auto& [name, corner] : corners)
+            {
+                if (!corner.Contains(centre.x, centre.y))
+                    continue;
+                if (onLane)
+                    throw SSourceError("Mask", std::string("the lane crosses the HUD corner at the ") + name);
+                flags |= MAP_MASK_BLOCKED;
+            }
+            cells[static_cast<size_t>(row) * map.width + column] = flags;
+        }
+    }
+    return cells;
+}
+
+// What the game will read back, read back here first.
+void CheckRoundTrip(const SSource& map, const CSkyMap::SLevelFiles& files)
+{
+    mValue path;
+    CSparseGraph graph;
+    if (!json_spirit::read(files.path, path) || path.type() != json_spirit::obj_type ||
+        !CSparseGraphHelper::LoadFromObject(path.get_obj(), graph, {}, false) ||
+        graph.GetNodeCount() != map.graph.GetNodeCount())
+        throw SSourceError("Path", "the path file does not read back");
+    CMapMask mask;
+    if (!CMapMaskHelper::LoadFromBytes(files.mask.data(), files.mask.size(), mask, "map") ||
+        mask.GetWidth() != map.width || mask.GetHeight() != map.height)
+        throw SSourceError("Mask", "the mask file does not read back");
+}
+
+bool WriteFile(const fs::path& path, const void* bytes, size_t size)
+{
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+} // namespace
+
+bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::string& error)
+{
+    try
+    {
+        const SSource map = Parse(sourceText);
+        files.path = json_spirit::write(map.pathFile, json_spirit::remove_trailing_zeros);
+        files.mask = CMapMaskHelper::Encode(map.width, map.height, Rasterise(map));
+        CheckRoundTrip(map, files);
+        return true;
+    }
+    catch (const std::exception& problem)
+    {
+        error = problem.what();
+        return false;
+    }
+}
+
+bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot,
+                       std::vector<std::string>& errors)
+{
+    std::error_code error;
+    std::vector<fs::path> sources;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mapsFolder, error))
+        if (entry.is_directory() && fs::is_regular_file(entry.path() / SourceName))
+            sources.push_back(entry.path());
+    if (error)
+        errors.push_back(mapsFolder.string() + ": " + error.message());
+    std::sort(sources.begin(), sources.end());
+    for (const fs::path& folder : sources)
+    {
+        const std::string id = folder.filename().string();
+        std::ifstream in(folder / SourceName, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        SLevelFiles files;
+        std::string problem;
+        if (!Build(text.str(), files, problem))
+        {
+            errors.push_back(id + ": " + problem);
+            continue;
+        }
+        const fs::path level = assetRoot / LevelFolder / id;
+        if (!WriteFile(level / (id + ".path"), files.path.data(), files.path.size()) ||
+            !WriteFile(level / (id + ".mask"), files.mask.data(), files.mask.size()))
+            errors.push_back(id + ": cannot write into " + level.string());
+    }
+    return errors.empty();
+}

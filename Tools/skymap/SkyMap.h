@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// skymap makes a map's level files from its source, Maps/<id>/map.src.json:
+//
+// {"Size": [480, 320],                       map units, also the mask's cells (one per unit)
+//  "Path": {"Nodes": [{"Points": [[x, y], ...], "Flags": ["Start", "End", "Underground",
+//                      "Covered", "SpeedMult"], "SpeedMult": 0.5}],
+//           "Links": [{"Start": 0, "End": 1, "Flags": ["NoGap"], "DrawLayer": 1}]},
+//  "Mask": {"Lane": {"HalfWidth": 12, "Flags": ["Blocked", "Track"]},
+//           "Water": [shape, ...], "Blocked": [shape, ...], "HudCorners": true}}
+//
+// Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
+// {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
+// lane (every node's polyline and every gap of a link, widened by HalfWidth), water, blocked
+// shapes and, unless "HudCorners" is false, the screen corners under the game's HUD, which the
+// lane must keep clear of. Everything else about a map (its definition, props, background and
+// thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
+//
+// Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path and <id>.mask.
+class CSkyMap
+{
+public:
+    struct SLevelFiles
+    {
+        std::string path;          // the path-graph file
+        std::vector<uint8_t> mask; // the mask file
+    };
+
+    // One map's files from its source text; false with a message naming what is wrong.
+    static bool Build(const std::string& sourceText, SLevelFiles& files, std::string& error);
+    // Every folder of mapsFolder holding a map.src.json; errors are "<id>: <message>".
+    static bool BuildAll(const std::filesystem::path& mapsFolder, const std::filesystem::path& assetRoot,
+                         std::vector<std::string>& errors);
+
+    static constexpr const char* SourceName = "map.src.json";
+    static constexpr const char* LevelFolder = "Assets/JSON/LevelDefinitions/";
+};
