@@ -3,6 +3,7 @@
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
+#include "Utilities/Compression/ZipArchive.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -11,6 +12,13 @@ TEST(MapCheck, DescribesTheTestPacksMap)
 {
     CLinuxFileIO files;
     files.SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
+    // The test pack is packed like the game's content; the map is read from its archive.
+    const std::string archivePath = files.GetFullPath(eFileLocation::Asset, "Assets/ZLT5.jet");
+    C_ZipArchive* archive = files.OpenArchive(archivePath, 0, FILE_READ);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_TRUE(archive->HasFile(CMapCheck::LevelPath("TestMap") + ".path"));
+    EXPECT_TRUE(archive->HasFile(CMapCheck::LevelPath("TestMap") + ".mask"));
+    files.AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archivePath);
     std::string text;
     ASSERT_TRUE(CMapCheck::Describe(files, "TestMap", {200, 400}, text)) << text;
     EXPECT_NE(text.find("TestMap: 3 nodes\n"), std::string::npos) << text;

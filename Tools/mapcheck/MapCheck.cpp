@@ -85,10 +85,15 @@ std::string CMapCheck::DrawMask(const CMapMask& mask, uint32_t cellsPerCharacter
     return picture;
 }
 
+std::string CMapCheck::LevelPath(const std::string& id)
+{
+    return "Assets/JSON/LevelDefinitions/" + id + "/" + id;
+}
+
 bool CMapCheck::Describe(CBaseFileIO& files, const std::string& id, const std::vector<float>& distances,
                          std::string& text)
 {
-    const std::string folder = "Assets/JSON/LevelDefinitions/" + id + "/" + id;
+    const std::string folder = LevelPath(id);
     CJSONWrapper json(&files);
     CSparseGraph graph;
     if (!CSparseGraphHelper::Load(json, folder + ".path", graph, {}, false))

@@ -15,6 +15,8 @@ class CBaseFileIO;
 class CMapCheck
 {
 public:
+    // A map's level files without their endings: "Assets/JSON/LevelDefinitions/<id>/<id>".
+    static std::string LevelPath(const std::string& id);
     // False, with the reason in text, when a level file does not load.
     static bool Describe(CBaseFileIO& files, const std::string& id, const std::vector<float>& distances,
                          std::string& text);

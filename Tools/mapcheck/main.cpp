@@ -3,6 +3,7 @@
 #include "MapCheck.h"
 
 #include "Platform/Linux/LinuxFileIO.h"
+#include "Utilities/Compression/ZipArchive.h"
 #include "Utilities/Logger.h"
 
 #include <cstdio>
@@ -50,9 +51,15 @@ int main(int argc, char** argv)
     CLogger::GetInstance()->AddOutput(&log);
     CLinuxFileIO files;
     files.SetAssetRoot(root);
-    const std::string archive = files.GetFullPath(eFileLocation::Asset, "Assets/ZLT5.jet");
-    if (std::filesystem::is_regular_file(archive) && files.OpenArchive(archive, 0, FILE_READ))
-        files.AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archive);
+    const std::string archivePath = files.GetFullPath(eFileLocation::Asset, "Assets/ZLT5.jet");
+    C_ZipArchive* archive = std::filesystem::is_regular_file(archivePath)
+                                ? files.OpenArchive(archivePath, 0, FILE_READ)
+                                : nullptr;
+    if (archive)
+        files.AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archivePath);
+    const bool packed = archive && archive->HasFile(CMapCheck::LevelPath(id) + ".mask");
+    std::printf("%s read from %s\n", id.c_str(),
+                packed ? ("the data archive " + archivePath).c_str() : root.c_str());
     std::string text;
     const bool described = CMapCheck::Describe(files, id, distances, text);
     std::fputs(text.c_str(), described ? stdout : stderr);

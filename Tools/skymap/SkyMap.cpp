@@ -443,12 +443,20 @@ void CheckRoundTrip(const SSource& map, const CSkyMap::SLevelFiles& files)
         throw SSourceError("Mask", "the mask file does not read back");
 }
 
+// Leaves a file that already holds the bytes alone, so that what depends on it (the data
+// archive) is not rebuilt for nothing.
 bool WriteFile(const fs::path& path, const void* bytes, size_t size)
 {
+    const std::string wanted(static_cast<const char*>(bytes), size);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream current;
+    current << in.rdbuf();
+    if (in && current.str() == wanted)
+        return true;
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    out.write(wanted.data(), static_cast<std::streamsize>(wanted.size()));
     return static_cast<bool>(out);
 }
 } // namespace
