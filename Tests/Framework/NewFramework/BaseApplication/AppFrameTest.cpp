@@ -256,10 +256,10 @@ TEST(AppFrame, FramesAdvanceTheTransitions)
 TEST(AppFrame, PreInitCreatesTheFileIOOverTheAssetRoot)
 {
     TestApp app;
-    app.SetAssetRoot("/some/asset/root");
+    app.SetAssetRoot("/srv/skyrally-assets");
     app.PreInit();
     ASSERT_NE(app.m_pFileIO, nullptr);
-    EXPECT_EQ(app.m_pFileIO->GetFullPath(eFileLocation::Asset, "Assets/x.json"), "/some/asset/root/Assets/x.json");
+    EXPECT_EQ(app.m_pFileIO->GetFullPath(eFileLocation::Asset, "Assets/x.json"), "/srv/skyrally-assets/Assets/x.json");
 }
 
 TEST(AppFrame, FramesReportTheirTimesToTimerListeners)
