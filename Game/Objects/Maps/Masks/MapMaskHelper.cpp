@@ -46,7 +46,7 @@ bool DecodeRuns(const uint8_t* records, size_t size, uint64_t covered, std::vect
 }
 } // namespace
 
-const bool CMapMaskHelper::Load(const std::string& path, CMapMask& mask, CBaseFileIO* files)
+bool CMapMaskHelper::Load(const std::string& path, CMapMask& mask, CBaseFileIO* files)
 {
     mask.Clear();
     std::unique_ptr<IFile> file(files ? files->OpenFile(path, files->AssetPolicy, FILE_READ) : nullptr);

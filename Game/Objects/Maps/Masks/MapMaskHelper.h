@@ -17,7 +17,7 @@ class CMapMaskHelper
 public:
     // Reads the mask file through the file IO's asset policy (the mounted archive, then the
     // asset folder). False, logged, when no entry of the policy holds it or it does not load.
-    static const bool Load(const std::string& path, CMapMask& mask, CBaseFileIO* files);
+    static bool Load(const std::string& path, CMapMask& mask, CBaseFileIO* files);
     // Fills the mask from a mask file's bytes. A file that is short, has a side of 0 or above
     // CMapMask::MaxSide, is logged with its path, leaves the grid all zero and gives false.
     static bool LoadFromBytes(const uint8_t* bytes, size_t size, CMapMask& mask, const std::string& path);

@@ -92,7 +92,7 @@ bool CSparseGraphHelper::LoadFromObject(const json_spirit::mObject& file, CSpars
     return true;
 }
 
-const bool CSparseGraphHelper::Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph,
+bool CSparseGraphHelper::Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph,
                                     const CVec2& offset, bool reverse)
 {
     return LoadFromObject(json.ReadObject(path, false), graph, offset, reverse);

@@ -15,7 +15,7 @@ class CSparseGraphHelper
 public:
     // Reads the file through the wrapper's asset policy; a file that is missing or does not
     // parse has no "Nodes".
-    static const bool Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph,
+    static bool Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph,
                            const CVec2& offset, bool reverse);
     // Replaces the graph with the file's nodes and links, turned around when reverse is set.
     // False for a file without "Nodes" and for a value of the wrong type anywhere, in which
