@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes 8-bit RGBA pixels (rows top to bottom) as a PNG file. Returns false and logs on failure.
 bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba);
+// Encodes 8-bit pixels (rows top to bottom) of 1 channel (grey) or 4 (RGBA) as PNG bytes.
+// Returns false and logs on failure.
+bool EncodePNG(uint32_t width, uint32_t height, const uint8_t* pixels, uint32_t channels,
+               std::vector<uint8_t>& png);
