@@ -42,3 +42,20 @@ add_custom_command(OUTPUT ${maps_stamp}
   VERBATIM)
 add_custom_target(maps DEPENDS ${maps_stamp})
 add_dependencies(content maps)
+
+# Sprite sheets drawn from the recipes in Content/Art.
+option(SKYRALLY_ULTRA "Also draw the Ultra size class of the sprite sheets" OFF)
+file(GLOB_RECURSE art_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Art/*.json)
+set(art_stamp ${PROJECT_BINARY_DIR}/skyart.stamp)
+set(art_options)
+if(SKYRALLY_ULTRA)
+  set(art_options --ultra)
+endif()
+add_custom_command(OUTPUT ${art_stamp}
+  COMMAND skyart ${PROJECT_SOURCE_DIR}/Content/Art ${SKYRALLY_ASSET_ROOT} ${art_options}
+  COMMAND ${CMAKE_COMMAND} -E touch ${art_stamp}
+  DEPENDS skyart ${art_sources}
+  COMMENT "Drawing the sprite sheets"
+  VERBATIM)
+add_custom_target(sprite_sheets DEPENDS ${art_stamp})
+add_dependencies(content sprite_sheets)

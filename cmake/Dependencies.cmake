@@ -22,7 +22,7 @@ sky_pkg(curl libcurl)
 sky_pkg(openal openal)
 sky_pkg(sndfile sndfile)
 # Content tools only.
-sky_pkg(cairo cairo)
+sky_pkg(cairo cairo fontconfig)
 sky_pkg(stb stb)
 
 add_library(dep_rapidjson INTERFACE)

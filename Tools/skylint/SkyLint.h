@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Utilities/JsonSpirit.h"
+
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,18 @@ public:
     explicit CSkyLint(std::filesystem::path root) : m_root(std::move(root)) {}
 
     std::vector<SLintIssue> Run() const;
+    // Sprites still drawn by a placeholder recipe, as "sheet/sprite": a note, not a problem.
+    std::vector<std::string> ListPlaceholders() const;
 
 private:
+    // The sprite names of every sheet found under Assets/Textures/<class>/.
+    using SheetIndex = std::map<std::string, std::set<std::string>>;
+
+    SheetIndex IndexSheets(std::vector<SLintIssue>& issues, std::vector<std::string>* placeholders) const;
+    void CheckSheetLists(const SheetIndex& sheets, std::vector<SLintIssue>& issues) const;
+    // Stage files are the JSON objects with "stageOptions": compound sprites.
+    void CheckStage(const json_spirit::mValue& root, const std::string& relative, const SheetIndex& sheets,
+                    std::vector<SLintIssue>& issues) const;
+
     std::filesystem::path m_root;
 };

@@ -10,7 +10,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: skylint <asset root>\n");
         return 2;
     }
-    const std::vector<SLintIssue> issues = CSkyLint(argv[1]).Run();
+    const CSkyLint lint(argv[1]);
+    for (const std::string& sprite : lint.ListPlaceholders())
+        std::printf("skylint: note: %s is still a placeholder\n", sprite.c_str());
+    const std::vector<SLintIssue> issues = lint.Run();
     for (const SLintIssue& issue : issues)
         std::fprintf(stderr, "skylint: %s: %s\n", issue.path.c_str(), issue.message.c_str());
     return issues.empty() ? 0 : 1;

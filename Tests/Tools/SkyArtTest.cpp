@@ -1,0 +1,169 @@
+#include "skyart/SkyArt.h"
+
+#include "Support/TempFolder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace
+{
+const char* PaletteJson = R"({"ink": "#2B2233", "ui_red": "#E5483D", "white": "#FFFFFF", "grey": "#808080",
+                              "ui_grey": "#AFAFAF"})";
+
+CPalette TestPalette()
+{
+    return CPalette::Parse(PaletteJson);
+}
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
+const uint8_t* PixelAt(const SImage& image, uint32_t x, uint32_t y)
+{
+    return &image.rgba[(size_t(y) * image.width + x) * 4];
+}
+} // namespace
+
+TEST(SkyArt, PaletteResolvesNamesWithLightnessAndOpacity)
+{
+    const CPalette palette = TestPalette();
+    const SColour red = palette.Resolve("ui_red");
+    EXPECT_NEAR(red.r, 0xE5 / 255.0, 1e-9);
+    EXPECT_EQ(red.a, 1.0);
+
+    const SColour grey = palette.Resolve("grey"), lighter = palette.Resolve("grey+10%");
+    EXPECT_NEAR(lighter.r - grey.r, 0.10, 1e-9);
+    EXPECT_NEAR(palette.Resolve("grey-20%").g, grey.g - 0.20, 1e-9);
+    EXPECT_NEAR(palette.Resolve("ink@0.22").a, 0.22, 1e-12);
+    EXPECT_NEAR(palette.Resolve("grey+10%@0.5").r, lighter.r, 1e-12);
+
+    for (const char* bad : {"magenta", "ink@2", "ink@x", "ink+10", "ink+%", "#FF0000"})
+        EXPECT_FALSE(ErrorOf([&] { palette.Resolve(bad); }).empty()) << bad;
+    EXPECT_FALSE(ErrorOf([] { CPalette::Parse(R"({"ink": "2B2233"})"); }).empty());
+}
+
+TEST(SkyArt, RecipeErrorsNameTheRecipeAndTheProblem)
+{
+    const CPalette palette = TestPalette();
+    struct Case
+    {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"shapes": []})", "\"size\""},
+        {R"({"size": [10, 10], "shapes": [{"blob": 1}]})", "a shape needs"},
+        {R"({"size": [10, 10], "shapes": [{"circle": [5, 5]}]})", "\"circle\""},
+        {R"({"size": [10, 10], "shapes": [{"circle": [5, 5, 4], "fill": "teal"}]})", "teal"},
+        {R"({"size": [10, 10], "shapes": [{"path": [["Q", 1, 2]]}]})", "\"Q\""},
+        {R"({"size": [10, 10]})", "needs \"shapes\""},
+        {R"({"size": [10, 10], "shapes": [{"circle": [5, 5, 4]}], "frames": {"count": 0}})", "count"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = ErrorOf([&] { ParseRecipe("thing", c.json, palette); });
+        EXPECT_NE(error.find("recipe 'thing'"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(SkyArt, PacksSheetsWithoutOverlapAndDrawsAtTheClassScale)
+{
+    const CPalette palette = TestPalette();
+    SSheet sheet;
+    sheet.name = "test";
+    sheet.recipes.push_back(ParseRecipe(
+        "block", R"({"size": [30, 20], "shapes": [{"rrect": [0, 0, 30, 20, 0], "fill": "ui_red"}]})",
+        palette));
+    sheet.recipes.push_back(
+        ParseRecipe("spin", R"({"size": [16, 16], "frames": {"count": 3, "length": 0.25, "rotate": 90},
+        "shapes": [{"rrect": [0, 0, 8, 8, 0], "fill": "white"}]})",
+                    palette));
+    sheet.recipes.push_back(ParseRecipe("todo", R"({"size": [40, 20], "placeholder": true})", palette));
+
+    const SPackedPage page = PackSheet(sheet, HighClass);
+    EXPECT_EQ(page.image.width & (page.image.width - 1), 0u) << "power of two";
+    EXPECT_EQ(page.image.height & (page.image.height - 1), 0u) << "power of two";
+    ASSERT_EQ(page.placements.size(), 5u);
+    for (size_t i = 0; i < page.placements.size(); ++i)
+    {
+        const SPlacement& a = page.placements[i];
+        EXPECT_LE(a.x + a.width + 2, page.image.width);
+        EXPECT_LE(a.y + a.height + 2, page.image.height);
+        for (size_t j = i + 1; j < page.placements.size(); ++j)
+        {
+            const SPlacement& b = page.placements[j];
+            const bool apart = a.x + a.width + 4 <= b.x || b.x + b.width + 4 <= a.x ||
+                               a.y + a.height + 4 <= b.y || b.y + b.height + 4 <= a.y;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    }
+
+    const SPlacement& block = page.placements[0];
+    EXPECT_EQ(block.width, 60u);
+    EXPECT_EQ(block.height, 40u);
+    const uint8_t* inside = PixelAt(page.image, block.x + 30, block.y + 20);
+    EXPECT_EQ(inside[0], 0xE5);
+    EXPECT_EQ(inside[3], 255);
+    // The ring around a sprite is transparent but carries its colour.
+    const uint8_t* outside = PixelAt(page.image, block.x - 1, block.y + 20);
+    EXPECT_EQ(outside[3], 0);
+    EXPECT_EQ(outside[0], 0xE5);
+
+    // Frames turn and move the picture: the second frame of "spin" differs from the first.
+    const SPlacement& first = page.placements[1];
+    const SPlacement& second = page.placements[2];
+    EXPECT_NE(PixelAt(page.image, first.x + 2, first.y + 2)[3],
+              PixelAt(page.image, second.x + 2, second.y + 2)[3]);
+
+    const std::string xml = SheetXml(sheet, page);
+    EXPECT_NE(xml.find("<FrameInformation name=\"test\" type=\"png\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Animation name=\"spin\" loop=\"1\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("name=\"spin_frame_3\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("length=\"0.25\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("name=\"todo\" x=\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("placeholder=\"1\""), std::string::npos) << xml;
+}
+
+TEST(SkyArt, RefusesASheetThatDoesNotFitAPage)
+{
+    const CPalette palette = TestPalette();
+    SSheet sheet;
+    sheet.name = "huge";
+    for (int i = 0; i < 5; ++i)
+        sheet.recipes.push_back(
+            ParseRecipe("big" + std::to_string(i), R"({"size": [600, 600], "placeholder": true})", palette));
+    EXPECT_NE(ErrorOf([&] { PackSheet(sheet, LowClass); }).find("split it"), std::string::npos);
+}
+
+TEST(SkyArt, BuildWritesEveryClassAndBothSheetLists)
+{
+    TempFolder folder;
+    folder.Write("Art/palette.json", PaletteJson);
+    folder.Write("Art/spriteinfo.json", R"({"SpriteInfo": ["boot"], "FullSpriteInfo": ["later", "other"]})");
+    folder.Write("Art/boot/a.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    folder.Write("Art/later/sheet.json", R"({"type": "jpng", "wrap": true})");
+    folder.Write("Art/later/b.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    EXPECT_EQ(BuildArt(folder / "Art", folder / "out", {LowClass, HighClass}), 2u);
+    for (const char* file : {"Low/boot.png", "Low/boot.xml", "High/later.jpng", "High/later.xml",
+                             "SpriteInfo.xml", "FullSpriteInfo.xml"})
+        EXPECT_TRUE(folder.Exists(std::string("out/Assets/Textures/") + file)) << file;
+    const std::string full = folder.Read("out/Assets/Textures/FullSpriteInfo.xml");
+    EXPECT_NE(full.find("<SpriteInfoXml name=\"later\" wrap=\"true\"/>"), std::string::npos) << full;
+    EXPECT_NE(full.find("<SpriteInfoXml name=\"other\"/>"), std::string::npos) << full;
+
+    folder.Write("Art/unlisted/c.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    EXPECT_NE(ErrorOf([&] { BuildArt(folder / "Art", folder / "out", {LowClass}); }).find("'unlisted'"),
+              std::string::npos);
+}

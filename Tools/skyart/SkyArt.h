@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Painter.h"
+#include "Recipe.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// skyart draws the game's sprite sheets from the recipes under Content/Art and writes, for
+// every size class, "Assets/Textures/<Class>/<sheet>.<png|jpg|jpng>" with the sheet XML beside
+// it, and the two sheet lists "Assets/Textures/SpriteInfo.xml" (read at start-up) and
+// "Assets/Textures/FullSpriteInfo.xml" (read once the splash screen shows).
+//
+// Content/Art holds "palette.json", "spriteinfo.json" ({"SpriteInfo": [sheet names],
+// "FullSpriteInfo": [sheet names]}) and one folder per sheet with its "*.recipe.json" files and
+// an optional "sheet.json" ({"type": "png" | "jpg" | "jpng", "premultiply": bool, "wrap": bool}).
+
+struct SSizeClass
+{
+    const char* folder;
+    double pixelsPerUnit;
+    uint32_t maxPageSize;
+};
+
+inline constexpr SSizeClass LowClass{"Low", 1.0, 1024};
+inline constexpr SSizeClass HighClass{"High", 2.0, 2048};
+inline constexpr SSizeClass UltraClass{"Ultra", 4.0, 4096};
+
+struct SSheetOptions
+{
+    std::string type = "png";
+    bool premultiply = false;
+    bool wrap = false;
+};
+
+struct SSheet
+{
+    std::string name;
+    SSheetOptions options;
+    std::vector<SRecipe> recipes;
+};
+
+// Where one frame of one recipe went on the page.
+struct SPlacement
+{
+    size_t recipe;
+    int32_t frame;
+    uint32_t x, y, width, height;
+};
+
+struct SPackedPage
+{
+    SImage image;
+    std::vector<SPlacement> placements;
+};
+
+// Draws the sheet at the class's scale and packs it into the smallest power-of-two page that
+// holds it, 2 transparent pixels around every sprite (their colour bled outward so that
+// filtering at the edges shows no dark fringe). Throws when the sheet does not fit.
+SPackedPage PackSheet(const SSheet& sheet, const SSizeClass& sizeClass);
+// The sheet XML of a packed page.
+std::string SheetXml(const SSheet& sheet, const SPackedPage& page);
+// Reads one sheet folder; throws with the recipe and problem on bad input.
+SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette);
+// The whole build; returns the number of sheets written per class. Throws on bad input.
+size_t BuildArt(const std::filesystem::path& artFolder, const std::filesystem::path& assetRoot,
+                const std::vector<SSizeClass>& sizeClasses);
