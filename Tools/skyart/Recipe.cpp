@@ -1,8 +1,10 @@
 #include "Recipe.h"
 
+#include "Utilities/Encoding.h"
 #include "Utilities/JsonSpirit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -59,17 +61,6 @@ const std::string& Text(const mValue& value, const char* what)
     if (value.type() != json_spirit::str_type)
         Fail(std::string(what) + " must be a string");
     return value.get_str();
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Lightness moves in HSL space by an absolute amount (0.12 for "+12%").
@@ -430,10 +421,10 @@ CPalette CPalette::Parse(const std::string& json)
     {
         const std::string& hex = Text(value, ("palette colour " + name).c_str());
         if (hex.size() != 7 || hex[0] != '#' ||
-            std::any_of(hex.begin() + 1, hex.end(), [](char c) { return HexDigit(c) < 0; }))
+            !std::all_of(hex.begin() + 1, hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
             Fail("palette colour " + name + " must be #RRGGBB, not " + hex);
-        auto channel = [&](int at) { return (HexDigit(hex[at]) * 16 + HexDigit(hex[at + 1])) / 255.0; };
-        palette.m_colours[name] = {channel(1), channel(3), channel(5), 1.0};
+        const std::vector<uint8_t> rgb = HexToBytes(hex.substr(1));
+        palette.m_colours[name] = {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0, 1.0};
     }
     return palette;
 }

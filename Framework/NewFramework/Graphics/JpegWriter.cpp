@@ -1,33 +1,16 @@
 #include "Graphics/JpegWriter.h"
 
+#include "Graphics/Management/ImageFormats/JPEGErrors.h"
 #include "Graphics/PngWriter.h"
 #include "Platform/Core.h"
 #include "Utilities/Logger.h"
 
 #include <cerrno>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
 
 namespace
 {
-struct SJpegErrorManager
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void ErrorExit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<SJpegErrorManager*>(info->err);
-    info->err->format_message(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
 // Everything the jump back from an error must still see lives here, outside the frame that
 // calls setjmp.
 struct SJpegEncode
@@ -37,11 +20,7 @@ struct SJpegEncode
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
 
-    SJpegEncode()
-    {
-        info.err = jpeg_std_error(&errors.pub);
-        errors.pub.error_exit = ErrorExit;
-    }
+    SJpegEncode() { info.err = errors.Install(); }
     ~SJpegEncode()
     {
         jpeg_destroy_compress(&info);

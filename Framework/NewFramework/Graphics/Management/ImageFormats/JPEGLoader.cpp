@@ -1,16 +1,12 @@
 #include "Graphics/Management/ImageFormats/JPEGLoader.h"
 
 #include "Graphics/Management/ImageFormats/ImageFile.h"
+#include "Graphics/Management/ImageFormats/JPEGErrors.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-// jpeglib.h needs FILE and size_t declared first, jerror.h needs jpeglib.h.
-#include <jpeglib.h>
-
 #include <jerror.h>
 
 namespace
@@ -24,28 +20,6 @@ enum class ePadding
 uint32_t Pad(uint32_t n, ePadding padding)
 {
     return padding == ePadding::ToMultipleOf4 ? (n + 3) & ~3u : n + n % 4;
-}
-
-// The library's error handler must not return: it keeps the message and jumps back.
-struct SJpegErrorManager
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void ErrorExit(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<SJpegErrorManager*>(info->err);
-    info->err->format_message(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-void OutputMessage(j_common_ptr info)
-{
-    char text[JMSG_LENGTH_MAX];
-    info->err->format_message(info, text);
-    SKY_LOG("JPEG warning: %s", std::string(text));
 }
 
 // The whole picture is one input buffer: asking for more is a truncated file, and a skip
@@ -84,13 +58,7 @@ struct SJpegDecode
     uint32_t paddedHeight = 0;
     uint32_t size = 0;
 
-    SJpegDecode()
-    {
-        info.err = jpeg_std_error(&errors.pub);
-        errors.pub.error_exit = ErrorExit;
-        errors.pub.output_message = OutputMessage;
-        std::strcpy(errors.message, "No error");
-    }
+    SJpegDecode() { info.err = errors.Install(); }
     ~SJpegDecode() { jpeg_destroy_decompress(&info); }
     SJpegDecode(const SJpegDecode&) = delete;
     SJpegDecode& operator=(const SJpegDecode&) = delete;

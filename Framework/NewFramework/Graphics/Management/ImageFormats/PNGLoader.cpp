@@ -11,25 +11,6 @@
 #include <memory>
 #include <png.h>
 
-uint64_t PNG_In_Memory::ReadBytes(void* buffer, uint64_t count)
-{
-    if (m_position >= m_length)
-        return 0;
-    const uint64_t available = std::min<uint64_t>(count, m_length - m_position);
-    std::memcpy(buffer, m_block + m_position, available);
-    m_position += available;
-    return available;
-}
-
-SFileIOResult PNG_In_Memory::ReadBytesWithResult(void* buffer, uint64_t count)
-{
-    SFileIOResult result;
-    result.requested = count;
-    result.transferred = ReadBytes(buffer, count);
-    result.status = result.transferred == count ? FILEIO_SUCCESS : FILEIO_INCOMPLETE;
-    return result;
-}
-
 namespace
 {
 // Logs libpng's errors and warnings.

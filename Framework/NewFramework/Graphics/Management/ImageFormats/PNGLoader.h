@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IO/File/File.h"
+#include "IO/File/MemoryFile.h"
 
 #include <cstdint>
 #include <string>
@@ -8,38 +8,11 @@
 class CBaseFileIO;
 class CFilePolicy;
 
-// An IFile over a block of memory it does not own: reads stop at the end of the block, and
-// it cannot be written.
-class PNG_In_Memory : public IFile
+// The PNG stream of a jpng image, read where it lies in the file's bytes.
+class PNG_In_Memory : public CMemoryFile
 {
 public:
-    PNG_In_Memory(const uint8_t* block, uint32_t length) : m_block(block), m_length(length) {}
-
-    void Close(eWriteSyncBehaviour sync) override {}
-    const std::string& GetPath() const override { return m_path; }
-    uint64_t GetSize() override { return 0; }
-    void SetPosition(uint64_t position) override { m_position = position; }
-    uint64_t GetPosition() const override { return m_position; }
-    bool ReadString(std::string& text) override { return false; }
-    SFileIOResult ReadStringWithResult(std::string& text) override { return {}; }
-    uint64_t ReadBytes(void* buffer, uint64_t count) override;
-    SFileIOResult ReadBytesWithResult(void* buffer, uint64_t count) override;
-    bool WriteString(const std::string& text, eWriteSyncBehaviour sync) override { return false; }
-    SFileIOResult WriteStringWithResult(const std::string& text, eWriteSyncBehaviour sync) override
-    {
-        return {};
-    }
-    uint64_t WriteBytes(const void* buffer, uint64_t count, eWriteSyncBehaviour sync) override { return 0; }
-    SFileIOResult WriteBytesWithResult(const void* buffer, uint64_t count, eWriteSyncBehaviour sync) override
-    {
-        return {};
-    }
-
-private:
-    const uint8_t* m_block;
-    uint32_t m_length;
-    uint64_t m_position = 0;
-    std::string m_path;
+    PNG_In_Memory(const uint8_t* block, uint32_t length) : CMemoryFile(block, length, "") {}
 };
 
 // The PNG decoders. Each returns a buffer from the C heap (the caller frees it) or null after
