@@ -166,9 +166,11 @@ TEST(Path, HintedSearchAgreesWithTheFullOne)
         EXPECT_NEAR(hinted.position.y, full.position.y, 1e-4f) << distance;
         // Past the end the hinted search still names the link that entered the last node.
         if (distance < length)
+        {
             EXPECT_EQ(hinted.flags & ~uint32_t(PATH_LOCATION_HIDDEN | PATH_LOCATION_SPEED_MULT),
                       full.flags & ~uint32_t(PATH_LOCATION_HIDDEN))
                 << distance;
+        }
         EXPECT_FALSE(std::isnan(hinted.fraction)) << distance;
         previous = hinted;
     };
