@@ -33,5 +33,7 @@ function(sky_link target)
     target_link_libraries(${target} INTERFACE ${ARGN})
   else()
     target_link_libraries(${target} PUBLIC ${ARGN})
+    # A program that pulls a cycle in from an unusual side needs it scanned more than twice.
+    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   endif()
 endfunction()

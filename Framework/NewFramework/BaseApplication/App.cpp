@@ -5,8 +5,11 @@
 #include "Console/Console.h"
 #include "Events/EventManager.h"
 #include "Graphics/Objects/TimerTrackerGraph.h"
-#include "Graphics/RenderLayer.h"
-#include "Graphics/RenderSystem.h"
+#include "Graphics/Render/RenderLayer.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Graphics/Render/RenderSystem.h"
+#include "Graphics/Render/TextureCommandTarget.h"
 #include "Math/Transitions/Transitions.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
@@ -56,6 +59,7 @@ void CApp::PreInit()
         fileIO->SetAssetRoot(m_assetRoot);
     m_fileIO = std::move(fileIO);
     m_pFileIO = m_fileIO.get();
+    RenderSystem::SetRenderState(RS_DEPTH_FUNC, COMPARE_LESS_OR_EQUAL);
 }
 
 bool CApp::InitServices(bool startNetworking)
@@ -165,18 +169,31 @@ void CApp::RenderThreadMain(IGLView* view)
     }
     m_frameBarrier->arrive_and_wait();
 
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
     while (true)
     {
         m_frameBarrier->arrive_and_wait();
         if (!m_renderThreadRunning)
             break;
         std::lock_guard<std::mutex> pause(m_pauseMutex);
+        // The commands the main thread recorded in the previous frame.
         if (layer)
         {
             layer->BeginFrame();
+            layer->Draw(&queue.GetDrawQueue());
             layer->EndFrame();
         }
+        else
+            ReleaseRenderCommands(queue.GetDrawQueue());
         m_frameBarrier->arrive_and_wait();
+        // The main thread is between frames: the buffers change hands, then resource work runs.
+        queue.SwapBuffers();
+        ITextureCommandTarget* textures = RenderSystem::GetTextureCommandTarget();
+        if (textures && layer)
+        {
+            std::lock_guard<std::recursive_mutex> textureLock(textures->GetTextureLock());
+            layer->ExecuteTextureCommands(&queue.GetTextureCommands(), textures);
+        }
         RenderSystem::ExecuteRenderThreadCommands();
     }
 
@@ -202,6 +219,9 @@ void CApp::Shutdown()
         m_frameBarrier->arrive_and_wait();
         m_renderThread.join();
     }
+    // Nothing will draw what is still queued.
+    CRenderManager::GetInstance()->Reset();
+    CRenderQueue::GetInstance()->Reset();
 }
 
 void CApp::BeginFrame()
@@ -259,6 +279,7 @@ void CApp::EndFrame()
     // Streamed music is topped up once a frame.
     if (m_musicManager)
         m_musicManager->Update();
+    CRenderManager::GetInstance()->EndFrame();
     const auto workEnd = std::chrono::steady_clock::now();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();

@@ -41,6 +41,9 @@ void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t
         if (request.frame != frame)
             continue;
         std::vector<uint8_t> pixels = ReadFramebufferPixels(width, height);
+        // A screen shows the colours whatever the framebuffer's alpha holds.
+        for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+            pixels[alpha] = 255;
         if (WritePNG(request.path, width, height, pixels.data()))
             m_written.push_back(request.path);
     }

@@ -11,7 +11,8 @@
 // Reads the bound framebuffer (render thread, GL context current) as RGBA rows from the top.
 std::vector<uint8_t> ReadFramebufferPixels(uint32_t width, uint32_t height);
 
-// Writes chosen frames to PNG files as they are presented. Frames count from 0.
+// Writes chosen frames to PNG files, opaque as a screen shows them, as they are presented.
+// Frames count from 0.
 class CFrameCapture : public IFrameObserver
 {
 public:

@@ -19,6 +19,8 @@ public:
     virtual uint32_t ViewFramebuffer() const = 0;
     virtual bool RecreateBuffers() = 0;
     virtual void Present() = 0;
+    // A GL extension function of the view's context, or null.
+    virtual void* GetProcAddress(const char* name) = 0;
     // The platform render layer that draws into this view.
     virtual std::unique_ptr<CRenderLayer> CreateRenderLayer() = 0;
 };

@@ -2,12 +2,14 @@
 
 #include "BaseApplication/App.h"
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "IO/File/BaseFileIO.h"
 #include "Graphics/FrameCapture.h"
-#include "Graphics/RenderSystem.h"
+#include "Graphics/Render/RenderSystem.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/Linux/LinuxKeyboard.h"
+#include "Platform/Linux/RenderDemoScreen.h"
 #include "Platform/Linux/SdlGLView.h"
 #include "Platform/Linux/SdlInput.h"
 #include "Platform/MusicManager.h"
@@ -155,11 +157,19 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
         return 1;
     }
     StartAudioDemo(*app);
+    if (!m_options.demo.empty())
+        OpenDemo(*app);
     RunFrames(*app);
     app->Shutdown();
     app.reset();
     CCore::SetTimeSource(nullptr);
     return ReportCaptures() ? 0 : 1;
+}
+
+void CDesktopRunner::OpenDemo(CApp& app)
+{
+    if (m_options.demo == "render")
+        app.m_pScreenManager->AddChildScreen(new CRenderDemoScreen, nullptr, 0, 0.0f);
 }
 
 void CDesktopRunner::Launch(CApp& app)
@@ -253,6 +263,7 @@ void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 m_pWindowView->UpdateDrawableSize();
+                RenderSystem::RecreateBuffers();
                 ApplyScreenMetrics(true);
                 app.ScreenResized();
                 break;

@@ -41,6 +41,8 @@ private:
     void Launch(CApp& app);
     // Plays the music and the sound named on the command line.
     void StartAudioDemo(CApp& app);
+    // Opens the demo scene the options name, over whatever the game opened.
+    void OpenDemo(CApp& app);
     void RunFrames(CApp& app);
     // The run's log, in the cache folder beside the other files the game keeps.
     void OpenLogFile(CBaseFileIO& fileIO);

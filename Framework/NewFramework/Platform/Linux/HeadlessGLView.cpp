@@ -11,12 +11,12 @@
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
 #endif
 
+// The display stays initialised: it is one per process, and terminating it would end the
+// contexts of every other view on it (and unload the driver under them).
 CHeadlessGLView::~CHeadlessGLView()
 {
     if (m_context != EGL_NO_CONTEXT)
         eglDestroyContext(m_display, m_context);
-    if (m_display != EGL_NO_DISPLAY)
-        eglTerminate(m_display);
 }
 
 bool CHeadlessGLView::Create(std::string& error)
@@ -55,6 +55,11 @@ bool CHeadlessGLView::Create(std::string& error)
 }
 
 std::unique_ptr<CRenderLayer> CHeadlessGLView::CreateRenderLayer() { return std::make_unique<CLinuxRenderLayer>(); }
+
+void* CHeadlessGLView::GetProcAddress(const char* name)
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
 
 bool CHeadlessGLView::MakeCurrent()
 {

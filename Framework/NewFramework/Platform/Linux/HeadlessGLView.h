@@ -23,6 +23,7 @@ public:
     uint32_t ViewFramebuffer() const override { return m_framebuffer; }
     bool RecreateBuffers() override;
     void Present() override {}
+    void* GetProcAddress(const char* name) override;
     std::unique_ptr<CRenderLayer> CreateRenderLayer() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "Platform/Linux/LaunchOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,6 +34,7 @@ const char* LaunchUsage()
            "  --tablet            lay the screens out as on a tablet\n"
            "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
            "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
+           "  --demo NAME         open an engine demo scene (render)\n"
            "  --help              show this text\n";
 }
 
@@ -58,6 +60,12 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
             options.headless = true;
         else if (arg == "--tablet")
             options.tablet = true;
+        else if (arg == "--demo")
+        {
+            if (!value() || std::find(std::begin(DemoNames), std::end(DemoNames), v) == std::end(DemoNames))
+                return fail("--demo takes the name of a demo scene: render");
+            options.demo = v;
+        }
         else if (arg == "--frames")
         {
             if (!value() || !ParseNumber(v, options.frames) || options.frames < 0)

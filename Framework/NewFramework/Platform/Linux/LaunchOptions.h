@@ -24,7 +24,11 @@ struct SLaunchOptions
     bool tablet = false;     // lay out as the tablet paradigm
     std::string playMusic;   // file under Assets/Audio/ looped from start-up
     std::string playSound;   // file under Assets/Audio/ played once at start-up
+    std::string demo;        // an engine demo scene to open at start-up, over the game
 };
+
+// The engine demo scenes --demo opens.
+inline constexpr const char* DemoNames[] = {"render"};
 
 // Returns false with a message for an unknown option or a bad value.
 bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error);

@@ -21,6 +21,13 @@ bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t heigh
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Loaded once more than the windows need, so that the driver stays for the life of the
+    // process rather than going with the last window.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+    {
+        error = SDL_GetError();
+        return false;
+    }
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 static_cast<int>(width), static_cast<int>(height),
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -60,6 +67,8 @@ std::unique_ptr<CRenderLayer> CSdlGLView::CreateRenderLayer() { return std::make
 
 bool CSdlGLView::MakeCurrent()
 {
+    if (SDL_GL_GetCurrentContext() == m_context)
+        return true;
     if (SDL_GL_MakeCurrent(m_window, m_context) != 0)
     {
         SKY_LOG("Cannot make the window's GL context current: %s", SDL_GetError());

@@ -29,6 +29,7 @@ public:
     uint32_t ViewFramebuffer() const override { return 0; }
     bool RecreateBuffers() override { return true; }
     void Present() override { SDL_GL_SwapWindow(m_window); }
+    void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
     std::unique_ptr<CRenderLayer> CreateRenderLayer() override;
 
 private:

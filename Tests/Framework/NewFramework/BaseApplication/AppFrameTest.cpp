@@ -2,8 +2,8 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/Observer.h"
-#include "Graphics/RenderLayer.h"
-#include "Graphics/RenderSystem.h"
+#include "Graphics/Render/RenderLayer.h"
+#include "Graphics/Render/RenderSystem.h"
 #include "IO/File/BaseFileIO.h"
 #include "Math/Transitions/Transitions.h"
 #include "Platform/Core.h"
@@ -35,12 +35,21 @@ public:
     void ThreadStart() override {}
     void ThreadEnd() override { m_record.threadEnded = true; }
     void Init(CApp*, IGLView*) override {}
+    void SetEnabledAttributes(uint32_t) override {}
+    void UpdateModelViewProj(SShaderProgram*) override {}
     void BeginFrame() override
     {
         if (!CCore::IsThread(THREAD_RENDER))
             ++m_record.drawsOffRenderThread;
     }
+    void Draw(tRenderQueue* queue) override { ReleaseRenderCommands(*queue); }
     void EndFrame() override { ++m_record.draws; }
+    void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget*) override
+    {
+        ReleaseTextureCommands(*commands);
+    }
+    CVec2 GetScreenSize() override { return {64.0f, 64.0f}; }
+    void CheckErrors() override {}
 
 private:
     RenderRecord& m_record;
@@ -57,6 +66,7 @@ public:
     uint32_t ViewFramebuffer() const override { return 0; }
     bool RecreateBuffers() override { return true; }
     void Present() override {}
+    void* GetProcAddress(const char*) override { return nullptr; }
     std::unique_ptr<CRenderLayer> CreateRenderLayer() override { return std::make_unique<RecordingLayer>(m_record); }
 
 private:

@@ -9,7 +9,7 @@ TEST(LaunchOptions, ParsesEveryOption)
     ASSERT_TRUE(
         ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
                             "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png", "--asset-root", "pack",
-                            "--play-music", "loop.ogg", "--play-sound", "pop.wav"},
+                            "--play-music", "loop.ogg", "--play-sound", "pop.wav", "--demo", "render"},
                            options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -23,6 +23,7 @@ TEST(LaunchOptions, ParsesEveryOption)
     EXPECT_EQ(options.assetRoot, "pack");
     EXPECT_EQ(options.playMusic, "loop.ogg");
     EXPECT_EQ(options.playSound, "pop.wav");
+    EXPECT_EQ(options.demo, "render");
 }
 
 TEST(LaunchOptions, RefusesBadValues)
@@ -32,7 +33,8 @@ TEST(LaunchOptions, RefusesBadValues)
         {"--fixed-dt", "0"},  {"--fixed-dt", "nan"},   {"--size", "800"},
         {"--size", "8x8"},    {"--size", "99999x100"}, {"--capture", "60"},
         {"--capture", "x:f"}, {"--capture", "5:"},     {"--asset-root"},
-        {"--play-music"},     {"--play-sound", ""},    {"--bogus"}};
+        {"--play-music"},     {"--play-sound", ""},    {"--demo"},
+        {"--demo", "nothing"}, {"--bogus"}};
     for (const auto& args : bad)
     {
         SLaunchOptions options;

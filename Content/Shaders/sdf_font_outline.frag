@@ -1,0 +1,29 @@
+// Distance-field text with an outline: as sdf_font, and a band of OutlineColour OutlineWidth
+// (distance units) wide around the glyph's edge.
+precision mediump float;
+
+uniform sampler2D Texture;
+uniform vec4 ColourTop;
+uniform vec4 ColourBottom;
+uniform float GradMarginTop;
+uniform float GradMarginBottom;
+uniform float OutlineWidth;
+uniform vec4 OutlineColour;
+varying lowp vec4 DstColour;
+varying highp vec2 TexCoordOut;
+
+const float Smoothing = 0.0625;
+
+void main()
+{
+    float distance = texture2D(Texture, TexCoordOut).a;
+    float inside = smoothstep(0.5 - Smoothing, 0.5 + Smoothing, distance);
+    float outer = 0.5 - OutlineWidth;
+    float covered = smoothstep(outer - Smoothing, outer + Smoothing, distance);
+    float span = max(0.5 - GradMarginBottom - GradMarginTop, 0.0001);
+    float t = clamp((distance - 0.5 - GradMarginBottom) / span, 0.0, 1.0);
+    vec3 fill = mix(ColourBottom.rgb, ColourTop.rgb, t);
+    vec3 colour = mix(OutlineColour.rgb, fill, inside);
+    float alpha = mix(OutlineColour.a, 1.0, inside) * covered;
+    gl_FragColor = vec4(colour, DstColour.a * alpha);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Graphics/Management/ReferenceCounted.h"
+#include "Utilities/Images/PixelFormat.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+enum eTextureType : int32_t
+{
+    TEXTURE_TYPE_PNG = 0,
+    TEXTURE_TYPE_PVR = 1,
+    TEXTURE_TYPE_JPG = 2,
+    TEXTURE_TYPE_JPNG = 3,
+    TEXTURE_TYPE_EMPTY = 4,
+};
+
+enum eTextureSize : int32_t
+{
+    TEXTURE_SIZE_LOW = 1,
+    TEXTURE_SIZE_HIGH = 2,
+    TEXTURE_SIZE_TABLET = 3,
+    TEXTURE_SIZE_ULTRA = 4,
+};
+
+enum eTextureLoadState : int32_t
+{
+    TEXTURE_STATE_NONE = 0,
+    TEXTURE_STATE_QUEUED = 1,
+    TEXTURE_STATE_LOADED = 2, // decoded, not yet handed to the uploader
+    TEXTURE_STATE_READY = 3,
+    TEXTURE_STATE_FAILED = 4,
+    TEXTURE_STATE_CANCELLED = 5,
+};
+
+// One texture: its name and image file, the decoded pixels between loading and upload, and
+// the GL texture once the render thread has made it. Registered and owned by the texture
+// manager; drawn through the render manager, which binds its GL name.
+class CTexture : public CReferenceCounted
+{
+public:
+    CTexture() = default;
+    ~CTexture() override { std::free(m_pixels); }
+    CTexture(const CTexture&) = delete;
+    CTexture& operator=(const CTexture&) = delete;
+
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    std::string m_name;
+    std::string m_path;
+    eTextureType m_type = TEXTURE_TYPE_PNG;
+    eTextureLoadState m_loadState = TEXTURE_STATE_NONE;
+    uint8_t* m_pixels = nullptr;   // malloc'd
+    int32_t m_storageLocation = 3; // the file policy of the loader: Asset
+    uint32_t m_textureId = 0;      // the GL texture name; 0 while there is none
+    uint32_t m_dataSize = 0;
+    eTextureSize m_sizeClass = TEXTURE_SIZE_LOW;
+    bool m_keepPixels = false;
+    bool m_premultiply = false;
+    int32_t m_wrapMode = 0; // 1 repeats, anything else clamps to the edge
+    ePixelFormat m_sourceFormat = PIXEL_FORMAT_RGBA_8888;
+    ePixelFormat m_targetFormat = PIXEL_FORMAT_RGBA_8888;
+};

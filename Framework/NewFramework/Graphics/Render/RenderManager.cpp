@@ -1,0 +1,194 @@
+#include "Graphics/Render/RenderManager.h"
+
+#include "Console/Console.h"
+#include "Graphics/Objects/RenderableTextureObject.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
+
+namespace
+{
+ConsoleVariable noBatch("render.no_batch", "Flag if we should force a broken batch at every draw call", "0");
+
+size_t ColouredShaderId()
+{
+    static const size_t id = StringHelper::HashFNV1a("coloured");
+    return id;
+}
+
+// Strips, fans and loops cannot be joined to the geometry before them.
+bool CanJoinBatches(eRenderPrimitive primitive)
+{
+    return primitive == PRIMITIVE_TRIANGLES || primitive == PRIMITIVE_LINES || primitive == PRIMITIVE_POINTS;
+}
+
+// The textured kinds are the objects that carry a texture and a shader id.
+bool IsTexturedType(eBaseObjectType type)
+{
+    return type == BASE_OBJECT_TEXTURED || type == BASE_OBJECT_TEXTURED_3D ||
+           type == BASE_OBJECT_TEXTURED_BUFFERED;
+}
+} // namespace
+
+eRenderMode GetObjectTypeRenderMode(eBaseObjectType type)
+{
+    if (type >= BASE_OBJECT_TEXTURED && type <= BASE_OBJECT_TEXTURED_BUFFERED)
+        return static_cast<eRenderMode>(type);
+    SKY_LOG("Unknown base object type (%d)", type);
+    return RENDER_MODE_UNKNOWN;
+}
+
+eRenderPrimitive GetRenderModePrimitive(eRenderMode mode)
+{
+    switch (mode)
+    {
+    case RENDER_MODE_TEXTURED:
+    case RENDER_MODE_COLOURED:
+    case RENDER_MODE_TRANSFORMED:
+    case RENDER_MODE_VBO:
+        return PRIMITIVE_TRIANGLES;
+    case RENDER_MODE_LINES:
+        return PRIMITIVE_LINES;
+    case RENDER_MODE_LINE_STRIP:
+        return PRIMITIVE_LINE_STRIP;
+    case RENDER_MODE_POINTS:
+        return PRIMITIVE_POINTS;
+    case RENDER_MODE_TRIANGLE_FAN:
+        return PRIMITIVE_TRIANGLE_FAN;
+    case RENDER_MODE_TRIANGLE_STRIP:
+        return PRIMITIVE_TRIANGLE_STRIP;
+    default:
+        SKY_LOG("Unknown render mode (%d)", mode);
+        return PRIMITIVE_TRIANGLES;
+    }
+}
+
+size_t GetObjectShaderId(const CBasePositionableObject& object)
+{
+    const eBaseObjectType type = object.GetObjectType();
+    if (IsTexturedType(type))
+        return static_cast<size_t>(static_cast<const CRenderableTextureObject&>(object).GetShaderId());
+    if (type >= BASE_OBJECT_COLOURED && type <= BASE_OBJECT_COLOURED_STRIP)
+        return ColouredShaderId();
+    SKY_LOG("Unknown base object type (%d)", type);
+    return 0;
+}
+
+CTexture* GetObjectTexture(const CBasePositionableObject& object)
+{
+    const eBaseObjectType type = object.GetObjectType();
+    if (IsTexturedType(type))
+        return static_cast<const CRenderableTextureObject&>(object).GetTexture();
+    if (type >= BASE_OBJECT_COLOURED && type <= BASE_OBJECT_COLOURED_STRIP)
+        return nullptr;
+    SKY_LOG("Unknown base object type (%d)", type);
+    return nullptr;
+}
+
+const SVertexElement* GetRenderModeVertexFormat(eRenderMode mode)
+{
+    switch (mode)
+    {
+    case RENDER_MODE_TEXTURED:
+        return VertexFormatTextured2D;
+    case RENDER_MODE_COLOURED:
+    case RENDER_MODE_LINES:
+    case RENDER_MODE_LINE_STRIP:
+    case RENDER_MODE_POINTS:
+    case RENDER_MODE_TRIANGLE_FAN:
+    case RENDER_MODE_TRIANGLE_STRIP:
+        return VertexFormatColoured2D;
+    case RENDER_MODE_TRANSFORMED:
+    case RENDER_MODE_VBO:
+        return VertexFormatTextured3D;
+    default:
+        SKY_LOG("Unknown render mode (%d)", mode);
+        return nullptr;
+    }
+}
+
+CRenderManager* CRenderManager::GetInstance()
+{
+    static CRenderManager instance;
+    return &instance;
+}
+
+IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
+{
+    const eRenderMode mode = GetObjectTypeRenderMode(object.GetObjectType());
+    const eRenderPrimitive primitive = GetRenderModePrimitive(mode);
+    SRenderState state;
+    state.shaderId = GetObjectShaderId(object);
+    state.textures[0] = GetObjectTexture(object);
+    const SVertexElement* format = GetRenderModeVertexFormat(mode);
+
+    const bool newBatch = mode == RENDER_MODE_TRANSFORMED || mode == RENDER_MODE_VBO || !m_currentBatch ||
+                          noBatch.valueInt != 0 || !CanJoinBatches(primitive) ||
+                          m_currentBatch->GetPrimitive() != primitive ||
+                          m_currentBatch->GetVertexFormat() != format;
+    const bool stateChanged = ApplyState(state);
+    if (newBatch || stateChanged)
+    {
+        Flush();
+        CRenderQueue& queue = *CRenderQueue::GetInstance();
+        m_currentBatch = mode == RENDER_MODE_VBO ? queue.NextVBOBatch(format, primitive)
+                                                 : queue.NewTransientBatch(format, mode, primitive);
+    }
+    return m_currentBatch;
+}
+
+bool CRenderManager::ApplyState(const SRenderState& state)
+{
+    bool changed = SetShader(state.shaderId);
+    for (size_t unit = 0; unit < state.textureCount && unit < SRenderState::MaxTextures; ++unit)
+        if (state.textures[unit])
+            changed |= SetTexture(state.textures[unit], unit);
+    return changed;
+}
+
+bool CRenderManager::SetShader(size_t shaderId)
+{
+    if (shaderId == m_currentShaderId)
+        return false;
+    m_currentShaderId = shaderId;
+    PushCommand({RC_SET_SHADER, new SSetShaderCommand{shaderId}});
+    return true;
+}
+
+bool CRenderManager::SetTexture(CTexture* texture, size_t unit)
+{
+    if (unit >= SRenderState::MaxTextures || texture == m_boundTextures[unit])
+        return false;
+    m_boundTextures[unit] = texture;
+    PushCommand({RC_BIND_TEXTURE, new SBindTextureCommand{texture, static_cast<uint32_t>(unit)}});
+    return true;
+}
+
+void CRenderManager::Flush()
+{
+    if (m_currentBatch && m_currentBatch->GetVertexCount() != 0)
+        CRenderQueue::GetInstance()->PushCommand({RC_DRAW_BATCH, m_currentBatch});
+    m_currentBatch = nullptr;
+}
+
+void CRenderManager::PushCommand(const SRenderCommand& command)
+{
+    Flush();
+    CRenderQueue::GetInstance()->PushCommand(command);
+}
+
+void CRenderManager::EndFrame()
+{
+    m_currentShaderId = 0;
+    for (CTexture*& texture : m_boundTextures)
+        texture = nullptr;
+    Flush();
+}
+
+void CRenderManager::Reset()
+{
+    m_currentBatch = nullptr;
+    m_currentShaderId = 0;
+    for (CTexture*& texture : m_boundTextures)
+        texture = nullptr;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Graphics/Objects/BasePositionableObject.h"
+#include "Graphics/Render/RenderBatch.h"
+#include "Graphics/Render/RenderCommands.h"
+
+#include <cstddef>
+
+class CTexture;
+
+// The state an object's batch is drawn with.
+struct SRenderState
+{
+    static constexpr size_t MaxTextures = 8;
+
+    size_t shaderId = 0;
+    CTexture* textures[MaxTextures] = {};
+    size_t textureCount = 1;
+};
+
+// Groups consecutive objects that share shader, textures, primitive and vertex format into one
+// batch, and turns every change of shader or texture into a command, so that objects never call
+// the graphics API. Main thread only.
+class CRenderManager
+{
+public:
+    static CRenderManager* GetInstance();
+
+    // The batch the object appends its vertices to; objects ask for it in their Draw, after
+    // updating their world matrix. Never null.
+    IRenderBatch* GetBatch(CBasePositionableObject& object);
+    // Queues the open batch (when it has vertices) and closes it.
+    void Flush();
+    // Queues a command after the open batch, keeping the order of drawing.
+    void PushCommand(const SRenderCommand& command);
+    // Once a frame: forgets the shader and textures sent, so the next frame sends them again.
+    void EndFrame();
+    // Drops the open batch and the caches without queueing anything (the queue was reset).
+    void Reset();
+
+private:
+    CRenderManager() = default;
+
+    // True when a command was queued.
+    bool ApplyState(const SRenderState& state);
+    bool SetShader(size_t shaderId);
+    bool SetTexture(CTexture* texture, size_t unit);
+
+    IRenderBatch* m_currentBatch = nullptr;
+    size_t m_currentShaderId = 0;
+    CTexture* m_boundTextures[SRenderState::MaxTextures] = {};
+};
+
+// What an object type draws with; unknown types log and get render mode 9, primitive 0, no
+// vertex format, shader 0 and no texture.
+eRenderMode GetObjectTypeRenderMode(eBaseObjectType type);
+eRenderPrimitive GetRenderModePrimitive(eRenderMode mode);
+size_t GetObjectShaderId(const CBasePositionableObject& object);
+CTexture* GetObjectTexture(const CBasePositionableObject& object);
+const SVertexElement* GetRenderModeVertexFormat(eRenderMode mode);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Graphics/Render/RenderBatch.h"
+#include "Graphics/Render/RenderCommands.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The double-buffered command queue between the main thread and the render thread. In each
+// frame the main thread records into the queue of the record index while the render thread
+// carries out the queue recorded in the frame before; the render thread swaps the two after
+// the frame's second barrier meeting. The frame barrier separates the phases, so the queue
+// holds no lock.
+class CRenderQueue
+{
+public:
+    static CRenderQueue* GetInstance();
+    virtual ~CRenderQueue();
+    CRenderQueue(const CRenderQueue&) = delete;
+    CRenderQueue& operator=(const CRenderQueue&) = delete;
+
+    // Main thread.
+    void PushCommand(const SRenderCommand& command);
+    // Main thread, and the render thread between frames (unloads retried next frame). A load or
+    // unload replaces an earlier one of the same name this frame; a repeat is dropped.
+    void PushTextureCommand(const SRenderCommand& command);
+    IRenderBatch* NewTransientBatch(const SVertexElement* format, eRenderMode mode,
+                                    eRenderPrimitive primitive);
+    // A pooled batch, reused frame after frame with the format and primitive it was made with.
+    CVBORenderBatch* NextVBOBatch(const SVertexElement* format, eRenderPrimitive primitive);
+
+    // Render thread: the commands to draw this frame, then (after SwapBuffers) the resource
+    // commands recorded in the frame just finished.
+    void SwapBuffers();
+    tRenderQueue& GetDrawQueue() { return m_drawQueues[m_batchIndex]; }
+    tTextureCommandList& GetTextureCommands() { return m_textureCommands[m_batchIndex]; }
+
+    // What the main thread has recorded so far this frame.
+    const tRenderQueue& GetRecordingQueue() const { return m_drawQueues[m_recordIndex]; }
+    const tTextureCommandList& GetRecordingTextureCommands() const
+    {
+        return m_textureCommands[m_recordIndex];
+    }
+    uint32_t GetRecordIndex() const { return m_recordIndex; }
+    uint32_t GetBatchIndex() const { return m_batchIndex; }
+    size_t GetVBOPoolSize() const { return m_vboPools[m_batchIndex].size(); }
+    size_t GetTransientBatchCount() const { return m_transientBatches[m_batchIndex].size(); }
+
+    // Drops every command and batch and returns to the starting state: for when no render
+    // thread will carry the queue out any more (the application has shut its thread down).
+    void Reset();
+
+private:
+    CRenderQueue() = default;
+
+    tRenderQueue m_drawQueues[2];
+    tTextureCommandList m_textureCommands[2];
+    std::vector<std::unique_ptr<CVBORenderBatch>> m_vboPools[2];
+    std::vector<std::unique_ptr<IRenderBatch>> m_transientBatches[2];
+    // Transient batches already drawn, kept with their memory for the next frames to reuse, so
+    // that steady frames stop allocating.
+    std::vector<std::unique_ptr<IRenderBatch>> m_spareBatches;
+    uint32_t m_recordIndex = 0;
+    uint32_t m_batchIndex = 1;
+    uint32_t m_vboBatchesUsed = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "BaseApplication/BaseScreen.h"
+#include "Graphics/Objects/BasePositionableObject.h"
+
+#include <memory>
+#include <vector>
+
+class CDebugCircle;
+
+// An engine demo scene for the launcher's --demo render: debug circles, sectors and outlines,
+// line drawings and nested scissor rectangles, laid out over the usable screen.
+class CRenderDemoScreen : public CBaseScreen
+{
+public:
+    static constexpr const char* Name = "RenderDemo";
+
+    CRenderDemoScreen();
+    ~CRenderDemoScreen() override;
+
+    void Init(const IScreenData* data) override;
+    void Uninit() override;
+    void Process(const GameTime& time) override;
+    void Draw() override;
+
+private:
+    template <typename Node, typename... Args> Node* Add(CBasePositionableObject& parent, Args&&... args);
+    void BuildShapes(float width, float height);
+    void BuildLines(float width, float height);
+    void BuildScissors(float width, float height);
+
+    CBasePositionableObject m_scene;
+    std::vector<std::unique_ptr<CBasePositionableObject>> m_nodes;
+    CDebugCircle* m_sweeper = nullptr;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Graphics/Render/RenderLayer.h"
+#include "Graphics/Render/RenderTypes.h"
+#include "Graphics/Render/VertexFormat.h"
+
+#include <cstdint>
+#include <deque>
+
+class IRenderBatch;
+
+// A scissor rectangle in screen points.
+struct SScissorRect
+{
+    float x, y, w, h;
+};
+
+// The OpenGL ES 2 render layer: carries out the render queue's commands, keeps the scissor
+// stack, the enabled attributes and the active texture unit, and maps the engine's
+// enumerations to GL values. The platform layer below it owns the context and the drawable.
+class GLRenderLayer : public CRenderLayer
+{
+public:
+    GLRenderLayer() = default;
+
+    void SetEnabledAttributes(uint32_t mask) override;
+    void UpdateModelViewProj(SShaderProgram* shader) override;
+    // GL parts of the frame; the platform layer runs them inside its own.
+    void BeginFrame() override;
+    void EndFrame() override;
+    void Draw(tRenderQueue* queue) override;
+    void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget* textures) override;
+    void CheckErrors() override;
+
+    virtual uint32_t GenericToAPI_BufferTarget(eBufferTarget target);
+    virtual uint32_t GenericToAPI_DataUsage(eDataUsage usage);
+    virtual uint32_t GenericToAPI_CullFaceMode(eCullFaceMode mode);
+    virtual uint32_t GenericToAPI_PixelDataFormat(ePixelDataFormat format);
+    virtual uint32_t GenericToAPI_PixelDataType(ePixelDataType type);
+    virtual uint32_t GenericToAPI_BlendEquation(eBlendEquation equation);
+    virtual uint32_t GenericToAPI_BlendFunction(eBlendFunc function);
+
+    virtual void RecreateBuffers() = 0;
+    virtual void HandlePlatformData(void* data) {}
+    // Sets the GL scissor box from a rectangle in points.
+    virtual void ApplyScissorRect(const SScissorRect& rect) = 0;
+    virtual void SetPlatformFlag(uint8_t flag) {}
+    virtual void QueryCapabilities() = 0;
+
+    void UseVertexFormat(const SVertexElement* format, const void* base);
+    static void CheckGlError(const char* file, int line);
+    void SetCullFaceEnabled(bool enabled);
+    static uint32_t ComponentTypeToGLType(eComponentType type);
+    static uint32_t PrimitiveToGLMode(eRenderPrimitive primitive);
+    // Reads the GL version text: 1.0 without one.
+    static void GetGLVersion(int32_t& major, int32_t& minor);
+    static void ParseGLVersion(const char* text, int32_t& major, int32_t& minor);
+    // Whether textures of any size can be made (read by the texture uploader).
+    static bool IsNonPowerOfTwoSupported() { return s_nonPowerOfTwo; }
+
+    const std::deque<SScissorRect>& GetScissorStack() const { return m_scissorStack; }
+    int32_t GetActiveTextureUnit() const { return m_activeTextureUnit; }
+
+protected:
+    void DrawBatch(IRenderBatch* batch);
+    void DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCount, uint32_t indexCount,
+                      const void* indices);
+    void BindTexture(const SBindTextureCommand& command);
+    void PushScissor(const SScissorCommand& command);
+    void PopScissor();
+    void ToggleState(int32_t state, uint32_t value);
+    void SetShaderParameter(SShaderParameterCommand& command);
+    void SetViewRect(const SViewRectCommand& command);
+    void SetRenderTarget(const SRenderTargetCommand& command);
+    void BufferData(const SBufferDataCommand& command, bool create);
+    void DrawBuffers(const SDrawBuffersCommand& command);
+    void ExecuteTextureCommand(const SRenderCommand& command, ITextureCommandTarget* textures, bool& requeue);
+    // The scissor stack holds only the whole usable screen.
+    void ResetScissorToScreen();
+
+    static bool s_nonPowerOfTwo;
+
+    uint32_t m_cullFaceMode = CULL_BACK;
+    bool m_cullFaceEnabled = false;
+    bool m_ready = false; // the platform layer has a current context
+    std::deque<SScissorRect> m_scissorStack;
+    CVec2 m_scissorOffset;
+    float m_scissorScale = 1.0f;
+    int32_t m_activeTextureUnit = 0;
+};

@@ -1,0 +1,208 @@
+#include "BaseApplication/App.h"
+#include "Graphics/FrameCapture.h"
+#include "Graphics/FrameObserver.h"
+#include "Graphics/Objects/DebugCircle.h"
+#include "Graphics/Objects/DebugLines.h"
+#include "Graphics/Objects/ScissorObject.h"
+#include "Graphics/PngWriter.h"
+#include "Graphics/Render/RenderSystem.h"
+#include "Graphics/Render/TextureCommandTarget.h"
+#include "Platform/Core.h"
+#include "Platform/Linux/HeadlessGLView.h"
+#include "Utilities/ScreenInfo.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+namespace
+{
+class TestApp : public CApp
+{
+public:
+    std::string GetGameCode() const override { return "test"; }
+};
+
+// Keeps the last frame the render thread presents.
+struct LastFrame : IFrameObserver
+{
+    void BeforePresent(uint32_t, uint32_t w, uint32_t h) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pixels = ReadFramebufferPixels(w, h);
+        width = w;
+        height = h;
+        ++frames;
+    }
+    CRGBA At(uint32_t x, uint32_t y)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return CRGBA(p[0], p[1], p[2], p[3]);
+    }
+    std::mutex mutex;
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0, height = 0;
+    int frames = 0;
+};
+
+// A headless application whose points are pixels, with an observer on its frames.
+class RenderFrameTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedScreen = *CScreenInfo::GetInstance();
+        CScreenInfo::GetInstance()->contentScale = 1.0f;
+        std::string error;
+        ASSERT_TRUE(view.Create(error)) << error;
+        RenderSystem::AddFrameObserver(&frame);
+        app.PreInit();
+        app.StartRenderThread(&view);
+        app.Initialise();
+    }
+    void TearDown() override
+    {
+        app.Shutdown();
+        RenderSystem::RemoveFrameObserver(&frame);
+        *CScreenInfo::GetInstance() = savedScreen;
+    }
+
+    // One frame that draws the scene; what it records is drawn in the next frame.
+    void RunFrame(CBasePositionableObject* scene)
+    {
+        app.BeginFrame();
+        app.Process();
+        if (scene)
+            scene->Draw(true);
+        app.EndFrame();
+    }
+
+    // Keeps the frame in the build tree when a check fails, for a look at what was drawn.
+    void KeepImageOnFailure(const std::string& name)
+    {
+        if (!HasFailure())
+            return;
+        const std::string folder = std::string(SKYRALLY_BUILD_DIR) + "/test-output";
+        std::filesystem::create_directories(folder);
+        std::lock_guard<std::mutex> lock(frame.mutex);
+        WritePNG(folder + "/" + name + ".png", frame.width, frame.height, frame.pixels.data());
+        ADD_FAILURE() << "frame kept in " << folder << "/" << name << ".png";
+    }
+
+    CScreenInfo savedScreen;
+    CHeadlessGLView view{160, 120};
+    LastFrame frame;
+    TestApp app;
+};
+
+void ExpectColour(CRGBA actual, CRGBA expected, uint32_t x, uint32_t y)
+{
+    EXPECT_NEAR(actual.r, expected.r, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(actual.g, expected.g, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(actual.b, expected.b, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(actual.a, expected.a, 2) << "at " << x << "," << y;
+}
+
+const CRGBA White(255, 255, 255, 255);
+const CRGBA Red(230, 40, 40, 255);
+const CRGBA Green(30, 200, 60, 255);
+const CRGBA Blue(40, 80, 220, 255);
+} // namespace
+
+TEST_F(RenderFrameTest, DebugShapesAndNestedScissorsReachThePixels)
+{
+    // A white disc large enough to fill the frame, then the shapes over it.
+    CBasePositionableObject scene;
+    CDebugCircle background(CVec2(80, 60), 400.0f, White, 360.0f);
+    scene.AddChild(&background);
+    CDebugCircle disc(CVec2(130, 30), 15.0f, Red, 360.0f);
+    scene.AddChild(&disc);
+    CDebugLines line(CVec2(0, 0), Green);
+    line.AddPoint(CVec2(110, 110.5f));
+    line.AddPoint(CVec2(150, 110.5f));
+    scene.AddChild(&line);
+    CScissorObject outer(CVec2(0, 0), CVec2(100, 100));
+    CScissorObject inner(CVec2(50, 50), CVec2(100, 100));
+    inner.SetXY(0, 0); // the node under its parent; the rectangle stays in screen points
+    CDebugCircle clipped(CVec2(75, 75), 200.0f, Blue, 360.0f);
+    scene.AddChild(&outer);
+    outer.AddChild(&inner);
+    inner.AddChild(&clipped);
+
+    for (int i = 0; i < 3; ++i)
+        RunFrame(&scene);
+    ASSERT_EQ(frame.frames, 3);
+
+    const struct
+    {
+        uint32_t x, y;
+        CRGBA colour;
+    } expected[] = {
+        {130, 30, Red},    {130, 14, White},  {146, 30, White},  // the disc and just outside its rim
+        {130, 110, Green}, {130, 108, White}, {130, 112, White}, // the line and either side
+        {50, 50, Blue},    {99, 99, Blue},    {75, 75, Blue},    // inside both scissors
+        {49, 75, White},   {75, 49, White},   {100, 75, White},  {75, 100, White}, // clipped away
+        {5, 5, White},     {155, 115, White},
+    };
+    for (const auto& point : expected)
+        ExpectColour(frame.At(point.x, point.y), point.colour, point.x, point.y);
+    KeepImageOnFailure("DebugShapesAndNestedScissors");
+}
+
+namespace
+{
+// Records the texture commands the render thread carries out; an unload fails while its
+// texture is still loading.
+struct RecordingTextures : ITextureCommandTarget
+{
+    std::recursive_mutex& GetTextureLock() override { return lock; }
+    void LoadTexture(const std::string& name) override { Record("load " + name); }
+    bool UnloadTexture(const std::string& name) override
+    {
+        Record("unload " + name);
+        return loadingFor[name]-- <= 0;
+    }
+    void CreateEmptyTexture(CTexture*) override {}
+    void UpdateTextureData(CTexture*) override {}
+    void ProcessFrame() override { Record("process"); }
+
+    void Record(const std::string& what)
+    {
+        std::lock_guard<std::mutex> guard(recordLock);
+        done.push_back(CCore::IsThread(THREAD_RENDER) ? what : what + " off the render thread");
+    }
+    std::vector<std::string> Done()
+    {
+        std::lock_guard<std::mutex> guard(recordLock);
+        return done;
+    }
+
+    std::recursive_mutex lock;
+    std::mutex recordLock;
+    std::vector<std::string> done;
+    std::map<std::string, int> loadingFor{{"sky", 2}};
+};
+} // namespace
+
+TEST_F(RenderFrameTest, TextureCommandsRunBetweenFramesAndUnloadsWaitForTheirLoad)
+{
+    RecordingTextures textures;
+    RenderSystem::SetTextureCommandTarget(&textures);
+    app.BeginFrame();
+    RenderSystem::LoadTexture("sky");
+    RenderSystem::UnloadTexture("sky");
+    RenderSystem::LoadTexture("tower");
+    RenderSystem::UnloadTexture("puffet");
+    app.Process();
+    app.EndFrame();
+    for (int i = 0; i < 3; ++i)
+        RunFrame(nullptr);
+    app.Shutdown();
+    RenderSystem::SetTextureCommandTarget(nullptr);
+    // A load and an unload of one name in a frame leave the unload, which waits for the load.
+    EXPECT_EQ(textures.Done(),
+              (std::vector<std::string>{"unload sky", "load tower", "unload puffet", "process", "unload sky",
+                                        "process", "unload sky", "process", "process"}));
+}

@@ -1,0 +1,281 @@
+#include "Graphics/Render/RenderQueue.h"
+#include "Console/Console.h"
+#include "Graphics/Management/Texture.h"
+#include "Graphics/Objects/RenderableTextureObject.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderSystem.h"
+#include "Support/LogCapture.h"
+#include "Utilities/StringHelper.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A textured object that appends one quad (six vertices) when drawn.
+class TestQuad : public CRenderableTextureObject
+{
+public:
+    explicit TestQuad(CTexture* texture, uint32_t vertices = 6) : m_count(vertices) { SetTexture(texture); }
+    void Draw(bool) override
+    {
+        UpdateMatrix(false);
+        CRenderManager::GetInstance()->GetBatch(*this)->AddVertices<STexturedVertex>(nullptr, m_count);
+    }
+
+private:
+    uint32_t m_count;
+};
+
+// Textured geometry that carries its own transform.
+class TestModel : public CRenderableTextureObject
+{
+public:
+    explicit TestModel(CTexture* texture)
+    {
+        SetObjectType(BASE_OBJECT_TEXTURED_3D);
+        SetTexture(texture);
+    }
+    void Draw(bool) override
+    {
+        CRenderManager::GetInstance()->GetBatch(*this)->AddVertices<STexturedVertex3D>(nullptr, 3);
+    }
+};
+
+// A node of any coloured kind appending a few vertices.
+class TestShape : public CBasePositionableObject
+{
+public:
+    explicit TestShape(eBaseObjectType type, uint32_t vertices = 3) : m_count(vertices)
+    {
+        SetObjectType(type);
+    }
+    void Draw(bool) override
+    {
+        CRenderManager::GetInstance()->GetBatch(*this)->AddVertices<SColouredVertex>(nullptr, m_count);
+    }
+
+private:
+    uint32_t m_count;
+};
+
+class RenderQueueTest : public testing::Test
+{
+protected:
+    void SetUp() override { ResetRenderSystem(); }
+    void TearDown() override
+    {
+        ResetRenderSystem();
+        ConsoleVariable::Find("render.no_batch")->SetValue("0");
+    }
+    static void ResetRenderSystem()
+    {
+        CRenderManager::GetInstance()->Reset();
+        CRenderQueue::GetInstance()->Reset();
+    }
+
+    // The recorded command types, after closing the open batch.
+    static std::vector<int32_t> RecordedTypes()
+    {
+        CRenderManager::GetInstance()->Flush();
+        std::vector<int32_t> types;
+        for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingQueue())
+            types.push_back(command.type);
+        return types;
+    }
+
+    static const IRenderBatch* BatchAt(size_t index)
+    {
+        return static_cast<const IRenderBatch*>(
+            CRenderQueue::GetInstance()->GetRecordingQueue().at(index).payload);
+    }
+
+    static std::vector<std::pair<int32_t, std::string>> TextureCommands()
+    {
+        std::vector<std::pair<int32_t, std::string>> list;
+        for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingTextureCommands())
+            list.emplace_back(command.type, *static_cast<const std::string*>(command.payload));
+        return list;
+    }
+
+    CTexture sheetA;
+    CTexture sheetB;
+};
+
+constexpr int32_t Draw = RC_DRAW_BATCH;
+constexpr int32_t Bind = RC_BIND_TEXTURE;
+constexpr int32_t Shader = RC_SET_SHADER;
+} // namespace
+
+TEST_F(RenderQueueTest, ObjectsWithTheSameStateShareOneBatchAndATextureChangeStartsAnother)
+{
+    TestQuad first(&sheetA), second(&sheetA), third(&sheetB);
+    first.Draw(true);
+    second.Draw(true);
+    third.Draw(true);
+    EXPECT_EQ(RecordedTypes(), (std::vector<int32_t>{Shader, Bind, Draw, Bind, Draw}));
+    EXPECT_EQ(BatchAt(2)->GetVertexCount(), 12u);
+    EXPECT_EQ(BatchAt(2)->GetVertexFormat(), VertexFormatTextured2D);
+    EXPECT_EQ(BatchAt(4)->GetVertexCount(), 6u);
+
+    const auto& queue = CRenderQueue::GetInstance()->GetRecordingQueue();
+    EXPECT_EQ(static_cast<SSetShaderCommand*>(queue[0].payload)->shaderId,
+              StringHelper::HashFNV1a("default"));
+    EXPECT_EQ(static_cast<SBindTextureCommand*>(queue[3].payload)->texture, &sheetB);
+}
+
+TEST_F(RenderQueueTest, NoBatchConsoleVariableBreaksEveryBatch)
+{
+    Console::QueueInput("set render.no_batch 1\n");
+    Console::ExecuteInput();
+    TestQuad first(&sheetA), second(&sheetA);
+    first.Draw(true);
+    second.Draw(true);
+    EXPECT_EQ(RecordedTypes(), (std::vector<int32_t>{Shader, Bind, Draw, Draw}));
+}
+
+TEST_F(RenderQueueTest, FansAndStripsStandAloneWhileSegmentsAndTrianglesJoin)
+{
+    const struct
+    {
+        eBaseObjectType type;
+        long batches;
+    } table[] = {
+        {BASE_OBJECT_COLOURED, 1},     {BASE_OBJECT_COLOURED_LINES, 1}, {BASE_OBJECT_COLOURED_POINTS, 1},
+        {BASE_OBJECT_COLOURED_FAN, 2}, {BASE_OBJECT_COLOURED_STRIP, 2}, {BASE_OBJECT_COLOURED_LINE_STRIP, 2},
+    };
+    for (const auto& row : table)
+    {
+        ResetRenderSystem();
+        TestShape a(row.type), b(row.type);
+        a.Draw(true);
+        b.Draw(true);
+        std::vector<int32_t> types = RecordedTypes();
+        EXPECT_EQ(std::count(types.begin(), types.end(), Draw), row.batches) << row.type;
+    }
+
+    // Geometry with its own transform never shares a batch.
+    ResetRenderSystem();
+    TestModel first(&sheetA), second(&sheetA);
+    first.Draw(true);
+    second.Draw(true);
+    EXPECT_EQ(RecordedTypes(), (std::vector<int32_t>{Shader, Bind, Draw, Draw}));
+    EXPECT_EQ(BatchAt(2)->GetRenderMode(), RENDER_MODE_TRANSFORMED);
+}
+
+TEST_F(RenderQueueTest, AnObjectWithoutVerticesQueuesNoDraw)
+{
+    TestQuad empty(&sheetA, 0);
+    empty.Draw(true);
+    EXPECT_EQ(RecordedTypes(), (std::vector<int32_t>{Shader, Bind}));
+}
+
+TEST_F(RenderQueueTest, EndFrameMakesTheNextFrameSendShaderAndTextureAgain)
+{
+    TestQuad quad(&sheetA);
+    quad.Draw(true);
+    CRenderManager::GetInstance()->EndFrame();
+    quad.Draw(true);
+    EXPECT_EQ(RecordedTypes(), (std::vector<int32_t>{Shader, Bind, Draw, Shader, Bind, Draw}));
+}
+
+TEST_F(RenderQueueTest, RenderSystemRequestsFollowTheBatchBeforeThem)
+{
+    TestQuad quad(&sheetA);
+    quad.Draw(true);
+    RenderSystem::PushScissor(1, 2, 3, 4);
+    RenderSystem::SetRenderState(RS_DEPTH_FUNC, COMPARE_LESS_OR_EQUAL);
+    RenderSystem::PopScissor();
+    EXPECT_EQ(RecordedTypes(),
+              (std::vector<int32_t>{Shader, Bind, Draw, RC_PUSH_SCISSOR, RC_TOGGLE_STATE, RC_POP_SCISSOR}));
+}
+
+TEST_F(RenderQueueTest, UnknownObjectTypeLogsAndGetsAnUndrawableBatch)
+{
+    LogCapture log;
+    TestShape odd(static_cast<eBaseObjectType>(12));
+    IRenderBatch* batch = CRenderManager::GetInstance()->GetBatch(odd);
+    EXPECT_EQ(batch->GetRenderMode(), RENDER_MODE_UNKNOWN);
+    EXPECT_EQ(batch->GetVertexFormat(), nullptr);
+    std::vector<std::string> messages;
+    for (const std::string& line : log.Lines())
+        for (const char* text : {"Unknown base object type (12)", "Unknown render mode (9)"})
+            if (line.find(text) != std::string::npos)
+                messages.push_back(text);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Unknown base object type (12)", "Unknown render mode (9)",
+                                        "Unknown base object type (12)", "Unknown base object type (12)",
+                                        "Unknown render mode (9)"}));
+}
+
+TEST_F(RenderQueueTest, ALoadAndAnUnloadInOneFrameLeaveOnlyTheLaterOne)
+{
+    Console::QueueInput("load_texture a\nunload_texture a\nload_texture b\nload_texture b\nload_texture\n");
+    LogCapture log;
+    Console::ExecuteInput();
+    EXPECT_EQ(TextureCommands(), (std::vector<std::pair<int32_t, std::string>>{{TC_UNLOAD_TEXTURE, "a"},
+                                                                               {TC_LOAD_TEXTURE, "b"}}));
+    EXPECT_TRUE(log.Contains("load_texture takes 1 argument"));
+    RenderSystem::LoadTexture("a");
+    EXPECT_EQ(TextureCommands(),
+              (std::vector<std::pair<int32_t, std::string>>{{TC_LOAD_TEXTURE, "b"}, {TC_LOAD_TEXTURE, "a"}}));
+}
+
+TEST_F(RenderQueueTest, SwapsTradeTheBuffersAndRecycleBatches)
+{
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    EXPECT_EQ(queue.GetRecordIndex(), 0u);
+    EXPECT_EQ(queue.GetBatchIndex(), 1u);
+
+    CVBORenderBatch* pooled = queue.NextVBOBatch(VertexFormatTextured3D, PRIMITIVE_TRIANGLES);
+    pooled->AddVertices<STexturedVertex3D>(nullptr, 5);
+    IRenderBatch* transient =
+        queue.NewTransientBatch(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+    transient->AddVertices<SColouredVertex>(nullptr, 10);
+    RenderSystem::PopScissor();
+    RenderSystem::LoadTexture("x");
+    ASSERT_EQ(queue.GetTransientBatchCount(), 1u);
+
+    // The render thread now draws what was recorded, and the main thread records elsewhere.
+    queue.SwapBuffers();
+    EXPECT_EQ(queue.GetRecordIndex(), 1u);
+    EXPECT_EQ(queue.GetBatchIndex(), 0u);
+    EXPECT_EQ(queue.GetDrawQueue().size(), 1u);
+    EXPECT_EQ(queue.GetTextureCommands().size(), 1u);
+    EXPECT_TRUE(queue.GetRecordingQueue().empty());
+
+    queue.SwapBuffers();
+    EXPECT_EQ(queue.GetRecordIndex(), 0u);
+    EXPECT_EQ(queue.GetBatchIndex(), 1u);
+    // Transient batches leave with the frame that drew them, their memory kept for new ones;
+    // pooled ones come back empty.
+    EXPECT_EQ(queue.GetTransientBatchCount(), 0u);
+    IRenderBatch* reused =
+        queue.NewTransientBatch(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
+    EXPECT_EQ(reused, transient);
+    EXPECT_EQ(reused->GetVertexCount(), 0u);
+    EXPECT_EQ(reused->GetVertexFormat(), VertexFormatTextured2D);
+    reused->AddVertices<STexturedVertex>(nullptr, 1);
+    EXPECT_EQ(reused->GetVertexCapacity(), 1500u / 20u);
+    ASSERT_EQ(queue.GetVBOPoolSize(), 1u);
+    EXPECT_EQ(queue.NextVBOBatch(VertexFormatTextured3D, PRIMITIVE_TRIANGLES), pooled);
+    EXPECT_EQ(pooled->GetVertexCount(), 0u);
+    EXPECT_EQ(pooled->GetVertexCapacity(), 1500u / 24u);
+    EXPECT_NE(queue.NextVBOBatch(VertexFormatTextured3D, PRIMITIVE_TRIANGLES), pooled);
+}
+
+TEST(RenderBatch, VertexBlocksGrowByDoublingFrom1500Bytes)
+{
+    IRenderBatch batch(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+    const SColouredVertex source[2] = {{1, 2, CRGBA(1, 2, 3, 4)}, {5, 6, CRGBA(7, 8, 9, 10)}};
+    batch.AddVertices(source, 2);
+    EXPECT_EQ(batch.GetVertexCapacity(), 125u); // 1500 / 12
+    SColouredVertex* more = batch.AddVertices<SColouredVertex>(nullptr, 200);
+    EXPECT_EQ(batch.GetVertexCapacity(), 250u); // 3000 / 12
+    EXPECT_EQ(more, static_cast<const SColouredVertex*>(batch.GetVertexData()) + 2);
+    const auto* stored = static_cast<const SColouredVertex*>(batch.GetVertexData());
+    EXPECT_EQ(stored[1].x, 5.0f);
+    EXPECT_EQ(stored[1].colour, CRGBA(7, 8, 9, 10));
+    EXPECT_EQ(batch.GetVertexCount(), 202u);
+}

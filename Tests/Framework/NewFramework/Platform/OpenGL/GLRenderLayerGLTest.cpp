@@ -1,0 +1,238 @@
+#include "Graphics/Management/Texture.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Graphics/Render/RenderToTexture.h"
+#include "Graphics/Shaders/ShaderManager.h"
+#include "Platform/Linux/HeadlessGLView.h"
+#include "Platform/Linux/LinuxRenderLayer.h"
+#include "Support/LogCapture.h"
+#include "Utilities/ScreenInfo.h"
+#include "Utilities/StringHelper.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+// The Linux render layer driven by hand on the test's thread, over a headless view whose pixels
+// are points (content scale 1).
+class RenderLayerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedScreen = *CScreenInfo::GetInstance();
+        CScreenInfo::GetInstance()->contentScale = 1.0f;
+    }
+    void TearDown() override
+    {
+        if (layer)
+            layer->ThreadEnd();
+        *CScreenInfo::GetInstance() = savedScreen;
+    }
+
+    void Start(uint32_t width, uint32_t height)
+    {
+        view = std::make_unique<CHeadlessGLView>(width, height);
+        std::string error;
+        ASSERT_TRUE(view->Create(error)) << error;
+        layer = std::make_unique<CLinuxRenderLayer>();
+        layer->Init(nullptr, view.get());
+    }
+
+    void Run(std::initializer_list<SRenderCommand> commands)
+    {
+        tRenderQueue queue(commands);
+        layer->Draw(&queue);
+    }
+
+    static SRenderCommand Scissor(float x, float y, float w, float h)
+    {
+        return {RC_PUSH_SCISSOR, new SScissorCommand{x, y, w, h, false}};
+    }
+    static SRenderCommand Toggle(int32_t state, uint32_t value)
+    {
+        return {RC_TOGGLE_STATE, new SToggleStateCommand{state, value}};
+    }
+    static SRenderCommand Bind(CTexture* texture, uint32_t unit)
+    {
+        return {RC_BIND_TEXTURE, new SBindTextureCommand{texture, unit}};
+    }
+
+    static GLint Integer(GLenum name)
+    {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    }
+
+    const SScissorRect& Top() const { return layer->GetScissorStack().back(); }
+
+    CScreenInfo savedScreen;
+    std::unique_ptr<CHeadlessGLView> view;
+    std::unique_ptr<CLinuxRenderLayer> layer;
+};
+
+void ExpectRect(const SScissorRect& rect, float x, float y, float w, float h)
+{
+    EXPECT_FLOAT_EQ(rect.x, x);
+    EXPECT_FLOAT_EQ(rect.y, y);
+    EXPECT_FLOAT_EQ(rect.w, w);
+    EXPECT_FLOAT_EQ(rect.h, h);
+}
+} // namespace
+
+TEST_F(RenderLayerTest, NestedScissorsOnlyShrinkAndPoppingPastTheScreenEndsClipping)
+{
+    Start(200, 150);
+    layer->BeginFrame();
+    ASSERT_EQ(layer->GetScissorStack().size(), 1u);
+    ExpectRect(Top(), 0, 0, 200, 150);
+
+    Run({Scissor(0, 0, 100, 100), Scissor(50, 50, 100, 100)});
+    ExpectRect(Top(), 50, 50, 50, 50);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4),
+              (std::vector<GLint>{50, 50, 50, 50})); // from the bottom: 150 - 100
+
+    Run({{RC_POP_SCISSOR, nullptr}, Scissor(200, 200, 10, 10)});
+    ExpectRect(Top(), 200, 200, 0, 0);
+
+    Run({{RC_POP_SCISSOR, nullptr}, {RC_POP_SCISSOR, nullptr}});
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)); // the whole screen is still there
+    Run({{RC_POP_SCISSOR, nullptr}});
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    Run({{RC_POP_SCISSOR, nullptr}});
+    EXPECT_TRUE(layer->GetScissorStack().empty());
+    layer->EndFrame();
+}
+
+TEST_F(RenderLayerTest, InsetsNarrowTheUsableScreenAndShiftItsOrigin)
+{
+    CScreenInfo& info = *CScreenInfo::GetInstance();
+    info.insetLeft = info.insetRight = 44.0f;
+    Start(896, 414);
+    layer->BeginFrame();
+    EXPECT_EQ(info.width, 808);
+    EXPECT_EQ(info.height, 414);
+    EXPECT_TRUE(info.hasInsets);
+    // The projection spans x -44 to 852.
+    const CMatrix& projection = layer->GetModelViewProj();
+    EXPECT_NEAR(projection.TransformPoint(CVec2(-44.0f, 0.0f)).x, -1.0f, 1e-5);
+    EXPECT_NEAR(projection.TransformPoint(CVec2(852.0f, 0.0f)).x, 1.0f, 1e-5);
+    EXPECT_NEAR(projection.TransformPoint(CVec2(0.0f, 0.0f)).y, 1.0f, 1e-5); // y grows downward
+
+    Run({Scissor(0, 0, 10, 10)});
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 44);
+    layer->EndFrame();
+}
+
+TEST_F(RenderLayerTest, ToggleStatesReachGLAndUnknownOnesAreLogged)
+{
+    Start(32, 32);
+    Run({Toggle(RS_BLEND_FUNC, BLEND_ONE << 16 | BLEND_ZERO)});
+    EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), GL_ONE);
+    Run({Toggle(RS_BLEND_FUNC, 0x400080)});
+    EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+
+    Run({Toggle(RS_DEPTH_FUNC, COMPARE_GREATER), Toggle(RS_CULL_FACE, 1),
+         Toggle(RS_CULL_FACE_MODE, CULL_FRONT), Toggle(RS_COLOUR_MASK, 0xFF00FF00)});
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_GREATER);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_FRONT);
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(std::vector<int>(mask, mask + 4), (std::vector<int>{1, 0, 1, 0}));
+
+    LogCapture log;
+    Run({Toggle(13, 1)});
+    EXPECT_TRUE(log.Contains("Unhandled toggle state: 13."));
+}
+
+TEST_F(RenderLayerTest, AnUnknownShaderLeavesThePreviousProgramInUse)
+{
+    Start(32, 32);
+    const GLint before = Integer(GL_CURRENT_PROGRAM);
+    ASSERT_NE(before, 0); // "default" since start-up
+    LogCapture log;
+    Run({{RC_SET_SHADER, new SSetShaderCommand{12345}}});
+    EXPECT_TRUE(log.Contains("Could not find shader with id '12345'."));
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), before);
+
+    Run({{RC_SET_SHADER, new SSetShaderCommand{StringHelper::HashFNV1a("coloured")}}});
+    EXPECT_NE(Integer(GL_CURRENT_PROGRAM), before);
+    EXPECT_EQ(layer->GetCurrentShader()->name, "coloured");
+}
+
+TEST_F(RenderLayerTest, TextureBindsSkipUnmadeTexturesAndEndOnUnitZero)
+{
+    Start(32, 32);
+    CTexture made, unmade;
+    glGenTextures(1, &made.m_textureId);
+    Run({Bind(&made, 0), Bind(&unmade, 0)});
+    EXPECT_EQ(static_cast<uint32_t>(Integer(GL_TEXTURE_BINDING_2D)), made.m_textureId);
+
+    Run({Bind(&made, 2)});
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(layer->GetActiveTextureUnit(), 0);
+    glActiveTexture(GL_TEXTURE2);
+    EXPECT_EQ(static_cast<uint32_t>(Integer(GL_TEXTURE_BINDING_2D)), made.m_textureId);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &made.m_textureId);
+}
+
+TEST_F(RenderLayerTest, RenderTargetsNestAndLeaveTheScreenAsItWas)
+{
+    Start(64, 48);
+    CTexture a, b;
+    for (CTexture* texture : {&a, &b})
+    {
+        texture->m_width = 32;
+        texture->m_height = 16;
+        glGenTextures(1, &texture->m_textureId);
+        glBindTexture(GL_TEXTURE_2D, texture->m_textureId);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    CRenderToTexture& targets = *CRenderToTexture::GetInstance();
+    SFrameBufferSetup setupA{"a", &a, true}, setupB{"b", &b, false};
+    ASSERT_NE(targets.CreateFrameBuffer(&setupA), 0u);
+    ASSERT_NE(targets.CreateFrameBuffer(&setupB), 0u);
+    LogCapture log;
+    EXPECT_EQ(targets.CreateFrameBuffer(&setupA), 0u);
+    EXPECT_TRUE(log.Contains("Framebuffer with key 'a' already exists."));
+
+    layer->BeginFrame();
+    const CMatrix screenProjection = layer->GetProjectionStack().GetCurrent();
+    const GLint screenFramebuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    auto target = [](const char* key) {
+        return SRenderCommand{RC_SET_RENDER_TARGET, new SRenderTargetCommand{key, CVec2(), 1.0f, true}};
+    };
+    Run({target("a"), target("b")});
+    EXPECT_EQ(targets.GetActive(), targets.Find("b"));
+    EXPECT_EQ(static_cast<uint32_t>(Integer(GL_FRAMEBUFFER_BINDING)), targets.Find("b")->framebuffer);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 32);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    Run({target("")});
+    EXPECT_EQ(targets.GetActive(), nullptr);
+    EXPECT_EQ(layer->GetProjectionStack().GetCurrent(), screenProjection);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), screenFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 64, 48}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    ASSERT_EQ(layer->GetScissorStack().size(), 1u);
+
+    Run({target("")});
+    EXPECT_TRUE(log.Contains("Deactivating RTT failed, no RTT currently active."));
+    layer->EndFrame();
+    targets.DeleteFrameBuffer("a");
+    targets.DeleteFrameBuffer("a");
+    EXPECT_TRUE(log.Contains("Could not find a frame buffer with name 'a'."));
+    glDeleteTextures(1, &a.m_textureId);
+    glDeleteTextures(1, &b.m_textureId);
+}
