@@ -16,6 +16,7 @@ public:
     void AddPoint(const CVec2& point) { AddPoint(point, m_defaultColour); }
     void AddPoint(const CVec2& point, CRGBA colour);
     void Clear();
+    const std::vector<SColouredVertex>& GetPoints() const { return m_points; }
     // Copies the points into the drawn vertices.
     void RebuildVertices();
 

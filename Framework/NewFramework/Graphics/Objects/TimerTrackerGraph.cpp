@@ -44,23 +44,23 @@ CRGBA CTimerTrackerGraph::GetColour(const std::string& subName)
 void CTimerTrackerGraph::ScrollAndScale(SSeries& series)
 {
     float largest = NoBars;
-    for (const std::unique_ptr<CTimerGraphLines>& bar : series.bars)
+    for (const std::unique_ptr<CDebugLines>& bar : series.bars)
     {
         bar->MoveX(1.0f);
-        if (!bar->points.empty())
-            largest = std::max(largest, std::fabs(bar->points.back().y));
+        if (!bar->GetPoints().empty())
+            largest = std::max(largest, std::fabs(bar->GetPoints().back().y));
     }
     series.peak = largest / UnitsPerSecond;
     // All-zero bars would divide by zero; like no bars, they leave nothing to show.
     series.container->SetScaleY(largest > 0.0f ? BarHeight / largest : 0.0f);
 }
 
-CTimerGraphLines& CTimerTrackerGraph::TakeBar(SSeries& series, float timeScale)
+CDebugLines& CTimerTrackerGraph::TakeBar(SSeries& series, float timeScale)
 {
     // A time scale of 0 would put the edge at infinity and keep every bar for ever.
     const float edge = timeScale > 0.0f ? series.width / timeScale : series.width;
     series.container->SetScaleX(timeScale > 0.0f ? timeScale : 1.0f);
-    for (const std::unique_ptr<CTimerGraphLines>& bar : series.bars)
+    for (const std::unique_ptr<CDebugLines>& bar : series.bars)
     {
         if (bar->GetX() > edge)
         {
@@ -69,7 +69,7 @@ CTimerGraphLines& CTimerTrackerGraph::TakeBar(SSeries& series, float timeScale)
             return *bar;
         }
     }
-    series.bars.push_back(std::make_unique<CTimerGraphLines>());
+    series.bars.push_back(std::make_unique<CDebugLines>(CVec2(), CRGBA()));
     series.container->AddChild(series.bars.back().get());
     return *series.bars.back();
 }
@@ -84,7 +84,7 @@ void CTimerTrackerGraph::TimerTracker(const STimerTable& table)
         auto found = m_series.find(name);
         if (found == m_series.end())
             continue;
-        CTimerGraphLines& bar = TakeBar(found->second, table.timeScale);
+        CDebugLines& bar = TakeBar(found->second, table.timeScale);
         // Each sub-entry is one segment stacked upwards (y grows downwards on screen).
         double top = 0.0;
         for (const auto& [subName, subEntry] : entry->subEntries)

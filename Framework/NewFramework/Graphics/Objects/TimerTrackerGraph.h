@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/Objects/BasePositionableObject.h"
+#include "Graphics/Objects/DebugLines.h"
 #include "Math/RGBA.h"
 #include "Math/Vec2.h"
 #include "Utilities/TimerTracker.h"
@@ -12,27 +13,6 @@
 #include <vector>
 
 class CFont;
-
-struct STimerGraphPoint
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    CRGBA colour;
-};
-
-// One bar of the graph: line segments (consecutive pairs of points) in local space. It has the
-// calls of the debug line object and stands in for it until that is drawn by the render queue;
-// the graph uses nothing else, so the debug line object replaces it unchanged.
-class CTimerGraphLines : public CBasePositionableObject
-{
-public:
-    CTimerGraphLines() { SetObjectType(BASE_OBJECT_COLOURED_LINES); }
-
-    void AddPoint(const CVec2& point, CRGBA colour) { points.push_back({point.x, point.y, colour}); }
-    void Clear() { points.clear(); }
-
-    std::vector<STimerGraphPoint> points;
-};
 
 // Draws chosen timers as stacked bars, one per report: each bar stacks the timer's sub-entries
 // in name order, each in its own colour; new bars appear at the left, older ones scroll right
@@ -56,7 +36,7 @@ public:
         std::unique_ptr<CBasePositionableObject> container;
         // On-screen reach of the bars; the container shows x at the table's time scale.
         float width = 0.0f;
-        std::vector<std::unique_ptr<CTimerGraphLines>> bars;
+        std::vector<std::unique_ptr<CDebugLines>> bars;
         // The tallest bar found by the latest report, in seconds; negative before there was one.
         float peak = 0.0f;
     };
@@ -75,7 +55,7 @@ public:
 
 private:
     static void ScrollAndScale(SSeries& series);
-    static CTimerGraphLines& TakeBar(SSeries& series, float timeScale);
+    static CDebugLines& TakeBar(SSeries& series, float timeScale);
 
     std::map<std::string, SSeries> m_series;
     std::map<std::string, CRGBA> m_colours;

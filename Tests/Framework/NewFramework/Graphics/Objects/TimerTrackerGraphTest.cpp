@@ -31,19 +31,19 @@ TEST_F(TimerTrackerGraphTest, EachReportStacksSubEntriesIntoANewBar)
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(graph.GetSeries("Ignored"), nullptr);
     ASSERT_EQ(series->bars.size(), 1u);
-    const CTimerGraphLines& bar = *series->bars[0];
+    const CDebugLines& bar = *series->bars[0];
     EXPECT_FLOAT_EQ(bar.GetX(), 0.0f);
     // Sub-entries stack upwards in name order: "Render wait" then "Update".
-    ASSERT_EQ(bar.points.size(), 4u);
+    ASSERT_EQ(bar.GetPoints().size(), 4u);
     const CRGBA red(255, 0, 0, 255), yellow(255, 255, 0, 255);
-    EXPECT_FLOAT_EQ(bar.points[0].y, 0.0f);
-    EXPECT_FLOAT_EQ(bar.points[1].y, -0.2f);
-    EXPECT_FLOAT_EQ(bar.points[2].y, -0.2f);
-    EXPECT_FLOAT_EQ(bar.points[3].y, -0.7f);
-    EXPECT_EQ(bar.points[0].colour, red);
-    EXPECT_EQ(bar.points[1].colour, red);
-    EXPECT_EQ(bar.points[2].colour, yellow);
-    EXPECT_EQ(bar.points[3].colour, yellow);
+    EXPECT_FLOAT_EQ(bar.GetPoints()[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(bar.GetPoints()[1].y, -0.2f);
+    EXPECT_FLOAT_EQ(bar.GetPoints()[2].y, -0.2f);
+    EXPECT_FLOAT_EQ(bar.GetPoints()[3].y, -0.7f);
+    EXPECT_EQ(bar.GetPoints()[0].colour, red);
+    EXPECT_EQ(bar.GetPoints()[1].colour, red);
+    EXPECT_EQ(bar.GetPoints()[2].colour, yellow);
+    EXPECT_EQ(bar.GetPoints()[3].colour, yellow);
     // Nothing was drawn before this report, so there is nothing to scale yet.
     EXPECT_FLOAT_EQ(series->container->GetScale().y, 0.0f);
     EXPECT_LT(series->peak, 0.0f);
@@ -73,10 +73,10 @@ TEST_F(TimerTrackerGraphTest, BarsPastTheWidthAreReused)
     ReportFrame(0.03, 0.0);
     ASSERT_EQ(series->bars.size(), 4u);
     // The oldest bar, now at x = 4, came back to the left edge with the new values.
-    const CTimerGraphLines& reused = *series->bars[0];
+    const CDebugLines& reused = *series->bars[0];
     EXPECT_FLOAT_EQ(reused.GetX(), 0.0f);
-    ASSERT_EQ(reused.points.size(), 4u);
-    EXPECT_FLOAT_EQ(reused.points[3].y, -1.5f);
+    ASSERT_EQ(reused.GetPoints().size(), 4u);
+    EXPECT_FLOAT_EQ(reused.GetPoints()[3].y, -1.5f);
     EXPECT_FLOAT_EQ(series->bars[1]->GetX(), 3.0f);
 
     for (int report = 0; report < 20; ++report)
