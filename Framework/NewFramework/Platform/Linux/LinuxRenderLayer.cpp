@@ -132,8 +132,8 @@ void CLinuxRenderLayer::EndFrame()
     if (m_discardFramebuffer)
     {
         // The default framebuffer names its buffers, an offscreen one its attachments.
-        const uint32_t attachments[2] = {framebuffer ? GL_DEPTH_ATTACHMENT : GL_DEPTH_EXT,
-                                         framebuffer ? GL_STENCIL_ATTACHMENT : GL_STENCIL_EXT};
+        const uint32_t attachments[2] = {framebuffer ? uint32_t(GL_DEPTH_ATTACHMENT) : uint32_t(GL_DEPTH_EXT),
+                                         framebuffer ? uint32_t(GL_STENCIL_ATTACHMENT) : uint32_t(GL_STENCIL_EXT)};
         m_discardFramebuffer(GL_FRAMEBUFFER, 2, attachments);
     }
     m_pView->Present();
