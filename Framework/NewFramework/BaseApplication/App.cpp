@@ -10,6 +10,7 @@
 #include "Graphics/Render/RenderQueue.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Graphics/Render/TextureCommandTarget.h"
+#include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
@@ -83,6 +84,8 @@ bool CApp::InitServices(bool startNetworking)
     m_httpRequestManager->SetUserAgent(
         StringHelper::Format("%s-%s-%d", GetGameCode(), "iphoneos", m_version.GetNumber()));
     m_pHttpRequestManager = m_httpRequestManager.get();
+    m_loc = std::make_unique<CLoc>(m_pFileIO);
+    m_pLoc = m_loc.get();
     m_eventManager = std::make_unique<CEventManager>();
     m_pEventManager = m_eventManager.get();
     if (C_GameController* controller = m_input->GetGameController())

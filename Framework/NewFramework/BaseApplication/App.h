@@ -118,6 +118,7 @@ protected:
     std::unique_ptr<CEventManager> m_eventManager;
     std::unique_ptr<CDebugXml> m_debugXml;
     std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;
+    std::unique_ptr<CLoc> m_loc;
     std::unique_ptr<CScreenManager> m_screenManager;
 
 private:

@@ -25,6 +25,17 @@ template <typename... Args> std::string Format(const std::string& format, const 
     return result;
 }
 
+// Formats integers into a pattern that comes from data (a language file, a server reply):
+// only the %d family and "%%" are accepted, any other pattern is returned as it stands, and
+// an empty pattern gives an empty text.
+template <typename... Args> std::string FormatDataPattern(const std::string& pattern, const Args&... args)
+{
+    static_assert((std::is_integral_v<Args> && ...), "data patterns take integers only");
+    if (pattern.empty() || !IsIntegerOnlyPattern(pattern))
+        return pattern;
+    return Format(pattern, args...);
+}
+
 std::string ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement);
 void Split(const std::string& text, const std::string& delimiters, std::vector<std::string>& out);
 uint32_t CountOccurrences(const std::string& text, const std::string& search);
