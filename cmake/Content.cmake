@@ -59,3 +59,29 @@ add_custom_command(OUTPUT ${art_stamp}
   VERBATIM)
 add_custom_target(sprite_sheets DEPENDS ${art_stamp})
 add_dependencies(content sprite_sheets)
+
+# Fonts: every atlas of Content/Fonts/fonts.json for every size class, from DejaVu Sans Bold.
+# skyfont and skyloc rewrite only changed files, so the archive is packed again only for real
+# changes.
+find_file(SKYRALLY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
+          DOC "TrueType file the game's fonts are rendered from (fonts-dejavu-core)" REQUIRED)
+set(font_config ${PROJECT_SOURCE_DIR}/Content/Fonts/fonts.json)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/skyfont.stamp
+  COMMAND skyfont ${font_config} ${SKYRALLY_FONT_FILE} ${SKYRALLY_ASSET_ROOT}/Assets/Fonts
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/skyfont.stamp
+  DEPENDS skyfont ${font_config} ${SKYRALLY_FONT_FILE}
+  COMMENT "Rendering the fonts"
+  VERBATIM)
+add_custom_target(fonts DEPENDS ${PROJECT_BINARY_DIR}/skyfont.stamp)
+add_dependencies(content fonts)
+
+# Localisation: Languages.xml and one file per language from Content/Loc.
+file(GLOB_RECURSE loc_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Loc/*)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/skyloc.stamp
+  COMMAND skyloc ${PROJECT_SOURCE_DIR}/Content/Loc ${font_config} ${SKYRALLY_ASSET_ROOT}/Assets/Loc
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/skyloc.stamp
+  DEPENDS skyloc ${loc_sources} ${font_config}
+  COMMENT "Building the language files"
+  VERBATIM)
+add_custom_target(languages DEPENDS ${PROJECT_BINARY_DIR}/skyloc.stamp)
+add_dependencies(content languages)

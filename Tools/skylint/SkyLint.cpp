@@ -2,9 +2,7 @@
 
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
-
-#include <fstream>
-#include <sstream>
+#include "common/ToolFiles.h"
 
 namespace fs = std::filesystem;
 using json_spirit::mArray;
@@ -15,14 +13,6 @@ namespace
 {
 constexpr const char* SizeFolders[] = {"Low", "High", "Tablet", "Ultra"};
 constexpr const char* SheetLists[] = {"Assets/Textures/SpriteInfo.xml", "Assets/Textures/FullSpriteInfo.xml"};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The data archive cannot hold zero-length entries: opening one fails.
 void CheckNotEmpty(const fs::path& file, const std::string& relative, std::vector<SLintIssue>& issues)
@@ -149,7 +139,7 @@ CSkyLint::SheetIndex CSkyLint::IndexSheets(std::vector<SLintIssue>& issues,
             try
             {
                 ticpp::Document document;
-                document.Parse(ReadAll(entry.path()));
+                document.Parse(ToolFiles::ReadAll(entry.path()));
                 for (ticpp::Element frames :
                      document.FirstChildElement("SpriteInformation").ChildElements("FrameInformation"))
                 {
@@ -199,7 +189,7 @@ void CSkyLint::CheckSheetLists(const SheetIndex& sheets, std::vector<SLintIssue>
         try
         {
             ticpp::Document document;
-            document.Parse(ReadAll(file));
+            document.Parse(ToolFiles::ReadAll(file));
             for (ticpp::Element entry :
                  document.FirstChildElement("SpriteInformation").ChildElements("SpriteInfoXml"))
                 if (entry.GetAttributeOrEmpty("required") != "no" &&
@@ -346,7 +336,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
         if (entry.path().extension() != ".json")
             continue;
         json_spirit::mValue value;
-        if (!json_spirit::read(ReadAll(entry.path()), value))
+        if (!json_spirit::read(ToolFiles::ReadAll(entry.path()), value))
             issues.push_back({relative, "not valid JSON"});
         else
             CheckStage(value, relative, sheets, issues);
