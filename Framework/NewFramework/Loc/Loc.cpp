@@ -26,6 +26,14 @@ constexpr int32_t SecondsPerMinute = 60;
 constexpr int32_t SecondsPerHour = 3600;
 constexpr int32_t SecondsPerDay = 86400;
 
+struct SDurationUnit
+{
+    int32_t seconds;
+    const char* suffix; // singular; the plural adds "s"
+};
+constexpr SDurationUnit LargerUnits[] = {
+    {SecondsPerDay, "_Day"}, {SecondsPerHour, "_Hour"}, {SecondsPerMinute, "_Minute"}};
+
 // Language texts keep their blanks and line breaks exactly as written; TinyXML's switch is
 // global, so it is restored however the parse ends.
 class CKeepWhiteSpace
@@ -455,29 +463,17 @@ std::string CLoc::FormatDuration(int32_t seconds, bool shortForm, int32_t maxUni
             result += " ";
         result += FormatUnit(unit, count, shortForm);
     };
-    if (seconds >= SecondsPerDay)
+    for (const auto& [length, unit] : LargerUnits)
     {
-        append("_Day", seconds / SecondsPerDay);
-        if (maxUnits < 2)
-            return result;
-        --maxUnits;
+        if (seconds >= length)
+        {
+            append(unit, seconds / length);
+            if (maxUnits < 2)
+                return result;
+            --maxUnits;
+        }
+        seconds %= length;
     }
-    seconds %= SecondsPerDay;
-    if (seconds >= SecondsPerHour)
-    {
-        append("_Hour", seconds / SecondsPerHour);
-        if (maxUnits < 2)
-            return result;
-        --maxUnits;
-    }
-    seconds %= SecondsPerHour;
-    if (seconds >= SecondsPerMinute)
-    {
-        append("_Minute", seconds / SecondsPerMinute);
-        if (maxUnits < 2)
-            return result;
-    }
-    seconds %= SecondsPerMinute;
     if (seconds <= 0 && !result.empty())
         return result;
     append("_Second", seconds);
@@ -487,11 +483,8 @@ std::string CLoc::FormatDuration(int32_t seconds, bool shortForm, int32_t maxUni
 std::string CLoc::FormatDurationLargestUnit(int32_t seconds, bool shortForm) const
 {
     const int64_t magnitude = seconds < 0 ? -static_cast<int64_t>(seconds) : seconds;
-    if (magnitude < SecondsPerMinute)
-        return FormatUnit("_Second", seconds, shortForm);
-    if (magnitude < SecondsPerHour)
-        return FormatUnit("_Minute", seconds / SecondsPerMinute, shortForm);
-    if (magnitude < SecondsPerDay)
-        return FormatUnit("_Hour", seconds / SecondsPerHour, shortForm);
-    return FormatUnit("_Day", seconds / SecondsPerDay, shortForm);
+    for (const auto& [length, unit] : LargerUnits)
+        if (magnitude >= length)
+            return FormatUnit(unit, seconds / length, shortForm);
+    return FormatUnit("_Second", seconds, shortForm);
 }
