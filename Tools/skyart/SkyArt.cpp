@@ -3,6 +3,7 @@
 #include "Graphics/JpegWriter.h"
 #include "Graphics/PngWriter.h"
 #include "Utilities/JsonSpirit.h"
+#include "common/ToolFiles.h"
 
 #include <algorithm>
 #include <fstream>
@@ -37,30 +38,6 @@ void WriteText(const fs::path& path, const std::string& text)
     out << text;
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string EscapeAttribute(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    return out;
 }
 
 bool TryPack(std::vector<stbrp_rect>& rects, uint32_t width, uint32_t height)
@@ -159,8 +136,8 @@ std::string SheetListXml(const std::vector<std::string>& names, const std::vecto
         auto sheet =
             std::find_if(sheets.begin(), sheets.end(), [&](const SSheet& s) { return s.name == name; });
         const bool wrap = sheet != sheets.end() && sheet->options.wrap;
-        xml += "  <SpriteInfoXml name=\"" + EscapeAttribute(name) + "\"" + (wrap ? " wrap=\"true\"" : "") +
-               "/>\n";
+        xml += "  <SpriteInfoXml name=\"" + ToolFiles::EscapeXml(name) + "\"" +
+               (wrap ? " wrap=\"true\"" : "") + "/>\n";
     }
     return xml + "</SpriteInformation>\n";
 }
@@ -232,14 +209,14 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page)
     auto cell = [](const std::string& name, const SPlacement& p, const std::string& extra)
     {
         std::ostringstream out;
-        out << "<Cell name=\"" << EscapeAttribute(name) << "\" x=\"" << p.x << "\" y=\"" << p.y << "\" w=\""
-            << p.width << "\" h=\"" << p.height << "\"" << extra << "/>";
+        out << "<Cell name=\"" << ToolFiles::EscapeXml(name) << "\" x=\"" << p.x << "\" y=\"" << p.y
+            << "\" w=\"" << p.width << "\" h=\"" << p.height << "\"" << extra << "/>";
         return out.str();
     };
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << GeneratedNote << "<SpriteInformation>\n";
-    xml << "  <FrameInformation name=\"" << EscapeAttribute(sheet.name) << "\" type=\"" << sheet.options.type
-        << "\" texw=\"" << page.image.width << "\" texh=\"" << page.image.height << "\""
+    xml << "  <FrameInformation name=\"" << ToolFiles::EscapeXml(sheet.name) << "\" type=\""
+        << sheet.options.type << "\" texw=\"" << page.image.width << "\" texh=\"" << page.image.height << "\""
         << (sheet.options.premultiply ? " premultiply_alpha=\"y\"" : "") << ">\n";
     for (size_t r = 0; r < sheet.recipes.size(); ++r)
     {
@@ -252,7 +229,7 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page)
             << "\n";
         if (!recipe.animated)
             continue;
-        xml << "    <Animation name=\"" << EscapeAttribute(recipe.name) << "\" loop=\""
+        xml << "    <Animation name=\"" << ToolFiles::EscapeXml(recipe.name) << "\" loop=\""
             << (recipe.frames.loop ? 1 : 0) << "\">\n";
         for (const SPlacement* frame : frames)
         {

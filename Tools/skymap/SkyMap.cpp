@@ -4,6 +4,7 @@
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Math/CollisionDetection/CollisionDetection.h"
 #include "Utilities/JsonSpirit.h"
+#include "common/ToolFiles.h"
 
 #include <algorithm>
 #include <fstream>
@@ -443,22 +444,6 @@ void CheckRoundTrip(const SSource& map, const CSkyMap::SLevelFiles& files)
         throw SSourceError("Mask", "the mask file does not read back");
 }
 
-// Leaves a file that already holds the bytes alone, so that what depends on it (the data
-// archive) is not rebuilt for nothing.
-bool WriteFile(const fs::path& path, const void* bytes, size_t size)
-{
-    const std::string wanted(static_cast<const char*>(bytes), size);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream current;
-    current << in.rdbuf();
-    if (in && current.str() == wanted)
-        return true;
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(wanted.data(), static_cast<std::streamsize>(wanted.size()));
-    return static_cast<bool>(out);
-}
 } // namespace
 
 bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::string& error)
@@ -503,8 +488,9 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot,
             continue;
         }
         const fs::path level = assetRoot / LevelFolder / id;
-        if (!WriteFile(level / (id + ".path"), files.path.data(), files.path.size()) ||
-            !WriteFile(level / (id + ".mask"), files.mask.data(), files.mask.size()))
+        if (!ToolFiles::WriteIfChanged(level / (id + ".path"), files.path) ||
+            !ToolFiles::WriteIfChanged(level / (id + ".mask"),
+                                       std::string(files.mask.begin(), files.mask.end())))
             errors.push_back(id + ": cannot write into " + level.string());
     }
     return errors.empty();
