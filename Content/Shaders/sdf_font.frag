@@ -1,6 +1,8 @@
 // Distance-field text. The texture's alpha holds the distance to the glyph's edge (0.5 on the
-// edge, rising inward). The fill runs from ColourBottom at the edge to ColourTop inside; the
-// margins (distance units) keep a band of pure colour at either end. The vertex alpha fades.
+// edge, rising inward). The fill runs from ColourTop at the glyph's bottom to ColourBottom at its
+// top (the text object swaps its colours): the vertex red is 1 on a glyph's top edge and 0 on
+// its bottom edge. The margins (fractions of the glyph's height) keep a band of pure colour at
+// either end. The vertex alpha fades.
 precision mediump float;
 
 uniform sampler2D Texture;
@@ -17,8 +19,7 @@ void main()
 {
     float distance = texture2D(Texture, TexCoordOut).a;
     float coverage = smoothstep(0.5 - Smoothing, 0.5 + Smoothing, distance);
-    float span = max(0.5 - GradMarginBottom - GradMarginTop, 0.0001);
-    float t = clamp((distance - 0.5 - GradMarginBottom) / span, 0.0, 1.0);
-    vec3 fill = mix(ColourBottom.rgb, ColourTop.rgb, t);
-    gl_FragColor = vec4(fill, DstColour.a * coverage);
+    float span = max(1.0 - GradMarginBottom - GradMarginTop, 0.0001);
+    vec4 fill = mix(ColourTop, ColourBottom, clamp((DstColour.r - GradMarginBottom) / span, 0.0, 1.0));
+    gl_FragColor = vec4(fill.rgb, fill.a * DstColour.a * coverage);
 }

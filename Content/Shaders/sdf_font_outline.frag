@@ -20,10 +20,8 @@ void main()
     float inside = smoothstep(0.5 - Smoothing, 0.5 + Smoothing, distance);
     float outer = 0.5 - OutlineWidth;
     float covered = smoothstep(outer - Smoothing, outer + Smoothing, distance);
-    float span = max(0.5 - GradMarginBottom - GradMarginTop, 0.0001);
-    float t = clamp((distance - 0.5 - GradMarginBottom) / span, 0.0, 1.0);
-    vec3 fill = mix(ColourBottom.rgb, ColourTop.rgb, t);
-    vec3 colour = mix(OutlineColour.rgb, fill, inside);
-    float alpha = mix(OutlineColour.a, 1.0, inside) * covered;
-    gl_FragColor = vec4(colour, DstColour.a * alpha);
+    float span = max(1.0 - GradMarginBottom - GradMarginTop, 0.0001);
+    vec4 fill = mix(ColourTop, ColourBottom, clamp((DstColour.r - GradMarginBottom) / span, 0.0, 1.0));
+    vec4 colour = mix(OutlineColour, fill, inside);
+    gl_FragColor = vec4(colour.rgb, colour.a * DstColour.a * covered);
 }

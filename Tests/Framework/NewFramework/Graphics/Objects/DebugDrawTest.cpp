@@ -2,41 +2,16 @@
 #include "Graphics/Objects/DebugLines.h"
 #include "Graphics/Objects/DebugOutlineCircle.h"
 #include "Graphics/Objects/ScissorObject.h"
-#include "Graphics/Render/RenderManager.h"
-#include "Graphics/Render/RenderQueue.h"
+#include "Support/RenderRecording.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace
 {
-class DebugDrawTest : public testing::Test
+class DebugDrawTest : public RenderRecording
 {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset()
-    {
-        CRenderManager::GetInstance()->Reset();
-        CRenderQueue::GetInstance()->Reset();
-    }
-
-    // The recorded commands, after closing the open batch.
-    static const tRenderQueue& Recorded()
-    {
-        CRenderManager::GetInstance()->Flush();
-        return CRenderQueue::GetInstance()->GetRecordingQueue();
-    }
-
-    static std::vector<const IRenderBatch*> Batches()
-    {
-        std::vector<const IRenderBatch*> batches;
-        for (const SRenderCommand& command : Recorded())
-            if (command.type == RC_DRAW_BATCH)
-                batches.push_back(static_cast<const IRenderBatch*>(command.payload));
-        return batches;
-    }
-
     static std::vector<SScissorCommand> Scissors()
     {
         std::vector<SScissorCommand> pushed;
@@ -44,11 +19,6 @@ protected:
             if (command.type == RC_PUSH_SCISSOR)
                 pushed.push_back(*static_cast<const SScissorCommand*>(command.payload));
         return pushed;
-    }
-
-    static const SColouredVertex* Vertices(const IRenderBatch* batch)
-    {
-        return static_cast<const SColouredVertex*>(batch->GetVertexData());
     }
 };
 
