@@ -25,6 +25,13 @@ sky_pkg(sndfile sndfile)
 sky_pkg(cairo cairo fontconfig)
 sky_pkg(stb stb)
 
+# Asio carries the realtime transports; it is header-only in boost 1.74.
+find_package(Boost 1.74 REQUIRED)
+add_library(dep_boost INTERFACE)
+target_link_libraries(dep_boost INTERFACE Boost::headers Threads::Threads)
+target_compile_definitions(dep_boost INTERFACE BOOST_ASIO_NO_DEPRECATED)
+add_library(dep::boost ALIAS dep_boost)
+
 add_library(dep_rapidjson INTERFACE)
 target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 add_library(dep::rapidjson ALIAS dep_rapidjson)
