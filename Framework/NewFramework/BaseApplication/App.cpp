@@ -1,6 +1,7 @@
 #include "BaseApplication/App.h"
 
 #include "BaseApplication/Input.h"
+#include "BaseApplication/LegacyFeatures.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Console/Console.h"
 #include "Events/EventManager.h"
@@ -12,11 +13,12 @@
 #include "Graphics/Render/TextureCommandTarget.h"
 #include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
+#include "Networking/Core/ConnectionManager.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
 #include "Platform/GLView.h"
-#include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/GameController.h"
+#include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/MusicManager.h"
 #include "Platform/SoundManager.h"
 #include "Utilities/Assert.h"
@@ -105,6 +107,13 @@ bool CApp::Initialise()
 
 void CApp::InitNetworking(const SNetworkQueueSettings& settings)
 {
+    if (!LegacyFeatures::UseLegacyNetworking())
+    {
+        m_pConnectionManager = std::make_shared<CConnectionManager>(m_pEventManager, &m_pConnectionSlot);
+        // Delegates hear from their connections in EndFrame, on the main thread.
+        m_pConnectionManager->SetProcessActionsOnNetworkThread(false);
+        m_pConnectionManager->StartNetworkThread();
+    }
     if (m_screenManager)
         m_screenManager->CopyPointers(*this);
 }
@@ -207,6 +216,8 @@ void CApp::RenderThreadMain(IGLView* view)
 
 void CApp::Shutdown()
 {
+    if (m_pConnectionManager)
+        m_pConnectionManager->Shutdown();
     // Screens may still detach their HTTP callbacks afterwards; nothing is called back.
     if (m_httpRequestManager)
         m_httpRequestManager->Shutdown();
@@ -283,6 +294,8 @@ void CApp::EndFrame()
     if (m_musicManager)
         m_musicManager->Update();
     CRenderManager::GetInstance()->EndFrame();
+    if (m_pConnectionManager)
+        m_pConnectionManager->ProcessPendingActions();
     const auto workEnd = std::chrono::steady_clock::now();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
@@ -317,6 +330,8 @@ void CApp::EnterBackground()
         m_pauseMutex.lock();
         m_pauseMutexHeld = true;
     }
+    if (m_pConnectionManager)
+        m_pConnectionManager->Suspend();
 }
 
 void CApp::EnterForeground()
@@ -330,6 +345,8 @@ void CApp::BecomeActive()
     if (m_active)
         return;
     m_active = true;
+    if (m_pConnectionManager)
+        m_pConnectionManager->Resume();
     if (m_pauseMutexHeld)
     {
         m_pauseMutex.unlock();

@@ -16,6 +16,9 @@ namespace
 {
 constexpr auto TickInterval = std::chrono::milliseconds(100);
 constexpr auto LoopSlice = std::chrono::milliseconds(10);
+// Received messages waiting for delivery, over all connections: a stalled main thread must not
+// let peers fill the memory.
+constexpr size_t MaxUndeliveredBytes = 64 * 1024 * 1024;
 // How long an ended connection that could be reconnected stays known after its window, so
 // that a late reconnect is told its session expired rather than that it is unknown.
 constexpr double ExpiredSessionMemoryS = 60.0;
@@ -88,8 +91,7 @@ struct CConnectionCore::SAction
 
 CConnectionCore::CConnectionCore(std::string threadName, int32_t threadId, CNetworkConfig& config)
     : m_threadName(std::move(threadName)), m_threadId(threadId), m_configSource(config), m_tickTimer(m_io),
-      m_networkConfig(config.Get()), m_networkConfigVersion(config.GetVersion()),
-      m_sharedConfig(m_networkConfig), m_sharedConfigVersion(m_networkConfigVersion)
+      m_networkConfig(config), m_sharedConfig(config)
 {
 }
 
@@ -145,7 +147,7 @@ void CConnectionCore::ThreadMain()
             m_io.restart();
         m_io.run_for(LoopSlice);
         if (m_processOnNetworkThread)
-            ProcessPendingActions();
+            DeliverPendingActions(false);
     }
     CloseEverything();
     // Lets the cancelled operations finish, so that nothing waits on a socket any more.
@@ -303,26 +305,20 @@ void CConnectionCore::CloseEverything()
         EndNow(connection, ConnectionEnd_Local);
 }
 
-const SNetworkConfig& CConnectionCore::GetConfig()
+const SNetworkConfig& CConnectionCore::SConfigSnapshot::Refresh(const CNetworkConfig& source)
 {
-    uint64_t version = m_configSource.GetVersion();
-    if (version != m_networkConfigVersion)
+    uint64_t current = source.GetVersion();
+    if (current != version)
     {
-        m_networkConfig = m_configSource.Get();
-        m_networkConfigVersion = version;
+        values = source.Get();
+        version = current;
     }
-    return m_networkConfig;
+    return values;
 }
 
-const SNetworkConfig& CConnectionCore::SharedConfigLocked()
+const SNetworkConfig& CConnectionCore::GetConfig()
 {
-    uint64_t version = m_configSource.GetVersion();
-    if (version != m_sharedConfigVersion)
-    {
-        m_sharedConfig = m_configSource.Get();
-        m_sharedConfigVersion = version;
-    }
-    return m_sharedConfig;
+    return m_networkConfig.Refresh(m_configSource);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -625,7 +621,7 @@ bool CConnectionCore::Send(ConnectionHandle handle, const CNetworkMessage& messa
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         connection = FindLocked(handle);
-        const SNetworkConfig& config = SharedConfigLocked();
+        const SNetworkConfig& config = m_sharedConfig.Refresh(m_configSource);
         uint32_t limit = 0;
         if (connection && !connection->isListener)
             limit = connection->kind == Transport::eKind::Tcp
@@ -741,9 +737,11 @@ bool CConnectionCore::OnTransportMessage(ConnectionHandle handle, std::vector<ui
     ConnectionPtr connection = FindLocked(handle);
     if (!connection || connection->disconnectRequested)
         return true;
-    if (connection->undeliveredMessages >= GetConfig().maxIncomingMessages)
+    if (connection->undeliveredMessages >= GetConfig().maxIncomingMessages ||
+        m_undeliveredBytes + message.size() > MaxUndeliveredBytes)
         return false;
     ++connection->undeliveredMessages;
+    m_undeliveredBytes += message.size();
     SAction action;
     action.type = SAction::eType::Message;
     action.connection = handle;
@@ -870,10 +868,20 @@ void CConnectionCore::SetProcessActionsOnNetworkThread(bool onNetworkThread)
 
 void CConnectionCore::ProcessPendingActions()
 {
+    DeliverPendingActions(true);
+}
+
+void CConnectionCore::DeliverPendingActions(bool waitForOtherThread)
+{
     // A delegate that calls this from inside a delivery gets nothing: the outer call goes on.
     if (m_deliveringThread.load() == std::this_thread::get_id())
         return;
-    std::lock_guard<std::mutex> delivery(m_deliveryLock);
+    std::unique_lock<std::mutex> delivery(m_deliveryLock, std::defer_lock);
+    // The network thread never waits on a delivery: it comes back on its next pass.
+    if (waitForOtherThread)
+        delivery.lock();
+    else if (!delivery.try_lock())
+        return;
     m_deliveringThread = std::this_thread::get_id();
     std::vector<SAction> actions;
     {
@@ -884,15 +892,18 @@ void CConnectionCore::ProcessPendingActions()
         }
         for (const SAction& action : actions)
             if (action.type == SAction::eType::Message)
+            {
+                m_undeliveredBytes -= action.message->GetSize();
                 if (ConnectionPtr connection = FindLocked(action.connection))
                     --connection->undeliveredMessages;
+            }
     }
     for (SAction& action : actions)
-        Deliver(action);
+        DeliverAction(action);
     m_deliveringThread = std::thread::id();
 }
 
-void CConnectionCore::Deliver(SAction& action)
+void CConnectionCore::DeliverAction(SAction& action)
 {
     ConnectionPtr connection;
     std::weak_ptr<IConnectionDelegate> weak;

@@ -105,7 +105,18 @@ private:
     ConnectionHandle Open(const ConnectionPtr& connection);
     ConnectionPtr Find(ConnectionHandle connection);
     ConnectionPtr FindLocked(ConnectionHandle connection) const;
-    const SNetworkConfig& SharedConfigLocked();
+    // A copy of the configuration, taken again whenever the source has changed.
+    struct SConfigSnapshot
+    {
+        SNetworkConfig values;
+        uint64_t version;
+        explicit SConfigSnapshot(const CNetworkConfig& source)
+            : values(source.Get()), version(source.GetVersion())
+        {
+        }
+        const SNetworkConfig& Refresh(const CNetworkConfig& source);
+    };
+
     void PushActionLocked(SAction&& action);
     void MarkEndedLocked(SConnection& connection, eConnectionEndReason reason);
     // Moves what callers sent to the transport, on the network thread.
@@ -114,7 +125,8 @@ private:
     void EndSoon(const ConnectionPtr& connection, eConnectionEndReason reason);
     void EndListener(const ConnectionPtr& listener, eConnectionEndReason reason);
     eConnectionEndReason AdoptLocked(SConnection& connection, std::deque<std::vector<uint8_t>>& unsent);
-    void Deliver(SAction& action);
+    void DeliverPendingActions(bool waitForOtherThread);
+    void DeliverAction(SAction& action);
     void Post(std::function<void()> work);
 
     const std::string m_threadName;
@@ -126,8 +138,8 @@ private:
     boost::asio::steady_timer m_tickTimer;
     std::thread m_thread;
     std::atomic<std::thread::id> m_networkThread;
-    SNetworkConfig m_networkConfig;
-    uint64_t m_networkConfigVersion;
+    // Read on the network thread only.
+    SConfigSnapshot m_networkConfig;
 
     mutable std::mutex m_runLock;
     std::condition_variable m_runSignal;
@@ -142,8 +154,9 @@ private:
     std::map<ConnectionHandle, ConnectionPtr> m_connections;
     ConnectionHandle m_lastHandle = 0;
     uint32_t m_liveConnections = 0;
-    SNetworkConfig m_sharedConfig;
-    uint64_t m_sharedConfigVersion;
+    size_t m_undeliveredBytes = 0;
+    // Read by callers of Send.
+    SConfigSnapshot m_sharedConfig;
 
     std::mutex m_actionLock;
     std::vector<SAction> m_actions;

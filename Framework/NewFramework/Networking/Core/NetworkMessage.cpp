@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -10,6 +11,8 @@ namespace
 std::atomic<uint64_t> lastMessageId{0};
 
 constexpr size_t MaxMessageSize = std::numeric_limits<uint32_t>::max();
+
+template <typename T> using UnsignedOfSize = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
 } // namespace
 
 CNetworkMessage::CNetworkMessage() : m_id(++lastMessageId) {}
@@ -78,58 +81,83 @@ bool CNetworkMessage::ReadLittleEndian(uint64_t& out, size_t size)
     return true;
 }
 
+template <typename T> void CNetworkMessage::AddValue(T value)
+{
+    uint64_t bits;
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        UnsignedOfSize<T> raw;
+        std::memcpy(&raw, &value, sizeof raw);
+        bits = raw;
+    }
+    else
+        bits = static_cast<std::make_unsigned_t<T>>(value);
+    AddLittleEndian(bits, sizeof(T));
+}
+
+template <typename T> bool CNetworkMessage::ReadValue(T& out)
+{
+    uint64_t bits;
+    if (!ReadLittleEndian(bits, sizeof(T)))
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        UnsignedOfSize<T> raw = static_cast<UnsignedOfSize<T>>(bits);
+        std::memcpy(&out, &raw, sizeof out);
+    }
+    else
+        out = static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+    return true;
+}
+
 void CNetworkMessage::AddUInt8(uint8_t value)
 {
-    AddLittleEndian(value, 1);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddBool(bool value)
 {
-    AddLittleEndian(value ? 1 : 0, 1);
+    AddValue<uint8_t>(value ? 1 : 0);
 }
 
 void CNetworkMessage::AddInt16(int16_t value)
 {
-    AddLittleEndian(static_cast<uint16_t>(value), 2);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddUInt16(uint16_t value)
 {
-    AddLittleEndian(value, 2);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddInt32(int32_t value)
 {
-    AddLittleEndian(static_cast<uint32_t>(value), 4);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddUInt32(uint32_t value)
 {
-    AddLittleEndian(value, 4);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddInt64(int64_t value)
 {
-    AddLittleEndian(static_cast<uint64_t>(value), 8);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddUInt64(uint64_t value)
 {
-    AddLittleEndian(value, 8);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddFloat(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    AddLittleEndian(bits, 4);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddDouble(double value)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    AddLittleEndian(bits, 8);
+    AddValue(value);
 }
 
 void CNetworkMessage::AddBytes(const void* data, size_t size)
@@ -149,87 +177,55 @@ void CNetworkMessage::AddString(const std::string& text)
 
 bool CNetworkMessage::ReadUInt8(uint8_t& out)
 {
-    uint64_t value;
-    if (!ReadLittleEndian(value, 1))
-        return false;
-    out = static_cast<uint8_t>(value);
-    return true;
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadInt16(int16_t& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadUInt16(uint16_t& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadInt32(int32_t& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadUInt32(uint32_t& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadInt64(int64_t& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadUInt64(uint64_t& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadFloat(float& out)
+{
+    return ReadValue(out);
+}
+
+bool CNetworkMessage::ReadDouble(double& out)
+{
+    return ReadValue(out);
 }
 
 bool CNetworkMessage::ReadBool(bool& out)
 {
     uint8_t value;
-    if (!ReadUInt8(value))
+    if (!ReadValue(value))
         return false;
     out = value != 0;
-    return true;
-}
-
-bool CNetworkMessage::ReadInt16(int16_t& out)
-{
-    uint64_t value;
-    if (!ReadLittleEndian(value, 2))
-        return false;
-    out = static_cast<int16_t>(static_cast<uint16_t>(value));
-    return true;
-}
-
-bool CNetworkMessage::ReadUInt16(uint16_t& out)
-{
-    uint64_t value;
-    if (!ReadLittleEndian(value, 2))
-        return false;
-    out = static_cast<uint16_t>(value);
-    return true;
-}
-
-bool CNetworkMessage::ReadInt32(int32_t& out)
-{
-    uint64_t value;
-    if (!ReadLittleEndian(value, 4))
-        return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(value));
-    return true;
-}
-
-bool CNetworkMessage::ReadUInt32(uint32_t& out)
-{
-    uint64_t value;
-    if (!ReadLittleEndian(value, 4))
-        return false;
-    out = static_cast<uint32_t>(value);
-    return true;
-}
-
-bool CNetworkMessage::ReadInt64(int64_t& out)
-{
-    uint64_t value;
-    if (!ReadLittleEndian(value, 8))
-        return false;
-    out = static_cast<int64_t>(value);
-    return true;
-}
-
-bool CNetworkMessage::ReadUInt64(uint64_t& out)
-{
-    return ReadLittleEndian(out, 8);
-}
-
-bool CNetworkMessage::ReadFloat(float& out)
-{
-    uint32_t bits;
-    if (!ReadUInt32(bits))
-        return false;
-    std::memcpy(&out, &bits, sizeof out);
-    return true;
-}
-
-bool CNetworkMessage::ReadDouble(double& out)
-{
-    uint64_t bits;
-    if (!ReadUInt64(bits))
-        return false;
-    std::memcpy(&out, &bits, sizeof out);
     return true;
 }
 

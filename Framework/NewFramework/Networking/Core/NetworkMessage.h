@@ -65,6 +65,9 @@ public:
 private:
     uint8_t* Grow(size_t size);
     bool Take(size_t size, const uint8_t*& data);
+    // Integers and floats, little-endian in sizeof(T) bytes.
+    template <typename T> void AddValue(T value);
+    template <typename T> bool ReadValue(T& out);
     void AddLittleEndian(uint64_t value, size_t size);
     bool ReadLittleEndian(uint64_t& out, size_t size);
 

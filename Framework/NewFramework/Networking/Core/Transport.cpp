@@ -138,7 +138,7 @@ bool CTransport::Deliver(std::vector<uint8_t>&& message)
         return m_state == eState::Closing;
     if (m_owner.OnTransportMessage(m_handle, std::move(message)))
         return true;
-    Log("more than %u received messages wait for delivery; closing", m_owner.GetConfig().maxIncomingMessages);
+    Log("too many received messages wait for delivery; closing");
     End(ConnectionEnd_Saturated);
     return false;
 }
