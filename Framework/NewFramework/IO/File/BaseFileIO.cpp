@@ -5,6 +5,7 @@
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -325,40 +326,104 @@ C_ZipArchive* CBaseFileIO::OpenArchive(const std::string& fullPath, int32_t part
     return C_ZipArchiveManager::GetInstance()->GetArchive(fullPath, partCount, mode);
 }
 
-SFileIOResult CBaseFileIO::WriteWholeFile(const std::string& name, const CFilePolicy& policy,
+SFileIOResult CBaseFileIO::ReadWholeFile(const std::string& name, const CFilePolicy& policy,
+                                         std::string& bytes, uint64_t maxSize, std::string* fullPath)
+{
+    SFileIOResult result;
+    bytes.clear();
+    std::unique_ptr<IFile> file(OpenFile(name, policy, FILE_READ));
+    if (!file)
+    {
+        result.status = FILEIO_OPEN_FAILED;
+        result.message = StringHelper::Format("Failed to open file (%s) for reading", name);
+        return result;
+    }
+    if (fullPath)
+        *fullPath = file->GetPath();
+    result.requested = file->GetSize();
+    if (result.requested > maxSize)
+    {
+        result.status = FILEIO_SANITY_CHECK_FAILED;
+        result.message = StringHelper::Format("%s holds %d bytes, more than the %d allowed", name,
+                                              result.requested, maxSize);
+        return result;
+    }
+    bytes.resize(result.requested);
+    result.transferred = file->ReadBytes(bytes.data(), result.requested);
+    bytes.resize(result.transferred);
+    file->Close(IFile::WRITE_NO_SYNC);
+    result.status = result.transferred == result.requested ? FILEIO_SUCCESS : FILEIO_ERROR_PARTIAL;
+    return result;
+}
+
+SFileIOResult CBaseFileIO::WriteFileBytes(const std::string& name, const CFilePolicy& policy,
                                           const void* bytes, uint64_t length, IFile::eWriteSyncBehaviour sync)
 {
     SFileIOResult result;
     result.requested = length;
-    std::unique_ptr<IFile> file(OpenFile(name + ".tmp", policy, FILE_WRITE));
+    std::unique_ptr<IFile> file(OpenFile(name, policy, FILE_WRITE));
     if (!file)
     {
         result.status = FILEIO_OPEN_FAILED;
         result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
         return result;
     }
-    const std::string temporaryPath = file->GetPath();
-    const std::string path = temporaryPath.substr(0, temporaryPath.size() - 4);
     if (length > 0)
         result = file->WriteBytesWithResult(bytes, length, sync);
     else
         result.status = FILEIO_SUCCESS;
     file->Close(sync);
-    file.reset();
-    if (result.status == FILEIO_SUCCESS && !RenameFile(temporaryPath, path))
+    return result;
+}
+
+SFileIOResult CBaseFileIO::ReplaceFile(const std::string& source, const std::string& target,
+                                       const CFilePolicy& policy, IFile::eWriteSyncBehaviour sync)
+{
+    OnFileAccess(source, policy);
+    OnFileAccess(target, policy);
+    SFileIOResult result;
+    result.status = FILEIO_ERROR_NOTHING_TRANSFERRED;
+    std::string from, to;
+    const std::vector<CFilePolicy::SEntry>& entries = policy.GetEntries();
+    auto folder = std::find_if(entries.begin(), entries.end(),
+                               [&](const CFilePolicy::SEntry& entry)
+                               { return entry.kind != CFilePolicy::ENTRY_ARCHIVE; });
+    if (!policy.IsWritable() || folder == entries.end() || !EntryPath(*folder, source, from) ||
+        !EntryPath(*folder, target, to))
     {
-        result.status = FILEIO_ERROR_NOTHING_TRANSFERRED;
-        result.transferred = 0;
-        result.message = StringHelper::Format("Unable to replace %s: %s", path, CCore::GetErrorString(errno));
+        result.message = StringHelper::Format("Unable to replace %s: no writable folder", target);
+        return result;
     }
-    if (result.status != FILEIO_SUCCESS)
+    if (!RenameFile(from, to))
     {
-        std::remove(temporaryPath.c_str());
+        result.message = StringHelper::Format("Unable to replace %s: %s", to, CCore::GetErrorString(errno));
         return result;
     }
     if (sync == IFile::WRITE_SYNC)
-        SyncFolderOf(path);
-    result.message = StringHelper::Format("Successful write to: %s", path);
+        SyncFolderOf(to);
+    result.status = FILEIO_SUCCESS;
+    return result;
+}
+
+SFileIOResult CBaseFileIO::WriteWholeFile(const std::string& name, const CFilePolicy& policy,
+                                          const void* bytes, uint64_t length, IFile::eWriteSyncBehaviour sync)
+{
+    const std::string temporary = name + ".tmp";
+    SFileIOResult result = WriteFileBytes(temporary, policy, bytes, length, sync);
+    if (result.status == FILEIO_OPEN_FAILED)
+        result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
+    else if (result.status == FILEIO_SUCCESS)
+    {
+        result = ReplaceFile(temporary, name, policy, sync);
+        result.requested = length;
+        result.transferred = result.status == FILEIO_SUCCESS ? length : 0;
+    }
+    if (result.status != FILEIO_SUCCESS)
+    {
+        FileDelete(temporary, policy);
+        return result;
+    }
+    result.message = StringHelper::Format("Successful write to: %s", name);
     return result;
 }
 

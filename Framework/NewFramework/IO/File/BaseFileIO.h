@@ -93,6 +93,18 @@ public:
     C_ZipArchive* OpenArchive(const std::string& fullPath, int32_t partCount, eFileOpenMode mode);
     const std::string& GetArchivePassword() const { return m_archivePassword; }
 
+    // Reads the whole file into bytes: status 2 when no entry of the policy serves it (logged),
+    // 3 when it holds more than maxSize bytes. fullPath, when given, receives where it was read.
+    SFileIOResult ReadWholeFile(const std::string& name, const CFilePolicy& policy, std::string& bytes,
+                                uint64_t maxSize, std::string* fullPath = nullptr);
+    // Writes the bytes as the whole content of the file, in place; with WRITE_SYNC they are on
+    // the device when it returns.
+    SFileIOResult WriteFileBytes(const std::string& name, const CFilePolicy& policy, const void* bytes,
+                                 uint64_t length, IFile::eWriteSyncBehaviour sync);
+    // Renames source over target in one step (an existing target is replaced atomically), at
+    // the policy's first folder; with WRITE_SYNC the rename is on the device when it returns.
+    SFileIOResult ReplaceFile(const std::string& source, const std::string& target, const CFilePolicy& policy,
+                              IFile::eWriteSyncBehaviour sync);
     // Replaces the whole file so that it is either the old or the new one after a crash: the
     // bytes go to "<name>.tmp", are forced to the device (with WRITE_SYNC), and the temporary
     // file is renamed over the name. A failure leaves the old file as it was.
@@ -112,11 +124,13 @@ public:
     CFilePolicy ExternalPolicy{"External"};
 
 protected:
+    // Opens a file of the disk; write modes make its folder first.
+    virtual IFile* OpenOnDisk(const std::string& path, eFileOpenMode mode);
+
     std::map<eFileLocation, std::string> m_roots;
 
 private:
     bool EntryPath(const CFilePolicy::SEntry& entry, const std::string& name, std::string& path) const;
-    IFile* OpenOnDisk(const std::string& path, eFileOpenMode mode);
     IFile* OpenInArchive(const std::string& archivePath, const std::string& name);
     bool CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync);
 

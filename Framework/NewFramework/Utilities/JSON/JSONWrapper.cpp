@@ -3,6 +3,7 @@
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Checksum.h"
+#include "Utilities/JSON/SaveFile.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -159,30 +160,20 @@ json_spirit::mValue CJSONWrapper::ReadValue(const std::string& path, const CFile
         SKY_LOG("Couldn't load file %s: No file manager has been set in CJSONWrapper instance.", path);
         return json_spirit::mObject();
     }
-    std::unique_ptr<IFile> file(m_fileIO->OpenFile(path, policy, FILE_READ));
-    if (!file)
+    std::string bytes, fullPath;
+    SFileIOResult read = m_fileIO->ReadWholeFile(path, policy, bytes, MaxFileSize, &fullPath);
+    if (read.status == FILEIO_OPEN_FAILED)
         return json_spirit::mObject();
-    const std::string fullPath = file->GetPath();
-    uint64_t size = file->GetSize();
-    if (size > MaxFileSize)
+    if (read.status == FILEIO_SANITY_CHECK_FAILED)
     {
-        SKY_LOG("Couldn't load file %s: %d bytes is more than a JSON file may hold", path, size);
+        SKY_LOG("Couldn't load file %s: %d bytes is more than a JSON file may hold", path, read.requested);
         return json_spirit::mValue();
     }
-    auto bytes = std::make_unique<uint8_t[]>(size + 1);
-    uint64_t read = file->ReadBytes(bytes.get(), size);
-    file->Close(IFile::WRITE_NO_SYNC);
-    file.reset();
-
     json_spirit::mValue value;
-    if (ParseJSONData(bytes.get(), read, value, false))
+    if (ParseJSONData(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), value, false))
         return value;
     if (policy.IsWritable())
-    {
-        std::string kept = m_fileIO->KeepAside(fullPath, ".corrupt");
-        if (!kept.empty())
-            SKY_LOG("Kept the unreadable file %s as %s", fullPath, kept);
-    }
+        CSaveFile::KeepDamaged(*m_fileIO, fullPath);
     return json_spirit::mValue();
 }
 
@@ -211,9 +202,11 @@ bool CJSONWrapper::WriteText(const std::string& text, const std::string& path, e
         SKY_LOG("Couldn't write file %s: No file manager has been set in CJSONWrapper instance.", path);
         return false;
     }
-    std::string bytes = EncodeFileData(text, type);
-    SFileIOResult result =
-        m_fileIO->WriteWholeFile(path, m_fileIO->DocumentPolicy, bytes.data(), bytes.size(), sync);
+    SFileIOResult result;
+    if (type == ENCRYPTION_PROTECTED)
+        result = CSaveFile(m_fileIO, path).Write(text, sync);
+    else
+        result = m_fileIO->WriteWholeFile(path, m_fileIO->DocumentPolicy, text.data(), text.size(), sync);
     return SKY_ASSERT(result.status == FILEIO_SUCCESS, result.message.c_str());
 }
 

@@ -49,9 +49,10 @@ public:
 
 // Reads JSON files through a file policy and writes them to the documents folder, plain or in
 // the protected save format: "JZDATA", the checksum of the text as eight lower-case
-// hexadecimal digits, then the text enciphered. Reading never throws: a missing file reads as
-// an empty object, and so does a damaged one, which is moved aside to "<name>.corrupt" when its
-// folder is writable so that the next save cannot destroy it.
+// hexadecimal digits, then the text enciphered. Protected files are written as saves (see
+// CSaveFile: verified, with a backup of the previous file). Reading never throws: a missing
+// file reads as an empty object, and so does a damaged one, which is moved aside to
+// "<name>.corrupt" when its folder is writable so that the next save cannot destroy it.
 class CJSONWrapper
 {
 public:

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "IO/File/File.h"
+#include "Utilities/JsonSpirit.h"
+
+#include <string>
+
+class CBaseFileIO;
+
+// How every save file of the game is written and read, in the documents folder and the
+// protected save format.
+//
+// A write goes to "<name>.tmp", is forced to the device and read back; the file it replaces is
+// copied to "<name>.bak" when it is readable and moved aside when it is not; the temporary file
+// is renamed over the name in one step, and the result is read back. Whenever the process dies,
+// the name holds the old or the new save whole, and "<name>.bak" an earlier one.
+//
+// A read falls back on those copies, and a damaged file is moved to "<name>.corrupt" (numbered
+// when taken), so that no later write can destroy what may still be rescued from it.
+class CSaveFile
+{
+public:
+    static constexpr char TemporarySuffix[] = ".tmp";
+    static constexpr char BackupSuffix[] = ".bak";
+    static constexpr char DamagedSuffix[] = ".corrupt";
+
+    enum class eRecovery
+    {
+        // The profile: a missing or damaged file is recovered from "<name>.tmp", then "<name>.bak".
+        TemporaryThenBackup,
+        // A game save: a missing file was deleted on purpose and stays absent; a damaged one
+        // falls back on "<name>.bak".
+        BackupWhenDamaged,
+    };
+
+    enum class eSource
+    {
+        None, // nothing readable: start afresh
+        Main,
+        Temporary,
+        Backup,
+    };
+
+    struct SReadResult
+    {
+        eSource source = eSource::None;
+        bool damaged = false; // the file itself was there but unreadable, and has been kept aside
+        json_spirit::mObject object;
+    };
+
+    CSaveFile(CBaseFileIO* fileIO, std::string name, eRecovery recovery = eRecovery::TemporaryThenBackup);
+
+    SFileIOResult Write(const std::string& jsonText, IFile::eWriteSyncBehaviour sync = IFile::WRITE_SYNC);
+    SFileIOResult Write(const json_spirit::mValue& value,
+                        IFile::eWriteSyncBehaviour sync = IFile::WRITE_SYNC);
+    SReadResult Read();
+    // The object the file itself holds, touching nothing; false when it is missing or unreadable.
+    bool Peek(json_spirit::mObject& object);
+    // Removes the file with its temporary and backup copies; copies kept aside stay.
+    void Delete();
+
+    const std::string& GetName() const { return m_name; }
+
+    // Moves a damaged file to "<fullPath>.corrupt" (logged); the engine's JSON reader uses it too.
+    static void KeepDamaged(CBaseFileIO& fileIO, const std::string& fullPath);
+
+private:
+    enum class eFileState
+    {
+        Missing,
+        Damaged,
+        Read,
+    };
+
+    // fullPath receives where the file was found, fileBytes its bytes as stored when it reads.
+    eFileState ReadFile(const std::string& name, json_spirit::mObject& object,
+                        std::string* fullPath = nullptr, std::string* fileBytes = nullptr);
+    bool HoldsBytes(const std::string& name, const std::string& expected);
+    SFileIOResult KeepPrevious(IFile::eWriteSyncBehaviour sync, bool& previousExisted);
+    SFileIOResult Failure(const std::string& message) const;
+
+    CBaseFileIO* m_fileIO;
+    std::string m_name;
+    eRecovery m_recovery;
+};

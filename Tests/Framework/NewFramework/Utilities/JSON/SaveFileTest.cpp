@@ -1,0 +1,150 @@
+#include "Utilities/JSON/SaveFile.h"
+
+#include "Support/LogCapture.h"
+#include "Support/TestFileIO.h"
+#include "Utilities/JSON/JSONWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace json_spirit;
+
+namespace
+{
+class SaveFileTest : public ::testing::Test
+{
+protected:
+    std::string Path(const std::string& name) const { return t.DocumentFolder() + name; }
+    std::string Bytes(const std::string& name) const { return t.folder.Read(Path(name)); }
+    bool Exists(const std::string& name) const { return t.folder.Exists(Path(name)); }
+    void Put(const std::string& name, const std::string& bytes) const { t.folder.Write(Path(name), bytes); }
+    static std::string Encoded(int round)
+    {
+        return CJSONWrapper::EncodeFileData(write(mValue(mObject{{"Round", round}})), ENCRYPTION_PROTECTED);
+    }
+    static int RoundOf(const CSaveFile::SReadResult& read)
+    {
+        return read.object.contains("Round") ? read.object.at("Round").get_int() : -1;
+    }
+
+    TestFileIO t;
+};
+} // namespace
+
+TEST_F(SaveFileTest, EachWriteKeepsThePreviousFileAsItsBackup)
+{
+    CSaveFile save(t.io.get(), "Game.save", CSaveFile::eRecovery::BackupWhenDamaged);
+    ASSERT_EQ(save.Write(mValue(mObject{{"Round", 1}})).status, FILEIO_SUCCESS);
+    EXPECT_EQ(Bytes("Game.save"), Encoded(1));
+    EXPECT_FALSE(Exists("Game.save.bak"));
+    ASSERT_EQ(save.Write(mValue(mObject{{"Round", 2}})).status, FILEIO_SUCCESS);
+    EXPECT_EQ(Bytes("Game.save"), Encoded(2));
+    EXPECT_EQ(Bytes("Game.save.bak"), Encoded(1));
+    EXPECT_FALSE(Exists("Game.save.tmp"));
+
+    // A damaged file is kept aside rather than backed up or replaced; the backup stays.
+    Put("Game.save", "JZDATA0000000012345");
+    ASSERT_EQ(save.Write(mValue(mObject{{"Round", 3}})).status, FILEIO_SUCCESS);
+    EXPECT_EQ(Bytes("Game.save.corrupt"), "JZDATA0000000012345");
+    EXPECT_EQ(Bytes("Game.save.bak"), Encoded(1));
+    EXPECT_EQ(Bytes("Game.save"), Encoded(3));
+
+    // Deleting removes the working copies but what was kept aside.
+    Put("Game.save.tmp", Encoded(4));
+    save.Delete();
+    for (const char* name : {"Game.save", "Game.save.tmp", "Game.save.bak"})
+        EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_TRUE(Exists("Game.save.corrupt"));
+    // And the first save after it leaves no stale backup behind.
+    Put("Game.save.bak", Encoded(1));
+    ASSERT_EQ(save.Write(mValue(mObject{{"Round", 5}})).status, FILEIO_SUCCESS);
+    EXPECT_FALSE(Exists("Game.save.bak"));
+}
+
+TEST_F(SaveFileTest, ReadsFallBackAsTheirKindOfSaveAllows)
+{
+    using eSource = CSaveFile::eSource;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        eSource profileSource;
+        eSource gameSource;
+        int round;
+        bool damaged;
+    };
+    const std::string damaged = Encoded(9).substr(0, 20);
+    const Case cases[] = {
+        {"good file",
+         {{"", Encoded(3)}, {".bak", Encoded(2)}, {".tmp", Encoded(4)}},
+         eSource::Main,
+         eSource::Main,
+         3,
+         false},
+        {"damaged file",
+         {{"", damaged}, {".bak", Encoded(2)}, {".tmp", Encoded(4)}},
+         eSource::Temporary,
+         eSource::Backup,
+         -2,
+         true},
+        {"damaged file, damaged copies",
+         {{"", damaged}, {".bak", "{"}, {".tmp", damaged}},
+         eSource::None,
+         eSource::None,
+         -1,
+         true},
+        {"no file",
+         {{".bak", Encoded(2)}, {".tmp", Encoded(4)}},
+         eSource::Temporary,
+         eSource::None,
+         -2,
+         false},
+        {"only a backup", {{".bak", Encoded(2)}}, eSource::Backup, eSource::None, -2, false},
+        {"a list, not an object", {{"", "[1,2]"}}, eSource::None, eSource::None, -1, true},
+        {"plain text", {{"", R"({"Round":7})"}}, eSource::Main, eSource::Main, 7, false},
+        {"nothing", {}, eSource::None, eSource::None, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        for (CSaveFile::eRecovery recovery :
+             {CSaveFile::eRecovery::TemporaryThenBackup, CSaveFile::eRecovery::BackupWhenDamaged})
+        {
+            const bool profile = recovery == CSaveFile::eRecovery::TemporaryThenBackup;
+            SCOPED_TRACE(testing::Message() << c.name << (profile ? ", profile" : ", game save"));
+            std::filesystem::remove_all(t.folder / t.DocumentFolder());
+            for (const auto& [suffix, bytes] : c.files)
+                Put("X.save" + suffix, bytes);
+            LogCapture log;
+            CSaveFile::SReadResult read = CSaveFile(t.io.get(), "X.save", recovery).Read();
+            const eSource expected = profile ? c.profileSource : c.gameSource;
+            EXPECT_EQ(read.source, expected);
+            EXPECT_EQ(read.damaged, c.damaged);
+            // -2: whichever copy the kind of save recovers from.
+            int round = c.round != -2                    ? c.round
+                        : expected == eSource::Temporary ? 4
+                        : expected == eSource::Backup    ? 2
+                                                         : -1;
+            EXPECT_EQ(RoundOf(read), round);
+            EXPECT_EQ(Exists("X.save.corrupt"), c.damaged);
+            EXPECT_EQ(log.Contains("is damaged"), c.damaged);
+        }
+    }
+}
+
+TEST_F(SaveFileTest, WholeFileReadsAreBounded)
+{
+    Put("big.json", std::string(64, 'x'));
+    std::string bytes, fullPath;
+    SFileIOResult read = t.io->ReadWholeFile("big.json", t.io->DocumentPolicy, bytes, 63, &fullPath);
+    EXPECT_EQ(read.status, FILEIO_SANITY_CHECK_FAILED);
+    EXPECT_EQ(fullPath, t.folder / Path("big.json"));
+    EXPECT_EQ(t.io->ReadWholeFile("big.json", t.io->DocumentPolicy, bytes, 64).status, FILEIO_SUCCESS);
+    EXPECT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(t.io->ReadWholeFile("none.json", t.io->DocumentPolicy, bytes, 64).status, FILEIO_OPEN_FAILED);
+    EXPECT_EQ(t.io->ReplaceFile("none.json", "big.json", t.io->DocumentPolicy, IFile::WRITE_NO_SYNC).status,
+              FILEIO_ERROR_NOTHING_TRANSFERRED);
+    EXPECT_EQ(t.io->ReplaceFile("big.json", "x", t.io->AssetPolicy, IFile::WRITE_NO_SYNC).status,
+              FILEIO_ERROR_NOTHING_TRANSFERRED);
+    EXPECT_EQ(Bytes("big.json"), std::string(64, 'x'));
+}
