@@ -1,6 +1,8 @@
 #include "Game/Application/SkyrallyGame.h"
 
 #include "BaseApplication/LegacyFeatures.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
 
@@ -16,12 +18,27 @@ CSkyrallyGame::CSkyrallyGame()
     LegacyFeatures::StripAnalyticsKeyUnderscores.Set(true);
 }
 
+CSkyrallyGame::~CSkyrallyGame()
+{
+    // A save still waiting for its second would be lost with the process.
+    if (m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile->HasPendingSave())
+        m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
+}
+
 bool CSkyrallyGame::Initialise()
 {
     if (!CApp::Initialise() || !MountDataArchive())
         return false;
     // Files in the cache folder (downloads) override the shipped ones.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
+
+    auto* profile = new CPlayerProfileV1();
+    m_pSystemPointers = std::make_unique<CGameSystemPointers>(*this, profile, nullptr);
+    profile->m_fileName = ProfileFileName;
+    profile->VersionMajor = m_version.major;
+    profile->VersionMinor = m_version.minor;
+    profile->VersionPatch = m_version.patch;
+    m_pSystemPointers->LoadPlayerProfile();
     return true;
 }
 
@@ -35,4 +52,27 @@ bool CSkyrallyGame::MountDataArchive()
     }
     m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, path);
     return true;
+}
+
+void CSkyrallyGame::Process()
+{
+    CApp::Process();
+    if (!m_pSystemPointers)
+        return;
+    CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
+    if (m_bSaveProfile)
+    {
+        m_bSaveProfile = false;
+        profile->InternalSave(m_pFileIO, true, true);
+    }
+    // Saves deferred or failed while any screen is in front are retried here.
+    profile->ProcessPendingSave(m_pFileIO);
+}
+
+void CSkyrallyGame::EnterBackground()
+{
+    // The system may end a suspended application without notice.
+    if (m_pSystemPointers)
+        m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
+    CApp::EnterBackground();
 }

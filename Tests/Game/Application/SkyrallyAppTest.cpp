@@ -1,8 +1,14 @@
 #include "BaseApplication/LegacyFeatures.h"
+#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "IO/File/BaseFileIO.h"
+#include "Platform/Core.h"
 #include "Support/LogCapture.h"
+#include "Support/ProfileFixtures.h"
 #include "Support/TempFolder.h"
+#include "Support/TestFileIO.h"
+#include "Utilities/JSON/JSONWrapper.h"
 
 #include <filesystem>
 #include <fstream>
@@ -73,5 +79,79 @@ TEST(SkyrallyGame, StartsOnlyWithItsDataArchive)
         std::ofstream(cached) << "{}";
     }
     EXPECT_TRUE(game.m_pFileIO->FileExists("Assets/JSON/override-test.json", game.m_pFileIO->AssetPolicy));
+    LegacyFeatures::ResetAll();
+}
+
+namespace
+{
+// Starts the game over an asset root whose data archive holds the test pack's rank table.
+void StartWithTestPack(CSkyrallyGame& game, TempFolder& root)
+{
+    game.SetAssetRoot(root.Path());
+    game.PreInit();
+    if (!root.Exists("Assets/ZLT5.jet"))
+    {
+        std::filesystem::create_directories(root / "Assets/JSON");
+        std::filesystem::copy_file(TestPackFolder() + "/" + CPlayerProfileV1::RankGatewaysFile,
+                                   root / CPlayerProfileV1::RankGatewaysFile);
+        ASSERT_EQ(RunProgram({"zip", "-q", "-r", "-P", game.m_pFileIO->GetArchivePassword(),
+                              "Assets/ZLT5.jet", "Assets/JSON"},
+                             root.Path()),
+                  0);
+        std::filesystem::remove_all(root / "Assets/JSON");
+    }
+    ASSERT_TRUE(game.Initialise());
+}
+} // namespace
+
+TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
+{
+    TestFileIO t; // the game's documents folder, inside a temporary folder
+    TempFolder root;
+    double now = 100.0;
+    CCore::SetTimeSource([&] { return now; });
+    auto tokensInFile = [&]
+    { return CJSONWrapper(t.io.get()).ReadObject("Profile.save", true).at("Tokens").get_uint64(); };
+    {
+        CSkyrallyGame game;
+        game.m_version.SetNumber(10203);
+        ASSERT_NO_FATAL_FAILURE(StartWithTestPack(game, root));
+        CPlayerProfileV1* profile = game.GetSystemPointers()->m_pPlayerProfile;
+        EXPECT_EQ(profile->m_pSystemPointers, game.GetSystemPointers());
+        EXPECT_EQ(profile->m_fileName, "Profile.save");
+        EXPECT_TRUE(profile->m_bFreshProfile);
+        EXPECT_EQ(profile->VersionMajor * 10000 + profile->VersionMinor * 100 + profile->VersionPatch, 10203);
+        EXPECT_EQ(profile->RankProgress.levelEnd, 100.0); // the test pack's rank table
+
+        profile->Tokens = 1;
+        game.m_bSaveProfile = true;
+        game.Process();
+        EXPECT_FALSE(game.m_bSaveProfile);
+        EXPECT_EQ(tokensInFile(), 1u);
+        // A second save in the same second waits for a frame past it.
+        profile->Tokens = 2;
+        game.m_bSaveProfile = true;
+        game.Process();
+        EXPECT_EQ(tokensInFile(), 1u);
+        now += 1.5;
+        game.Process();
+        EXPECT_EQ(tokensInFile(), 2u);
+        // Going to the background writes at once.
+        profile->Tokens = 3;
+        game.EnterBackground();
+        EXPECT_EQ(tokensInFile(), 3u);
+        // So does quitting with a save still waiting.
+        profile->Tokens = 4;
+        game.m_bSaveProfile = true;
+        game.Process();
+        EXPECT_EQ(tokensInFile(), 3u);
+    }
+    EXPECT_EQ(tokensInFile(), 4u);
+
+    CSkyrallyGame next;
+    ASSERT_NO_FATAL_FAILURE(StartWithTestPack(next, root));
+    EXPECT_FALSE(next.GetSystemPointers()->m_pPlayerProfile->m_bFreshProfile);
+    EXPECT_EQ(next.GetSystemPointers()->m_pPlayerProfile->Tokens, 4u);
+    CCore::SetTimeSource(nullptr);
     LegacyFeatures::ResetAll();
 }

@@ -1,0 +1,28 @@
+#include "Game/Application/GameSystemPointers.h"
+
+#include "Game/Profile/PlayerProfileV1.h"
+
+CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, CPlayerProfileV1* playerProfile,
+                                         CCloudSaveSystem* cloudSave)
+    : IBasePointers(services), m_pPlayerProfile(playerProfile), m_pCloudSave(cloudSave)
+{
+    DistributeSystemPointers();
+}
+
+CGameSystemPointers::~CGameSystemPointers()
+{
+    delete m_pPlayerProfile;
+    m_pPlayerProfile = nullptr;
+}
+
+void CGameSystemPointers::DistributeSystemPointers()
+{
+    if (m_pPlayerProfile)
+        m_pPlayerProfile->m_pSystemPointers = this;
+}
+
+void CGameSystemPointers::LoadPlayerProfile()
+{
+    m_pPlayerProfile->LoadRankGateways(m_pFileIO);
+    m_pPlayerProfile->Load(m_pFileIO, true);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+// The clocks the profile spaces its saves with and stamps its records with. The game uses the
+// system's; tests install their own.
+class IProfileClock
+{
+public:
+    virtual ~IProfileClock() = default;
+
+    // Seconds that never step back, whatever the device's date does.
+    virtual double GetMonotonicSeconds() const = 0;
+    // UTC milliseconds corrected by the server; the device's own time until the server answered.
+    virtual int64_t GetServerTimeMs() const = 0;
+    virtual bool IsServerTimeSynced() const = 0;
+    virtual int64_t GetDeviceUtcSeconds() const = 0;
+};
+
+// The engine's monotonic clock and the device's calendar. No server time reaches the profile
+// yet, so the server clock reads the device's.
+class CSystemProfileClock : public IProfileClock
+{
+public:
+    double GetMonotonicSeconds() const override;
+    int64_t GetServerTimeMs() const override;
+    bool IsServerTimeSynced() const override { return false; }
+    int64_t GetDeviceUtcSeconds() const override;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/ProfileClock.h"
+
+#include <string>
+
+// A clock the test moves by hand.
+struct FakeProfileClock : IProfileClock
+{
+    double GetMonotonicSeconds() const override { return monotonicSeconds; }
+    int64_t GetServerTimeMs() const override { return serverTimeMs; }
+    bool IsServerTimeSynced() const override { return serverTimeSynced; }
+    int64_t GetDeviceUtcSeconds() const override { return deviceUtcSeconds; }
+
+    double monotonicSeconds = 500.0;
+    int64_t serverTimeMs = 1'700'000'123'456;
+    bool serverTimeSynced = false;
+    int64_t deviceUtcSeconds = 1'700'000'000;
+};
+
+// The profiles of the test pack's "Profile.save" fixtures, a new player's, one a few games in and
+// one that sets every field to something other than its default. Tower entries use the
+// vocabulary's names, and the late one also an entry of a tower this version does not know.
+void MakeNewProfile(SPlayerProfileData& profile);
+void MakeMidProfile(SPlayerProfileData& profile);
+void MakeLateProfile(SPlayerProfileData& profile);
+
+// The test pack: an asset root whose rank table is {100, 200, 300}.
+std::string TestPackFolder();
+// The committed "Profile.save" of a stage: "new", "mid" or "late".
+std::string StageProfileBytes(const std::string& stage);
