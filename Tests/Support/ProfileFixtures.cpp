@@ -169,7 +169,7 @@ void MakeLateProfile(SPlayerProfileData& profile)
 
 std::string TestPackFolder()
 {
-    return SKYRALLY_TEST_DATA_DIR "/pack";
+    return SKYRALLY_TEST_PACK_DIR;
 }
 
 std::string StageProfileBytes(const std::string& stage)

@@ -26,7 +26,7 @@ void MakeNewProfile(SPlayerProfileData& profile);
 void MakeMidProfile(SPlayerProfileData& profile);
 void MakeLateProfile(SPlayerProfileData& profile);
 
-// The test pack: an asset root whose rank table is {100, 200, 300}.
+// The built test pack: an asset root, with its data archive, whose rank table is {100, 200, 300}.
 std::string TestPackFolder();
 // The committed "Profile.save" of a stage: "new", "mid" or "late".
 std::string StageProfileBytes(const std::string& stage);

@@ -82,32 +82,9 @@ TEST(SkyrallyGame, StartsOnlyWithItsDataArchive)
     LegacyFeatures::ResetAll();
 }
 
-namespace
-{
-// Starts the game over an asset root whose data archive holds the test pack's rank table.
-void StartWithTestPack(CSkyrallyGame& game, TempFolder& root)
-{
-    game.SetAssetRoot(root.Path());
-    game.PreInit();
-    if (!root.Exists("Assets/ZLT5.jet"))
-    {
-        std::filesystem::create_directories(root / "Assets/JSON");
-        std::filesystem::copy_file(TestPackFolder() + "/" + CPlayerProfileV1::RankGatewaysFile,
-                                   root / CPlayerProfileV1::RankGatewaysFile);
-        ASSERT_EQ(RunProgram({"zip", "-q", "-r", "-P", game.m_pFileIO->GetArchivePassword(),
-                              "Assets/ZLT5.jet", "Assets/JSON"},
-                             root.Path()),
-                  0);
-        std::filesystem::remove_all(root / "Assets/JSON");
-    }
-    ASSERT_TRUE(game.Initialise());
-}
-} // namespace
-
 TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
 {
     TestFileIO t; // the game's documents folder, inside a temporary folder
-    TempFolder root;
     double now = 100.0;
     CCore::SetTimeSource([&] { return now; });
     auto tokensInFile = [&]
@@ -115,7 +92,9 @@ TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
     {
         CSkyrallyGame game;
         game.m_version.SetNumber(10203);
-        ASSERT_NO_FATAL_FAILURE(StartWithTestPack(game, root));
+        game.SetAssetRoot(TestPackFolder());
+        game.PreInit();
+        ASSERT_TRUE(game.Initialise());
         CPlayerProfileV1* profile = game.GetSystemPointers()->m_pPlayerProfile;
         EXPECT_EQ(profile->m_pSystemPointers, game.GetSystemPointers());
         EXPECT_EQ(profile->m_fileName, "Profile.save");
@@ -149,7 +128,9 @@ TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
     EXPECT_EQ(tokensInFile(), 4u);
 
     CSkyrallyGame next;
-    ASSERT_NO_FATAL_FAILURE(StartWithTestPack(next, root));
+    next.SetAssetRoot(TestPackFolder());
+    next.PreInit();
+    ASSERT_TRUE(next.Initialise());
     EXPECT_FALSE(next.GetSystemPointers()->m_pPlayerProfile->m_bFreshProfile);
     EXPECT_EQ(next.GetSystemPointers()->m_pPlayerProfile->Tokens, 4u);
     CCore::SetTimeSource(nullptr);
