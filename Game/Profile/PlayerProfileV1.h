@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/XPProgress.h"
 #include "Game/Profile/ProfileRecords.h"
 #include "Utilities/JsonSpirit.h"
@@ -64,7 +65,7 @@ struct SPlayerProfileData
     std::map<std::string, uint32_t> TowerUnlockPopCount;
     std::map<std::string, uint32_t> TowerInventory; // agents and towers owned
     std::vector<std::string> ViewedAgents;
-    std::string pendingLevelUpTower; // "PendingLevelUpTower"; empty for none
+    uint64_t pendingLevelUpTower = 0; // tower type; 0 for none
 
     // Statistics and achievements.
     uint64_t TotalPuffetsPopped = 0;
@@ -272,7 +273,12 @@ template <class Self, class V> void SPlayerProfileData::Persist(Self& self, V& v
     v.Field("TowerUnlockPopCount", self.TowerUnlockPopCount);
     v.NamedValues("TowerInventory", "Amount", self.TowerInventory);
     v.Field("ViewedAgents", self.ViewedAgents, UniqueIds);
-    v.Field("PendingLevelUpTower", self.pendingLevelUpTower);
+    // Saved by name; a tower this version does not know reads as none.
+    const char* pendingName = NameOfBit(TowerType::Names, self.pendingLevelUpTower);
+    std::string pending = V::Writing && pendingName ? pendingName : "";
+    v.Field("PendingLevelUpTower", pending);
+    if constexpr (!V::Writing)
+        self.pendingLevelUpTower = BitOfName(TowerType::Names, pending);
 
     v.Field("TotalPuffetsPopped", self.TotalPuffetsPopped);
     v.Field("TotalDIVAdPopped", self.TotalDIVAdPopped);

@@ -84,7 +84,7 @@ void MakeLateProfile(SPlayerProfileData& profile)
     profile.TowerUnlockPopCount = {{"VuduzuVod", 65'000}};
     profile.TowerInventory = {{"MeerkatSpy", 3}, {"MeerkatSpyPro", 1}};
     profile.ViewedAgents = {"MeerkatSpy"};
-    profile.pendingLevelUpTower = "SniperZedezo";
+    profile.pendingLevelUpTower = TowerType::SniperZedezo;
 
     profile.TotalPuffetsPopped = 9'000'000'000;
     profile.TotalDIVAdPopped = 7;

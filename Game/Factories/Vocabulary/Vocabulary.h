@@ -2,8 +2,10 @@
 
 #include "Utilities/FlagStringConvertor.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Every vocabulary of the definition files is written once, as an X-macro list of its names in
 // index order. The list yields the enumerators the code uses, the name table the flag-string
@@ -52,4 +54,22 @@ void AddVocabulary(CFlagStringConvertor& convertor, uint32_t category, const cha
                    int32_t kind)
 {
     convertor.AddCategory(category, names, static_cast<uint32_t>(N), kind);
+}
+
+// The name of a one-bit value in a bit vocabulary; null for 0, for several bits and past the names.
+template <size_t N> const char* NameOfBit(const char* const (&names)[N], uint64_t value)
+{
+    if (!std::has_single_bit(value))
+        return nullptr;
+    const size_t index = static_cast<size_t>(std::countr_zero(value));
+    return index < N ? names[index] : nullptr;
+}
+
+// The bit a name stands for in a bit vocabulary; 0 for a name it lacks.
+template <size_t N> uint64_t BitOfName(const char* const (&names)[N], std::string_view name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i])
+            return uint64_t(1) << i;
+    return 0;
 }

@@ -353,7 +353,8 @@ TEST_F(ProfileTest, BadKeysKeepTheirDefaultsAndUnknownOnesAreWrittenBack)
                  {"InProgress", true},
                  {"PathIndex", 7},
                  {"Progress", mArray{1, 2, 3, 4, 5}}},
-         mValue()}, // checked below
+         mValue()},                                 // checked below
+        {"PendingLevelUpTower", "FutureTower", ""}, // a type this version lacks: none
         {"FromANewerVersion", futureEntry, futureEntry},
     };
     mObject file;

@@ -66,6 +66,13 @@ TEST(Vocabularies, NamesAndValues)
     EXPECT_EQ(TowerType::GameDummy, uint64_t(1) << 59);
     EXPECT_EQ(tower.GetFlagFromString(1, "Submerge"), 1024u);
     EXPECT_EQ(tower.GetFlagFromString(3, "Pursuit"), 32u);
+    // The same lookups straight on a name table, for code without a convertor.
+    EXPECT_STREQ(NameOfBit(TowerType::Names, TowerType::GameDummy), "GameDummy");
+    EXPECT_EQ(NameOfBit(TowerType::Names, 0), nullptr);
+    EXPECT_EQ(NameOfBit(TowerType::Names, 6), nullptr);
+    EXPECT_EQ(NameOfBit(TowerType::Names, uint64_t(1) << 63), nullptr);
+    EXPECT_EQ(BitOfName(TowerType::Names, "TackTower"), 4u);
+    EXPECT_EQ(BitOfName(TowerType::Names, "FutureTower"), 0u);
 
     EXPECT_EQ(weapon.FlagToString(0, 203), "BossWeaken");
     EXPECT_EQ(weapon.FlagToString(0, 204), "INVALID");
