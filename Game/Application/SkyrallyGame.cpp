@@ -31,6 +31,7 @@ bool CSkyrallyGame::Initialise()
         return false;
     // Files in the cache folder (downloads) override the shipped ones.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
+    SetupSprites();
 
     auto* profile = new CPlayerProfileV1();
     m_pSystemPointers = std::make_unique<CGameSystemPointers>(*this, profile, nullptr);

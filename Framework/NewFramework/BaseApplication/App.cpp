@@ -5,6 +5,9 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Console/Console.h"
 #include "Events/EventManager.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Management/TextureMemoryListener.h"
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "Graphics/Render/RenderLayer.h"
 #include "Graphics/Render/RenderManager.h"
@@ -20,9 +23,13 @@
 #include "Platform/GameController.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/MusicManager.h"
+#include "Platform/OpenGL/GLTextureLoader.h"
 #include "Platform/SoundManager.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
+#include "Utilities/JSON/JSONWrapper.h"
+#include "Utilities/JSON/JSON_PropertyReader.h"
+#include "Utilities/Logger.h"
 #include "Utilities/MemoryTracker.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/TimerTracker.h"
@@ -51,6 +58,11 @@ CApp::~CApp()
     // Music streams play on the sound manager's audio context.
     m_musicManager.reset();
     m_soundManager.reset();
+    // Textures go after the screens whose sprites show them, and before the file IO.
+    m_textureManager.reset();
+    m_textureLoader.reset();
+    m_glTextureLoader.reset();
+    m_textureMemoryListener.reset();
     m_fileIO.reset();
 }
 
@@ -62,7 +74,66 @@ void CApp::PreInit()
         fileIO->SetAssetRoot(m_assetRoot);
     m_fileIO = std::move(fileIO);
     m_pFileIO = m_fileIO.get();
+    m_textureLoader = std::make_unique<CTextureLoader>(m_pFileIO);
+    m_pTextureLoader = m_textureLoader.get();
+    m_glTextureLoader = std::make_unique<GLTextureLoader>();
+    m_textureLoader->AddListener(m_glTextureLoader.get());
+    m_textureManager = std::make_unique<CTextureManager>(m_pTextureLoader, m_pFileIO);
+    m_pTextureManager = m_textureManager.get();
+    RenderSystem::SetTextureCommandTarget(m_pTextureManager);
     RenderSystem::SetRenderState(RS_DEPTH_FUNC, COMPARE_LESS_OR_EQUAL);
+}
+
+void CApp::SetupSprites()
+{
+    if (m_useAssetBundles && m_pFileIO && m_pTextureManager)
+        MountAssetBundles();
+    LoadSpriteInfo();
+}
+
+void CApp::MountAssetBundles()
+{
+    const json_spirit::mObject list = CJSONWrapper(m_pFileIO).ReadObject("AssetBundles/packages.json",
+                                                                         m_pFileIO->AssetPolicy);
+    try
+    {
+        JSON_PropertyReader reader;
+        reader.PropertyObject = &list;
+        std::vector<std::string> packages;
+        reader.Read(packages, "packages");
+        for (const std::string& name : packages)
+        {
+            // The list can come from the cache folder: a name must stay inside the bundle folder.
+            if (!CBaseFileIO::IsSafeName(name))
+            {
+                SKY_LOG("AssetBundle name '%s' is not a plain file name; skipped", name);
+                continue;
+            }
+            const std::string path = m_pFileIO->GetFullPath(eFileLocation::Asset, "AssetBundles/" + name);
+            if (m_pFileIO->OpenArchive(path, 0, FILE_READ))
+                m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, path);
+            else
+                SKY_LOG("Failed to load AssetBundle archive at: %s, this is not a problem if bundle was [copy]'d and "
+                        "we are still able to find a sprite info xml",
+                        path);
+            const std::string sheet =
+                StringHelper::Format("Assets/Textures/%s_SpriteInfo.xml", name.substr(0, name.find('.')));
+            if (m_pFileIO->FileExists(sheet, m_pFileIO->AssetPolicy))
+                m_pTextureManager->LoadTextureXMLFile(sheet, m_lowMemoryDevice);
+            else
+                SKY_LOG("AssetBundle '%s' has no sprite info file", path);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        SKY_LOG("%s", e.what());
+    }
+}
+
+void CApp::LoadSpriteInfo()
+{
+    if (m_pTextureManager)
+        m_pTextureManager->LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", m_lowMemoryDevice);
 }
 
 bool CApp::InitServices(bool startNetworking)
@@ -70,6 +141,11 @@ bool CApp::InitServices(bool startNetworking)
     m_memoryTracker = std::make_unique<CMemoryTracker>();
     m_memoryTrackerTTY = std::make_unique<CMemoryTrackerTTY>();
     m_memoryTracker->AddListener(m_memoryTrackerTTY.get());
+    if (m_textureLoader)
+    {
+        m_textureMemoryListener = std::make_unique<CTextureMemoryListener>(*m_memoryTracker);
+        m_textureLoader->AddListener(m_textureMemoryListener.get());
+    }
     m_timerTracker = std::make_unique<CTimerTracker>();
     m_pApp = this;
     m_input = std::make_unique<CInput>();
@@ -233,6 +309,8 @@ void CApp::Shutdown()
         m_frameBarrier->arrive_and_wait();
         m_renderThread.join();
     }
+    if (m_textureLoader)
+        m_textureLoader->Shutdown();
     // Nothing will draw what is still queued.
     CRenderManager::GetInstance()->Reset();
     CRenderQueue::GetInstance()->Reset();

@@ -17,6 +17,8 @@
 class CCurlHttpRequestManager;
 class CMemoryTracker;
 class CMemoryTrackerTTY;
+class CTextureMemoryListener;
+class GLTextureLoader;
 class CTimerTracker;
 class CTimerTrackerGraph;
 class IGLView;
@@ -72,7 +74,9 @@ public:
     virtual int32_t GetRequiredDLCState() const { return DLC_STATE_NONE; }
     virtual void SetRequiredDLCState(eRequiredDLCState state);
     virtual CStoreInterface* CreateStoreInterface() { return nullptr; }
-    virtual void SetupSprites() {}
+    // Mounts the asset bundles (when m_useAssetBundles is set) with their sprite sheets, then
+    // loads the start-up sheets.
+    virtual void SetupSprites();
     virtual void SetupFonts() {}
     virtual void PreProcess() {}
 
@@ -83,6 +87,8 @@ public:
     void BeginFrame();
     void EndFrame();
     void InitNetworking(const SNetworkQueueSettings& settings);
+    // "Assets/Textures/SpriteInfo.xml" into the texture manager.
+    void LoadSpriteInfo();
 
     // Stops and joins the render thread and the service threads; called by the destructor, and
     // by the desktop runner before it tears the window down.
@@ -106,6 +112,10 @@ public:
 protected:
     // Services created by PreInit and InitServices and owned here.
     std::unique_ptr<CBaseFileIO> m_fileIO;
+    std::unique_ptr<CTextureLoader> m_textureLoader;
+    std::unique_ptr<GLTextureLoader> m_glTextureLoader;
+    std::unique_ptr<CTextureManager> m_textureManager;
+    std::unique_ptr<CTextureMemoryListener> m_textureMemoryListener;
     std::unique_ptr<CMemoryTracker> m_memoryTracker;
     std::unique_ptr<CMemoryTrackerTTY> m_memoryTrackerTTY;
     std::unique_ptr<CTimerTracker> m_timerTracker;
@@ -123,6 +133,7 @@ protected:
 
 private:
     void RenderThreadMain(IGLView* view);
+    void MountAssetBundles();
     void ReportFrameTimes(std::chrono::steady_clock::time_point workEnd);
 
     static GameTime s_gameTime;

@@ -18,6 +18,7 @@ enum eTextureType : int32_t
 
 enum eTextureSize : int32_t
 {
+    TEXTURE_SIZE_NONE = 0, // an image found outside the size folders
     TEXTURE_SIZE_LOW = 1,
     TEXTURE_SIZE_HIGH = 2,
     TEXTURE_SIZE_TABLET = 3,
@@ -52,7 +53,7 @@ public:
     eTextureType m_type = TEXTURE_TYPE_PNG;
     eTextureLoadState m_loadState = TEXTURE_STATE_NONE;
     uint8_t* m_pixels = nullptr;   // malloc'd
-    int32_t m_storageLocation = 3; // the file policy of the loader: Asset
+    int32_t m_storageLocation = 3; // the loader's file policy: 0 Document, 1 Cache, 3 Asset, 5 External
     uint32_t m_textureId = 0;      // the GL texture name; 0 while there is none
     uint32_t m_dataSize = 0;
     eTextureSize m_sizeClass = TEXTURE_SIZE_LOW;

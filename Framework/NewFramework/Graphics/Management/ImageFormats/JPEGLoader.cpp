@@ -154,7 +154,7 @@ bool ReadSize(SJpegDecode* state, const uint8_t* data, uint32_t length)
 }
 } // namespace
 
-uint8_t* LoadJPEGTexture(CBaseFileIO* fileIO, const std::string& path, CFilePolicy& policy, int32_t* width,
+uint8_t* LoadJPEGTexture(CBaseFileIO* fileIO, const std::string& path, const CFilePolicy& policy, int32_t* width,
                          int32_t* height, uint32_t* size)
 {
     std::string bytes;

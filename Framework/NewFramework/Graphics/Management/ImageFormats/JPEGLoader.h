@@ -11,7 +11,7 @@ class CFilePolicy;
 // the caller frees; the padding is zero. Null after logging on any failure.
 
 // A JPEG file; width and height are each rounded up to a multiple of 4.
-uint8_t* LoadJPEGTexture(CBaseFileIO* fileIO, const std::string& path, CFilePolicy& policy, int32_t* width,
+uint8_t* LoadJPEGTexture(CBaseFileIO* fileIO, const std::string& path, const CFilePolicy& policy, int32_t* width,
                          int32_t* height, uint32_t* size);
 // A JPEG in memory; width and height each grow by their own remainder modulo 4 (the layout of
 // the colour part of a jpng image). Decodes into output when one is given: it must hold

@@ -125,7 +125,7 @@ uint8_t* load_png_stream(IFile* file, bool greyToRgb, bool filler, bool topDown,
     return state.pixels;
 }
 
-uint8_t* load_png(CBaseFileIO* fileIO, const std::string& fileName, CFilePolicy& policy, int32_t* width,
+uint8_t* load_png(CBaseFileIO* fileIO, const std::string& fileName, const CFilePolicy& policy, int32_t* width,
                   int32_t* height)
 {
     std::unique_ptr<IFile> file(fileIO->OpenFile(fileName, policy, FILE_READ));

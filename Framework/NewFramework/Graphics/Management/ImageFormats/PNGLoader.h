@@ -19,7 +19,7 @@ public:
 // logging; rows are top row first.
 
 // A PNG file as 8-bit RGBA whatever its colour type: width × height × 4 bytes.
-uint8_t* load_png(CBaseFileIO* fileIO, const std::string& fileName, CFilePolicy& policy, int32_t* width,
+uint8_t* load_png(CBaseFileIO* fileIO, const std::string& fileName, const CFilePolicy& policy, int32_t* width,
                   int32_t* height);
 // A PNG in memory with only the transparency expanded: an 8-bit grey image gives one byte
 // per pixel. bytesPerPixel, when given, receives the layout's pixel size.

@@ -1,100 +1,20 @@
-#include "BaseApplication/App.h"
-#include "Graphics/FrameCapture.h"
-#include "Graphics/FrameObserver.h"
 #include "Graphics/Objects/DebugCircle.h"
 #include "Graphics/Objects/DebugLines.h"
 #include "Graphics/Objects/ScissorObject.h"
-#include "Graphics/PngWriter.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Graphics/Render/TextureCommandTarget.h"
 #include "Platform/Core.h"
-#include "Platform/Linux/HeadlessGLView.h"
-#include "Utilities/ScreenInfo.h"
+#include "Support/HeadlessApp.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 
 namespace
 {
-class TestApp : public CApp
+// The application's frames, drawn over the headless view.
+class RenderFrameTest : public HeadlessAppTest
 {
-public:
-    std::string GetGameCode() const override { return "test"; }
-};
-
-// Keeps the last frame the render thread presents.
-struct LastFrame : IFrameObserver
-{
-    void BeforePresent(uint32_t, uint32_t w, uint32_t h) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        pixels = ReadFramebufferPixels(w, h);
-        width = w;
-        height = h;
-        ++frames;
-    }
-    CRGBA At(uint32_t x, uint32_t y)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return CRGBA(p[0], p[1], p[2], p[3]);
-    }
-    std::mutex mutex;
-    std::vector<uint8_t> pixels;
-    uint32_t width = 0, height = 0;
-    int frames = 0;
-};
-
-// A headless application whose points are pixels, with an observer on its frames.
-class RenderFrameTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        savedScreen = *CScreenInfo::GetInstance();
-        CScreenInfo::GetInstance()->contentScale = 1.0f;
-        std::string error;
-        ASSERT_TRUE(view.Create(error)) << error;
-        RenderSystem::AddFrameObserver(&frame);
-        app.PreInit();
-        app.StartRenderThread(&view);
-        app.Initialise();
-    }
-    void TearDown() override
-    {
-        app.Shutdown();
-        RenderSystem::RemoveFrameObserver(&frame);
-        *CScreenInfo::GetInstance() = savedScreen;
-    }
-
-    // One frame that draws the scene; what it records is drawn in the next frame.
-    void RunFrame(CBasePositionableObject* scene)
-    {
-        app.BeginFrame();
-        app.Process();
-        if (scene)
-            scene->Draw(true);
-        app.EndFrame();
-    }
-
-    // Keeps the frame in the build tree when a check fails, for a look at what was drawn.
-    void KeepImageOnFailure(const std::string& name)
-    {
-        if (!HasFailure())
-            return;
-        const std::string folder = std::string(SKYRALLY_BUILD_DIR) + "/test-output";
-        std::filesystem::create_directories(folder);
-        std::lock_guard<std::mutex> lock(frame.mutex);
-        WritePNG(folder + "/" + name + ".png", frame.width, frame.height, frame.pixels.data());
-        ADD_FAILURE() << "frame kept in " << folder << "/" << name << ".png";
-    }
-
-    CScreenInfo savedScreen;
-    CHeadlessGLView view{160, 120};
-    LastFrame frame;
-    TestApp app;
 };
 
 void ExpectColour(CRGBA actual, CRGBA expected, uint32_t x, uint32_t y)

@@ -1,0 +1,244 @@
+#include "Graphics/Objects/Sprite.h"
+
+#include "BaseApplication/LegacyFeatures.h"
+#include "Graphics/Management/SpriteInfo.h"
+#include "Graphics/Render/RenderManager.h"
+
+#include <algorithm>
+
+namespace
+{
+// The vertex that stands for each single corner when reading: 0, 1, 4 and 2.
+constexpr int32_t ReadingVertex[4] = {0, 1, 4, 2};
+
+uint8_t ToByte(float unit)
+{
+    return static_cast<uint8_t>(static_cast<int32_t>(unit * 255.0f));
+}
+} // namespace
+
+CSprite::CSprite(SSpriteInfo* info, bool baked, float x, float y) : m_baked(false)
+{
+    SetXY(x, y);
+    SetSpriteInfo(info, true);
+    if (baked)
+        BakeLocalTransform();
+}
+
+void CSprite::SetSpriteInfo(SSpriteInfo* info, bool force)
+{
+    if (!info || (!force && info == m_spriteInfo))
+        return;
+    m_spriteInfo = info;
+    SetTexture(info->texture);
+    SetWH(info->frameWidth, info->frameHeight);
+    if (info->vertices.size() != m_vertices.size())
+        m_vertices.assign(info->vertices.size(),
+                          STexturedVertex{0.0f, 0.0f, CRGBA(255, 255, 255, 255), 0.0f, 0.0f});
+    UpdateVerts();
+    for (size_t i = 0; i < m_vertices.size() && i < info->texCoords.size(); ++i)
+    {
+        m_vertices[i].u = info->texCoords[i].x;
+        m_vertices[i].v = info->texCoords[i].y;
+    }
+}
+
+void CSprite::UpdateVerts()
+{
+    if (m_spriteInfo)
+        for (size_t i = 0; i < m_vertices.size() && i < m_spriteInfo->vertices.size(); ++i)
+        {
+            m_vertices[i].x = m_spriteInfo->vertices[i].x;
+            m_vertices[i].y = m_spriteInfo->vertices[i].y;
+        }
+    SetVerts();
+}
+
+void CSprite::BakeLocalTransform()
+{
+    m_baked = true;
+    if (m_vertsDirty)
+        UpdateVerts();
+    SetMatrixDirty();
+    CalculateLocalMatrix();
+    for (STexturedVertex& vertex : m_vertices)
+    {
+        const CVec2 baked = m_matrix.TransformPoint(CVec2(vertex.x, vertex.y));
+        vertex.x = baked.x;
+        vertex.y = baked.y;
+    }
+}
+
+bool CSprite::IsDrawn() const
+{
+    if (!IsVisible())
+        return false;
+    if (!LegacyFeatures::DrawOnlyIfAncestorsVisible())
+        return true;
+    for (const CBasePositionableObject* node = GetParent(); node; node = node->GetParent())
+        if (!node->IsVisible())
+            return false;
+    return true;
+}
+
+void CSprite::Draw(bool drawChildren)
+{
+    if (!IsDrawn())
+        return;
+    if (m_vertsDirty)
+        UpdateVerts();
+    if (!m_baked)
+        UpdateMatrix(false);
+    if (!m_vertices.empty())
+    {
+        IRenderBatch* batch = CRenderManager::GetInstance()->GetBatch(*this);
+        const auto count = static_cast<uint32_t>(m_vertices.size());
+        STexturedVertex* out = batch ? batch->AddVertices(m_vertices.data(), count) : nullptr;
+        if (out)
+        {
+            const float* multiply = m_combinedMultiply;
+            if (multiply[0] != 1.0f || multiply[1] != 1.0f || multiply[2] != 1.0f || multiply[3] != 1.0f)
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    CRGBA& c = out[i].colour;
+                    c = CRGBA(static_cast<int>(multiply[0] * c.r), static_cast<int>(multiply[1] * c.g),
+                              static_cast<int>(multiply[2] * c.b), static_cast<int>(multiply[3] * c.a));
+                }
+            const CMatrix* transform =
+                !m_baked ? &m_matrix : (GetParent() ? &GetParent()->GetMatrix() : nullptr);
+            if (transform)
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    const CVec2 p = transform->TransformPoint(CVec2(out[i].x, out[i].y));
+                    out[i].x = p.x;
+                    out[i].y = p.y;
+                }
+        }
+    }
+    if (drawChildren)
+        DrawChildren();
+}
+
+template <typename Write> void CSprite::ForCorner(int32_t corner, Write write)
+{
+    static constexpr int32_t CornerVertices[4][2] = {{0, 5}, {1, -1}, {4, -1}, {2, 3}};
+    if (m_vertices.empty() || corner < 0 || corner > AllCorners)
+        return;
+    if (corner == AllCorners)
+    {
+        for (STexturedVertex& vertex : m_vertices)
+            write(vertex.colour);
+        return;
+    }
+    for (int32_t index : CornerVertices[corner])
+        if (index >= 0 && static_cast<size_t>(index) < m_vertices.size())
+            write(m_vertices[static_cast<size_t>(index)].colour);
+}
+
+void CSprite::SetColour(const CRGBA& colour, int32_t corner)
+{
+    ForCorner(corner, [&](CRGBA& c) { c = colour; });
+}
+
+void CSprite::SetColour(float r, float g, float b, float a, int32_t corner)
+{
+    SetColour(ToByte(r), ToByte(g), ToByte(b), ToByte(a), corner);
+}
+
+void CSprite::SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a, int32_t corner)
+{
+    SetColour(CRGBA(r, g, b, a), corner);
+}
+
+void CSprite::SetColourRecursive(const CRGBA& colour, int32_t corner)
+{
+    SetColour(colour, corner);
+    ForEachSpriteChild([&](CSprite& sprite) { sprite.SetColourRecursive(colour, corner); });
+}
+
+void CSprite::SetColourRGB(float r, float g, float b, int32_t corner)
+{
+    SetColourRGB(ToByte(r), ToByte(g), ToByte(b), corner);
+}
+
+void CSprite::SetColourRGB(uint8_t r, uint8_t g, uint8_t b, int32_t corner)
+{
+    ForCorner(corner,
+              [&](CRGBA& c)
+              {
+                  c.r = r;
+                  c.g = g;
+                  c.b = b;
+              });
+}
+
+void CSprite::SetAlphaRecursive(float alpha, int32_t corner)
+{
+    SetAlpha(alpha, corner);
+    ForEachSpriteChild([&](CSprite& sprite) { sprite.SetAlphaRecursive(alpha, corner); });
+}
+
+void CSprite::SetAlpha(float alpha, int32_t corner)
+{
+    SetAlpha(ToByte(alpha), corner);
+}
+
+void CSprite::SetAlpha(uint8_t alpha, int32_t corner)
+{
+    ForCorner(corner, [&](CRGBA& c) { c.a = alpha; });
+}
+
+CRGBA CSprite::GetColour(int32_t corner) const
+{
+    if (m_vertices.size() < 5)
+        return CRGBA(255, 255, 255, 255);
+    if (corner >= 0 && corner < AllCorners)
+        return m_vertices[static_cast<size_t>(ReadingVertex[corner])].colour;
+    int sum[4] = {};
+    for (int32_t index : ReadingVertex)
+    {
+        const CRGBA& c = m_vertices[static_cast<size_t>(index)].colour;
+        sum[0] += c.r;
+        sum[1] += c.g;
+        sum[2] += c.b;
+        sum[3] += c.a;
+    }
+    return CRGBA(sum[0] / 4, sum[1] / 4, sum[2] / 4, sum[3] / 4);
+}
+
+float CSprite::GetAlpha(int32_t corner) const
+{
+    if (m_vertices.size() < 5)
+        return 1.0f;
+    if (corner >= 0 && corner < AllCorners)
+        return m_vertices[static_cast<size_t>(ReadingVertex[corner])].colour.a / 255.0f;
+    float sum = 0.0f;
+    for (int32_t index : ReadingVertex)
+        sum += m_vertices[static_cast<size_t>(index)].colour.a;
+    return sum * 0.25f / 255.0f;
+}
+
+void CSprite::SetColourMultiply(float r, float g, float b, float a)
+{
+    const float values[4] = {r, g, b, a};
+    std::copy(std::begin(values), std::end(values), m_colourMultiply);
+    UpdateCombinedMultiply();
+}
+
+void CSprite::SetSecondaryColourMultiply(const float multiply[4])
+{
+    std::copy(multiply, multiply + 4, m_secondaryMultiply);
+    UpdateCombinedMultiply();
+}
+
+void CSprite::SetSecondaryColourMultiplyRecursive(const float multiply[4])
+{
+    SetSecondaryColourMultiply(multiply);
+    ForEachSpriteChild([&](CSprite& sprite) { sprite.SetSecondaryColourMultiplyRecursive(multiply); });
+}
+
+void CSprite::UpdateCombinedMultiply()
+{
+    for (int i = 0; i < 4; ++i)
+        m_combinedMultiply[i] = m_colourMultiply[i] * m_secondaryMultiply[i];
+}

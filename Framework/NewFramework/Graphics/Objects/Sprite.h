@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Graphics/Objects/RenderableTextureObject.h"
+#include "Math/RGBA.h"
+
+#include <cstdint>
+
+struct SSpriteInfo;
+
+// Corners of a sprite for its colour setters: 0 top-left, 1 top-right, 2 bottom-left,
+// 3 bottom-right; 4 means all four.
+inline constexpr int32_t AllCorners = 4;
+
+enum eSpriteKind : uint32_t
+{
+    SPRITE_KIND_PLAIN = 1,
+    SPRITE_KIND_COMPOUND = 2,
+};
+
+// A picture cut from a sprite sheet: one frame (SSpriteInfo) with a colour per corner and
+// colour multipliers. Each frame it is visible, it appends its transformed, tinted vertices to
+// the render manager's batch. A baked sprite has its local transform applied to its vertices
+// once, for sprites that never move against their parent.
+class CSprite : public CRenderableTextureObject
+{
+public:
+    CSprite(SSpriteInfo* info, bool baked, float x, float y);
+
+    // Shows another frame (ignored when null, or when it is the current one unless forced).
+    // Per-corner colours survive a frame of the same vertex count; another count resets them
+    // to white.
+    virtual void SetSpriteInfo(SSpriteInfo* info, bool force);
+    SSpriteInfo* GetSpriteInfo() const { return m_spriteInfo; }
+    void Draw(bool drawChildren) override;
+    // Positions from the frame, then the alignment.
+    void UpdateVerts() override;
+    void BakeLocalTransform();
+    bool IsBaked() const { return m_baked; }
+
+    virtual void SetColour(const CRGBA& colour, int32_t corner);
+    // Channels 0..1, truncated to bytes.
+    void SetColour(float r, float g, float b, float a, int32_t corner);
+    void SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a, int32_t corner);
+    // This sprite, then every sprite below it; other nodes end the walk down their branch.
+    virtual void SetColourRecursive(const CRGBA& colour, int32_t corner);
+    void SetColourRGB(float r, float g, float b, int32_t corner);
+    virtual void SetColourRGB(uint8_t r, uint8_t g, uint8_t b, int32_t corner);
+    virtual void SetAlphaRecursive(float alpha, int32_t corner);
+    virtual void SetAlpha(float alpha, int32_t corner);
+    virtual void SetAlpha(uint8_t alpha, int32_t corner);
+    // A corner's colour; any other value gives the average of the four.
+    virtual CRGBA GetColour(int32_t corner) const;
+    virtual float GetAlpha(int32_t corner) const;
+
+    // Multipliers of the drawn colours (not of the vertices), red, green, blue, alpha.
+    void SetColourMultiply(float r, float g, float b, float a);
+    void SetSecondaryColourMultiply(const float multiply[4]);
+    virtual void SetSecondaryColourMultiplyRecursive(const float multiply[4]);
+    const float* GetCombinedColourMultiply() const { return m_combinedMultiply; }
+
+    eSpriteKind GetSpriteKind() const { return m_spriteKind; }
+
+protected:
+    // Whether this sprite draws: itself visible and, with DrawOnlyIfAncestorsVisible, every
+    // ancestor too.
+    bool IsDrawn() const;
+    void SetSpriteKind(eSpriteKind kind) { m_spriteKind = kind; }
+    // Calls call on every child that is a sprite.
+    template <typename Call> void ForEachSpriteChild(Call call)
+    {
+        for (const CBasePositionableObject& child : GetChildren())
+            if (auto* sprite = dynamic_cast<CSprite*>(const_cast<CBasePositionableObject*>(&child)))
+                call(*sprite);
+    }
+
+private:
+    void UpdateCombinedMultiply();
+    // Calls write on the vertices of a corner (all six for 4); nothing for other values.
+    template <typename Write> void ForCorner(int32_t corner, Write write);
+
+    SSpriteInfo* m_spriteInfo = nullptr;
+    eSpriteKind m_spriteKind = SPRITE_KIND_PLAIN;
+    float m_colourMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_secondaryMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_combinedMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_baked;
+};

@@ -1,0 +1,204 @@
+#include "Graphics/Objects/Sprite.h"
+#include "BaseApplication/LegacyFeatures.h"
+#include "Graphics/Management/SpriteInfo.h"
+#include "Support/LogCapture.h"
+#include "Support/RenderRecording.h"
+#include "Utilities/ScreenInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const CRGBA White(255, 255, 255, 255);
+const CRGBA Red(255, 0, 0, 255);
+
+class SpriteTest : public RenderRecording
+{
+protected:
+    SpriteTest() : savedScreen(*CScreenInfo::GetInstance())
+    {
+        // A 100 × 50 frame of a 128 × 64 texture, unscaled.
+        frame = MakeSpriteInfo(128, 64, 0, 0, 100, 50, 1, 1, 0, 0, 0, 0);
+        other = MakeSpriteInfo(128, 64, 0, 0, 20, 10, 1, 1, 0, 0, 0, 0);
+    }
+    ~SpriteTest() override
+    {
+        *CScreenInfo::GetInstance() = savedScreen;
+        LegacyFeatures::ResetAll();
+    }
+
+    // The vertices the drawing appended to the batches this frame.
+    static std::vector<STexturedVertex> Drawn()
+    {
+        std::vector<STexturedVertex> vertices;
+        for (const IRenderBatch* batch : Batches())
+            vertices.insert(vertices.end(), Vertices<STexturedVertex>(batch),
+                            Vertices<STexturedVertex>(batch) + batch->GetVertexCount());
+        return vertices;
+    }
+
+    static CVec2 Min(const std::vector<STexturedVertex>& v)
+    {
+        CVec2 m(1e9f, 1e9f);
+        for (const STexturedVertex& p : v)
+            m = CVec2(std::min(m.x, p.x), std::min(m.y, p.y));
+        return m;
+    }
+    static CVec2 Max(const std::vector<STexturedVertex>& v)
+    {
+        CVec2 m(-1e9f, -1e9f);
+        for (const STexturedVertex& p : v)
+            m = CVec2(std::max(m.x, p.x), std::max(m.y, p.y));
+        return m;
+    }
+
+    CScreenInfo savedScreen;
+    SSpriteInfo frame;
+    SSpriteInfo other;
+    LogCapture log;
+};
+} // namespace
+
+TEST_F(SpriteTest, AlignmentPlacesTheGeometry)
+{
+    CSprite sprite(&frame, false, 0, 0);
+    EXPECT_EQ(sprite.GetW(), 100.0f);
+    EXPECT_EQ(Min(sprite.GetVertices()), CVec2(-50, -25)) << "centred";
+
+    sprite.SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
+    sprite.UpdateVerts();
+    EXPECT_EQ(Min(sprite.GetVertices()), CVec2(0, 0));
+    EXPECT_EQ(Max(sprite.GetVertices()), CVec2(100, 50));
+
+    sprite.SetAlignment(SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM);
+    EXPECT_TRUE(sprite.AreVertsDirty());
+    sprite.UpdateVerts();
+    EXPECT_EQ(Min(sprite.GetVertices()), CVec2(-100, -50));
+    EXPECT_EQ(Max(sprite.GetVertices()), CVec2(0, 0));
+    EXPECT_FLOAT_EQ(sprite.GetMinX(), -100.0f);
+    EXPECT_FLOAT_EQ(sprite.GetMaxY(), 0.0f);
+
+    sprite.SetCustomAlignmentOffset(CVec2(7, 9));
+    sprite.SetAlignment(SPRITE_ALIGN_CUSTOM, SPRITE_ALIGN_CUSTOM);
+    sprite.UpdateVerts();
+    EXPECT_EQ(Min(sprite.GetVertices()), CVec2(-43, -16));
+
+    // A vertical value on the horizontal axis is logged and keeps the offset it had.
+    sprite.SetXAlignment(SPRITE_ALIGN_TOP);
+    sprite.UpdateVerts();
+    EXPECT_TRUE(log.Contains("Unhandled case in horizontal sprite alignment."));
+    EXPECT_FLOAT_EQ(sprite.GetAppliedAlignmentOffset().x, 7.0f);
+}
+
+TEST_F(SpriteTest, SnapToPixelMovesOddSizesOntoThePixelGrid)
+{
+    const struct
+    {
+        float contentScale, width, offset;
+    } cases[] = {{1.0f, 33.0f, 0.5f}, {1.0f, 32.0f, 0.0f}, {2.0f, 33.0f, 0.0f}, {2.0f, 32.5f, 0.25f}};
+    for (const auto& c : cases)
+    {
+        CScreenInfo::GetInstance()->contentScale = c.contentScale;
+        CSprite sprite(&frame, false, 0, 0);
+        sprite.SetSnapToPixel(true);
+        sprite.SetWH(c.width, 10.0f);
+        sprite.UpdateVerts();
+        EXPECT_FLOAT_EQ(sprite.GetAppliedAlignmentOffset().x, c.offset) << c.contentScale << " " << c.width;
+    }
+}
+
+TEST_F(SpriteTest, CornerColoursAndAlpha)
+{
+    CSprite sprite(&frame, false, 0, 0);
+    sprite.SetColour(Red, 2);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(sprite.GetVertices()[i].colour, i == 4 ? Red : White) << i;
+    EXPECT_EQ(sprite.GetColour(2), Red);
+
+    sprite.SetColour(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0), 0);
+    sprite.SetColour(White, 2);
+    EXPECT_EQ(sprite.GetVertices()[5].colour, CRGBA(0, 0, 0, 0)) << "corner 0 is vertices 0 and 5";
+    EXPECT_EQ(sprite.GetColour(4), CRGBA(191, 191, 191, 191));
+    EXPECT_FLOAT_EQ(sprite.GetAlpha(4), 0.75f);
+
+    sprite.SetColour(1.0f, 0.5f, 0.0f, 1.0f, 3);
+    EXPECT_EQ(sprite.GetVertices()[2].colour, CRGBA(255, 127, 0, 255));
+    EXPECT_EQ(sprite.GetVertices()[3].colour, CRGBA(255, 127, 0, 255));
+    EXPECT_EQ(sprite.GetVertices()[1].colour, White);
+
+    sprite.SetAlpha(0.5f, AllCorners);
+    for (const STexturedVertex& v : sprite.GetVertices())
+        EXPECT_EQ(v.colour.a, 127);
+    sprite.SetColourRGB(uint8_t(1), uint8_t(2), uint8_t(3), 1);
+    EXPECT_EQ(sprite.GetColour(1), CRGBA(1, 2, 3, 127));
+    sprite.SetColour(Red, 5);
+    EXPECT_EQ(sprite.GetColour(1), CRGBA(1, 2, 3, 127)) << "corner 5 changes nothing";
+
+    // Another frame of the same vertex count keeps the colours; the sprite takes its size.
+    sprite.SetSpriteInfo(&other, false);
+    EXPECT_EQ(sprite.GetColour(1), CRGBA(1, 2, 3, 127));
+    EXPECT_EQ(sprite.GetW(), 20.0f);
+    SSpriteInfo triangle = other;
+    triangle.vertices.resize(3);
+    triangle.texCoords.resize(3);
+    sprite.SetSpriteInfo(&triangle, false);
+    ASSERT_EQ(sprite.GetVertices().size(), 3u);
+    EXPECT_EQ(sprite.GetVertices()[1].colour, White) << "another count starts white";
+}
+
+TEST_F(SpriteTest, DrawingTransformsAndTintsCopiesOnly)
+{
+    CSprite sprite(&frame, false, 10, 20);
+    sprite.SetColourMultiply(1.0f, 1.0f, 1.0f, 0.5f);
+    sprite.Draw(true);
+    const std::vector<STexturedVertex> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(drawn[0].x, -40.0f);
+    EXPECT_EQ(drawn[0].y, -5.0f);
+    EXPECT_EQ(drawn[0].colour, CRGBA(255, 255, 255, 127));
+    EXPECT_FLOAT_EQ(drawn[2].u, 100.0f / 128.0f);
+    EXPECT_EQ(sprite.GetVertices()[0].colour.a, 255) << "the sprite's own vertices are untouched";
+    EXPECT_EQ(sprite.GetVertices()[0].x, -50.0f);
+
+    const float half[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    sprite.SetSecondaryColourMultiply(half);
+    EXPECT_FLOAT_EQ(sprite.GetCombinedColourMultiply()[0], 0.5f);
+    EXPECT_FLOAT_EQ(sprite.GetCombinedColourMultiply()[3], 0.5f);
+}
+
+TEST_F(SpriteTest, BakedSpritesKeepTheirPlaceAndHiddenAncestorsHideDrawing)
+{
+    CBasePositionableObject root;
+    root.SetXY(100, 0);
+    CSprite baked(&frame, true, 10, 20);
+    baked.SetParent(&root);
+    baked.SetXY(500, 500); // no effect once baked
+    root.Draw(true);
+    std::vector<STexturedVertex> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(drawn[0].x, 100.0f + 10.0f - 50.0f);
+    EXPECT_EQ(drawn[0].y, 20.0f - 25.0f);
+    Reset();
+
+    // A hidden parent's sprite still draws through its own Draw unless the switch says otherwise.
+    root.SetVisible(false);
+    baked.Draw(true);
+    EXPECT_EQ(Drawn().size(), 6u);
+    Reset();
+    LegacyFeatures::DrawOnlyIfAncestorsVisible.Set(true);
+    baked.Draw(true);
+    EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(SpriteTest, HitBoxesAreStrictAndIgnoreTheOwnTransform)
+{
+    CBasePositionableObject parent;
+    parent.SetXY(5, 5);
+    CSprite sprite(&frame, false, 20, 30);
+    sprite.SetParent(&parent);
+    sprite.SetScale(3.0f, 3.0f);
+    EXPECT_TRUE(sprite.HitTest(CVec2(25 + 50 - 0.001f, 35), 1.0f));
+    EXPECT_FALSE(sprite.HitTest(CVec2(25 + 50, 35), 1.0f));
+    EXPECT_TRUE(sprite.HitTest(CVec2(25, 35 - 24.9f), 1.0f));
+    EXPECT_FALSE(sprite.HitTest(CVec2(25, 35 + 25), 1.0f));
+}
