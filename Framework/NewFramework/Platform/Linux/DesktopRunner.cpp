@@ -10,6 +10,7 @@
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/Linux/LinuxKeyboard.h"
 #include "Platform/Linux/RenderDemoScreen.h"
+#include "Platform/Linux/SpriteDemoScreen.h"
 #include "Platform/Linux/SdlGLView.h"
 #include "Platform/Linux/SdlInput.h"
 #include "Platform/MusicManager.h"
@@ -170,6 +171,8 @@ void CDesktopRunner::OpenDemo(CApp& app)
 {
     if (m_options.demo == "render")
         app.m_pScreenManager->AddChildScreen(new CRenderDemoScreen, nullptr, 0, 0.0f);
+    else if (m_options.demo == "sprites")
+        app.m_pScreenManager->AddChildScreen(new CSpriteDemoScreen, nullptr, 0, 0.0f);
 }
 
 void CDesktopRunner::Launch(CApp& app)
