@@ -309,25 +309,33 @@ std::unique_ptr<SSpriteInfo> CTextureManager::ReadCell(ticpp::Element* element, 
 {
     if (element->Value() != "Cell")
         return nullptr;
-    const float x = element->GetAttribute<float>("x");
-    const float y = element->GetAttribute<float>("y");
-    const float w = element->GetAttribute<float>("w");
-    const float h = element->GetAttribute<float>("h");
-    const int32_t tw = element->GetAttributeOrDefault<int32_t>("tw", m_defaultCellWidth);
-    const int32_t th = element->GetAttributeOrDefault<int32_t>("th", m_defaultCellHeight);
-    const int32_t flipX = element->GetAttributeOrDefault<int32_t>("flipx", 0);
-    const int32_t flipY = element->GetAttributeOrDefault<int32_t>("flipy", 0);
-    const int32_t rotate = element->GetAttributeOrDefault<int32_t>("rotate", 0);
+    const SCellArea area = ReadCellArea(*element);
     const int32_t ax = element->GetAttributeOrDefault<int32_t>("ax", 0);
     const int32_t ay = element->GetAttributeOrDefault<int32_t>("ay", 0);
-    const int32_t aw = element->GetAttributeOrDefault<int32_t>("aw", static_cast<int32_t>(w));
-    const int32_t ah = element->GetAttributeOrDefault<int32_t>("ah", static_cast<int32_t>(h));
+    const int32_t aw = element->GetAttributeOrDefault<int32_t>("aw", static_cast<int32_t>(area.w));
+    const int32_t ah = element->GetAttributeOrDefault<int32_t>("ah", static_cast<int32_t>(area.h));
     const float scale = GetSpriteScale(sizeClass);
-    auto record = std::make_unique<SSpriteInfo>(MakeSpriteInfo(static_cast<uint32_t>(std::max(tw, 0)),
-                                                               static_cast<uint32_t>(std::max(th, 0)), x, y,
-                                                               w, h, scale, scale, ax, ay, aw, ah));
-    ApplyCellTransforms(*record, flipX, flipY, rotate);
+    auto record = std::make_unique<SSpriteInfo>(MakeSpriteInfo(
+        area.textureWidth, area.textureHeight, area.x, area.y, area.w, area.h, scale, scale, ax, ay, aw, ah));
+    ApplyCellTransforms(*record, area.flipX, area.flipY, area.rotate);
     return record;
+}
+
+CTextureManager::SCellArea CTextureManager::ReadCellArea(const ticpp::Element& element) const
+{
+    SCellArea area;
+    area.x = element.GetAttribute<float>("x");
+    area.y = element.GetAttribute<float>("y");
+    area.w = element.GetAttribute<float>("w");
+    area.h = element.GetAttribute<float>("h");
+    area.textureWidth =
+        static_cast<uint32_t>(std::max(element.GetAttributeOrDefault<int32_t>("tw", m_defaultCellWidth), 0));
+    area.textureHeight =
+        static_cast<uint32_t>(std::max(element.GetAttributeOrDefault<int32_t>("th", m_defaultCellHeight), 0));
+    area.flipX = element.GetAttributeOrDefault<int32_t>("flipx", 0);
+    area.flipY = element.GetAttributeOrDefault<int32_t>("flipy", 0);
+    area.rotate = element.GetAttributeOrDefault<int32_t>("rotate", 0);
+    return area;
 }
 
 std::unique_ptr<SAnimationInfo> CTextureManager::ReadAnimation(ticpp::Element* element,
@@ -368,15 +376,7 @@ void CTextureManager::ReadCellBlock(ticpp::Element* element, CTexture* sheetText
                                     SAnimationInfo& animation)
 {
     const std::string blockName = element->GetAttribute("name");
-    const float x = element->GetAttribute<float>("x");
-    const float y = element->GetAttribute<float>("y");
-    const float w = element->GetAttribute<float>("w");
-    const float h = element->GetAttribute<float>("h");
-    const int32_t tw = element->GetAttributeOrDefault<int32_t>("tw", m_defaultCellWidth);
-    const int32_t th = element->GetAttributeOrDefault<int32_t>("th", m_defaultCellHeight);
-    const int32_t flipX = element->GetAttributeOrDefault<int32_t>("flipx", 0);
-    const int32_t flipY = element->GetAttributeOrDefault<int32_t>("flipy", 0);
-    const int32_t rotate = element->GetAttributeOrDefault<int32_t>("rotate", 0);
+    const SCellArea area = ReadCellArea(*element);
     const int32_t frameCount = element->GetAttribute<int32_t>("nFrames");
     const int32_t rows = element->GetAttribute<int32_t>("nRows");
     int32_t columns = element->GetAttributeOrDefault<int32_t>("nColumns", 0);
@@ -393,8 +393,8 @@ void CTextureManager::ReadCellBlock(ticpp::Element* element, CTexture* sheetText
         return;
     }
 
-    const float cellW = (w - padX * static_cast<float>(columns - 1)) / static_cast<float>(columns);
-    const float cellH = (h - padY * static_cast<float>(rows - 1)) / static_cast<float>(rows);
+    const float cellW = (area.w - padX * static_cast<float>(columns - 1)) / static_cast<float>(columns);
+    const float cellH = (area.h - padY * static_cast<float>(rows - 1)) / static_cast<float>(rows);
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t column = 0; column < columns; ++column)
         {
@@ -403,10 +403,9 @@ void CTextureManager::ReadCellBlock(ticpp::Element* element, CTexture* sheetText
             std::string name = blockName + "_frame_" + std::to_string(animation.frames.size() + 1);
             name = name.substr(0, name.find_first_of(" \t\r\n"));
             auto record = std::make_unique<SSpriteInfo>(MakeSpriteInfo(
-                static_cast<uint32_t>(std::max(tw, 0)), static_cast<uint32_t>(std::max(th, 0)),
-                x + static_cast<float>(column) * (cellW + padX), y + static_cast<float>(row) * (cellH + padY),
-                cellW, cellH, 1.0f, 1.0f, 0, 0, 0, 0));
-            ApplyCellTransforms(*record, flipX, flipY, rotate);
+                area.textureWidth, area.textureHeight, area.x + static_cast<float>(column) * (cellW + padX),
+                area.y + static_cast<float>(row) * (cellH + padY), cellW, cellH, 1.0f, 1.0f, 0, 0, 0, 0));
+            ApplyCellTransforms(*record, area.flipX, area.flipY, area.rotate);
             record->texture = sheetTexture;
             if (SSpriteInfo* sprite = AddSpriteInfoStruct(sheetTexture->m_name, name, std::move(record)))
                 animation.frames.push_back({length, sprite});

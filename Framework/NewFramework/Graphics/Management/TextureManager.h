@@ -137,6 +137,14 @@ public:
 
 private:
     using SpriteTable = StringMap<std::unique_ptr<SSpriteInfo>>;
+
+    // The rectangle, texture size and turns that cells and cell blocks share.
+    struct SCellArea
+    {
+        float x, y, w, h;
+        uint32_t textureWidth, textureHeight;
+        int32_t flipX, flipY, rotate;
+    };
     using AnimationTable = StringMap<std::unique_ptr<SAnimationInfo>>;
 
     STextureEntry* FindTextureEntry(std::string_view name);
@@ -151,6 +159,7 @@ private:
                            bool lowMemory);
     void ApplyEntryFormat(CTexture* texture, const std::string& targetFormat, bool lowMemory);
     std::unique_ptr<SSpriteInfo> ReadCell(ticpp::Element* element, eTextureSize sizeClass);
+    SCellArea ReadCellArea(const ticpp::Element& element) const;
     std::unique_ptr<SAnimationInfo> ReadAnimation(ticpp::Element* element, CTexture* sheetTexture);
     void ReadAnimationFrame(ticpp::Element* element, CTexture* sheetTexture, SAnimationInfo& animation);
     void ReadCellBlock(ticpp::Element* element, CTexture* sheetTexture, SAnimationInfo& animation);
