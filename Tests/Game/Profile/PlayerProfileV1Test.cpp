@@ -108,7 +108,9 @@ TEST_F(ProfileTest, EveryFieldSurvivesASaveAndALoad)
     EXPECT_EQ(lateObject.size(), defaultObject.size());
     for (const auto& [key, value] : defaultObject)
         if (key != "DateTime")
+        {
             EXPECT_NE(lateObject.at(key), value) << key;
+        }
 }
 
 TEST_F(ProfileTest, CommittedStageFilesStillReadAsTheirProfiles)
@@ -175,7 +177,9 @@ TEST_F(ProfileTest, DamagedFilesAreRecoveredOrKeptAsideNeverOverwritten)
             static_cast<SPlayerProfileData&>(expected) = Data(*NewProfile());
         EXPECT_TRUE(Data(*loaded) == expected);
         if (c.keptAside)
+        {
             EXPECT_EQ(Bytes("Profile.save.corrupt"), c.files[0].second);
+        }
         else
             EXPECT_FALSE(Exists("Profile.save.corrupt"));
 
@@ -186,7 +190,9 @@ TEST_F(ProfileTest, DamagedFilesAreRecoveredOrKeptAsideNeverOverwritten)
         ASSERT_TRUE(loaded->InternalSave(t.io.get(), true, true));
         EXPECT_TRUE(Data(*Loaded()) == Data(*loaded));
         if (c.keptAside)
+        {
             EXPECT_EQ(Bytes("Profile.save.corrupt"), c.files[0].second);
+        }
         // Recoveries and losses are reported.
         EXPECT_EQ(log.Contains("the profile was recovered from its"), c.loads);
         EXPECT_EQ(log.Contains("damaged beyond recovery"), c.keptAside && !c.loads);
@@ -315,7 +321,9 @@ TEST_F(ProfileTest, ACrashAnywhereInASaveLeavesThePreviousOrTheNewProfile)
             const bool isNext = Data(*loaded) == next;
             EXPECT_TRUE(isPrevious || isNext);
             if (completed)
+            {
                 EXPECT_TRUE(isNext);
+            }
             // And saving goes on normally from there.
             clock.monotonicSeconds += 2.0;
             ASSERT_TRUE(loaded->InternalSave(t.io.get(), false, false));
@@ -376,12 +384,16 @@ TEST_F(ProfileTest, BadKeysKeepTheirDefaultsAndUnknownOnesAreWrittenBack)
     const mObject written = SavedObject();
     for (const Row& row : rows)
         if (!row.writtenBack.is_null())
+        {
             EXPECT_EQ(written.at(row.key), row.writtenBack) << row.key;
+        }
     // The rest of the file holds a new profile's values.
     auto fresh = NewProfile();
     for (const auto& [key, value] : fresh->ToJSON())
         if (!file.contains(key) && key != "DateTime" && key != "RankXP")
+        {
             EXPECT_EQ(written.at(key), value) << key;
+        }
 
     // Reset forgets the unknown keys, but keeps what start-up set.
     loaded->VersionMajor = 7;
