@@ -4,6 +4,8 @@
 #include "Graphics/Render/RenderQueue.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 // What draws recorded into the process-wide render queue, which is emptied when the fixture
@@ -34,6 +36,32 @@ protected:
             if (command.type == RC_DRAW_BATCH)
                 batches.push_back(static_cast<const IRenderBatch*>(command.payload));
         return batches;
+    }
+
+    // Texture loads and unloads recorded this frame, as (command, texture name).
+    static std::vector<std::pair<int32_t, std::string>> TextureCommands()
+    {
+        std::vector<std::pair<int32_t, std::string>> commands;
+        for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingTextureCommands())
+            if (command.type == TC_LOAD_TEXTURE || command.type == TC_UNLOAD_TEXTURE)
+                commands.emplace_back(command.type, *static_cast<const std::string*>(command.payload));
+        return commands;
+    }
+
+    // The last value recorded for a shader parameter, as floats; empty when there is none.
+    static std::vector<float> ShaderParameter(const std::string& name)
+    {
+        std::vector<float> value;
+        for (const SRenderCommand& command : Recorded())
+            if (command.type == RC_SET_SHADER_PARAMETER)
+            {
+                const auto* parameter = static_cast<const SShaderParameterCommand*>(command.payload);
+                if (parameter->name == name)
+                    value.assign(
+                        reinterpret_cast<const float*>(parameter->data.data()),
+                        reinterpret_cast<const float*>(parameter->data.data() + parameter->data.size()));
+            }
+        return value;
     }
 
     template <typename Vertex = SColouredVertex> static const Vertex* Vertices(const IRenderBatch* batch)
