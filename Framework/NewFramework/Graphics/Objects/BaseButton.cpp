@@ -297,6 +297,12 @@ void CBaseButton::UpdateHoverScale(CBasePositionableObject& drawable)
     }
 }
 
+void CBaseButton::ShowAndEnable(CBasePositionableObject& drawable, bool on)
+{
+    drawable.SetVisible(on);
+    SetDisabled(!on);
+}
+
 void CBaseButton::UpdateInverseMatrix(CBasePositionableObject& drawable)
 {
     drawable.UpdateMatrix(false);

@@ -126,6 +126,8 @@ protected:
     void UpdateHitAreaFrom(CBasePositionableObject& drawable, float minX, float maxX, float minY, float maxY);
     // The same without touching the default hit box.
     void UpdateInverseMatrix(CBasePositionableObject& drawable);
+    // Shows and enables the button, or hides and disables it.
+    void ShowAndEnable(CBasePositionableObject& drawable, bool on);
 
 private:
     static constexpr uint32_t DisabledFlag = 0x1;

@@ -1,0 +1,22 @@
+#include "Graphics/Objects/SpriteButton.h"
+
+#include <algorithm>
+
+CSpriteButton::CSpriteButton(CInput* input, const std::string& name, SSpriteInfo* frame, bool scale, float x,
+                             float y)
+    : CBaseButton(input, name, scale), CSprite(frame, false, x, y)
+{
+}
+
+// Vertices 0, 1 and 2 are the top-left, top-right and bottom-right corners, alignment included.
+void CSpriteButton::UpdateHitArea()
+{
+    if (m_vertsDirty)
+        UpdateVerts();
+    if (m_vertices.size() < 3)
+    {
+        UpdateInverseMatrix(*this);
+        return;
+    }
+    UpdateHitAreaFrom(*this, m_vertices[0].x, m_vertices[1].x, m_vertices[0].y, m_vertices[2].y);
+}

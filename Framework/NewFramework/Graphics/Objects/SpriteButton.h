@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Graphics/Objects/BaseButton.h"
+#include "Graphics/Objects/Sprite.h"
+
+// A button whose look is one sprite frame; its hit box is the sprite's rectangle.
+class CSpriteButton : public CBaseButton, public CSprite
+{
+public:
+    CSpriteButton(CInput* input, const std::string& name, SSpriteInfo* frame, bool scale, float x, float y);
+
+    void UpdateHitArea() override;
+    void UpdateHoverLook() override { UpdateHoverScale(*this); }
+    void ApplyPressedLook() override { ApplyPressedScale(*this); }
+    void RemovePressedLook() override { RemovePressedScale(*this); }
+    void SetInvisibleAndDisabled() override { ShowAndEnable(*this, false); }
+    void SetVisibleAndEnabled() override { ShowAndEnable(*this, true); }
+};
