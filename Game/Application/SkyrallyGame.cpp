@@ -27,11 +27,13 @@ CSkyrallyGame::~CSkyrallyGame()
 
 bool CSkyrallyGame::Initialise()
 {
-    if (!CApp::Initialise() || !MountDataArchive())
+    // The archive first: the engine services read their files (languages, fonts) from it.
+    if (!MountDataArchive() || !CApp::Initialise())
         return false;
     // Files in the cache folder (downloads) override the shipped ones.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
     SetupSprites();
+    SetupFonts();
 
     auto* profile = new CPlayerProfileV1();
     m_pSystemPointers = std::make_unique<CGameSystemPointers>(*this, profile, nullptr);

@@ -5,6 +5,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Console/Console.h"
 #include "Events/EventManager.h"
+#include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Management/TextureMemoryListener.h"
@@ -58,7 +59,9 @@ CApp::~CApp()
     // Music streams play on the sound manager's audio context.
     m_musicManager.reset();
     m_soundManager.reset();
-    // Textures go after the screens whose sprites show them, and before the file IO.
+    // Textures go after the screens whose sprites show them, and before the file IO; fonts
+    // name their atlases.
+    m_fontManager.reset();
     m_textureManager.reset();
     m_textureLoader.reset();
     m_glTextureLoader.reset();
@@ -93,8 +96,8 @@ void CApp::SetupSprites()
 
 void CApp::MountAssetBundles()
 {
-    const json_spirit::mObject list = CJSONWrapper(m_pFileIO).ReadObject("AssetBundles/packages.json",
-                                                                         m_pFileIO->AssetPolicy);
+    const json_spirit::mObject list =
+        CJSONWrapper(m_pFileIO).ReadObject("AssetBundles/packages.json", m_pFileIO->AssetPolicy);
     try
     {
         JSON_PropertyReader reader;
@@ -113,7 +116,8 @@ void CApp::MountAssetBundles()
             if (m_pFileIO->OpenArchive(path, 0, FILE_READ))
                 m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, path);
             else
-                SKY_LOG("Failed to load AssetBundle archive at: %s, this is not a problem if bundle was [copy]'d and "
+                SKY_LOG("Failed to load AssetBundle archive at: %s, this is not a problem if bundle was "
+                        "[copy]'d and "
                         "we are still able to find a sprite info xml",
                         path);
             const std::string sheet =
@@ -128,6 +132,14 @@ void CApp::MountAssetBundles()
     {
         SKY_LOG("%s", e.what());
     }
+}
+
+void CApp::SetupFonts()
+{
+    if (!m_pLoc || !m_pFontManager)
+        return;
+    if (const std::vector<SLocalisedFontInfo>* fonts = m_pLoc->GetFontInfo())
+        m_pFontManager->SetLocalisedFonts(*fonts);
 }
 
 void CApp::LoadSpriteInfo()
@@ -150,6 +162,8 @@ bool CApp::InitServices(bool startNetworking)
     m_pApp = this;
     m_input = std::make_unique<CInput>();
     m_pInput = m_input.get();
+    m_fontManager = std::make_unique<CFontManager>(m_pTextureManager, m_pFileIO);
+    m_pFontManager = m_fontManager.get();
     m_soundManager = CreatePlatformSoundManager(m_pFileIO);
     m_pSoundManager = m_soundManager.get();
     m_musicManager = CreatePlatformMusicManager(m_pFileIO);

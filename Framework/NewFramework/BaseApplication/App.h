@@ -77,7 +77,8 @@ public:
     // Mounts the asset bundles (when m_useAssetBundles is set) with their sprite sheets, then
     // loads the start-up sheets.
     virtual void SetupSprites();
-    virtual void SetupFonts() {}
+    // Hands the current language's font set to the font manager.
+    virtual void SetupFonts();
     virtual void PreProcess() {}
 
     // The folder holding the game's "Assets/"; set by the launcher before PreInit.
@@ -116,6 +117,7 @@ protected:
     std::unique_ptr<GLTextureLoader> m_glTextureLoader;
     std::unique_ptr<CTextureManager> m_textureManager;
     std::unique_ptr<CTextureMemoryListener> m_textureMemoryListener;
+    std::unique_ptr<CFontManager> m_fontManager;
     std::unique_ptr<CMemoryTracker> m_memoryTracker;
     std::unique_ptr<CMemoryTrackerTTY> m_memoryTrackerTTY;
     std::unique_ptr<CTimerTracker> m_timerTracker;
