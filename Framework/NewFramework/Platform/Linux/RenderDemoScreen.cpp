@@ -22,16 +22,6 @@ CRenderDemoScreen::CRenderDemoScreen() : CBaseScreen(Name) {}
 
 CRenderDemoScreen::~CRenderDemoScreen() = default;
 
-template <typename Node, typename... Args>
-Node* CRenderDemoScreen::Add(CBasePositionableObject& parent, Args&&... args)
-{
-    auto node = std::make_unique<Node>(std::forward<Args>(args)...);
-    Node* raw = node.get();
-    parent.AddChild(raw);
-    m_nodes.push_back(std::move(node));
-    return raw;
-}
-
 void CRenderDemoScreen::Init(const IScreenData* data)
 {
     CBaseScreen::Init(data);
@@ -39,7 +29,7 @@ void CRenderDemoScreen::Init(const IScreenData* data)
     const float width = static_cast<float>(info.width);
     const float height = static_cast<float>(info.height);
     // A disc large enough to cover the screen is the background.
-    Add<CDebugCircle>(m_scene, CVec2(width / 2, height / 2), width + height, Sky, 360.0f);
+    m_nodes.Add<CDebugCircle>(m_scene, CVec2(width / 2, height / 2), width + height, Sky, 360.0f);
     BuildShapes(width, height);
     BuildLines(width, height);
     BuildScissors(width, height);
@@ -49,14 +39,14 @@ void CRenderDemoScreen::BuildShapes(float width, float height)
 {
     const CVec2 centre(width * 0.18f, height * 0.5f);
     const float radius = height * 0.2f;
-    Add<CDebugCircle>(m_scene, centre, radius * 1.25f, Ink, 360.0f);
-    Add<CDebugCircle>(m_scene, centre, radius * 1.15f, Paper, 360.0f);
-    m_sweeper = Add<CDebugCircle>(m_scene, centre, radius, Coral, 270.0f);
-    Add<CDebugOutlineCircle>(m_scene, centre, radius * 1.4f, Ink);
+    m_nodes.Add<CDebugCircle>(m_scene, centre, radius * 1.25f, Ink, 360.0f);
+    m_nodes.Add<CDebugCircle>(m_scene, centre, radius * 1.15f, Paper, 360.0f);
+    m_sweeper = m_nodes.Add<CDebugCircle>(m_scene, centre, radius, Coral, 270.0f);
+    m_nodes.Add<CDebugOutlineCircle>(m_scene, centre, radius * 1.4f, Ink);
     for (int i = 0; i < 3; ++i)
     {
         const CVec2 at(centre.x + (static_cast<float>(i) - 1.0f) * radius * 0.9f, height * 0.87f);
-        Add<CDebugCircle>(m_scene, at, radius * 0.25f, i == 1 ? Sun : Leaf, 360.0f);
+        m_nodes.Add<CDebugCircle>(m_scene, at, radius * 0.25f, i == 1 ? Sun : Leaf, 360.0f);
     }
 }
 
@@ -65,13 +55,13 @@ void CRenderDemoScreen::BuildLines(float width, float height)
     // A five-pointed star and a wave, each one object of line segments.
     const CVec2 centre(width * 0.5f, height * 0.38f);
     const float radius = height * 0.22f;
-    auto* star = Add<CDebugLines>(m_scene, centre, Ink);
+    auto* star = m_nodes.Add<CDebugLines>(m_scene, centre, Ink);
     for (int i = 0; i < 5; ++i)
     {
         star->AddPoint(CVec2::FromAngle(-90.0f + 144.0f * static_cast<float>(i), radius));
         star->AddPoint(CVec2::FromAngle(-90.0f + 144.0f * static_cast<float>(i + 1), radius), Violet);
     }
-    auto* wave = Add<CDebugLines>(m_scene, CVec2(width * 0.35f, height * 0.8f), Ink);
+    auto* wave = m_nodes.Add<CDebugLines>(m_scene, CVec2(width * 0.35f, height * 0.8f), Ink);
     const float span = width * 0.3f;
     const int steps = 48;
     for (int i = 0; i < steps; ++i)
@@ -92,18 +82,19 @@ void CRenderDemoScreen::BuildScissors(float width, float height)
     const CVec2 innerCorner(outerCorner.x + outerSize.x * 0.45f, outerCorner.y + outerSize.y * 0.35f);
     const CVec2 innerSize(outerSize.x, outerSize.y);
 
-    auto* outer = Add<CScissorObject>(m_scene, outerCorner, outerSize);
+    auto* outer = m_nodes.Add<CScissorObject>(m_scene, outerCorner, outerSize);
     outer->SetXY(0, 0);
-    Add<CDebugCircle>(*outer, outerCorner + outerSize * 0.5f, outerSize.x + outerSize.y, Leaf, 360.0f);
-    Add<CDebugCircle>(*outer, outerCorner, outerSize.x * 0.6f, Paper, 360.0f);
-    auto* inner = Add<CScissorObject>(*outer, innerCorner, innerSize);
+    m_nodes.Add<CDebugCircle>(*outer, outerCorner + outerSize * 0.5f, outerSize.x + outerSize.y, Leaf,
+                              360.0f);
+    m_nodes.Add<CDebugCircle>(*outer, outerCorner, outerSize.x * 0.6f, Paper, 360.0f);
+    auto* inner = m_nodes.Add<CScissorObject>(*outer, innerCorner, innerSize);
     inner->SetXY(0, 0);
-    Add<CDebugCircle>(*inner, innerCorner + innerSize * 0.5f, innerSize.x + innerSize.y, Sun, 360.0f);
-    Add<CDebugCircle>(*inner, innerCorner + CVec2(outerSize.x * 0.3f, outerSize.y * 0.3f),
-                      outerSize.x * 0.25f, Violet, 360.0f);
+    m_nodes.Add<CDebugCircle>(*inner, innerCorner + innerSize * 0.5f, innerSize.x + innerSize.y, Sun, 360.0f);
+    m_nodes.Add<CDebugCircle>(*inner, innerCorner + CVec2(outerSize.x * 0.3f, outerSize.y * 0.3f),
+                              outerSize.x * 0.25f, Violet, 360.0f);
 
     // The outer rectangle's outline, over what it clips.
-    auto* frame = Add<CDebugLines>(m_scene, CVec2(), Ink);
+    auto* frame = m_nodes.Add<CDebugLines>(m_scene, CVec2(), Ink);
     const CVec2 corners[4] = {outerCorner, outerCorner + CVec2(outerSize.x, 0), outerCorner + outerSize,
                               outerCorner + CVec2(0, outerSize.y)};
     for (int i = 0; i < 4; ++i)
@@ -117,9 +108,7 @@ void CRenderDemoScreen::Uninit()
 {
     m_sweeper = nullptr;
     m_scene.RemoveAllChildren();
-    // Children before their parents.
-    while (!m_nodes.empty())
-        m_nodes.pop_back();
+    m_nodes.Clear();
     CBaseScreen::Uninit();
 }
 

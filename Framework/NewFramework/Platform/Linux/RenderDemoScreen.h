@@ -2,6 +2,7 @@
 
 #include "BaseApplication/BaseScreen.h"
 #include "Graphics/Objects/BasePositionableObject.h"
+#include "Platform/Linux/DemoNodes.h"
 
 #include <memory>
 #include <vector>
@@ -24,12 +25,11 @@ public:
     void Draw() override;
 
 private:
-    template <typename Node, typename... Args> Node* Add(CBasePositionableObject& parent, Args&&... args);
     void BuildShapes(float width, float height);
     void BuildLines(float width, float height);
     void BuildScissors(float width, float height);
 
     CBasePositionableObject m_scene;
-    std::vector<std::unique_ptr<CBasePositionableObject>> m_nodes;
+    CDemoNodes m_nodes;
     CDebugCircle* m_sweeper = nullptr;
 };

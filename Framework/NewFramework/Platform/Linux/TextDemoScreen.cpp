@@ -26,16 +26,6 @@ CTextDemoScreen::CTextDemoScreen() : CBaseScreen(Name) {}
 
 CTextDemoScreen::~CTextDemoScreen() = default;
 
-template <typename Node, typename... Args>
-Node* CTextDemoScreen::Add(CBasePositionableObject& parent, Args&&... args)
-{
-    auto node = std::make_unique<Node>(std::forward<Args>(args)...);
-    Node* raw = node.get();
-    raw->SetParent(&parent);
-    m_nodes.push_back(std::move(node));
-    return raw;
-}
-
 void CTextDemoScreen::LoadAssets()
 {
     // The ui sheet is listed for after the splash screen, which this demo goes without.
@@ -46,7 +36,7 @@ void CTextDemoScreen::LoadAssets()
         StartUsingAsset(CAssetBag::Font, font);
     const CScreenInfo& info = *CScreenInfo::GetInstance();
     const float width = static_cast<float>(info.width), height = static_cast<float>(info.height);
-    Add<CColouredQuad>(m_scene, width * 0.5f, height * 0.5f, width, height)
+    m_nodes.Add<CColouredQuad>(m_scene, width * 0.5f, height * 0.5f, width, height)
         ->SetColour(Paper, CColouredQuad::AllCorners);
     BuildLabels(width, height);
     BuildButtons(width, height);
@@ -54,31 +44,31 @@ void CTextDemoScreen::LoadAssets()
 
 void CTextDemoScreen::BuildLabels(float width, float height)
 {
-    m_title = Add<CExplodedTextObject>(m_scene, m_pFontManager->GetFont("main_menu_font"));
+    m_title = m_nodes.Add<CExplodedTextObject>(m_scene, m_pFontManager->GetFont("main_menu_font"));
     m_title->SetText("Skyrally");
     m_title->SetXY(width * 0.5f, height * 0.13f);
     m_title->SetGradientColour(Gold, Red, 0);
 
-    auto* plain = Add<CTextObject>(m_scene, CVec2(12, 12), m_pFontManager->GetFont("skyrally_plain_20"),
-                                   "Bitmap font 20");
+    auto* plain = m_nodes.Add<CTextObject>(m_scene, CVec2(12, 12),
+                                           m_pFontManager->GetFont("skyrally_plain_20"), "Bitmap font 20");
     plain->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
     plain->SetColour(Ink, 0);
 
-    auto* gradient = Add<CTextObject>(m_scene, CVec2(width * 0.5f, height * 0.29f),
-                                      m_pFontManager->GetFont("oetztype_30"), "Pop every puffet");
+    auto* gradient = m_nodes.Add<CTextObject>(m_scene, CVec2(width * 0.5f, height * 0.29f),
+                                              m_pFontManager->GetFont("oetztype_30"), "Pop every puffet");
     gradient->SetGradientColour(CRGBA(72, 185, 255, 255), CRGBA(20, 60, 160, 255), 0);
 
-    auto* wrapped =
-        Add<CTextObject>(m_scene, CVec2(width * 0.5f, height * 0.5f), m_pFontManager->GetFont("oetztype_20"),
-                         "Place towers beside the lane and upgrade them between rounds; the last puffet of a "
-                         "round pays a bonus.");
+    auto* wrapped = m_nodes.Add<CTextObject>(
+        m_scene, CVec2(width * 0.5f, height * 0.5f), m_pFontManager->GetFont("oetztype_20"),
+        "Place towers beside the lane and upgrade them between rounds; the last puffet of a "
+        "round pays a bonus.");
     wrapped->SetWrapWidth(true, width * 0.85f);
     wrapped->SetColour(Ink, 0);
 
     const std::string times = m_pLoc->FormatTimeSpan(90061) + "   " + m_pLoc->FormatDuration(3725, false, 2) +
                               "   \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 5";
-    Add<CTextObject>(m_scene, CVec2(width * 0.5f, height * 0.7f),
-                     m_pFontManager->GetFont("oetztype_24_black_stroke"), times);
+    m_nodes.Add<CTextObject>(m_scene, CVec2(width * 0.5f, height * 0.7f),
+                             m_pFontManager->GetFont("oetztype_24_black_stroke"), times);
 }
 
 void CTextDemoScreen::BuildButtons(float width, float height)
@@ -92,18 +82,18 @@ void CTextDemoScreen::BuildButtons(float width, float height)
     } buttons[] = {{113, width * 0.3f, Green}, {114, width * 0.7f, Red}};
     for (const auto& b : buttons)
     {
-        auto* button =
-            Add<CColouredButton>(m_scene, m_pInput, m_pLoc->GetText(b.text), true, b.x, y, 120.0f, 40.0f);
+        auto* button = m_nodes.Add<CColouredButton>(m_scene, m_pInput, m_pLoc->GetText(b.text), true, b.x, y,
+                                                    120.0f, 40.0f);
         button->SetColour(b.colour, CColouredQuad::AllCorners);
         button->SetColour(CRGBA(b.colour.r / 2, b.colour.g / 2, b.colour.b / 2, 255), 2);
         button->SetColour(CRGBA(b.colour.r / 2, b.colour.g / 2, b.colour.b / 2, 255), 3);
         button->AddDelegate({0xF, BUTTON_EVENT_TAPPED, this});
-        Add<CTextObject>(*button, m_pFontManager->GetFont("oetztype_24_black_stroke"),
-                         m_pLoc->GetText(b.text));
+        m_nodes.Add<CTextObject>(*button, m_pFontManager->GetFont("oetztype_24_black_stroke"),
+                                 m_pLoc->GetText(b.text));
     }
-    auto* play =
-        Add<CSpriteButton>(m_scene, m_pInput, "play", m_pTextureManager->GetSpriteInfoPtr("ui", "icon_play"),
-                           true, width * 0.5f, y);
+    auto* play = m_nodes.Add<CSpriteButton>(m_scene, m_pInput, "play",
+                                            m_pTextureManager->GetSpriteInfoPtr("ui", "icon_play"), true,
+                                            width * 0.5f, y);
     play->AddDelegate({0xF, BUTTON_EVENT_TAPPED, this});
 }
 
@@ -111,7 +101,7 @@ void CTextDemoScreen::Uninit()
 {
     // Buttons first: they leave this delegate as they go.
     m_scene.RemoveAllChildren();
-    m_nodes.clear();
+    m_nodes.Clear();
     m_title = nullptr;
     CBaseScreen::Uninit();
 }

@@ -3,6 +3,7 @@
 #include "BaseApplication/BaseScreen.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/ButtonDelegate.h"
+#include "Platform/Linux/DemoNodes.h"
 
 #include <memory>
 #include <vector>
@@ -28,12 +29,11 @@ public:
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
 
 private:
-    template <typename Node, typename... Args> Node* Add(CBasePositionableObject& parent, Args&&... args);
     void BuildLabels(float width, float height);
     void BuildButtons(float width, float height);
 
     CBasePositionableObject m_scene;
-    std::vector<std::unique_ptr<CBasePositionableObject>> m_nodes;
+    CDemoNodes m_nodes;
     CExplodedTextObject* m_title = nullptr;
     double m_clock = 0.0;
 };

@@ -1,6 +1,7 @@
 #include "Loc/Loc.h"
 
 #include "Support/LogCapture.h"
+#include "Support/SheetFixture.h"
 #include "Support/TestFileIO.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -178,7 +179,6 @@ TEST_F(LocTest, BadLanguageFilesFailTheirLoadOnly)
 
 TEST_F(LocTest, PicksTheFontSetOfTheQualityClassOrTheNextLower)
 {
-    const eQualityClass saved = CScreenInfo::GetInstance()->qualityClass;
     WriteLanguages(R"(<L lang="en" file="English">English</L><L lang="xx" file="Flat">Flat</L>)");
     Write("English.xml",
           LanguageFile(
@@ -189,7 +189,7 @@ TEST_F(LocTest, PicksTheFontSetOfTheQualityClassOrTheNextLower)
                   "</High>"));
     Write("Flat.xml", LanguageFile("", R"(<font id="flat">flat_file</font>)"));
 
-    CScreenInfo::GetInstance()->qualityClass = QUALITY_ULTRA;
+    ScopedQuality ultra(QUALITY_ULTRA);
     CLoc loc(t.io.get());
     const std::vector<SLocalisedFontInfo>& fonts = *loc.GetFontInfo();
     ASSERT_EQ(fonts.size(), 4u);
@@ -205,7 +205,7 @@ TEST_F(LocTest, PicksTheFontSetOfTheQualityClassOrTheNextLower)
     // Without the outline flag the colour is not read.
     EXPECT_EQ(fonts[3].outlineColour, CRGBA(0, 0, 0, 255));
 
-    CScreenInfo::GetInstance()->qualityClass = QUALITY_LOW;
+    ScopedQuality low(QUALITY_LOW);
     ASSERT_TRUE(loc.UnloadLanguage("en", false));
     ASSERT_TRUE(loc.LoadLanguage("en", false));
     ASSERT_EQ(loc.GetFontInfo()->size(), 1u);
@@ -215,7 +215,6 @@ TEST_F(LocTest, PicksTheFontSetOfTheQualityClassOrTheNextLower)
     const std::vector<SLocalisedFontInfo>& flat = *loc.GetFontInfo(loc.GetLanguage("xx", false));
     ASSERT_EQ(flat.size(), 1u);
     EXPECT_EQ(flat[0].name, "flat");
-    CScreenInfo::GetInstance()->qualityClass = saved;
 }
 
 TEST_F(LocTest, FormatsTimeSpansAndDurations)
