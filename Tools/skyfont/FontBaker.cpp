@@ -107,6 +107,39 @@ bool PackGlyphs(SBakedFont& font)
     return false;
 }
 
+int Pixels(double units, double pixelsPerUnit)
+{
+    return static_cast<int>(std::lround(units * pixelsPerUnit));
+}
+
+// Solid boxes (fully inside, for a distance field too); the space is empty.
+SBakedFont BakeBoxes(const SFontConfig& config, const SAtlasFontSpec& spec, double pixelsPerUnit)
+{
+    const SBoxGlyphs& boxes = *spec.boxes;
+    SBakedFont font;
+    font.size = Pixels(spec.em, pixelsPerUnit);
+    font.lineHeight = Pixels(boxes.lineHeight, pixelsPerUnit);
+    for (const auto& [first, last] : config.glyphRanges)
+        for (uint32_t codePoint = first; codePoint <= last; ++codePoint)
+        {
+            SGlyph glyph;
+            glyph.codePoint = codePoint;
+            glyph.xAdvance = Pixels(boxes.advance, pixelsPerUnit);
+            if (codePoint != 32)
+            {
+                glyph.width = Pixels(boxes.width, pixelsPerUnit);
+                glyph.height = Pixels(boxes.height, pixelsPerUnit);
+                glyph.xOffset = Pixels(boxes.xOffset, pixelsPerUnit);
+                glyph.yOffset = Pixels(boxes.yOffset, pixelsPerUnit);
+                glyph.pixels.assign(static_cast<size_t>(glyph.width) * glyph.height, 255);
+            }
+            font.glyphs.push_back(std::move(glyph));
+        }
+    for (const SBoxGlyphs::SKerning& kerning : boxes.kernings)
+        font.kernings.push_back({kerning.first, kerning.second, Pixels(kerning.amount, pixelsPerUnit)});
+    return font;
+}
+
 SBakedFont Bake(const stbtt_fontinfo& info, const SFontConfig& config, const SAtlasFontSpec& spec,
                 double pixelsPerUnit)
 {
@@ -220,6 +253,27 @@ std::string AtlasPng(const SBakedFont& font)
                            font.atlasWidth * 4);
     return png;
 }
+
+SBoxGlyphs ReadBoxes(const json_spirit::mObject& object)
+{
+    SBoxGlyphs boxes;
+    boxes.width = object.at("width").get_real();
+    boxes.height = object.at("height").get_real();
+    boxes.xOffset = object.at("xoffset").get_real();
+    boxes.yOffset = object.at("yoffset").get_real();
+    boxes.advance = object.at("advance").get_real();
+    boxes.lineHeight = object.at("lineHeight").get_real();
+    if (object.count("kernings"))
+        for (const json_spirit::mValue& entry : object.at("kernings").get_array())
+        {
+            const json_spirit::mArray& kerning = entry.get_array();
+            if (kerning.size() != 3)
+                throw std::runtime_error("a kerning is [first, second, amount]");
+            boxes.kernings.push_back({static_cast<uint32_t>(kerning[0].get_int()),
+                                      static_cast<uint32_t>(kerning[1].get_int()), kerning[2].get_real()});
+        }
+    return boxes;
+}
 } // namespace
 
 bool ReadFontConfig(const fs::path& path, SFontConfig& config, std::string& error)
@@ -250,9 +304,11 @@ bool ReadFontConfig(const fs::path& path, SFontConfig& config, std::string& erro
             spec.name = font.at("name").get_str();
             spec.em = font.at("em").get_real();
             spec.sdf = font.count("sdf") && font.at("sdf").get_bool();
-            spec.spread = spec.sdf ? font.at("spread").get_real() : 0;
-            if (spec.em <= 0 || (spec.sdf && spec.spread <= 0))
+            spec.spread = spec.sdf && !font.count("boxes") ? font.at("spread").get_real() : 0;
+            if (spec.em <= 0 || (spec.sdf && !font.count("boxes") && spec.spread <= 0))
                 throw std::runtime_error("font '" + spec.name + "' needs a positive em and spread");
+            if (font.count("boxes"))
+                spec.boxes = ReadBoxes(font.at("boxes").get_obj());
             config.fonts.push_back(spec);
         }
     }
@@ -273,11 +329,12 @@ std::vector<std::string> BakeFonts(const SFontConfig& config, const fs::path& tr
     stbtt_fontinfo info;
     if (!IsTrueTypeFile(bytes) || !stbtt_InitFont(&info, data, 0))
         return {trueTypeFile.string() + ": not a TrueType font"};
-    const std::string face = trueTypeFile.stem().string();
     for (const auto& [folder, pixelsPerUnit] : config.classes)
         for (const SAtlasFontSpec& spec : config.fonts)
         {
-            SBakedFont font = Bake(info, config, spec, pixelsPerUnit);
+            SBakedFont font =
+                spec.boxes ? BakeBoxes(config, spec, pixelsPerUnit) : Bake(info, config, spec, pixelsPerUnit);
+            const std::string face = spec.boxes ? "Boxes" : trueTypeFile.stem().string();
             if (!PackGlyphs(font))
             {
                 errors.push_back(spec.name + " (" + folder + "): the glyphs do not fit a 4096 × 4096 atlas");

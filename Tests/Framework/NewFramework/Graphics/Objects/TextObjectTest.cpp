@@ -115,8 +115,10 @@ TEST_F(TextObjectTest, PlacesGlyphsWithKerningTabsAndMissingGlyphs)
     EXPECT_EQ(Glyph(text, 4).left, 29.0f + 8 * 10); // a tab is eight spaces
     EXPECT_EQ(text.GetGlyphs()[3].codePoint, 'B');
     const STexturedVertex* v = text.GetVertices().data();
-    EXPECT_FLOAT_EQ(v[1].v - v[0].v, 16.0f / 256.0f); // bottom-left below top-left in the atlas
-    EXPECT_FLOAT_EQ(v[2].u - v[0].u, 8.0f / 256.0f);
+    const SCharInfo& a = font->GetCharInfo('A', true);
+    EXPECT_EQ(v[0].u, a.texCoords[0]);
+    EXPECT_EQ(v[1].v, a.texCoords[3]); // bottom-left
+    EXPECT_EQ(v[2].u, a.texCoords[4]); // top-right
 }
 
 TEST_F(TextObjectTest, StandardSplitting)
