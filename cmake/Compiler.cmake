@@ -1,5 +1,9 @@
 # Warnings, reproducible floating point, sanitizers.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+option(SKYRALLY_WERROR "Treat compiler warnings as errors" OFF)
+if(SKYRALLY_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Source paths in __FILE__ are relative to the project, whatever the checkout folder.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
