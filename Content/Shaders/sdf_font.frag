@@ -2,7 +2,8 @@
 // edge, rising inward). The fill runs from ColourTop at the glyph's bottom to ColourBottom at its
 // top (the text object swaps its colours): the vertex red is 1 on a glyph's top edge and 0 on
 // its bottom edge. The margins (fractions of the glyph's height) keep a band of pure colour at
-// either end. The vertex alpha fades.
+// either end. Transparency comes from the colours alone: the text object also writes its alpha
+// into the vertices, and counting both would fade twice.
 precision mediump float;
 
 uniform sampler2D Texture;
@@ -21,5 +22,5 @@ void main()
     float coverage = smoothstep(0.5 - Smoothing, 0.5 + Smoothing, distance);
     float span = max(1.0 - GradMarginBottom - GradMarginTop, 0.0001);
     vec4 fill = mix(ColourTop, ColourBottom, clamp((DstColour.r - GradMarginBottom) / span, 0.0, 1.0));
-    gl_FragColor = vec4(fill.rgb, fill.a * DstColour.a * coverage);
+    gl_FragColor = vec4(fill.rgb, fill.a * coverage);
 }

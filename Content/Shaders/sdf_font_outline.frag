@@ -23,5 +23,5 @@ void main()
     float span = max(1.0 - GradMarginBottom - GradMarginTop, 0.0001);
     vec4 fill = mix(ColourTop, ColourBottom, clamp((DstColour.r - GradMarginBottom) / span, 0.0, 1.0));
     vec4 colour = mix(OutlineColour, fill, inside);
-    gl_FragColor = vec4(colour.rgb, colour.a * DstColour.a * covered);
+    gl_FragColor = vec4(colour.rgb, colour.a * covered);
 }

@@ -42,6 +42,7 @@ class CLabelScreen : public CBaseScreen
 public:
     static constexpr const char* PlainFont = "skyrally_plain_20";
     static constexpr const char* OutlinedFont = "oetztype_30_black_stroke";
+    static constexpr const char* FadedFont = "oetztype_30";
 
     CLabelScreen() : CBaseScreen("Labels") {}
 
@@ -52,16 +53,21 @@ public:
         StartUsingAsset(CAssetBag::Texture, "ui");
         StartUsingAsset(CAssetBag::Font, PlainFont);
         StartUsingAsset(CAssetBag::Font, OutlinedFont);
+        StartUsingAsset(CAssetBag::Font, FadedFont);
         background.SetColour(Grey, CColouredQuad::AllCorners);
         background.SetParent(&scene);
         plain = std::make_unique<CTextObject>(CVec2(120, 40), m_pFontManager->GetFont(PlainFont), "PLAIN");
         outlined =
             std::make_unique<CTextObject>(CVec2(120, 100), m_pFontManager->GetFont(OutlinedFont), "SDF");
         outlined->SetColour(Gold, 0);
+        faded = std::make_unique<CTextObject>(CVec2(200, 140), m_pFontManager->GetFont(FadedFont), "H");
+        faded->SetColour(Gold, 0);
+        faded->SetAlpha(0.5f);
         icon =
             std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr("ui", "icon_play"), false, 20, 20);
         for (CBasePositionableObject* node : {static_cast<CBasePositionableObject*>(plain.get()),
                                               static_cast<CBasePositionableObject*>(outlined.get()),
+                                              static_cast<CBasePositionableObject*>(faded.get()),
                                               static_cast<CBasePositionableObject*>(icon.get())})
             node->SetParent(&scene);
     }
@@ -89,6 +95,7 @@ public:
     CColouredQuad background{120, 80, 240, 160};
     std::unique_ptr<CTextObject> plain;
     std::unique_ptr<CTextObject> outlined;
+    std::unique_ptr<CTextObject> faded;
     std::unique_ptr<CSprite> icon;
     int starts = 0;
     bool uploadedBeforeStart = true;
@@ -174,6 +181,13 @@ TEST_F(TextDrawTest, AScreenStartsOnceItsTexturesAndFontsAreUploadedAndShowsItsL
     EXPECT_GT(CountNear(left, top, right, bottom, Gold, 12), 60);
     EXPECT_GT(CountNear(left - 3, top - 3, right + 3, bottom + 3, Ink, 12), 60);
     EXPECT_TRUE(Near(frame.At(230, 150), Grey, 4));
+
+    // Half alpha blends the gold halfway into the grey (not a quarter of the way).
+    const CTextObject& faded = *screen->faded;
+    EXPECT_GT(CountNear(faded.GetX() - faded.GetW() / 2, faded.GetY() - faded.GetH() / 2,
+                        faded.GetX() + faded.GetW() / 2, faded.GetY() + faded.GetH() / 2,
+                        CRGBA(191, 166, 64, 255), 10),
+              30);
     if (HasFailure())
         ADD_FAILURE() << "frame kept in " << frame.Keep("text_draw");
 
