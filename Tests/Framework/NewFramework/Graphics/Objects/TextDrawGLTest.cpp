@@ -13,6 +13,7 @@
 #include "Support/LogCapture.h"
 #include "Support/SheetFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -60,9 +61,8 @@ public:
         outlined =
             std::make_unique<CTextObject>(CVec2(120, 100), m_pFontManager->GetFont(OutlinedFont), "SDF");
         outlined->SetColour(Gold, 0);
-        faded = std::make_unique<CTextObject>(CVec2(200, 140), m_pFontManager->GetFont(FadedFont), "H");
+        faded = std::make_unique<CTextObject>(CVec2(195, 125), m_pFontManager->GetFont(FadedFont), "H");
         faded->SetColour(Gold, 0);
-        faded->SetAlpha(0.5f);
         icon =
             std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr("ui", "icon_play"), false, 20, 20);
         for (CBasePositionableObject* node : {static_cast<CBasePositionableObject*>(plain.get()),
@@ -133,12 +133,14 @@ protected:
         app.EndFrame();
     }
 
-    // Pixels of the box (screen points are pixels here) near the colour.
+    // Pixels of the box (screen points are pixels here, the box clipped to the frame) near the colour.
     int CountNear(float left, float top, float right, float bottom, const CRGBA& colour, int tolerance)
     {
+        auto clip = [](float v, uint32_t size)
+        { return static_cast<uint32_t>(std::clamp(v, 0.0f, float(size))); };
         int count = 0;
-        for (uint32_t y = static_cast<uint32_t>(top); y < static_cast<uint32_t>(bottom); ++y)
-            for (uint32_t x = static_cast<uint32_t>(left); x < static_cast<uint32_t>(right); ++x)
+        for (uint32_t y = clip(top, frame.height); y < clip(bottom, frame.height); ++y)
+            for (uint32_t x = clip(left, frame.width); x < clip(right, frame.width); ++x)
                 count += Near(frame.At(x, y), colour, tolerance) ? 1 : 0;
         return count;
     }
@@ -163,6 +165,9 @@ TEST_F(TextDrawTest, AScreenStartsOnceItsTexturesAndFontsAreUploadedAndShowsItsL
         RunFrame();
     ASSERT_EQ(screen->starts, 1);
     EXPECT_TRUE(screen->uploadedBeforeStart);
+    // Faded once laid out and drawn, as a fading transition does.
+    RunFrame();
+    screen->faded->SetAlpha(0.5f);
     for (int i = 0; i < 3; ++i)
         RunFrame();
 
@@ -182,12 +187,15 @@ TEST_F(TextDrawTest, AScreenStartsOnceItsTexturesAndFontsAreUploadedAndShowsItsL
     EXPECT_GT(CountNear(left - 3, top - 3, right + 3, bottom + 3, Ink, 12), 60);
     EXPECT_TRUE(Near(frame.At(230, 150), Grey, 4));
 
-    // Half alpha blends the gold halfway into the grey (not a quarter of the way).
+    // Half alpha blends the gold halfway into the grey: the glyph's inside is the half blend, not
+    // the quarter blend an alpha counted twice would give (edges pass through both).
     const CTextObject& faded = *screen->faded;
-    EXPECT_GT(CountNear(faded.GetX() - faded.GetW() / 2, faded.GetY() - faded.GetH() / 2,
-                        faded.GetX() + faded.GetW() / 2, faded.GetY() + faded.GetH() / 2,
-                        CRGBA(191, 166, 64, 255), 10),
-              30);
+    auto countFaded = [&](const CRGBA& colour)
+    {
+        return CountNear(faded.GetX() - faded.GetW() / 2, faded.GetY() - faded.GetH() / 2,
+                         faded.GetX() + faded.GetW() / 2, faded.GetY() + faded.GetH() / 2, colour, 6);
+    };
+    EXPECT_GT(countFaded(CRGBA(191, 166, 64, 255)), 2 * countFaded(CRGBA(160, 147, 96, 255)));
     if (HasFailure())
         ADD_FAILURE() << "frame kept in " << frame.Keep("text_draw");
 

@@ -1,0 +1,68 @@
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+struct SImage
+{
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+
+    bool Load(const std::string& path)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return false;
+        image.format = PNG_FORMAT_RGBA;
+        rgba.resize(PNG_IMAGE_SIZE(image));
+        width = image.width;
+        height = image.height;
+        return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    }
+
+    // Pixels in the rectangle darker than the value on every channel.
+    int CountDark(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint8_t below) const
+    {
+        int count = 0;
+        for (uint32_t y = top; y < bottom && y < height; ++y)
+            for (uint32_t x = left; x < right && x < width; ++x)
+            {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                count += p[0] < below && p[1] < below && p[2] < below;
+            }
+        return count;
+    }
+};
+} // namespace
+
+// The shipped game needs nothing but its data archive: the text demo, started on an asset root
+// holding only the archive, draws its labels from the archive's fonts.
+TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
+{
+    TempFolder root;
+    std::filesystem::create_directories(root / "Assets");
+    std::filesystem::copy_file(std::string(SKYRALLY_ASSET_ROOT) + "/Assets/ZLT5.jet",
+                               root / "Assets/ZLT5.jet");
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+
+    const std::string capture = root / "text.png";
+    ASSERT_EQ(RunProgram({SKYRALLY_LAUNCHER, "--headless", "--size", "568x320", "--asset-root", root.Path(),
+                          "--demo", "text", "--frames", "12", "--capture", "10:" + capture},
+                         root.Path()),
+              0);
+    SImage image;
+    ASSERT_TRUE(image.Load(capture));
+    ASSERT_EQ(image.width, 568u);
+    // The dark bitmap label in the top left corner, on pale paper.
+    EXPECT_GT(image.CountDark(0, 0, 200, 40, 90), 100);
+    EXPECT_EQ(image.CountDark(200, 290, 260, 320, 90), 0);
+}
