@@ -3,14 +3,16 @@
 #include "BaseApplication/BasePointers.h"
 
 class CCloudSaveSystem;
+class CFakeSubscriptionManager;
 class CPlayerProfileV1;
+class ITowerDefinitions;
 
 // The one object through which the game reaches the engine services (copied from the
 // application) and its own long-lived objects. It holds the ones that exist so far.
 class CGameSystemPointers : public IBasePointers
 {
 public:
-    // Takes the profile; the cloud save system stays its creator's.
+    // Takes the profile and makes the plan manager; the cloud save system stays its creator's.
     CGameSystemPointers(const IBasePointers& services, CPlayerProfileV1* playerProfile,
                         CCloudSaveSystem* cloudSave);
     ~CGameSystemPointers() override;
@@ -24,4 +26,7 @@ public:
 
     CPlayerProfileV1* m_pPlayerProfile = nullptr;
     CCloudSaveSystem* m_pCloudSave = nullptr;
+    CFakeSubscriptionManager* m_pFakeSubscriptions = nullptr;
+    // The tower definitions, from the tower factory once it exists; not owned.
+    ITowerDefinitions* m_pTowerFactory = nullptr;
 };

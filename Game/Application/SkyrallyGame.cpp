@@ -2,6 +2,8 @@
 
 #include "BaseApplication/LegacyFeatures.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
@@ -23,6 +25,8 @@ CSkyrallyGame::~CSkyrallyGame()
     // A save still waiting for its second would be lost with the process.
     if (m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile->HasPendingSave())
         m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
+    if (m_pSystemPointers)
+        CSpecialsManager::GetInstance()->Init(nullptr, "");
 }
 
 bool CSkyrallyGame::Initialise()
@@ -42,6 +46,13 @@ bool CSkyrallyGame::Initialise()
     profile->VersionMinor = m_version.minor;
     profile->VersionPatch = m_version.patch;
     m_pSystemPointers->LoadPlayerProfile();
+
+    // The events of the last run until the server's list arrives.
+    m_pSpecialEvents = std::make_unique<CZLT5SpecialEvents>();
+    if (CSpecialEvents::HasCachedEventList(m_pFileIO))
+        m_pSpecialEvents->LoadCachedEventList(m_pFileIO);
+    CSpecialsManager::GetInstance()->Init(m_pSystemPointers.get(), "ZLT5");
+    CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CGameSystemPointers;
+class CZLT5SpecialEvents;
 
 // The game's application object.
 class CSkyrallyGame : public CApp
@@ -32,4 +33,5 @@ private:
     bool MountDataArchive();
 
     std::unique_ptr<CGameSystemPointers> m_pSystemPointers;
+    std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
 };

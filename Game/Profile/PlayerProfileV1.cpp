@@ -145,7 +145,7 @@ bool CPlayerProfileV1::Load(CBaseFileIO* fileIO, bool reset)
     }
     else if (!loaded && read.damaged)
         SKY_ASSERT(false, "The profile was damaged beyond recovery; it was kept aside and a new one begun");
-    SendRefreshed();
+    SendEvent(new SProfileRefreshedEvent());
     return loaded;
 }
 
@@ -200,10 +200,12 @@ bool CPlayerProfileV1::WritePending(CBaseFileIO* fileIO)
     return false;
 }
 
-void CPlayerProfileV1::SendRefreshed()
+void CPlayerProfileV1::SendEvent(IEvent* event) const
 {
     if (m_pSystemPointers && m_pSystemPointers->m_pEventManager)
-        m_pSystemPointers->m_pEventManager->SendEvent(new SProfileRefreshedEvent());
+        m_pSystemPointers->m_pEventManager->SendEvent(event);
+    else
+        delete event;
 }
 
 CBaseFileIO* CPlayerProfileV1::FileIO() const
@@ -241,7 +243,7 @@ bool CPlayerProfileV1::LoadCloudProfile(bool makeCurrent)
     {
         // The file being replaced becomes the backup.
         Flush(FileIO());
-        SendRefreshed();
+        SendEvent(new SProfileRefreshedEvent());
     }
     return true;
 }

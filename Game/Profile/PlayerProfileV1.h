@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/XPProgress.h"
 #include "Game/Profile/ProfileRecords.h"
@@ -8,13 +9,17 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CBaseFileIO;
 class CCloudSaveSystem;
 class CGameSystemPointers;
+class IEvent;
 class IProfileClock;
+class ITowerDefinitions;
+struct STowerInfo;
 
 // Everything "Profile.save" holds, with the values of a new profile. Fields are named after
 // their keys; towers are keyed by their vocabulary names, so that entries of towers a newer
@@ -197,9 +202,212 @@ public:
     // The XP rank needs to reach the next one.
     double GetRankXPNeeded(int32_t rank) const;
 
-    bool HasViewedScreenHelp(const std::string& id) const;
     // The game clock in seconds: the application keeps "OfflineTimer" equal to it every frame.
     int64_t GetGameClockSeconds() const { return Timers.OfflineTimer / 1000; }
+
+    // Currencies. Nothing here saves the profile or sends CZedezoMoneyUpdated: callers do.
+    // Adds a positive amount, saturating; earned money (announce) is first multiplied by the
+    // zedezo-money special and announced as CZedezoMoneyEarned, bought money is added as it is.
+    // Returns what was added.
+    uint64_t AddZedezoMoney(int64_t amount, bool announce);
+    // Subtracts when the player has enough and reports the spending to analytics.
+    bool SpendZedezoMoney(uint32_t amount, const std::string& description, const std::string& place);
+    // Gives back exactly what a charge that bought nothing took.
+    void RefundZedezoMoney(uint32_t amount);
+    // Adds a positive amount to the tokens and to "TotalTokensEarned".
+    void AddTokens(int64_t amount);
+    // Subtracts when the player has enough and sends CTokensUpdated.
+    bool SpendTokens(uint32_t amount);
+    // True while a reward multiplier above 1 runs; clears one that has ended.
+    bool IsRewardZedezoMoneyMultiplierActive();
+    // The running reward multiplier; 1 when none runs.
+    int32_t GetRewardZedezoMoneyMultiplier();
+    // A reward's multiplier for some hours: the larger multiplier runs, and the hours add to
+    // what is left of a running one.
+    void AddRewardZedezoMoneyMultiplier(int32_t multiplier, int32_t hours);
+
+    // Towers, by one-bit tower type; a type that is 0, has several bits or no name changes
+    // nothing and reads as nothing. Paths are 0 and 1, levels 0 to 3.
+    bool IsTowerUnlocked(uint64_t type) const;
+    void UnlockTower(uint64_t type);
+    bool IsLevel4UpgradeUnlocked(uint64_t type) const;
+    void UnlockLevel4Upgrade(uint64_t type);
+    bool IsTowerLevelUpUnlocked(uint64_t type, uint32_t path, uint32_t level) const;
+    void UnlockTowerLevelUp(uint64_t type, uint32_t path, uint32_t level);
+    // The level-up tiers of the path the player has been shown.
+    int32_t GetTowerLevelSeen(uint64_t type, uint32_t path) const;
+    void SetTowerLevelSeen(uint64_t type, uint32_t path, int32_t count);
+    // The type's experience, created at 0.
+    float& GetTowerXP(uint64_t type);
+    void AddTowerXP(uint64_t type, float amount);
+    // The experience has reached the first level gate of path A, which makes an agent Pro.
+    bool HasMaxTowerXP(uint64_t type) const;
+    struct STowerXPProgress
+    {
+        uint32_t xp = 0;
+        uint32_t threshold = 0; // 0 without a definition
+    };
+    STowerXPProgress GetTowerXPProgress(uint64_t type) const;
+    uint32_t GetTowerUnlockPopCount(uint64_t type) const;
+
+    // The agents and towers the player owns outside games.
+    void AddToTowerInventory(uint64_t type, uint32_t count = 1);
+    uint32_t GetTowerInventoryCount(uint64_t type) const;
+    // Takes one; false when there is none.
+    bool TakeTowerInventory(uint64_t type);
+    // Moves every one of from onto to (its Pro form, say).
+    void ReplaceTowerInventoryType(uint64_t from, uint64_t to);
+    bool HasAgentInTowerInventory() const;
+    bool HasViewedAgent(uint64_t type) const;
+    void SetViewedAgent(uint64_t type);
+
+    // Counts a popped puffet (popCount pops: its layers, or 1) in the statistics and toward the
+    // towers that unlock by pops; the tower factory is asked to announce an unlock reached.
+    void RecordPop(uint64_t puffetType, uint64_t statusEffects, uint32_t popCount);
+    float GetAchievementProgress(const std::string& id) const;
+    // Keeps the best percent; true when this call completes the achievement.
+    bool RecordAchievementProgress(const std::string& id, float percent);
+    void SetAchievementViewed(const std::string& id, bool viewed);
+    bool HasViewedAchievement(const std::string& id) const;
+
+    // Products bought in the store; premium upgrades are the ones owned and switched on.
+    void RegisterPremiumProduct(const std::string& id);
+    bool HasRegisteredPremiumProduct(const std::string& id) const;
+    void AddPremiumUpgrade(const std::string& id, bool on);
+    bool HasPremiumUpgrade(const std::string& id) const;
+    const std::vector<std::string>& GetPremiumUpgrades() const { return PremiumUpgrades; }
+    // UTC ms; 0 without a subscription.
+    int64_t GetSubscriptionExpiry(const std::string& id) const;
+    const std::map<std::string, uint64_t>& GetSubscriptions() const { return Subscriptions; }
+    void SetSubscriptions(const std::map<std::string, uint64_t>& subscriptions)
+    {
+        Subscriptions = subscriptions;
+    }
+
+    // Specialty buildings by file name: bought ones have a level (1-4); the active list holds
+    // the one in use.
+    int32_t GetSpecialtyLevel(const std::string& name) const;
+    bool HasSpecialty(const std::string& name) const;
+    void AddSpecialty(const std::string& name);
+    void SetSpecialtyLevel(const std::string& name, int32_t level);
+    const std::vector<std::string>& GetSpecialtyBuildings() const { return ActiveSpecialties; }
+    bool HasSpecialtyBuilding(const std::string& name) const;
+    void SetSpecialtyActive(const std::string& name, bool on);
+    void ClearActiveSpecialties() { ActiveSpecialties.clear(); }
+    // Lab items by name: the tokens spent on each, and the ones in use.
+    float& GetLabXP(const std::string& name);
+    void AddLabXP(const std::string& name, float amount);
+    bool IsLabItemActive(const std::string& name) const;
+    void SetLabItemActive(const std::string& name, bool active);
+    const std::vector<std::string>& GetLabItems() const { return LabItems; }
+    int32_t GetMaxLabLevel() const { return Mastery.UnlockedLevel + 8; }
+    void SetMasteryLevel(int32_t level);
+
+    // Help and unlocks the player has seen; each id once.
+    bool HasViewedScreenHelp(const std::string& id) const;
+    void SetViewedScreenHelp(const std::string& id, bool add = true);
+    bool HasViewedGenericUnlock(const std::string& id) const;
+    void SetViewedGenericUnlock(const std::string& id);
+    bool HasViewedMapUnlock(const std::string& id) const;
+    void AddViewedMapUnlock(const std::string& id);
+    bool HasViewedTowerUnlock(const std::string& key) const;
+    void SetViewedTowerUnlock(const std::string& key);
+    bool HasViewedEventInfo(const std::string& id) const;
+    void SetViewedEventInfo(const std::string& id);
+
+    // 0 with the control scheme switch off; else 2 with a mouse, 1 with touches.
+    int32_t GetControlScheme() const;
+    // Flips the switch; the scheme now in force.
+    int32_t ToggleControlScheme();
+    // Stores the language; a change of language is reported to analytics.
+    void SetLanguage(const std::string& code);
+    int32_t GetPromotionShowCount(const std::string& key) const;
+    void AddPromotionShowCount(const std::string& key, int32_t count);
+
+    // Track records by progress key: the map name, or the name with "_coop" or "_mastery".
+    SMapProgress* GetMapProgress(const std::string& key);
+    SMapProgress& GetOrCreateMapProgress(const std::string& key);
+    uint32_t GetMapMedals(const std::string& key) const;
+    // Tracks played alone and without mastery that hold the medal.
+    int32_t GetMedalCount(uint32_t medal) const;
+    // Keeps the better of the stored result and this one: the higher difficulty, then the higher
+    // round. A result short of the target round never replaces one that reached it.
+    void RecordTrackResult(const std::string& key, int32_t difficulty, int32_t round, int32_t targetRound);
+    bool IsRandomMissionCompleted(int32_t number) const;
+    void AddRandomMissionCompleted(int32_t number);
+    int32_t GetRandomMissionsCompletedCount() const { return static_cast<int32_t>(Missions.Random.size()); }
+    void ClearRandomMissionsCompleted() { Missions.Random.clear(); }
+    bool IsSpecialMissionCompleted(const std::string& id) const;
+    void AddSpecialMissionCompleted(const std::string& id);
+    int32_t GetSpecialMissionsCompletedCount() const { return static_cast<int32_t>(Missions.Special.size()); }
+
+    // Boss, invasion, odyssey and hunt records.
+    void ResetBossRecord();
+    // A new invasion event: its id, day and rounds start over; the rewards list stays.
+    void ResetPuffetvasionEvent();
+    void ResetPuffetvasionDay();
+    bool HasOdysseyInProgress() const;
+    const std::string& GetOdysseyID() const { return Odyssey.CurrentID; }
+    // A changed id clears the expiry warning; the progress becomes pathCount zeros.
+    void SetOdysseyID(const std::string& id, int32_t pathCount);
+    void SetOdysseyInProgress(bool inProgress) { Odyssey.InProgress = inProgress; }
+    int32_t GetOdysseyPathIndex() const { return Odyssey.PathIndex; }
+    void SetOdysseyPathIndex(int32_t pathIndex);
+    int32_t GetOdysseyHealth() const { return Odyssey.Health; }
+    void SetOdysseyHealth(int32_t health) { Odyssey.Health = health; }
+    int32_t GetOdysseyProgress(int32_t path) const;
+    void SetOdysseyProgress(int32_t path, int32_t value);
+    // The stored tracks when they belong to the odyssey id; else none.
+    std::vector<std::string> GetOdysseyTracks(const std::string& id) const;
+    void SetOdysseyTracks(const std::string& id, const std::vector<std::string>& tracks);
+    void AddCompletedOdyssey(const std::string& id);
+    bool IsOdysseyCompleted(const std::string& id) const;
+    void SetOdysseyExpiryWarningSeen() { Odyssey.ExpiryWarningSeen = true; }
+    void ResetPuffetHuntRecord(const std::string& eventId);
+    // A golden puffet appeared: the next may come after the cooldown (game clock).
+    void RecordPuffetHuntSpawn(int32_t cooldownSeconds);
+    int32_t GetPuffetHuntIndex() const { return PuffetHunt.Index; }
+    int64_t GetPuffetHuntStartTime() const { return PuffetHunt.StartTime; }
+    // The end of the hunt cooldown in game clock ms.
+    int64_t GetNextHuntTimeMs() const { return PuffetHunt.StartTime * 1000; }
+    // A hunt event runs, the rank reaches it and the map is in the rotation of the hunts taken.
+    bool IsPuffetHuntRewardAvailableOnMap(const std::string& map) const;
+
+    // The collectible record of the collectible event in "last_collectible_event_popup".
+    void ResetCollectibleEventData();
+    // A game of the event begins: the current map's time starts, unless it already runs.
+    void RecordCollectibleGameStart(const CZLT5SpecialEvents::CollectibleEvent& event);
+    // A won game of the event: the collectibles, and the map done (today's, or the next one in
+    // order after the difficulty's wait).
+    void RecordCollectibleWin(const CZLT5SpecialEvents::CollectibleEvent& event, uint32_t count,
+                              const std::string& map, int32_t difficulty);
+    void AdvanceCollectibleMap();
+    // A collectible event runs, has rewards left for the player and has the map open for them.
+    bool IsCollectibleAvailableOnMap(const std::string& map) const;
+
+    // Rotating-cycle events: the last cycle the player completed, per kind.
+    void ClearTheCrucibleProgress();
+    void ClearMixNMatchProgress();
+    void SetLastCompletedTheCrucible(const std::string& id, int32_t cycle);
+    void SetLastCompletedMixNMatch(const std::string& id, int32_t cycle);
+    void SetLastCompletedPreferredZedezo(const std::string& id, int32_t cycle);
+    void SetLastCompletedZedezoTeam(const std::string& id, int32_t cycle);
+    bool IsTheCrucibleCycleCompleted(const std::string& id, int32_t cycle) const;
+    bool IsMixNMatchCycleCompleted(const std::string& id, int32_t cycle) const;
+    bool IsPreferredZedezoCycleCompleted(const std::string& id, int32_t cycle) const;
+    bool IsZedezoTeamCycleCompleted(const std::string& id, int32_t cycle) const;
+
+    // Daily challenge: a new day clears the day's draws and wins; a new week the week's wins.
+    void UpdateDailyChallengeDay();
+    // The first win of the day at the difficulty counts; false for a repeated win.
+    bool RecordDailyChallengeWin(int32_t difficulty);
+
+    // Daily quest records, by quest id.
+    SQuestProgress* GetQuestRecord(const std::string& id);
+    // Creates the record when missing; true when it is new or anything changed.
+    bool SetQuestRecord(const std::string& id, bool claimed, int32_t day, int32_t progress);
+    void RemoveQuestRecord(const std::string& id);
+    void ClearQuestRecords() { QuestProgress.clear(); }
 
     // The file's object: the known keys over the unknown ones kept from the last load.
     json_spirit::mObject ToJSON() const;
@@ -208,6 +416,7 @@ public:
 
     // The clock stays the caller's; null restores the system's.
     void SetClock(const IProfileClock* clock);
+    const IProfileClock& GetClock() const { return *m_clock; }
 
     std::string m_fileName = "TestProfile";
     CGameSystemPointers* m_pSystemPointers = nullptr;
@@ -218,15 +427,30 @@ public:
     bool m_bClassicActive = false;
 
 private:
+    // The name a tower type is stored under; null, with a line naming the operation, for a
+    // value that is not a tower type.
+    const char* TowerName(uint64_t type, const char* operation) const;
+    ITowerDefinitions* TowerDefinitions() const;
+    STowerInfo* TowerInfo(uint64_t type) const;
+    // The experience that makes the type's agent Pro; none without a definition.
+    std::optional<float> MaxTowerXP(uint64_t type) const;
+    // Adds a positive finite amount to the entry, stopping at the largest float.
+    static void AddExperience(std::map<std::string, float>& experience, const std::string& name,
+                              float amount);
+    void SendEvent(IEvent* event) const;
+    // The first local Sunday 00:00 at or after the time.
+    int64_t WeekEnd(int64_t time) const;
+
     bool WritePending(CBaseFileIO* fileIO);
     bool WroteWithinSpacing() const;
     void RefreshRankLevel();
-    void SendRefreshed();
     CBaseFileIO* FileIO() const;
     CCloudSaveSystem* UsableCloud() const;
     bool ReadCloudCopy(json_spirit::mObject& copy);
 
     const IProfileClock* m_clock;
+    // Where experience asked for under no name goes, so that the reference is always valid.
+    float m_scratchXP = 0.0f;
     std::vector<double> m_rankGateways;
     json_spirit::mObject m_unknownKeys;
 

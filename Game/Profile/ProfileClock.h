@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
-// The clocks the profile spaces its saves with and stamps its records with. The game uses the
-// system's; tests install their own.
+// The clocks the profile spaces its saves with and stamps its records with, and the device's
+// calendar. The game uses the system's; tests install their own.
 class IProfileClock
 {
 public:
@@ -15,6 +16,10 @@ public:
     virtual int64_t GetServerTimeMs() const = 0;
     virtual bool IsServerTimeSynced() const = 0;
     virtual int64_t GetDeviceUtcSeconds() const = 0;
+    // The local date and time of a UTC instant, and the UTC instant of a local date and time
+    // (whose fields may run over their ranges, as with mktime).
+    virtual std::tm ToLocalTime(int64_t utcSeconds) const = 0;
+    virtual int64_t FromLocalTime(std::tm local) const = 0;
 };
 
 // The engine's monotonic clock and the device's calendar. No server time reaches the profile
@@ -26,4 +31,6 @@ public:
     int64_t GetServerTimeMs() const override;
     bool IsServerTimeSynced() const override { return false; }
     int64_t GetDeviceUtcSeconds() const override;
+    std::tm ToLocalTime(int64_t utcSeconds) const override;
+    int64_t FromLocalTime(std::tm local) const override;
 };

@@ -2,8 +2,47 @@
 
 #include "Events/Event.h"
 
+#include <cstdint>
+
 // The profile was replaced as a whole: loaded at start-up or by a reload, or taken from the
 // cloud copy. Screens that show it redraw.
 class SProfileRefreshedEvent : public IEvent
 {
+};
+
+// Zedezo money the player earned (not bought): what was added, after the specials' multiplier.
+class CZedezoMoneyEarned : public IEvent
+{
+public:
+    explicit CZedezoMoneyEarned(uint32_t amount) : m_amount(amount) {}
+    uint32_t m_amount;
+};
+
+// The player's zedezo money after a change; sent by whoever changed it.
+class CZedezoMoneyUpdated : public IEvent
+{
+public:
+    explicit CZedezoMoneyUpdated(int64_t zedezoMoney) : m_zedezoMoney(zedezoMoney) {}
+    int64_t m_zedezoMoney;
+};
+
+// The player's tokens after a change.
+class CTokensUpdated : public IEvent
+{
+public:
+    explicit CTokensUpdated(uint64_t tokens) : m_tokens(tokens) {}
+    uint64_t m_tokens;
+};
+
+// The player's rank changed; sent by whoever raised it.
+class CRankUpdated : public IEvent
+{
+};
+
+// The cash of the game in progress after a change.
+class CMoneyUpdatedEvent : public IEvent
+{
+public:
+    explicit CMoneyUpdatedEvent(double cash) : m_cash(cash) {}
+    double m_cash;
 };

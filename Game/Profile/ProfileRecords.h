@@ -61,6 +61,21 @@ struct SFakeSubscription
 // "_coop" or "_mastery" after it).
 struct SMapProgress
 {
+    // Medal bits, as the track screens read them.
+    static constexpr uint32_t EasyMedal = 1;
+    static constexpr uint32_t MediumMedal = 4;
+    static constexpr uint32_t HardMedal = 8;
+    static constexpr uint32_t ReverseMedal = 16;
+    static constexpr uint32_t ZarodazezeMedal = 32;
+    static constexpr uint32_t ClassicMedal = 64;
+
+    uint32_t GetMedals() const
+    {
+        return (HasBronze ? EasyMedal : 0) | (HasSilver ? MediumMedal : 0) | (HasGold ? HardMedal : 0) |
+               (HasReverse ? ReverseMedal : 0) | (HasZarodazeze ? ZarodazezeMedal : 0) |
+               (HasClassic ? ClassicMedal : 0);
+    }
+
     template <class Self, class V> static void Persist(Self& self, V& v)
     {
         v.Field("HasBronze", self.HasBronze);

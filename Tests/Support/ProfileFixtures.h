@@ -3,20 +3,30 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 
+#include <ctime>
 #include <string>
 
-// A clock the test moves by hand.
+// A clock the test moves by hand, in a time zone a fixed offset away from UTC.
 struct FakeProfileClock : IProfileClock
 {
     double GetMonotonicSeconds() const override { return monotonicSeconds; }
     int64_t GetServerTimeMs() const override { return serverTimeMs; }
     bool IsServerTimeSynced() const override { return serverTimeSynced; }
     int64_t GetDeviceUtcSeconds() const override { return deviceUtcSeconds; }
+    std::tm ToLocalTime(int64_t utcSeconds) const override
+    {
+        const std::time_t local = static_cast<std::time_t>(utcSeconds + utcOffsetSeconds);
+        std::tm calendar{};
+        gmtime_r(&local, &calendar);
+        return calendar;
+    }
+    int64_t FromLocalTime(std::tm local) const override { return timegm(&local) - utcOffsetSeconds; }
 
     double monotonicSeconds = 500.0;
     int64_t serverTimeMs = 1'700'000'123'456;
     bool serverTimeSynced = false;
     int64_t deviceUtcSeconds = 1'700'000'000;
+    int64_t utcOffsetSeconds = 0;
 };
 
 // The profiles of the test pack's "Profile.save" fixtures, a new player's, one a few games in and

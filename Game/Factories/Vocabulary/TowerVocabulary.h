@@ -76,14 +76,17 @@ namespace TowerType
 // Parallel to Names: entry i belongs to tower type i.
 inline constexpr const char* ProStatusNames[Count] = {SKY_TOWER_TYPES(SKY_TOWER_PRO_STATUS)};
 inline constexpr const char* CounterpartNames[Count] = {SKY_TOWER_TYPES(SKY_TOWER_COUNTERPART)};
+
+// The Pro form of a special agent (a Pro form is its own); 0 for every other value.
+uint64_t ProVersion(uint64_t type);
 } // namespace TowerType
 #undef SKY_TOWER_PRO_STATUS
 #undef SKY_TOWER_COUNTERPART
 
 #define SKY_TARGET_MODES(X)                                                                                  \
     X(First)                                                                                                 \
-    X(Last) X(Close) X(Strong) X(AnyInRange) X(Any) X(ManualActive) X(ManualPassive) X(Arc) X(None)          \
-        X(Submerge)
+    X(Last)                                                                                                  \
+    X(Close) X(Strong) X(AnyInRange) X(Any) X(ManualActive) X(ManualPassive) X(Arc) X(None) X(Submerge)
 SKY_BIT_VOCABULARY(TargetMode, SKY_TARGET_MODES)
 
 // Kinds of tower rules in targeting filters.

@@ -3,6 +3,8 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 
+#include <string_view>
+
 void RegisterTowerCategories(CFlagStringConvertor& convertor)
 {
     AddVocabulary(convertor, 0, TowerType::Names, TowerType::Kind);
@@ -11,6 +13,17 @@ void RegisterTowerCategories(CFlagStringConvertor& convertor)
     AddVocabulary(convertor, 3, FlightMode::Names, FlightMode::Kind);
     AddVocabulary(convertor, 4, TowerType::ProStatusNames, TowerType::Kind);
     AddVocabulary(convertor, 5, TowerType::CounterpartNames, TowerType::Kind);
+}
+
+uint64_t TowerType::ProVersion(uint64_t type)
+{
+    if (!NameOfBit(Names, type))
+        return 0;
+    const size_t index = static_cast<size_t>(std::countr_zero(type));
+    const std::string_view status = ProStatusNames[index];
+    if (status == "Pro")
+        return type;
+    return status == "NonPro" ? BitOfName(Names, CounterpartNames[index]) : 0;
 }
 
 void RegisterWeaponCategories(CFlagStringConvertor& convertor)

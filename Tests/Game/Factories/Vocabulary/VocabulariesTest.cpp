@@ -116,3 +116,13 @@ TEST(Vocabularies, ProStatusAndCounterpartsFollowTheAgentPairs)
     EXPECT_EQ(tower.FlagToString(5, TowerType::MeerkatSpy), "MeerkatSpyPro");
     EXPECT_EQ(tower.FlagToString(5, TowerType::WexmoorPro), "Wexmoor");
 }
+
+TEST(Vocabularies, ProVersionOfAgentsOnly)
+{
+    EXPECT_EQ(TowerType::ProVersion(TowerType::MeerkatSpy), TowerType::MeerkatSpyPro);
+    EXPECT_EQ(TowerType::ProVersion(TowerType::MeerkatSpyPro), TowerType::MeerkatSpyPro);
+    EXPECT_EQ(TowerType::ProVersion(TowerType::Wexmoor), TowerType::WexmoorPro);
+    for (uint64_t notAgent : {uint64_t(TowerType::ZodaZuzeve), uint64_t(TowerType::WizardLord), uint64_t(0),
+                              uint64_t(TowerType::MeerkatSpy | TowerType::Wexmoor), uint64_t(1) << 63})
+        EXPECT_EQ(TowerType::ProVersion(notAgent), 0u) << notAgent;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <concepts>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+// a + b held to the range of T, for counts and currencies that must never wrap round.
+template <std::integral T> constexpr T SaturatingAdd(T a, T b)
+{
+    using Limits = std::numeric_limits<T>;
+    if (b > 0 && a > Limits::max() - b)
+        return Limits::max();
+    if constexpr (std::is_signed_v<T>)
+        if (b < 0 && a < Limits::min() - b)
+            return Limits::min();
+    return static_cast<T>(a + b);
+}
+
+// A wider integer held to the range of T.
+template <std::integral T, std::integral W> constexpr T SaturatingCast(W value)
+{
+    if (std::cmp_less(value, std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (std::cmp_greater(value, std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}

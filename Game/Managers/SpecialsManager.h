@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Math/RGBA.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CGameSystemPointers;
+
+// One special in force: a currency multiplier, an offer or a menu tile, under its type code.
+struct SSpecial
+{
+    int32_t uid = 0;
+    int32_t type = 0;
+    float modifier = 1.0f;
+    std::string icon; // sprite or layout file of the tile
+    std::string text; // LOC id or text of the tile
+    CRGBA colour{72, 185, 255, 255};
+    std::string extraText;
+    bool hasTimer = false;
+    uint64_t endTime = 0; // UTC ms
+    std::vector<std::string> ids;
+};
+
+// The specials in force right now, one per type code. Prices and rewards ask it for their
+// multipliers: zedezo money by ZedezoMoneyModify, tokens by TokensModify; offers are on while
+// their modifier is not 0. Holds the specials added by code and the one the player's booster
+// subscription and reward multiplier give; the specials of the server's events join it from the
+// event list. One per process.
+class CSpecialsManager
+{
+public:
+    static constexpr int32_t ZedezoMoneyModify = 101;
+    static constexpr int32_t TokensModify = 111;
+    static constexpr const char* BoosterSubscription = "zlt5zedezomoneybooster_sub";
+    static constexpr const char* MultiplierIcon = "mm_multiplier_icon.json";
+
+    static CSpecialsManager* GetInstance();
+
+    // The registry whose profile the subscription specials come from (null to let go of it).
+    void Init(CGameSystemPointers* pointers, const std::string& gameID);
+
+    // The stored special's modifier; without one, 0 for the offers and tiles (codes 112, 113,
+    // 150-153, 200-206) and 1 for every other code. Any thread.
+    float GetModifier(uint32_t code) const;
+    // A copy of the stored special of the code.
+    std::optional<SSpecial> GetSpecial(int32_t code) const;
+    // Stores a copy under the code, replacing what was there.
+    void AddSpecial(const SSpecial& special, int32_t code);
+    void RemoveSpecial(int32_t code);
+    void ClearSpecials();
+
+    // Rebuilds the list after the player's subscriptions or reward multiplier changed: the
+    // zedezo-money special is the reward multiplier, times 1.5 with the booster subscription.
+    void ApplySubscriptionSpecials();
+
+    // Set while the list waits to be rebuilt from the server's events; the menu shows no special
+    // tiles meanwhile.
+    bool m_bReloadPending = false;
+
+private:
+    CSpecialsManager() = default;
+
+    CGameSystemPointers* m_pPointers = nullptr;
+    std::map<int32_t, SSpecial> m_specials;
+    mutable std::mutex m_mutex;
+};

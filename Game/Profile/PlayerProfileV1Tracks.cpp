@@ -1,0 +1,90 @@
+#include "Game/Profile/PlayerProfileV1.h"
+
+#include "Game/Profile/IdList.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+// Co-op and mastery results are kept under the map name with these endings.
+bool IsSoloTrackKey(std::string_view key)
+{
+    return !key.ends_with("_coop") && !key.ends_with("_mastery");
+}
+} // namespace
+
+SMapProgress* CPlayerProfileV1::GetMapProgress(const std::string& key)
+{
+    auto found = MapProgress.find(key);
+    return found == MapProgress.end() ? nullptr : &found->second;
+}
+
+SMapProgress& CPlayerProfileV1::GetOrCreateMapProgress(const std::string& key)
+{
+    return MapProgress[key];
+}
+
+uint32_t CPlayerProfileV1::GetMapMedals(const std::string& key) const
+{
+    auto found = MapProgress.find(key);
+    return found == MapProgress.end() ? 0 : found->second.GetMedals();
+}
+
+int32_t CPlayerProfileV1::GetMedalCount(uint32_t medal) const
+{
+    if (medal == 0)
+        return 0;
+    return static_cast<int32_t>(std::count_if(MapProgress.begin(), MapProgress.end(),
+                                              [&](const auto& entry) {
+                                                  return IsSoloTrackKey(entry.first) &&
+                                                         (entry.second.GetMedals() & medal) == medal;
+                                              }));
+}
+
+void CPlayerProfileV1::RecordTrackResult(const std::string& key, int32_t difficulty, int32_t round,
+                                         int32_t targetRound)
+{
+    if (key.empty())
+    {
+        SKY_LOG("RecordTrackResult: no track");
+        return;
+    }
+    difficulty = std::max(difficulty, 0);
+    round = std::max(round, 0);
+    SMapProgress& record = GetOrCreateMapProgress(key);
+    const bool better = difficulty > record.DifficultyLevel ||
+                        (difficulty == record.DifficultyLevel && round > record.HighestRound);
+    // Every round end records the game so far, so an unfinished game may improve an unfinished
+    // result; only a finished one is safe from it.
+    const bool keepsFinished = round < targetRound && record.HighestRound >= targetRound;
+    if (better && !keepsFinished)
+    {
+        record.DifficultyLevel = difficulty;
+        record.HighestRound = round;
+    }
+}
+
+bool CPlayerProfileV1::IsRandomMissionCompleted(int32_t number) const
+{
+    return IdList::Contains(Missions.Random, number);
+}
+
+void CPlayerProfileV1::AddRandomMissionCompleted(int32_t number)
+{
+    IdList::Add(Missions.Random, number);
+}
+
+bool CPlayerProfileV1::IsSpecialMissionCompleted(const std::string& id) const
+{
+    return IdList::Contains(Missions.Special, id);
+}
+
+void CPlayerProfileV1::AddSpecialMissionCompleted(const std::string& id)
+{
+    if (id.empty())
+        SKY_LOG("AddSpecialMissionCompleted: no mission id");
+    else
+        IdList::Add(Missions.Special, id);
+}
