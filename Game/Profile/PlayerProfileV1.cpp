@@ -283,8 +283,3 @@ bool CPlayerProfileV1::ShouldShowCloudPrompt(int32_t minimumRank, int32_t days, 
     bool cloudCopyOld = m_clock->GetDeviceUtcSeconds() - ReadCloudFileDateTime() > period;
     return (neverShown || shownLongAgo) && cloudCopyOld;
 }
-
-bool CPlayerProfileV1::HasViewedScreenHelp(const std::string& id) const
-{
-    return std::find(ViewedScreenHelp.begin(), ViewedScreenHelp.end(), id) != ViewedScreenHelp.end();
-}

@@ -1,0 +1,116 @@
+#include "Networking/WMAPI/SpecialEvents.h"
+
+#include "Support/LogCapture.h"
+#include "Support/TestFileIO.h"
+
+#include <gtest/gtest.h>
+
+using namespace json_spirit;
+
+namespace
+{
+mObject Event(const std::string& type, const std::string& id, uint64_t start, uint64_t end)
+{
+    return mObject{{"type", type}, {"id", id},         {"start", start},
+                   {"end", end},   {"rewards", mArray()}, {"metadata", mObject()}};
+}
+
+// Leaves out the events of one type, as a game does for types it shows nowhere.
+class SkippingEvents : public CSpecialEvents
+{
+public:
+    std::unique_ptr<SpecialEvent> CreateEvent(const std::string& type, const mObject& object) override
+    {
+        return type == "zlt5_news" ? nullptr : CSpecialEvents::CreateEvent(type, object);
+    }
+};
+} // namespace
+
+TEST(SpecialEvents, FindsEventsByTypeTimeAndId)
+{
+    CSpecialEvents events;
+    EXPECT_EQ(CSpecialEvents::GetInstance(), &events);
+    events.LoadSpecialEventList(mArray{Event("zlt5_boss", "late", 1500, 3000), Event("zlt5_boss", "early", 1000, 2000),
+                                       Event("zlt5_od", "odyssey", 0, 500)});
+
+    for (auto [time, active] : {std::pair{999u, false}, {1000u, true}, {2000u, true}, {3000u, true}, {3001u, false}})
+        EXPECT_EQ(events.IsEventActive("zlt5_boss", time), active) << time;
+    // Of two running at once, the one that began first.
+    EXPECT_EQ(events.FindActiveEvent("zlt5_boss", 1600)->id, "early");
+    EXPECT_EQ(events.GetActiveEventID("zlt5_boss", 2500), "late");
+    EXPECT_EQ(events.GetActiveEventID("zlt5_boss", 5000), "");
+    EXPECT_EQ(events.GetActiveEventsOfType("zlt5_boss", 1600).size(), 2u);
+    EXPECT_EQ(events.GetEventsOfType("zlt5_boss").size(), 2u);
+    EXPECT_EQ(events.FindEventByID("odyssey")->type, "zlt5_od"); // whatever its dates
+    EXPECT_EQ(events.FindActiveEvent("zlt5_od", 1000), nullptr);
+    EXPECT_EQ(events.FindEventByID("none"), nullptr);
+    EXPECT_EQ(events.FindActiveEvent("zlt5_Boss", 1600), nullptr);
+}
+
+TEST(SpecialEvents, ReadsTheSharedFieldsAndSkipsBadEntries)
+{
+    CSpecialEvents events;
+    mObject full = Event("zlt5_promo", "promo", 10, 20);
+    full["metadata"] = mObject{{"targeturl", "https://example.invalid/promo"}};
+    full["priority"] = 4;
+    full["description"] = "A promotion";
+    mObject topLevelUrl = Event("zlt5_promo", "plain", 10, 20);
+    topLevelUrl["targeturl"] = "https://example.invalid/ignored";
+    mObject noId = Event("zlt5_promo", "", 10, 20);
+    noId.erase("id");
+    mObject badStart = Event("zlt5_promo", "bad", 10, 20);
+    badStart["start"] = "soon";
+
+    LogCapture log;
+    events.LoadSpecialEventList(mArray{full, topLevelUrl, noId, badStart, mValue(7)});
+    ASSERT_EQ(events.GetEventsOfType("zlt5_promo").size(), 2u);
+    const CSpecialEvents::SpecialEvent& promo = *events.FindEventByID("promo");
+    EXPECT_EQ(promo.targetUrl, "https://example.invalid/promo");
+    EXPECT_EQ(promo.priority, 4);
+    EXPECT_EQ(promo.description, "A promotion");
+    EXPECT_EQ(events.FindEventByID("plain")->targetUrl, "");
+    EXPECT_EQ(events.FindEventByID("plain")->priority, 0);
+    EXPECT_TRUE(log.Contains("Error reading property \"id\""));
+    EXPECT_TRUE(log.Contains("Error reading property \"start\""));
+}
+
+TEST(SpecialEvents, ReportsTheTypesThatChanged)
+{
+    SkippingEvents events;
+    const mArray first{Event("zlt5_boss", "boss", 0, 10), Event("zlt5_news", "news", 0, 10),
+                       Event("zlt5_od", "odyssey", 0, 10)};
+    EXPECT_EQ(events.LoadSpecialEventList(first), (std::set<std::string>{"zlt5_boss", "zlt5_news", "zlt5_od"}));
+    // A type left out of the list still counts in the changes.
+    EXPECT_EQ(events.GetEventsOfType("zlt5_news").size(), 0u);
+    const CSpecialEvents::SpecialEvent* boss = events.FindEventByID("boss");
+
+    EXPECT_TRUE(events.LoadSpecialEventList(first).empty());
+    EXPECT_EQ(events.FindEventByID("boss"), boss); // the same objects
+
+    mArray changed = first;
+    changed[0].get_obj()["description"] = "New boss";
+    changed.erase(changed.begin() + 2);
+    EXPECT_EQ(events.LoadSpecialEventList(changed), (std::set<std::string>{"zlt5_boss", "zlt5_od"}));
+
+    // Something that is no list empties the events and forgets nothing else.
+    EXPECT_TRUE(events.LoadSpecialEventList(mValue("broken")).empty());
+    EXPECT_EQ(events.FindEventByID("boss"), nullptr);
+    EXPECT_TRUE(events.LoadSpecialEventList(changed).empty());
+    EXPECT_EQ(events.FindEventByID("boss"), nullptr);
+}
+
+TEST(SpecialEvents, KeepsTheListForTheNextStart)
+{
+    TestFileIO t;
+    EXPECT_FALSE(CSpecialEvents::HasCachedEventList(t.io.get()));
+    const mArray list{Event("zlt5_boss", "boss", 0, 10)};
+    CSpecialEvents::SaveEventList(t.io.get(), list);
+    EXPECT_TRUE(CSpecialEvents::HasCachedEventList(t.io.get()));
+    EXPECT_EQ(t.folder.Read(t.DocumentFolder() + CSpecialEvents::CachedListFile).substr(0, 6), "JZDATA");
+    {
+        CSpecialEvents events;
+        events.LoadCachedEventList(t.io.get());
+        EXPECT_NE(events.FindEventByID("boss"), nullptr);
+    }
+    EXPECT_EQ(CSpecialEvents::GetInstance(), nullptr);
+}

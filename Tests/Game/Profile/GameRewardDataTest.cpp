@@ -1,0 +1,251 @@
+#include "Game/Managers/SpecialsManager.h"
+#include "Game/Profile/GameRewardData.h"
+#include "Game/Profile/ProfileEvents.h"
+#include "IAP/StoreInterface.h"
+#include "Loc/Loc.h"
+#include "Support/LogCapture.h"
+#include "Support/ProfileRegistry.h"
+#include "skyloc/LocCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace json_spirit;
+
+namespace
+{
+mObject Parse(const std::string& text)
+{
+    mValue value;
+    EXPECT_TRUE(read(text, value)) << text;
+    return value.type() == obj_type ? value.get_obj() : mObject();
+}
+
+// Definitions for the agents and towers the rewards below name; Pontoon has none.
+void DefineTowers(FakeTowerDefinitions& towers)
+{
+    for (uint64_t type : {TowerType::MeerkatSpy, TowerType::MeerkatSpyPro, TowerType::TribalTurtle,
+                          TowerType::TribalTurtlePro, TowerType::Wexmoor, TowerType::BananaFarm})
+    {
+        STowerInfo& info = towers.infos[type];
+        info.UpgradeGateways[0] = {{1, 100.0f}};
+        info.IsAgent = type != TowerType::BananaFarm;
+    }
+}
+
+const char* const FullReward = R"({"ZedezoMoney": 150, "Tokens": 5, "MultiplyZedezoMoney_Multiplier": 2,
+    "MultiplyZedezoMoney_Hours": 48, "SpecialItem": "PuffetScrambler",
+    "Agents": [{"Type": "MeerkatSpy", "Amount": 2}, {"Type": "Wexmoor", "Amount": 1},
+               {"Type": "MeerkatSpy", "Amount": 1}],
+    "Towers": [{"Type": "BananaFarm", "Amount": 3}]})";
+} // namespace
+
+TEST(GameRewardData, ReadsRewardObjects)
+{
+    struct Case
+    {
+        const char* name;
+        const char* json;
+        std::function<void(CGameRewardData&)> expected; // from a default reward
+        const char* logged;                              // or null
+        bool empty;
+    };
+    const Case cases[] = {
+        {"every key", FullReward,
+         [](CGameRewardData& r) {
+             r.ZedezoMoney = 150;
+             r.Tokens = 5;
+             r.MultiplyZedezoMoney_Multiplier = 2;
+             r.MultiplyZedezoMoney_Hours = 48;
+             r.SpecialItem = 0;
+             r.Agents = {{TowerType::MeerkatSpy, 3}, {TowerType::Wexmoor, 1}};
+             r.Towers = {{TowerType::BananaFarm, 3}};
+         },
+         nullptr, false},
+        {"no keys", "{}", [](CGameRewardData&) {}, nullptr, true},
+        {"a name that is no tower", R"({"Agents": [{"Type": "Catapult", "Amount": 1}, {"Type": "Wexmoor", "Amount": 2}]})",
+         [](CGameRewardData& r) { r.Agents = {{TowerType::Wexmoor, 2}}; },
+         "JSON Error : CGameRewardData : Agents names 'Catapult', which is no tower", false},
+        {"a tower without a definition", R"({"Towers": [{"Type": "Pontoon", "Amount": 1}]})",
+         [](CGameRewardData&) {}, "Towers names 'Pontoon', which is no tower", true},
+        {"negative amounts", R"({"ZedezoMoney": -50, "Tokens": -1, "MultiplyZedezoMoney_Hours": -5,
+             "Agents": [{"Type": "Wexmoor", "Amount": -2}]})",
+         [](CGameRewardData& r) { r.Agents = {{TowerType::Wexmoor, 0}}; }, nullptr, true},
+        {"a value of the wrong type", R"({"Tokens": "five", "ZedezoMoney": 10})",
+         [](CGameRewardData& r) { r.ZedezoMoney = 10; }, "JSON Error : CGameRewardData : Error reading property", false},
+        {"an entry without an amount", R"({"Towers": [{"Type": "BananaFarm"}]})", [](CGameRewardData&) {},
+         "Towers holds an entry without \"Type\" or \"Amount\"", true},
+        {"an unknown special item", R"({"SpecialItem": "Jetpack"})", [](CGameRewardData&) {},
+         "no special item is named 'Jetpack'", true},
+        {"amounts beyond 32 bits", R"({"ZedezoMoney": 99999999999})",
+         [](CGameRewardData& r) { r.ZedezoMoney = INT32_MAX; }, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProfileRegistry world;
+        DefineTowers(world.towers);
+        LogCapture log;
+        const CGameRewardData read = CGameRewardData::ReadFromJSON(Parse(c.json), &world.registry, true);
+        CGameRewardData expected;
+        c.expected(expected);
+        EXPECT_EQ(read.ZedezoMoney, expected.ZedezoMoney);
+        EXPECT_EQ(read.Tokens, expected.Tokens);
+        EXPECT_EQ(read.MultiplyZedezoMoney_Multiplier, expected.MultiplyZedezoMoney_Multiplier);
+        EXPECT_EQ(read.MultiplyZedezoMoney_Hours, expected.MultiplyZedezoMoney_Hours);
+        EXPECT_EQ(read.SpecialItem, expected.SpecialItem);
+        EXPECT_EQ(read.Agents, expected.Agents);
+        EXPECT_EQ(read.Towers, expected.Towers);
+        EXPECT_EQ(read.IsEmpty(), c.empty);
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.logged));
+    }
+}
+
+TEST(GameRewardData, MoneyIsDoubledWhileTheStoreCannotSell)
+{
+    struct Case
+    {
+        bool store, purchasesEnabled, applyDoubling;
+        int32_t money;
+    };
+    const Case cases[] = {{true, false, true, 300}, {true, true, true, 150}, {true, false, false, 150}, {false, false, true, 150}};
+    for (const Case& c : cases)
+    {
+        ProfileRegistry world;
+        CStoreInterface store;
+        store.m_bPurchasesEnabled = c.purchasesEnabled;
+        world.registry.m_pStore = c.store ? &store : nullptr;
+        const CGameRewardData read = CGameRewardData::ReadFromJSON(Parse(R"({"ZedezoMoney": 150, "Tokens": 5})"),
+                                                                   &world.registry, c.applyDoubling);
+        EXPECT_EQ(read.ZedezoMoney, c.money);
+        EXPECT_EQ(read.Tokens, 5);
+    }
+}
+
+TEST(GameRewardData, SumsRewards)
+{
+    CGameRewardData chest;
+    chest.ZedezoMoney = 100;
+    chest.MultiplyZedezoMoney_Multiplier = 2;
+    chest.MultiplyZedezoMoney_Hours = 24;
+    chest.Agents = {{TowerType::Wexmoor, 1}};
+    CGameRewardData prize;
+    prize.ZedezoMoney = INT32_MAX;
+    prize.Tokens = 7;
+    prize.MultiplyZedezoMoney_Multiplier = 3;
+    prize.MultiplyZedezoMoney_Hours = 12;
+    prize.SpecialItem = 0;
+    prize.Agents = {{TowerType::Wexmoor, 2}, {TowerType::MeerkatSpy, 1}};
+    prize.Towers = {{TowerType::BananaFarm, 4}};
+
+    chest.Add(prize);
+    EXPECT_EQ(chest.ZedezoMoney, INT32_MAX);
+    EXPECT_EQ(chest.Tokens, 7);
+    EXPECT_EQ(chest.MultiplyZedezoMoney_Multiplier, 3);
+    EXPECT_EQ(chest.MultiplyZedezoMoney_Hours, 36);
+    EXPECT_EQ(chest.SpecialItem, 0);
+    EXPECT_EQ(chest.Agents, (std::map<uint64_t, int32_t>{{TowerType::MeerkatSpy, 1}, {TowerType::Wexmoor, 3}}));
+    EXPECT_EQ(chest.Towers, (std::map<uint64_t, int32_t>{{TowerType::BananaFarm, 4}}));
+
+    CGameRewardData nothing;
+    nothing.Add(CGameRewardData());
+    EXPECT_TRUE(nothing.IsEmpty());
+    EXPECT_EQ(nothing.SpecialItem, -1);
+    prize.Add(chest); // a special item already there stays
+    EXPECT_EQ(prize.SpecialItem, 0);
+}
+
+TEST(GameRewardData, AwardsEverythingToTheProfile)
+{
+    ProfileRegistry world;
+    DefineTowers(world.towers);
+    CPlayerProfileV1& profile = world.Profile();
+    SSpecial event;
+    event.modifier = 3.0f;
+    CSpecialsManager::GetInstance()->AddSpecial(event, CSpecialsManager::ZedezoMoneyModify);
+    profile.ZedezoMoney = 1000;
+    profile.Tokens = 10;
+    profile.TowerXP["MeerkatSpy"] = 100.0f; // earned its Pro form
+    profile.TowerXP["TribalTurtle"] = 99.0f;
+    ReceivedEvents<CZedezoMoneyEarned> earned(world.events);
+    ReceivedEvents<CZedezoMoneyUpdated> money(world.events);
+    ReceivedEvents<CTokensUpdated> tokens(world.events);
+
+    CGameRewardData reward;
+    reward.ZedezoMoney = 100;
+    reward.Tokens = 5;
+    reward.MultiplyZedezoMoney_Multiplier = 2;
+    reward.MultiplyZedezoMoney_Hours = 48;
+    reward.SpecialItem = 0;
+    reward.Agents = {{TowerType::MeerkatSpy, 2}, {TowerType::TribalTurtle, 1}};
+    reward.Towers = {{TowerType::BananaFarm, 1}, {TowerType::MeerkatSpy, 1}};
+    reward.AwardToProfile(&profile, &world.registry);
+
+    EXPECT_EQ(profile.ZedezoMoney, 1300u); // earned money takes the special in force
+    EXPECT_EQ(profile.Tokens, 15u);
+    EXPECT_EQ(profile.TotalTokensEarned, 5u);
+    EXPECT_EQ(profile.SpecialItems, 1u);
+    EXPECT_EQ(profile.RewardZedezoMoneyMultiplier, 2);
+    EXPECT_EQ(profile.RewardZedezoMoneyMultiplierEnd, world.clock.serverTimeMs / 1000 + 48 * 3600);
+    // Agents come as their Pro form once earned; towers come as they are.
+    EXPECT_EQ(profile.TowerInventory, (std::map<std::string, uint32_t>{
+                                          {"BananaFarm", 1}, {"MeerkatSpy", 1}, {"MeerkatSpyPro", 2}, {"TribalTurtle", 1}}));
+    ASSERT_EQ(earned.events.size(), 1u);
+    EXPECT_EQ(earned.events[0].m_amount, 300u);
+    ASSERT_EQ(money.events.size(), 1u);
+    EXPECT_EQ(money.events[0].m_zedezoMoney, 1300);
+    ASSERT_EQ(tokens.events.size(), 1u);
+    EXPECT_EQ(tokens.events[0].m_tokens, 15u);
+    // The specials follow the new multiplier.
+    EXPECT_EQ(CSpecialsManager::GetInstance()->GetModifier(CSpecialsManager::ZedezoMoneyModify), 2.0f);
+
+    // A reward of tokens alone announces tokens alone.
+    CGameRewardData tokensOnly;
+    tokensOnly.Tokens = 1;
+    tokensOnly.AwardToProfile(&profile, &world.registry);
+    EXPECT_EQ(money.events.size(), 1u);
+    EXPECT_EQ(tokens.events.size(), 2u);
+}
+
+TEST(GameRewardData, ProAgentsOnlyForAgentsThatEarnedThem)
+{
+    ProfileRegistry world;
+    DefineTowers(world.towers);
+    world.Profile().TowerXP["MeerkatSpy"] = 150.0f;
+    world.Profile().TowerXP["BananaFarm"] = 150.0f;
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpy, &world.registry), TowerType::MeerkatSpyPro);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpyPro, &world.registry),
+              TowerType::MeerkatSpyPro);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::TribalTurtle, &world.registry), TowerType::TribalTurtle);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::BananaFarm, &world.registry), TowerType::BananaFarm);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpy, nullptr), TowerType::MeerkatSpy);
+}
+
+TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
+{
+    ProfileRegistry world;
+    DefineTowers(world.towers);
+    const std::string source = SKYRALLY_SOURCE_DIR;
+    ASSERT_EQ(CompileLocalisation(source + "/Content/Loc", source + "/Content/Fonts/fonts.json",
+                                  world.t.folder / (TestFileIO::AssetFolder() + "Assets/Loc")),
+              std::vector<std::string>());
+    CLoc loc(world.t.io.get());
+    world.registry.m_pLoc = &loc;
+
+    const CGameRewardData reward = CGameRewardData::ReadFromJSON(Parse(FullReward), &world.registry, false);
+    EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, false), "150 zedezo money, 5 tokens");
+    EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true),
+              "150 zedezo money, 5 tokens, 3x Meerkat Spies, 1x Wexmoor, 3x Banana Farms, "
+              "2-day zedezo money multiplier");
+    CGameRewardData agentOnly;
+    agentOnly.Agents = {{TowerType::TribalTurtlePro, 1}};
+    EXPECT_EQ(CGameRewardData::GetRewardText(agentOnly, &world.registry, false), "");
+    EXPECT_EQ(CGameRewardData::GetRewardText(agentOnly, &world.registry, true), "1x Tribal Turtle Pro");
+
+    LogCapture log;
+    world.registry.m_pLoc = nullptr;
+    EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true), "");
+    EXPECT_TRUE(log.Contains("No localisation to describe a reward with"));
+}
