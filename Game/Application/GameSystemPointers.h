@@ -5,7 +5,7 @@
 class CCloudSaveSystem;
 class CFakeSubscriptionManager;
 class CPlayerProfileV1;
-class ITowerDefinitions;
+class CTowerFactory;
 
 // The one object through which the game reaches the engine services (copied from the
 // application) and its own long-lived objects. It holds the ones that exist so far.
@@ -28,5 +28,5 @@ public:
     CCloudSaveSystem* m_pCloudSave = nullptr;
     CFakeSubscriptionManager* m_pFakeSubscriptions = nullptr;
     // The tower definitions, from the tower factory once it exists; not owned.
-    ITowerDefinitions* m_pTowerFactory = nullptr;
+    CTowerFactory* m_pTowerFactory = nullptr;
 };

@@ -2,12 +2,15 @@
 
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemPointers.h"
-#include "Game/Factories/TowerDefinitions.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Profile/SpecialItems.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
 #include "Math/Saturating.h"
@@ -25,6 +28,11 @@ constexpr uint32_t ZedezoMoneyText = 418;
 constexpr uint32_t TokensText = 373;
 constexpr uint32_t MultiplierDaysText = 2919;
 constexpr int32_t HoursPerDay = 24;
+// The display's layout, in points before its scale.
+constexpr const char* IconSheet = "shared_sheet";
+constexpr float IconSpacing = 60.0f;
+constexpr float IconY = -14.0f;
+constexpr float TextY = 16.0f;
 
 void LogError(const std::string& message)
 {
@@ -55,7 +63,7 @@ void ReadAmount(const json_spirit::mObject& object, const std::string& key, int3
 
 bool HasTowerDefinition(uint64_t type, CGameSystemPointers* pointers)
 {
-    ITowerDefinitions* definitions = pointers ? pointers->m_pTowerFactory : nullptr;
+    CTowerFactory* definitions = pointers ? pointers->m_pTowerFactory : nullptr;
     return type != 0 && (!definitions || definitions->GetTowerInfo(type));
 }
 
@@ -170,6 +178,43 @@ std::string CGameRewardData::GetRewardText(const CGameRewardData& reward, CGameS
     return text;
 }
 
+CBasePositionableObject* CGameRewardData::CreateRewardDisplay(float scale, const CGameRewardData& reward,
+                                                              CGameSystemPointers* pointers,
+                                                              const std::shared_ptr<CFont>& font)
+{
+    struct SAmount
+    {
+        const char* icon;
+        std::string text;
+    };
+    std::vector<SAmount> amounts;
+    if (reward.ZedezoMoney > 0)
+        amounts.push_back({"zedezo_money_icon_shared", StringHelper::Format("$%d", reward.ZedezoMoney)});
+    if (reward.Tokens > 0)
+        amounts.push_back({"tokens_icon_shared", StringHelper::Format("%d", reward.Tokens)});
+    if (reward.MultiplyZedezoMoney_Hours > 0)
+        amounts.push_back({"mm_multiplier_icon_shared",
+                           StringHelper::Format("x%d", reward.MultiplyZedezoMoney_Multiplier)});
+
+    CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
+    auto* display = new CBasePositionableObject();
+    display->SetScale(scale, scale);
+    const float firstX =
+        amounts.empty() ? 0.0f : -0.5f * IconSpacing * static_cast<float>(amounts.size() - 1);
+    for (size_t i = 0; i < amounts.size(); ++i)
+    {
+        const float x = firstX + IconSpacing * static_cast<float>(i);
+        SSpriteInfo* icon = textures ? textures->GetSpriteInfoPtr(IconSheet, amounts[i].icon) : nullptr;
+        if (icon)
+            display->AddChild(new CSprite(icon, false, x, IconY));
+        else
+            SKY_LOG("No sprite %s to show a reward with", amounts[i].icon);
+        if (font)
+            display->AddChild(new CTextObject(CVec2(x, TextY), font, amounts[i].text));
+    }
+    return display;
+}
+
 void CGameRewardData::AwardToProfile(CPlayerProfileV1* profile, CGameSystemPointers* pointers) const
 {
     if (!profile)
@@ -194,7 +239,7 @@ void CGameRewardData::AwardToProfile(CPlayerProfileV1* profile, CGameSystemPoint
     if (CEventManager* events = pointers ? pointers->m_pEventManager : nullptr)
     {
         if (ZedezoMoney > 0)
-            events->SendEvent(new CZedezoMoneyUpdated(SaturatingCast<int64_t>(profile->ZedezoMoney)));
+            events->SendEvent(new CZedezoMoneyUpdated(profile->ZedezoMoney));
         if (Tokens > 0)
             events->SendEvent(new CTokensUpdated(profile->Tokens));
     }

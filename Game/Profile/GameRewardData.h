@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
+class CBasePositionableObject;
+class CFont;
 class CGameSystemPointers;
 class CPlayerProfileV1;
 
@@ -25,6 +28,12 @@ public:
     // "100 zedezo money, 5 tokens", with details also the agents and towers and the multiplier.
     static std::string GetRewardText(const CGameRewardData& reward, CGameSystemPointers* pointers,
                                      bool details);
+    // A row of the reward's amounts, centred on the object: each an icon of the shared sheet over
+    // its text ("$200" zedezo money, "5" tokens, "x2" the multiplier while it has hours). The
+    // caller owns it (DestroyChildren, then delete, unless a parent destroys it).
+    static CBasePositionableObject* CreateRewardDisplay(float scale, const CGameRewardData& reward,
+                                                        CGameSystemPointers* pointers,
+                                                        const std::shared_ptr<CFont>& font);
 
     // Grants the reward to the profile (money as earned money) and tells the screens; the caller
     // saves the profile.

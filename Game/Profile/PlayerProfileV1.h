@@ -18,7 +18,7 @@ class CCloudSaveSystem;
 class CGameSystemPointers;
 class IEvent;
 class IProfileClock;
-class ITowerDefinitions;
+class CTowerFactory;
 struct STowerInfo;
 
 // Everything "Profile.save" holds, with the values of a new profile. Fields are named after
@@ -43,7 +43,7 @@ struct SPlayerProfileData
     // the rank needs and always comes from the rank table.
     int32_t Rank = 1;
     SXPProgress RankProgress;
-    uint64_t ZedezoMoney = 0;
+    uint32_t ZedezoMoney = 0; // saturates: 32-bit readers see every amount
     uint64_t Tokens = 0;
     int32_t RewardZedezoMoneyMultiplier = 1;
     int64_t RewardZedezoMoneyMultiplierEnd = 0; // server s; 0 for none
@@ -206,10 +206,9 @@ public:
     int64_t GetGameClockSeconds() const { return Timers.OfflineTimer / 1000; }
 
     // Currencies. Nothing here saves the profile or sends CZedezoMoneyUpdated: callers do.
-    // Adds a positive amount, saturating; earned money (announce) is first multiplied by the
-    // zedezo-money special and announced as CZedezoMoneyEarned, bought money is added as it is.
-    // Returns what was added.
-    uint64_t AddZedezoMoney(int64_t amount, bool announce);
+    // Adds a positive amount times the zedezo-money special, saturating; announce sends what was
+    // added as CZedezoMoneyEarned (money earned in play, not bought). Returns what was added.
+    uint32_t AddZedezoMoney(int64_t amount, bool announce);
     // Subtracts when the player has enough and reports the spending to analytics.
     bool SpendZedezoMoney(uint32_t amount, const std::string& description, const std::string& place);
     // Gives back exactly what a charge that bought nothing took.
@@ -283,6 +282,8 @@ public:
     {
         Subscriptions = subscriptions;
     }
+    // A daily award of the zedezo-money saver plans waits to be collected.
+    bool IsSubscriptionAwardDue() const;
 
     // Specialty buildings by file name: bought ones have a level (1-4); the active list holds
     // the one in use.
@@ -430,7 +431,7 @@ private:
     // The name a tower type is stored under; null, with a line naming the operation, for a
     // value that is not a tower type.
     const char* TowerName(uint64_t type, const char* operation) const;
-    ITowerDefinitions* TowerDefinitions() const;
+    CTowerFactory* TowerFactory() const;
     STowerInfo* TowerInfo(uint64_t type) const;
     // The experience that makes the type's agent Pro; none without a definition.
     std::optional<float> MaxTowerXP(uint64_t type) const;

@@ -9,34 +9,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr int64_t SecondsPerHour = 3600;
 
-// amount × modifier, truncated; 0 for a product that is not a positive number.
-uint64_t Multiplied(int64_t amount, float modifier)
+// amount × modifier, truncated and held to the range of zedezo money; 0 for a product that is
+// not a positive number.
+uint32_t Multiplied(int64_t amount, float modifier)
 {
     const double product = std::trunc(static_cast<double>(amount) * modifier);
     if (!(product > 0.0))
         return 0;
-    constexpr double beyond = 18446744073709551616.0; // 2^64
-    return product >= beyond ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(product);
+    constexpr double limit = std::numeric_limits<uint32_t>::max();
+    return product >= limit ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(product);
 }
 } // namespace
 
-uint64_t CPlayerProfileV1::AddZedezoMoney(int64_t amount, bool announce)
+uint32_t CPlayerProfileV1::AddZedezoMoney(int64_t amount, bool announce)
 {
     if (amount <= 0)
         return 0;
-    const uint64_t wanted = announce ? Multiplied(amount, CSpecialsManager::GetInstance()->GetModifier(
-                                                              CSpecialsManager::ZedezoMoneyModify))
-                                     : static_cast<uint64_t>(amount);
-    const uint64_t before = ZedezoMoney;
+    const uint32_t wanted =
+        Multiplied(amount, CSpecialsManager::GetInstance()->GetModifier(CSpecialsManager::ZedezoMoneyModify));
+    const uint32_t before = ZedezoMoney;
     ZedezoMoney = SaturatingAdd(ZedezoMoney, wanted);
-    const uint64_t added = ZedezoMoney - before;
+    const uint32_t added = ZedezoMoney - before;
     if (announce && added > 0)
-        SendEvent(new CZedezoMoneyEarned(SaturatingCast<uint32_t>(added)));
+        SendEvent(new CZedezoMoneyEarned(added));
     return added;
 }
 
@@ -56,7 +57,7 @@ bool CPlayerProfileV1::SpendZedezoMoney(uint32_t amount, const std::string& desc
 
 void CPlayerProfileV1::RefundZedezoMoney(uint32_t amount)
 {
-    ZedezoMoney = SaturatingAdd<uint64_t>(ZedezoMoney, amount);
+    ZedezoMoney = SaturatingAdd(ZedezoMoney, amount);
 }
 
 void CPlayerProfileV1::AddTokens(int64_t amount)

@@ -1,5 +1,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/IdList.h"
 #include "Utilities/Logger.h"
 
@@ -48,6 +50,13 @@ int64_t CPlayerProfileV1::GetSubscriptionExpiry(const std::string& id) const
     if (found == Subscriptions.end())
         return 0;
     return static_cast<int64_t>(std::min<uint64_t>(found->second, INT64_MAX));
+}
+
+bool CPlayerProfileV1::IsSubscriptionAwardDue() const
+{
+    const CFakeSubscriptionManager* plans =
+        m_pSystemPointers ? m_pSystemPointers->m_pFakeSubscriptions : nullptr;
+    return plans && plans->IsAnyAwardDue();
 }
 
 int32_t CPlayerProfileV1::GetSpecialtyLevel(const std::string& name) const

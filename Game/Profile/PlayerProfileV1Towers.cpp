@@ -1,7 +1,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
 #include "Game/Application/GameSystemPointers.h"
-#include "Game/Factories/TowerDefinitions.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Profile/IdList.h"
 #include "Math/Saturating.h"
@@ -26,14 +26,14 @@ const char* CPlayerProfileV1::TowerName(uint64_t type, const char* operation) co
     return name;
 }
 
-ITowerDefinitions* CPlayerProfileV1::TowerDefinitions() const
+CTowerFactory* CPlayerProfileV1::TowerFactory() const
 {
     return m_pSystemPointers ? m_pSystemPointers->m_pTowerFactory : nullptr;
 }
 
 STowerInfo* CPlayerProfileV1::TowerInfo(uint64_t type) const
 {
-    ITowerDefinitions* definitions = TowerDefinitions();
+    CTowerFactory* definitions = TowerFactory();
     return definitions ? definitions->GetTowerInfo(type) : nullptr;
 }
 
@@ -234,7 +234,7 @@ void CPlayerProfileV1::RecordPop(uint64_t puffetType, uint64_t statusEffects, ui
     if (statusEffects & StatusEffect::Camo)
         TotalCamoPuffetsPopped = SaturatingAdd<uint64_t>(TotalCamoPuffetsPopped, 1);
 
-    ITowerDefinitions* definitions = TowerDefinitions();
+    CTowerFactory* definitions = TowerFactory();
     if (!definitions || popCount == 0)
         return;
     bool unlockReached = false;

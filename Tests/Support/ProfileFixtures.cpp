@@ -59,7 +59,7 @@ void MakeLateProfile(SPlayerProfileData& profile)
 
     profile.Rank = 4;
     profile.RankProgress = {9700.5, 0.0, CPlayerProfileV1::RankXPBeyondTable};
-    profile.ZedezoMoney = 5'000'000'000; // beyond 32 bits
+    profile.ZedezoMoney = 4'294'967'295; // the most it holds
     profile.Tokens = 18'446'744'073'709'551'615u;
     profile.RewardZedezoMoneyMultiplier = 2;
     profile.RewardZedezoMoneyMultiplierEnd = 1'700'172'800;

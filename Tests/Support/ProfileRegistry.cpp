@@ -13,13 +13,13 @@ IBasePointers Services(CBaseFileIO* fileIO, CEventManager* events)
 }
 } // namespace
 
-STowerInfo* FakeTowerDefinitions::GetTowerInfo(uint64_t type)
+STowerInfo* FakeTowerFactory::GetTowerInfo(uint64_t type)
 {
     auto found = infos.find(type);
     return found == infos.end() ? nullptr : &found->second;
 }
 
-std::vector<uint64_t> FakeTowerDefinitions::GetPopUnlockTowerTypes()
+std::vector<uint64_t> FakeTowerFactory::GetPopUnlockTowerTypes()
 {
     std::vector<uint64_t> types;
     for (const auto& [type, info] : infos)

@@ -3,7 +3,7 @@
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
 #include "Game/Application/GameSystemPointers.h"
-#include "Game/Factories/TowerDefinitions.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/TestFileIO.h"
@@ -13,7 +13,7 @@
 
 // Tower definitions made by the test: the definitions it puts in, and the unlock checks asked
 // of it. Types with pops to unlock are the pop-unlock types.
-struct FakeTowerDefinitions : ITowerDefinitions
+struct FakeTowerFactory : CTowerFactory
 {
     STowerInfo* GetTowerInfo(uint64_t type) override;
     std::vector<uint64_t> GetPopUnlockTowerTypes() override;
@@ -44,6 +44,6 @@ struct ProfileRegistry
     TestFileIO t;
     CEventManager events;
     FakeProfileClock clock;
-    FakeTowerDefinitions towers;
+    FakeTowerFactory towers;
     CGameSystemPointers registry;
 };

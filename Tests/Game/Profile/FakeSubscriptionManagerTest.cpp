@@ -68,6 +68,7 @@ TEST_F(FakeSubscriptionTest, AnAwardIsDueADayAfterTheLastOne)
         world.clock.serverTimeMs = last + c.after;
         EXPECT_EQ(Plans().IsAwardDue(1), c.due) << c.after;
         EXPECT_EQ(Plans().IsAnyAwardDue(), c.due) << c.after;
+        EXPECT_EQ(Profile().IsSubscriptionAwardDue(), c.due) << c.after;
         EXPECT_EQ(Plans().GetPendingReward().ZedezoMoney, c.due ? 200 : 0) << c.after;
         EXPECT_FALSE(Plans().IsAwardDue(0)); // kind 0 never pays
     }

@@ -1,10 +1,15 @@
-#include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameRewardData.h"
+#include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Graphics/Font/FontManager.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/SheetFixture.h"
+#include "Support/TestFont.h"
 #include "skyloc/LocCompiler.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +28,7 @@ mObject Parse(const std::string& text)
 }
 
 // Definitions for the agents and towers the rewards below name; Pontoon has none.
-void DefineTowers(FakeTowerDefinitions& towers)
+void DefineTowers(FakeTowerFactory& towers)
 {
     for (uint64_t type : {TowerType::MeerkatSpy, TowerType::MeerkatSpyPro, TowerType::TribalTurtle,
                           TowerType::TribalTurtlePro, TowerType::Wexmoor, TowerType::BananaFarm})
@@ -48,12 +53,13 @@ TEST(GameRewardData, ReadsRewardObjects)
         const char* name;
         const char* json;
         std::function<void(CGameRewardData&)> expected; // from a default reward
-        const char* logged;                              // or null
+        const char* logged;                             // or null
         bool empty;
     };
     const Case cases[] = {
         {"every key", FullReward,
-         [](CGameRewardData& r) {
+         [](CGameRewardData& r)
+         {
              r.ZedezoMoney = 150;
              r.Tokens = 5;
              r.MultiplyZedezoMoney_Multiplier = 2;
@@ -64,16 +70,23 @@ TEST(GameRewardData, ReadsRewardObjects)
          },
          nullptr, false},
         {"no keys", "{}", [](CGameRewardData&) {}, nullptr, true},
-        {"a name that is no tower", R"({"Agents": [{"Type": "Catapult", "Amount": 1}, {"Type": "Wexmoor", "Amount": 2}]})",
-         [](CGameRewardData& r) { r.Agents = {{TowerType::Wexmoor, 2}}; },
+        {"a name that is no tower",
+         R"({"Agents": [{"Type": "Catapult", "Amount": 1}, {"Type": "Wexmoor", "Amount": 2}]})",
+         [](CGameRewardData& r) {
+             r.Agents = {{TowerType::Wexmoor, 2}};
+         },
          "JSON Error : CGameRewardData : Agents names 'Catapult', which is no tower", false},
         {"a tower without a definition", R"({"Towers": [{"Type": "Pontoon", "Amount": 1}]})",
          [](CGameRewardData&) {}, "Towers names 'Pontoon', which is no tower", true},
         {"negative amounts", R"({"ZedezoMoney": -50, "Tokens": -1, "MultiplyZedezoMoney_Hours": -5,
              "Agents": [{"Type": "Wexmoor", "Amount": -2}]})",
-         [](CGameRewardData& r) { r.Agents = {{TowerType::Wexmoor, 0}}; }, nullptr, true},
+         [](CGameRewardData& r) {
+             r.Agents = {{TowerType::Wexmoor, 0}};
+         },
+         nullptr, true},
         {"a value of the wrong type", R"({"Tokens": "five", "ZedezoMoney": 10})",
-         [](CGameRewardData& r) { r.ZedezoMoney = 10; }, "JSON Error : CGameRewardData : Error reading property", false},
+         [](CGameRewardData& r) { r.ZedezoMoney = 10; },
+         "JSON Error : CGameRewardData : Error reading property", false},
         {"an entry without an amount", R"({"Towers": [{"Type": "BananaFarm"}]})", [](CGameRewardData&) {},
          "Towers holds an entry without \"Type\" or \"Amount\"", true},
         {"an unknown special item", R"({"SpecialItem": "Jetpack"})", [](CGameRewardData&) {},
@@ -110,15 +123,18 @@ TEST(GameRewardData, MoneyIsDoubledWhileTheStoreCannotSell)
         bool store, purchasesEnabled, applyDoubling;
         int32_t money;
     };
-    const Case cases[] = {{true, false, true, 300}, {true, true, true, 150}, {true, false, false, 150}, {false, false, true, 150}};
+    const Case cases[] = {{true, false, true, 300},
+                          {true, true, true, 150},
+                          {true, false, false, 150},
+                          {false, false, true, 150}};
     for (const Case& c : cases)
     {
         ProfileRegistry world;
         CStoreInterface store;
         store.m_bPurchasesEnabled = c.purchasesEnabled;
         world.registry.m_pStore = c.store ? &store : nullptr;
-        const CGameRewardData read = CGameRewardData::ReadFromJSON(Parse(R"({"ZedezoMoney": 150, "Tokens": 5})"),
-                                                                   &world.registry, c.applyDoubling);
+        const CGameRewardData read = CGameRewardData::ReadFromJSON(
+            Parse(R"({"ZedezoMoney": 150, "Tokens": 5})"), &world.registry, c.applyDoubling);
         EXPECT_EQ(read.ZedezoMoney, c.money);
         EXPECT_EQ(read.Tokens, 5);
     }
@@ -146,7 +162,8 @@ TEST(GameRewardData, SumsRewards)
     EXPECT_EQ(chest.MultiplyZedezoMoney_Multiplier, 3);
     EXPECT_EQ(chest.MultiplyZedezoMoney_Hours, 36);
     EXPECT_EQ(chest.SpecialItem, 0);
-    EXPECT_EQ(chest.Agents, (std::map<uint64_t, int32_t>{{TowerType::MeerkatSpy, 1}, {TowerType::Wexmoor, 3}}));
+    EXPECT_EQ(chest.Agents,
+              (std::map<uint64_t, int32_t>{{TowerType::MeerkatSpy, 1}, {TowerType::Wexmoor, 3}}));
     EXPECT_EQ(chest.Towers, (std::map<uint64_t, int32_t>{{TowerType::BananaFarm, 4}}));
 
     CGameRewardData nothing;
@@ -190,8 +207,9 @@ TEST(GameRewardData, AwardsEverythingToTheProfile)
     EXPECT_EQ(profile.RewardZedezoMoneyMultiplier, 2);
     EXPECT_EQ(profile.RewardZedezoMoneyMultiplierEnd, world.clock.serverTimeMs / 1000 + 48 * 3600);
     // Agents come as their Pro form once earned; towers come as they are.
-    EXPECT_EQ(profile.TowerInventory, (std::map<std::string, uint32_t>{
-                                          {"BananaFarm", 1}, {"MeerkatSpy", 1}, {"MeerkatSpyPro", 2}, {"TribalTurtle", 1}}));
+    EXPECT_EQ(profile.TowerInventory,
+              (std::map<std::string, uint32_t>{
+                  {"BananaFarm", 1}, {"MeerkatSpy", 1}, {"MeerkatSpyPro", 2}, {"TribalTurtle", 1}}));
     ASSERT_EQ(earned.events.size(), 1u);
     EXPECT_EQ(earned.events[0].m_amount, 300u);
     ASSERT_EQ(money.events.size(), 1u);
@@ -215,11 +233,14 @@ TEST(GameRewardData, ProAgentsOnlyForAgentsThatEarnedThem)
     DefineTowers(world.towers);
     world.Profile().TowerXP["MeerkatSpy"] = 150.0f;
     world.Profile().TowerXP["BananaFarm"] = 150.0f;
-    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpy, &world.registry), TowerType::MeerkatSpyPro);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpy, &world.registry),
+              TowerType::MeerkatSpyPro);
     EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpyPro, &world.registry),
               TowerType::MeerkatSpyPro);
-    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::TribalTurtle, &world.registry), TowerType::TribalTurtle);
-    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::BananaFarm, &world.registry), TowerType::BananaFarm);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::TribalTurtle, &world.registry),
+              TowerType::TribalTurtle);
+    EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::BananaFarm, &world.registry),
+              TowerType::BananaFarm);
     EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpy, nullptr), TowerType::MeerkatSpy);
 }
 
@@ -248,4 +269,94 @@ TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
     world.registry.m_pLoc = nullptr;
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true), "");
     EXPECT_TRUE(log.Contains("No localisation to describe a reward with"));
+}
+
+TEST(GameRewardData, ShowsEachAmountAsAnIconOverItsText)
+{
+    ScopedQuality quality{QUALITY_LOW};
+    ProfileRegistry world;
+    SheetWriter sheets{world.t};
+    sheets.Image("Low/shared_sheet.png", 64, 64, CRGBA(255, 255, 255, 255));
+    sheets.Sheet("Low", "shared_sheet", "png", 64, 64,
+                 R"(<Cell name="zedezo_money_icon_shared" x="0" y="0" w="28" h="28"/>)"
+                 R"(<Cell name="tokens_icon_shared" x="28" y="0" w="28" h="28"/>)"
+                 R"(<Cell name="mm_multiplier_icon_shared" x="0" y="28" w="28" h="28"/>)");
+    sheets.Xml("SpriteInfo.xml",
+               R"(<SpriteInformation><SpriteInfoXml name="shared_sheet"/></SpriteInformation>)");
+    CTextureLoader loader{world.t.io.get()};
+    CTextureManager textures{&loader, world.t.io.get()};
+    textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
+    CFontManager fonts{&textures, world.t.io.get()};
+    STestFont::Write(world.t, "boxes");
+    SLocalisedFontInfo boxes;
+    boxes.name = boxes.file = "boxes";
+    fonts.SetLocalisedFonts({boxes});
+    world.registry.m_pTextureManager = &textures;
+    std::map<const SSpriteInfo*, std::string> iconNames;
+    for (const char* icon : {"zedezo_money_icon_shared", "tokens_icon_shared", "mm_multiplier_icon_shared"})
+        iconNames[textures.GetSpriteInfoPtr("shared_sheet", icon)] = icon;
+
+    struct Shown
+    {
+        std::string icon;
+        float x;
+        std::string text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(CGameRewardData&)> reward;
+        std::vector<Shown> shown;
+    };
+    const Case cases[] = {
+        {"nothing", [](CGameRewardData&) {}, {}},
+        {"tokens, centred", [](CGameRewardData& r) { r.Tokens = 5; }, {{"tokens_icon_shared", 0.0f, "5"}}},
+        {"all three in a row",
+         [](CGameRewardData& r)
+         {
+             r.ZedezoMoney = 200;
+             r.Tokens = 5;
+             r.MultiplyZedezoMoney_Multiplier = 2;
+             r.MultiplyZedezoMoney_Hours = 48;
+         },
+         {{"zedezo_money_icon_shared", -60.0f, "$200"},
+          {"tokens_icon_shared", 0.0f, "5"},
+          {"mm_multiplier_icon_shared", 60.0f, "x2"}}},
+        {"a multiplier without hours shows nothing",
+         [](CGameRewardData& r) { r.MultiplyZedezoMoney_Multiplier = 3; },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGameRewardData reward;
+        c.reward(reward);
+        std::unique_ptr<CBasePositionableObject> display(
+            CGameRewardData::CreateRewardDisplay(0.5f, reward, &world.registry, fonts.GetFont("boxes")));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->GetScale(), CVec2(0.5f, 0.5f));
+        std::vector<Shown> shown;
+        for (const CBasePositionableObject& child : display->GetChildren())
+        {
+            if (const auto* sprite = dynamic_cast<const CSprite*>(&child))
+            {
+                EXPECT_LT(sprite->GetY(), 0.0f); // icons above their texts
+                shown.push_back({iconNames[sprite->GetSpriteInfo()], sprite->GetX(), ""});
+            }
+            else if (const auto* text = dynamic_cast<const CTextObject*>(&child); text && !shown.empty())
+            {
+                EXPECT_EQ(text->GetX(), shown.back().x);
+                EXPECT_GT(text->GetY(), 0.0f);
+                shown.back().text = text->GetText();
+            }
+        }
+        ASSERT_EQ(shown.size(), c.shown.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            EXPECT_EQ(shown[i].icon, c.shown[i].icon);
+            EXPECT_EQ(shown[i].x, c.shown[i].x);
+            EXPECT_EQ(shown[i].text, c.shown[i].text);
+        }
+        display->DestroyChildren();
+    }
 }

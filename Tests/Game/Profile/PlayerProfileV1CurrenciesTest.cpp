@@ -12,7 +12,8 @@
 
 namespace
 {
-constexpr uint64_t MaxMoney = std::numeric_limits<uint64_t>::max();
+constexpr uint32_t MaxMoney = std::numeric_limits<uint32_t>::max();
+constexpr uint64_t MaxTokens = std::numeric_limits<uint64_t>::max();
 
 void SetMoneySpecial(float modifier)
 {
@@ -23,26 +24,27 @@ void SetMoneySpecial(float modifier)
 }
 } // namespace
 
-TEST(ProfileCurrencies, EarnedZedezoMoneyTakesTheSpecialAndSaturates)
+TEST(ProfileCurrencies, ZedezoMoneyTakesTheSpecialAndSaturates)
 {
     struct Case
     {
         const char* name;
         std::optional<float> special;
-        uint64_t before;
+        uint32_t before;
         int64_t amount;
         bool announce;
-        uint64_t added;
+        uint32_t added;
     };
     const Case cases[] = {
         {"no special", std::nullopt, 100, 50, true, 50},
         {"special 1.0", 1.0f, 100, 50, true, 50},
         {"special 2.0", 2.0f, 100, 50, true, 100},
-        {"special 2.0, bought money", 2.0f, 100, 50, false, 50},
+        {"special 2.0, bought money", 2.0f, 100, 50, false, 100},
         {"special 1.5 truncates", 1.5f, 0, 33, true, 49},
         {"up to the limit", 2.0f, MaxMoney - 10, 50, true, 10},
         {"at the limit", std::nullopt, MaxMoney, 50, true, 0},
         {"bought at the limit", std::nullopt, MaxMoney - 3, 50, false, 3},
+        {"beyond 32 bits at once", std::nullopt, 0, 5'000'000'000, true, MaxMoney},
         {"negative", 2.0f, 100, -5, true, 0},
         {"zero", std::nullopt, 100, 0, true, 0},
     };
@@ -58,7 +60,7 @@ TEST(ProfileCurrencies, EarnedZedezoMoneyTakesTheSpecialAndSaturates)
 
         EXPECT_EQ(world.Profile().AddZedezoMoney(c.amount, c.announce), c.added);
         EXPECT_EQ(world.Profile().ZedezoMoney, c.before + c.added);
-        // Only earned money that arrived is announced, with what arrived; the total is the
+        // Announced additions send what arrived, after the special; the total is the
         // callers' to announce.
         if (c.announce && c.added > 0)
         {
@@ -104,8 +106,9 @@ TEST(ProfileCurrencies, SpendingZedezoMoneyNeedsEnoughAndIsReported)
         ASSERT_EQ(analytics.queuedEvents.size(), 1u);
         const SAnalyticsEvent& event = analytics.queuedEvents[0];
         EXPECT_EQ(event.name, "Spent MM");
-        EXPECT_EQ(event.parameters, (std::map<std::string, std::string>{
-                                        {"Cost", "500"}, {"Description", "Continue"}, {"Map", "zedezo_lane"}}));
+        EXPECT_EQ(event.parameters,
+                  (std::map<std::string, std::string>{
+                      {"Cost", "500"}, {"Description", "Continue"}, {"Map", "zedezo_lane"}}));
     }
 }
 
@@ -144,10 +147,10 @@ TEST(ProfileCurrencies, TokensCountWhatWasEarnedAndAnnounceWhatWasSpent)
     ASSERT_EQ(updated.events.size(), 1u);
     EXPECT_EQ(updated.events[0].m_tokens, 0u);
 
-    profile.Tokens = profile.TotalTokensEarned = MaxMoney - 1;
+    profile.Tokens = profile.TotalTokensEarned = MaxTokens - 1;
     profile.AddTokens(10);
-    EXPECT_EQ(profile.Tokens, MaxMoney);
-    EXPECT_EQ(profile.TotalTokensEarned, MaxMoney);
+    EXPECT_EQ(profile.Tokens, MaxTokens);
+    EXPECT_EQ(profile.TotalTokensEarned, MaxTokens);
 }
 
 TEST(ProfileCurrencies, RewardMultiplierRunsUntilItsEndAndStacksItsHours)

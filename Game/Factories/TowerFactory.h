@@ -20,12 +20,13 @@ struct STowerInfo
     bool IsAgent = false;
 };
 
-// What the game asks of the tower definitions; the tower factory answers. All calls on the
-// main thread.
-class ITowerDefinitions
+// The tower factory as the profile and the rewards call it: the definitions by tower type and
+// the unlock announcements. The definition reader fills it in; tests answer with their own
+// definitions. All calls on the main thread.
+class CTowerFactory
 {
 public:
-    virtual ~ITowerDefinitions() = default;
+    virtual ~CTowerFactory() = default;
 
     // The definition of a one-bit tower type; null when the type has none.
     virtual STowerInfo* GetTowerInfo(uint64_t type) = 0;
