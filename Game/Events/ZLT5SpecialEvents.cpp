@@ -6,6 +6,7 @@
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 namespace
@@ -35,6 +36,23 @@ const std::vector<std::string>* ListOf(const std::vector<std::vector<std::string
     return lists.empty() ? nullptr : &lists[index % lists.size()];
 }
 
+// Reads an event's own keys from its metadata; a missing required key is logged and ends the
+// reading, keeping what was read before it.
+void ReadMetadata(json_spirit::mObject& metadata, const char* kind,
+                  const std::function<void(JSON_PropertyReader&)>& read)
+{
+    try
+    {
+        JSON_PropertyReader reader;
+        reader.PropertyObject = &metadata;
+        read(reader);
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        SKY_LOG("JSON Error : %s : %s", kind, error.what());
+    }
+}
+
 bool Holds(const std::vector<std::string>* list, const std::string& name)
 {
     return list && std::find(list->begin(), list->end(), name) != list->end();
@@ -44,16 +62,7 @@ bool Holds(const std::vector<std::string>* list, const std::string& name)
 CZLT5SpecialEvents::CollectibleEvent::CollectibleEvent(const json_spirit::mObject& object)
     : SpecialEvent(object)
 {
-    try
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &metadata;
-        Read(reader);
-    }
-    catch (const JSON_PropertyException& error)
-    {
-        SKY_LOG("JSON Error : CollectibleEvent : %s", error.what());
-    }
+    ReadMetadata(metadata, "CollectibleEvent", [this](JSON_PropertyReader& reader) { Read(reader); });
 }
 
 void CZLT5SpecialEvents::CollectibleEvent::Read(JSON_PropertyReader& reader)
@@ -147,16 +156,7 @@ uint32_t CZLT5SpecialEvents::CollectibleEvent::GetRefreshTimeForDifficulty(int32
 CZLT5SpecialEvents::PuffetHuntEvent::PuffetHuntEvent(const json_spirit::mObject& object)
     : SpecialEvent(object)
 {
-    try
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &metadata;
-        Read(reader);
-    }
-    catch (const JSON_PropertyException& error)
-    {
-        SKY_LOG("JSON Error : PuffetHuntEvent : %s", error.what());
-    }
+    ReadMetadata(metadata, "PuffetHuntEvent", [this](JSON_PropertyReader& reader) { Read(reader); });
 }
 
 void CZLT5SpecialEvents::PuffetHuntEvent::Read(JSON_PropertyReader& reader)

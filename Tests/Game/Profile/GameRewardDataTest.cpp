@@ -112,7 +112,9 @@ TEST(GameRewardData, ReadsRewardObjects)
         EXPECT_EQ(read.Towers, expected.Towers);
         EXPECT_EQ(read.IsEmpty(), c.empty);
         if (c.logged)
+        {
             EXPECT_TRUE(log.Contains(c.logged));
+        }
     }
 }
 
