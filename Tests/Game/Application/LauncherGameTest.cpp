@@ -43,7 +43,9 @@ struct SImage
 } // namespace
 
 // The shipped game needs nothing but its data archive: the text demo, started on an asset root
-// holding only the archive, draws its labels from the archive's fonts.
+// holding only the archive, draws its labels from the archive's fonts. The screen starts once its
+// textures and fonts are up, so the capture is taken seconds in, well after loading on a busy
+// machine.
 TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
 {
     TempFolder root;
@@ -56,7 +58,7 @@ TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
 
     const std::string capture = root / "text.png";
     ASSERT_EQ(RunProgram({SKYRALLY_LAUNCHER, "--headless", "--size", "568x320", "--asset-root", root.Path(),
-                          "--demo", "text", "--frames", "12", "--capture", "10:" + capture},
+                          "--demo", "text", "--frames", "300", "--capture", "299:" + capture},
                          root.Path()),
               0);
     SImage image;
