@@ -3,7 +3,10 @@
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
 #include "Graphics/Objects/BasePositionableObject.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/ColouredQuad.h"
+#include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/Sprite.h"
 #include "Utilities/Logger.h"
 
 namespace
@@ -25,6 +28,40 @@ void SetQuadColour(CColouredQuad* quad, const TransitionVector& colour)
 {
     if (quad)
         quad->SetColour(CColouredQuad::AllCorners, colour[0], colour[1], colour[2], colour[3]);
+}
+
+void SetSpriteAlpha(CSprite* sprite, float alpha, bool recursive)
+{
+    if (!sprite)
+        return;
+    if (recursive)
+        sprite->SetAlphaRecursive(alpha, AllCorners);
+    else
+        sprite->SetAlpha(alpha, AllCorners);
+}
+
+// Scales the sprite so that it is drawn at the size; a sprite without a size keeps its scale.
+void SetDrawnSize(CSprite* sprite, float width, float height)
+{
+    if (sprite && sprite->GetW() != 0.0f && sprite->GetH() != 0.0f)
+        sprite->SetScale(width / sprite->GetW(), height / sprite->GetH());
+}
+
+void ShowAndPlay(CCompoundSprite* compound, bool loop)
+{
+    if (!compound)
+        return;
+    compound->SetVisible(true);
+    CAnimationSystem* animation = compound->GetAnimation();
+    if (!animation)
+        return;
+    if (loop)
+        animation->PlayLooping(true);
+    else
+    {
+        animation->SetTime(0.0f, true);
+        animation->PlayOnce(true);
+    }
 }
 } // namespace
 
@@ -161,6 +198,23 @@ void CTransitionHelper::ApplyStartValue(STransitionCell& cell)
     CBasePositionableObject* node = cell.target.node;
     switch (cell.contentType)
     {
+    case TRANSITION_CELL_SPRITE_ALPHA:
+        SetSpriteAlpha(As<CSprite>(cell), cell.startValue, cell.recursive);
+        break;
+    case TRANSITION_CELL_SPRITE_SCALE:
+        if (auto* sprite = As<CSprite>(cell))
+        {
+            sprite->SetScale(cell.startVector[0], cell.startVector[1]);
+            sprite->SetVisible(true);
+        }
+        break;
+    case TRANSITION_CELL_SPRITE_SIZE:
+        if (auto* sprite = As<CSprite>(cell))
+        {
+            SetDrawnSize(sprite, cell.startVector[0], cell.startVector[1]);
+            sprite->SetVisible(true);
+        }
+        break;
     case TRANSITION_CELL_QUAD_SIZE:
         if (auto* quad = As<CColouredQuad>(cell))
             quad->SetWH(cell.startVector[0], cell.startVector[1]);
@@ -207,6 +261,26 @@ void CTransitionHelper::ApplyValue(STransitionCell& cell, float t, bool finished
     switch (cell.contentType)
     {
     case TRANSITION_CELL_NONE:
+        break;
+    case TRANSITION_CELL_SPRITE_ALPHA:
+        SetSpriteAlpha(As<CSprite>(cell), t, cell.recursive);
+        break;
+    case TRANSITION_CELL_SPRITE_SCALE:
+        if (auto* sprite = As<CSprite>(cell))
+        {
+            const TransitionVector scale = Mix(cell, t);
+            sprite->SetScale(scale[0], scale[1]);
+        }
+        break;
+    case TRANSITION_CELL_SPRITE_SIZE:
+    {
+        const TransitionVector size = Mix(cell, t);
+        SetDrawnSize(As<CSprite>(cell), size[0], size[1]);
+        break;
+    }
+    case TRANSITION_CELL_PLAY_ANIMATION:
+        if (finished)
+            ShowAndPlay(As<CCompoundSprite>(cell), cell.loopAnimation);
         break;
     case TRANSITION_CELL_QUAD_SIZE:
         if (auto* quad = As<CColouredQuad>(cell))
@@ -313,4 +387,14 @@ bool CTransitionHelper::ProcessCells(STransitionGroup& group)
             ended = true;
     }
     return ended;
+}
+
+void SetTreeAlpha(CBasePositionableObject* node, const float& alpha)
+{
+    if (!node)
+        return;
+    if (auto* sprite = dynamic_cast<CSprite*>(node))
+        sprite->SetAlpha(alpha, AllCorners);
+    for (const CBasePositionableObject& child : node->GetChildren())
+        SetTreeAlpha(const_cast<CBasePositionableObject*>(&child), alpha);
 }

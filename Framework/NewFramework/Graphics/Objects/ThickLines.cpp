@@ -1,5 +1,6 @@
 #include "Graphics/Objects/ThickLines.h"
 
+#include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Render/RenderManager.h"
 
 #include <cmath>
@@ -45,14 +46,14 @@ void CThickLines::Clear()
 
 void CThickLines::Rebuild()
 {
-    m_lineVertices.clear();
+    m_vertices.clear();
     const size_t n = m_points.size();
     if (n < 2)
     {
-        m_lineVertices.shrink_to_fit();
+        m_vertices.shrink_to_fit();
         return;
     }
-    m_lineVertices.reserve(12 * n - 18);
+    m_vertices.reserve(12 * n - 18);
     for (size_t i = 0; i + 1 < n; ++i)
     {
         const SPoint& a = m_points[i];
@@ -104,25 +105,36 @@ void CThickLines::AddJoint(const SPoint& p, float incoming, float outgoing)
         Emit(corner, p.colour);
 }
 
+void CThickLines::SetFrame(SSpriteInfo* frame)
+{
+    m_frame = frame;
+    if (frame)
+        SetTexture(frame->texture);
+}
+
 void CThickLines::Emit(const CVec2& position, const CRGBA& colour)
 {
-    m_lineVertices.push_back({position.x, position.y, colour, 0.0f, 0.0f});
+    CVec2 uv;
+    // Vertex k takes the frame's coordinate pair (k + 1) mod 6.
+    if (m_frame && m_frame->texCoords.size() == 6)
+        uv = m_frame->texCoords[(m_vertices.size() + 1) % 6];
+    m_vertices.push_back({position.x, position.y, colour, uv.x, uv.y});
 }
 
 void CThickLines::SetColour(const CRGBA& colour)
 {
-    for (STexturedVertex& vertex : m_lineVertices)
+    for (STexturedVertex& vertex : m_vertices)
         vertex.colour = colour;
 }
 
 void CThickLines::Draw(bool drawChildren)
 {
-    if (m_lineVertices.empty())
+    if (m_vertices.empty())
         return;
     UpdateMatrix(false);
-    const auto count = static_cast<uint32_t>(m_lineVertices.size());
+    const auto count = static_cast<uint32_t>(m_vertices.size());
     IRenderBatch* batch = CRenderManager::GetInstance()->GetBatch(*this);
-    if (STexturedVertex* out = batch ? batch->AddVertices(m_lineVertices.data(), count) : nullptr)
+    if (STexturedVertex* out = batch ? batch->AddVertices(m_vertices.data(), count) : nullptr)
     {
         const CMatrix& world = GetMatrix();
         for (uint32_t i = 0; i < count; ++i)

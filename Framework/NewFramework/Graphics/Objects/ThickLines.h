@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Graphics/Objects/RenderableTextureObject.h"
-#include "Graphics/Render/VertexFormat.h"
 #include "Math/RGBA.h"
 #include "Math/Vec2.h"
 
@@ -9,9 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-// A polyline of textured triangles: one quad per segment and one joint quad at every inner
-// point, each point with its own half-width and colour. The triangles are built by Rebuild, not
-// per frame: points added since the last rebuild are not drawn until the next.
+struct SSpriteInfo;
+
+// A polyline of textured triangles (chains, ropes): one quad per segment and one joint quad at
+// every inner point, each point with its own half-width and colour. The triangles are built by
+// Rebuild into the object's vertex array, not per frame: points added since the last rebuild
+// are not drawn until the next. Alignment and colour multipliers do not apply.
 class CThickLines : public CRenderableTextureObject
 {
 public:
@@ -34,9 +36,11 @@ public:
     // Tints the built triangles; the next rebuild brings back the points' colours.
     void SetColour(const CRGBA& colour);
     void Draw(bool drawChildren) override;
+    // The sheet frame whose six texture coordinates are spread over the vertices, and its
+    // texture; without one every texture coordinate is 0. Applies from the next rebuild.
+    void SetFrame(SSpriteInfo* frame);
 
     const std::vector<SPoint>& GetPoints() const { return m_points; }
-    const std::vector<STexturedVertex>& GetLineVertices() const { return m_lineVertices; }
     // The outer corners (left x, left y, right x, right y) at the end of the last segment.
     const std::array<float, 4>& GetEndCorners() const { return m_endCorners; }
 
@@ -48,5 +52,5 @@ private:
     CRGBA m_defaultColour;
     std::vector<SPoint> m_points;
     std::array<float, 4> m_endCorners{};
-    std::vector<STexturedVertex> m_lineVertices;
+    SSpriteInfo* m_frame = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Objects/ThickLines.h"
 #include "Support/RenderRecording.h"
 
@@ -27,7 +28,7 @@ TEST_F(ThickLinesTest, OneSegmentIsAQuadFromTheOuterCorners)
     line.AddPoint(CVec2(10, 0), 2.0f);
     line.Rebuild();
 
-    const auto& v = line.GetLineVertices();
+    const auto& v = line.GetVertices();
     ASSERT_EQ(v.size(), 6u);
     // A1, A2, B2, B2, B1, A1.
     const float expected[6][2] = {{0, 2}, {0, -2}, {10, -2}, {10, -2}, {10, 2}, {0, 2}};
@@ -51,7 +52,7 @@ TEST_F(ThickLinesTest, InnerPointsAddAJointBetweenTheSegments)
     line.AddPoint(CVec2(10, 10), 3.0f);
     line.Rebuild();
 
-    const auto& v = line.GetLineVertices();
+    const auto& v = line.GetVertices();
     ASSERT_EQ(v.size(), 18u);
     // The joint at (10, 0): the end edge of the first segment, then the start edge of the
     // second (heading 90 degrees), its left corner pulled along the unrotated line's +x.
@@ -76,7 +77,7 @@ TEST_F(ThickLinesTest, NothingIsBuiltOrDrawnBelowTwoPoints)
 
     line.AddPoint(CVec2(1, 1), 1.0f);
     line.Rebuild();
-    EXPECT_TRUE(line.GetLineVertices().empty());
+    EXPECT_TRUE(line.GetVertices().empty());
     line.Draw(true);
     EXPECT_TRUE(Batches().empty()); // not even the children
 }
@@ -98,7 +99,7 @@ TEST_F(ThickLinesTest, DrawnVerticesAreTheBuiltOnesInScreenSpace)
     // Turned a quarter clockwise on screen about (100, 50): (x, y) goes to (100 - y, 50 + x).
     ExpectAt(out[0], 98.0f, 50.0f, "A1");
     ExpectAt(out[4], 98.0f, 60.0f, "B1");
-    ExpectAt(line.GetLineVertices()[0], 0.0f, 2.0f, "built A1 stays local");
+    ExpectAt(line.GetVertices()[0], 0.0f, 2.0f, "built A1 stays local");
 }
 
 TEST_F(ThickLinesTest, ColourTintsUntilTheNextRebuild)
@@ -108,13 +109,13 @@ TEST_F(ThickLinesTest, ColourTintsUntilTheNextRebuild)
     line.AddPoint(CVec2(10, 5), 2.0f);
     line.Rebuild();
     line.SetColour(Knot);
-    for (const STexturedVertex& v : line.GetLineVertices())
+    for (const STexturedVertex& v : line.GetVertices())
         EXPECT_EQ(v.colour, Knot);
     line.Rebuild();
-    for (const STexturedVertex& v : line.GetLineVertices())
+    for (const STexturedVertex& v : line.GetVertices())
         EXPECT_EQ(v.colour, Rope);
     line.Clear();
-    EXPECT_TRUE(line.GetLineVertices().empty());
+    EXPECT_TRUE(line.GetVertices().empty());
     EXPECT_TRUE(line.GetPoints().empty());
 }
 
@@ -125,7 +126,25 @@ TEST_F(ThickLinesTest, ZeroWidthPointsGiveFiniteCorners)
     line.AddPoint(CVec2(10, 10), 0.0f);
     line.AddPoint(CVec2(20, -5), 0.0f);
     line.Rebuild();
-    ASSERT_EQ(line.GetLineVertices().size(), 18u);
-    for (const STexturedVertex& v : line.GetLineVertices())
+    ASSERT_EQ(line.GetVertices().size(), 18u);
+    for (const STexturedVertex& v : line.GetVertices())
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+}
+
+TEST_F(ThickLinesTest, FrameCoordinatesFollowTheVerticesFromTheSecondPair)
+{
+    SSpriteInfo frame = MakeSpriteInfo(64, 64, 16, 0, 16, 32, 1.0f, 1.0f, 0, 0, 0, 0);
+    CThickLines line(CVec2(), Rope);
+    line.SetFrame(&frame);
+    line.AddPoint(CVec2(0, 0), 4.0f);
+    line.AddPoint(CVec2(0, 40), 4.0f);
+    line.AddPoint(CVec2(30, 40), 4.0f);
+    line.Rebuild();
+    const auto& v = line.GetVertices();
+    ASSERT_EQ(v.size(), 18u);
+    for (size_t k = 0; k < v.size(); ++k)
+    {
+        EXPECT_EQ(v[k].u, frame.texCoords[(k + 1) % 6].x) << k;
+        EXPECT_EQ(v[k].v, frame.texCoords[(k + 1) % 6].y) << k;
+    }
 }
