@@ -36,6 +36,8 @@ public:
         ++m_draws;
         return m_engine();
     }
+    // A float in [0, 1) from the top 24 bits of one draw (every such value is exact in a float).
+    float NextUnit() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
     int32_t GetSeed() const { return m_seed; }
     uint32_t GetDraws() const { return m_draws; }
 
