@@ -10,12 +10,15 @@
 
 class CBasePositionableObject;
 
-// An application with its real render thread over a headless 160 × 120 view whose points are
-// pixels; the frames it presents are read back. A fixture that needs the application set up
-// otherwise (an asset root) does so before calling SetUp.
+// An application with its real render thread over a headless view (160 × 120 unless the
+// fixture asks for another size) whose points are pixels; the frames it presents are read back.
+// A fixture that needs the application set up otherwise (an asset root) does so before calling
+// SetUp.
 class HeadlessAppTest : public testing::Test
 {
 protected:
+    HeadlessAppTest(uint32_t width = 160, uint32_t height = 120) : view{width, height} {}
+
     class TestApp : public CApp
     {
     public:
@@ -31,7 +34,7 @@ protected:
     void KeepImageOnFailure(const std::string& name);
 
     CScreenInfo savedScreen;
-    CHeadlessGLView view{160, 120};
+    CHeadlessGLView view;
     FrameReader frame;
     TestApp app;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <tuple>
 
 namespace
 {
@@ -69,6 +70,7 @@ TEST(SkyArt, RecipeErrorsNameTheRecipeAndTheProblem)
         {R"({"size": [10, 10], "shapes": [{"path": [["Q", 1, 2]]}]})", "\"Q\""},
         {R"({"size": [10, 10]})", "needs \"shapes\""},
         {R"({"size": [10, 10], "shapes": [{"circle": [5, 5, 4]}], "frames": {"count": 0}})", "count"},
+        {R"({"size": [10, 10], "shapes": [{"circle": [5, 5, 4]}], "extrude": 1})", "\"extrude\""},
     };
     for (const Case& c : cases)
     {
@@ -134,6 +136,34 @@ TEST(SkyArt, PacksSheetsWithoutOverlapAndDrawsAtTheClassScale)
     EXPECT_NE(xml.find("length=\"0.25\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("name=\"todo\" x=\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("placeholder=\"1\""), std::string::npos) << xml;
+}
+
+TEST(SkyArt, ExtrudedSpritesRepeatTheirEdgesIntoTheRing)
+{
+    const CPalette palette = TestPalette();
+    SSheet sheet;
+    sheet.name = "test";
+    // Red on top, white below; a neighbour that is not extruded.
+    sheet.recipes.push_back(ParseRecipe("strip", R"({"size": [8, 4], "extrude": true, "shapes": [
+        {"rrect": [0, 0, 8, 2, 0], "fill": "ui_red"}, {"rrect": [0, 2, 8, 2, 0], "fill": "white"}]})",
+                                        palette));
+    sheet.recipes.push_back(ParseRecipe(
+        "plain", R"({"size": [8, 4], "shapes": [{"rrect": [0, 0, 8, 4, 0], "fill": "ui_red"}]})", palette));
+    const SPackedPage page = PackSheet(sheet, LowClass);
+    ASSERT_EQ(page.placements.size(), 2u);
+
+    const SPlacement& strip = page.placements[0];
+    for (const auto& [x, y, red] : {std::tuple{strip.x - 2, strip.y - 2, true},
+                                    {strip.x + 8 + 1, strip.y, true},
+                                    {strip.x - 1, strip.y + 3, false},
+                                    {strip.x + 4, strip.y + 4 + 1, false}})
+    {
+        const uint8_t* pixel = PixelAt(page.image, x, y);
+        EXPECT_EQ(pixel[3], 255) << x << "," << y;
+        EXPECT_EQ(pixel[1], red ? 0x48 : 0xFF) << x << "," << y;
+    }
+    const SPlacement& plain = page.placements[1];
+    EXPECT_EQ(PixelAt(page.image, plain.x - 1, plain.y)[3], 0);
 }
 
 TEST(SkyArt, RefusesASheetThatDoesNotFitAPage)

@@ -495,6 +495,12 @@ SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPal
                 placeholder->type() == json_spirit::str_type ? placeholder->get_str() : recipe.name;
             recipe.shapes = PlaceholderShapes(recipe, label, palette);
         }
+        if (const mValue* extrude = Find(object, "extrude"))
+        {
+            if (extrude->type() != json_spirit::bool_type)
+                Fail("\"extrude\" must be true or false");
+            recipe.extrude = extrude->get_bool();
+        }
         CRecipeParser parser(palette);
         if (const mValue* shapes = Find(object, "shapes"))
         {

@@ -118,6 +118,10 @@ struct SRecipe
     bool animated = false;
     // A stand-in drawn until real art lands: a labelled rounded rectangle of the pinned size.
     bool placeholder = false;
+    // The edge pixels are repeated into the padding ring, so that a texture coordinate on the
+    // sprite's edge (thick lines spread a frame's corners over their strips) samples the edge,
+    // not half of the transparent ring.
+    bool extrude = false;
 };
 
 // Throws std::runtime_error naming what is wrong.

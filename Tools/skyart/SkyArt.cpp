@@ -87,6 +87,24 @@ void BleedColours(SImage& image, int rings)
     }
 }
 
+// Repeats the placed image's edge pixels (all four channels) into the padding ring around it.
+void ExtrudeEdges(SImage& page, const SPlacement& placement)
+{
+    const int left = static_cast<int>(placement.x), top = static_cast<int>(placement.y);
+    const int right = left + static_cast<int>(placement.width) - 1;
+    const int bottom = top + static_cast<int>(placement.height) - 1;
+    const int ring = static_cast<int>(Padding);
+    for (int y = top - ring; y <= bottom + ring; ++y)
+        for (int x = left - ring; x <= right + ring; ++x)
+        {
+            if (x >= left && x <= right && y >= top && y <= bottom)
+                continue;
+            const int fromX = std::clamp(x, left, right), fromY = std::clamp(y, top, bottom);
+            std::copy_n(&page.rgba[(size_t(fromY) * page.width + fromX) * 4], 4,
+                        &page.rgba[(size_t(y) * page.width + x) * 4]);
+        }
+}
+
 SSheetOptions ReadSheetOptions(const fs::path& file)
 {
     SSheetOptions options;
@@ -198,6 +216,8 @@ SPackedPage PackSheet(const SSheet& sheet, const SSizeClass& sizeClass)
         for (uint32_t row = 0; row < image.height; ++row)
             std::copy_n(&image.rgba[size_t(row) * image.width * 4], image.width * 4,
                         &page.image.rgba[(size_t(placement.y + row) * page.image.width + placement.x) * 4]);
+        if (sheet.recipes[placement.recipe].extrude)
+            ExtrudeEdges(page.image, placement);
     }
     BleedColours(page.image, static_cast<int>(Padding));
     page.placements = std::move(placements);

@@ -2,8 +2,8 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/AnimationSystem.h"
+#include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"

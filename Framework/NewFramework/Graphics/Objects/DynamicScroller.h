@@ -27,8 +27,9 @@ enum eScrollLimitMode : int32_t
 // its delegates about taps, double taps, touches, force presses, sideways drags, shortcut keys
 // and changes of the centred item.
 //
-// The owner calls ProcessTouches in its input pass and Process once a frame (Process runs the
-// items' Process; ProcessRecursive would run them twice). Only the items are drawn.
+// The owner calls ProcessTouches in its input pass and Process once a frame, directly or through
+// ProcessRecursive (which also runs the items' Process a second time, as children). Only the
+// items are drawn.
 class CDynamicScroller : public CBasePositionableObject
 {
 public:

@@ -12,6 +12,8 @@ public:
 
     // Draws the object while the scroller has the item in view.
     void Draw(bool drawChildren) override;
+    // The object is a child: once DestroyChildren has deleted it, the item must not again.
+    void PreDestroyChildren() override { m_object = nullptr; }
 
     CBasePositionableObject* GetObject() const { return m_object; }
     // The clip rectangle is the scroller's, shrunk by the inset on each side.

@@ -27,7 +27,8 @@ public:
     ~CParticle() override;
 
     // Brings the particle to life at the position and gives it one tiny step.
-    void Init(const CVec2& position, const CVec2& velocity, const float& lifetime, const ModifierList* modifiers);
+    void Init(const CVec2& position, const CVec2& velocity, const float& lifetime,
+              const ModifierList* modifiers);
     void Process(const double& timeStep);
     using CSprite::Process;
     void Draw(bool drawChildren) override;

@@ -116,7 +116,8 @@ void CParticleEmitter::EmitParticle(CParticle* particle)
 {
     if (!particle)
     {
-        auto created = m_compound ? std::make_unique<CParticle>(m_compound) : std::make_unique<CParticle>(m_spriteInfo);
+        auto created =
+            m_compound ? std::make_unique<CParticle>(m_compound) : std::make_unique<CParticle>(m_spriteInfo);
         particle = created.get();
         m_particles.push_back(std::move(created));
         for (CParticleModifier* modifier : m_modifiers)

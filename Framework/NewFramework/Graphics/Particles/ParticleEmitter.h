@@ -38,7 +38,7 @@ public:
 struct SParticleRanges
 {
     CVec2 positionJitter;
-    SJittered<float> scale{1.0f, 0.0f}; // both axes
+    SJittered<float> scale{1.0f, 0.0f};    // both axes
     SJittered<float> lifetime{0.0f, 0.0f}; // seconds; negative never expires
     SJittered<float> speed{0.0f, 0.0f};    // points per second
     SJittered<float> damping{1.0f, 0.0f};  // velocity factor per second; 1 is none

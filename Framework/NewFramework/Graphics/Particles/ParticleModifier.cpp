@@ -21,7 +21,9 @@ void CFadeWithGrav::Apply(const double& timeStep, CParticle* particle)
     particle->SetVelocity(particle->GetVelocity() + m_gravity * static_cast<float>(timeStep));
 }
 
-CSnowModifier::CSnowModifier(const SSettings& settings, int32_t seed) : m_settings(settings), m_random(seed) {}
+CSnowModifier::CSnowModifier(const SSettings& settings, int32_t seed) : m_settings(settings), m_random(seed)
+{
+}
 
 float CSnowModifier::DrawBelow(int32_t range)
 {

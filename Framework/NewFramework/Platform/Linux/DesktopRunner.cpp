@@ -12,6 +12,7 @@
 #include "Platform/Linux/RenderDemoScreen.h"
 #include "Platform/Linux/SpriteDemoScreen.h"
 #include "Platform/Linux/TextDemoScreen.h"
+#include "Platform/Linux/WidgetsDemoScreen.h"
 #include "Platform/Linux/SdlGLView.h"
 #include "Platform/Linux/SdlInput.h"
 #include "Platform/MusicManager.h"
@@ -176,6 +177,8 @@ void CDesktopRunner::OpenDemo(CApp& app)
         app.m_pScreenManager->AddChildScreen(new CSpriteDemoScreen, nullptr, 0, 0.0f);
     else if (m_options.demo == "text")
         app.m_pScreenManager->AddChildScreen(new CTextDemoScreen, nullptr, 0, 0.0f);
+    else if (m_options.demo == "widgets")
+        app.m_pScreenManager->AddChildScreen(new CWidgetsDemoScreen, nullptr, 0, 0.0f);
 }
 
 void CDesktopRunner::Launch(CApp& app)

@@ -34,7 +34,7 @@ const char* LaunchUsage()
            "  --tablet            lay the screens out as on a tablet\n"
            "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
            "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
-           "  --demo NAME         open an engine demo scene (render, sprites, text)\n"
+           "  --demo NAME         open an engine demo scene (render, sprites, text, widgets)\n"
            "  --help              show this text\n";
 }
 
@@ -63,7 +63,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
         else if (arg == "--demo")
         {
             if (!value() || std::find(std::begin(DemoNames), std::end(DemoNames), v) == std::end(DemoNames))
-                return fail("--demo takes the name of a demo scene: render, sprites or text");
+                return fail("--demo takes the name of a demo scene: render, sprites, text or widgets");
             options.demo = v;
         }
         else if (arg == "--frames")

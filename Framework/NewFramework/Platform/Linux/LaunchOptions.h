@@ -28,7 +28,7 @@ struct SLaunchOptions
 };
 
 // The engine demo scenes --demo opens.
-inline constexpr const char* DemoNames[] = {"render", "sprites", "text"};
+inline constexpr const char* DemoNames[] = {"render", "sprites", "text", "widgets"};
 
 // Returns false with a message for an unknown option or a bad value.
 bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error);

@@ -60,7 +60,8 @@ TEST_F(TransitionHelperTest, TimeScaleStretchesDelayAndDurationAndTheEndIsReport
 
     float alphaWhenEnded = -1.0f;
     float endedAt = 0.0f;
-    ended.onEnded = [&] {
+    ended.onEnded = [&]
+    {
         alphaWhenEnded = sprite.GetAlpha(AllCorners);
         endedAt = elapsed;
     };
@@ -70,9 +71,13 @@ TEST_F(TransitionHelperTest, TimeScaleStretchesDelayAndDurationAndTheEndIsReport
         Frame(0.25f);
         const float alpha = sprite.GetAlpha(AllCorners);
         if (elapsed <= 1.0f)
+        {
             EXPECT_EQ(alpha, 0.0f) << "still delayed at " << elapsed;
+        }
         if (elapsed == 2.0f)
+        {
             EXPECT_NEAR(alpha, 0.5f, 1.0f / 255.0f);
+        }
         if (alpha == 1.0f && firstOpaque == 0.0f)
             firstOpaque = elapsed;
     }
@@ -92,7 +97,8 @@ TEST_F(TransitionHelperTest, RepeatLimitCountsRunsAndEndedGroupsCanBeRemoved)
         size_t events;
         bool groupRemains;
     } cases[] = {
-        {3, false, 3, true}, {0, false, 1, true}, {1, false, 1, true}, {-1, false, 10, true}, {-1, true, 1, false},
+        {3, false, 3, true},   {0, false, 1, true},  {1, false, 1, true},
+        {-1, false, 10, true}, {-1, true, 1, false},
     };
     for (const auto& c : cases)
     {
@@ -134,8 +140,8 @@ TEST_F(TransitionHelperTest, StartingARunningGroupKeepsItsActiveCells)
 
 TEST_F(TransitionHelperTest, GroupsAreFoundByIdAndMinusOneIsNoGroup)
 {
-    EXPECT_EQ(helper.AddCell(CTransitionHelper::NoGroup, TRANSITION_CELL_FLOAT, &value, "", {}, {}, false, 0, 1,
-                             1, 0, false, TRANSITION_LINEAR, true),
+    EXPECT_EQ(helper.AddCell(CTransitionHelper::NoGroup, TRANSITION_CELL_FLOAT, &value, "", {}, {}, false, 0,
+                             1, 1, 0, false, TRANSITION_LINEAR, true),
               0);
     EXPECT_TRUE(helper.GetGroups().empty());
     EXPECT_EQ(helper.FindGroup(7, false), -1);
@@ -169,25 +175,81 @@ TEST_F(TransitionHelperTest, CellsWriteTheirPropertyFromStartToEnd)
         std::function<std::vector<float>()> read;
         std::vector<float> atStart, halfway, atEnd;
     } cases[] = {
-        {TRANSITION_CELL_QUAD_SIZE, &quad, {10, 20, 0, 0}, {30, 40, 0, 0},
-         [&] { return std::vector<float>{quad.GetW(), quad.GetH()}; }, {10, 20}, {20, 30}, {30, 40}},
-        {TRANSITION_CELL_QUAD_COLOUR, &quad, {1, 0, 0, 1}, {0, 0, 1, 1},
-         [&] { return std::vector<float>{float(quad.GetColour(0).r), float(quad.GetColour(0).b)}; }, {255, 0},
-         {127, 127}, {0, 255}},
-        {TRANSITION_CELL_QUAD_ALPHA, &quad, {}, {}, [&] { return std::vector<float>{float(quad.GetColour(0).a)}; },
-         {0}, {127}, {255}},
-        {TRANSITION_CELL_POSITION, &node, {0, 0, 0, 0}, {100, -50, 0, 0},
-         [&] { return std::vector<float>{node.GetX(), node.GetY()}; }, {0, 0}, {50, -25}, {100, -50}},
-        {TRANSITION_CELL_SCALE, &node, {1, 1, 0, 0}, {3, 0, 0, 0},
-         [&] { return std::vector<float>{node.GetScale().x, node.GetScale().y}; }, {1, 1}, {2, 0.5f}, {3, 0}},
-        {TRANSITION_CELL_SPRITE_SIZE, &sprite, {16, 16, 0, 0}, {48, 8, 0, 0},
-         [&] { return std::vector<float>{sprite.GetScaledW(), sprite.GetScaledH()}; }, {16, 16}, {32, 12},
+        {TRANSITION_CELL_QUAD_SIZE,
+         &quad,
+         {10, 20, 0, 0},
+         {30, 40, 0, 0},
+         [&] {
+             return std::vector<float>{quad.GetW(), quad.GetH()};
+         },
+         {10, 20},
+         {20, 30},
+         {30, 40}},
+        {TRANSITION_CELL_QUAD_COLOUR,
+         &quad,
+         {1, 0, 0, 1},
+         {0, 0, 1, 1},
+         [&] {
+             return std::vector<float>{float(quad.GetColour(0).r), float(quad.GetColour(0).b)};
+         },
+         {255, 0},
+         {127, 127},
+         {0, 255}},
+        {TRANSITION_CELL_QUAD_ALPHA,
+         &quad,
+         {},
+         {},
+         [&] { return std::vector<float>{float(quad.GetColour(0).a)}; },
+         {0},
+         {127},
+         {255}},
+        {TRANSITION_CELL_POSITION,
+         &node,
+         {0, 0, 0, 0},
+         {100, -50, 0, 0},
+         [&] {
+             return std::vector<float>{node.GetX(), node.GetY()};
+         },
+         {0, 0},
+         {50, -25},
+         {100, -50}},
+        {TRANSITION_CELL_SCALE,
+         &node,
+         {1, 1, 0, 0},
+         {3, 0, 0, 0},
+         [&] {
+             return std::vector<float>{node.GetScale().x, node.GetScale().y};
+         },
+         {1, 1},
+         {2, 0.5f},
+         {3, 0}},
+        {TRANSITION_CELL_SPRITE_SIZE,
+         &sprite,
+         {16, 16, 0, 0},
+         {48, 8, 0, 0},
+         [&] {
+             return std::vector<float>{sprite.GetScaledW(), sprite.GetScaledH()};
+         },
+         {16, 16},
+         {32, 12},
          {48, 8}},
         {TRANSITION_CELL_FLOAT, &value, {}, {}, [&] { return std::vector<float>{value}; }, {0}, {0.5f}, {1}},
-        {TRANSITION_CELL_HIDE, &node, {}, {}, [&] { return std::vector<float>{float(node.IsVisible())}; }, {1},
-         {1}, {0}},
-        {TRANSITION_CELL_PLAY_ANIMATION, &compound, {}, {},
-         [&] { return std::vector<float>{float(compound.IsVisible())}; }, {0}, {0}, {1}},
+        {TRANSITION_CELL_HIDE,
+         &node,
+         {},
+         {},
+         [&] { return std::vector<float>{float(node.IsVisible())}; },
+         {1},
+         {1},
+         {0}},
+        {TRANSITION_CELL_PLAY_ANIMATION,
+         &compound,
+         {},
+         {},
+         [&] { return std::vector<float>{float(compound.IsVisible())}; },
+         {0},
+         {0},
+         {1}},
     };
     for (const auto& c : cases)
     {

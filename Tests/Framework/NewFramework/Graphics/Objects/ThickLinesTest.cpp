@@ -1,5 +1,5 @@
-#include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Objects/ThickLines.h"
+#include "Graphics/Management/SpriteInfo.h"
 #include "Support/RenderRecording.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
+#include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Objects/BasePositionableObject.h"
-#include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
 #include "Support/RenderRecording.h"
 #include "Utilities/ScreenInfo.h"
@@ -116,7 +116,8 @@ TEST_F(ParticleEmitterTest, DirectionIsOutwardFromTheSpawnOffsetOrFixed)
         const CParticle& particle = *emitter.GetParticles()[0];
         const CVec2 born = particle.GetXY();
         emitter.Process(1.0);
-        EXPECT_EQ(particle.GetXY() != born, c.moves) << "fixed " << c.fixed << " area " << (c.area != nullptr);
+        EXPECT_EQ(particle.GetXY() != born, c.moves)
+            << "fixed " << c.fixed << " area " << (c.area != nullptr);
         if (c.area)
         {
             // Away from the emitter along the spawn offset.
@@ -170,7 +171,8 @@ TEST_F(ParticleEmitterTest, SnowBelowTheScreenDiesAndIsReusedByTheNextEmission)
 
 TEST_F(ParticleEmitterTest, RandomisedFirstIntervalAndSeedsMakeRunsReproducible)
 {
-    auto run = [&](int32_t seed) {
+    auto run = [&](int32_t seed)
+    {
         CParticleEmitter emitter(CVec2(50, 50), &frame, nullptr);
         emitter.SetSeed(seed);
         emitter.SetEmitInterval(2.0f, true);

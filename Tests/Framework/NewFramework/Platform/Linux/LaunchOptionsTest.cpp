@@ -43,3 +43,14 @@ TEST(LaunchOptions, RefusesBadValues)
         EXPECT_FALSE(error.empty()) << args[0];
     }
 }
+
+TEST(LaunchOptions, AcceptsEveryDemoScene)
+{
+    for (const char* demo : DemoNames)
+    {
+        SLaunchOptions options;
+        std::string error;
+        EXPECT_TRUE(ParseLaunchOptions({"--demo", demo}, options, error)) << demo << ": " << error;
+        EXPECT_EQ(options.demo, demo);
+    }
+}
