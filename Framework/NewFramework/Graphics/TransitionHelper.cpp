@@ -7,7 +7,12 @@
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
+
+#include <algorithm>
+#include <utf8.h>
 
 namespace
 {
@@ -45,6 +50,37 @@ void SetDrawnSize(CSprite* sprite, float width, float height)
 {
     if (sprite && sprite->GetW() != 0.0f && sprite->GetH() != 0.0f)
         sprite->SetScale(width / sprite->GetW(), height / sprite->GetH());
+}
+
+// The first t × n code points of the text. A text that is not UTF-8 is handed on whole, for the
+// text object to report and replace.
+std::string TypedText(const std::string& text, float t)
+{
+    if (!utf8::is_valid(text.begin(), text.end()))
+        return text;
+    const auto length = static_cast<float>(utf8::distance(text.begin(), text.end()));
+    const auto shown = static_cast<size_t>(std::clamp(t, 0.0f, 1.0f) * length);
+    return StringHelper::Utf8Substring(text, 0, shown);
+}
+
+void SetText(CTextObject* label, const std::string& text)
+{
+    if (label)
+        label->SetText(text);
+}
+
+void SetTextColour(CTextObject* label, const TransitionVector& colour)
+{
+    if (label)
+        label->SetColour(CRGBA(colour[0], colour[1], colour[2], colour[3]), 0);
+}
+
+// Whole minutes and the seconds left, each as two digits, into the format's two strings.
+std::string MinutesAndSeconds(const std::string& format, float t)
+{
+    const auto seconds = static_cast<int32_t>(t);
+    return StringHelper::Format(format, StringHelper::Format("%02d", seconds / 60),
+                                StringHelper::Format("%02d", seconds % 60));
 }
 
 void ShowAndPlay(CCompoundSprite* compound, bool loop)
@@ -230,6 +266,19 @@ void CTransitionHelper::ApplyStartValue(STransitionCell& cell)
         if (node)
             node->SetXY(cell.startVector[0], cell.startVector[1]);
         break;
+    case TRANSITION_CELL_TEXT_TYPEWRITER:
+        SetText(As<CTextObject>(cell), "");
+        break;
+    case TRANSITION_CELL_TEXT_TYPEWRITER_FULL:
+        SetText(As<CTextObject>(cell), cell.text);
+        break;
+    case TRANSITION_CELL_TEXT_ALPHA:
+        if (auto* label = As<CTextObject>(cell))
+            label->SetAlpha(cell.startValue);
+        break;
+    case TRANSITION_CELL_TEXT_COLOUR:
+        SetTextColour(As<CTextObject>(cell), cell.startVector);
+        break;
     case TRANSITION_CELL_FLOAT:
         if (cell.target.value)
             *cell.target.value = cell.startValue;
@@ -302,6 +351,27 @@ void CTransitionHelper::ApplyValue(STransitionCell& cell, float t, bool finished
             const TransitionVector position = Mix(cell, t);
             node->SetXY(position[0], position[1]);
         }
+        break;
+    case TRANSITION_CELL_TEXT_TYPEWRITER:
+        SetText(As<CTextObject>(cell), TypedText(cell.text, t));
+        break;
+    case TRANSITION_CELL_TEXT_TYPEWRITER_FULL:
+        SetText(As<CTextObject>(cell), finished ? cell.text : TypedText(cell.text, t));
+        break;
+    case TRANSITION_CELL_TEXT_ALPHA:
+        if (auto* label = As<CTextObject>(cell))
+            label->SetAlpha(t);
+        break;
+    case TRANSITION_CELL_TEXT_COLOUR:
+        SetTextColour(As<CTextObject>(cell), Mix(cell, t));
+        break;
+    case TRANSITION_CELL_TEXT_NUMBER:
+        // Negative values read as 0: the value is shown as an unsigned number.
+        SetText(As<CTextObject>(cell),
+                StringHelper::Format(cell.text, static_cast<uint32_t>(std::max(t, 0.0f))));
+        break;
+    case TRANSITION_CELL_TEXT_MINUTES_SECONDS:
+        SetText(As<CTextObject>(cell), MinutesAndSeconds(cell.text, t));
         break;
     case TRANSITION_CELL_FLOAT:
         if (cell.target.value)
@@ -395,6 +465,8 @@ void SetTreeAlpha(CBasePositionableObject* node, const float& alpha)
         return;
     if (auto* sprite = dynamic_cast<CSprite*>(node))
         sprite->SetAlpha(alpha, AllCorners);
+    else if (auto* label = dynamic_cast<CTextObject*>(node))
+        label->SetAlpha(alpha);
     for (const CBasePositionableObject& child : node->GetChildren())
         SetTreeAlpha(const_cast<CBasePositionableObject*>(&child), alpha);
 }

@@ -7,6 +7,7 @@
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Support/LogCapture.h"
 
 #include <functional>
@@ -274,6 +275,66 @@ TEST_F(TransitionHelperTest, CellsWriteTheirPropertyFromStartToEnd)
     }
 }
 
+TEST_F(TransitionHelperTest, TextCellsTypeCountAndFormat)
+{
+    const struct
+    {
+        eTransitionCellContent type;
+        const char* text;
+        float end; // the value runs from 0 to end over end seconds
+        float at;  // seconds into the run
+        const char* atStart;
+        const char* shown;
+        const char* atEnd;
+        bool refused = false;
+    } cases[] = {
+        {TRANSITION_CELL_TEXT_TYPEWRITER, "h\xC3\xA9llo", 1.0f, 0.5f, "", "h\xC3\xA9", "h\xC3\xA9llo"},
+        {TRANSITION_CELL_TEXT_TYPEWRITER_FULL, "h\xC3\xA9llo", 1.0f, 0.2f, "h\xC3\xA9llo", "h",
+         "h\xC3\xA9llo"},
+        {TRANSITION_CELL_TEXT_NUMBER, "%d pts", 10.0f, 5.5f, "", "5 pts", "10 pts"},
+        {TRANSITION_CELL_TEXT_MINUTES_SECONDS, "%s:%s", 120.0f, 65.9f, "", "01:05", "02:00"},
+        // Not UTF-8: handed on whole, never cut inside a character; the label reports it.
+        {TRANSITION_CELL_TEXT_TYPEWRITER, "ab\xC3", 1.0f, 0.5f, "", "-", "-", true},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        CTextObject label;
+        CTransitionHelper cells(&registry, "text", nullptr);
+        cells.AddCell(5, c.type, &label, c.text, {}, {}, false, 0.0f, c.end, c.end, 0.0f, false,
+                      TRANSITION_LINEAR, true);
+        cells.Start(5, 1.0f);
+        EXPECT_EQ(label.GetText(), c.atStart) << c.text;
+        registry.Process(c.at);
+        cells.Process(GameTime());
+        EXPECT_EQ(label.GetText(), c.shown) << c.text;
+        registry.Process(c.end);
+        cells.Process(GameTime());
+        EXPECT_EQ(label.GetText(), c.atEnd) << c.text;
+        EXPECT_EQ(log.Contains("Invalid string error"), c.refused) << c.text;
+    }
+}
+
+TEST_F(TransitionHelperTest, TextCellsFadeAndColourTheirLabel)
+{
+    CTextObject label;
+    helper.AddCell(6, TRANSITION_CELL_TEXT_ALPHA, &label, "", {}, {}, false, 1.0f, 0.0f, 1.0f, 0.0f, false,
+                   TRANSITION_LINEAR, true);
+    helper.AddCell(7, TRANSITION_CELL_TEXT_COLOUR, &label, "", {1, 0, 0, 1}, {0, 0, 1, 1}, false, 0.0f, 1.0f,
+                   1.0f, 0.0f, false, TRANSITION_LINEAR, true);
+    helper.Start(6, 1.0f);
+    EXPECT_EQ(label.GetTopColour().a, 255);
+    Frame(0.5f);
+    EXPECT_EQ(label.GetTopColour().a, 127);
+    Frame(0.5f);
+    EXPECT_EQ(label.GetTopColour().a, 0);
+
+    helper.Start(7, 1.0f);
+    EXPECT_EQ(label.GetTopColour(), CRGBA(255, 0, 0, 255));
+    Frame(1.0f);
+    EXPECT_EQ(label.GetTopColour(), CRGBA(0, 0, 255, 255));
+}
+
 TEST_F(TransitionHelperTest, UnknownContentTypesAreLoggedAndStillRun)
 {
     LogCapture log;
@@ -288,17 +349,20 @@ TEST_F(TransitionHelperTest, UnknownContentTypesAreLoggedAndStillRun)
     EXPECT_EQ(ended.groups, (std::vector<int32_t>{4}));
 }
 
-TEST_F(TransitionHelperTest, TreeAlphaReachesSpritesBelowPlainNodes)
+TEST_F(TransitionHelperTest, TreeAlphaReachesSpritesAndTextsBelowPlainNodes)
 {
     CBasePositionableObject root;
     CBasePositionableObject holder;
     CSprite top(&frame, false, 0, 0);
     CSprite deep(&frame, false, 0, 0);
+    CTextObject label;
     root.AddChild(&top);
     root.AddChild(&holder);
     holder.AddChild(&deep);
+    holder.AddChild(&label);
     SetTreeAlpha(&root, 0.4f);
     EXPECT_NEAR(top.GetAlpha(AllCorners), 0.4f, 1.0f / 255.0f);
     EXPECT_NEAR(deep.GetAlpha(AllCorners), 0.4f, 1.0f / 255.0f);
+    EXPECT_EQ(label.GetTopColour().a, 102);
     SetTreeAlpha(nullptr, 0.4f);
 }
