@@ -67,6 +67,9 @@ void CSprite::BakeLocalTransform()
         vertex.x = baked.x;
         vertex.y = baked.y;
     }
+    // The matrix now holds the local transform alone; children need the world one, which their
+    // next update pulls through this node.
+    SetMatrixDirty();
 }
 
 bool CSprite::IsDrawn() const

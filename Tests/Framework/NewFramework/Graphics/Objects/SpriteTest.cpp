@@ -190,6 +190,31 @@ TEST_F(SpriteTest, BakedSpritesKeepTheirPlaceAndHiddenAncestorsHideDrawing)
     EXPECT_TRUE(Drawn().empty());
 }
 
+// A baked sprite's vertices hold its own transform, but its children still hang from its place
+// in the world.
+TEST_F(SpriteTest, ChildrenOfABakedSpriteFollowItsAncestors)
+{
+    CBasePositionableObject root;
+    root.SetXY(100, 0);
+    CSprite baked(&frame, false, 10, 20);
+    baked.SetParent(&root);
+    baked.BakeLocalTransform(); // as a compound sprite bakes its static actors
+    CSprite child(&other, false, 0, 0);
+    child.SetParent(&baked);
+    root.Draw(true);
+    std::vector<STexturedVertex> drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 12u);
+    EXPECT_EQ(drawn[6].x, 100.0f + 10.0f - 10.0f);
+    EXPECT_EQ(drawn[6].y, 20.0f - 5.0f);
+    Reset();
+
+    root.SetXY(200, 0);
+    root.Draw(true);
+    drawn = Drawn();
+    EXPECT_EQ(drawn[0].x, 200.0f + 10.0f - 50.0f);
+    EXPECT_EQ(drawn[6].x, 200.0f + 10.0f - 10.0f);
+}
+
 TEST_F(SpriteTest, HitBoxesAreStrictAndIgnoreTheOwnTransform)
 {
     CBasePositionableObject parent;
