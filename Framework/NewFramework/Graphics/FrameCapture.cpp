@@ -35,6 +35,11 @@ void CFrameCapture::Request(uint64_t frameIndex, const std::string& path)
 void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height)
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    if (m_skips > 0)
+    {
+        --m_skips;
+        return;
+    }
     const uint64_t frame = m_frame++;
     for (const SRequest& request : m_requests)
     {
@@ -47,6 +52,12 @@ void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t
         if (WritePNG(request.path, width, height, pixels.data()))
             m_written.push_back(request.path);
     }
+}
+
+void CFrameCapture::SkipNextPresent()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_skips;
 }
 
 std::vector<std::string> CFrameCapture::GetWritten()

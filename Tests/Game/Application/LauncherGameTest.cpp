@@ -43,9 +43,9 @@ struct SImage
 } // namespace
 
 // The shipped game needs nothing but its data archive: the text demo, started on an asset root
-// holding only the archive, draws its labels from the archive's fonts. The screen starts once its
-// textures and fonts are up, so the capture is taken seconds in, well after loading on a busy
-// machine.
+// holding only the archive, draws its labels from the archive's fonts. On the synthetic clock the
+// frames spent loading are not counted, so an early capture shows the screen however slowly the
+// machine loads it.
 TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
 {
     TempFolder root;
@@ -57,10 +57,11 @@ TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
     setenv("ALSOFT_DRIVERS", "null", 1);
 
     const std::string capture = root / "text.png";
-    ASSERT_EQ(RunProgram({SKYRALLY_LAUNCHER, "--headless", "--size", "568x320", "--asset-root", root.Path(),
-                          "--demo", "text", "--frames", "300", "--capture", "299:" + capture},
-                         root.Path()),
-              0);
+    ASSERT_EQ(
+        RunProgram({SKYRALLY_LAUNCHER, "--headless", "--size", "568x320", "--asset-root", root.Path(),
+                    "--demo", "text", "--fixed-dt", "0.02", "--frames", "4", "--capture", "3:" + capture},
+                   root.Path()),
+        0);
     SImage image;
     ASSERT_TRUE(image.Load(capture));
     ASSERT_EQ(image.width, 568u);

@@ -3,18 +3,18 @@
 #include "BaseApplication/App.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
-#include "IO/File/BaseFileIO.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Render/RenderSystem.h"
+#include "IO/File/BaseFileIO.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/Linux/LinuxKeyboard.h"
 #include "Platform/Linux/RenderDemoScreen.h"
+#include "Platform/Linux/SdlGLView.h"
+#include "Platform/Linux/SdlInput.h"
 #include "Platform/Linux/SpriteDemoScreen.h"
 #include "Platform/Linux/TextDemoScreen.h"
 #include "Platform/Linux/WidgetsDemoScreen.h"
-#include "Platform/Linux/SdlGLView.h"
-#include "Platform/Linux/SdlInput.h"
 #include "Platform/MusicManager.h"
 #include "Platform/SoundManager.h"
 #include "Platform/TouchMapping.h"
@@ -51,6 +51,14 @@ STouchMapping CurrentTouchMapping()
     mapping.fullLogicalHeight = info.fullHeight;
     mapping.logicalHeight = info.height;
     return mapping;
+}
+
+bool IsLoading(const CBaseScreen& screen)
+{
+    if (screen.GetState() == CBaseScreen::STATE_LOADING)
+        return true;
+    return std::any_of(screen.GetChildren().begin(), screen.GetChildren().end(),
+                       [](const CBaseScreen* child) { return IsLoading(*child); });
 }
 
 bool IsLowMemoryDevice()
@@ -212,15 +220,22 @@ void CDesktopRunner::RunFrames(CApp& app)
     using Clock = std::chrono::steady_clock;
     const auto framePeriod = std::chrono::microseconds(16667);
     auto nextFrame = Clock::now();
-    for (int64_t frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame)
+    bool advanceClock = false;
+    for (int64_t frame = 0; m_options.frames < 0 || frame < m_options.frames;)
     {
         SFrameRequests requests;
-        if (m_options.fixedDt > 0.0 && frame > 0)
+        if (advanceClock)
             m_syntheticClock += m_options.fixedDt;
         app.BeginFrame();
         PumpEvents(app, requests);
         app.Process();
+        const bool held = HoldWhileLoading(app);
+        if (held && m_capture)
+            RenderSystem::RunOnRenderThread([capture = &m_capture->capture] { capture->SkipNextPresent(); });
         app.EndFrame();
+        advanceClock = m_options.fixedDt > 0.0 && !held;
+        if (!held)
+            ++frame;
 
         if (requests.quit || stopRequested)
             return;
@@ -232,13 +247,39 @@ void CDesktopRunner::RunFrames(CApp& app)
                 return;
         }
         // A headless run on the real clock keeps the display's pace; the window's swap does
-        // that itself, and a synthetic clock runs as fast as it can.
+        // that itself, and a synthetic clock runs as fast as it can, yielding while it waits.
         if (m_options.headless && m_options.fixedDt <= 0.0)
         {
             nextFrame += framePeriod;
             std::this_thread::sleep_until(nextFrame);
         }
+        else if (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Asset loading runs on the wall clock, so a run on the synthetic clock waits for it: frames
+// spent loading are not counted, not captured and take no synthetic time, and a run gives the
+// same frames however busy the machine is. A screen that never gets its assets stops the wait
+// after a while.
+bool CDesktopRunner::HoldWhileLoading(CApp& app)
+{
+    if (m_options.fixedDt <= 0.0 || !app.m_pScreenManager || !IsLoading(*app.m_pScreenManager))
+    {
+        m_loadingSince.reset();
+        m_loadingWaitOver = false;
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_loadingSince)
+        m_loadingSince = now;
+    if (now - *m_loadingSince < MaxLoadingWait)
+        return true;
+    if (!m_loadingWaitOver)
+        SKY_LOG("A screen is still loading after %d seconds; frames count on",
+                static_cast<int>(MaxLoadingWait.count()));
+    m_loadingWaitOver = true;
+    return false;
 }
 
 void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)

@@ -3,8 +3,10 @@
 #include "Platform/Linux/LaunchOptions.h"
 
 #include <SDL_events.h>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CApp;
 class CBaseFileIO;
@@ -44,6 +46,8 @@ private:
     // Opens the demo scene the options name, over whatever the game opened.
     void OpenDemo(CApp& app);
     void RunFrames(CApp& app);
+    // True while a frame on the synthetic clock waits for a screen's assets.
+    bool HoldWhileLoading(CApp& app);
     // The run's log, in the cache folder beside the other files the game keeps.
     void OpenLogFile(CBaseFileIO& fileIO);
     // Handles window events inside a frame; life-cycle changes wait until the frame has ended.
@@ -57,6 +61,9 @@ private:
     std::unique_ptr<IGLView> m_view;
     CSdlGLView* m_pWindowView = nullptr;
     double m_syntheticClock = 0.0;
+    static constexpr std::chrono::seconds MaxLoadingWait{60};
+    std::optional<std::chrono::steady_clock::time_point> m_loadingSince;
+    bool m_loadingWaitOver = false;
     struct SCaptureState;
     std::unique_ptr<SCaptureState> m_capture;
     std::unique_ptr<CFileLogOutput> m_logFile;
