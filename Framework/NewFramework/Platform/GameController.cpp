@@ -33,7 +33,7 @@ void C_GameController::SetValue(uint32_t index, float value)
         m_elements[index].value = value;
 }
 
-void C_GameController::ResetValues()
+void C_GameController::ClearValues()
 {
     for (SElement& element : m_elements)
         element.value = 0.0f;

@@ -58,7 +58,7 @@ public:
 
     void SetValue(uint32_t index, float value);
     // Values only: the next UpdateStates releases whatever was down.
-    void ResetValues();
+    void ClearValues();
     // Buttons (elements 0 to 12) press past 0.1, triggers and sticks past 0.5, either sign.
     void UpdateStates();
 

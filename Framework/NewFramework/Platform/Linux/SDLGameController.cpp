@@ -82,7 +82,7 @@ void C_SDL_GameController::Poll()
         return;
     }
     if (m_connected)
-        ResetValues();
+        ClearValues();
     UpdateStates();
     m_connected = false;
     m_startWasDown = false;

@@ -60,13 +60,13 @@ TEST(GameControllerTest, OnePressEventPerPollAndNoneWithoutAManager)
     EXPECT_EQ(counter.count, 1);
 }
 
-TEST(GameControllerTest, ResetValuesReleaseWhatWasHeld)
+TEST(GameControllerTest, ClearValuesReleaseWhatWasHeld)
 {
     C_GameController controller;
     controller.SetValue(GCE_ButtonY, 1.0f);
     controller.UpdateStates();
     controller.UpdateStates();
-    controller.ResetValues();
+    controller.ClearValues();
     EXPECT_EQ(controller.GetValue(GCE_ButtonY), 0.0f);
     EXPECT_EQ(controller.GetState(GCE_ButtonY), GCS_Held);
     controller.UpdateStates();
