@@ -19,46 +19,46 @@ add_custom_target(content ALL
   VERBATIM)
 add_dependencies(content content_copy)
 
+# One generator of the content: its commands run when the tool or an input changes (a stamp file
+# marks the last run), and the content target waits for it.
+function(sky_content_step name)
+  cmake_parse_arguments(step "" "COMMENT" "COMMAND;DEPENDS" ${ARGN})
+  set(stamp ${PROJECT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${step_COMMAND}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${step_DEPENDS}
+    COMMENT "${step_COMMENT}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${stamp})
+  add_dependencies(content ${name})
+endfunction()
+
 # Sounds and music are synthesised from the recipes in Content/Audio.
 file(GLOB sound_recipes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Audio/*.synth.json)
-set(sounds_stamp ${PROJECT_BINARY_DIR}/skysound.stamp)
-add_custom_command(OUTPUT ${sounds_stamp}
+sky_content_step(sounds
   COMMAND skysound ${PROJECT_SOURCE_DIR}/Content/Audio ${SKYRALLY_ASSET_ROOT}
-  COMMAND ${CMAKE_COMMAND} -E touch ${sounds_stamp}
   DEPENDS skysound ${sound_recipes}
-  COMMENT "Synthesising sounds and music"
-  VERBATIM)
-add_custom_target(sounds DEPENDS ${sounds_stamp})
-add_dependencies(content sounds)
+  COMMENT "Synthesising sounds and music")
 
 # Maps: skymap makes each map's level files from Content/Maps/<id>/map.src.json.
 file(GLOB map_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Maps/*/map.src.json)
-set(maps_stamp ${PROJECT_BINARY_DIR}/skymap.stamp)
-add_custom_command(OUTPUT ${maps_stamp}
+sky_content_step(maps
   COMMAND skymap ${PROJECT_SOURCE_DIR}/Content/Maps ${SKYRALLY_ASSET_ROOT}
-  COMMAND ${CMAKE_COMMAND} -E touch ${maps_stamp}
   DEPENDS skymap ${map_sources}
-  COMMENT "Making the maps"
-  VERBATIM)
-add_custom_target(maps DEPENDS ${maps_stamp})
-add_dependencies(content maps)
+  COMMENT "Making the maps")
 
 # Sprite sheets drawn from the recipes in Content/Art.
 option(SKYRALLY_ULTRA "Also draw the Ultra size class of the sprite sheets" OFF)
 file(GLOB_RECURSE art_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Art/*.json)
-set(art_stamp ${PROJECT_BINARY_DIR}/skyart.stamp)
 set(art_options)
 if(SKYRALLY_ULTRA)
   set(art_options --ultra)
 endif()
-add_custom_command(OUTPUT ${art_stamp}
+sky_content_step(sprite_sheets
   COMMAND skyart ${PROJECT_SOURCE_DIR}/Content/Art ${SKYRALLY_ASSET_ROOT} ${art_options}
-  COMMAND ${CMAKE_COMMAND} -E touch ${art_stamp}
   DEPENDS skyart ${art_sources}
-  COMMENT "Drawing the sprite sheets"
-  VERBATIM)
-add_custom_target(sprite_sheets DEPENDS ${art_stamp})
-add_dependencies(content sprite_sheets)
+  COMMENT "Drawing the sprite sheets")
 
 # Fonts: every atlas of Content/Fonts/fonts.json for every size class, from DejaVu Sans Bold.
 # skyfont and skyloc rewrite only changed files, so the archive is packed again only for real
@@ -66,22 +66,14 @@ add_dependencies(content sprite_sheets)
 find_file(SKYRALLY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
           DOC "TrueType file the game's fonts are rendered from (fonts-dejavu-core)" REQUIRED)
 set(font_config ${PROJECT_SOURCE_DIR}/Content/Fonts/fonts.json)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/skyfont.stamp
+sky_content_step(fonts
   COMMAND skyfont ${font_config} ${SKYRALLY_FONT_FILE} ${SKYRALLY_ASSET_ROOT}/Assets/Fonts
-  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/skyfont.stamp
   DEPENDS skyfont ${font_config} ${SKYRALLY_FONT_FILE}
-  COMMENT "Rendering the fonts"
-  VERBATIM)
-add_custom_target(fonts DEPENDS ${PROJECT_BINARY_DIR}/skyfont.stamp)
-add_dependencies(content fonts)
+  COMMENT "Rendering the fonts")
 
 # Localisation: Languages.xml and one file per language from Content/Loc.
 file(GLOB_RECURSE loc_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Loc/*)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/skyloc.stamp
+sky_content_step(languages
   COMMAND skyloc ${PROJECT_SOURCE_DIR}/Content/Loc ${font_config} ${SKYRALLY_ASSET_ROOT}/Assets/Loc
-  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/skyloc.stamp
   DEPENDS skyloc ${loc_sources} ${font_config}
-  COMMENT "Building the language files"
-  VERBATIM)
-add_custom_target(languages DEPENDS ${PROJECT_BINARY_DIR}/skyloc.stamp)
-add_dependencies(content languages)
+  COMMENT "Building the language files")
