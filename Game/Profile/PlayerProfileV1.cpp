@@ -191,12 +191,11 @@ bool CPlayerProfileV1::WritePending(CBaseFileIO* fileIO)
     if (!m_savePending)
     {
         m_pendingStampTime = false;
-        m_failureLogged = false;
+        m_saveFailures.Succeed(m_fileName);
         return true;
     }
-    if (!m_failureLogged)
-        SKY_LOG("Could not save the profile (%s); it will be tried again", result.message);
-    m_failureLogged = true;
+    m_saveFailures.Fail(m_fileName, StringHelper::Format("Could not save the profile (%s); it will be tried again",
+                                                         result.message));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "Game/Objects/XPProgress.h"
 #include "Game/Profile/ProfileRecords.h"
 #include "Utilities/JsonSpirit.h"
+#include "Utilities/RepeatedFailureLog.h"
 
 #include <array>
 #include <cstdint>
@@ -459,7 +460,7 @@ private:
     bool m_pendingStampTime = false;
     bool m_hasWritten = false;
     double m_lastWriteTime = 0.0;
-    bool m_failureLogged = false;
+    CRepeatedFailureLog m_saveFailures;
 };
 
 template <class Self, class V> void SPlayerProfileData::Persist(Self& self, V& v)
@@ -497,6 +498,8 @@ template <class Self, class V> void SPlayerProfileData::Persist(Self& self, V& v
     v.Field("Towers", self.TowerXP, NonNegative);
     v.Field("TowerUnlockPopCount", self.TowerUnlockPopCount);
     v.NamedValues("TowerInventory", "Amount", self.TowerInventory);
+    if constexpr (!V::Writing)
+        std::erase_if(self.TowerInventory, [](const auto& entry) { return entry.second == 0; });
     v.Field("ViewedAgents", self.ViewedAgents, UniqueIds);
     // Saved by name; a tower this version does not know reads as none.
     const char* pendingName = NameOfBit(TowerType::Names, self.pendingLevelUpTower);
@@ -520,6 +523,8 @@ template <class Self, class V> void SPlayerProfileData::Persist(Self& self, V& v
     v.Field("PremiumProducts", self.PremiumProducts, UniqueIds);
     v.Field("Subscriptions", self.Subscriptions);
     v.Field("FakeSubscriptionArray", self.FakeSubscriptionArray);
+    if constexpr (!V::Writing)
+        SFakeSubscription::KeepFirstOfEachKind(self.FakeSubscriptionArray);
 
     v.NamedValues("Specialties", "Level", self.Specialties, SLimits{.min = 1, .max = 4});
     v.Field("ActiveSpecialties", self.ActiveSpecialties, UniqueIds);

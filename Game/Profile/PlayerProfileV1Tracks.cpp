@@ -54,12 +54,20 @@ void CPlayerProfileV1::RecordTrackResult(const std::string& key, int32_t difficu
     difficulty = std::max(difficulty, 0);
     round = std::max(round, 0);
     SMapProgress& record = GetOrCreateMapProgress(key);
-    const bool better = difficulty > record.DifficultyLevel ||
-                        (difficulty == record.DifficultyLevel && round > record.HighestRound);
-    // Every round end records the game so far, so an unfinished game may improve an unfinished
-    // result; only a finished one is safe from it.
-    const bool keepsFinished = round < targetRound && record.HighestRound >= targetRound;
-    if (better && !keepsFinished)
+    const bool finished = round >= targetRound;
+    const bool storedFinished = record.HighestRound >= targetRound;
+    bool better;
+    if (finished != storedFinished)
+        better = finished;
+    else if (finished)
+        better = difficulty > record.DifficultyLevel ||
+                 (difficulty == record.DifficultyLevel && round > record.HighestRound);
+    else
+        // Every round end records the game so far: an unfinished game replaces an unfinished
+        // result only when it is no lower in difficulty nor in round.
+        better = difficulty >= record.DifficultyLevel && round >= record.HighestRound &&
+                 (difficulty > record.DifficultyLevel || round > record.HighestRound);
+    if (better)
     {
         record.DifficultyLevel = difficulty;
         record.HighestRound = round;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The records nested in "Profile.save", each named after its keys. Times say their clock:
@@ -51,6 +52,13 @@ struct SFakeSubscription
         v.Field("FakeSubLastCollected", self.FakeSubLastCollected, NonNegative);
     }
     bool operator==(const SFakeSubscription&) const = default;
+
+    // A kind has at most one record; read files may hold more.
+    static void KeepFirstOfEachKind(std::vector<SFakeSubscription>& records)
+    {
+        std::unordered_set<int32_t> kinds;
+        std::erase_if(records, [&](const SFakeSubscription& record) { return !kinds.insert(record.FakeSubKind).second; });
+    }
 
     int32_t FakeSubKind = 0;
     int32_t FakeSubAwardsRemaining = 0;

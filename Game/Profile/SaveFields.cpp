@@ -2,7 +2,6 @@
 
 #include "Utilities/Logger.h"
 
-#include <algorithm>
 
 CSaveFieldReader::CSaveFieldReader(const json_spirit::mObject& object, std::string context,
                                    std::string prefix)
@@ -56,24 +55,5 @@ bool CSaveFieldReader::Read(const json_spirit::mValue& value, std::string& field
     if (value.type() != json_spirit::str_type)
         return Mistyped(value, "a text", path);
     field = value.get_str();
-    return true;
-}
-
-bool CSaveFieldReader::Read(const json_spirit::mValue& value, std::vector<std::string>& field, SLimits limits,
-                            const std::string& path)
-{
-    if (!Expect(value, json_spirit::array_type, path))
-        return false;
-    field.clear();
-    for (const json_spirit::mValue& entry : value.get_array())
-    {
-        std::string element;
-        if (field.size() >= limits.maxEntries)
-            break;
-        if (!Read(entry, element, limits, path + "[]"))
-            continue;
-        if (!limits.unique || std::find(field.begin(), field.end(), element) == field.end())
-            field.push_back(std::move(element));
-    }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Save records list their keys once, in
@@ -104,8 +105,6 @@ private:
     // Each returns false, leaving the field as it was, when the value has the wrong type.
     bool Read(const json_spirit::mValue& value, bool& field, SLimits limits, const std::string& path);
     bool Read(const json_spirit::mValue& value, std::string& field, SLimits limits, const std::string& path);
-    bool Read(const json_spirit::mValue& value, std::vector<std::string>& field, SLimits limits,
-              const std::string& path);
 
     template <std::integral T>
     bool Read(const json_spirit::mValue& value, T& field, SLimits limits, const std::string& path)
@@ -154,6 +153,8 @@ private:
         return true;
     }
 
+    // A list of ids keeps the first copy of each, found through a hash set so that a hostile
+    // file with many entries still loads in linear time.
     template <typename T>
     bool Read(const json_spirit::mValue& value, std::vector<T>& field, SLimits limits,
               const std::string& path)
@@ -161,13 +162,21 @@ private:
         if (!Expect(value, json_spirit::array_type, path))
             return false;
         field.clear();
+        constexpr bool hashable = requires(const T& id) { std::hash<T>{}(id); };
+        std::conditional_t<hashable, std::unordered_set<T>, SNoIds> seen;
         for (const json_spirit::mValue& entry : value.get_array())
         {
             if (field.size() >= limits.maxEntries)
                 break;
             T element{};
-            if (Read(entry, element, limits, path + "[]"))
-                field.push_back(std::move(element));
+            if (!Read(entry, element, limits, path + "[]"))
+                continue;
+            if constexpr (hashable)
+            {
+                if (limits.unique && !seen.insert(element).second)
+                    continue;
+            }
+            field.push_back(std::move(element));
         }
         return true;
     }
@@ -210,6 +219,10 @@ private:
         R::Persist(field, inner);
         return true;
     }
+
+    struct SNoIds
+    {
+    };
 
     template <std::integral T> static T ClampInteger(int64_t number)
     {

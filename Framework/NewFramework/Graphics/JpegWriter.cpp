@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
@@ -54,13 +53,13 @@ bool Encode(SJpegEncode* state, uint32_t width, uint32_t height, const uint8_t* 
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-    {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // The last bytes leave the buffer at close, which can fail too.
+    written = file && std::fclose(file) == 0 && written;
+    if (!written)
         SKY_LOG("Cannot write '%s': %s", path, CCore::GetErrorString(errno));
-        return false;
-    }
-    return true;
+    return written;
 }
 
 void AppendLittleEndian32(std::vector<uint8_t>& bytes, uint32_t value)

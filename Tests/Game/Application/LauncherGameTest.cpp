@@ -69,3 +69,21 @@ TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
     EXPECT_GT(image.CountDark(0, 0, 200, 40, 90), 100);
     EXPECT_EQ(image.CountDark(200, 290, 260, 320, 90), 0);
 }
+
+// A data archive of zero bytes is no archive: the launcher refuses to start and names it.
+TEST(Launcher, RefusesAnEmptyDataArchiveByName)
+{
+    TempFolder root;
+    root.Write("Assets/ZLT5.jet", "");
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+
+    EXPECT_NE(RunProgram({SKYRALLY_LAUNCHER, "--headless", "--asset-root", root.Path(), "--frames", "2"},
+                         root.Path()),
+              0);
+    const std::string log = root.Read("cache/skyrally/skyrally.log");
+    const std::string archive = root / "Assets/ZLT5.jet";
+    EXPECT_NE(log.find("Couldn't load zip file at " + archive), std::string::npos) << log;
+    EXPECT_NE(log.find("Cannot open the data archive '" + archive + "'"), std::string::npos) << log;
+}

@@ -5,6 +5,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Platform/Linux/LocalCloudSave.h"
+#include "Support/FaultyFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/TestFileIO.h"
@@ -199,90 +200,6 @@ TEST_F(ProfileTest, DamagedFilesAreRecoveredOrKeptAsideNeverOverwritten)
     }
 }
 
-namespace
-{
-struct SimulatedCrash
-{
-};
-
-// The Linux file IO of a process that dies at its n-th file operation. Dying in the middle of a
-// write leaves the first half of the bytes on the disk.
-class DyingFileIO : public CLinuxFileIO
-{
-public:
-    explicit DyingFileIO(int operationsLeft) : m_operationsLeft(operationsLeft) {}
-
-    void OnFileAccess(const std::string&, const CFilePolicy&) override { Step(); }
-    bool RenameFile(const std::string& from, const std::string& to) override
-    {
-        Step();
-        return CLinuxFileIO::RenameFile(from, to);
-    }
-    bool Died() const { return m_operationsLeft < 0; }
-
-protected:
-    IFile* OpenOnDisk(const std::string& path, eFileOpenMode mode) override
-    {
-        IFile* file = CLinuxFileIO::OpenOnDisk(path, mode);
-        return file && IsWriteMode(mode) ? new DyingFile(*this, file) : file;
-    }
-
-private:
-    class DyingFile : public IFile
-    {
-    public:
-        DyingFile(DyingFileIO& io, IFile* file) : m_io(io), m_file(file) {}
-        void Close(eWriteSyncBehaviour sync) override { m_file->Close(sync); }
-        const std::string& GetPath() const override { return m_file->GetPath(); }
-        uint64_t GetSize() override { return m_file->GetSize(); }
-        void SetPosition(uint64_t position) override { m_file->SetPosition(position); }
-        uint64_t GetPosition() const override { return m_file->GetPosition(); }
-        bool ReadString(std::string& text) override { return m_file->ReadString(text); }
-        SFileIOResult ReadStringWithResult(std::string& text) override
-        {
-            return m_file->ReadStringWithResult(text);
-        }
-        uint64_t ReadBytes(void* buffer, uint64_t count) override { return m_file->ReadBytes(buffer, count); }
-        SFileIOResult ReadBytesWithResult(void* buffer, uint64_t count) override
-        {
-            return m_file->ReadBytesWithResult(buffer, count);
-        }
-        bool WriteString(const std::string& text, eWriteSyncBehaviour sync) override
-        {
-            return WriteBytesWithResult(text.data(), text.size(), sync).status == FILEIO_SUCCESS;
-        }
-        SFileIOResult WriteStringWithResult(const std::string& text, eWriteSyncBehaviour sync) override
-        {
-            return WriteBytesWithResult(text.data(), text.size(), sync);
-        }
-        uint64_t WriteBytes(const void* bytes, uint64_t count, eWriteSyncBehaviour sync) override
-        {
-            return WriteBytesWithResult(bytes, count, sync).transferred;
-        }
-        SFileIOResult WriteBytesWithResult(const void* bytes, uint64_t count,
-                                           eWriteSyncBehaviour sync) override
-        {
-            if (m_io.m_operationsLeft == 0)
-                m_file->WriteBytesWithResult(bytes, count / 2, sync);
-            m_io.Step();
-            return m_file->WriteBytesWithResult(bytes, count, sync);
-        }
-
-    private:
-        DyingFileIO& m_io;
-        std::unique_ptr<IFile> m_file;
-    };
-
-    void Step()
-    {
-        if (--m_operationsLeft < 0)
-            throw SimulatedCrash();
-    }
-
-    int m_operationsLeft;
-};
-} // namespace
-
 TEST_F(ProfileTest, ACrashAnywhereInASaveLeavesThePreviousOrTheNewProfile)
 {
     SPlayerProfileData previous, next;
@@ -304,7 +221,7 @@ TEST_F(ProfileTest, ACrashAnywhereInASaveLeavesThePreviousOrTheNewProfile)
 
             auto after = NewProfile();
             static_cast<SPlayerProfileData&>(*after) = next;
-            DyingFileIO dying(operations);
+            FaultyFileIO dying(FaultyFileIO::SDieAt{operations});
             try
             {
                 completed = after->Flush(&dying);
@@ -330,6 +247,92 @@ TEST_F(ProfileTest, ACrashAnywhereInASaveLeavesThePreviousOrTheNewProfile)
             EXPECT_TRUE(Data(*Loaded()) == Data(*loaded));
         }
     }
+}
+
+// Start-up recovery dies at every step, from the temporary file and from the backup: a loadable
+// profile always remains, and a backup whenever there was one before or the recovery completed.
+TEST_F(ProfileTest, RecoveryInterruptedAnywhereKeepsWhatItRecoversFrom)
+{
+    const std::string mid = StageProfileBytes("mid");
+    const std::string late = StageProfileBytes("late");
+    auto withoutTime = [](mObject object)
+    {
+        object.erase("DateTime");
+        return object;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const std::string& recovered;
+    };
+    const Case cases[] = {
+        {"from the temporary file", {{"Profile.save.tmp", late}}, late},
+        {"from the temporary file, with a backup", {{"Profile.save.tmp", late}, {"Profile.save.bak", mid}}, late},
+        {"from the backup", {{"Profile.save.bak", mid}}, mid},
+        {"from the backup, past a torn temporary file",
+         {{"Profile.save.tmp", late.substr(0, late.size() / 2)}, {"Profile.save.bak", mid}},
+         mid},
+    };
+    for (const Case& c : cases)
+    {
+        const bool hadBackup = c.files.back().first == "Profile.save.bak";
+        bool completed = false;
+        for (int operations = 0; !completed; ++operations)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", dies after " << operations);
+            ASSERT_LT(operations, 200);
+            std::filesystem::remove_all(t.folder / t.DocumentFolder());
+            for (const auto& [name, bytes] : c.files)
+                Put(name, bytes);
+            FaultyFileIO dying(FaultyFileIO::SDieAt{operations});
+            try
+            {
+                NewProfile()->Load(&dying, true);
+            }
+            catch (const SimulatedCrash&)
+            {
+            }
+            completed = !dying.Died();
+
+            CSaveFile::SReadResult read = CSaveFile(t.io.get(), "Profile.save").Read();
+            ASSERT_NE(read.source, CSaveFile::eSource::None);
+            EXPECT_EQ(withoutTime(read.object), withoutTime(Decode(c.recovered)));
+            if (hadBackup || completed)
+            {
+                EXPECT_FALSE(SavedObject("Profile.save.bak").empty());
+            }
+            if (completed)
+            {
+                EXPECT_EQ(read.source, CSaveFile::eSource::Main);
+            }
+        }
+    }
+}
+
+// A documents folder that cannot be written fails the save at every frame's retry: the failure
+// is logged once, then counted.
+TEST_F(ProfileTest, AnUnwritableDocumentsFolderIsLoggedOnce)
+{
+    std::filesystem::remove_all(t.folder / t.DocumentFolder());
+    t.folder.Write("data/skyrally/Documents", "a file where the folder belongs");
+    auto profile = NewProfile();
+    LogCapture log;
+    EXPECT_FALSE(profile->Flush(t.io.get()));
+    const size_t firstLines = log.Lines().size();
+    EXPECT_GE(firstLines, 1u);
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        clock.monotonicSeconds += 1.0;
+        EXPECT_FALSE(profile->ProcessPendingSave(t.io.get()));
+    }
+    EXPECT_EQ(log.Lines().size(), firstLines);
+    EXPECT_TRUE(log.Contains("Could not save the profile"));
+
+    std::filesystem::remove(t.folder / "data/skyrally/Documents");
+    clock.monotonicSeconds += 1.0;
+    EXPECT_TRUE(profile->ProcessPendingSave(t.io.get()));
+    EXPECT_TRUE(log.Contains("Profile.save works again after 600 more failures"));
 }
 
 TEST_F(ProfileTest, BadKeysKeepTheirDefaultsAndUnknownOnesAreWrittenBack)

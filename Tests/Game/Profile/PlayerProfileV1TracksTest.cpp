@@ -21,9 +21,15 @@ TEST(ProfileTracks, TrackResultsKeepTheBetterResult)
         {"same difficulty, higher round", true, 1, 50, 1, 62, 1, 62},
         {"same difficulty, lower round", true, 1, 50, 1, 49, 1, 50},
         {"an unfinished game improves an unfinished result", true, 1, 20, 1, 31, 1, 31},
-        {"an unfinished game at a higher difficulty improves an unfinished result", true, 0, 40, 2, 10, 2, 10},
+        {"unfinished, higher difficulty and round, improves an unfinished result", true, 0, 40, 2, 41, 2, 41},
+        {"unfinished, higher difficulty at the same round, improves an unfinished result", true, 0, 40, 2, 40, 2,
+         40},
+        {"unfinished at a higher difficulty but a lower round keeps the stored result", true, 2, 45, 3, 3, 2, 45},
+        {"unfinished at a higher round but a lower difficulty keeps the stored result", true, 2, 20, 1, 30, 2, 20},
+        {"the same unfinished result changes nothing", true, 1, 20, 1, 20, 1, 20},
         {"short of the target never replaces a finished result", true, 0, 50, 3, 49, 0, 50},
         {"reaching the target at a higher difficulty replaces it", true, 0, 50, 3, 50, 3, 50},
+        {"a finished result at a lower difficulty replaces an unfinished one", true, 2, 45, 0, 50, 0, 50},
         {"a negative round reads as 0", false, 0, 0, 0, -3, 0, 0},
     };
     for (const Case& c : cases)

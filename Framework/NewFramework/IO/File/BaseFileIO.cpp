@@ -25,14 +25,29 @@ std::string FolderOf(const std::string& path)
 }
 
 // Makes a rename inside the folder permanent.
-void SyncFolderOf(const std::string& path)
+bool SyncFolderOf(const std::string& path)
 {
     std::string folder = FolderOf(path);
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0)
-        SKY_LOG("Can't sync folder of '%s' to disk (%s)", path, CCore::GetErrorString(errno));
+    bool synced = fd >= 0 && fsync(fd) == 0;
     if (fd >= 0)
         close(fd);
+    return synced;
+}
+
+bool IsSameFileOnDisk(const std::string& first, const std::string& second)
+{
+    struct stat a, b;
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+SFileIOResult Failure(int32_t status, const std::string& message)
+{
+    SFileIOResult result;
+    result.status = status;
+    result.message = message;
+    return result;
 }
 
 // rename() that fails instead of replacing an existing file.
@@ -127,7 +142,11 @@ IFile* CBaseFileIO::OpenInArchive(const std::string& archivePath, const std::str
     if (!archive)
         return nullptr; // "Couldn't load %s from data archive (archive not loaded)"
     std::string error;
-    return archive->OpenFile(name, error, m_archivePassword);
+    IFile* file = archive->OpenFile(name, error, m_archivePassword);
+    // A damaged entry is worth a line before anything else serves the name.
+    if (!file && archive->HasFile(name))
+        SKY_LOG("Couldn't load %s from data archive %s: %s", name, archivePath, error);
+    return file;
 }
 
 IFile* CBaseFileIO::OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode)
@@ -150,9 +169,13 @@ IFile* CBaseFileIO::OpenFile(const std::string& name, const CFilePolicy& policy,
         else if (EntryPath(entry, name, path))
             file = OpenOnDisk(path, mode);
         if (file)
+        {
+            m_failures.Succeed(policy.GetName() + ":" + name);
             return file;
+        }
     }
-    SKY_LOG("Error loading file (%s) using %s policy.", name, policy.GetName());
+    m_failures.Fail(policy.GetName() + ":" + name,
+                    StringHelper::Format("Error loading file (%s) using %s policy.", name, policy.GetName()));
     return nullptr;
 }
 
@@ -193,27 +216,32 @@ bool CBaseFileIO::FileDelete(const std::string& name, const CFilePolicy& policy)
     {
         std::string path;
         if (EntryPath(entry, name, path))
-            std::remove(path.c_str());
+            RemoveFile(path);
     }
     return true;
 }
 
-bool CBaseFileIO::CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync)
+SFileIOResult CBaseFileIO::CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync)
 {
     uint8_t chunk[CopyChunkSize];
-    uint64_t total = 0;
-    uint64_t size = source.GetSize();
-    while (total < size)
+    SFileIOResult result;
+    result.status = FILEIO_SUCCESS;
+    result.requested = source.GetSize();
+    while (result.status == FILEIO_SUCCESS && result.transferred < result.requested)
     {
-        uint64_t read = source.ReadBytesWithResult(chunk, CopyChunkSize).transferred;
-        if (read == 0)
-            break;
-        uint64_t written = destination.WriteBytesWithResult(chunk, read, sync).transferred;
-        total += written;
-        if (written < read)
-            break;
+        SFileIOResult read = source.ReadBytesWithResult(chunk, CopyChunkSize);
+        SFileIOResult written;
+        if (read.status != FILEIO_SUCCESS || read.transferred == 0)
+            written = Failure(FILEIO_ERROR_PARTIAL,
+                              StringHelper::Format("Cannot read %s: %s", source.GetPath(), read.message));
+        else
+            written = destination.WriteBytesWithResult(chunk, read.transferred, IFile::WRITE_NO_SYNC);
+        result.status = written.status;
+        result.message = written.message;
+        result.transferred += written.transferred;
     }
-    return total == size;
+    SFileIOResult closed = destination.CloseWithResult(sync);
+    return result.status == FILEIO_SUCCESS ? closed : result;
 }
 
 bool CBaseFileIO::FileCopy(const std::string& source, const CFilePolicy& sourcePolicy,
@@ -236,18 +264,28 @@ bool CBaseFileIO::FileCopy(const std::string& source, const CFilePolicy& sourceP
         SKY_LOG("Cannot open source file (%s) for copying", source);
         return false;
     }
-    std::unique_ptr<IFile> out(OpenFile(destination, destinationPolicy, FILE_WRITE));
+    // The copy goes through a temporary file, so that the destination is either replaced whole
+    // or left as it was; neither may be the source itself.
+    const std::string temporary = destination + TemporarySuffix;
+    std::string destinationPath, temporaryPath;
+    if (!FolderPath(destinationPolicy, destination, destinationPath) ||
+        !FolderPath(destinationPolicy, temporary, temporaryPath) ||
+        IsSameFileOnDisk(in->GetPath(), destinationPath) || IsSameFileOnDisk(in->GetPath(), temporaryPath))
+    {
+        SKY_LOG("Cannot copy file (%s) onto itself or into (%s)", source, destination);
+        return false;
+    }
+    std::unique_ptr<IFile> out(OpenFile(temporary, destinationPolicy, FILE_WRITE));
     if (!out)
     {
         SKY_LOG("Cannot open destination file (%s) for copying", destination);
         return false;
     }
-    bool copied = CopyContents(*in, *out, sync);
-    in->Close(IFile::WRITE_NO_SYNC);
-    out->Close(IFile::WRITE_NO_SYNC);
-    if (!copied)
-        FileDelete(destination, destinationPolicy);
-    return copied;
+    SFileIOResult result = CommitTemporary(temporary, destination, destinationPolicy, sync,
+                                           CopyContents(*in, *out, sync));
+    if (result.status != FILEIO_SUCCESS)
+        SKY_LOG("Cannot copy file (%s) to (%s): %s", source, destination, result.message);
+    return result.status == FILEIO_SUCCESS;
 }
 
 bool CBaseFileIO::FileMove(const std::string& source, const CFilePolicy& sourcePolicy,
@@ -284,6 +322,11 @@ bool CBaseFileIO::FileRename(const std::string& oldName, const std::string& newN
 bool CBaseFileIO::RenameFile(const std::string& oldPath, const std::string& newPath)
 {
     return std::rename(oldPath.c_str(), newPath.c_str()) == 0;
+}
+
+bool CBaseFileIO::RemoveFile(const std::string& path)
+{
+    return std::remove(path.c_str()) == 0;
 }
 
 bool CBaseFileIO::ListDirectory(const std::string& directory, const std::string& suffix,
@@ -368,12 +411,24 @@ SFileIOResult CBaseFileIO::WriteFileBytes(const std::string& name, const CFilePo
         result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
         return result;
     }
+    // Flushed and synced once, at close, where the last of the bytes leave the buffer.
     if (length > 0)
-        result = file->WriteBytesWithResult(bytes, length, sync);
+        result = file->WriteBytesWithResult(bytes, length, IFile::WRITE_NO_SYNC);
     else
         result.status = FILEIO_SUCCESS;
-    file->Close(sync);
+    SFileIOResult closed = file->CloseWithResult(sync);
+    if (result.status == FILEIO_SUCCESS && closed.status != FILEIO_SUCCESS)
+        result = closed;
     return result;
+}
+
+bool CBaseFileIO::FolderPath(const CFilePolicy& policy, const std::string& name, std::string& path) const
+{
+    const std::vector<CFilePolicy::SEntry>& entries = policy.GetEntries();
+    auto folder = std::find_if(entries.begin(), entries.end(),
+                               [&](const CFilePolicy::SEntry& entry)
+                               { return entry.kind != CFilePolicy::ENTRY_ARCHIVE; });
+    return policy.IsWritable() && folder != entries.end() && EntryPath(*folder, name, path);
 }
 
 SFileIOResult CBaseFileIO::ReplaceFile(const std::string& source, const std::string& target,
@@ -381,50 +436,50 @@ SFileIOResult CBaseFileIO::ReplaceFile(const std::string& source, const std::str
 {
     OnFileAccess(source, policy);
     OnFileAccess(target, policy);
-    SFileIOResult result;
-    result.status = FILEIO_ERROR_NOTHING_TRANSFERRED;
     std::string from, to;
-    const std::vector<CFilePolicy::SEntry>& entries = policy.GetEntries();
-    auto folder = std::find_if(entries.begin(), entries.end(),
-                               [&](const CFilePolicy::SEntry& entry)
-                               { return entry.kind != CFilePolicy::ENTRY_ARCHIVE; });
-    if (!policy.IsWritable() || folder == entries.end() || !EntryPath(*folder, source, from) ||
-        !EntryPath(*folder, target, to))
-    {
-        result.message = StringHelper::Format("Unable to replace %s: no writable folder", target);
-        return result;
-    }
+    if (!FolderPath(policy, source, from) || !FolderPath(policy, target, to))
+        return Failure(FILEIO_ERROR_NOTHING_TRANSFERRED,
+                       StringHelper::Format("Unable to replace %s: no writable folder", target));
     if (!RenameFile(from, to))
-    {
-        result.message = StringHelper::Format("Unable to replace %s: %s", to, CCore::GetErrorString(errno));
-        return result;
-    }
-    if (sync == IFile::WRITE_SYNC)
-        SyncFolderOf(to);
+        return Failure(FILEIO_ERROR_NOTHING_TRANSFERRED,
+                       StringHelper::Format("Unable to replace %s: %s", to, CCore::GetErrorString(errno)));
+    if (sync == IFile::WRITE_SYNC && !SyncFolderOf(to))
+        return Failure(FILEIO_ERROR_PARTIAL, StringHelper::Format("Can't sync folder of '%s' to disk (%s)", to,
+                                                                  CCore::GetErrorString(errno)));
+    SFileIOResult result;
     result.status = FILEIO_SUCCESS;
     return result;
+}
+
+SFileIOResult CBaseFileIO::CommitTemporary(const std::string& temporary, const std::string& name,
+                                           const CFilePolicy& policy, IFile::eWriteSyncBehaviour sync,
+                                           SFileIOResult written)
+{
+    if (written.status == FILEIO_SUCCESS)
+    {
+        SFileIOResult replaced = ReplaceFile(temporary, name, policy, sync);
+        if (replaced.status != FILEIO_SUCCESS)
+            written = replaced;
+    }
+    if (written.status != FILEIO_SUCCESS)
+    {
+        FileDelete(temporary, policy);
+        written.transferred = 0;
+        return written;
+    }
+    written.message = StringHelper::Format("Successful write to: %s", name);
+    return written;
 }
 
 SFileIOResult CBaseFileIO::WriteWholeFile(const std::string& name, const CFilePolicy& policy,
                                           const void* bytes, uint64_t length, IFile::eWriteSyncBehaviour sync)
 {
-    const std::string temporary = name + ".tmp";
+    const std::string temporary = name + TemporarySuffix;
     SFileIOResult result = WriteFileBytes(temporary, policy, bytes, length, sync);
     if (result.status == FILEIO_OPEN_FAILED)
         result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
-    else if (result.status == FILEIO_SUCCESS)
-    {
-        result = ReplaceFile(temporary, name, policy, sync);
-        result.requested = length;
-        result.transferred = result.status == FILEIO_SUCCESS ? length : 0;
-    }
-    if (result.status != FILEIO_SUCCESS)
-    {
-        FileDelete(temporary, policy);
-        return result;
-    }
-    result.message = StringHelper::Format("Successful write to: %s", name);
-    return result;
+    result.requested = length;
+    return CommitTemporary(temporary, name, policy, sync, result);
 }
 
 std::string CBaseFileIO::KeepAside(const std::string& fullPath, const std::string& suffix)

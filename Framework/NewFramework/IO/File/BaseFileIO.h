@@ -2,6 +2,7 @@
 
 #include "IO/File/File.h"
 #include "IO/File/FilePolicy.h"
+#include "Utilities/RepeatedFailureLog.h"
 
 #include <cstdio>
 #include <map>
@@ -25,9 +26,10 @@ public:
         CFile& operator=(const CFile&) = delete;
 
         bool Open(const std::string& path, eFileOpenMode mode, std::string& error);
-        void SyncToDisk();
+        bool SyncToDisk();
 
         void Close(eWriteSyncBehaviour sync) override;
+        SFileIOResult CloseWithResult(eWriteSyncBehaviour sync) override;
         const std::string& GetPath() const override { return m_path; }
         uint64_t GetSize() override;
         void SetPosition(uint64_t position) override { m_offset = position; }
@@ -42,16 +44,26 @@ public:
         SFileIOResult WriteBytesWithResult(const void* buffer, uint64_t count,
                                            eWriteSyncBehaviour sync) override;
 
+    protected:
+        // The calls that move bytes towards the device, where a test can make them fail.
+        virtual size_t StreamWrite(const void* buffer, size_t count);
+        virtual int StreamFlush();
+        virtual int StreamSync();
+        virtual int StreamClose();
+
     private:
         bool SanityCheck(eFileOpenMode needed, std::string& message) const;
         SFileIOResult ReadAtOffset(void* buffer, uint64_t count);
         void MeasureSize();
+        // Keeps the first failure of a write, flush or sync for CloseWithResult.
+        bool Failed(const std::string& message);
 
         std::string m_path;
         uint64_t m_size = 0;
         uint64_t m_offset = 0;
         eFileOpenMode m_mode = FILE_READ;
         FILE* m_stream = nullptr;
+        std::string m_writeFailure;
     };
 
     CBaseFileIO();
@@ -66,6 +78,7 @@ public:
     // Called first by every public file operation, once per name and policy.
     virtual void OnFileAccess(const std::string& name, const CFilePolicy& policy) {}
     virtual bool RenameFile(const std::string& oldPath, const std::string& newPath);
+    virtual bool RemoveFile(const std::string& path);
     // Entries in the order the system gives them; true when a file was listed.
     virtual bool ListDirectory(const std::string& directory, const std::string& suffix,
                                std::vector<std::string>* files, std::vector<std::string>* directories);
@@ -82,6 +95,8 @@ public:
     bool FileExists(const std::string& name, const CFilePolicy& policy);
     // Removes the file at every on-disk entry of the policy.
     bool FileDelete(const std::string& name, const CFilePolicy& policy);
+    // Replaces the destination whole through "<destination>.tmp"; refuses to copy a file onto
+    // itself. A failure leaves the destination as it was.
     bool FileCopy(const std::string& source, const CFilePolicy& sourcePolicy, const std::string& destination,
                   const CFilePolicy& destinationPolicy, IFile::eWriteSyncBehaviour sync);
     bool FileMove(const std::string& source, const CFilePolicy& sourcePolicy, const std::string& destination,
@@ -99,6 +114,7 @@ public:
                                 uint64_t maxSize, std::string* fullPath = nullptr);
     // Writes the bytes as the whole content of the file, in place; with WRITE_SYNC they are on
     // the device when it returns.
+    // Succeeds only when every byte was written, flushed and closed (and synced, with WRITE_SYNC).
     SFileIOResult WriteFileBytes(const std::string& name, const CFilePolicy& policy, const void* bytes,
                                  uint64_t length, IFile::eWriteSyncBehaviour sync);
     // Renames source over target in one step (an existing target is replaced atomically), at
@@ -118,6 +134,8 @@ public:
     // backslash. Every storage folder but External enforces it.
     static bool IsSafeName(const std::string& name);
 
+    static constexpr char TemporarySuffix[] = ".tmp";
+
     CFilePolicy AssetPolicy{"Asset"};
     CFilePolicy DocumentPolicy{"Document"};
     CFilePolicy CachePolicy{"Cache"};
@@ -128,11 +146,20 @@ protected:
     virtual IFile* OpenOnDisk(const std::string& path, eFileOpenMode mode);
 
     std::map<eFileLocation, std::string> m_roots;
+    // A file or folder that fails every frame is logged once.
+    CRepeatedFailureLog m_failures;
 
 private:
     bool EntryPath(const CFilePolicy::SEntry& entry, const std::string& name, std::string& path) const;
     IFile* OpenInArchive(const std::string& archivePath, const std::string& name);
-    bool CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync);
+    // Copies everything and closes the destination.
+    SFileIOResult CopyContents(IFile& source, IFile& destination, IFile::eWriteSyncBehaviour sync);
+    // Where a write through the policy lands: its first folder.
+    bool FolderPath(const CFilePolicy& policy, const std::string& name, std::string& path) const;
+    // Renames the written temporary file over the name, or removes it when the write failed.
+    SFileIOResult CommitTemporary(const std::string& temporary, const std::string& name,
+                                  const CFilePolicy& policy, IFile::eWriteSyncBehaviour sync,
+                                  SFileIOResult written);
 
     std::map<std::string, CFilePolicy*> m_policies;
     std::string m_archivePassword;

@@ -67,39 +67,80 @@ bool CBaseFileIO::CFile::SanityCheck(eFileOpenMode needed, std::string& message)
     return false;
 }
 
-void CBaseFileIO::CFile::SyncToDisk()
+size_t CBaseFileIO::CFile::StreamWrite(const void* buffer, size_t count)
+{
+    return std::fwrite(buffer, 1, count, m_stream);
+}
+
+int CBaseFileIO::CFile::StreamFlush()
+{
+    return std::fflush(m_stream);
+}
+
+int CBaseFileIO::CFile::StreamSync()
+{
+    int fd = fileno(m_stream);
+    return fd < 0 ? -1 : fsync(fd);
+}
+
+int CBaseFileIO::CFile::StreamClose()
+{
+    return std::fclose(m_stream);
+}
+
+bool CBaseFileIO::CFile::Failed(const std::string& message)
+{
+    if (m_writeFailure.empty())
+        m_writeFailure = message;
+    return false;
+}
+
+bool CBaseFileIO::CFile::SyncToDisk()
 {
     std::string message;
     if (!SanityCheck(FILE_WRITE, message))
-    {
-        SKY_LOG("When syncing to disk: %s", message);
-        return;
-    }
-    if (std::fflush(m_stream) != 0)
-    {
-        SKY_LOG("Can't sync file '%s' to disk - fflush failed (%s)", m_path, CCore::GetErrorString(errno));
-        return;
-    }
-    int fd = fileno(m_stream);
-    if (fd < 0)
-    {
-        SKY_LOG("Can't sync file '%s' to disk - fileno failed (%s)", m_path, CCore::GetErrorString(errno));
-        return;
-    }
-    if (fsync(fd) != 0)
-        SKY_LOG("Can't sync file '%s' to disk - fcntl failed (%s)", m_path, CCore::GetErrorString(errno));
+        return Failed("When syncing to disk: " + message);
+    if (StreamFlush() != 0)
+        return Failed(StringHelper::Format("Can't sync file '%s' to disk - fflush failed (%s)", m_path,
+                                           CCore::GetErrorString(errno)));
+    if (StreamSync() != 0)
+        return Failed(StringHelper::Format("Can't sync file '%s' to disk - fsync failed (%s)", m_path,
+                                           CCore::GetErrorString(errno)));
+    return true;
 }
 
 void CBaseFileIO::CFile::Close(eWriteSyncBehaviour sync)
 {
+    SFileIOResult result = CloseWithResult(sync);
+    if (result.status != FILEIO_SUCCESS)
+        SKY_LOG("%s", result.message);
+}
+
+SFileIOResult CBaseFileIO::CFile::CloseWithResult(eWriteSyncBehaviour sync)
+{
+    SFileIOResult result;
+    result.status = FILEIO_SUCCESS;
     if (!m_stream)
-        return;
-    if ((m_mode & FILE_WRITE) && !std::ferror(m_stream) && sync == WRITE_SYNC)
-        SyncToDisk();
-    if (std::fclose(m_stream) != 0)
-        SKY_ASSERT(false,
-                   StringHelper::Format("Error running fclose: %s", CCore::GetErrorString(errno)).c_str());
+        return result;
+    const bool writing = (m_mode & FILE_WRITE) != 0;
+    if (writing && m_writeFailure.empty())
+    {
+        if (sync == WRITE_SYNC)
+            SyncToDisk();
+        else if (StreamFlush() != 0)
+            Failed(StringHelper::Format("Can't write file '%s' - fflush failed (%s)", m_path,
+                                        CCore::GetErrorString(errno)));
+    }
+    if (StreamClose() != 0)
+        Failed(StringHelper::Format("Error closing file '%s': %s", m_path, CCore::GetErrorString(errno)));
     m_stream = nullptr;
+    if (!m_writeFailure.empty())
+    {
+        result.status = FILEIO_ERROR_PARTIAL;
+        result.message = std::move(m_writeFailure);
+        m_writeFailure.clear();
+    }
+    return result;
 }
 
 SFileIOResult CBaseFileIO::CFile::ReadAtOffset(void* buffer, uint64_t count)
@@ -213,10 +254,11 @@ SFileIOResult CBaseFileIO::CFile::WriteBytesWithResult(const void* buffer, uint6
     }
     size_t written = 0;
     if (fseeko(m_stream, static_cast<off_t>(m_offset), SEEK_SET) == 0)
-        written = std::fwrite(buffer, 1, count, m_stream);
+        written = StreamWrite(buffer, count);
     result.transferred = written;
     if (written < count || std::ferror(m_stream))
     {
+        Failed(StringHelper::Format("Could not write all of '%s' (%s)", m_path, CCore::GetErrorString(errno)));
         if (written > 0)
         {
             result.status = FILEIO_ERROR_PARTIAL;
@@ -236,8 +278,12 @@ SFileIOResult CBaseFileIO::CFile::WriteBytesWithResult(const void* buffer, uint6
     }
     m_offset += count;
     MeasureSize();
-    if (sync == WRITE_SYNC)
-        SyncToDisk();
+    if (sync == WRITE_SYNC && !SyncToDisk())
+    {
+        result.status = FILEIO_ERROR_PARTIAL;
+        result.message = m_writeFailure;
+        return result;
+    }
     result.status = FILEIO_SUCCESS;
     result.message = StringHelper::Format("Successful write to: %s", m_path);
     return result;

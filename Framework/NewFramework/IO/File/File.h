@@ -51,6 +51,15 @@ public:
 
     virtual ~IFile() = default;
     virtual void Close(eWriteSyncBehaviour sync) = 0;
+    // Close, telling whether everything written reached the file (and the device, with
+    // WRITE_SYNC): a written file is only complete once this succeeds.
+    virtual SFileIOResult CloseWithResult(eWriteSyncBehaviour sync)
+    {
+        Close(sync);
+        SFileIOResult result;
+        result.status = FILEIO_SUCCESS;
+        return result;
+    }
     virtual const std::string& GetPath() const = 0;
     virtual uint64_t GetSize() = 0;
     virtual void SetPosition(uint64_t position) = 0;

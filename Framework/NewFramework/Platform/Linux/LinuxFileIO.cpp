@@ -2,6 +2,7 @@
 
 #include "Platform/Core.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -66,6 +67,13 @@ SFileIOResult CLinuxFileIO::CreateEmptyFile(const std::string& name, const CFile
 {
     SFileIOResult result;
     result.requested = length;
+    if (!policy.IsWritable())
+    {
+        result.status = FILEIO_OPEN_FAILED;
+        result.message = StringHelper::Format("Cannot create the file (%s) through the read-only %s policy",
+                                              name, policy.GetName());
+        return result;
+    }
     const CFilePolicy::SEntry* location = nullptr;
     for (const CFilePolicy::SEntry& entry : policy.GetEntries())
         if (entry.kind == CFilePolicy::ENTRY_LOCATION)
@@ -103,13 +111,21 @@ SFileIOResult CLinuxFileIO::CreateEmptyFile(const std::string& name, const CFile
         result.status = FILEIO_SET_LENGTH_FAILED;
         result.message = CCore::GetErrorString(errno);
     }
+    else if (fsync(fd) != 0)
+    {
+        result.status = FILEIO_SET_LENGTH_FAILED;
+        result.message = "Cannot sync the new file: " + CCore::GetErrorString(errno);
+    }
     else
     {
-        fsync(fd);
         result.status = FILEIO_SUCCESS;
         result.message = "Successfully created empty file";
     }
-    close(fd);
+    if (close(fd) != 0 && result.status == FILEIO_SUCCESS)
+    {
+        result.status = FILEIO_SET_LENGTH_FAILED;
+        result.message = "Cannot close the new file: " + CCore::GetErrorString(errno);
+    }
     return result;
 }
 
@@ -119,8 +135,9 @@ bool CLinuxFileIO::CreateDirectoryForPath(const std::string& path)
     std::filesystem::create_directories(path, error);
     if (error || !std::filesystem::is_directory(path, error))
     {
-        SKY_LOG("Failed to create directory for path: '%s'", path);
+        m_failures.Fail(path, StringHelper::Format("Failed to create directory for path: '%s'", path));
         return false;
     }
+    m_failures.Succeed(path);
     return true;
 }

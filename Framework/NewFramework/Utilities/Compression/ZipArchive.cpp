@@ -71,6 +71,12 @@ bool C_ZipArchive::InitLocked(const std::string& path, int32_t partCount)
         }
     }
     zip_error_fini(&zipError);
+    if (m_zip && zip_get_num_entries(m_zip, 0) <= 0)
+    {
+        error = "the archive holds no entries";
+        zip_discard(m_zip);
+        m_zip = nullptr;
+    }
     if (!m_zip)
     {
         SKY_LOG("ZipCpp: Couldn't load zip file at %s (unzOpen returned NULL)", path);
@@ -122,6 +128,8 @@ void C_ZipArchive::CloseLocked()
 
 bool C_ZipArchive::SelectFile(const std::string& name)
 {
+    if (name.empty())
+        return false;
     auto it = m_entries.find(name);
     if (it == m_entries.end())
         return false;
@@ -153,7 +161,7 @@ IFile* C_ZipArchive::OpenFile(const std::string& name, std::string& error)
 IFile* C_ZipArchive::OpenFile(const std::string& name, std::string& error, const std::string& password)
 {
     std::lock_guard<std::mutex> lock(RegistryLock());
-    if (!m_zip || (name != m_selectedName && !SelectFile(name)))
+    if (!m_zip || name.empty() || (name != m_selectedName && !SelectFile(name)))
     {
         error = "ZipCpp: cannot find file: " + name;
         return nullptr;
@@ -224,8 +232,8 @@ C_ZipArchive* C_ZipArchiveManager::GetArchive(const std::string& path, int32_t p
     auto it = m_archives.find(path);
     if (it != m_archives.end())
     {
-        if (!it->second->IsOpen())
-            it->second->InitLocked(path, partCount);
+        if (!it->second->IsOpen() && !it->second->InitLocked(path, partCount))
+            return nullptr;
         return it->second.get();
     }
     auto archive = std::make_unique<C_ZipArchive>();

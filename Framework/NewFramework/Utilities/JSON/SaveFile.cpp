@@ -38,23 +38,20 @@ SFileIOResult CSaveFile::Write(const std::string& jsonText, IFile::eWriteSyncBeh
     const std::string bytes = CJSONWrapper::EncodeFileData(jsonText, ENCRYPTION_PROTECTED);
     const std::string temporary = m_name + TemporarySuffix;
 
-    SFileIOResult result = m_fileIO->WriteFileBytes(temporary, policy, bytes.data(), bytes.size(), sync);
+    SPrevious previous;
+    SFileIOResult result = ReadPrevious(previous, sync);
     if (result.status != FILEIO_SUCCESS)
+        return result;
+    result = m_fileIO->WriteFileBytes(temporary, policy, bytes.data(), bytes.size(), sync);
+    if (result.status == FILEIO_OPEN_FAILED)
     {
-        if (result.status == FILEIO_OPEN_FAILED)
-            result.message = StringHelper::Format("Failed to open file (%s) for writing", m_name);
-        else
-            m_fileIO->FileDelete(temporary, policy);
+        result.message = StringHelper::Format("Failed to open file (%s) for writing", m_name);
         return result;
     }
-    // The device may accept a write and still hand back something else.
-    if (!HoldsBytes(temporary, bytes))
-    {
-        m_fileIO->FileDelete(temporary, policy);
-        return Failure(StringHelper::Format("%s did not read back as written", temporary));
-    }
-    bool previousExisted = false;
-    result = KeepPrevious(sync, previousExisted);
+    if (result.status == FILEIO_SUCCESS && !HoldsBytes(temporary, bytes))
+        result = Failure(StringHelper::Format("%s did not read back as written", temporary));
+    if (result.status == FILEIO_SUCCESS)
+        result = KeepPrevious(previous, sync);
     if (result.status != FILEIO_SUCCESS)
     {
         m_fileIO->FileDelete(temporary, policy);
@@ -66,28 +63,44 @@ SFileIOResult CSaveFile::Write(const std::string& jsonText, IFile::eWriteSyncBeh
         return result;
     if (!HoldsBytes(m_name, bytes))
         return Failure(StringHelper::Format("%s did not read back as written", m_name));
-    // A backup without the file it backed up belongs to a save deleted on purpose.
-    if (!previousExisted)
+    // A game save's backup without the file it backed up belongs to a save deleted on purpose;
+    // the profile's is its last good copy.
+    if (previous.state == eFileState::Missing && m_recovery == eRecovery::BackupWhenDamaged)
         m_fileIO->FileDelete(m_name + BackupSuffix, policy);
     result.requested = result.transferred = bytes.size();
     result.message = StringHelper::Format("Successful write to: %s", m_name);
     return result;
 }
 
-SFileIOResult CSaveFile::KeepPrevious(IFile::eWriteSyncBehaviour sync, bool& previousExisted)
+SFileIOResult CSaveFile::ReadPrevious(SPrevious& previous, IFile::eWriteSyncBehaviour sync)
 {
+    json_spirit::mObject object;
+    std::string fullPath;
+    previous.state = ReadFile(m_name, object, &fullPath, &previous.bytes);
+    // An unreadable file must not become the backup, nor vanish under the new save.
+    if (previous.state == eFileState::Damaged && !fullPath.empty())
+        KeepDamaged(*m_fileIO, fullPath);
     SFileIOResult result;
     result.status = FILEIO_SUCCESS;
-    json_spirit::mObject previous;
-    std::string fullPath, bytes;
-    eFileState state = ReadFile(m_name, previous, &fullPath, &bytes);
-    previousExisted = state != eFileState::Missing;
-    if (state == eFileState::Read)
-        return m_fileIO->WriteWholeFile(m_name + BackupSuffix, m_fileIO->DocumentPolicy, bytes.data(),
-                                        bytes.size(), sync);
-    // An unreadable file must not become the backup, nor vanish under the new save.
-    if (state == eFileState::Damaged && !fullPath.empty())
-        KeepDamaged(*m_fileIO, fullPath);
+    // The temporary file about to be rewritten may be the only good copy (a write that died
+    // after it was complete): it takes the name first, or nothing is written.
+    const std::string temporary = m_name + TemporarySuffix;
+    if (previous.state == eFileState::Read || m_recovery != eRecovery::TemporaryThenBackup ||
+        ReadFile(temporary, object) != eFileState::Read)
+        return result;
+    result = m_fileIO->ReplaceFile(temporary, m_name, m_fileIO->DocumentPolicy, sync);
+    if (result.status == FILEIO_SUCCESS)
+        previous.state = ReadFile(m_name, object, &fullPath, &previous.bytes);
+    return result;
+}
+
+SFileIOResult CSaveFile::KeepPrevious(const SPrevious& previous, IFile::eWriteSyncBehaviour sync)
+{
+    if (previous.state == eFileState::Read)
+        return m_fileIO->WriteWholeFile(m_name + BackupSuffix, m_fileIO->DocumentPolicy, previous.bytes.data(),
+                                        previous.bytes.size(), sync);
+    SFileIOResult result;
+    result.status = FILEIO_SUCCESS;
     return result;
 }
 

@@ -13,7 +13,11 @@ class CBaseFileIO;
 // A write goes to "<name>.tmp", is forced to the device and read back; the file it replaces is
 // copied to "<name>.bak" when it is readable and moved aside when it is not; the temporary file
 // is renamed over the name in one step, and the result is read back. Whenever the process dies,
-// the name holds the old or the new save whole, and "<name>.bak" an earlier one.
+// the name holds the old or the new save whole, and "<name>.bak" an earlier one. A failure at
+// any step reports failure and leaves the name as it was.
+//
+// Recovery never destroys its source: a profile whose name is missing gets its complete
+// temporary file renamed into place before a new one is written, and keeps its backup.
 //
 // A read falls back on those copies, and a damaged file is moved to "<name>.corrupt" (numbered
 // when taken), so that no later write can destroy what may still be rescued from it.
@@ -76,7 +80,16 @@ private:
     eFileState ReadFile(const std::string& name, json_spirit::mObject& object,
                         std::string* fullPath = nullptr, std::string* fileBytes = nullptr);
     bool HoldsBytes(const std::string& name, const std::string& expected);
-    SFileIOResult KeepPrevious(IFile::eWriteSyncBehaviour sync, bool& previousExisted);
+    // The file a write replaces, as it was before the write.
+    struct SPrevious
+    {
+        eFileState state = eFileState::Missing;
+        std::string bytes; // as stored, when it was read
+    };
+    // Fails when a temporary file that is the only good copy cannot take the name.
+    SFileIOResult ReadPrevious(SPrevious& previous, IFile::eWriteSyncBehaviour sync);
+    // Copies a readable previous file to "<name>.bak".
+    SFileIOResult KeepPrevious(const SPrevious& previous, IFile::eWriteSyncBehaviour sync);
     SFileIOResult Failure(const std::string& message) const;
 
     CBaseFileIO* m_fileIO;

@@ -135,6 +135,21 @@ TEST(FileIO, CopyMoveAndRename)
     EXPECT_FALSE(
         t.io->FileCopy("absent.bin", t.io->DocumentPolicy, "x.bin", t.io->DocumentPolicy, IFile::WRITE_SYNC));
     EXPECT_TRUE(log.Contains("Cannot open source file (absent.bin) for copying"));
+
+    // A file copied or moved onto itself, by the same name or through another policy reaching the
+    // same folder, stays whole and the copy fails.
+    CFilePolicy documentsAgain("DocumentsAgain");
+    documentsAgain.AddPath(CFilePolicy::ENTRY_DIRECTORY, t.folder / t.DocumentFolder());
+    for (const CFilePolicy* destination : {&t.io->DocumentPolicy, &documentsAgain})
+    {
+        SCOPED_TRACE(destination->GetName());
+        EXPECT_FALSE(t.io->FileCopy("renamed.bin", t.io->DocumentPolicy, "renamed.bin", *destination,
+                                    IFile::WRITE_SYNC));
+        EXPECT_FALSE(t.io->FileMove("renamed.bin", t.io->DocumentPolicy, "renamed.bin", *destination,
+                                    IFile::WRITE_SYNC));
+        EXPECT_EQ(t.folder.Read(t.DocumentFolder() + "renamed.bin"), bytes);
+    }
+    EXPECT_TRUE(log.Contains("Cannot copy file (renamed.bin) onto itself"));
 }
 
 TEST(FileIO, ReadAndWriteResults)

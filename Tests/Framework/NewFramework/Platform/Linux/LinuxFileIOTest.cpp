@@ -98,6 +98,14 @@ TEST(LinuxFileIO, EmptyFilesFreeSpaceAndFolders)
     EXPECT_TRUE(folder.Exists("skyrally/new/folder/x.bin"));
     EXPECT_EQ(io.CreateEmptyFile("../x.bin", io.CachePolicy, 1).status, FILEIO_OPEN_FAILED);
 
+    // Read-only policies create nothing, and what they reach stays as it was.
+    io.SetAssetRoot(folder / "assets");
+    folder.Write("assets/Assets/ZLT5.jet", "archive bytes");
+    result = io.CreateEmptyFile("Assets/ZLT5.jet", io.AssetPolicy, 0);
+    EXPECT_EQ(result.status, FILEIO_OPEN_FAILED);
+    EXPECT_EQ(result.message, "Cannot create the file (Assets/ZLT5.jet) through the read-only Asset policy");
+    EXPECT_EQ(folder.Read("assets/Assets/ZLT5.jet"), "archive bytes");
+
     EXPECT_GT(io.GetFreeDiskSpace(folder.Path()), 0u);
     LogCapture log;
     EXPECT_EQ(io.GetFreeDiskSpace(folder / "absent"), 0u);

@@ -170,6 +170,53 @@ TEST_F(ZipArchiveTest, WrongPasswordAndDamagedDataFailCleanly)
     EXPECT_TRUE(log.Contains("ZipCpp: Couldn't load zip file at " + t.folder / "not-a-zip.jet"));
 }
 
+// A zero-byte, truncated or entry-less archive is refused with the same line; an empty entry name
+// is no entry; a damaged entry says why before loose files serve its name.
+TEST_F(ZipArchiveTest, UnreadableArchivesAndEntriesAreRefusedWithTheirReason)
+{
+    const std::string whole = t.folder.Read(t.AssetFolder() + "Assets/ZLT5.jet");
+    const std::string emptyZip("PK\x05\x06" + std::string(18, '\0'));
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"zero.jet", ""},
+                                      {"truncated.jet", whole.substr(0, whole.size() / 2)},
+                                      {"no-entries.jet", emptyZip}})
+    {
+        SCOPED_TRACE(name);
+        t.folder.Write(name, bytes);
+        LogCapture log;
+        EXPECT_EQ(t.io->OpenArchive(t.folder / name, 0, FILE_READ), nullptr);
+        // Asking again does not count it as mounted either.
+        EXPECT_EQ(t.io->OpenArchive(t.folder / name, 0, FILE_READ), nullptr);
+        EXPECT_TRUE(log.Contains("ZipCpp: Couldn't load zip file at " + t.folder / name));
+    }
+
+    C_ZipArchive* archive = t.io->OpenArchive(archivePath, 0, FILE_READ);
+    ASSERT_NE(archive, nullptr);
+    std::string error;
+    EXPECT_FALSE(archive->HasFile(""));
+    EXPECT_EQ(archive->OpenFile("", error), nullptr);
+    EXPECT_EQ(error, "ZipCpp: cannot find file: ");
+    t.io->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archivePath);
+    EXPECT_FALSE(t.io->FileExists("", t.io->AssetPolicy));
+
+    // The same archive under another name, with a password that opens no entry, over a loose copy.
+    std::string lockedPath = t.folder / "locked.jet";
+    Zip("not-the-password", lockedPath);
+    t.folder.Write(t.AssetFolder() + "Assets/Text/hello.txt", "loose hello");
+    CFilePolicy policy("LockedThenLoose");
+    policy.AddLocation(eFileLocation::Asset);
+    policy.AddPath(CFilePolicy::ENTRY_ARCHIVE, lockedPath);
+    ASSERT_NE(t.io->OpenArchive(lockedPath, 0, FILE_READ), nullptr);
+    LogCapture log;
+    std::unique_ptr<IFile> file(t.io->OpenFile("Assets/Text/hello.txt", policy, FILE_READ));
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    ASSERT_TRUE(file->ReadString(text));
+    EXPECT_EQ(text, "loose hello");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("Couldn't load Assets/Text/hello.txt from data archive " + lockedPath),
+              std::string::npos);
+}
+
 TEST_F(ZipArchiveTest, UnsupportedMethodsAreRefused)
 {
     ASSERT_EQ(RunProgram({"zip", "-q", "-0", t.folder / "methods.jet", "readme.txt", "Assets/Text/hello.txt"},

@@ -1,5 +1,6 @@
 #include "Utilities/JSON/SaveFile.h"
 
+#include "Support/FaultyFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 using namespace json_spirit;
 
@@ -147,4 +149,87 @@ TEST_F(SaveFileTest, WholeFileReadsAreBounded)
     EXPECT_EQ(t.io->ReplaceFile("big.json", "x", t.io->AssetPolicy, IFile::WRITE_NO_SYNC).status,
               FILEIO_ERROR_NOTHING_TRANSFERRED);
     EXPECT_EQ(Bytes("big.json"), std::string(64, 'x'));
+}
+
+// Every fault of every file the save protocol writes (its temporary file, then the backup's), and
+// each of its renames: the write reports failure and the previous save stays byte for byte, with
+// a good earlier save as its backup; the next write goes through.
+TEST_F(SaveFileTest, AWriteThatDoesNotReachTheDiskFailsAndKeepsThePreviousFile)
+{
+    using eFault = FaultyFileIO::eFault;
+    auto setUp = [&]
+    {
+        std::filesystem::remove_all(t.folder / t.DocumentFolder());
+        Put("Profile.save", Encoded(1));
+        Put("Profile.save.bak", Encoded(0));
+    };
+    const mValue next(mObject{{"Round", 2}});
+    setUp();
+    FaultyFileIO counting;
+    ASSERT_EQ(CSaveFile(&counting, "Profile.save").Write(next).status, FILEIO_SUCCESS);
+    ASSERT_EQ(counting.FilesWritten(), 2);
+    ASSERT_EQ(counting.Renames(), 2);
+
+    struct Row
+    {
+        eFault fault;
+        int occurrence;
+    };
+    std::vector<Row> rows;
+    for (eFault fault : FaultyFileIO::FileFaults)
+        for (int file = 0; file < counting.FilesWritten(); ++file)
+            rows.push_back({fault, file});
+    for (int rename = 0; rename < counting.Renames(); ++rename)
+        rows.push_back({eFault::FailedRename, rename});
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << FaultyFileIO::Name(row.fault) << " at " << row.occurrence);
+        setUp();
+        FaultyFileIO faulty(row.fault, row.occurrence);
+        SFileIOResult result = CSaveFile(&faulty, "Profile.save").Write(next);
+        EXPECT_TRUE(faulty.Injected());
+        EXPECT_NE(result.status, FILEIO_SUCCESS);
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_EQ(Bytes("Profile.save"), Encoded(1));
+        const std::string backup = Bytes("Profile.save.bak");
+        EXPECT_TRUE(backup == Encoded(0) || backup == Encoded(1));
+        EXPECT_FALSE(Exists("Profile.save.bak.tmp"));
+
+        ASSERT_EQ(CSaveFile(t.io.get(), "Profile.save").Write(next).status, FILEIO_SUCCESS);
+        EXPECT_EQ(Bytes("Profile.save"), Encoded(2));
+        EXPECT_EQ(Bytes("Profile.save.bak"), Encoded(1));
+    }
+}
+
+// The same faults on the other write paths: whole-file writes (plain JSON, cloud copies, the
+// vendor id) and file copies report failure and leave their target as it was.
+TEST_F(SaveFileTest, WholeFileWritesAndCopiesReportFaultsAndKeepTheirTarget)
+{
+    using eFault = FaultyFileIO::eFault;
+    std::vector<eFault> faults(std::begin(FaultyFileIO::FileFaults), std::end(FaultyFileIO::FileFaults));
+    faults.push_back(eFault::FailedRename);
+    const std::string id = "0A1B2C3D-new";
+    for (eFault fault : faults)
+    {
+        SCOPED_TRACE(FaultyFileIO::Name(fault));
+        Put("VendorID", "old id");
+        Put("Source", "copied bytes");
+        Put("Copy", "old copy");
+        FaultyFileIO written(fault, 0);
+        SFileIOResult result =
+            written.WriteWholeFile("VendorID", written.DocumentPolicy, id.data(), id.size(), IFile::WRITE_SYNC);
+        EXPECT_TRUE(written.Injected());
+        EXPECT_NE(result.status, FILEIO_SUCCESS);
+        EXPECT_EQ(Bytes("VendorID"), "old id");
+        EXPECT_FALSE(Exists("VendorID.tmp"));
+
+        FaultyFileIO copied(fault, 0);
+        EXPECT_FALSE(copied.FileCopy("Source", copied.DocumentPolicy, "Copy", copied.DocumentPolicy,
+                                     IFile::WRITE_SYNC));
+        EXPECT_TRUE(copied.Injected());
+        EXPECT_EQ(Bytes("Copy"), "old copy");
+        EXPECT_FALSE(Exists("Copy.tmp"));
+    }
+    ASSERT_TRUE(t.io->FileCopy("Source", t.io->DocumentPolicy, "Copy", t.io->DocumentPolicy, IFile::WRITE_SYNC));
+    EXPECT_EQ(Bytes("Copy"), "copied bytes");
 }
