@@ -194,8 +194,9 @@ bool CPlayerProfileV1::WritePending(CBaseFileIO* fileIO)
         m_saveFailures.Succeed(m_fileName);
         return true;
     }
-    m_saveFailures.Fail(m_fileName, StringHelper::Format("Could not save the profile (%s); it will be tried again",
-                                                         result.message));
+    m_saveFailures.Fail(
+        m_fileName,
+        StringHelper::Format("Could not save the profile (%s); it will be tried again", result.message));
     return false;
 }
 

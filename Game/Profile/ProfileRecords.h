@@ -57,7 +57,8 @@ struct SFakeSubscription
     static void KeepFirstOfEachKind(std::vector<SFakeSubscription>& records)
     {
         std::unordered_set<int32_t> kinds;
-        std::erase_if(records, [&](const SFakeSubscription& record) { return !kinds.insert(record.FakeSubKind).second; });
+        std::erase_if(records, [&](const SFakeSubscription& record)
+                      { return !kinds.insert(record.FakeSubKind).second; });
     }
 
     int32_t FakeSubKind = 0;

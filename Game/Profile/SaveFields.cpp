@@ -2,7 +2,6 @@
 
 #include "Utilities/Logger.h"
 
-
 CSaveFieldReader::CSaveFieldReader(const json_spirit::mObject& object, std::string context,
                                    std::string prefix)
     : m_object(object), m_context(std::move(context)), m_prefix(std::move(prefix))

@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -162,18 +164,29 @@ private:
         if (!Expect(value, json_spirit::array_type, path))
             return false;
         field.clear();
-        constexpr bool hashable = requires(const T& id) { std::hash<T>{}(id); };
-        std::conditional_t<hashable, std::unordered_set<T>, SNoIds> seen;
+        // Texts are remembered as views of the file's own strings, which outlive the loop.
+        using Id = std::conditional_t<std::is_same_v<T, std::string>, std::string_view, T>;
+        constexpr bool hashable = requires(const Id& id)
+        {
+            std::hash<Id>{}(id);
+        };
+        std::conditional_t<hashable, std::unordered_set<Id>, SNoIds> seen;
+        if constexpr (hashable)
+        {
+            if (limits.unique)
+                seen.reserve(value.get_array().size());
+        }
+        const std::string entryPath = path + "[]";
         for (const json_spirit::mValue& entry : value.get_array())
         {
             if (field.size() >= limits.maxEntries)
                 break;
             T element{};
-            if (!Read(entry, element, limits, path + "[]"))
+            if (!Read(entry, element, limits, entryPath))
                 continue;
             if constexpr (hashable)
             {
-                if (limits.unique && !seen.insert(element).second)
+                if (limits.unique && !seen.insert(IdOf(entry, element)).second)
                     continue;
             }
             field.push_back(std::move(element));
@@ -223,6 +236,15 @@ private:
     struct SNoIds
     {
     };
+
+    // What a list entry is known by; a text entry read at all is a JSON string.
+    template <typename T> static auto IdOf(const json_spirit::mValue& entry, const T& element)
+    {
+        if constexpr (std::is_same_v<T, std::string>)
+            return std::string_view(entry.get_str());
+        else
+            return element;
+    }
 
     template <std::integral T> static T ClampInteger(int64_t number)
     {

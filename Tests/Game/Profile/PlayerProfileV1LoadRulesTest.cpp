@@ -20,10 +20,14 @@ TEST(ProfileLoadRules, ListsInventoryAndPlansAreNormalised)
     const Row rows[] = {
         {"repeated texts keep their first copy",
          {{"ViewedScreenHelp", mArray{"b", "a", "b", "c", "a"}}},
-         [](const SPlayerProfileData& p) { EXPECT_EQ(p.ViewedScreenHelp, (Texts{"b", "a", "c"})); }},
+         [](const SPlayerProfileData& p) {
+             EXPECT_EQ(p.ViewedScreenHelp, (Texts{"b", "a", "c"}));
+         }},
         {"repeated texts in a nested record",
          {{"CollectibleEvent", mObject{{"collectedMaps", mArray{"m1", "m1", "m2"}}}}},
-         [](const SPlayerProfileData& p) { EXPECT_EQ(p.CollectibleEvent.collectedMaps, (Texts{"m1", "m2"})); }},
+         [](const SPlayerProfileData& p) {
+             EXPECT_EQ(p.CollectibleEvent.collectedMaps, (Texts{"m1", "m2"}));
+         }},
         {"repeated mission numbers",
          {{"Missions", mObject{{"Random", mArray{3, 1, 3, 2, 1}}, {"Special", mArray{"s", "s"}}}}},
          [](const SPlayerProfileData& p)
@@ -33,17 +37,21 @@ TEST(ProfileLoadRules, ListsInventoryAndPlansAreNormalised)
          }},
         {"a wrong entry among the ids is skipped, the rest read",
          {{"PremiumProducts", mArray{"x", 5, "y", "x"}}},
-         [](const SPlayerProfileData& p) { EXPECT_EQ(p.PremiumProducts, (Texts{"x", "y"})); }},
+         [](const SPlayerProfileData& p) {
+             EXPECT_EQ(p.PremiumProducts, (Texts{"x", "y"}));
+         }},
         {"inventory amounts of 0 or below are dropped",
-         {{"TowerInventory", mArray{mObject{{"Type", "Agent_A"}, {"Amount", 2}}, mObject{{"Type", "Agent_B"}, {"Amount", 0}},
-                                    mObject{{"Type", "Agent_C"}, {"Amount", -4}}, mObject{{"Type", "Agent_D"}, {"Amount", 0.5}}}}},
-         [](const SPlayerProfileData& p)
-         { EXPECT_EQ(p.TowerInventory, (std::map<std::string, uint32_t>{{"Agent_A", 2}})); }},
+         {{"TowerInventory",
+           mArray{mObject{{"Type", "Agent_A"}, {"Amount", 2}}, mObject{{"Type", "Agent_B"}, {"Amount", 0}},
+                  mObject{{"Type", "Agent_C"}, {"Amount", -4}},
+                  mObject{{"Type", "Agent_D"}, {"Amount", 0.5}}}}},
+         [](const SPlayerProfileData& p) {
+             EXPECT_EQ(p.TowerInventory, (std::map<std::string, uint32_t>{{"Agent_A", 2}}));
+         }},
         {"one saver plan per kind, the first",
-         {{"FakeSubscriptionArray",
-           mArray{mObject{{"FakeSubKind", 1}, {"FakeSubAwardsRemaining", 12}},
-                  mObject{{"FakeSubKind", 0}, {"FakeSubAwardsRemaining", 30}},
-                  mObject{{"FakeSubKind", 1}, {"FakeSubAwardsRemaining", 30}}}}},
+         {{"FakeSubscriptionArray", mArray{mObject{{"FakeSubKind", 1}, {"FakeSubAwardsRemaining", 12}},
+                                           mObject{{"FakeSubKind", 0}, {"FakeSubAwardsRemaining", 30}},
+                                           mObject{{"FakeSubKind", 1}, {"FakeSubAwardsRemaining", 30}}}}},
          [](const SPlayerProfileData& p)
          {
              ASSERT_EQ(p.FakeSubscriptionArray.size(), 2u);
@@ -61,6 +69,7 @@ TEST(ProfileLoadRules, ListsInventoryAndPlansAreNormalised)
         // Written back, the normalised lists read as themselves.
         CPlayerProfileV1 again;
         again.ApplyJSON(profile.ToJSON());
-        EXPECT_TRUE(static_cast<const SPlayerProfileData&>(again) == static_cast<const SPlayerProfileData&>(profile));
+        EXPECT_TRUE(static_cast<const SPlayerProfileData&>(again) ==
+                    static_cast<const SPlayerProfileData&>(profile));
     }
 }

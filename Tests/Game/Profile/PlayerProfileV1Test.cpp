@@ -268,7 +268,9 @@ TEST_F(ProfileTest, RecoveryInterruptedAnywhereKeepsWhatItRecoversFrom)
     };
     const Case cases[] = {
         {"from the temporary file", {{"Profile.save.tmp", late}}, late},
-        {"from the temporary file, with a backup", {{"Profile.save.tmp", late}, {"Profile.save.bak", mid}}, late},
+        {"from the temporary file, with a backup",
+         {{"Profile.save.tmp", late}, {"Profile.save.bak", mid}},
+         late},
         {"from the backup", {{"Profile.save.bak", mid}}, mid},
         {"from the backup, past a torn temporary file",
          {{"Profile.save.tmp", late.substr(0, late.size() / 2)}, {"Profile.save.bak", mid}},

@@ -22,10 +22,12 @@ TEST(ProfileTracks, TrackResultsKeepTheBetterResult)
         {"same difficulty, lower round", true, 1, 50, 1, 49, 1, 50},
         {"an unfinished game improves an unfinished result", true, 1, 20, 1, 31, 1, 31},
         {"unfinished, higher difficulty and round, improves an unfinished result", true, 0, 40, 2, 41, 2, 41},
-        {"unfinished, higher difficulty at the same round, improves an unfinished result", true, 0, 40, 2, 40, 2,
-         40},
-        {"unfinished at a higher difficulty but a lower round keeps the stored result", true, 2, 45, 3, 3, 2, 45},
-        {"unfinished at a higher round but a lower difficulty keeps the stored result", true, 2, 20, 1, 30, 2, 20},
+        {"unfinished, higher difficulty at the same round, improves an unfinished result", true, 0, 40, 2, 40,
+         2, 40},
+        {"unfinished at a higher difficulty but a lower round keeps the stored result", true, 2, 45, 3, 3, 2,
+         45},
+        {"unfinished at a higher round but a lower difficulty keeps the stored result", true, 2, 20, 1, 30, 2,
+         20},
         {"the same unfinished result changes nothing", true, 1, 20, 1, 20, 1, 20},
         {"short of the target never replaces a finished result", true, 0, 50, 3, 49, 0, 50},
         {"reaching the target at a higher difficulty replaces it", true, 0, 50, 3, 50, 3, 50},
@@ -60,7 +62,8 @@ TEST(ProfileTracks, MedalsCountOnlyTracksPlayedAlone)
     EXPECT_EQ(profile.GetMapProgress("zedezo_lane"), nullptr);
     EXPECT_EQ(profile.GetMapMedals("zedezo_lane"), 0u);
     profile.GetOrCreateMapProgress("zedezo_lane") = {.HasBronze = true, .HasGold = true, .HasClassic = true};
-    profile.GetOrCreateMapProgress("snowy_backyard") = {.HasGold = true, .HasZarodazeze = true, .HasReverse = true};
+    profile.GetOrCreateMapProgress("snowy_backyard") = {
+        .HasGold = true, .HasZarodazeze = true, .HasReverse = true};
     profile.GetOrCreateMapProgress("zedezo_lane_coop") = {.HasGold = true};
     profile.GetOrCreateMapProgress("snowy_backyard_mastery") = {.HasGold = true, .HasZarodazeze = true};
     EXPECT_EQ(profile.GetMapMedals("zedezo_lane"), 1u | 8u | 64u);

@@ -281,8 +281,8 @@ bool CBaseFileIO::FileCopy(const std::string& source, const CFilePolicy& sourceP
         SKY_LOG("Cannot open destination file (%s) for copying", destination);
         return false;
     }
-    SFileIOResult result = CommitTemporary(temporary, destination, destinationPolicy, sync,
-                                           CopyContents(*in, *out, sync));
+    SFileIOResult result =
+        CommitTemporary(temporary, destination, destinationPolicy, sync, CopyContents(*in, *out, sync));
     if (result.status != FILEIO_SUCCESS)
         SKY_LOG("Cannot copy file (%s) to (%s): %s", source, destination, result.message);
     return result.status == FILEIO_SUCCESS;
@@ -444,8 +444,8 @@ SFileIOResult CBaseFileIO::ReplaceFile(const std::string& source, const std::str
         return Failure(FILEIO_ERROR_NOTHING_TRANSFERRED,
                        StringHelper::Format("Unable to replace %s: %s", to, CCore::GetErrorString(errno)));
     if (sync == IFile::WRITE_SYNC && !SyncFolderOf(to))
-        return Failure(FILEIO_ERROR_PARTIAL, StringHelper::Format("Can't sync folder of '%s' to disk (%s)", to,
-                                                                  CCore::GetErrorString(errno)));
+        return Failure(FILEIO_ERROR_PARTIAL, StringHelper::Format("Can't sync folder of '%s' to disk (%s)",
+                                                                  to, CCore::GetErrorString(errno)));
     SFileIOResult result;
     result.status = FILEIO_SUCCESS;
     return result;

@@ -258,7 +258,8 @@ SFileIOResult CBaseFileIO::CFile::WriteBytesWithResult(const void* buffer, uint6
     result.transferred = written;
     if (written < count || std::ferror(m_stream))
     {
-        Failed(StringHelper::Format("Could not write all of '%s' (%s)", m_path, CCore::GetErrorString(errno)));
+        Failed(
+            StringHelper::Format("Could not write all of '%s' (%s)", m_path, CCore::GetErrorString(errno)));
         if (written > 0)
         {
             result.status = FILEIO_ERROR_PARTIAL;

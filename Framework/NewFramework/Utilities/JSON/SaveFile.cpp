@@ -97,8 +97,8 @@ SFileIOResult CSaveFile::ReadPrevious(SPrevious& previous, IFile::eWriteSyncBeha
 SFileIOResult CSaveFile::KeepPrevious(const SPrevious& previous, IFile::eWriteSyncBehaviour sync)
 {
     if (previous.state == eFileState::Read)
-        return m_fileIO->WriteWholeFile(m_name + BackupSuffix, m_fileIO->DocumentPolicy, previous.bytes.data(),
-                                        previous.bytes.size(), sync);
+        return m_fileIO->WriteWholeFile(m_name + BackupSuffix, m_fileIO->DocumentPolicy,
+                                        previous.bytes.data(), previous.bytes.size(), sync);
     SFileIOResult result;
     result.status = FILEIO_SUCCESS;
     return result;
@@ -121,7 +121,7 @@ CSaveFile::eFileState CSaveFile::ReadFile(const std::string& name, json_spirit::
     SFileIOResult read =
         m_fileIO->ReadWholeFile(name, m_fileIO->DocumentPolicy, bytes, CJSONWrapper::MaxFileSize, fullPath);
     // Decoding deciphers in place; the caller may want the bytes as stored.
-    std::string decoded = bytes;
+    std::string decoded = fileBytes ? bytes : std::move(bytes);
     json_spirit::mValue value;
     if (read.status == FILEIO_SUCCESS &&
         CJSONWrapper(m_fileIO).ParseJSONData(reinterpret_cast<uint8_t*>(decoded.data()), decoded.size(),

@@ -1,5 +1,5 @@
-#include "Support/LogCapture.h"
 #include "Utilities/RepeatedFailureLog.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

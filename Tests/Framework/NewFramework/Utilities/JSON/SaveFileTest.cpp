@@ -216,8 +216,8 @@ TEST_F(SaveFileTest, WholeFileWritesAndCopiesReportFaultsAndKeepTheirTarget)
         Put("Source", "copied bytes");
         Put("Copy", "old copy");
         FaultyFileIO written(fault, 0);
-        SFileIOResult result =
-            written.WriteWholeFile("VendorID", written.DocumentPolicy, id.data(), id.size(), IFile::WRITE_SYNC);
+        SFileIOResult result = written.WriteWholeFile("VendorID", written.DocumentPolicy, id.data(),
+                                                      id.size(), IFile::WRITE_SYNC);
         EXPECT_TRUE(written.Injected());
         EXPECT_NE(result.status, FILEIO_SUCCESS);
         EXPECT_EQ(Bytes("VendorID"), "old id");
@@ -230,6 +230,7 @@ TEST_F(SaveFileTest, WholeFileWritesAndCopiesReportFaultsAndKeepTheirTarget)
         EXPECT_EQ(Bytes("Copy"), "old copy");
         EXPECT_FALSE(Exists("Copy.tmp"));
     }
-    ASSERT_TRUE(t.io->FileCopy("Source", t.io->DocumentPolicy, "Copy", t.io->DocumentPolicy, IFile::WRITE_SYNC));
+    ASSERT_TRUE(
+        t.io->FileCopy("Source", t.io->DocumentPolicy, "Copy", t.io->DocumentPolicy, IFile::WRITE_SYNC));
     EXPECT_EQ(Bytes("Copy"), "copied bytes");
 }
