@@ -1,10 +1,10 @@
 // A whole headless frame of moving, alpha-blended sprites from one sheet at 1280 × 720, read
 // back at the end: the engine's path (sprites, render queue, render layer) against a raw GLES2
 // program drawing the same six-vertex quads from client memory, in one draw call and in flushed
-// parts, in the same context. Every iteration draws the same scene once with each variant, one
-// after the other, so that load from elsewhere on the machine falls on all of them alike. Counters: the
-// median frame of each variant in milliseconds, the engine's ratio to the best raw frame, and whether drawing
-// in parts left the pixels exactly as one draw call does.
+// parts, in the same context. Every iteration draws the same scene once with each variant, in an
+// order that turns from frame to frame, so that load from elsewhere on the machine falls on all
+// of them alike. Counters: the median frame of each variant in milliseconds, the engine's ratio
+// to the best raw frame, and whether drawing in parts left the pixels exactly as one draw does.
 #include "BaseApplication/LegacyFeatures.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/Texture.h"
@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -301,40 +302,58 @@ void BM_SpriteFrame(benchmark::State& state)
     // parts of the same size, or of the software size when the engine draws whole.
     const uint32_t parts = engine.GetDrawPartVertices();
     const uint32_t rawParts = parts ? parts : GLRenderLayer::SoftwareDrawPartVertices;
-    Pixels enginePixels, engineWholePixels, rawPixels, rawPartsPixels;
-    std::vector<double> engineTimes, engineWholeTimes, rawTimes, rawPartsTimes;
-    int frame = 0;
+    // The variants of a frame: the engine in its parts, the engine in one draw, raw in one draw,
+    // raw in parts. Each keeps its last pixels and its frame times.
+    struct Variant
+    {
+        explicit Variant(std::function<void(int, Pixels&)> draw) : draw(std::move(draw)) {}
+
+        std::function<void(int, Pixels&)> draw;
+        Pixels pixels;
+        std::vector<double> times;
+    };
+    Variant variants[4] = {
+        Variant([&](int frame, Pixels& pixels) { engine.Draw(frame, pixels); }),
+        Variant(
+            [&](int frame, Pixels& pixels)
+            {
+                engine.SetDrawPartVertices(0);
+                engine.Draw(frame, pixels);
+                engine.SetDrawPartVertices(parts);
+            }),
+        Variant([&](int frame, Pixels& pixels) { raw.Draw(frame, 0, pixels); }),
+        Variant([&](int frame, Pixels& pixels) { raw.Draw(frame, rawParts, pixels); }),
+    };
+    int current = 0;
+    // The order turns every frame, so that none of them always follows the same one.
     auto drawAll = [&](bool timed)
     {
-        const double engineTime = Milliseconds([&] { engine.Draw(frame, enginePixels); });
-        engine.SetDrawPartVertices(0);
-        const double engineWholeTime = Milliseconds([&] { engine.Draw(frame, engineWholePixels); });
-        engine.SetDrawPartVertices(parts);
-        const double rawTime = Milliseconds([&] { raw.Draw(frame, 0, rawPixels); });
-        const double rawPartsTime = Milliseconds([&] { raw.Draw(frame, rawParts, rawPartsPixels); });
-        ++frame;
-        if (!timed)
-            return;
-        engineTimes.push_back(engineTime);
-        engineWholeTimes.push_back(engineWholeTime);
-        rawTimes.push_back(rawTime);
-        rawPartsTimes.push_back(rawPartsTime);
-        state.SetIterationTime(engineTime / 1000.0);
+        for (int i = 0; i < 4; ++i)
+        {
+            Variant& variant = variants[(current + i) % 4];
+            const double time = Milliseconds([&] { variant.draw(current, variant.pixels); });
+            if (timed)
+                variant.times.push_back(time);
+        }
+        if (timed)
+            state.SetIterationTime(variants[0].times.back() / 1000.0);
+        ++current;
     };
     for (int i = 0; i < WarmUpFrames; ++i)
         drawAll(false);
     for (auto _ : state)
         drawAll(true);
 
-    const double engineMedian = Median(engineTimes), rawMedian = Median(rawTimes),
-                 rawPartsMedian = Median(rawPartsTimes);
+    const double engineMedian = Median(variants[0].times), rawMedian = Median(variants[2].times),
+                 rawPartsMedian = Median(variants[3].times);
     state.counters["engine_ms"] = engineMedian;
-    state.counters["engine_one_draw_ms"] = Median(engineWholeTimes);
+    state.counters["engine_one_draw_ms"] = Median(variants[1].times);
     state.counters["raw_one_draw_ms"] = rawMedian;
     state.counters["raw_parts_ms"] = rawPartsMedian;
     state.counters["engine_to_best_raw"] = engineMedian / std::min(rawMedian, rawPartsMedian);
     state.counters["part_vertices"] = parts;
-    state.counters["parts_same_pixels"] = enginePixels == engineWholePixels && rawPixels == rawPartsPixels;
+    state.counters["parts_same_pixels"] =
+        variants[0].pixels == variants[1].pixels && variants[2].pixels == variants[3].pixels;
 }
 } // namespace
 
