@@ -1,11 +1,16 @@
-// Main-thread cost of recording a frame of textured quads into the render queue: the batch
-// lookup, the vertex copy and the transform of every vertex, with one texture for all quads and
-// with textures alternating from quad to quad. "draw_calls" counts the batches the frame queues.
+// Main-thread cost of recording a frame of sprites into the render queue: the visibility check,
+// the batch lookup, the vertex copy and the transform of every vertex, with one texture for all
+// sprites and with textures alternating from sprite to sprite, against the floor of copying and
+// transforming the same vertices into a ready buffer. "draw_calls" counts the batches the frame
+// queues.
+#include "BaseApplication/LegacyFeatures.h"
+#include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/Texture.h"
-#include "Graphics/Objects/RenderableTextureObject.h"
+#include "Graphics/Objects/Sprite.h"
 #include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -13,64 +18,53 @@
 
 namespace
 {
-// A sprite-like quad: six vertices in local space, moved into screen space when drawn.
-class Quad : public CRenderableTextureObject
+// Sprites of 16 × 16 from two sheets, in rows under one root, each turned a little.
+struct SpriteField
 {
-public:
-    Quad(CTexture* texture, float x, float y)
+    SpriteField(int64_t count, bool alternateTextures)
     {
-        SetTexture(texture);
-        SetXY(x, y);
-        SetAngle(x * 0.1f);
-        const CRGBA white(255, 255, 255, 255);
-        const float s = 8.0f;
-        const STexturedVertex corners[6] = {{-s, -s, white, 0, 0}, {s, -s, white, 1, 0},
-                                            {s, s, white, 1, 1},   {s, s, white, 1, 1},
-                                            {-s, s, white, 0, 1},  {-s, -s, white, 0, 0}};
-        std::copy(std::begin(corners), std::end(corners), m_vertices);
+        LegacyFeatures::DrawOnlyIfAncestorsVisible.Set(true); // as the game runs
+        for (int sheet = 0; sheet < 2; ++sheet)
+        {
+            frames[sheet] = MakeSpriteInfo(64, 64, 0, 0, 16, 16, 1, 1, 0, 0, 0, 0);
+            frames[sheet].texture = &sheets[sheet];
+        }
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const float x = static_cast<float>(i % 100) * 5.0f;
+            auto sprite = std::make_unique<CSprite>(&frames[alternateTextures ? i % 2 : 0], false, x,
+                                                    static_cast<float>(i / 100) * 3.0f);
+            sprite->SetAngle(x * 0.1f);
+            root.AddChild(sprite.get());
+            sprites.push_back(std::move(sprite));
+        }
+        root.UpdateMatrixRecursive();
     }
+    ~SpriteField() { LegacyFeatures::DrawOnlyIfAncestorsVisible.Reset(); }
 
-    void CopyVertices(STexturedVertex* out) const
-    {
-        std::copy(std::begin(m_vertices), std::end(m_vertices), out);
-    }
-
-    void Draw(bool) override
-    {
-        UpdateMatrix(false);
-        STexturedVertex* out = CRenderManager::GetInstance()->GetBatch(*this)->AddVertices(m_vertices, 6);
-        const CMatrix& world = GetMatrix();
-        for (int i = 0; i < 6; ++i)
-            world.TransformPoint(out[i].x, out[i].y, out[i].x, out[i].y);
-    }
-
-private:
-    STexturedVertex m_vertices[6];
+    CTexture sheets[2];
+    SSpriteInfo frames[2];
+    CBasePositionableObject root;
+    std::vector<std::unique_ptr<CSprite>> sprites;
 };
 
-void RecordQuads(benchmark::State& state, bool alternateTextures)
+double Seconds(std::chrono::steady_clock::time_point start)
 {
-    CTexture sheets[2];
-    CBasePositionableObject root;
-    std::vector<std::unique_ptr<Quad>> quads;
-    const int64_t count = state.range(0);
-    for (int64_t i = 0; i < count; ++i)
-    {
-        CTexture* texture = &sheets[alternateTextures ? i % 2 : 0];
-        quads.push_back(std::make_unique<Quad>(texture, static_cast<float>(i % 100) * 5.0f,
-                                               static_cast<float>(i / 100) * 3.0f));
-        root.AddChild(quads.back().get());
-    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RecordSprites(benchmark::State& state, bool alternateTextures)
+{
+    SpriteField field(state.range(0), alternateTextures);
     CRenderManager& manager = *CRenderManager::GetInstance();
     CRenderQueue& queue = *CRenderQueue::GetInstance();
     size_t drawCalls = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        root.Draw(true);
+        field.root.Draw(true);
         manager.EndFrame();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(Seconds(start));
         drawCalls = 0;
         for (const SRenderCommand& command : queue.GetRecordingQueue())
             drawCalls += command.type == RC_DRAW_BATCH;
@@ -81,57 +75,58 @@ void RecordQuads(benchmark::State& state, bool alternateTextures)
     manager.Reset();
     queue.Reset();
     state.counters["draw_calls"] = static_cast<double>(drawCalls);
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_RecordQuadsOneTexture(benchmark::State& state)
+void BM_RecordSpritesOneTexture(benchmark::State& state)
 {
-    RecordQuads(state, false);
+    RecordSprites(state, false);
 }
 // The floor to compare with: the same vertices copied and transformed into a ready buffer.
 void BM_ReferenceCopyAndTransform(benchmark::State& state)
 {
-    const int64_t count = state.range(0);
-    std::vector<std::unique_ptr<Quad>> quads;
-    for (int64_t i = 0; i < count; ++i)
-    {
-        quads.push_back(std::make_unique<Quad>(nullptr, static_cast<float>(i % 100) * 5.0f,
-                                               static_cast<float>(i / 100) * 3.0f));
-        quads.back()->UpdateMatrix(false);
-    }
-    std::vector<STexturedVertex> buffer(static_cast<size_t>(count) * 6);
+    SpriteField field(state.range(0), false);
+    std::vector<STexturedVertex> buffer(field.sprites.size() * 6);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         STexturedVertex* out = buffer.data();
-        for (const auto& quad : quads)
+        for (const auto& sprite : field.sprites)
         {
-            quad->CopyVertices(out);
-            const CMatrix& world = quad->GetMatrix();
-            for (int i = 0; i < 6; ++i)
+            const std::vector<STexturedVertex>& vertices = sprite->GetVertices();
+            std::copy(vertices.begin(), vertices.end(), out);
+            const CMatrix& world = sprite->GetMatrix();
+            for (size_t i = 0; i < vertices.size(); ++i)
                 world.TransformPoint(out[i].x, out[i].y, out[i].x, out[i].y);
-            out += 6;
+            out += vertices.size();
         }
         benchmark::DoNotOptimize(buffer.data());
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(Seconds(start));
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-void BM_RecordQuadsAlternatingTextures(benchmark::State& state)
+void BM_RecordSpritesAlternatingTextures(benchmark::State& state)
 {
-    RecordQuads(state, true);
+    RecordSprites(state, true);
+}
+
+// On a loaded machine the fastest repetition is the one least disturbed: with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving, compare the minima.
+double Minimum(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+void SpriteCounts(benchmark::internal::Benchmark* registration)
+{
+    registration->Arg(1000)
+        ->Arg(10000)
+        ->UseManualTime()
+        ->ComputeStatistics("min", Minimum)
+        ->Unit(benchmark::kMicrosecond);
 }
 } // namespace
 
-BENCHMARK(BM_ReferenceCopyAndTransform)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecordQuadsOneTexture)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecordQuadsAlternatingTextures)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceCopyAndTransform)->Apply(SpriteCounts);
+BENCHMARK(BM_RecordSpritesOneTexture)->Apply(SpriteCounts);
+BENCHMARK(BM_RecordSpritesAlternatingTextures)->Apply(SpriteCounts);

@@ -65,14 +65,16 @@ void CMatrix::Translate2D(const CVec2& offset)
 CMatrix CMatrix::Multiply(const CMatrix& other) const
 {
     CMatrix result(false);
+    // The four rows of a column are summed side by side, which vectorises; each element still
+    // adds its four products in order from 0, so results are the same to the bit.
     for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += m[k * 4 + row] * other.m[column * 4 + k];
-            result.m[column * 4 + row] = sum;
-        }
+    {
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
+            for (int row = 0; row < 4; ++row)
+                sum[row] += m[k * 4 + row] * other.m[column * 4 + k];
+        std::copy(sum, sum + 4, result.m + column * 4);
+    }
     return result;
 }
 

@@ -90,36 +90,42 @@ void CSprite::Draw(bool drawChildren)
         return;
     if (m_vertsDirty)
         UpdateVerts();
-    if (!m_baked)
+    // Every UpdateMatrix returns at once on a clean matrix: skip the call for sprites at rest.
+    if (!m_baked && IsMatrixDirty())
         UpdateMatrix(false);
     if (!m_vertices.empty())
-    {
-        IRenderBatch* batch = CRenderManager::GetInstance()->GetBatch(*this);
-        const auto count = static_cast<uint32_t>(m_vertices.size());
-        STexturedVertex* out = batch ? batch->AddVertices(m_vertices.data(), count) : nullptr;
-        if (out)
-        {
-            const float* multiply = m_combinedMultiply;
-            if (multiply[0] != 1.0f || multiply[1] != 1.0f || multiply[2] != 1.0f || multiply[3] != 1.0f)
-                for (uint32_t i = 0; i < count; ++i)
-                {
-                    CRGBA& c = out[i].colour;
-                    c = CRGBA(static_cast<int>(multiply[0] * c.r), static_cast<int>(multiply[1] * c.g),
-                              static_cast<int>(multiply[2] * c.b), static_cast<int>(multiply[3] * c.a));
-                }
-            const CMatrix* transform =
-                !m_baked ? &m_matrix : (GetParent() ? &GetParent()->GetMatrix() : nullptr);
-            if (transform)
-                for (uint32_t i = 0; i < count; ++i)
-                {
-                    const CVec2 p = transform->TransformPoint(CVec2(out[i].x, out[i].y));
-                    out[i].x = p.x;
-                    out[i].y = p.y;
-                }
-        }
-    }
+        RecordVertices();
     if (drawChildren)
         DrawChildren();
+}
+
+void CSprite::RecordVertices()
+{
+    IRenderBatch* batch = CRenderManager::GetInstance()->GetBatch(*this);
+    const auto count = static_cast<uint32_t>(m_vertices.size());
+    STexturedVertex* out = batch ? batch->AddVertices<STexturedVertex>(nullptr, count) : nullptr;
+    if (!out)
+        return;
+    const CMatrix* transform = !m_baked ? &m_matrix : (GetParent() ? &GetParent()->GetMatrix() : nullptr);
+    const STexturedVertex* in = m_vertices.data();
+    if (transform)
+    {
+        // Written once, straight into the batch: the same sums as CMatrix::TransformPoint.
+        const float* m = transform->m;
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = {m[0] * in[i].x + m[4] * in[i].y + m[12], m[1] * in[i].x + m[5] * in[i].y + m[13],
+                      in[i].colour, in[i].u, in[i].v};
+    }
+    else
+        std::copy(in, in + count, out);
+    const float* multiply = m_combinedMultiply;
+    if (multiply[0] != 1.0f || multiply[1] != 1.0f || multiply[2] != 1.0f || multiply[3] != 1.0f)
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            CRGBA& c = out[i].colour;
+            c = CRGBA(static_cast<int>(multiply[0] * c.r), static_cast<int>(multiply[1] * c.g),
+                      static_cast<int>(multiply[2] * c.b), static_cast<int>(multiply[3] * c.a));
+        }
 }
 
 template <typename Write> void CSprite::ForCorner(int32_t corner, Write write)

@@ -74,6 +74,8 @@ protected:
     }
 
 private:
+    // Appends the tinted vertices, in screen space, to the render manager's batch.
+    void RecordVertices();
     void UpdateCombinedMultiply();
     // Calls write on the vertices of a corner (all six for 4); nothing for other values.
     template <typename Write> void ForCorner(int32_t corner, Write write);

@@ -38,6 +38,7 @@ void IRenderBatch::Reuse(const SVertexElement* format, eRenderMode mode, eRender
     m_transform.SetIdentity();
     // The capacity is counted in vertices of the next vertex size; the bytes stay.
     m_vertexCapacity = 0;
+    m_capacityVertexSize = 0;
     ResetCounts();
 }
 
@@ -57,6 +58,7 @@ void* IRenderBatch::AddVertexBytes(const void* source, uint32_t count, uint32_t 
         m_blockBytes = size;
     }
     m_vertexCapacity = static_cast<uint32_t>(m_blockBytes / vertexSize);
+    m_capacityVertexSize = vertexSize;
     uint8_t* first = static_cast<uint8_t*>(m_vertexData) + static_cast<size_t>(m_vertexCount) * vertexSize;
     if (source && count)
         std::memcpy(first, source, static_cast<size_t>(count) * vertexSize);

@@ -4,6 +4,7 @@
 #include "Graphics/Render/VertexFormat.h"
 #include "Math/Matrix.h"
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 
@@ -24,6 +25,15 @@ public:
         std::same_as<Vertex, STexturedVertex3D>
             Vertex* AddVertices(const Vertex* source, uint32_t count)
     {
+        // Room already there: the common case once a frame's batches have grown.
+        if (m_capacityVertexSize == sizeof(Vertex) && count <= m_vertexCapacity - m_vertexCount)
+        {
+            Vertex* first = static_cast<Vertex*>(m_vertexData) + m_vertexCount;
+            if (source)
+                std::copy(source, source + count, first);
+            m_vertexCount += count;
+            return first;
+        }
         return static_cast<Vertex*>(AddVertexBytes(source, count, sizeof(Vertex)));
     }
     // Indices turn the batch into indexed geometry. Null when memory runs out (logged).
@@ -59,6 +69,7 @@ private:
     uint16_t* m_indexData = nullptr;
     uint32_t m_vertexCount = 0;
     uint32_t m_vertexCapacity = 0;
+    uint32_t m_capacityVertexSize = 0; // the vertex size the capacity is counted in
     size_t m_blockBytes = 0;
     uint16_t m_indexCount = 0;
     CMatrix m_transform;

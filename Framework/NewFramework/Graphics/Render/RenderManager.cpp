@@ -16,12 +16,6 @@ size_t ColouredShaderId()
     return id;
 }
 
-// Strips, fans and loops cannot be joined to the geometry before them.
-bool CanJoinBatches(eRenderPrimitive primitive)
-{
-    return primitive == PRIMITIVE_TRIANGLES || primitive == PRIMITIVE_LINES || primitive == PRIMITIVE_POINTS;
-}
-
 // The textured kinds are the objects that carry a texture and a shader id.
 bool IsTexturedType(eBaseObjectType type)
 {
@@ -115,6 +109,8 @@ CRenderManager* CRenderManager::GetInstance()
 
 IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
 {
+    if (IRenderBatch* open = SameStateBatch(object))
+        return open;
     const eRenderMode mode = GetObjectTypeRenderMode(object.GetObjectType());
     const eRenderPrimitive primitive = GetRenderModePrimitive(mode);
     SRenderState state;
@@ -123,7 +119,7 @@ IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
     const SVertexElement* format = GetRenderModeVertexFormat(mode);
 
     const bool newBatch = mode == RENDER_MODE_TRANSFORMED || mode == RENDER_MODE_VBO || !m_currentBatch ||
-                          noBatch.valueInt != 0 || !CanJoinBatches(primitive) ||
+                          noBatch.valueInt != 0 || !IsPrimitiveList(primitive) ||
                           m_currentBatch->GetPrimitive() != primitive ||
                           m_currentBatch->GetVertexFormat() != format;
     const bool stateChanged = ApplyState(state);
@@ -134,6 +130,21 @@ IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
         m_currentBatch = mode == RENDER_MODE_VBO ? queue.NextVBOBatch(format, primitive)
                                                  : queue.NewTransientBatch(format, mode, primitive);
     }
+    return m_currentBatch;
+}
+
+IRenderBatch* CRenderManager::SameStateBatch(const CBasePositionableObject& object) const
+{
+    // Only textured objects draw with the textured 2D format, always as joinable triangles, so
+    // the open batch takes them unless the shader or texture would change.
+    if (object.GetObjectType() != BASE_OBJECT_TEXTURED || !m_currentBatch ||
+        m_currentBatch->GetVertexFormat() != VertexFormatTextured2D || noBatch.valueInt != 0)
+        return nullptr;
+    const auto& textured = static_cast<const CRenderableTextureObject&>(object);
+    const CTexture* texture = textured.GetTexture();
+    if (static_cast<size_t>(textured.GetShaderId()) != m_currentShaderId ||
+        (texture && texture != m_boundTextures[0]))
+        return nullptr;
     return m_currentBatch;
 }
 

@@ -41,6 +41,8 @@ public:
 private:
     CRenderManager() = default;
 
+    // The open batch when the object would join it with nothing sent; null otherwise.
+    IRenderBatch* SameStateBatch(const CBasePositionableObject& object) const;
     // True when a command was queued.
     bool ApplyState(const SRenderState& state);
     bool SetShader(size_t shaderId);

@@ -31,6 +31,13 @@ enum eRenderPrimitive : int32_t
     PRIMITIVE_POINTS = 6,
 };
 
+// Triangles, lines and points are lists of separate primitives: runs of whole ones can be joined
+// into one draw or cut into several. Strips, fans and loops cannot.
+inline bool IsPrimitiveList(eRenderPrimitive primitive)
+{
+    return primitive == PRIMITIVE_TRIANGLES || primitive == PRIMITIVE_LINES || primitive == PRIMITIVE_POINTS;
+}
+
 // Commands of the draw-command queue, carried out by the render layer in order.
 enum eRenderCommand : int32_t
 {

@@ -66,6 +66,7 @@ void CLinuxRenderLayer::QueryCapabilities()
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
     m_activeTextureUnit = activeTexture - GL_TEXTURE0;
     s_nonPowerOfTwo = true;
+    SetDrawPartVertices(DrawPartVerticesFor(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (extensions && std::strstr(extensions, "GL_EXT_discard_framebuffer"))
         m_discardFramebuffer =

@@ -215,8 +215,31 @@ void GLRenderLayer::DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCoun
     const GLenum mode = PrimitiveToGLMode(primitive);
     if (indexCount)
         glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
-    else
+    else if (m_drawPartVertices == 0 || vertexCount <= m_drawPartVertices || !IsPrimitiveList(primitive))
         glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
+    else
+        // A software rasteriser sets up a whole draw before it rasterises any of it; flushed parts
+        // let it rasterise one part while the next is set up. Primitives are drawn in order
+        // either way, so the pixels are the same.
+        for (uint32_t first = 0; first < vertexCount; first += m_drawPartVertices)
+        {
+            glDrawArrays(mode, static_cast<GLint>(first),
+                         static_cast<GLsizei>(std::min(m_drawPartVertices, vertexCount - first)));
+            glFlush();
+        }
+}
+
+void GLRenderLayer::SetDrawPartVertices(uint32_t vertices)
+{
+    // Whole quads, so that no part ends inside a triangle or a line.
+    m_drawPartVertices = vertices == 0 ? 0 : std::max<uint32_t>(vertices / 6 * 6, 6);
+}
+
+uint32_t GLRenderLayer::DrawPartVerticesFor(const char* renderer)
+{
+    const bool software =
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    return software ? SoftwareDrawPartVertices : 0;
 }
 
 void GLRenderLayer::DrawBatch(IRenderBatch* batch)

@@ -58,6 +58,15 @@ public:
     // Whether textures of any size can be made (read by the texture uploader).
     static bool IsNonPowerOfTwoSupported() { return s_nonPowerOfTwo; }
 
+    // Unindexed batches of triangles, lines or points longer than this many vertices are drawn
+    // in parts of it, each flushed; 0 draws every batch with one call. Rounded down to whole
+    // quads.
+    void SetDrawPartVertices(uint32_t vertices);
+    uint32_t GetDrawPartVertices() const { return m_drawPartVertices; }
+    // The part size for a GL renderer name: parts on software rasterisers, one draw elsewhere.
+    static uint32_t DrawPartVerticesFor(const char* renderer);
+    static constexpr uint32_t SoftwareDrawPartVertices = 6 * 2048;
+
     const std::deque<SScissorRect>& GetScissorStack() const { return m_scissorStack; }
     int32_t GetActiveTextureUnit() const { return m_activeTextureUnit; }
 
@@ -87,4 +96,5 @@ protected:
     CVec2 m_scissorOffset;
     float m_scissorScale = 1.0f;
     int32_t m_activeTextureUnit = 0;
+    uint32_t m_drawPartVertices = 0;
 };

@@ -125,6 +125,36 @@ TEST_F(RenderQueueTest, ObjectsWithTheSameStateShareOneBatchAndATextureChangeSta
     EXPECT_EQ(static_cast<SBindTextureCommand*>(queue[3].payload)->texture, &sheetB);
 }
 
+TEST_F(RenderQueueTest, TheOpenBatchTakesATexturedObjectOnlyWhileShaderAndTextureStay)
+{
+    TestQuad plain(&sheetA), otherShader(&sheetA), untextured(nullptr), again(&sheetA);
+    otherShader.SetShader(StringHelper::HashFNV1a("default_premultiplyalpha"));
+    TestShape shape(BASE_OBJECT_COLOURED);
+    const struct
+    {
+        const char* name;
+        std::vector<CBasePositionableObject*> drawn;
+        std::vector<int32_t> types;
+    } cases[] = {
+        {"another shader", {&plain, &otherShader}, {Shader, Bind, Draw, Shader, Draw}},
+        {"no texture", {&plain, &untextured}, {Shader, Bind, Draw}},
+        {"coloured between", {&plain, &shape, &again}, {Shader, Bind, Draw, Shader, Draw, Shader, Draw}},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        ResetRenderSystem();
+        for (CBasePositionableObject* object : row.drawn)
+            object->Draw(true);
+        EXPECT_EQ(RecordedTypes(), row.types);
+    }
+    ResetRenderSystem();
+    plain.Draw(true);
+    untextured.Draw(true);
+    RecordedTypes();
+    EXPECT_EQ(BatchAt(2)->GetVertexCount(), 12u);
+}
+
 TEST_F(RenderQueueTest, NoBatchConsoleVariableBreaksEveryBatch)
 {
     Console::QueueInput("set render.no_batch 1\n");

@@ -1,4 +1,5 @@
 #include "Graphics/Management/Texture.h"
+#include "Graphics/Render/RenderBatch.h"
 #include "Graphics/Render/RenderQueue.h"
 #include "Graphics/Render/RenderToTexture.h"
 #include "Graphics/Shaders/ShaderManager.h"
@@ -9,7 +10,9 @@
 #include "Utilities/StringHelper.h"
 
 #include <GLES2/gl2.h>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -235,4 +238,41 @@ TEST_F(RenderLayerTest, RenderTargetsNestAndLeaveTheScreenAsItWas)
     EXPECT_TRUE(log.Contains("Could not find a frame buffer with name 'a'."));
     glDeleteTextures(1, &a.m_textureId);
     glDeleteTextures(1, &b.m_textureId);
+}
+
+TEST_F(RenderLayerTest, ABatchDrawnInFlushedPartsLeavesThePixelsOfOneDraw)
+{
+    Start(64, 48);
+    // Overlapping translucent quads in many colours, so that any change of order would show.
+    IRenderBatch batch(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+    for (int i = 0; i < 97; ++i)
+    {
+        const float x = static_cast<float>(i * 7 % 50), y = static_cast<float>(i * 11 % 36), s = 14.0f;
+        const CRGBA colour(static_cast<int>(i * 37 % 256), static_cast<int>(i * 91 % 256),
+                           static_cast<int>(i * 53 % 256), static_cast<int>(60 + i % 150));
+        const SColouredVertex quad[6] = {{x, y, colour},         {x + s, y, colour},
+                                         {x + s, y + s, colour}, {x + s, y + s, colour},
+                                         {x, y + s + 3, colour}, {x, y, colour}};
+        batch.AddVertices(quad, 6);
+    }
+    auto draw = [&](uint32_t partVertices)
+    {
+        layer->SetDrawPartVertices(partVertices);
+        layer->BeginFrame();
+        Run({{RC_SET_SHADER, new SSetShaderCommand{StringHelper::HashFNV1a("coloured")}},
+             {RC_DRAW_BATCH, &batch}});
+        layer->EndFrame();
+        std::vector<uint8_t> pixels(64 * 48 * 4);
+        glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<uint8_t> whole = draw(0);
+    EXPECT_EQ(layer->GetDrawPartVertices(), 0u);
+    EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](uint8_t byte) { return byte != 0; }));
+    for (uint32_t part : {6u, 7u, 60u, 576u})
+    {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(draw(part), whole);
+        EXPECT_EQ(layer->GetDrawPartVertices() % 6, 0u); // whole quads
+    }
 }

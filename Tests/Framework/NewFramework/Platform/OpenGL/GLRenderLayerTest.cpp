@@ -45,3 +45,18 @@ TEST(GLRenderLayer, EnumerationsMapToGLAndOutsidersFallBackWithALogLine)
     EXPECT_TRUE(log.Contains("Unhandled pixel data type: 9."));
     EXPECT_TRUE(log.Contains("Unknown component type 7"));
 }
+
+TEST(GLRenderLayer, SoftwareRasterisersDrawLargeBatchesInParts)
+{
+    EXPECT_EQ(GLRenderLayer::DrawPartVerticesFor("llvmpipe (LLVM 15.0.6, 256 bits)"),
+              GLRenderLayer::SoftwareDrawPartVertices);
+    EXPECT_EQ(GLRenderLayer::DrawPartVerticesFor("softpipe"), GLRenderLayer::SoftwareDrawPartVertices);
+    EXPECT_EQ(GLRenderLayer::DrawPartVerticesFor("Mali-G78"), 0u);
+    EXPECT_EQ(GLRenderLayer::DrawPartVerticesFor(nullptr), 0u);
+
+    CLinuxRenderLayer layer;
+    layer.SetDrawPartVertices(7);
+    EXPECT_EQ(layer.GetDrawPartVertices(), 6u); // rounded down to whole quads
+    layer.SetDrawPartVertices(3);
+    EXPECT_EQ(layer.GetDrawPartVertices(), 6u);
+}
