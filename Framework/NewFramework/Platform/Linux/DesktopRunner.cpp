@@ -142,7 +142,8 @@ void CDesktopRunner::ApplyScreenMetrics(bool keepQualityClass)
     info.ApplyLaunchMetrics(metrics);
     // A desktop has no safe area of its own: the option stands in for a device's insets. No
     // aspect inset is set on this platform.
-    ApplySafeAreaBorders(ComputeSafeAreaBorders(m_options.safeArea, pixelScale, metrics.contentScale, 0.0f), info);
+    ApplySafeAreaBorders(ComputeSafeAreaBorders(m_options.safeArea, pixelScale, metrics.contentScale, 0.0f),
+                         info);
 }
 
 int CDesktopRunner::Run(const AppFactory& makeApp)
