@@ -368,6 +368,8 @@ void CApp::Process()
         m_pHttpRequestManager->Update();
     if (m_screenManager)
         m_screenManager->ProcessFrame(s_gameTime);
+    if (m_input)
+        m_input->Update();
     if (m_eventManager)
         m_eventManager->ProcessQueuedEvents();
 }

@@ -91,6 +91,9 @@ public:
     virtual void ControllerButtonUp(int32_t code);
     virtual void Scroll(float delta);
 
+    // Called by the application every frame after the screens ran; a subclass's hook (nothing
+    // to do here: the state ages in EndFrame).
+    virtual void Update() {}
     virtual void PollGameController();
     virtual void EndFrame();
     void Reset();

@@ -423,9 +423,15 @@ void CTransitionHelper::Process(const GameTime&)
             group.running = false;
             group.ended = true;
             const int32_t id = group.id;
-            // The receiver may add groups, so the reference is not used past this point.
+            // The receiver may add groups, so the reference is not used past this point; it
+            // may also delete this helper.
             if (m_events)
+            {
+                const CDeletionWatch watch(*this);
                 m_events->SendEvent(new CTransitionHelperEvent_TransitionEnded(this, id));
+                if (watch.IsDeleted())
+                    return;
+            }
         }
         ++i;
     }

@@ -3,6 +3,7 @@
 #include "Events/Event.h"
 #include "Math/Transitions/Transitions.h"
 #include "Math/Vec2.h"
+#include "Utilities/DeletionWatch.h"
 
 #include <array>
 #include <cstdint>
@@ -116,7 +117,7 @@ public:
 // values into the targets, and when the last cell finishes the group ends and says so. The
 // registry is advanced by its owner; the helper only reads it. Targets are not owned and must
 // outlive their cells.
-class CTransitionHelper
+class CTransitionHelper : public CWatchedForDeletion
 {
 public:
     // Group id -1 means "no group" everywhere.

@@ -87,3 +87,21 @@ TEST(Launcher, RefusesAnEmptyDataArchiveByName)
     EXPECT_NE(log.find("Couldn't load zip file at " + archive), std::string::npos) << log;
     EXPECT_NE(log.find("Cannot open the data archive '" + archive + "'"), std::string::npos) << log;
 }
+
+// A link given on the command line reaches the game as the opened link, and the log names it
+// without its query; the launch leaves the cache folder's log and no crash log.
+TEST(Launcher, TakesTheLinkItWasOpenedWith)
+{
+    TempFolder root;
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(RunProgram({SKYRALLY_LAUNCHER, "--headless", "--size", "568x320", "--frames", "2",
+                          "skyrally://open/shop?token=hidden"},
+                         root.Path()),
+              0);
+    const std::string log = root.Read("cache/skyrally/skyrally.log");
+    EXPECT_NE(log.find("url: skyrally://open/shop\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hidden"), std::string::npos) << log;
+    EXPECT_FALSE(root.Exists("cache/skyrally/crash.log"));
+}

@@ -9,7 +9,7 @@
 CAnimationSystem::CAnimationSystem(CCompoundSprite* owner) : m_owner(owner) {}
 
 CAnimationSystem::CAnimationSystem(const CAnimationSystem& other, CCompoundSprite* owner)
-    : m_length(other.m_length), m_time(other.m_time), m_speed(other.m_speed),
+    : CWatchedForDeletion(other), m_length(other.m_length), m_time(other.m_time), m_speed(other.m_speed),
       m_appliedTime(other.m_appliedTime), m_timelines(other.m_timelines), m_timedEvents(other.m_timedEvents),
       m_options(other.m_options), m_cursors(other.m_cursors), m_state(other.m_state),
       m_targetTime(other.m_targetTime), m_owner(owner), m_scratch(other.m_scratch)
@@ -167,10 +167,20 @@ void CAnimationSystem::PlayReverse(bool recursive, float speed)
         ForNested([speed](CAnimationSystem& nested) { nested.PlayReverse(true, speed); });
 }
 
+template <typename Send> bool CAnimationSystem::Report(Send send)
+{
+    if (!m_owner)
+        return true;
+    CDeletionWatch watch(*this);
+    send(*m_owner);
+    return !watch.IsDeleted();
+}
+
 void CAnimationSystem::Process(const GameTime& gameTime)
 {
     const float before = m_time;
     const float step = gameTime.deltaSeconds * m_speed;
+    const auto ended = [](CCompoundSprite& owner) { owner.SendEndedEvent(); };
     switch (m_state)
     {
     case ANIMATION_PLAYING:
@@ -182,16 +192,16 @@ void CAnimationSystem::Process(const GameTime& gameTime)
         {
             time = end;
             m_state = ANIMATION_PAUSED;
-            if (m_owner)
-                m_owner->SendEndedEvent();
+            if (!Report(ended))
+                return;
         }
         SetTime(time, false);
         break;
     }
     case ANIMATION_LOOPING:
         SetTime(before + step, false);
-        if (m_owner)
-            m_owner->SendLoopedEvent();
+        if (!Report([](CCompoundSprite& owner) { owner.SendLoopedEvent(); }))
+            return;
         break;
     case ANIMATION_PLAYING_BACKWARDS:
     {
@@ -201,8 +211,8 @@ void CAnimationSystem::Process(const GameTime& gameTime)
             time = m_targetTime;
             m_state = ANIMATION_PAUSED;
             m_speed = 1.0f;
-            if (m_owner)
-                m_owner->SendEndedEvent();
+            if (!Report(ended))
+                return;
         }
         SetTime(time, false);
         break;
@@ -214,7 +224,8 @@ void CAnimationSystem::Process(const GameTime& gameTime)
         return;
     // Events passed on this step; none when playing backwards or wrapping round.
     for (auto it = m_timedEvents.upper_bound(before); it != m_timedEvents.end() && it->first <= m_time; ++it)
-        m_owner->SendTimedEvent(*it->second);
+        if (!Report([&record = *it->second](CCompoundSprite& owner) { owner.SendTimedEvent(record); }))
+            return;
 }
 
 void CAnimationSystem::ApplyKeyframes()

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Graphics/Management/StageData.h"
+#include "Utilities/DeletionWatch.h"
 
 #include <cstdint>
 #include <map>
@@ -24,8 +25,9 @@ enum eAnimationState : int32_t
 // Plays a stage's keyframe timelines on the actors of a compound sprite: one timeline per actor
 // (its index among the actors), interpolating position, scale, angle and colour between
 // keyframes, with timed events and ended and looped events through the owner. A stage
-// definition holds a template without owner; each compound sprite plays its own copy.
-class CAnimationSystem
+// definition holds a template without owner; each compound sprite plays its own copy. The
+// owner's observers may delete the owner (and so this animation) from inside any event.
+class CAnimationSystem : public CWatchedForDeletion
 {
 public:
     // The smallest step of time that keeps a play short of the very end.
@@ -72,6 +74,8 @@ private:
     using tCursor = std::pair<const SKeyframe*, const SKeyframe*>;
 
     template <typename Call> void ForNested(Call call);
+    // Sends an event through the owner; false when the receiver deleted this animation.
+    template <typename Send> bool Report(Send send);
     void ApplyKeyframes();
     void EvaluateTimeline(CSprite* actor, const tKeyframeVector& keys, tCursor& cursor);
     void InterpolateTransform(const SKeyframeTransform& a, const SKeyframeTransform& b, float u);

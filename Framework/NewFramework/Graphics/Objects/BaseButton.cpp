@@ -1,5 +1,6 @@
 #include "Graphics/Objects/BaseButton.h"
 
+#include "Console/Console.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Utilities/Assert.h"
@@ -8,6 +9,10 @@
 
 namespace
 {
+// A developer switch kept for the console; no draw path shows the outlines.
+[[maybe_unused]] ConsoleVariable geometryOutlines("button.geometry_outlines",
+                                                  "Flag to display button geometry outlines", "0");
+
 uint32_t TouchMaskOf(int32_t index)
 {
     return index >= 0 && index <= 3 ? 1u << index : 0xFu;
@@ -33,7 +38,6 @@ CBaseButton::CBaseButton(CInput* input, const std::string& name, bool scale)
 
 CBaseButton::~CBaseButton()
 {
-    *m_alive = false;
     if (m_pInput)
         m_pInput->RemoveListener(this);
     m_processing = false;
@@ -173,7 +177,7 @@ bool CBaseButton::ProcessTouches()
     if (IsDisabled())
         return true;
 
-    const std::shared_ptr<bool> alive = m_alive;
+    const CDeletionWatch watch(*this);
     m_processing = true;
     m_touchOrder.clear();
     for (const auto& [index, touch] : m_touches)
@@ -196,8 +200,8 @@ bool CBaseButton::ProcessTouches()
 
         if (m_touches.empty())
             break;
-        Notify(touch, area, alive);
-        if (!*alive)
+        Notify(touch, area, watch);
+        if (watch.IsDeleted())
             return false;
         if (m_touches.empty())
             break;
@@ -213,7 +217,7 @@ bool CBaseButton::ProcessTouches()
 }
 
 void CBaseButton::Notify(SButtonTouch& touch, const CBoundingGeometryBase& area,
-                         const std::shared_ptr<bool>& alive)
+                         const CDeletionWatch& watch)
 {
     const bool startInside = area.ContainsPoint(m_inverseMatrix.TransformPoint(touch.start));
     const bool currentInside = area.ContainsPoint(m_inverseMatrix.TransformPoint(touch.current));
@@ -255,7 +259,7 @@ void CBaseButton::Notify(SButtonTouch& touch, const CBoundingGeometryBase& area,
             callback.event = event;
             callback.touch = &touch;
             info.delegate->ButtonPressed(this, callback);
-            if (!*alive || !m_touches.count(index))
+            if (watch.IsDeleted() || !m_touches.count(index))
                 return;
         }
     }

@@ -4,6 +4,7 @@
 #include "Math/CollisionDetection/BoundingGeometry.h"
 #include "Math/Matrix.h"
 #include "Math/Vec2.h"
+#include "Utilities/DeletionWatch.h"
 
 #include <cstdint>
 #include <map>
@@ -70,7 +71,7 @@ struct SButtonDelegateInfo
 // holds the button it shrinks (the pressed look), and it grows while a mouse hovers over it;
 // the hit area is scaled against the look so the touch area keeps its screen size. The
 // concrete buttons pair this with something drawable.
-class CBaseButton : public IInput
+class CBaseButton : public IInput, public CWatchedForDeletion
 {
 public:
     static constexpr float DefaultPressScale = 0.9f;
@@ -137,7 +138,7 @@ private:
     const CBoundingGeometryBase& ScaledHitArea();
     // False when a notification deleted the button.
     bool ProcessTouches();
-    void Notify(SButtonTouch& touch, const CBoundingGeometryBase& area, const std::shared_ptr<bool>& alive);
+    void Notify(SButtonTouch& touch, const CBoundingGeometryBase& area, const CDeletionWatch& watch);
 
     std::unique_ptr<CBoundingGeometryBase> m_customHitArea;
     AABoundingBox2D m_defaultHitArea;
@@ -164,5 +165,4 @@ private:
     bool m_processing = false;
     bool m_resetPending = false;
     // Cleared by the destructor, so ProcessInput stops when a notification deletes the button.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

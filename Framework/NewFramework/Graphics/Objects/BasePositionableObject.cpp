@@ -28,8 +28,9 @@ void CBasePositionableObject::DrawChildren()
 void CBasePositionableObject::ProcessRecursive(const GameTime& time)
 {
     Process(time);
-    for (CBasePositionableObject& child : m_children)
-        child.ProcessRecursive(time);
+    // A child may delete itself while it runs: step past it first.
+    for (auto it = m_children.begin(); it != m_children.end();)
+        (*it++).ProcessRecursive(time);
 }
 
 bool CBasePositionableObject::HitTest(CVec2, float)

@@ -274,18 +274,28 @@ void CCompoundSprite::Draw(bool drawChildren)
         DrawChildren();
 }
 
+bool CCompoundSprite::ProcessAnimation(const GameTime& time)
+{
+    if (!m_animation)
+        return true;
+    CDeletionWatch watch(*this);
+    m_animation->Process(time);
+    return !watch.IsDeleted();
+}
+
 void CCompoundSprite::Process(const GameTime& time)
 {
-    if (m_animation)
-        m_animation->Process(time);
-    for (CCompoundSprite* nested : m_nested)
-        nested->Process(time);
+    if (!ProcessAnimation(time))
+        return;
+    // By index: an observer may have rebuilt the actors.
+    for (size_t i = 0; i < m_nested.size(); ++i)
+        m_nested[i]->Process(time);
 }
 
 void CCompoundSprite::ProcessRecursive(const GameTime& time)
 {
-    if (m_animation)
-        m_animation->Process(time);
+    if (!ProcessAnimation(time))
+        return;
     // Not this compound's own Process, so nested compounds advance once per pass.
     for (const CBasePositionableObject& child : GetChildren())
         const_cast<CBasePositionableObject&>(child).ProcessRecursive(time);
@@ -417,6 +427,11 @@ void CCompoundSprite::SetSecondaryColourMultiplyRecursive(const float multiply[4
     for (CSprite* actor : m_actors)
         actor->SetSecondaryColourMultiplyRecursive(multiply);
     ForEachSpriteChild([&](CSprite& sprite) { sprite.SetSecondaryColourMultiplyRecursive(multiply); });
+}
+
+bool CCompoundSprite::BindTexture()
+{
+    return std::any_of(m_actors.begin(), m_actors.end(), [](CSprite* actor) { return actor->BindTexture(); });
 }
 
 void CCompoundSprite::SendTimedEvent(const SStageEvent& record)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/Objects/Sprite.h"
+#include "Utilities/DeletionWatch.h"
 
 #include <memory>
 #include <string>
@@ -14,8 +15,9 @@ struct SStageEvent;
 // A picture made of several parts, built from a stage definition: its actors (sprites and
 // nested compound sprites) hang under one container node, whose position carries the layout
 // of the compound's alignment, and its animation plays the stage's timelines on them. The
-// compound draws nothing itself; its actors draw as its descendants.
-class CCompoundSprite : public CSprite
+// compound draws nothing itself; its actors draw as its descendants. An observer of its
+// animation events may delete it from inside the event.
+class CCompoundSprite : public CSprite, public CWatchedForDeletion
 {
 public:
     // With a definition the actors are built at once, bounds computed and static sprites baked.
@@ -74,6 +76,8 @@ public:
     CRGBA GetColour(int32_t corner) const override;
     float GetAlpha(int32_t corner) const override;
     void SetSecondaryColourMultiplyRecursive(const float multiply[4]) override;
+    // The first actor that can bind its texture does.
+    bool BindTexture() override;
 
     // The animation's events, sent only with an event manager; a timed event only when its
     // key is "TimedEvent".
@@ -82,6 +86,8 @@ public:
     void SendLoopedEvent();
 
 private:
+    // False when an observer of the animation's events deleted this compound.
+    bool ProcessAnimation(const GameTime& time);
     void BuildFromCompound(SCompoundSprite* definition, bool calculateBounds, bool bakeStatic);
     // Places the container for the alignment, once the bounds are known.
     void ApplyLayout();

@@ -57,11 +57,17 @@ CDynamicScroller::~CDynamicScroller()
         m_transitions->DeleteTransition(m_transition);
 }
 
-template <typename Call> void CDynamicScroller::NotifyDelegates(Call call)
+template <typename Call> bool CDynamicScroller::NotifyDelegates(Call call)
 {
+    const CDeletionWatch watch(*this);
     // By index over the live list: a delegate that adds another does not break the walk.
     for (size_t i = 0; i < m_delegates.size(); ++i)
+    {
         call(*m_delegates[i]);
+        if (watch.IsDeleted())
+            return false;
+    }
+    return true;
 }
 
 void CDynamicScroller::AddDelegate(CDynamicScrollerDelegate* delegate)
@@ -275,7 +281,10 @@ void CDynamicScroller::SetScrollPosition(float position)
     m_position = position;
     m_pixelOffset = position * m_itemLength;
     ClampScrollPosition(true);
+    const CDeletionWatch watch(*this);
     LayoutItems();
+    if (watch.IsDeleted())
+        return;
     const GameTime still;
     for (CBaseScrollerItem* item : m_items)
         item->Process(still);
@@ -325,6 +334,8 @@ void CDynamicScroller::ProcessTouches(const GameTime& time)
     if (!m_input)
         return;
     const CInput& input = *m_input;
+    // Delegates hear of touches, scrolling and shortcuts, and may delete the scroller.
+    const CDeletionWatch watch(*this);
     if (input.TouchHasFlags(0, TOUCH_BEGAN) && m_touchEnabled)
     {
         const CVec2 start = ToVec2(input.GetTouchPosition(0, TOUCH_SAMPLE_BEGAN));
@@ -336,16 +347,18 @@ void CDynamicScroller::ProcessTouches(const GameTime& time)
     }
     if (input.TouchHasFlags(0, TOUCH_DOWN))
         ProcessTouchDown(time);
-    if (input.TouchHasFlags(0, TOUCH_HOVER) && m_scrollingEnabled)
+    if (!watch.IsDeleted() && input.TouchHasFlags(0, TOUCH_HOVER) && m_scrollingEnabled)
     {
         const CVec2 hover = ToVec2(input.GetTouchPosition(0, TOUCH_SAMPLE_HOVER));
         if (IsPointInside(hover.x, hover.y))
             ProcessWheel(input.GetScrollDelta());
     }
-    if (input.TouchHasFlags(0, TOUCH_ENDED) || !m_touchEnabled)
+    if (!watch.IsDeleted() && (input.TouchHasFlags(0, TOUCH_ENDED) || !m_touchEnabled))
         ProcessRelease(time);
-    ProcessShortcuts();
-    ProcessHover();
+    if (!watch.IsDeleted())
+        ProcessShortcuts();
+    if (!watch.IsDeleted())
+        ProcessHover();
 }
 
 void CDynamicScroller::ProcessTouchDown(const GameTime& time)
@@ -356,25 +369,26 @@ void CDynamicScroller::ProcessTouchDown(const GameTime& time)
         const int32_t index = GetItemAtPoint(current.x, current.y);
         const bool forcePressed =
             m_forcePressEnabled && m_input->IsForceHold(0, m_forceThreshold, m_forceMinimumHold);
-        NotifyDelegates(
+        const bool alive = NotifyDelegates(
             [&](CDynamicScrollerDelegate& d)
             {
                 d.ItemTouched(this, index);
                 if (forcePressed)
                     d.ItemForcePressed(this, index);
             });
-        StartDragIfMovedFar();
+        if (!alive || !StartDragIfMovedFar())
+            return;
     }
     if (m_dragging)
         Drag(time);
 }
 
-void CDynamicScroller::StartDragIfMovedFar()
+bool CDynamicScroller::StartDragIfMovedFar()
 {
     const CVec2 start = ToVec2(m_input->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN));
     const CVec2 current = ToVec2(m_input->GetTouchPosition(0, TOUCH_SAMPLE_CURRENT));
     if (!((current - start).Length() > m_dragThreshold) || !m_dragEnabled)
-        return;
+        return true;
     if (m_sidewaysCheckEnabled)
     {
         const float angle = CVec2::AngleBetween(current - start, m_itemSpacing);
@@ -382,16 +396,18 @@ void CDynamicScroller::StartDragIfMovedFar()
         {
             m_sidewaysDragDetected = true;
             const int32_t index = GetItemAtPoint(start.x, start.y);
-            NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemDraggedSideways(this, index); });
+            if (!NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemDraggedSideways(this, index); }))
+                return false;
         }
     }
     if (m_sidewaysDragDetected || !m_scrollingEnabled)
-        return;
+        return true;
     // The movement that crossed the threshold is not applied.
     m_dragStartPoint = current;
     m_dragStartPixelOffset = m_pixelOffset;
     m_scrollAnimationRunning = false;
     m_dragging = true;
+    return true;
 }
 
 void CDynamicScroller::Drag(const GameTime& time)
@@ -443,8 +459,8 @@ void CDynamicScroller::ProcessRelease(const GameTime& time)
         {
             const CVec2 end = ToVec2(m_input->GetTouchPosition(0, TOUCH_SAMPLE_ENDED));
             const int32_t index = GetItemAtPoint(end.x, end.y);
-            if (index != -1)
-                Tap(index);
+            if (index != -1 && !Tap(index))
+                return;
         }
     }
     if (m_dragging)
@@ -453,13 +469,10 @@ void CDynamicScroller::ProcessRelease(const GameTime& time)
     m_dragging = false;
 }
 
-void CDynamicScroller::Tap(int32_t index)
+bool CDynamicScroller::Tap(int32_t index)
 {
     if (!m_doubleTapEnabled)
-    {
-        NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); });
-        return;
-    }
+        return NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); });
     if (m_tapClock.GetElapsed() >= m_doubleTapWindow || index != m_lastTappedIndex)
     {
         // A first tap: reported as a single tap once the window passes without a second.
@@ -467,13 +480,15 @@ void CDynamicScroller::Tap(int32_t index)
         SPendingTap& pending = m_pendingTaps.emplace_back(SPendingTap{CLocalTimer(), index});
         pending.timer.Restart(m_doubleTapWindow);
         m_tapClock.Restart();
-        return;
+        return true;
     }
     m_pendingTaps.clear();
     const int32_t tapped = m_lastTappedIndex;
-    NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemDoubleTapped(this, tapped); });
+    if (!NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemDoubleTapped(this, tapped); }))
+        return false;
     m_tapClock.Restart(-LongAgo);
     m_lastTappedIndex = -1;
+    return true;
 }
 
 void CDynamicScroller::Fling(const GameTime& time)
@@ -536,7 +551,8 @@ void CDynamicScroller::Process(const GameTime& time)
 
 void CDynamicScroller::ProcessScrolling(const GameTime& time, bool processItems)
 {
-    ReportElapsedTaps();
+    if (!ReportElapsedTaps())
+        return;
     if (processItems)
         for (CBaseScrollerItem* item : m_items)
             item->Process(time);
@@ -548,10 +564,10 @@ void CDynamicScroller::ProcessScrolling(const GameTime& time, bool processItems)
         Spring(time);
 }
 
-void CDynamicScroller::ReportElapsedTaps()
+bool CDynamicScroller::ReportElapsedTaps()
 {
     if (m_pendingTaps.empty() || (m_input && m_input->TouchHasFlags(0, TOUCH_DOWN)))
-        return;
+        return true;
     for (size_t i = 0; i < m_pendingTaps.size();)
     {
         if (m_pendingTaps[i].timer.GetElapsed() < 0.0)
@@ -561,9 +577,10 @@ void CDynamicScroller::ReportElapsedTaps()
         }
         const int32_t index = m_pendingTaps[i].index;
         m_pendingTaps.erase(m_pendingTaps.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_touchEnabled)
-            NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); });
+        if (m_touchEnabled && !NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); }))
+            return false;
     }
+    return true;
 }
 
 void CDynamicScroller::FollowScrollTransition()

@@ -3,6 +3,7 @@
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Math/Transitions/Transitions.h"
+#include "Utilities/DeletionWatch.h"
 #include "Utilities/LocalTimer.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ enum eScrollLimitMode : int32_t
 // The owner calls ProcessTouches in its input pass and Process once a frame, directly or through
 // ProcessRecursive (which also runs the items' Process a second time, as children). Only the
 // items are drawn.
-class CDynamicScroller : public CBasePositionableObject
+class CDynamicScroller : public CBasePositionableObject, public CWatchedForDeletion
 {
 public:
     static constexpr float DefaultDragThreshold = 10.0f;
@@ -120,7 +121,8 @@ private:
         int32_t index;
     };
 
-    template <typename Call> void NotifyDelegates(Call call);
+    // False when a delegate deleted the scroller: the caller must not touch it again.
+    template <typename Call> bool NotifyDelegates(Call call);
     void RenumberItems();
     // Items per point of offset; a list whose item length is 0 cannot scroll.
     float ToItems(float pixels) const;
@@ -128,17 +130,17 @@ private:
     float ItemsInHalfWidth() const;
 
     void ProcessTouchDown(const GameTime& time);
-    void StartDragIfMovedFar();
+    bool StartDragIfMovedFar();
     void Drag(const GameTime& time);
     void ProcessWheel(float delta);
     void ProcessRelease(const GameTime& time);
-    void Tap(int32_t index);
+    bool Tap(int32_t index);
     void Fling(const GameTime& time);
     void StartScrollTransition(float from, float to, float duration);
     void ProcessShortcuts();
     void ProcessHover();
 
-    void ReportElapsedTaps();
+    bool ReportElapsedTaps();
     void FollowScrollTransition();
     void Spring(const GameTime& time);
     void SpringWithinVisibleArea(float dt);

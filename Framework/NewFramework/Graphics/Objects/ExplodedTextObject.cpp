@@ -24,6 +24,7 @@ void CExplodedTextObject::DestroyContainer()
         m_container = nullptr;
     }
     m_letters.clear();
+    m_letterOffsets.clear();
 }
 
 void CExplodedTextObject::DestroyChildren()
@@ -64,6 +65,7 @@ void CExplodedTextObject::RefreshVertices()
         m_container = new CBasePositionableObject();
     m_container->SetParent(this);
     m_letters.clear();
+    m_letterOffsets.clear();
     CTextObject::RefreshVertices();
     if (GetText().empty())
         return;
@@ -74,6 +76,7 @@ void CExplodedTextObject::RefreshVertices()
         CTextObject* letter = MakeLetter(glyph);
         letter->SetParent(m_container);
         m_letters.push_back(letter);
+        m_letterOffsets.push_back(letter->GetXY());
     }
     ClearTextDirty();
 }

@@ -24,6 +24,9 @@ public:
     void RefreshVertices() override;
 
     const std::vector<CTextObject*>& GetLetters() const { return m_letters; }
+    // Where each letter sits in the laid-out text (its glyph's centre): moving a letter from
+    // there keeps it on the line.
+    const std::vector<CVec2>& GetLetterOffsets() const { return m_letterOffsets; }
 
 private:
     void DestroyContainer();
@@ -31,4 +34,5 @@ private:
 
     CBasePositionableObject* m_container = nullptr;
     std::vector<CTextObject*> m_letters; // children of the container
+    std::vector<CVec2> m_letterOffsets;
 };

@@ -3,6 +3,7 @@
 #include "BaseApplication/LegacyFeatures.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderSystem.h"
 
 #include <algorithm>
 
@@ -244,6 +245,14 @@ void CSprite::SetSecondaryColourMultiplyRecursive(const float multiply[4])
 {
     SetSecondaryColourMultiply(multiply);
     ForEachSpriteChild([&](CSprite& sprite) { sprite.SetSecondaryColourMultiplyRecursive(multiply); });
+}
+
+bool CSprite::BindTexture()
+{
+    if (!m_spriteInfo)
+        return false;
+    RenderSystem::BindTexture(m_spriteInfo->texture, 0);
+    return true;
 }
 
 void CSprite::UpdateCombinedMultiply()

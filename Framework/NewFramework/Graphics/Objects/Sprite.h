@@ -56,6 +56,8 @@ public:
     void SetColourMultiply(float r, float g, float b, float a);
     void SetSecondaryColourMultiply(const float multiply[4]);
     virtual void SetSecondaryColourMultiplyRecursive(const float multiply[4]);
+    // Asks for the frame's texture in unit 0; false without a frame.
+    virtual bool BindTexture();
     const float* GetCombinedColourMultiply() const { return m_combinedMultiply; }
 
     eSpriteKind GetSpriteKind() const { return m_spriteKind; }

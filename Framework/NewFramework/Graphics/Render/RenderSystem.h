@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CTexture;
 class IFrameObserver;
 class ITextureCommandTarget;
 
@@ -18,6 +19,10 @@ namespace RenderSystem
 // same name in one frame leave only the later one.
 void LoadTexture(const std::string& name);
 void UnloadTexture(const std::string& name);
+
+// Textures reach the render layer only through the render manager's state, which batches every
+// draw: a direct request to bind is accepted and ignored.
+inline void BindTexture(CTexture* texture, uint32_t unit) {}
 
 // Clipping in screen points; nested rectangles intersect.
 void PushScissor(float x, float y, float w, float h);

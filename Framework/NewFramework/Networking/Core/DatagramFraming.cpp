@@ -42,6 +42,14 @@ eParseResult Parse(const uint8_t* data, size_t size, size_t maxDatagramBytes, SD
     return eParseResult::Ok;
 }
 
+bool PeekConnectionId(const uint8_t* data, size_t size, uint32_t& connectionId)
+{
+    if (size < HeaderBytes)
+        return false;
+    connectionId = ReadUInt32(data + 4);
+    return true;
+}
+
 const char* ParseResultText(eParseResult result)
 {
     switch (result)

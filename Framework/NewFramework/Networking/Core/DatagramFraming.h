@@ -49,6 +49,9 @@ enum class eParseResult
 // sequence are the receiving connection's to judge.
 eParseResult Parse(const uint8_t* data, size_t size, size_t maxDatagramBytes, SDatagram& out);
 const char* ParseResultText(eParseResult result);
+// The connection id of a datagram long enough for a header, whatever else is wrong with it, so
+// that a listener can route it to the connection that judges it; false when too short.
+bool PeekConnectionId(const uint8_t* data, size_t size, uint32_t& connectionId);
 
 void Append(eKind kind, uint32_t connectionId, uint32_t sequence, const uint8_t* message, size_t size,
             std::vector<uint8_t>& out);

@@ -58,15 +58,22 @@ void CUdpListener::OnReceived(const boost::system::error_code& error, size_t byt
         LogConnection(m_handle, m_local, "receive failed: %s", error.message());
     else
     {
-        auto found = m_connections.find(m_sender);
-        std::shared_ptr<CUdpTransport> connection =
-            found != m_connections.end() ? found->second.lock() : nullptr;
-        if (connection && !connection->IsEnded())
+        if (std::shared_ptr<CUdpTransport> connection = FindConnection(bytes))
             connection->HandleDatagram(m_buffer.data(), bytes);
         else
             AcceptHello(bytes);
     }
     StartReceive();
+}
+
+std::shared_ptr<CUdpTransport> CUdpListener::FindConnection(size_t bytes) const
+{
+    uint32_t connectionId = 0;
+    if (!DatagramFraming::PeekConnectionId(m_buffer.data(), bytes, connectionId))
+        return nullptr;
+    auto found = m_connections.find({m_sender, connectionId});
+    std::shared_ptr<CUdpTransport> connection = found != m_connections.end() ? found->second.lock() : nullptr;
+    return connection && !connection->IsEnded() ? connection : nullptr;
 }
 
 void CUdpListener::AcceptHello(size_t bytes)
@@ -79,7 +86,7 @@ void CUdpListener::AcceptHello(size_t bytes)
     std::shared_ptr<CUdpTransport> connection =
         m_owner.OnUdpHello(m_handle, m_socket, m_sender, datagram.connectionId, datagram.sequence);
     if (connection)
-        m_connections[m_sender] = connection;
+        m_connections[{m_sender, datagram.connectionId}] = connection;
 }
 
 void CUdpListener::OnTick(double)
@@ -96,7 +103,7 @@ void CUdpListener::OnTick(double)
 
 void CUdpListener::Close()
 {
-    for (auto& [sender, weak] : m_connections)
+    for (auto& [route, weak] : m_connections)
         if (std::shared_ptr<CUdpTransport> connection = weak.lock())
             connection->End(ConnectionEnd_Local);
     m_connections.clear();

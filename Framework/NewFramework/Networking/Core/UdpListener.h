@@ -8,9 +8,11 @@
 
 namespace Transport
 {
-// One UDP socket shared by every connection it accepted. Datagrams are routed by their sender;
-// a valid HELLO from a new sender asks the owner for a new connection, and anything else from
-// an unknown sender is dropped without an answer.
+// One UDP socket shared by every connection it accepted. Datagrams are routed by their sender
+// and connection id, so a client that reconnects from the same address with a new id gets a
+// new connection while its old one is still open. A valid HELLO from a new pair asks the owner
+// for a new connection; anything else from an unknown pair (or too short to name its
+// connection) is dropped without an answer.
 class CUdpListener final : public CListener
 {
 public:
@@ -31,6 +33,8 @@ public:
 private:
     void StartReceive();
     void OnReceived(const boost::system::error_code& error, size_t bytes);
+    // The open connection the received datagram belongs to, or null.
+    std::shared_ptr<CUdpTransport> FindConnection(size_t bytes) const;
     void AcceptHello(size_t bytes);
 
     ITransportOwner& m_owner;
@@ -38,7 +42,8 @@ private:
     std::shared_ptr<boost::asio::ip::udp::socket> m_socket;
     std::vector<uint8_t> m_buffer;
     boost::asio::ip::udp::endpoint m_sender;
-    std::map<boost::asio::ip::udp::endpoint, std::weak_ptr<CUdpTransport>> m_connections;
+    using tRoute = std::pair<boost::asio::ip::udp::endpoint, uint32_t>;
+    std::map<tRoute, std::weak_ptr<CUdpTransport>> m_connections;
     std::string m_local;
     uint16_t m_localPort = 0;
 };

@@ -20,7 +20,6 @@
 #include "Platform/TouchMapping.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
-#include "Utilities/VersionNumber.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -141,12 +140,17 @@ void CDesktopRunner::ApplyScreenMetrics(bool keepQualityClass)
     if (keepQualityClass)
         metrics.qualityClass = info.qualityClass;
     info.ApplyLaunchMetrics(metrics);
+    // A desktop has no safe area of its own: the option stands in for a device's insets. No
+    // aspect inset is set on this platform.
+    ApplySafeAreaBorders(ComputeSafeAreaBorders(m_options.safeArea, pixelScale, metrics.contentScale, 0.0f),
+                         info);
 }
 
 int CDesktopRunner::Run(const AppFactory& makeApp)
 {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
+    m_version = m_launchServices.BeforeWindow();
     if (!CreateView())
         return 1;
     if (!m_options.captures.empty())
@@ -167,6 +171,7 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
         app->Shutdown();
         return 1;
     }
+    m_launchServices.AfterStartUp(*app, m_options.openedUrl);
     StartAudioDemo(*app);
     if (!m_options.demo.empty())
         OpenDemo(*app);
@@ -191,14 +196,13 @@ void CDesktopRunner::OpenDemo(CApp& app)
 
 void CDesktopRunner::Launch(CApp& app)
 {
-    const int32_t version = SVersionNumber::ParseVersionText(SKYRALLY_VERSION);
     ApplyScreenMetrics(false);
+    m_launchServices.StartNetworkCheck(app);
     app.m_lowMemoryDevice = IsLowMemoryDevice();
-    app.m_version.SetNumber(version);
+    app.m_version.SetNumber(m_version);
     app.SetAssetRoot(m_options.assetRoot);
     app.PreInit();
     OpenLogFile(*app.m_pFileIO);
-    CLogger::GetInstance()->Log("%s, Version %s(%d)", "Skyrally", SKYRALLY_VERSION, version);
     CCore::LoadVendorID(*app.m_pFileIO);
     app.StartRenderThread(m_view.get());
 }
@@ -228,6 +232,7 @@ void CDesktopRunner::RunFrames(CApp& app)
             m_syntheticClock += m_options.fixedDt;
         app.BeginFrame();
         PumpEvents(app, requests);
+        m_launchServices.PollNetwork(app);
         app.Process();
         const bool held = HoldWhileLoading(app);
         if (held && m_capture)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/DesktopLaunchServices.h"
 #include "Platform/Linux/LaunchOptions.h"
 
 #include <SDL_events.h>
@@ -67,4 +68,6 @@ private:
     struct SCaptureState;
     std::unique_ptr<SCaptureState> m_capture;
     std::unique_ptr<CFileLogOutput> m_logFile;
+    CDesktopLaunchServices m_launchServices;
+    int32_t m_version = 0;
 };

@@ -20,6 +20,24 @@ bool ParseSize(const std::string& text, uint32_t& width, uint32_t& height)
            ParseNumber(text.substr(x + 1), height) && width >= 16 && height >= 16 && width <= 16384 &&
            height <= 16384;
 }
+// "L,T,R,B": four insets in points, each finite and from 0 to 16384.
+bool ParseInsets(const std::string& text, SSafeAreaInsets& insets)
+{
+    float* const values[] = {&insets.left, &insets.top, &insets.right, &insets.bottom};
+    size_t start = 0;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const size_t comma = text.find(',', start);
+        if ((comma == std::string::npos) != (i == 3))
+            return false;
+        float& value = *values[i];
+        if (!ParseNumber(text.substr(start, comma - start), value) || !std::isfinite(value) || value < 0.0f ||
+            value > 16384.0f)
+            return false;
+        start = comma + 1;
+    }
+    return true;
+}
 } // namespace
 
 const char* LaunchUsage()
@@ -36,6 +54,8 @@ const char* LaunchUsage()
            "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
            "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
            "  --demo NAME         open an engine demo scene (render, sprites, text, widgets)\n"
+           "  --safe-area L,T,R,B safe-area insets in points, as a notched phone reports them\n"
+           "  skyrally://...      open the game with this link (as the system hands it over)\n"
            "  --help              show this text\n";
 }
 
@@ -99,6 +119,13 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
                 return fail("--asset-root takes a folder");
             options.assetRoot = v;
         }
+        else if (arg == "--safe-area")
+        {
+            if (!value() || !ParseInsets(v, options.safeArea))
+                return fail("--safe-area takes L,T,R,B in points, each from 0 to 16384");
+        }
+        else if (arg.starts_with(OpenedUrlScheme))
+            options.openedUrl = arg;
         else if (arg == "--play-music" || arg == "--play-sound")
         {
             if (!value() || v.empty())

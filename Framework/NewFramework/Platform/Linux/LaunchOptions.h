@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SafeArea.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +27,12 @@ struct SLaunchOptions
     std::string playMusic;   // file under Assets/Audio/ looped from start-up
     std::string playSound;   // file under Assets/Audio/ played once at start-up
     std::string demo;        // an engine demo scene to open at start-up, over the game
+    SSafeAreaInsets safeArea; // stands in for a device's safe-area insets, in points
+    std::string openedUrl;   // a "skyrally://" link the game was opened with
 };
+
+// The scheme of the links the game can be opened with.
+inline constexpr const char* OpenedUrlScheme = "skyrally://";
 
 // The engine demo scenes --demo opens.
 inline constexpr const char* DemoNames[] = {"render", "sprites", "text", "widgets"};

@@ -34,13 +34,17 @@ std::string HomeFolder()
 }
 } // namespace
 
+std::string CLinuxFileIO::CacheFolder()
+{
+    return EnvironmentFolder("XDG_CACHE_HOME", HomeFolder() + "/.cache") + "/" + GameFolder;
+}
+
 CLinuxFileIO::CLinuxFileIO()
 {
     std::string home = HomeFolder();
     std::string data = EnvironmentFolder("XDG_DATA_HOME", home + "/.local/share");
-    std::string cache = EnvironmentFolder("XDG_CACHE_HOME", home + "/.cache");
     SetLocationRoot(eFileLocation::Document, data + "/" + GameFolder + "/Documents");
-    SetLocationRoot(eFileLocation::Cache, cache + "/" + GameFolder);
+    SetLocationRoot(eFileLocation::Cache, CacheFolder());
     SetLocationRoot(eFileLocation::Temporary, EnvironmentFolder("TMPDIR", "/tmp"));
 }
 

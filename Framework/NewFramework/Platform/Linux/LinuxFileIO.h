@@ -13,6 +13,9 @@ public:
 
     CLinuxFileIO();
 
+    // The cache folder's root, for what runs before any file IO exists (the crash log).
+    static std::string CacheFolder();
+
     // Replaces the asset root; call it during start-up, before anything is read.
     void SetAssetRoot(const std::string& folder);
 

@@ -114,10 +114,12 @@ void CTextDemoScreen::Process(const GameTime& time)
         return;
     m_title->RefreshVertices();
     const auto& letters = m_title->GetLetters();
+    const auto& offsets = m_title->GetLetterOffsets();
     for (size_t i = 0; i < letters.size(); ++i)
     {
         const float bob = std::sin(static_cast<float>(m_clock) * 3.0f + static_cast<float>(i) * 0.6f) * 4.0f;
-        letters[i]->SetY(bob);
+        // Off the letter's own place on the line, so the word keeps its baseline.
+        letters[i]->SetY(offsets[i].y + bob);
     }
     m_scene.ProcessRecursive(time);
 }

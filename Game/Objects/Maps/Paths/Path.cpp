@@ -126,17 +126,18 @@ void CPath::ScanBackward(float distance, int32_t lastNode, SPathSegment& segment
                 segment.linkStart = static_cast<int32_t>(nodes[i]);
                 segment.linkEnd = static_cast<int32_t>(nodes[i + 1]);
             }
-            else
+            else if (i > 0)
             {
-                // Back in the first node no link has been entered yet.
-                segment.linkStart = i > 0 ? static_cast<int32_t>(nodes[i - 1]) : -1;
-                segment.linkEnd = i > 0 ? static_cast<int32_t>(nodes[i]) : -1;
-                if (onLastPoint && i > 0)
+                segment.linkStart = static_cast<int32_t>(nodes[i - 1]);
+                segment.linkEnd = static_cast<int32_t>(nodes[i]);
+                if (onLastPoint)
                 {
                     segment.toNode = i;
                     segment.toPoint = j;
                 }
             }
+            // Back inside the first node the hint's link stays: a puffet knocked back there
+            // keeps the draw layer and flags of the link it came over.
             segment.fromNode = i;
             segment.fromPoint = j;
             return;

@@ -59,6 +59,26 @@ TEST(Console, SetsVariablesAndRunsCommandsLineByLine)
     EXPECT_EQ(variable->valueFloat, 2.5f);
 }
 
+TEST(Console, EngineVariablesAreRegisteredAtStartUp)
+{
+    const struct
+    {
+        const char* name;
+        const char* description;
+    } variables[] = {
+        {"render.no_batch", "Flag if we should force a broken batch at every draw call"},
+        {"button.geometry_outlines", "Flag to display button geometry outlines"},
+    };
+    for (const auto& v : variables)
+    {
+        SCOPED_TRACE(v.name);
+        const ConsoleVariable* variable = ConsoleVariable::Find(v.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_STREQ(variable->variableDescription, v.description);
+        EXPECT_EQ(variable->valueText, "0");
+    }
+}
+
 TEST(Console, BuiltInsReportMisuse)
 {
     LogCapture capture;

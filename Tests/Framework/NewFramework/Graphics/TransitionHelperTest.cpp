@@ -366,3 +366,30 @@ TEST_F(TransitionHelperTest, TreeAlphaReachesSpritesAndTextsBelowPlainNodes)
     EXPECT_EQ(label.GetTopColour().a, 102);
     SetTreeAlpha(nullptr, 0.4f);
 }
+
+TEST_F(TransitionHelperTest, TheEndedEventMayDeleteTheHelper)
+{
+    CSprite sprite(&frame, false, 0, 0);
+    auto* own = new CTransitionHelper(&registry, "own", &events);
+    // Two groups end on the same step: the second must not be reported by a deleted helper.
+    own->AddFadeInCell(1, &sprite, false, TRANSITION_LINEAR, true, 0.5f, 0.0f);
+    own->AddFadeInCell(2, &sprite, false, TRANSITION_LINEAR, true, 0.5f, 0.0f);
+    own->Start(1, 1.0f);
+    own->Start(2, 1.0f);
+    int reports = 0;
+    ended.onEnded = [&]
+    {
+        ++reports;
+        delete own;
+        own = nullptr;
+    };
+    GameTime time;
+    time.deltaSeconds = 0.25f;
+    for (int frame = 0; frame < 8 && own; ++frame)
+    {
+        registry.Process(0.25f);
+        own->Process(time);
+    }
+    EXPECT_EQ(own, nullptr);
+    EXPECT_EQ(reports, 1);
+}

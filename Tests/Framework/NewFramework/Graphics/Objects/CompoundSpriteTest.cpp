@@ -298,3 +298,104 @@ TEST_F(CompoundSpriteTest, DestroyingTheChildrenLeavesASafeEmptySprite)
     sprite.Draw(true);
     EXPECT_EQ(events.looped, 1);
 }
+
+namespace
+{
+// Deletes the compound sprite it watches from inside the chosen kind of event, and counts the
+// events that still come from the sprite after that (a use after free, which ASan reports too).
+struct DeletingObserver : CObserver<CAnimationEndedEvent>,
+                          CObserver<CAnimationLoopedEvent>,
+                          CObserver<CAnimationTimedEvent>
+{
+    enum Kind
+    {
+        Ended,
+        Looped,
+        Timed
+    };
+
+    DeletingObserver(CEventManager* manager, Kind kind) : deleteOn(kind)
+    {
+        CObserver<CAnimationEndedEvent>::Subscribe(manager);
+        CObserver<CAnimationLoopedEvent>::Subscribe(manager);
+        CObserver<CAnimationTimedEvent>::Subscribe(manager);
+    }
+    void HandleEvent(CAnimationEndedEvent* event) override { Heard(Ended, event->m_sprite); }
+    void HandleEvent(CAnimationLoopedEvent* event) override { Heard(Looped, event->m_sprite); }
+    void HandleEvent(CAnimationTimedEvent* event) override { Heard(Timed, event->m_sprite); }
+
+    void Heard(Kind kind, CCompoundSprite* sprite)
+    {
+        if (deleted)
+            ++heardAfterDeletion;
+        else if (kind == deleteOn && sprite == watched)
+        {
+            delete watched;
+            deleted = true;
+        }
+    }
+
+    Kind deleteOn;
+    CCompoundSprite* watched = nullptr;
+    bool deleted = false;
+    int heardAfterDeletion = 0;
+};
+} // namespace
+
+TEST_F(CompoundSpriteTest, AnObserverMayDeleteTheSpriteInsideEachEvent)
+{
+    // Events at 1 and 2: a step over both sends the second only if the sprite survived the first.
+    const std::string timed = R"([{"Time": 1, "Key": "TimedEvent", "String": "a"},
+                                  {"Time": 2, "Key": "TimedEvent", "String": "b"}])";
+    const struct
+    {
+        const char* name;
+        DeletingObserver::Kind kind;
+        void (*play)(CAnimationSystem&);
+        bool recursive; // processed as a child of a node, not on its own
+    } cases[] = {
+        {"ended playing once", DeletingObserver::Ended, [](CAnimationSystem& a) { a.PlayOnce(false); }, false},
+        {"ended playing backwards", DeletingObserver::Ended,
+         [](CAnimationSystem& a)
+         {
+             a.SetTime(3.0f, false);
+             a.PlayReverse(false, -1.0f);
+         },
+         false},
+        {"looped", DeletingObserver::Looped, [](CAnimationSystem& a) { a.PlayLooping(false); }, false},
+        {"timed", DeletingObserver::Timed, [](CAnimationSystem& a) { a.PlayLooping(false); }, false},
+        {"ended, as a child", DeletingObserver::Ended, [](CAnimationSystem& a) { a.PlayOnce(false); }, true},
+        {"timed, as a child", DeletingObserver::Timed, [](CAnimationSystem& a) { a.PlayOnce(false); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CEventManager manager;
+        DeletingObserver observer(&manager, c.kind);
+        CBasePositionableObject parent;
+        auto* sprite = new CCompoundSprite(CVec2(0, 0), Slide(4, timed), &manager);
+        sprite->SetParent(&parent);
+        CBasePositionableObject sibling;
+        sibling.SetParent(&parent);
+        observer.watched = sprite;
+        c.play(*sprite->GetAnimation());
+
+        for (int frame = 0; frame < 8 && !observer.deleted; ++frame)
+            if (c.recursive)
+                parent.ProcessRecursive(Step(2.5f));
+            else
+                sprite->Process(Step(2.5f));
+        EXPECT_TRUE(observer.deleted) << "the event never came";
+        EXPECT_EQ(observer.heardAfterDeletion, 0);
+        EXPECT_EQ(parent.GetChildren().size(), 1u) << "the sibling stays";
+    }
+}
+
+TEST_F(CompoundSpriteTest, BindingTheTextureNeedsAFrameOnTheSpriteOrAnActor)
+{
+    CCompoundSprite compound(CVec2(0, 0), Slide(4), nullptr);
+    EXPECT_TRUE(compound.GetActor(0)->BindTexture());
+    EXPECT_TRUE(compound.BindTexture());
+    EXPECT_FALSE(CCompoundSprite(CVec2(0, 0), nullptr, nullptr).BindTexture());
+    EXPECT_FALSE(CSprite(nullptr, false, 0, 0).BindTexture());
+}

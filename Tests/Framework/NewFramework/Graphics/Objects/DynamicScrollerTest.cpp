@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -75,8 +76,11 @@ protected:
         GameTime time;
         time.deltaSeconds = dt;
         transitions.Process(dt);
-        scroller->ProcessTouches(time);
-        scroller->Process(time);
+        // A delegate may have deleted the scroller.
+        if (scroller)
+            scroller->ProcessTouches(time);
+        if (scroller)
+            scroller->Process(time);
         input.EndFrame();
     }
     void Frames(float seconds, float dt = 1.0f / 60.0f)
@@ -296,6 +300,89 @@ TEST_F(DynamicScrollerTest, ReleasesCloseToTheStartAreTaps)
         EXPECT_EQ(recorder.calls, c.expected) << c.dragEnabled << " " << c.moved;
     }
     EXPECT_GT(recorder.touches, 0);
+}
+
+namespace
+{
+// Deletes the scroller from inside the chosen notification; counts what it still hears after.
+struct DeletingDelegate : CDynamicScrollerDelegate
+{
+    void CentredItemChanged(CDynamicScroller*, int32_t) override { Heard("centred"); }
+    void ItemTapped(CDynamicScroller*, int32_t) override { Heard("tap"); }
+    void ItemDoubleTapped(CDynamicScroller*, int32_t) override { Heard("double"); }
+    void ItemDraggedSideways(CDynamicScroller*, int32_t) override { Heard("sideways"); }
+    void ItemTouched(CDynamicScroller*, int32_t) override { Heard("touched"); }
+    void Heard(const std::string& what)
+    {
+        if (!owner)
+            ++heardAfterDeletion;
+        else if (what == deleteOn)
+        {
+            std::unique_ptr<CDynamicScroller>* scroller = owner;
+            owner = nullptr;
+            scroller->reset();
+        }
+    }
+
+    std::string deleteOn;
+    std::unique_ptr<CDynamicScroller>* owner = nullptr;
+    int heardAfterDeletion = 0;
+};
+} // namespace
+
+TEST_F(DynamicScrollerTest, ADelegateMayDeleteTheScrollerInsideEachNotification)
+{
+    const struct
+    {
+        const char* deleteOn;
+        std::function<void()> play;
+    } cases[] = {
+        {"tap", [this] { Tap(CentreX); }},
+        {"double",
+         [this]
+         {
+             scroller->SetDoubleTap(true, 0.2f);
+             Tap(CentreX);
+             Tap(CentreX);
+         }},
+        {"tap", // reported a window later, from the frame's processing
+         [this]
+         {
+             scroller->SetDoubleTap(true, 0.2f);
+             Tap(CentreX);
+             Frames(0.5f);
+         }},
+        {"touched",
+         [this]
+         {
+             Press(CentreX);
+             Frame();
+         }},
+        {"centred", [this] { DragLeft(300.0f); }},
+        {"sideways",
+         [this]
+         {
+             scroller->SetSidewaysCheck(true, 45.0f);
+             Press(CentreX);
+             Frame();
+             MoveTo(CentreX, CentreY - 40.0f);
+             Frame();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.deleteOn);
+        SetUp();
+        DeletingDelegate deleting;
+        deleting.deleteOn = c.deleteOn;
+        deleting.owner = &scroller;
+        scroller->AddDelegate(&deleting);
+        c.play();
+        EXPECT_EQ(scroller, nullptr) << "the notification never came";
+        EXPECT_EQ(deleting.heardAfterDeletion, 0);
+        input.Reset();
+        TearDown();
+    }
 }
 
 TEST_F(DynamicScrollerTest, SidewaysDragIsReportedInsteadOfScrolling)

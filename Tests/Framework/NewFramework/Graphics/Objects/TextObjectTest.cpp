@@ -359,6 +359,7 @@ TEST_F(TextObjectTest, ExplodedTextMakesOneCentredLetterPerGlyph)
     EXPECT_EQ(text.GetLetters()[2]->GetText(), "C");
     EXPECT_EQ(text.GetLetters()[2]->GetVertices()[0].x, -4.0f);
     EXPECT_EQ(text.GetLetters()[1]->GetVertices()[0].colour, Red);
+    EXPECT_EQ(text.GetLetterOffsets(), (std::vector<CVec2>{{5, 10}, {15, 10}, {35, 10}}));
 
     text.Draw(true);
     const auto batches = Batches();
@@ -370,6 +371,8 @@ TEST_F(TextObjectTest, ExplodedTextMakesOneCentredLetterPerGlyph)
     text.SetText("XY");
     text.RefreshVertices();
     EXPECT_EQ(text.GetLetters().size(), 2u);
+    EXPECT_EQ(text.GetLetterOffsets().size(), 2u);
     text.DestroyChildren();
     EXPECT_TRUE(text.GetLetters().empty());
+    EXPECT_TRUE(text.GetLetterOffsets().empty());
 }

@@ -1,6 +1,7 @@
 #include "Events/Observer.h"
 #include "Networking/Core/ConnectionEndedEvent.h"
 #include "Networking/Core/ConnectionManager.h"
+#include "Networking/Core/DatagramFraming.h"
 #include "Platform/Core.h"
 #include "Support/LogCapture.h"
 
@@ -529,6 +530,49 @@ TEST_F(ConnectionManagerNetTest, MalformedDatagramFloodEndsTheUdpConnection)
         raw.send_to(asio::buffer(junk), target);
     ASSERT_TRUE(PumpUntil([&] { return serverSide->HasEnded(accepted); }));
     EXPECT_EQ(serverSide->EndReason(accepted), ConnectionEnd_ReadError);
+}
+
+TEST_F(ConnectionManagerNetTest, AClientReconnectingFromTheSameAddressWithANewIdIsAccepted)
+{
+    auto serverSide = std::make_shared<Recorder>();
+    ConnectionHandle listener = server->Listen("127.0.0.1", 0, eKind::Udp, serverSide);
+    asio::io_context io;
+    asio::ip::udp::socket raw(io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::udp::endpoint target(asio::ip::make_address("127.0.0.1"), server->GetLocalPort(listener));
+    auto hello = [&](uint32_t connectionId, uint32_t sequence)
+    {
+        Bytes datagram;
+        DatagramFraming::Append(DatagramFraming::eKind::Hello, connectionId, sequence, nullptr, 0, datagram);
+        raw.send_to(asio::buffer(datagram), target);
+    };
+    hello(9, 1);
+    ASSERT_TRUE(PumpUntil([&] { return serverSide->LastAccepted() != 0; }));
+    const ConnectionHandle old = serverSide->LastAccepted();
+
+    // The client restarted on the same port with a new id and repeats its hello more often than
+    // the malformed-datagram limit allows, while the old connection is still open.
+    for (uint32_t sequence = 1; sequence <= 40; ++sequence)
+        hello(10, sequence);
+    ASSERT_TRUE(PumpUntil([&] { return serverSide->LastAccepted() != old; }));
+    const ConnectionHandle fresh = serverSide->LastAccepted();
+    Pump(0.3);
+    EXPECT_FALSE(serverSide->HasEnded(old));
+    EXPECT_FALSE(serverSide->HasEnded(fresh));
+
+    // Each connection acknowledged under its own id.
+    std::map<uint32_t, int> acks;
+    raw.non_blocking(true);
+    uint8_t buffer[64];
+    boost::system::error_code error;
+    while (size_t bytes = raw.receive(asio::buffer(buffer), 0, error))
+    {
+        DatagramFraming::SDatagram datagram;
+        if (DatagramFraming::Parse(buffer, bytes, sizeof(buffer), datagram) == DatagramFraming::eParseResult::Ok &&
+            datagram.kind == DatagramFraming::eKind::HelloAck)
+            ++acks[datagram.connectionId];
+    }
+    EXPECT_EQ(acks.count(9), 1u);
+    EXPECT_GE(acks[10], 1);
 }
 
 TEST_F(ConnectionManagerNetTest, ReconnectTable)

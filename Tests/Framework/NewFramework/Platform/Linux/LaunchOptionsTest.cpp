@@ -9,7 +9,8 @@ TEST(LaunchOptions, ParsesEveryOption)
     ASSERT_TRUE(
         ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
                             "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png", "--asset-root", "pack",
-                            "--play-music", "loop.ogg", "--play-sound", "pop.wav", "--demo", "render"},
+                            "--play-music", "loop.ogg", "--play-sound", "pop.wav", "--demo", "render",
+                            "--safe-area", "44,0,44.5,21", "skyrally://open/shop?item=3"},
                            options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -24,6 +25,11 @@ TEST(LaunchOptions, ParsesEveryOption)
     EXPECT_EQ(options.playMusic, "loop.ogg");
     EXPECT_EQ(options.playSound, "pop.wav");
     EXPECT_EQ(options.demo, "render");
+    EXPECT_FLOAT_EQ(options.safeArea.left, 44.0f);
+    EXPECT_FLOAT_EQ(options.safeArea.top, 0.0f);
+    EXPECT_FLOAT_EQ(options.safeArea.right, 44.5f);
+    EXPECT_FLOAT_EQ(options.safeArea.bottom, 21.0f);
+    EXPECT_EQ(options.openedUrl, "skyrally://open/shop?item=3");
 }
 
 TEST(LaunchOptions, RefusesBadValues)
@@ -34,7 +40,9 @@ TEST(LaunchOptions, RefusesBadValues)
         {"--size", "8x8"},    {"--size", "99999x100"}, {"--capture", "60"},
         {"--capture", "x:f"}, {"--capture", "5:"},     {"--asset-root"},
         {"--play-music"},     {"--play-sound", ""},    {"--demo"},
-        {"--demo", "nothing"}, {"--bogus"}};
+        {"--demo", "nothing"}, {"--bogus"},           {"--safe-area"},
+        {"--safe-area", "1,2,3"}, {"--safe-area", "1,2,3,4,5"}, {"--safe-area", "1,-2,3,4"},
+        {"--safe-area", "1,nan,3,4"}, {"--safe-area", "1,,3,4"}, {"http://elsewhere"}};
     for (const auto& args : bad)
     {
         SLaunchOptions options;

@@ -158,14 +158,18 @@ TEST(Path, HintedSearchAgreesWithTheFullOne)
     const float length = path.GetLength();
 
     SPathLocation previous;
+    // Walking back into the first node keeps the link of the hint, which a full search from the
+    // start has not entered yet: from there on only the places agree.
+    const float firstNodeEnd = 20.0f;
     auto check = [&](float distance)
     {
+        const bool backIntoFirstNode = distance < previous.distance && distance < firstNodeEnd;
         const SPathLocation hinted = path.GetPositionAtDistanceFrom(distance, previous);
         const SPathLocation full = path.GetPositionAtDistance(distance);
         EXPECT_NEAR(hinted.position.x, full.position.x, 1e-4f) << distance;
         EXPECT_NEAR(hinted.position.y, full.position.y, 1e-4f) << distance;
         // Past the end the hinted search still names the link that entered the last node.
-        if (distance < length)
+        if (distance < length && !backIntoFirstNode)
         {
             EXPECT_EQ(hinted.flags & ~uint32_t(PATH_LOCATION_HIDDEN | PATH_LOCATION_SPEED_MULT),
                       full.flags & ~uint32_t(PATH_LOCATION_HIDDEN))
@@ -191,6 +195,39 @@ TEST(Path, HintedSearchAgreesWithTheFullOne)
     stale.fromPoint = stale.toPoint = 9;
     stale.distance = 100;
     EXPECT_EQ(path.GetPositionAtDistanceFrom(5, stale).position, CVec2(5, 0));
+}
+
+TEST(Path, GoingBackIntoTheFirstNodeKeepsTheLinkOfTheHint)
+{
+    const CSparseGraph graph = TwoNodes(1);
+    CPath path(&graph);
+    path.SetNodes({0, 1});
+    const SPathLocation inB = path.GetPositionAtDistanceFrom(17.5f, SPathLocation());
+    ASSERT_EQ(inB.drawLayer, 2);
+
+    // Knocked back from B into A: the link A -> B and its draw layer stay.
+    const SPathLocation back = path.GetPositionAtDistanceFrom(5, inB);
+    EXPECT_EQ(back.position, CVec2(5, 0));
+    EXPECT_EQ(back.fromNode, 0);
+    EXPECT_EQ(back.fromPoint, 0);
+    EXPECT_EQ(back.toNode, 0);
+    EXPECT_EQ(back.toPoint, 1);
+    EXPECT_EQ(back.linkStart, 0);
+    EXPECT_EQ(back.linkEnd, 1);
+    EXPECT_EQ(back.flags, 1u);
+    EXPECT_EQ(back.drawLayer, 2);
+    // Before the start too.
+    EXPECT_EQ(path.GetPositionAtDistanceFrom(-3, inB).drawLayer, 2);
+
+    // A walk that never left A has no link to keep; a full search names none either.
+    const SPathLocation inA = path.GetPositionAtDistanceFrom(8, SPathLocation());
+    EXPECT_EQ(path.GetPositionAtDistanceFrom(5, inA).drawLayer, 1);
+    EXPECT_EQ(path.GetPositionAtDistanceFrom(5, inA).linkStart, -1);
+    EXPECT_EQ(path.GetPositionAtDistance(5).drawLayer, 1);
+
+    // Back into B from past the end names the link into B as before.
+    const SPathLocation end = path.GetPositionAtDistanceFrom(30, SPathLocation());
+    EXPECT_EQ(path.GetPositionAtDistanceFrom(17.5f, end).drawLayer, 2);
 }
 
 TEST(Path, EmptyAndRefusedRoutes)
