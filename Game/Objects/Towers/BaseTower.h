@@ -4,6 +4,15 @@
 
 class CPuffet;
 
+// The tower last credited with popping a puffet: its type and its upgrade word.
+struct SPoppedByTower
+{
+    uint64_t TowerType = 0;
+    uint32_t UpgradeWord = 0;
+
+    bool operator==(const SPoppedByTower&) const = default;
+};
+
 // A tower on the map, as far as puffets and their effects meet it: its type and levels, the
 // pops it is credited with and the count of holders that keep it alive.
 class CBaseTower
