@@ -19,6 +19,9 @@ public:
 
     explicit CPuffetFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
+    // Remembers the file so that bad data is logged with its name.
+    SPuffetInfo* GetInfo(const std::string& name) override;
+    using CBaseFactory::GetInfo;
     std::unique_ptr<SPuffetInfo> Create(const json_spirit::mObject& object) override;
     std::unique_ptr<CPuffet> Instantiate(SPuffetInfo* info, int32_t value) override;
 
@@ -35,9 +38,12 @@ public:
     const std::string& GetStopKey() const { return StopKey; }
 
 private:
+    void ReadKeys(SPuffetInfo& info, const json_spirit::mObject& object);
     void ReadSprites(SPuffetInfo& info, const json_spirit::mObject& object);
+    void ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mObject& object);
     SCompoundSprite* LoadSprite(const std::string& fileName);
     CEventManager* Events() const;
 
     std::string StopKey;
+    std::string CurrentFile;
 };

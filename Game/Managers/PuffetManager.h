@@ -13,6 +13,8 @@
 
 class CPath;
 class CPopEffectPool;
+class CPuffetFactory;
+class IEvent;
 
 // Owns every live puffet of a game: places new ones on their path, steps them, lets them
 // escape, pops them into their children, replaces regrowing ones and deletes retired ones one
@@ -91,16 +93,27 @@ private:
     bool IsAcceptable(const CPuffet& puffet) const;
     static bool IsInRange(const CPuffet& puffet, float x, float y, float radius);
     void PlaceNew(CPuffet* puffet, CPath* path);
-    void StepPuffet(CPuffet* puffet, size_t& index, std::vector<CPuffet*>& arrivals);
-    void PlaceLikeParent(CPuffet* parent, CPuffet* child, float distance);
-    void InheritFrom(CPuffet* parent, CPuffet* child);
+    bool StepPuffet(CPuffet* puffet, const GameTime& time);
+    // A child or replacement takes the parent's place, age and memories.
+    static void PlaceLikeParent(const CPuffet& parent, CPuffet& child, float distance);
+    static void InheritMemory(const CPuffet& parent, CPuffet& child);
+    static void InheritEffects(const CPuffet& parent, CPuffet& child, bool firstChild);
+    CPuffetFactory* Factory() const;
     void PlayPopSound(uint32_t puffetType);
     void EraseAt(size_t index) { Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index)); }
     void SendEvent(IEvent* event) const;
     void UnlinkAll();
-    template <typename Better> CPuffet* FindOrdered(const SCellRange& cells, bool ranged, float x, float y,
-                                                    float radius, bool fromTail, Better better);
-    CPuffet* FindStrongestIn(const SCellRange& cells, bool ranged, float x, float y, float radius);
+    struct SQuery
+    {
+        bool Ranged = false;
+        float X = 0.0f, Y = 0.0f, Radius = 0.0f;
+    };
+    template <typename List, typename Better>
+    CPuffet* BestIn(List& list, bool fromTail, CPuffet* best, const SQuery& query, Better better);
+    template <typename Better>
+    CPuffet* BestOfDistance(const SCellRange& cells, const SQuery& query, bool fromTail, Better better);
+    CPuffet* BestOfStrength(const SCellRange& cells, const SQuery& query);
+    template <typename Visit> void ForEachInCells(const SCellRange& cells, Visit visit);
 
     CTargetingFilter* CurrentFilter;
     CPuffetTargetingFilter DefaultFilter;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Objects/Maps/Paths/Path.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
 #include <boost/intrusive/list_hook.hpp>
@@ -132,8 +133,7 @@ public:
     bool IsBoss = false;
     int32_t BaseCashValue = 1;
     float CashValue = 1.0f;
-    uint64_t PoppedByTowerType = 0;
-    uint32_t PoppedByTowerUpgrades = 0;
+    SPoppedByTower PoppedByTower;
     uint32_t LastDamageType = 0;
     CPath* Path = nullptr;
     float Distance = 0.0f;
@@ -144,7 +144,7 @@ public:
 private:
     int32_t CurrentRound() const;
     void SendDamagedEvent(bool damaged, float amount);
-    void PlayCue(const char* cue) const;
+    static void PlayCue(int32_t cue);
     void UpdatePictureForHealth(float effective);
     void RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found);
     void UpdateVisibilityUnderground(bool wasOpen);
