@@ -4,7 +4,11 @@
 
 class CCloudSaveSystem;
 class CFakeSubscriptionManager;
+class CGameRules;
 class CPlayerProfileV1;
+class CPuffetFactory;
+class CPuffetManager;
+class CRoundManager;
 class CTowerFactory;
 
 // The one object through which the game reaches the engine services (copied from the
@@ -29,4 +33,9 @@ public:
     CFakeSubscriptionManager* m_pFakeSubscriptions = nullptr;
     // The tower definitions, from the tower factory once it exists; not owned.
     CTowerFactory* m_pTowerFactory = nullptr;
+    CPuffetManager* m_pPuffetManager = nullptr;
+    CPuffetFactory* m_pPuffetFactory = nullptr;
+    CRoundManager* m_pRoundManager = nullptr;
+    // The rules of the game being played; not owned.
+    CGameRules* m_pGameRules = nullptr;
 };
