@@ -42,7 +42,9 @@ public:
 class CPuffetUpgradedEvent : public CBasePuffetEvent
 {
 public:
-    CPuffetUpgradedEvent(CPuffet* puffet, CPuffet* newPuffet) : CBasePuffetEvent(puffet), NewPuffet(newPuffet) {}
+    CPuffetUpgradedEvent(CPuffet* puffet, CPuffet* newPuffet) : CBasePuffetEvent(puffet), NewPuffet(newPuffet)
+    {
+    }
     CPuffet* NewPuffet;
 };
 

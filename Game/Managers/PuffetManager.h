@@ -26,12 +26,10 @@ public:
     static constexpr int32_t GridRows = 16;
     static constexpr uint32_t PopEffectCount = 40;
 
-    using tDistanceList =
-        boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByDistanceHook>,
-                               boost::intrusive::constant_time_size<false>>;
-    using tStrengthList =
-        boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByStrengthHook>,
-                               boost::intrusive::constant_time_size<false>>;
+    using tDistanceList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByDistanceHook>,
+                                                 boost::intrusive::constant_time_size<false>>;
+    using tStrengthList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByStrengthHook>,
+                                                 boost::intrusive::constant_time_size<false>>;
 
     CPuffetManager();
     ~CPuffetManager() override;

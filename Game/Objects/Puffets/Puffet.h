@@ -17,10 +17,12 @@ struct SPuffetInfo;
 
 struct SByDistanceListTag;
 struct SByStrengthListTag;
-using PuffetByDistanceHook = boost::intrusive::list_base_hook<boost::intrusive::tag<SByDistanceListTag>,
-                                                              boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
-using PuffetByStrengthHook = boost::intrusive::list_base_hook<boost::intrusive::tag<SByStrengthListTag>,
-                                                              boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using PuffetByDistanceHook =
+    boost::intrusive::list_base_hook<boost::intrusive::tag<SByDistanceListTag>,
+                                     boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using PuffetByStrengthHook =
+    boost::intrusive::list_base_hook<boost::intrusive::tag<SByStrengthListTag>,
+                                     boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
 // A ring of the last N ids, oldest overwritten first.
 template <uint32_t N> struct SIdRing
