@@ -1,7 +1,9 @@
 #include "Game/Factories/GameRuleFactory.h"
 
+#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/SpecialsManager.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 
@@ -273,4 +275,16 @@ TEST_F(RuleFactoryFixture, LevelOffsetsOfTheWrongLengthAreReported)
     EXPECT_EQ(rules->PuffetLevelOffsets[1], 3);
     EXPECT_EQ(rules->PuffetLevelOffsets[2], 2);
     EXPECT_EQ(rules->PuffetLevelOffsets[0], 0);
+}
+
+TEST_F(RuleFactoryFixture, PremiumRewardOfAModeList)
+{
+    Mode("Default/Default.mode", R"({"Rules":{"Reward":{"ZedezoMoney":70,"ZedezoMoneyMultiplier":1.5}}})");
+    Mode("Maps/m.mode", R"({"Rules":{"Reward":{"ModeZedezoMoneyMultiplier":1.1}}})");
+    IBasePointers services;
+    services.m_pFileIO = files.io.get();
+    CGameSystemPointers registry(services, {});
+    CSpecialsManager::GetInstance()->ClearSpecials();
+    EXPECT_EQ(GetZedezoMoneyRewardForMode(&registry, {"Default/Default.mode", "Maps/m.mode"}), 115u); // 115.5
+    EXPECT_EQ(GetZedezoMoneyRewardForMode(&registry, {}), 0u);
 }
