@@ -109,6 +109,7 @@ void CGameRuleFactory::ReadRules(SGameRulesInfo& target, const mObject& object)
     {
         UseObject(&object);
         mObject rules;
+        m_Section = "Rules";
         Reader.Read(rules, "Rules");
         if (!CurrentInfo && !m_Adjusting)
             ReportMissingFirstKeys(rules);
@@ -116,7 +117,7 @@ void CGameRuleFactory::ReadRules(SGameRulesInfo& target, const mObject& object)
     }
     catch (const std::exception& error)
     {
-        SKY_LOG("Game mode \"%s\": %s", m_Source.c_str(), error.what());
+        SKY_LOG("Game mode \"%s\", \"%s\": %s", m_Source.c_str(), m_Section.c_str(), error.what());
     }
     Reader.ClearSources();
 }
@@ -204,6 +205,7 @@ void CGameRuleFactory::ReadFlagNames(uint64_t& flags, const char* key, const cha
     mArray list;
     if (!Reader.ReadIfPresent(list, key))
         return;
+    m_Section = key;
     UseArray(&list);
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -223,6 +225,7 @@ void CGameRuleFactory::ReadPuffetLevelOffsets(SGameRulesInfo& target, const mObj
     mArray offsets;
     if (!Reader.ReadIfPresent(offsets, "PuffetLevelOffsets"))
         return;
+    m_Section = "PuffetLevelOffsets";
     if (offsets.size() != LevelOffsetCount)
     {
         const std::string message =
@@ -248,6 +251,7 @@ void CGameRuleFactory::ReadLockedUpgrades(SGameRulesInfo& target, const mObject&
     mArray entries;
     if (!Reader.ReadIfPresent(entries, "LockedUpgrades"))
         return;
+    m_Section = "LockedUpgrades";
     for (size_t i = 0; i < entries.size(); ++i)
     {
         UseArray(&entries);
@@ -275,6 +279,7 @@ void CGameRuleFactory::ReadHealthModifiers(SGameRulesInfo& target, const mObject
     mObject modifiers;
     if (!Reader.ReadIfPresent(modifiers, "PuffetInitialHealthModifier"))
         return;
+    m_Section = "PuffetInitialHealthModifier";
     // Plain values in either mode: the entries replace, never add.
     Reader.ClearSources();
     Reader.PropertyObject = &modifiers;
@@ -297,6 +302,7 @@ void CGameRuleFactory::ReadCashRoundModifiers(SGameRulesInfo& target, const mObj
     mArray entries;
     if (!Reader.ReadIfPresent(entries, "CashRoundModifiers"))
         return;
+    m_Section = "CashRoundModifiers";
     Reader.ClearSources();
     Reader.PropertyArray = &entries;
     target.CashRoundModifiers.clear();

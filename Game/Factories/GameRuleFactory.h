@@ -57,8 +57,9 @@ private:
     void ReportMissingFirstKeys(const json_spirit::mObject& rules) const;
 
     bool m_Adjusting = false;
-    // What is being read, for the log.
+    // What is being read, for the log: the file (or key) and its member.
     std::string m_Source;
+    std::string m_Section;
 };
 
 // The premium currency a list of mode files rewards, with the active zedezo-money special.

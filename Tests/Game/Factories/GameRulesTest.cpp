@@ -213,7 +213,7 @@ TEST_F(RuleFactoryFixture, CompositionOfModeFiles)
     SGameRulesInfo* bad = factory.GetInfo("Bad.mode");
     EXPECT_EQ(bad->TargetRound, 60);
     EXPECT_FLOAT_EQ(bad->PuffetInitialHealthModifier[PuffetType::Red], 2.0f);
-    EXPECT_TRUE(log.Contains("Bad.mode"));
+    EXPECT_TRUE(log.Contains("Game mode \"Bad.mode\", \"LockedTowers\""));
 }
 
 TEST_F(RuleFactoryFixture, FirstFileWithoutTheSixKeysIsLoggedAndGivesPlainValues)
