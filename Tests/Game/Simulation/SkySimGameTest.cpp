@@ -1,4 +1,7 @@
+#include "Support/TempFolder.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -6,10 +9,11 @@
 namespace
 {
 // The lines skysim prints on the shipped content, read through the data archive.
-std::vector<std::string> RunSkySim(const std::string& arguments)
+std::vector<std::string> RunSkySim(const std::string& arguments,
+                                   const std::string& root = SKYRALLY_ASSET_ROOT)
 {
-    const std::string command = std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT + " " +
-                                arguments + " 2>/dev/null";
+    const std::string command =
+        std::string(SKYRALLY_SKYSIM) + " --asset-root " + root + " " + arguments + " 2>/dev/null";
     std::vector<std::string> lines;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -47,6 +51,15 @@ TEST(SkySimGameTest, RedsWalkTheLaneAndEscape)
         << (lines.empty() ? "" : lines.back());
     EXPECT_EQ(lines.size(), 40u + 5u + 1u); // a line per second, per escape and the end
     EXPECT_EQ(RunSkySim("--map zedezo_lane --difficulty Medium --wave 5R@0/5 --seconds 40"), lines);
+
+    // The data archive alone holds everything the game reads.
+    TempFolder archiveOnly;
+    std::filesystem::create_directories(archiveOnly / "Assets");
+    std::filesystem::copy_file(std::string(SKYRALLY_ASSET_ROOT) + "/Assets/ZLT5.jet",
+                               archiveOnly / "Assets/ZLT5.jet");
+    EXPECT_EQ(
+        RunSkySim("--map zedezo_lane --difficulty Medium --wave 5R@0/5 --seconds 40", archiveOnly.Path()),
+        lines);
 }
 
 TEST(SkySimGameTest, HitsPopWholeCeramicTrees)
