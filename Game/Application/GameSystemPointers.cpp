@@ -5,7 +5,6 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
-#include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 
 namespace
