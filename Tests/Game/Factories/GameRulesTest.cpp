@@ -4,6 +4,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 
@@ -287,4 +288,56 @@ TEST_F(RuleFactoryFixture, PremiumRewardOfAModeList)
     CSpecialsManager::GetInstance()->ClearSpecials();
     EXPECT_EQ(GetZedezoMoneyRewardForMode(&registry, {"Default/Default.mode", "Maps/m.mode"}), 115u); // 115.5
     EXPECT_EQ(GetZedezoMoneyRewardForMode(&registry, {}), 0u);
+}
+
+TEST(GameRulesTest, ShippedDifficultiesPriceTheDesignExamples)
+{
+    CLinuxFileIO files;
+    files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
+    struct Case
+    {
+        const char* difficulty;
+        int32_t targetRound;
+        int32_t tower180;
+        int32_t upgrade120;
+    };
+    const Case cases[] = {{"Easy", 36, 160, 110},
+                          {"Medium", 54, 180, 120},
+                          {"Hard", 72, 200, 130},
+                          {"Zarodazeze", 80, 225, 150}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        CGameRuleFactory factory;
+        factory.AssignServices(nullptr, nullptr, &files);
+        LogCapture log;
+        const std::unique_ptr<CGameRules> rules = factory.Instantiate(
+            factory.Compose({"Default/Default.mode", std::string("Difficulty/") + c.difficulty + ".mode",
+                             "Maps/zedezo_lane.mode"}),
+            0);
+        ASSERT_NE(rules, nullptr);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(rules->TargetRound, c.targetRound);
+        EXPECT_TRUE(rules->CanEarnMoney && rules->CanSave && rules->PauseBetweenRounds);
+        EXPECT_EQ(rules->GetTowerPrice(TowerType::ZodaZuzeve, 180, {}), c.tower180);
+        EXPECT_EQ(rules->GetUpgradePrice(TowerType::ZodaZuzeve, 120, {}), c.upgrade120);
+        EXPECT_FLOAT_EQ(rules->GetCashRoundModifier(1), 1.0f);
+    }
+}
+
+TEST(GameRulesTest, TestPackModesCompose)
+{
+    CLinuxFileIO files;
+    files.SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
+    CGameRuleFactory factory;
+    factory.AssignServices(nullptr, nullptr, &files);
+    const SGameRulesInfo* rules =
+        factory.Compose({"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode"});
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->TargetRound, 3);
+    EXPECT_EQ(rules->LoseLivesTimer, 0);
+    EXPECT_EQ(rules->XP, 20u);
+    EXPECT_EQ(rules->ZedezoMoney, 50u);
+    EXPECT_EQ(rules->TokensEasy, 2u);
+    EXPECT_FLOAT_EQ(CGameRules(*rules).GetCashRoundModifier(3), 2.0f);
 }
