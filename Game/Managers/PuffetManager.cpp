@@ -35,8 +35,8 @@ int32_t CellOf(float coordinate, float cellSize, int32_t offset, int32_t last)
 
 float SquaredDistance(const CPuffet& puffet, float x, float y)
 {
-    const float dx = puffet.GetX() - x;
-    const float dy = puffet.GetY() - y;
+    const float dx = puffet.Position().x - x;
+    const float dy = puffet.Position().y - y;
     return dx * dx + dy * dy;
 }
 } // namespace
@@ -371,18 +371,24 @@ void CPuffetManager::RebuildSpatialLists()
             LargeByStrength.push_back(*puffet);
             continue;
         }
-        const int32_t cell = ColumnOf(puffet->GetX()) * GridRows + RowOf(puffet->GetY());
+        const int32_t cell = ColumnOf(puffet->Position().x) * GridRows + RowOf(puffet->Position().y);
         DistanceGrid[cell].push_back(*puffet);
         StrengthGrid[cell].push_back(*puffet);
     }
     const auto further = [](const CPuffet& a, const CPuffet& b) { return IsFurtherAlong(a, b); };
     const auto stronger = [](const CPuffet& a, const CPuffet& b) { return IsStronger(a, b); };
+    // Puffets rarely overtake each other, so most lists are in order already.
+    const auto sortList = [](auto& list, const auto& order)
+    {
+        if (!std::is_sorted(list.begin(), list.end(), order))
+            list.sort(order);
+    };
     for (tDistanceList& cell : DistanceGrid)
-        cell.sort(further);
+        sortList(cell, further);
     for (tStrengthList& cell : StrengthGrid)
-        cell.sort(stronger);
-    LargeByDistance.sort(further);
-    LargeByStrength.sort(stronger);
+        sortList(cell, stronger);
+    sortList(LargeByDistance, further);
+    sortList(LargeByStrength, stronger);
 }
 
 CPuffetManager::SCellRange CPuffetManager::CellsAround(float x, float y, float radius) const
@@ -404,27 +410,24 @@ bool CPuffetManager::IsInRange(const CPuffet& puffet, float x, float y, float ra
 }
 
 // The first qualifying puffet of a sorted list that may replace the best so far (or the best).
+// The list is in the query's order, so once a candidate cannot beat the best none after it can.
 template <typename List, typename Better>
 CPuffet* CPuffetManager::BestIn(List& list, bool fromTail, CPuffet* best, const SQuery& query, Better better)
 {
-    const auto consider = [&](CPuffet& candidate)
+    const auto walk = [&](auto first, auto last)
     {
-        if (best && !better(candidate, *best))
-            return false;
-        return IsAcceptable(candidate) &&
-               (!query.Ranged || IsInRange(candidate, query.X, query.Y, query.Radius));
-    };
-    if (fromTail)
-    {
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
-            if (consider(*it))
-                return &*it;
+        for (; first != last; ++first)
+        {
+            CPuffet& candidate = *first;
+            if (best && !better(candidate, *best))
+                return best;
+            if ((!query.Ranged || IsInRange(candidate, query.X, query.Y, query.Radius)) &&
+                IsAcceptable(candidate))
+                return &candidate;
+        }
         return best;
-    }
-    for (CPuffet& candidate : list)
-        if (consider(candidate))
-            return &candidate;
-    return best;
+    };
+    return fromTail ? walk(list.rbegin(), list.rend()) : walk(list.begin(), list.end());
 }
 
 template <typename Better>
@@ -484,7 +487,7 @@ CPuffet* CPuffetManager::FindClosestInRange(float x, float y, float radius)
     float bestDistance = FarAway;
     const auto consider = [&](CPuffet& candidate)
     {
-        if (!IsAcceptable(candidate) || !IsInRange(candidate, x, y, radius))
+        if (!IsInRange(candidate, x, y, radius) || !IsAcceptable(candidate))
             return;
         const float squared = SquaredDistance(candidate, x, y);
         if (squared <= bestDistance)

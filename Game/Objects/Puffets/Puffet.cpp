@@ -70,26 +70,6 @@ uint32_t CPuffet::LastIssuedId()
     return LastPuffetId;
 }
 
-uint32_t CPuffet::GetType() const
-{
-    return Info ? Info->Type : 0;
-}
-
-uint32_t CPuffet::GetRPE() const
-{
-    return Info ? Info->RPE : 0;
-}
-
-float CPuffet::GetRadius() const
-{
-    return Info ? Info->Radius : 0.0f;
-}
-
-float CPuffet::GetHitRadiusAddon() const
-{
-    return Info ? Info->HitAddon : 0.0f;
-}
-
 int32_t CPuffet::CurrentRound() const
 {
     return SystemPointers && SystemPointers->m_pRoundManager

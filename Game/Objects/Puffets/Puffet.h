@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Factories/PuffetInfo.h"
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -13,7 +14,6 @@
 class CGameSystemPointers;
 class CPath;
 class CStatusEffect;
-struct SPuffetInfo;
 
 struct SByDistanceListTag;
 struct SByStrengthListTag;
@@ -74,10 +74,11 @@ public:
 
     void Process(const GameTime& time) override;
 
-    uint32_t GetType() const;
-    uint32_t GetRPE() const;
-    float GetRadius() const;
-    float GetHitRadiusAddon() const;
+    // The definition's numbers, read by every query for every candidate.
+    uint32_t GetType() const { return Info ? Info->Type : 0; }
+    uint32_t GetRPE() const { return Info ? Info->RPE : 0; }
+    float GetRadius() const { return Info ? Info->Radius : 0.0f; }
+    float GetHitRadiusAddon() const { return Info ? Info->HitAddon : 0.0f; }
     // "BaseSpeed" × ("SpeedMultiplier" + the rules' speed multiplier of the round); no effects.
     float GetSpeed() const;
     void MoveAlongPath(float seconds, float speed);
@@ -107,6 +108,9 @@ public:
     // Places the puffet on a path at a distance and fills its location.
     void PlaceOnPath(CPath* path, float distance);
 
+    // The sprite's position without a virtual call (puffets keep the base's position): queries
+    // read it for every candidate.
+    const CVec2& Position() const { return CBasePositionableObject::GetXY(); }
     uint32_t GetId() const { return Id; }
     CBasePositionableObject* GetHolder() const { return Holder.get(); }
     // The process-wide id counter (tests and the harness hash never read ids).

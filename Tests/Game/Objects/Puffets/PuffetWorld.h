@@ -76,7 +76,7 @@ protected:
         services.m_pEventManager = &events;
         services.m_pFileIO = files.io.get();
         services.m_pTransitions = &transitions;
-        registry = std::make_unique<CGameSystemPointers>(services, nullptr, nullptr);
+        registry = std::make_unique<CGameSystemPointers>(services, SGameSystemMembers{});
         registry->m_pPuffetFactory = &factory;
         registry->m_pPuffetManager = &manager;
         registry->m_pRoundManager = &rounds;
@@ -84,6 +84,14 @@ protected:
         manager.SetSystemPointers(registry.get());
         manager.CreatePopEffects();
         manager.SetSpawnPath(&path);
+    }
+
+    // The registry would delete what it names; these belong to the fixture.
+    ~PuffetWorld() override
+    {
+        registry->m_pPuffetFactory = nullptr;
+        registry->m_pPuffetManager = nullptr;
+        registry->m_pRoundManager = nullptr;
     }
 
     void Picture(const std::string& name, const std::string& cell)
