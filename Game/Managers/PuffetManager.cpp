@@ -210,6 +210,7 @@ void CPuffetManager::PopPuffet(CPuffet* puffet, std::vector<CPuffet*>& children,
     {
         CPuffet& child = *children[i];
         PlaceLikeParent(*puffet, child, distance);
+        child.TimeAlive = puffet->TimeAlive;
         InheritMemory(*puffet, child);
         if (overkill && puffet->Health < 0.0f)
         {
@@ -228,7 +229,6 @@ void CPuffetManager::PopPuffet(CPuffet* puffet, std::vector<CPuffet*>& children,
 
 void CPuffetManager::PlaceLikeParent(const CPuffet& parent, CPuffet& child, float distance)
 {
-    child.TimeAlive = parent.TimeAlive;
     if (!parent.Path)
         return;
     child.PlaceOnPath(parent.Path, distance);

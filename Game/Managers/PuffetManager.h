@@ -92,7 +92,7 @@ private:
     static bool IsInRange(const CPuffet& puffet, float x, float y, float radius);
     void PlaceNew(CPuffet* puffet, CPath* path);
     bool StepPuffet(CPuffet* puffet, const GameTime& time);
-    // A child or replacement takes the parent's place, age and memories.
+    // A child or replacement takes the parent's place and memories.
     static void PlaceLikeParent(const CPuffet& parent, CPuffet& child, float distance);
     static void InheritMemory(const CPuffet& parent, CPuffet& child);
     static void InheritEffects(const CPuffet& parent, CPuffet& child, bool firstChild);

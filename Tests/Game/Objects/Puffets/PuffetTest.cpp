@@ -1,8 +1,10 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/Puffets/StatusEffects/GlueStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/IceStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "PuffetWorld.h"
 
 namespace
@@ -184,4 +186,25 @@ TEST_F(PuffetTest, TheTargetingFilterTable)
     subtasks.AddRule(CTargetingFilter::FLAG_RULES, {1, uint64_t(1) << 3, 1});
     EXPECT_TRUE(subtasks.Passes(CEnabledSubtaskFilter::IndexObject(2)));
     EXPECT_FALSE(subtasks.Passes(CEnabledSubtaskFilter::IndexObject(3)));
+}
+
+TEST_F(PuffetTest, DamagePicksThePictureOfTheHealthLeftAndItsLook)
+{
+    Define(
+        "Ceramic", 107, "",
+        R"(, "InitialHealth": 14, "GraphicsAtDamageLevels": [[0.0, 12], [0.05, 9], [0.1, 6], [0.15, 3], [0.2, 0]])");
+    C_GameSFXManager::GetInstance()->StartRecording();
+    CPuffet* ceramic = Spawn("Ceramic", 100.0f);
+    EXPECT_EQ(ceramic->GetGraphicFrameForHealth(14), 0.0f);
+    EXPECT_EQ(ceramic->GetGraphicFrameForHealth(11), 0.05f);
+    EXPECT_EQ(ceramic->GetGraphicFrameForHealth(-5), 0.2f) << "below every level: the smallest level's";
+
+    ceramic->ApplyDamage(0, false, 3.0f);
+    EXPECT_FLOAT_EQ(ceramic->GetAnimation()->GetTime(), 0.05f);
+    ceramic->SetSkin(CPuffet::SKIN_REGROW); // four looks of five damage frames each
+    EXPECT_FLOAT_EQ(ceramic->GetAnimation()->GetTime(), 0.05f + 0.05f * 5 * 2);
+    ceramic->ApplyDamage(0, false, 0.0f);
+    EXPECT_EQ(C_GameSFXManager::GetInstance()->TakeRecordedCues(),
+              std::vector<int32_t>{SoundCue::CERAMIC_HIT})
+        << "a hit of no damage makes no sound";
 }
