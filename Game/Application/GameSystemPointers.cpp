@@ -1,33 +1,86 @@
 #include "Game/Application/GameSystemPointers.h"
 
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 
-CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, CPlayerProfileV1* playerProfile,
-                                         CCloudSaveSystem* cloudSave)
-    : IBasePointers(services), m_pPlayerProfile(playerProfile), m_pCloudSave(cloudSave),
-      m_pFakeSubscriptions(new CFakeSubscriptionManager())
+namespace
+{
+template <typename T> void DeleteMember(T*& member)
+{
+    delete member;
+    member = nullptr;
+}
+} // namespace
+
+CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SGameSystemMembers& members)
+    : IBasePointers(services), m_pPuffetManager(members.PuffetManager),
+      m_pWeaponTaskManager(members.WeaponTaskManager), m_pTowerManager(members.TowerManager),
+      m_pRoundManager(members.RoundManager), m_pPathManager(members.PathManager),
+      m_pAircraftManager(members.AircraftManager), m_pManualWeaponManager(members.ManualWeaponManager),
+      m_pOdysseyManager(members.OdysseyManager), m_pMasteryManager(members.MasteryManager),
+      m_pDailyQuestManager(members.DailyQuestManager), m_pDailyRewardsManager(members.DailyRewardsManager),
+      m_pTowerFactory(members.TowerFactory), m_pWeaponFactory{members.WeaponFactory, nullptr},
+      m_pPuffetFactory(members.PuffetFactory), m_pRoundFactory(members.RoundFactory),
+      m_pUpgradeFactory(members.UpgradeFactory), m_pSpecialtyFactory(members.SpecialtyFactory),
+      m_pLabFactory(members.LabFactory), m_pPuffetAbilityFactory(members.PuffetAbilityFactory),
+      m_pPlayerProfile(members.PlayerProfile), m_pCloudSave(members.CloudSave),
+      m_pAdManager(members.AdManager), m_pSocialLeaderboard(members.SocialLeaderboard),
+      m_pPuffetAbilities(members.PuffetAbilities), m_pBossManager(members.BossManager),
+      m_pPuffetvasionManager(members.PuffetvasionManager), m_pCrucibleManager(members.CrucibleManager),
+      m_pMixNMatchManager(members.MixNMatchManager),
+      m_pPreferredZedezoManager(members.PreferredZedezoManager),
+      m_pZedezoTeamManager(members.ZedezoTeamManager), m_pFakeSubscriptions(members.FakeSubscriptions)
 {
     DistributeSystemPointers();
 }
 
+// Members of subsystems still to come are null here and join these lists with them.
 CGameSystemPointers::~CGameSystemPointers()
 {
-    delete m_pFakeSubscriptions;
-    m_pFakeSubscriptions = nullptr;
-    delete m_pPlayerProfile;
-    m_pPlayerProfile = nullptr;
+    DeleteMember(m_pPuffetManager);
+    DeleteMember(m_pRoundManager);
+    DeleteMember(m_pTowerFactory);
+    DeleteMember(m_pPuffetFactory);
+    DeleteMember(m_pPlayerProfile);
+    // The plan manager is made with the registry and has nobody else to end it.
+    DeleteMember(m_pFakeSubscriptions);
 }
 
 void CGameSystemPointers::DistributeSystemPointers()
 {
+    if (m_pPuffetManager)
+        m_pPuffetManager->SetSystemPointers(this);
+    if (m_pPuffetFactory)
+        m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
-    m_pFakeSubscriptions->m_pSystemPointers = this;
+    if (m_pFakeSubscriptions)
+        m_pFakeSubscriptions->m_pSystemPointers = this;
+}
+
+void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
+{
+    if (m_pPuffetManager)
+        m_pPuffetManager->Process(time);
+}
+
+void CGameSystemPointers::ResetGameObjects()
+{
+    if (m_pPuffetManager)
+        m_pPuffetManager->Clear();
+    if (m_pRoundManager)
+        m_pRoundManager->Reset();
+    m_pMap = nullptr;
 }
 
 void CGameSystemPointers::LoadPlayerProfile()
 {
+    if (m_pPuffetManager)
+        m_pPuffetManager->CreatePopEffects();
     m_pPlayerProfile->LoadRankGateways(m_pFileIO);
     m_pPlayerProfile->Load(m_pFileIO, true);
 }

@@ -2,31 +2,176 @@
 
 #include "BaseApplication/BasePointers.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class C_AdManager;
+class CAircraftManager;
+class CBossManager;
 class CCloudSaveSystem;
+class CDailyQuestManager;
+class CDailyRewardsManager;
 class CFakeSubscriptionManager;
+class CGameProfile;
+class CGameRules;
+class CGameScreen;
+class CLabFactory;
+class CManualWeaponManager;
+class CMap;
+class CMasteryManager;
+class CMixNMatchManager;
+class CNewsFeed;
+class COdysseyManager;
+class CPathManager;
 class CPlayerProfileV1;
+class CPreferredZedezoManager;
+class CProjectileSkinDataList;
+class CPuffetAbilityFactory;
+class CPuffetAbilityManager;
+class CPuffetFactory;
+class CPuffetManager;
+class CPuffetvasionManager;
+class CRoundFactory;
+class CRoundManager;
+class CSocialLeaderboard;
+class CSpecialtyFactory;
+class CTheCrucibleManager;
 class CTowerFactory;
+class CTowerManager;
+class CTrackList;
+class CUpgradeFactory;
+class CWeaponFactory;
+class CWeaponTaskManager;
+class CZedezoTeamManager;
+class JZAnalytics_Redshift;
+struct GameTime;
+
+// The local player's slot and the partner's loadout in a co-op game.
+struct SCoopMatchRecord
+{
+    int32_t LocalSlot = 0;
+    std::map<std::string, int32_t> PartnerSpecialties; // building name → level
+    std::vector<std::string> PartnerPremiumUpgrades;
+    std::map<std::string, uint32_t> PartnerLabItems; // lab item name → XP
+};
+
+// Where one player's towers may stand.
+struct SPlayArea
+{
+    float MinX = 0.0f;
+    float MaxX = 0.0f;
+    float MinY = 0.0f;
+    float MaxY = 0.0f;
+};
+
+// The long-lived objects a registry is made with, in its members' order. The registry owns
+// them unless its members say otherwise; a subsystem not built yet leaves its entry null.
+struct SGameSystemMembers
+{
+    CPlayerProfileV1* PlayerProfile = nullptr;
+    CCloudSaveSystem* CloudSave = nullptr;
+    C_AdManager* AdManager = nullptr;
+    CPuffetManager* PuffetManager = nullptr;
+    CWeaponTaskManager* WeaponTaskManager = nullptr;
+    CTowerManager* TowerManager = nullptr;
+    CRoundManager* RoundManager = nullptr;
+    CPathManager* PathManager = nullptr;
+    CAircraftManager* AircraftManager = nullptr;
+    CManualWeaponManager* ManualWeaponManager = nullptr;
+    COdysseyManager* OdysseyManager = nullptr;
+    CMasteryManager* MasteryManager = nullptr;
+    CDailyQuestManager* DailyQuestManager = nullptr;
+    CDailyRewardsManager* DailyRewardsManager = nullptr;
+    CTowerFactory* TowerFactory = nullptr;
+    CWeaponFactory* WeaponFactory = nullptr;
+    CPuffetFactory* PuffetFactory = nullptr;
+    CRoundFactory* RoundFactory = nullptr;
+    CUpgradeFactory* UpgradeFactory = nullptr;
+    CSpecialtyFactory* SpecialtyFactory = nullptr;
+    CLabFactory* LabFactory = nullptr;
+    CSocialLeaderboard* SocialLeaderboard = nullptr;
+    CPuffetAbilityManager* PuffetAbilities = nullptr;
+    CPuffetAbilityFactory* PuffetAbilityFactory = nullptr;
+    CBossManager* BossManager = nullptr;
+    CPuffetvasionManager* PuffetvasionManager = nullptr;
+    CPreferredZedezoManager* PreferredZedezoManager = nullptr;
+    CTheCrucibleManager* CrucibleManager = nullptr;
+    CMixNMatchManager* MixNMatchManager = nullptr;
+    CZedezoTeamManager* ZedezoTeamManager = nullptr;
+    CFakeSubscriptionManager* FakeSubscriptions = nullptr;
+};
 
 // The one object through which the game reaches the engine services (copied from the
-// application) and its own long-lived objects. It holds the ones that exist so far.
+// application) and its own long-lived managers, factories and lists, read directly by every
+// part of the game. It steps and clears the in-game managers. Main thread only.
 class CGameSystemPointers : public IBasePointers
 {
 public:
-    // Takes the profile and makes the plan manager; the cloud save system stays its creator's.
-    CGameSystemPointers(const IBasePointers& services, CPlayerProfileV1* playerProfile,
-                        CCloudSaveSystem* cloudSave);
+    // Takes the members and hands itself to them.
+    CGameSystemPointers(const IBasePointers& services, const SGameSystemMembers& members);
     ~CGameSystemPointers() override;
     CGameSystemPointers(const CGameSystemPointers&) = delete;
     CGameSystemPointers& operator=(const CGameSystemPointers&) = delete;
 
     // Hands the registry to every member that keeps it.
     void DistributeSystemPointers();
-    // Start-up, before anything reads the profile: the rank table, then "Profile.save".
+    // One simulation step of the game being played.
+    void ProcessGameObjects(const GameTime& time);
+    // Empties the in-game managers between games; the map is let go, not deleted.
+    void ResetGameObjects();
+    // Start-up, before anything reads the profile: the pop effects, the rank table, then
+    // "Profile.save".
     void LoadPlayerProfile();
 
-    CPlayerProfileV1* m_pPlayerProfile = nullptr;
-    CCloudSaveSystem* m_pCloudSave = nullptr;
-    CFakeSubscriptionManager* m_pFakeSubscriptions = nullptr;
-    // The tower definitions, from the tower factory once it exists; not owned.
+    CPuffetManager* m_pPuffetManager = nullptr;
+    CWeaponTaskManager* m_pWeaponTaskManager = nullptr;
+    CTowerManager* m_pTowerManager = nullptr;
+    CRoundManager* m_pRoundManager = nullptr;
+    CPathManager* m_pPathManager = nullptr;
+    CAircraftManager* m_pAircraftManager = nullptr;
+    CManualWeaponManager* m_pManualWeaponManager = nullptr;
+    COdysseyManager* m_pOdysseyManager = nullptr;
+    CMasteryManager* m_pMasteryManager = nullptr;
+    CDailyQuestManager* m_pDailyQuestManager = nullptr;
+    CDailyRewardsManager* m_pDailyRewardsManager = nullptr;
     CTowerFactory* m_pTowerFactory = nullptr;
+    // The player's, then the co-op partner's (made for a co-op game).
+    std::array<CWeaponFactory*, 2> m_pWeaponFactory{};
+    CPuffetFactory* m_pPuffetFactory = nullptr;
+    CRoundFactory* m_pRoundFactory = nullptr;
+    CUpgradeFactory* m_pUpgradeFactory = nullptr;
+    CSpecialtyFactory* m_pSpecialtyFactory = nullptr;
+    CLabFactory* m_pLabFactory = nullptr;
+    CPuffetAbilityFactory* m_pPuffetAbilityFactory = nullptr;
+    CPlayerProfileV1* m_pPlayerProfile = nullptr;
+    // The game being played, published by whoever runs it (not owned).
+    CGameProfile* m_pGameProfile = nullptr;
+    CGameRules* m_pGameRules = nullptr;
+    // Let go by ResetGameObjects; deleted here only when still set at the end.
+    CMap* m_pMap = nullptr;
+    CCloudSaveSystem* m_pCloudSave = nullptr; // not owned
+    C_AdManager* m_pAdManager = nullptr;      // not owned
+    CGameScreen* m_pGameScreen = nullptr;     // not owned
+    CSocialLeaderboard* m_pSocialLeaderboard = nullptr;
+    CNewsFeed* m_pNewsFeed = nullptr; // the application's
+    JZAnalytics_Redshift* m_pAnalytics = nullptr;
+    CPuffetAbilityManager* m_pPuffetAbilities = nullptr;
+    // The special-event managers live with the process.
+    CBossManager* m_pBossManager = nullptr;
+    CPuffetvasionManager* m_pPuffetvasionManager = nullptr;
+    CTheCrucibleManager* m_pCrucibleManager = nullptr;
+    CMixNMatchManager* m_pMixNMatchManager = nullptr;
+    CPreferredZedezoManager* m_pPreferredZedezoManager = nullptr;
+    CZedezoTeamManager* m_pZedezoTeamManager = nullptr;
+    CFakeSubscriptionManager* m_pFakeSubscriptions = nullptr;
+    CProjectileSkinDataList* m_pProjectileSkins = nullptr;
+    CProjectileSkinDataList* m_pTowerSkins = nullptr;
+    CTrackList* m_pTrackList = nullptr;
+    CTrackList* m_pCoopTrackList = nullptr;
+    // A co-op game's match record and each player's play area; null in a one-player game.
+    SCoopMatchRecord* m_pCoopMatch = nullptr;
+    std::array<SPlayArea*, 2> m_pPlayAreas{};
 };

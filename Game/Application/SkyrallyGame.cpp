@@ -1,7 +1,7 @@
 #include "Game/Application/SkyrallyGame.h"
 
 #include "BaseApplication/LegacyFeatures.h"
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Application/GameSystemBuilder.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -40,7 +40,7 @@ bool CSkyrallyGame::Initialise()
     SetupFonts();
 
     auto* profile = new CPlayerProfileV1();
-    m_pSystemPointers = std::make_unique<CGameSystemPointers>(*this, profile, nullptr);
+    m_pSystemPointers = BuildGameSystemPointers(*this, {.PlayerProfile = profile});
     profile->m_fileName = ProfileFileName;
     profile->VersionMajor = m_version.major;
     profile->VersionMinor = m_version.minor;

@@ -1,6 +1,7 @@
 #include "Support/ProfileRegistry.h"
 
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Profile/FakeSubscriptionManager.h"
 
 namespace
 {
@@ -28,7 +29,9 @@ std::vector<uint64_t> FakeTowerFactory::GetPopUnlockTowerTypes()
     return types;
 }
 
-ProfileRegistry::ProfileRegistry() : registry(Services(t.io.get(), &events), new CPlayerProfileV1(), nullptr)
+ProfileRegistry::ProfileRegistry()
+    : registry(Services(t.io.get(), &events),
+               {.PlayerProfile = new CPlayerProfileV1(), .FakeSubscriptions = new CFakeSubscriptionManager()})
 {
     Profile().m_fileName = "Profile.save";
     Profile().SetClock(&clock);
@@ -39,6 +42,8 @@ ProfileRegistry::ProfileRegistry() : registry(Services(t.io.get(), &events), new
 
 ProfileRegistry::~ProfileRegistry()
 {
+    registry.m_pTowerFactory = nullptr; // the test's own
+
     CSpecialsManager::GetInstance()->ClearSpecials();
     CSpecialsManager::GetInstance()->Init(nullptr, "");
 }

@@ -1,6 +1,7 @@
 #include "mapcheck/MapCheck.h"
 
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
+#include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
 #include "Utilities/Compression/ZipArchive.h"
@@ -54,8 +55,8 @@ TEST(MapCheck, FollowsFirstLinksAndDrawsByMajority)
     graph.AddLink(1, 2, 1, 1);
     graph.AddLink(2, 2, 1, 1); // the first link loops: the route ends here
     graph.AddLink(2, 3, 1, 1);
-    EXPECT_EQ(CMapCheck::FollowFirstLinks(graph, 0), (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(CMapCheck::FollowFirstLinks(graph, 3), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(CSparseGraphHelper::FollowFirstLinks(graph, 0), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(CSparseGraphHelper::FollowFirstLinks(graph, 3), (std::vector<uint32_t>{3}));
 
     CMapMask mask;
     const std::vector<uint8_t> file = CMapMaskHelper::Encode(

@@ -43,29 +43,6 @@ std::string DescribeRoute(const CPath& path, const std::vector<uint32_t>& route,
 }
 } // namespace
 
-std::vector<uint32_t> CMapCheck::FollowFirstLinks(const CSparseGraph& graph, uint32_t start)
-{
-    std::vector<uint32_t> route{start};
-    for (;;)
-    {
-        const int node = static_cast<int>(route.back());
-        const uint32_t count = graph.GetNodeLinkCount(node);
-        if (count == 0 || graph.GetLink(node, 0).end == node)
-            return route;
-        uint32_t next = route.back();
-        for (uint32_t i = 0; i < count && next == route.back(); ++i)
-        {
-            const SGraphLink& link = graph.GetLink(node, static_cast<int>(i));
-            const uint32_t end = static_cast<uint32_t>(link.end);
-            if ((link.flags & GRAPH_LINK_FOLLOW) && std::find(route.begin(), route.end(), end) == route.end())
-                next = end;
-        }
-        if (next == route.back())
-            return route;
-        route.push_back(next);
-    }
-}
-
 std::string CMapCheck::DrawMask(const CMapMask& mask, uint32_t cellsPerCharacter)
 {
     std::string picture;
@@ -113,7 +90,7 @@ bool CMapCheck::Describe(CBaseFileIO& files, const std::string& id, const std::v
         if (!(graph.GetNode(node)->flags & GRAPH_NODE_START))
             continue;
         CPath path(&graph);
-        const std::vector<uint32_t> route = FollowFirstLinks(graph, node);
+        const std::vector<uint32_t> route = CSparseGraphHelper::FollowFirstLinks(graph, node);
         path.SetNodes(route);
         text += DescribeRoute(path, route, distances);
     }

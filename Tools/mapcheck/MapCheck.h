@@ -21,9 +21,6 @@ public:
     static bool Describe(CBaseFileIO& files, const std::string& id, const std::vector<float>& distances,
                          std::string& text);
 
-    // The route puffets take from a start node: the first followable link of each node, until a
-    // node without links, one whose first link loops to itself, or one already on the route.
-    static std::vector<uint32_t> FollowFirstLinks(const CSparseGraph& graph, uint32_t start);
     // One character per block of cells, by the block's most common kind of cell:
     // '=' track, '~' water, '#' blocked, '.' land.
     static std::string DrawMask(const CMapMask& mask, uint32_t cellsPerCharacter);

@@ -1,5 +1,8 @@
 #include "SkyLint.h"
 
+#include "ModeLint.h"
+#include "PuffetLint.h"
+
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
 #include "common/ToolFiles.h"
@@ -327,6 +330,8 @@ std::vector<SLintIssue> CSkyLint::Run() const
     }
     const SheetIndex sheets = IndexSheets(issues, nullptr);
     CheckSheetLists(sheets, issues);
+    CheckModeFiles(m_root, issues);
+    CheckPuffetFiles(m_root, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

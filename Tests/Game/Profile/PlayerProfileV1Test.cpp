@@ -552,7 +552,7 @@ TEST_F(ProfileTest, LoadingThroughTheRegistryAnnouncesTheProfile)
     services.m_pFileIO = t.io.get();
     services.m_pEventManager = &events;
     auto* profile = NewProfile().release();
-    CGameSystemPointers registry(services, profile, nullptr);
+    CGameSystemPointers registry(services, {.PlayerProfile = profile});
     EXPECT_EQ(profile->m_pSystemPointers, &registry);
     registry.LoadPlayerProfile();
     EXPECT_TRUE(profile->m_bFreshProfile);
@@ -572,7 +572,8 @@ protected:
         services.m_pFileIO = t.io.get();
         services.m_pEventManager = &events;
         profile = NewProfile().release();
-        registry = std::make_unique<CGameSystemPointers>(services, profile, &cloud);
+        registry = std::make_unique<CGameSystemPointers>(
+            services, SGameSystemMembers{.PlayerProfile = profile, .CloudSave = &cloud});
         cloud.Init("CloudSave", registry.get());
     }
 

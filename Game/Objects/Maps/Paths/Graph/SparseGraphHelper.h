@@ -3,7 +3,9 @@
 #include "Game/Objects/Maps/Paths/Graph/SparseGraph.h"
 #include "Utilities/JsonSpirit.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CJSONWrapper;
 
@@ -15,8 +17,8 @@ class CSparseGraphHelper
 public:
     // Reads the file through the wrapper's asset policy; a file that is missing or does not
     // parse has no "Nodes".
-    static bool Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph,
-                           const CVec2& offset, bool reverse);
+    static bool Load(CJSONWrapper& json, const std::string& path, CSparseGraph& graph, const CVec2& offset,
+                     bool reverse);
     // Replaces the graph with the file's nodes and links, turned around when reverse is set.
     // False for a file without "Nodes" and for a value of the wrong type anywhere, in which
     // case what was read before the bad value stays.
@@ -25,4 +27,8 @@ public:
     // Throw std::runtime_error for a value of the wrong type.
     static void JSONToNode(const json_spirit::mObject& object, SGraphNode& node);
     static void JSONToLink(const json_spirit::mObject& object, SGraphLink& link);
+
+    // The route puffets take from a start node: the first followable link of each node, until a
+    // node without links, one whose first link loops to itself, or one already on the route.
+    static std::vector<uint32_t> FollowFirstLinks(const CSparseGraph& graph, uint32_t start);
 };

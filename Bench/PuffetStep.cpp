@@ -1,0 +1,231 @@
+// The puffet manager's step with 1,000 puffets on zedezo_lane: movement, the grid rebuild and
+// 100 first-in-range queries, against a flat-array loop doing the same work in the same file,
+// and the heap allocations a step makes without pops (none expected).
+#include "BaseApplication/GameTime.h"
+#include "Game/Factories/PuffetInfo.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
+#include "Game/Objects/Maps/Paths/Path.h"
+#include "Platform/Linux/LinuxFileIO.h"
+#include "Utilities/JSON/JSONWrapper.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+std::atomic<long> allocations{0};
+} // namespace
+
+// Counts every allocation of the program; the pair below replaces the library's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace
+{
+constexpr int Puffets = 1000;
+constexpr int Queries = 100;
+constexpr float StepSeconds = 1.0f / 60.0f;
+constexpr float QueryRadius = 60.0f;
+constexpr int Columns = CPuffetManager::GridColumns;
+constexpr int Rows = CPuffetManager::GridRows;
+
+struct Lane
+{
+    Lane() : path(&graph)
+    {
+        CLinuxFileIO files;
+        files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
+        CJSONWrapper json(&files);
+        CSparseGraphHelper::Load(json, "Assets/JSON/LevelDefinitions/zedezo_lane/zedezo_lane.path", graph,
+                                 CVec2(0.0f, 0.0f), false);
+        std::vector<uint32_t> nodes;
+        for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+            nodes.push_back(i);
+        path.SetNodes(nodes);
+        info.Type = 2;
+        info.RPE = 1;
+        info.Radius = 7.0f;
+        info.BaseSpeed = 20.0f;
+        info.SpeedMultiplier = 0.0f;
+        for (int q = 0; q < Queries; ++q)
+            centres[q] =
+                path.GetPositionAtDistance(path.GetLength() * (float(q) + 0.5f) / float(Queries)).position;
+    }
+    // Puffets that near the end go back, so the count stays and nobody escapes.
+    float Rewound(float distance) const
+    {
+        return distance > path.GetLength() * 0.95f ? distance - path.GetLength() * 0.9f : distance;
+    }
+    // As a wave leaves them: the first spawned is furthest along.
+    float StartDistance(int i) const { return path.GetLength() * 0.9f * float(Puffets - i) / float(Puffets); }
+
+    CSparseGraph graph;
+    CPath path;
+    SPuffetInfo info;
+    std::array<CVec2, Queries> centres;
+};
+
+Lane& SharedLane()
+{
+    static Lane lane;
+    return lane;
+}
+
+void BM_PuffetManagerStep(benchmark::State& state)
+{
+    Lane& lane = SharedLane();
+    CPuffetManager manager;
+    manager.SetSpawnPath(&lane.path);
+    for (int i = 0; i < Puffets; ++i)
+    {
+        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+        puffet->Info = &lane.info;
+        manager.Add(puffet);
+        puffet->PlaceOnPath(&lane.path, lane.StartDistance(i));
+    }
+    GameTime time;
+    time.deltaSeconds = StepSeconds;
+    manager.Process(time);
+    long stepAllocations = 0;
+    for (auto _ : state)
+    {
+        const long before = allocations;
+        manager.Process(time);
+        for (const CVec2& centre : lane.centres)
+            benchmark::DoNotOptimize(manager.FindFirstInRange(centre.x, centre.y, QueryRadius));
+        for (CPuffet* puffet : manager.GetObjects())
+            puffet->Distance = lane.Rewound(puffet->Distance);
+        stepAllocations += allocations - before;
+    }
+    state.counters["allocs_per_step"] =
+        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+}
+BENCHMARK(BM_PuffetManagerStep)->Unit(benchmark::kMicrosecond);
+
+// The same work on plain arrays: move along the path with the previous location as the hint,
+// face the direction, bucket by cell, sort each cell by distance and by strength, and find the
+// furthest puffet in range around each centre.
+struct FlatPuffet
+{
+    float distance = 0.0f;
+    float angle = 0.0f;
+    SPathLocation location;
+};
+
+void BM_FlatArrayReference(benchmark::State& state)
+{
+    Lane& lane = SharedLane();
+    std::vector<FlatPuffet> puffets(Puffets);
+    for (int i = 0; i < Puffets; ++i)
+    {
+        puffets[i].distance = lane.StartDistance(i);
+        puffets[i].location = lane.path.GetPositionAtDistance(puffets[i].distance);
+    }
+    std::vector<std::vector<int>> cells(Columns * Rows);
+    std::vector<std::vector<int>> strengthCells(Columns * Rows);
+    for (auto& cell : cells)
+        cell.reserve(Puffets);
+    for (auto& cell : strengthCells)
+        cell.reserve(Puffets);
+    const std::vector<uint32_t> rpe(Puffets, lane.info.RPE);
+    const float cellWidth = 480.0f / Columns;
+    const float cellHeight = 320.0f / Rows;
+    const auto cellOf = [](float value, float size, int offset, int last)
+    {
+        const float cell = std::floor(value / size) + float(offset);
+        return !(cell >= 0.0f) ? 0 : cell >= float(last) ? last : int(cell);
+    };
+    const float speed = lane.info.BaseSpeed * (lane.info.SpeedMultiplier + 1.0f);
+    long stepAllocations = 0;
+    for (auto _ : state)
+    {
+        const long before = allocations;
+        for (FlatPuffet& puffet : puffets)
+        {
+            puffet.distance = std::max(0.0f, puffet.distance + StepSeconds * speed);
+            puffet.location = lane.path.GetPositionAtDistanceFrom(puffet.distance, puffet.location);
+            puffet.distance = puffet.location.distance;
+            float angle = std::atan2(puffet.location.direction.y, puffet.location.direction.x);
+            if (angle < 0.0f)
+                angle += 2.0f * std::numbers::pi_v<float>;
+            puffet.angle = angle * 180.0f / std::numbers::pi_v<float>;
+        }
+        for (auto& cell : cells)
+            cell.clear();
+        for (auto& cell : strengthCells)
+            cell.clear();
+        for (int i = 0; i < Puffets; ++i)
+        {
+            const CVec2& at = puffets[i].location.position;
+            const int cell =
+                cellOf(at.x, cellWidth, 0, Columns - 1) * Rows + cellOf(at.y, cellHeight, 0, Rows - 1);
+            cells[cell].push_back(i);
+            strengthCells[cell].push_back(i);
+        }
+        const auto further = [&](int a, int b)
+        {
+            return puffets[a].distance != puffets[b].distance ? puffets[a].distance > puffets[b].distance
+                                                              : rpe[a] > rpe[b];
+        };
+        const auto stronger = [&](int a, int b)
+        { return rpe[a] != rpe[b] ? rpe[a] > rpe[b] : puffets[a].distance > puffets[b].distance; };
+        for (auto& cell : cells)
+            if (!std::is_sorted(cell.begin(), cell.end(), further))
+                std::sort(cell.begin(), cell.end(), further);
+        for (auto& cell : strengthCells)
+            if (!std::is_sorted(cell.begin(), cell.end(), stronger))
+                std::sort(cell.begin(), cell.end(), stronger);
+        for (const CVec2& centre : lane.centres)
+        {
+            int best = -1;
+            for (int column = cellOf(centre.x - QueryRadius, cellWidth, -1, Columns - 1);
+                 column <= cellOf(centre.x + QueryRadius, cellWidth, 1, Columns - 1); ++column)
+                for (int row = cellOf(centre.y - QueryRadius, cellHeight, -1, Rows - 1);
+                     row <= cellOf(centre.y + QueryRadius, cellHeight, 1, Rows - 1); ++row)
+                    for (int i : cells[column * Rows + row])
+                    {
+                        if (best >= 0 && !(puffets[i].distance > puffets[best].distance))
+                            break;
+                        const float dx = puffets[i].location.position.x - centre.x;
+                        const float dy = puffets[i].location.position.y - centre.y;
+                        if (dx * dx + dy * dy <= QueryRadius * QueryRadius)
+                        {
+                            best = i;
+                            break;
+                        }
+                    }
+            benchmark::DoNotOptimize(best);
+        }
+        for (FlatPuffet& puffet : puffets)
+            puffet.distance = lane.Rewound(puffet.distance);
+        stepAllocations += allocations - before;
+    }
+    state.counters["allocs_per_step"] =
+        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+}
+BENCHMARK(BM_FlatArrayReference)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,20 @@
+#include "Game/Application/GameSystemBuilder.h"
+
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Profile/FakeSubscriptionManager.h"
+
+std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers& services,
+                                                             SGameSystemMembers members)
+{
+    if (!members.PuffetManager)
+        members.PuffetManager = new CPuffetManager();
+    if (!members.RoundManager)
+        members.RoundManager = new CRoundManager();
+    if (!members.PuffetFactory)
+        members.PuffetFactory = new CPuffetFactory();
+    if (!members.FakeSubscriptions)
+        members.FakeSubscriptions = new CFakeSubscriptionManager();
+    return std::make_unique<CGameSystemPointers>(services, members);
+}

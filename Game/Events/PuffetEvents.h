@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Events/Event.h"
+
+class CPuffet;
+
+// The puffet manager's news; the event manager deletes them after delivery.
+class CBasePuffetEvent : public IEvent
+{
+public:
+    explicit CBasePuffetEvent(CPuffet* puffet) : Puffet(puffet) {}
+    CPuffet* Puffet;
+};
+
+class CPuffetSpawnedEvent : public CBasePuffetEvent
+{
+public:
+    using CBasePuffetEvent::CBasePuffetEvent;
+};
+
+// The puffet reached its path's end; observers take lives (its RPE while its health is above 0).
+class CPuffetEscapedEvent : public CBasePuffetEvent
+{
+public:
+    using CBasePuffetEvent::CBasePuffetEvent;
+};
+
+// Sent after the children are made, before they are placed. DestroyedOutright: no children were
+// made, so observers count the whole RPE as pops.
+class CPuffetPoppedEvent : public CBasePuffetEvent
+{
+public:
+    CPuffetPoppedEvent(CPuffet* puffet, CPuffet* firstChild, bool destroyedOutright)
+        : CBasePuffetEvent(puffet), FirstChild(firstChild), DestroyedOutright(destroyedOutright)
+    {
+    }
+    CPuffet* FirstChild;
+    bool DestroyedOutright;
+};
+
+// A regrowing puffet is replaced; NewPuffet is null when the factory made none.
+class CPuffetUpgradedEvent : public CBasePuffetEvent
+{
+public:
+    CPuffetUpgradedEvent(CPuffet* puffet, CPuffet* newPuffet) : CBasePuffetEvent(puffet), NewPuffet(newPuffet)
+    {
+    }
+    CPuffet* NewPuffet;
+};
+
+class CPuffetDamagedEvent : public CBasePuffetEvent
+{
+public:
+    CPuffetDamagedEvent(CPuffet* puffet, bool damaged, float amount)
+        : CBasePuffetEvent(puffet), Damaged(damaged), Amount(amount)
+    {
+    }
+    bool Damaged;
+    float Amount;
+};

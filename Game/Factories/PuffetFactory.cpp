@@ -1,0 +1,284 @@
+#include "Game/Factories/PuffetFactory.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/GameRules.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Graphics/Management/TextureManager.h"
+
+#include <bit>
+#include <cmath>
+
+namespace
+{
+// 9/14 as a float (0.6428571...); read in double, 14 gives exactly 9.
+constexpr float BaseSpeedScale = 9.0f / 14.0f;
+constexpr float HitAddonScale = 0.625f;
+constexpr float LowestHuntHealth = 10.0f;
+constexpr float DamageSpriteStartTime = 0.001f;
+constexpr uint32_t StrongestWithOneFreeplayChild = PuffetType::Ceramic;
+
+// Damage-type names are the weapon vocabulary's; the puffet factory reads them from here.
+const CFlagStringConvertor& DamageTypeNames()
+{
+    static const CFlagStringConvertor names = []
+    {
+        CFlagStringConvertor convertor;
+        RegisterWeaponCategories(convertor);
+        return convertor;
+    }();
+    return names;
+}
+
+// Restores the reader's scales however reading ends.
+struct SScaleGuard
+{
+    JSON_PropertyReader& Reader;
+    ~SScaleGuard()
+    {
+        Reader.PropertyScale = 1.0f;
+        Reader.AdjustmentScale = 1.0f;
+    }
+};
+
+// A [value, level] pair of a damage-level table; anything else ends reading at the table's key.
+const json_spirit::mArray& LevelEntry(const json_spirit::mValue& entry, const char* key)
+{
+    if (entry.type() != json_spirit::array_type || entry.get_array().size() < 2 ||
+        entry.get_array()[1].type() != json_spirit::int_type)
+        throw JSON_IncompatibleTypeException(key, "[value, level]");
+    return entry.get_array();
+}
+} // namespace
+
+CPuffetFactory::CPuffetFactory(std::shared_ptr<tFactoryData> store) : CBaseFactory(std::move(store))
+{
+    Folder = PuffetFolder;
+    RegisterPuffetCategories(*this);
+}
+
+SPuffetInfo* CPuffetFactory::GetInfo(const std::string& name)
+{
+    CurrentFile = name;
+    return CBaseFactory::GetInfo(name);
+}
+
+CEventManager* CPuffetFactory::Events() const
+{
+    return SystemPointers ? SystemPointers->m_pEventManager : nullptr;
+}
+
+SCompoundSprite* CPuffetFactory::LoadSprite(const std::string& fileName)
+{
+    return TextureManager ? TextureManager->LoadCompound(SpriteFolder, fileName, true) : nullptr;
+}
+
+std::unique_ptr<SPuffetInfo> CPuffetFactory::Create(const json_spirit::mObject& object)
+{
+    auto info = std::make_unique<SPuffetInfo>();
+    info->Prototype = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f, Events());
+    info->Prototype->Info = info.get();
+    StopKey.clear();
+    Reader.ClearSources();
+    Reader.PropertyObject = &object;
+    try
+    {
+        SScaleGuard guard{Reader};
+        ReadKeys(*info, object);
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        StopKey = error.GetPropertyName();
+        if (!object.empty())
+            SKY_LOG("%s%s: reading stops at \"%s\": %s", PuffetFolder, CurrentFile.c_str(), StopKey.c_str(),
+                    error.what());
+    }
+    Reader.ClearSources();
+    return info;
+}
+
+void CPuffetFactory::ReadKeys(SPuffetInfo& info, const json_spirit::mObject& object)
+{
+    CPuffet& prototype = *info.Prototype;
+    uint64_t flags = 0;
+    Reader.ReadFlags(flags, "Type", this, 0);
+    info.Type = static_cast<uint32_t>(flags);
+    Reader.ReadFlags(flags, "StatusImmunity", this, 1);
+    prototype.StatusImmunity = static_cast<uint32_t>(flags);
+    Reader.ReadFlags(flags, "DamageImmunity", &DamageTypeNames(), 1);
+    prototype.DamageImmunity = static_cast<uint32_t>(flags);
+    Reader.Read(info.RPE, "RPE");
+    Reader.Read(info.InitialHealth, "InitialHealth");
+    Reader.PropertyScale = BaseSpeedScale;
+    Reader.Read(info.BaseSpeed, "BaseSpeed");
+    Reader.PropertyScale = 1.0f;
+    Reader.Read(info.SpeedMultiplier, "SpeedMultiplier");
+    Reader.ReadIfPresent(info.CanGoUnderground, "CanGoUnderground");
+    Reader.ReadIfPresent(info.RotateToPathDirection, "RotateToPathDirection");
+    Reader.Read(info.ChildPuffets, "ChildPuffets");
+    Reader.ReadFlagsIfPresent(info.ApplyChildStatus, "ApplyChildStatus", this, 1);
+    Reader.ReadFlagsIfPresent(prototype.DrawLayer, "DrawLayer", this, 3);
+    Reader.ReadFlagsIfPresent(prototype.Abilities, "PuffetAbility", this, 4);
+    std::vector<std::string> applyStatus;
+    if (Reader.ReadIfPresent(applyStatus, "ApplyStatus"))
+        for (const std::string& name : applyStatus)
+            if (const uint64_t flag = GetFlagFromString(1, name))
+                ApplyStatusEffect(static_cast<uint32_t>(flag), &prototype);
+    // Boss health comes from the boss attack being played once bosses exist; until then the file's.
+    prototype.IsBoss = IsBossType(info.Type);
+    prototype.Health = info.InitialHealth;
+    float scale = 1.0f;
+    if (Reader.ReadIfPresent(scale, "Scale"))
+        prototype.SetScale(scale, scale);
+    if (!Reader.ReadIfPresent(info.Radius, "Radius"))
+        info.Radius = scale * 13.0f;
+    Reader.ReadIfPresent(prototype.ChildEffectScale, "ChildEffectScale");
+    Reader.PropertyScale = HitAddonScale;
+    Reader.AdjustmentScale = HitAddonScale;
+    Reader.ReadIfPresent(info.HitAddon, "HitAddon");
+    Reader.PropertyScale = 1.0f;
+    Reader.AdjustmentScale = 1.0f;
+    ReadSprites(info, object);
+}
+
+// An empty "SpriteFilesAtDamageLevels" has no level to start from: it counts as absent.
+void CPuffetFactory::ReadSprites(SPuffetInfo& info, const json_spirit::mObject& object)
+{
+    static constexpr const char* levelsKey = "SpriteFilesAtDamageLevels";
+    const auto levels = object.find(levelsKey);
+    const bool hasLevels = levels != object.end() && levels->second.type() == json_spirit::array_type;
+    if (hasLevels && levels->second.get_array().empty())
+        SKY_LOG("%s%s: \"%s\" is empty; \"SpriteFile\" is read instead", PuffetFolder, CurrentFile.c_str(),
+                levelsKey);
+    SCompoundSprite* start = nullptr;
+    if (hasLevels && !levels->second.get_array().empty())
+    {
+        const json_spirit::mArray& entries = levels->second.get_array();
+        const float count = static_cast<float>(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const json_spirit::mArray& entry = LevelEntry(entries[i], levelsKey);
+            if (entry[0].type() != json_spirit::str_type)
+                throw JSON_IncompatibleTypeException(levelsKey, "file name");
+            int32_t level = entry[1].get_int();
+            if (info.Prototype->IsBoss)
+                level = static_cast<int32_t>(info.InitialHealth / (count + 1.0f) *
+                                             (count - static_cast<float>(i)));
+            info.DamageSprites[level] = std::make_unique<CCompoundSprite>(
+                CVec2(0.0f, 0.0f), LoadSprite(entry[0].get_str()), Events());
+        }
+        start = info.DamageSprites.rbegin()->second->GetCompound();
+    }
+    else
+    {
+        Reader.Read(info.SpriteFile, "SpriteFile");
+        start = LoadSprite(info.SpriteFile + ".json");
+        ReadGraphicsLevels(info, object);
+    }
+    info.Prototype->SetCompound(start, true, true);
+}
+
+void CPuffetFactory::ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mObject& object)
+{
+    static constexpr const char* key = "GraphicsAtDamageLevels";
+    const auto graphics = object.find(key);
+    if (graphics == object.end() || graphics->second.type() != json_spirit::array_type)
+        return;
+    for (const json_spirit::mValue& value : graphics->second.get_array())
+    {
+        const json_spirit::mArray& entry = LevelEntry(value, key);
+        if (entry[0].type() != json_spirit::int_type && entry[0].type() != json_spirit::real_type)
+            throw JSON_IncompatibleTypeException(key, "frame time");
+        info.DamageGraphics[entry[1].get_int()] = static_cast<float>(entry[0].get_real());
+    }
+}
+
+std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
+{
+    if (!info)
+        return nullptr;
+    const CPuffet& prototype = *info->Prototype;
+    auto puffet = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f, Events());
+    puffet->Info = info;
+    puffet->SystemPointers = SystemPointers;
+    if (prototype.GetCompound())
+        puffet->SetCompound(prototype.GetCompound(), true, true);
+    puffet->DrawLayer = prototype.DrawLayer;
+    puffet->StatusImmunity = prototype.StatusImmunity;
+    puffet->DamageImmunity = prototype.DamageImmunity;
+    puffet->ChildEffectScale = prototype.ChildEffectScale;
+    puffet->Abilities = prototype.Abilities;
+    puffet->IsBoss = prototype.IsBoss;
+    puffet->Health = info->InitialHealth;
+    for (const auto& [type, effect] : prototype.GetStatusEffects())
+        puffet->AddStatusEffect(effect->Clone(), false);
+    const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
+    if (info->Type == PuffetType::Golden && rules)
+    {
+        float health = rules->PuffetHuntPuffetStartHealth;
+        if (health < LowestHuntHealth)
+        {
+            SKY_LOG("Puffet Hunt :  Invalid health (less than 10 - it has 10 hit point and drops!)");
+            health = LowestHuntHealth;
+        }
+        info->InitialHealth = health;
+        puffet->Health = health;
+    }
+    puffet->SetScale(prototype.GetScale());
+    if (!info->DamageSprites.empty())
+        puffet->PlayLooping(DamageSpriteStartTime);
+    const int32_t round = SystemPointers && SystemPointers->m_pRoundManager
+                              ? SystemPointers->m_pRoundManager->GetRoundNumber()
+                              : 0;
+    const float multiplier = rules ? rules->GetPuffetHealthMultiplier(info->Type, round) : 1.0f;
+    puffet->ApplyDamage(0, true, puffet->Health - multiplier * puffet->Health);
+    return puffet;
+}
+
+SPuffetInfo* CPuffetFactory::GetPuffetInfo(uint32_t puffetType)
+{
+    return GetInfoByFlag(*this, 0, puffetType, Extension);
+}
+
+void CPuffetFactory::CreateChildren(CPuffet* parent, std::vector<CPuffet*>& out)
+{
+    const SPuffetInfo* info = GetPuffetInfo(parent->GetType());
+    if (!info)
+        return;
+    size_t count = info->ChildPuffets.size();
+    if (parent->GetType() <= StrongestWithOneFreeplayChild && parent->HasStatusEffect(StatusEffect::Freeplay))
+        count = std::min<size_t>(count, 1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::unique_ptr<CPuffet> child = InstantiateByName(info->ChildPuffets[i], 0);
+        if (!child)
+            continue;
+        for (uint32_t bits = info->ApplyChildStatus; bits != 0; bits &= bits - 1)
+            ApplyStatusEffect(uint32_t(1) << std::countr_zero(bits), child.get());
+        out.push_back(child.release());
+    }
+}
+
+bool CPuffetFactory::IsBossType(uint32_t puffetType)
+{
+    return puffetType == PuffetType::Vedezidozav || puffetType == PuffetType::Vurizodivuzido ||
+           puffetType == PuffetType::Vortex || puffetType == PuffetType::Raruzerizev;
+}
+
+void CPuffetFactory::ApplyStatusEffect(uint32_t statusFlag, CPuffet* puffet)
+{
+    switch (statusFlag)
+    {
+    case StatusEffect::Regen:
+        puffet->AddStatusEffect(new CRegenStatusEffect(), false);
+        break;
+    case StatusEffect::Camo:
+        puffet->AddStatusEffect(new CCamoStatusEffect(), false);
+        break;
+    default:
+        SKY_LOG("Unknown status effect type '%#x' to apply to puffet at instantiation", statusFlag);
+        break;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Game/Factories/BaseFactory.h"
+#include "Game/Factories/PuffetInfo.h"
+#include "Game/Objects/Puffets/Puffet.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Reads puffet definitions ("Assets/JSON/PuffetDefinitions/<Type>.puffet") and makes live
+// puffets and the children of popped ones.
+class CPuffetFactory : public CBaseFactory<SPuffetInfo, CPuffet>, public CFlagStringConvertor
+{
+public:
+    static constexpr const char* PuffetFolder = "Assets/JSON/PuffetDefinitions/";
+    static constexpr const char* SpriteFolder = "Assets/JSON/PuffetSprites/";
+    static constexpr const char* Extension = ".puffet";
+
+    explicit CPuffetFactory(std::shared_ptr<tFactoryData> store = nullptr);
+
+    // Remembers the file so that bad data is logged with its name.
+    SPuffetInfo* GetInfo(const std::string& name) override;
+    using CBaseFactory::GetInfo;
+    std::unique_ptr<SPuffetInfo> Create(const json_spirit::mObject& object) override;
+    std::unique_ptr<CPuffet> Instantiate(SPuffetInfo* info, int32_t value) override;
+
+    // The record of a type flag: its name + ".puffet".
+    SPuffetInfo* GetPuffetInfo(uint32_t puffetType);
+    // Appends the parent's new children to out.
+    void CreateChildren(CPuffet* parent, std::vector<CPuffet*>& out);
+    static bool IsBossType(uint32_t puffetType);
+    // Regen and Camo; any other flag is logged and adds nothing.
+    static void ApplyStatusEffect(uint32_t statusFlag, CPuffet* puffet);
+
+    // The key where reading of the last definition stopped ("" when it read through); skylint
+    // reports it.
+    const std::string& GetStopKey() const { return StopKey; }
+
+private:
+    void ReadKeys(SPuffetInfo& info, const json_spirit::mObject& object);
+    void ReadSprites(SPuffetInfo& info, const json_spirit::mObject& object);
+    void ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mObject& object);
+    SCompoundSprite* LoadSprite(const std::string& fileName);
+    CEventManager* Events() const;
+
+    std::string StopKey;
+    std::string CurrentFile;
+};

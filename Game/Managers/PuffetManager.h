@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Game/Managers/ObjectManager.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/TargetingFilter.h"
+
+#include <boost/intrusive/list.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CPath;
+class CPopEffectPool;
+class CPuffetFactory;
+class IEvent;
+
+// Owns every live puffet of a game: places new ones on their path, steps them, lets them
+// escape, pops them into their children, replaces regrowing ones and deletes retired ones one
+// step later. A coarse grid over the screen, rebuilt every step, answers the target queries.
+class CPuffetManager : public ObjectManager<CPuffet*>
+{
+public:
+    static constexpr int32_t GridColumns = 24;
+    static constexpr int32_t GridRows = 16;
+    static constexpr uint32_t PopEffectCount = 40;
+
+    using tDistanceList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByDistanceHook>,
+                                                 boost::intrusive::constant_time_size<false>>;
+    using tStrengthList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByStrengthHook>,
+                                                 boost::intrusive::constant_time_size<false>>;
+
+    CPuffetManager();
+    ~CPuffetManager() override;
+
+    void CreatePopEffects();
+    void LoadSounds();
+    void Add(CPuffet* puffet) override;
+    void AddOnAlternatePath(CPuffet* puffet);
+    void Clear() override;
+    void Process(const GameTime& time) override;
+    void Draw() override;
+    void DrawLayers(uint32_t layerMask);
+    void DrawPopEffects();
+
+    void PopPuffet(CPuffet* puffet, std::vector<CPuffet*>& children, bool noChildren);
+    void PopAll();
+    void RetirePuffet(CPuffet* puffet);
+    void UpgradePuffet(CPuffet* puffet, std::vector<CPuffet*>& replacements);
+    void PopOverkilledChildren(std::vector<CPuffet*>& children);
+    void RebuildSpatialLists();
+
+    CPuffet* FindFirstInRange(float x, float y, float radius);
+    CPuffet* FindLastInRange(float x, float y, float radius);
+    CPuffet* FindStrongestInRange(float x, float y, float radius);
+    CPuffet* FindClosestInRange(float x, float y, float radius);
+    void FindAllInRange(std::vector<CPuffet*>& out, float x, float y, float radius);
+    CPuffet* FindFirst();
+    CPuffet* FindStrongest();
+    void ForgetIfGone(CPuffet*& puffet) const;
+
+    static bool IsFurtherAlong(const CPuffet& a, const CPuffet& b);
+    static bool IsStronger(const CPuffet& a, const CPuffet& b);
+
+    // Callers with their own filter set it around a query and set it back after.
+    void SetFilter(CTargetingFilter* filter) { CurrentFilter = filter ? filter : &DefaultFilter; }
+    CPuffetTargetingFilter& GetDefaultFilter() { return DefaultFilter; }
+
+    void SetSpawnPath(CPath* path) { SpawnPath = path; }
+    void SetAlternatePath(CPath* path) { AlternatePath = path; }
+    void SetBossPath(CPath* path) { BossPath = path; }
+    CPopEffectPool* GetPopEffects() const { return PopEffects.get(); }
+    float GetCellWidth() const { return CellWidth; }
+    float GetCellHeight() const { return CellHeight; }
+    // The grid column of an x position (clamped to the grid).
+    int32_t ColumnOf(float x) const;
+    int32_t RowOf(float y) const;
+    const tDistanceList& GetCellByDistance(int32_t column, int32_t row) const
+    {
+        return DistanceGrid[column * GridRows + row];
+    }
+
+private:
+    struct SCellRange
+    {
+        int32_t FirstColumn, LastColumn, FirstRow, LastRow;
+    };
+    SCellRange CellsAround(float x, float y, float radius) const;
+    SCellRange AllCells() const { return {0, GridColumns - 1, 0, GridRows - 1}; }
+    bool IsAcceptable(const CPuffet& puffet) const;
+    static bool IsInRange(const CPuffet& puffet, float x, float y, float radius);
+    void PlaceNew(CPuffet* puffet, CPath* path);
+    bool StepPuffet(CPuffet* puffet, const GameTime& time);
+    // A child or replacement takes the parent's place and memories.
+    static void PlaceLikeParent(const CPuffet& parent, CPuffet& child, float distance);
+    static void InheritMemory(const CPuffet& parent, CPuffet& child);
+    static void InheritEffects(const CPuffet& parent, CPuffet& child, bool firstChild);
+    CPuffetFactory* Factory() const;
+    void PlayPopSound(uint32_t puffetType);
+    void EraseAt(size_t index) { Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void SendEvent(IEvent* event) const;
+    void UnlinkAll();
+    struct SQuery
+    {
+        bool Ranged = false;
+        float X = 0.0f, Y = 0.0f, Radius = 0.0f;
+    };
+    template <typename List, typename Better>
+    CPuffet* BestIn(List& list, bool fromTail, CPuffet* best, const SQuery& query, Better better);
+    template <typename Better>
+    CPuffet* BestOfDistance(const SCellRange& cells, const SQuery& query, bool fromTail, Better better);
+    CPuffet* BestOfStrength(const SCellRange& cells, const SQuery& query);
+    template <typename Visit> void ForEachInCells(const SCellRange& cells, Visit visit);
+
+    CTargetingFilter* CurrentFilter;
+    CPuffetTargetingFilter DefaultFilter;
+    std::array<tDistanceList, GridColumns * GridRows> DistanceGrid;
+    std::array<tStrengthList, GridColumns * GridRows> StrengthGrid;
+    tDistanceList LargeByDistance;
+    tStrengthList LargeByStrength;
+    float CellWidth = 0.0f;
+    float CellHeight = 0.0f;
+    int32_t PopSound = -1;
+    int32_t VaziDestroySound = -1;
+    CPath* SpawnPath = nullptr;
+    CPath* AlternatePath = nullptr;
+    CPath* BossPath = nullptr;
+    std::unique_ptr<CPopEffectPool> PopEffects;
+    std::vector<CPuffet*> RetiredPuffets;
+    // Reused every step so a step without pops allocates nothing.
+    std::vector<CPuffet*> Arrivals;
+    std::vector<CPuffet*> ScratchChildren;
+};

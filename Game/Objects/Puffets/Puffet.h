@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Game/Factories/PuffetInfo.h"
+#include "Game/Objects/Maps/Paths/Path.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Graphics/Objects/CompoundSprite.h"
+
+#include <boost/intrusive/list_hook.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CGameSystemPointers;
+class CPath;
+class CStatusEffect;
+
+struct SByDistanceListTag;
+struct SByStrengthListTag;
+using PuffetByDistanceHook =
+    boost::intrusive::list_base_hook<boost::intrusive::tag<SByDistanceListTag>,
+                                     boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using PuffetByStrengthHook =
+    boost::intrusive::list_base_hook<boost::intrusive::tag<SByStrengthListTag>,
+                                     boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+
+// A ring of the last N ids, oldest overwritten first.
+template <uint32_t N> struct SIdRing
+{
+    uint32_t Ids[N] = {};
+    uint32_t Count = 0;
+    uint32_t Next = 0;
+
+    void Push(uint32_t id)
+    {
+        Ids[Next] = id;
+        Next = (Next + 1) % N;
+        if (Count < N)
+            ++Count;
+    }
+    bool Contains(uint32_t id) const
+    {
+        for (uint32_t i = 0; i < Count; ++i)
+            if (Ids[i] == id)
+                return true;
+        return false;
+    }
+    // Every id held, in storage order.
+    template <uint32_t M> void PushAllInto(SIdRing<M>& target) const
+    {
+        for (uint32_t i = 0; i < Count; ++i)
+            target.Push(Ids[i]);
+    }
+};
+
+// One live enemy: travels its path, takes typed damage, carries status effects and changes its
+// picture with its health. The puffet manager owns it; others hold plain pointers and learn of
+// its end from the manager's events and the Popped flag.
+class CPuffet : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
+{
+public:
+    // Location flags the puffet reads.
+    static constexpr uint32_t LOCATION_ON_GAP = 0x4;
+    static constexpr uint32_t LOCATION_UNDERGROUND = 0x8;
+    static constexpr uint32_t LOCATION_HIDDEN = 0x10;
+    static constexpr uint32_t LOCATION_SPEED_MULT = 0x20;
+    // Draw layer while underground between two nodes.
+    static constexpr uint32_t DRAW_LAYER_UNDERGROUND = 8;
+    // Skin bit of the regrow look.
+    static constexpr int32_t SKIN_REGROW = 2;
+
+    CPuffet(SCompoundSprite* definition, float x, float y, CEventManager* events);
+    ~CPuffet() override;
+
+    void Process(const GameTime& time) override;
+
+    // The definition's numbers, read by every query for every candidate.
+    uint32_t GetType() const { return Info ? Info->Type : 0; }
+    uint32_t GetRPE() const { return Info ? Info->RPE : 0; }
+    float GetRadius() const { return Info ? Info->Radius : 0.0f; }
+    float GetHitRadiusAddon() const { return Info ? Info->HitAddon : 0.0f; }
+    // "BaseSpeed" × ("SpeedMultiplier" + the rules' speed multiplier of the round); no effects.
+    float GetSpeed() const;
+    void MoveAlongPath(float seconds, float speed);
+    void ApplyDamage(uint32_t damageTypes, bool ignoreImmunity, float amount);
+
+    // Takes the effect, or deletes it when one of its type is held or, unforced, it is refused.
+    void AddStatusEffect(CStatusEffect* effect, const bool& force);
+    void RemoveStatusEffects(uint32_t typeMask);
+    // False: removes every effect. True (a layer is lost): effects with a layer count lose one
+    // and those left with none are removed.
+    void ReleaseStatusEffects(bool layerLost);
+    CStatusEffect* GetStatusEffect(uint32_t type) const;
+    bool HasStatusEffect(uint32_t typeMask) const { return (ActiveEffects & typeMask) != 0; }
+    const std::map<uint32_t, CStatusEffect*>& GetStatusEffects() const { return StatusEffects; }
+
+    void SetSkin(int32_t skin);
+    bool IsInHitRing(uint32_t id) const { return HitByIds.Contains(id); }
+    bool HasReachedEnd() const;
+    bool IsUnderground() const;
+    bool IsCovered() const;
+    void DrawWithEffects();
+    void AttachToHolder(CBasePositionableObject* object);
+    float GetGraphicFrameForHealth(int32_t health) const;
+    CCompoundSprite* GetSpriteForHealth(int32_t health) const;
+    // Switches to the compound of a damage level, restarting its looping animation.
+    void ShowDamageSprite(CCompoundSprite* sprite);
+    // Places the puffet on a path at a distance and fills its location.
+    void PlaceOnPath(CPath* path, float distance);
+
+    // The sprite's position without a virtual call (puffets keep the base's position): queries
+    // read it for every candidate.
+    const CVec2& Position() const { return CBasePositionableObject::GetXY(); }
+    uint32_t GetId() const { return Id; }
+    CBasePositionableObject* GetHolder() const { return Holder.get(); }
+    // The process-wide id counter (tests and the harness hash never read ids).
+    static uint32_t LastIssuedId();
+
+    SIdRing<16> AncestorIds;
+    SIdRing<20> HitByIds;
+    SPuffetInfo* Info = nullptr;
+    uint32_t UpgradeToType = 0;
+    uint32_t ActiveEffects = 0;
+    uint32_t StatusImmunity = 0;
+    uint32_t DamageImmunity = 0;
+    uint32_t Abilities = 0;
+    uint32_t DrawLayer = 1;
+    int32_t Skin = 0;
+    bool Removed = false;
+    bool Targetable = true;
+    bool PathMoveSuspended = false;
+    bool Held = false;
+    bool Popped = false;
+    bool GivesCash = true;
+    float Health = 1.0f;
+    float DamageMultiplier = 1.0f;
+    float ChildEffectScale = 1.0f;
+    float TimeAlive = 0.0f;
+    bool IsBoss = false;
+    int32_t BaseCashValue = 1;
+    float CashValue = 1.0f;
+    SPoppedByTower PoppedByTower;
+    uint32_t LastDamageType = 0;
+    CPath* Path = nullptr;
+    float Distance = 0.0f;
+    SPathLocation Location;
+    uint32_t LocationFlags = 0;
+    CGameSystemPointers* SystemPointers = nullptr;
+
+private:
+    int32_t CurrentRound() const;
+    void SendDamagedEvent(bool damaged, float amount);
+    static void PlayCue(int32_t cue);
+    void UpdatePictureForHealth(float effective);
+    void RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found);
+    void UpdateVisibilityUnderground(bool wasOpen);
+
+    uint32_t Id;
+    std::map<uint32_t, CStatusEffect*> StatusEffects;
+    std::unique_ptr<CBasePositionableObject> Holder;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
+#include "Graphics/Objects/Sprite.h"
+
+class CTextureManager;
+
+// Ice: holds the puffet in place and makes it immune to Piercing until it thaws.
+class CIceStatusEffect : public CStatusEffect, public CSprite
+{
+public:
+    CIceStatusEffect(CTextureManager* textureManager, int32_t layers, float duration);
+
+    CStatusEffect* Clone() const override;
+    uint32_t GetType() const override;
+    void OnApply() override;
+    void OnRemove() override;
+    void Process(const GameTime& time) override;
+    void Draw() override;
+    using CSprite::Draw;
+
+    bool WasImmuneToPiercing() const { return WasPiercingImmune; }
+
+private:
+    void ChooseSprite();
+
+    CTextureManager* TextureManager;
+    bool RegrowLook = false;
+    bool WasPiercingImmune = false;
+};

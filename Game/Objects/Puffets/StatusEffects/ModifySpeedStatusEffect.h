@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
+
+// The plain speed effect and the base of every speed-changing one: multiplies the puffet's
+// speed until its duration (negative: forever) has elapsed.
+class CModifySpeedStatusEffect : public CStatusEffect
+{
+public:
+    CModifySpeedStatusEffect(uint32_t type, int32_t layers, float speedFactor, float duration);
+
+    CStatusEffect* Clone() const override;
+    uint32_t GetType() const override { return Type; }
+    void OnApply() override {}
+    void OnRemove() override {}
+    void Process(const GameTime& time) override;
+    void Draw() override {}
+    float ModifySpeed(float speed) override { return speed * SpeedFactor; }
+
+    // The target's layers and layers left become the source's; a null target is ignored.
+    static void CopyLayers(const CStatusEffect& source, CStatusEffect* target);
+
+    float GetSpeedFactor() const { return SpeedFactor; }
+    float GetElapsed() const { return Elapsed; }
+
+protected:
+    uint32_t Type;
+    float SpeedFactor;
+    float Elapsed = 0.0f;
+};

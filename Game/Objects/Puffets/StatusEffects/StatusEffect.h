@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+class CBaseTower;
+class CPuffet;
+struct GameTime;
+
+// A lasting condition on one puffet: it may slow or hold it, hurt it over time, change what
+// hurts it and draw on it, and it survives a number of the puffet's layers as it pops. The
+// puffet owns its effects, at most one per type, and steps them in ascending type order.
+class CStatusEffect
+{
+public:
+    explicit CStatusEffect(int32_t layers);
+    virtual ~CStatusEffect();
+    CStatusEffect(const CStatusEffect&) = delete;
+    CStatusEffect& operator=(const CStatusEffect&) = delete;
+
+    virtual CStatusEffect* Clone() const = 0;
+    // The effect's status-effect flag: one bit.
+    virtual uint32_t GetType() const = 0;
+    // Once, when the puffet accepts the effect (Owner is set).
+    virtual void OnApply() = 0;
+    // Once, before the puffet deletes the effect.
+    virtual void OnRemove() = 0;
+    virtual void Process(const GameTime& time) = 0;
+    virtual void Draw() = 0;
+    virtual float ModifySpeed(float speed) { return speed; }
+    // Pops the effect caused, credited to its tower when it has one.
+    virtual void CreditPops(uint32_t count);
+
+    // Holds a counted reference on the tower (null for none).
+    void SetTower(CBaseTower* tower);
+    CBaseTower* GetTower() const { return Tower; }
+
+    CPuffet* Owner = nullptr;
+    bool HoldsInPlace = false;
+    float Duration = 2.0f;
+    float TimeRemaining = 2.0f;
+    bool Expired = false;
+    int32_t Layers;
+    int32_t LayersRemaining;
+    // 0 drawn above the puffet, 1 beneath it.
+    int32_t DrawOrder = 0;
+
+protected:
+    // Layers, layers left and time left of another effect (clones carry them over).
+    void CopyStateFrom(const CStatusEffect& source);
+
+private:
+    CBaseTower* Tower = nullptr;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One rule of a targeting filter. In a flag rule, Flag 0 includes and 1 excludes; an exact rule
+// with Flag 1 rejects an exact match.
+struct STargetingRule
+{
+    int32_t Category = 0;
+    uint64_t Value = 0;
+    int32_t Flag = 0;
+
+    bool operator==(const STargetingRule&) const = default;
+};
+
+// Decides whether an object may be chosen by comparing flags read from it against rules;
+// subclasses say how flags are read for a category.
+class CTargetingFilter
+{
+public:
+    static constexpr int32_t EXACT_RULES = 0;
+    static constexpr int32_t FLAG_RULES = 1;
+
+    CTargetingFilter();
+    virtual ~CTargetingFilter() = default;
+    CTargetingFilter(const CTargetingFilter&) = default;
+    CTargetingFilter& operator=(const CTargetingFilter&) = default;
+
+    virtual uint64_t GetFlags(const void* object, int32_t category) const = 0;
+
+    bool Passes(const void* object) const;
+    void AddRule(int32_t list, const STargetingRule& rule);
+    // Removes the first equal rule of that list.
+    void RemoveRule(int32_t list, const STargetingRule& rule);
+    void Clear();
+    const std::vector<STargetingRule>& GetRules(int32_t list) const
+    {
+        return list == EXACT_RULES ? ExactRules : FlagRules;
+    }
+
+private:
+    std::vector<STargetingRule>& Rules(int32_t list) { return list == EXACT_RULES ? ExactRules : FlagRules; }
+
+    std::vector<STargetingRule> ExactRules;
+    std::vector<STargetingRule> FlagRules;
+};
+
+// Over puffets (the object is a CPuffet*).
+class CPuffetTargetingFilter : public CTargetingFilter
+{
+public:
+    enum eCategory : int32_t
+    {
+        TYPE = 1,
+        STATUS_EFFECTS = 2,
+        STATUS_IMMUNITY = 4,
+        DAMAGE_IMMUNITY = 8,
+        IDENTITY = 16,
+        SERIAL = 32,
+        UNDERGROUND = 64,
+        COVERED = 128,
+    };
+    uint64_t GetFlags(const void* object, int32_t category) const override;
+};
+
+// Over towers (the object is a CBaseTower*): category 1 is the tower type.
+class CTowerTargetingFilter : public CTargetingFilter
+{
+public:
+    uint64_t GetFlags(const void* object, int32_t category) const override;
+};
+
+// Over child tasks (the object is the child index, below 64): category 1 is 1 << index.
+class CEnabledSubtaskFilter : public CTargetingFilter
+{
+public:
+    uint64_t GetFlags(const void* object, int32_t category) const override;
+    static const void* IndexObject(uint32_t index) { return reinterpret_cast<const void*>(uintptr_t(index)); }
+};

@@ -1,0 +1,68 @@
+#include "Game/Application/GameSystemBuilder.h"
+
+#include "Events/EventManager.h"
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Profile/FakeSubscriptionManager.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Support/TestFileIO.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RegistryFixture : ::testing::Test
+{
+    RegistryFixture()
+    {
+        services.m_pFileIO = files.io.get();
+        services.m_pEventManager = &events;
+    }
+
+    TestFileIO files;
+    CEventManager events;
+    IBasePointers services;
+};
+} // namespace
+
+TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
+{
+    auto* profile = new CPlayerProfileV1();
+    const auto registry = BuildGameSystemPointers(services, {.PlayerProfile = profile});
+    ASSERT_NE(registry->m_pPuffetManager, nullptr);
+    ASSERT_NE(registry->m_pPuffetFactory, nullptr);
+    ASSERT_NE(registry->m_pRoundManager, nullptr);
+    ASSERT_NE(registry->m_pFakeSubscriptions, nullptr);
+    EXPECT_EQ(registry->m_pPlayerProfile, profile);
+    EXPECT_EQ(profile->m_pSystemPointers, registry.get());
+    EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());
+    EXPECT_EQ(registry->m_pEventManager, &events);
+    // Members of subsystems still to come stay empty, as do the game's own.
+    EXPECT_EQ(registry->m_pTowerManager, nullptr);
+    EXPECT_EQ(registry->m_pWeaponFactory[0], nullptr);
+    EXPECT_EQ(registry->m_pWeaponFactory[1], nullptr);
+    EXPECT_EQ(registry->m_pGameRules, nullptr);
+    EXPECT_EQ(registry->m_pCoopMatch, nullptr);
+    EXPECT_EQ(registry->m_pPlayAreas[0], nullptr);
+}
+
+TEST_F(RegistryFixture, LoadingTheProfileMakesThePopEffectsFirst)
+{
+    auto* profile = new CPlayerProfileV1();
+    profile->m_fileName = "Profile.save";
+    const auto registry = BuildGameSystemPointers(services, {.PlayerProfile = profile});
+    EXPECT_EQ(registry->m_pPuffetManager->GetPopEffects(), nullptr);
+    registry->LoadPlayerProfile();
+    EXPECT_NE(registry->m_pPuffetManager->GetPopEffects(), nullptr);
+}
+
+TEST_F(RegistryFixture, ResetWithoutAGameLeavesEverythingEmpty)
+{
+    const auto registry = BuildGameSystemPointers(services, {});
+    registry->m_pRoundManager->SetRoundNumber(12);
+    registry->ResetGameObjects();
+    EXPECT_TRUE(registry->m_pPuffetManager->GetObjects().empty());
+    EXPECT_EQ(registry->m_pRoundManager->GetRoundNumber(), 0);
+    EXPECT_EQ(registry->m_pMap, nullptr);
+}

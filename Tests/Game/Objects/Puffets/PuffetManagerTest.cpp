@@ -1,0 +1,220 @@
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Objects/PopEffectPool.h"
+#include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Objects/Puffets/StatusEffects/ModifySpeedStatusEffect.h"
+#include "PuffetWorld.h"
+
+namespace
+{
+using PuffetManagerTest = PuffetWorld;
+
+std::vector<float> Distances(const std::vector<CPuffet*>& puffets)
+{
+    std::vector<float> distances;
+    for (const CPuffet* puffet : puffets)
+        distances.push_back(puffet->Distance);
+    return distances;
+}
+} // namespace
+
+TEST_F(PuffetManagerTest, ChildrenAreSpacedByHalfTheParentsWidthAtMostTwenty)
+{
+    Define("Red", 1, "");
+    const struct
+    {
+        const char* type;
+        const char* children;
+        const char* sprite;
+        std::vector<float> expected;
+    } cases[] = {
+        {"Blue", R"("Red.puffet", "Red.puffet")", "small", {485.0f, 500.0f}},
+        {"Green", R"("Red.puffet", "Red.puffet", "Red.puffet")", "small", {485.0f, 500.0f, 515.0f}},
+        {"Yellow",
+         R"("Red.puffet", "Red.puffet", "Red.puffet", "Red.puffet")",
+         "wide",
+         {460.0f, 480.0f, 500.0f, 520.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Define(c.type, 2, c.children, "", c.sprite);
+        CPuffet* parent = Spawn(c.type, 500.0f);
+        std::vector<CPuffet*> children;
+        manager.PopPuffet(parent, children, false);
+        EXPECT_EQ(Distances(children), c.expected);
+        for (CPuffet* child : children)
+            delete child;
+    }
+}
+
+TEST_F(PuffetManagerTest, AnEscapeBeatsAPopInTheSameStep)
+{
+    DefineLine();
+    CPuffet* puffet = Spawn("Blue", 1000.0f);
+    puffet->ApplyDamage(0, false, 5.0f);
+    ASSERT_TRUE(puffet->Popped);
+    manager.Process(Step(1.0f / 60.0f));
+    EXPECT_EQ(news.escaped, 1);
+    EXPECT_TRUE(news.popped.empty());
+    EXPECT_TRUE(manager.GetObjects().empty());
+}
+
+TEST_F(PuffetManagerTest, OverkillPopsGenerationsInOneStepWithOnePopEffect)
+{
+    DefineLine();
+    CPuffet* pink = Spawn("Pink", 300.0f);
+    pink->ApplyDamage(0, false, 4.0f);
+    pink->AddStatusEffect(new CMultiLayerDamageEffect(false), false);
+    manager.Process(Step(0.0f));
+
+    const std::vector<uint32_t> popped = {PuffetType::Pink, PuffetType::Yellow, PuffetType::Green,
+                                          PuffetType::Blue};
+    EXPECT_EQ(news.popped, popped);
+    ASSERT_EQ(manager.GetObjects().size(), 1u);
+    const CPuffet* red = manager.GetObjects()[0];
+    EXPECT_EQ(red->GetType(), PuffetType::Red);
+    EXPECT_FALSE(red->HasStatusEffect(StatusEffect::MultiLayerDamage));
+    EXPECT_EQ(manager.GetPopEffects()->CountActivePops(), 1u);
+}
+
+TEST_F(PuffetManagerTest, KillDestroysWholeOnlyWhenTheOverflowExceedsTheStrength)
+{
+    DefineLine();
+    const struct
+    {
+        float damage;
+        bool destroyed;
+    } cases[] = {{3.0f, false}, {3.5f, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.damage);
+        news.destroyedOutright.clear();
+        CPuffet* blue = Spawn("Blue", 300.0f); // RPE 2, health 1: the overflow is damage − 1
+        blue->ApplyDamage(0, false, c.damage);
+        blue->AddStatusEffect(new CMultiLayerDamageEffect(true), false);
+        std::vector<CPuffet*> children;
+        manager.PopPuffet(blue, children, false);
+        EXPECT_EQ(news.destroyedOutright, std::vector<bool>{c.destroyed});
+        EXPECT_EQ(children.empty(), c.destroyed);
+        for (CPuffet* child : children)
+            delete child;
+    }
+}
+
+TEST_F(PuffetManagerTest, LayerCountsDecideWhichEffectsReachTheChildren)
+{
+    DefineLine();
+    CPuffet* green = Spawn("Green", 300.0f);
+    green->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Slow, 1, 0.5f, -1.0f), false);
+    green->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Sabotage, -1, 0.5f, -1.0f), false);
+    green->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Permafrost, 2, 0.5f, -1.0f), false);
+    green->ApplyDamage(0, false, 1.0f);
+    manager.Process(Step(0.0f));
+    ASSERT_EQ(manager.GetObjects().size(), 1u);
+    CPuffet* blue = manager.GetObjects()[0];
+    EXPECT_EQ(blue->ActiveEffects, uint32_t(StatusEffect::Sabotage | StatusEffect::Permafrost));
+    EXPECT_EQ(blue->GetStatusEffect(StatusEffect::Permafrost)->LayersRemaining, 1);
+
+    blue->ApplyDamage(0, false, 1.0f);
+    manager.Process(Step(0.0f));
+    ASSERT_EQ(manager.GetObjects().size(), 1u);
+    EXPECT_EQ(manager.GetObjects()[0]->ActiveEffects, uint32_t(StatusEffect::Sabotage));
+}
+
+TEST_F(PuffetManagerTest, ARegrownPinkPaysNoCash)
+{
+    DefineLine();
+    CPuffet* pink = Spawn("Pink", 300.0f);
+    pink->AddStatusEffect(new CRegenStatusEffect(), false);
+    manager.Process(Step(1.0f)); // the Pink's timer reaches 1 s
+    pink->ApplyDamage(0, false, 1.0f);
+    manager.Process(Step(0.5f));
+    ASSERT_EQ(manager.GetObjects().size(), 1u);
+    CPuffet* yellow = manager.GetObjects()[0];
+    EXPECT_EQ(yellow->GetType(), PuffetType::Yellow);
+    EXPECT_TRUE(yellow->GivesCash);
+
+    Run(0.5f, 3); // the first child goes on with its parent's timer: 1.5 s + 1.5 s
+    ASSERT_EQ(news.upgradedTo.size(), 1u);
+    ASSERT_EQ(manager.GetObjects().size(), 1u);
+    CPuffet* regrown = manager.GetObjects()[0];
+    EXPECT_EQ(regrown, news.upgradedTo[0]);
+    EXPECT_EQ(regrown->GetType(), PuffetType::Pink);
+    EXPECT_FALSE(regrown->GivesCash);
+    EXPECT_TRUE(regrown->HasStatusEffect(StatusEffect::Regen));
+    EXPECT_EQ(regrown->Skin & CPuffet::SKIN_REGROW, CPuffet::SKIN_REGROW);
+}
+
+TEST_F(PuffetManagerTest, QueriesSeeTheGridOfTheLastStep)
+{
+    DefineLine();
+    CPuffet* red = Spawn("Red", 300.0f); // at (200, 160)
+    EXPECT_EQ(manager.FindFirstInRange(200.0f, 160.0f, 50.0f), nullptr) << "found before the rebuild";
+    manager.RebuildSpatialLists();
+    EXPECT_EQ(manager.FindFirstInRange(200.0f, 160.0f, 50.0f), red);
+
+    // Exactly on the boundary: the squared distance equals the squared reach.
+    EXPECT_EQ(manager.FindClosestInRange(203.0f, 164.0f, 5.0f), red);
+    EXPECT_EQ(manager.FindClosestInRange(203.0f, 164.0f, 4.99f), nullptr);
+
+    CPuffet* offScreen = Spawn("Blue"); // the path starts at x −100
+    manager.RebuildSpatialLists();
+    EXPECT_LT(offScreen->GetX(), 0.0f);
+    EXPECT_EQ(manager.ColumnOf(offScreen->GetX()), 0);
+    const auto& column0 = manager.GetCellByDistance(0, manager.RowOf(offScreen->GetY()));
+    ASSERT_FALSE(column0.empty());
+    EXPECT_EQ(&column0.front(), offScreen);
+    EXPECT_EQ(manager.FindFirstInRange(-100.0f, 160.0f, 10.0f), offScreen);
+}
+
+TEST_F(PuffetManagerTest, QueriesOrderByDistanceAndStrength)
+{
+    DefineLine();
+    CPuffet* nearRed = Spawn("Red", 310.0f);
+    CPuffet* farBlue = Spawn("Blue", 320.0f);
+    CPuffet* backPink = Spawn("Pink", 290.0f);
+    manager.RebuildSpatialLists();
+    EXPECT_EQ(manager.FindFirstInRange(210.0f, 160.0f, 40.0f), farBlue);
+    EXPECT_EQ(manager.FindLastInRange(210.0f, 160.0f, 40.0f), backPink);
+    EXPECT_EQ(manager.FindStrongestInRange(210.0f, 160.0f, 40.0f), backPink);
+    EXPECT_EQ(manager.FindClosestInRange(211.0f, 160.0f, 40.0f), nearRed);
+    std::vector<CPuffet*> all;
+    manager.FindAllInRange(all, 210.0f, 160.0f, 40.0f);
+    EXPECT_EQ(all.size(), 3u);
+
+    CPuffetTargetingFilter onlyRed;
+    onlyRed.AddRule(CTargetingFilter::FLAG_RULES, {CPuffetTargetingFilter::TYPE, PuffetType::Red, 0});
+    manager.SetFilter(&onlyRed);
+    EXPECT_EQ(manager.FindFirst(), nearRed);
+    manager.SetFilter(nullptr);
+    EXPECT_EQ(manager.FindStrongest(), backPink);
+}
+
+TEST_F(PuffetManagerTest, AddingWithoutAPathRetiresQuietly)
+{
+    DefineLine();
+    manager.SetSpawnPath(nullptr);
+    CPuffet* red = Spawn("Red");
+    EXPECT_TRUE(red->Popped);
+    EXPECT_EQ(news.spawned, 0);
+    EXPECT_TRUE(manager.GetObjects().empty());
+    EXPECT_TRUE(log.Contains("no path"));
+}
+
+TEST_F(PuffetManagerTest, FortyPopsShowPerFrameAndTheFortyFirstIsDropped)
+{
+    CPopEffectPool& pool = *manager.GetPopEffects();
+    for (int i = 0; i < 41; ++i)
+        pool.AddPop(CVec2(float(i), 0.0f));
+    EXPECT_EQ(pool.CountActivePops(), 40u);
+    pool.Draw();
+    EXPECT_EQ(pool.CountActivePops(), 0u);
+
+    pool.AddLeadSpark(CVec2(0.0f, 0.0f));
+    pool.Process(Step(0.04f));
+    pool.ClearPops();
+    EXPECT_EQ(pool.CountActiveLeadSparks(), 1u) << "sparks run out by themselves";
+    pool.AddLeadSpark(CVec2(0.0f, 0.0f));
+    pool.Process(Step(0.05f));
+    EXPECT_EQ(pool.CountActiveLeadSparks(), 0u);
+}

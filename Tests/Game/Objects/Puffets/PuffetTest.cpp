@@ -1,0 +1,210 @@
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/GameSFXManager.h"
+#include "Game/Objects/Puffets/StatusEffects/GlueStatusEffect.h"
+#include "Game/Objects/Puffets/StatusEffects/IceStatusEffect.h"
+#include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Graphics/Objects/AnimationSystem.h"
+#include "PuffetWorld.h"
+
+namespace
+{
+using PuffetTest = PuffetWorld;
+} // namespace
+
+TEST_F(PuffetTest, TheFactoryScalesSpeedAndHitAddon)
+{
+    Define("Red", 1, "", R"(, "HitAddon": 8)");
+    Define("Blue", 2, "", R"(, "Scale": 2)");
+    const SPuffetInfo* red = factory.GetInfo("Red.puffet");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->BaseSpeed, 9.0f);
+    EXPECT_EQ(red->HitAddon, 5.0f);
+    EXPECT_EQ(red->Radius, 13.0f);
+    EXPECT_EQ(factory.GetInfo("Blue.puffet")->Radius, 26.0f);
+    EXPECT_EQ(factory.GetStopKey(), "");
+}
+
+TEST_F(PuffetTest, ReadingStopsAtTheFirstMissingKeyAndSaysWhere)
+{
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/PuffetDefinitions/Green.puffet",
+                       R"({"Type": "Green", "StatusImmunity": [], "DamageImmunity": "Piercing", "RPE": 3})");
+    const SPuffetInfo* green = factory.GetInfo("Green.puffet");
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->Type, uint32_t(PuffetType::Green));
+    EXPECT_EQ(green->RPE, 3u);
+    EXPECT_EQ(green->Prototype->DamageImmunity, uint32_t(DamageType::Piercing));
+    EXPECT_EQ(factory.GetStopKey(), "InitialHealth");
+    EXPECT_TRUE(log.Contains("Green.puffet"));
+    EXPECT_TRUE(log.Contains("InitialHealth"));
+}
+
+TEST_F(PuffetTest, AnEmptyDamageLevelListCountsAsAbsent)
+{
+    Define("Red", 1, "", R"(, "SpriteFilesAtDamageLevels": [])");
+    std::unique_ptr<CPuffet> red = factory.InstantiateByName("Red.puffet", 0);
+    ASSERT_NE(red, nullptr);
+    EXPECT_TRUE(red->Info->DamageSprites.empty());
+    EXPECT_NE(red->GetCompound(), nullptr);
+    EXPECT_TRUE(log.Contains("SpriteFilesAtDamageLevels"));
+}
+
+TEST_F(PuffetTest, GlueCorrodesOnItsIntervalCarryingTheRemainder)
+{
+    Define("Red", 1, "", R"(, "InitialHealth": 10)");
+    CPuffet* red = Spawn("Red", 100.0f);
+    red->AddStatusEffect(new CGlueStatusEffect(&textures, 1, 10.0f, 0.5f, 0.75f, 0.0f), false);
+    std::vector<float> hitsAt;
+    float health = red->Health;
+    for (int frame = 1; frame <= 6; ++frame)
+    {
+        red->Process(Step(0.5f));
+        if (red->Health < health)
+            hitsAt.push_back(0.5f * float(frame));
+        health = red->Health;
+    }
+    EXPECT_EQ(hitsAt, (std::vector<float>{1.0f, 1.5f, 2.5f, 3.0f}));
+    EXPECT_STREQ(CGlueStatusEffect::FrameName(0.75f, false), "glue_effect_02");
+    EXPECT_STREQ(CGlueStatusEffect::FrameName(0.8f, false), "glue_effect_01");
+    EXPECT_STREQ(CGlueStatusEffect::FrameName(-1.0f, false), "glue_effect_01");
+}
+
+TEST_F(PuffetTest, GlueSlowsTheFrameItExpiresIn)
+{
+    DefineLine();
+    CPuffet* red = Spawn("Red", 100.0f);
+    red->AddStatusEffect(new CGlueStatusEffect(&textures, 1, 2.0f, 0.5f, -1.0f, 0.0f), false);
+    for (int frame = 0; frame < 4; ++frame)
+        red->Process(Step(0.5f));
+    EXPECT_FLOAT_EQ(red->Distance, 100.0f + 4 * 0.5f * 9.0f * 0.5f);
+    EXPECT_FALSE(red->HasStatusEffect(StatusEffect::Glue));
+    EXPECT_EQ(red->Health, 1.0f);
+}
+
+TEST_F(PuffetTest, IceHoldsAndShieldsFromPiercingOnlyWhileFrozen)
+{
+    Define("Red", 1, "", R"(, "InitialHealth": 10)");
+    Define("Lead", 23, "", R"(, "InitialHealth": 10, "DamageImmunity": "Piercing")");
+    for (const char* type : {"Red", "Lead"})
+    {
+        SCOPED_TRACE(type);
+        CPuffet* puffet = Spawn(type, 100.0f);
+        const bool immuneAlready = std::string(type) == "Lead";
+        puffet->AddStatusEffect(new CIceStatusEffect(&textures, 1, 1.0f), false);
+        puffet->Process(Step(0.5f));
+        EXPECT_EQ(puffet->Distance, 100.0f);
+        puffet->ApplyDamage(DamageType::Piercing, false, 1.0f);
+        EXPECT_EQ(puffet->Health, 10.0f);
+        puffet->Process(Step(0.5f));
+        EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::Ice));
+        puffet->ApplyDamage(DamageType::Piercing, false, 1.0f);
+        EXPECT_EQ(puffet->Health, immuneAlready ? 10.0f : 9.0f);
+    }
+}
+
+TEST_F(PuffetTest, EffectsChainInTypeOrderAndOneOfATypeIsKept)
+{
+    DefineLine();
+    CPuffet* red = Spawn("Red", 100.0f);
+    auto* first = new CModifySpeedStatusEffect(StatusEffect::Slow, 1, 0.5f, -1.0f);
+    red->AddStatusEffect(first, false);
+    red->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Slow, 1, 0.0f, -1.0f), true);
+    red->AddStatusEffect(new CGlueStatusEffect(&textures, 1, 5.0f, 0.5f, -1.0f, 0.0f), false);
+    EXPECT_EQ(red->GetStatusEffect(StatusEffect::Slow), first);
+    red->Process(Step(1.0f));
+    EXPECT_FLOAT_EQ(red->Distance, 100.0f + 9.0f * 0.25f);
+
+    red->StatusImmunity = StatusEffect::Camo;
+    red->AddStatusEffect(new CCamoStatusEffect(), false);
+    EXPECT_FALSE(red->HasStatusEffect(StatusEffect::Camo));
+    red->AddStatusEffect(new CCamoStatusEffect(), true);
+    EXPECT_TRUE(red->HasStatusEffect(StatusEffect::Camo));
+    red->AddStatusEffect(new CSignalFlareStatusEffect(), false);
+    EXPECT_FALSE(red->HasStatusEffect(StatusEffect::Camo));
+}
+
+// An effect that removes the next effect and adds another while the puffet walks its effects.
+namespace
+{
+class CMeddlingEffect : public CModifySpeedStatusEffect
+{
+public:
+    CMeddlingEffect() : CModifySpeedStatusEffect(StatusEffect::Napalm, -1, 1.0f, -1.0f) {}
+    void Process(const GameTime&) override
+    {
+        Owner->RemoveStatusEffects(StatusEffect::Stun);
+        Owner->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Slow, 1, 0.5f, -1.0f), false);
+    }
+};
+} // namespace
+
+TEST_F(PuffetTest, EffectsMayChangeTheEffectListWhileItIsWalked)
+{
+    DefineLine();
+    CPuffet* red = Spawn("Red", 100.0f);
+    red->AddStatusEffect(new CMeddlingEffect(), false);
+    red->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Stun, 1, 0.0f, -1.0f), false);
+    red->Process(Step(1.0f));
+    EXPECT_EQ(red->ActiveEffects, uint32_t(StatusEffect::Napalm | StatusEffect::Slow));
+    EXPECT_FLOAT_EQ(red->Distance, 100.0f + 9.0f * 0.5f);
+}
+
+TEST_F(PuffetTest, TheTargetingFilterTable)
+{
+    DefineLine();
+    CPuffet* blue = Spawn("Blue", 100.0f);
+    CPuffet* green = Spawn("Green", 100.0f);
+    CPuffet* camoBlue = Spawn("Blue", 100.0f);
+    camoBlue->AddStatusEffect(new CCamoStatusEffect(), false);
+
+    CPuffetTargetingFilter filter;
+    EXPECT_TRUE(filter.Passes(green)) << "an empty filter passes everything";
+    filter.AddRule(CTargetingFilter::FLAG_RULES,
+                   {CPuffetTargetingFilter::TYPE, PuffetType::Red | PuffetType::Blue, 0});
+    EXPECT_TRUE(filter.Passes(blue));
+    EXPECT_FALSE(filter.Passes(green));
+    filter.AddRule(CTargetingFilter::FLAG_RULES,
+                   {CPuffetTargetingFilter::STATUS_EFFECTS, StatusEffect::Camo, 1});
+    EXPECT_TRUE(filter.Passes(blue));
+    EXPECT_FALSE(filter.Passes(camoBlue));
+
+    CPuffetTargetingFilter exact;
+    exact.AddRule(CTargetingFilter::EXACT_RULES,
+                  {CPuffetTargetingFilter::IDENTITY, uint64_t(uintptr_t(blue)), 0});
+    EXPECT_TRUE(exact.Passes(blue)) << "an exact rule with flag 0 excludes nothing";
+    exact.AddRule(CTargetingFilter::EXACT_RULES,
+                  {CPuffetTargetingFilter::IDENTITY, uint64_t(uintptr_t(blue)), 1});
+    exact.AddRule(CTargetingFilter::EXACT_RULES,
+                  {CPuffetTargetingFilter::IDENTITY, uint64_t(uintptr_t(blue)), 1});
+    EXPECT_FALSE(exact.Passes(blue));
+    exact.RemoveRule(CTargetingFilter::EXACT_RULES,
+                     {CPuffetTargetingFilter::IDENTITY, uint64_t(uintptr_t(blue)), 1});
+    EXPECT_EQ(exact.GetRules(CTargetingFilter::EXACT_RULES).size(), 2u);
+    EXPECT_FALSE(exact.Passes(blue)) << "only the first of two equal rules goes";
+
+    CEnabledSubtaskFilter subtasks;
+    subtasks.AddRule(CTargetingFilter::FLAG_RULES, {1, uint64_t(1) << 3, 1});
+    EXPECT_TRUE(subtasks.Passes(CEnabledSubtaskFilter::IndexObject(2)));
+    EXPECT_FALSE(subtasks.Passes(CEnabledSubtaskFilter::IndexObject(3)));
+}
+
+TEST_F(PuffetTest, DamagePicksThePictureOfTheHealthLeftAndItsLook)
+{
+    Define(
+        "Ceramic", 107, "",
+        R"(, "InitialHealth": 14, "GraphicsAtDamageLevels": [[0.0, 12], [0.05, 9], [0.1, 6], [0.15, 3], [0.2, 0]])");
+    C_GameSFXManager::GetInstance()->StartRecording();
+    CPuffet* ceramic = Spawn("Ceramic", 100.0f);
+    EXPECT_EQ(ceramic->GetGraphicFrameForHealth(14), 0.0f);
+    EXPECT_EQ(ceramic->GetGraphicFrameForHealth(11), 0.05f);
+    EXPECT_EQ(ceramic->GetGraphicFrameForHealth(-5), 0.2f) << "below every level: the smallest level's";
+
+    ceramic->ApplyDamage(0, false, 3.0f);
+    EXPECT_FLOAT_EQ(ceramic->GetAnimation()->GetTime(), 0.05f);
+    ceramic->SetSkin(CPuffet::SKIN_REGROW); // four looks of five damage frames each
+    EXPECT_FLOAT_EQ(ceramic->GetAnimation()->GetTime(), 0.05f + 0.05f * 5 * 2);
+    ceramic->ApplyDamage(0, false, 0.0f);
+    EXPECT_EQ(C_GameSFXManager::GetInstance()->TakeRecordedCues(),
+              std::vector<int32_t>{SoundCue::CERAMIC_HIT})
+        << "a hit of no damage makes no sound";
+}

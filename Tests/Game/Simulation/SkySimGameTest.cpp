@@ -1,0 +1,72 @@
+#include "Support/TempFolder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The lines skysim prints on the shipped content, read through the data archive.
+std::vector<std::string> RunSkySim(const std::string& arguments,
+                                   const std::string& root = SKYRALLY_ASSET_ROOT)
+{
+    const std::string command =
+        std::string(SKYRALLY_SKYSIM) + " --asset-root " + root + " " + arguments + " 2>/dev/null";
+    std::vector<std::string> lines;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe))
+        lines.emplace_back(line);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return lines;
+}
+
+double FirstEscape(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        if (line.rfind("ESCAPE t=", 0) == 0)
+            return std::stod(line.substr(9));
+    return -1.0;
+}
+
+bool EndsWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    return !lines.empty() && lines.back().rfind("END ", 0) == 0 &&
+           lines.back().find(text) != std::string::npos;
+}
+} // namespace
+
+TEST(SkySimGameTest, RedsWalkTheLaneAndEscape)
+{
+    const std::vector<std::string> lines =
+        RunSkySim("--map zedezo_lane --difficulty Medium --wave 5R@0/5 --seconds 40");
+    const double escape = FirstEscape(lines);
+    EXPECT_GE(escape, 33.3);
+    EXPECT_LE(escape, 33.5);
+    EXPECT_TRUE(EndsWith(lines, "spawned=5 pops=0 escaped=5 lives_lost=5 "))
+        << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(lines.size(), 40u + 5u + 1u); // a line per second, per escape and the end
+    EXPECT_EQ(RunSkySim("--map zedezo_lane --difficulty Medium --wave 5R@0/5 --seconds 40"), lines);
+
+    // The data archive alone holds everything the game reads.
+    TempFolder archiveOnly;
+    std::filesystem::create_directories(archiveOnly / "Assets");
+    std::filesystem::copy_file(std::string(SKYRALLY_ASSET_ROOT) + "/Assets/ZLT5.jet",
+                               archiveOnly / "Assets/ZLT5.jet");
+    EXPECT_EQ(
+        RunSkySim("--map zedezo_lane --difficulty Medium --wave 5R@0/5 --seconds 40", archiveOnly.Path()),
+        lines);
+}
+
+TEST(SkySimGameTest, HitsPopWholeCeramicTrees)
+{
+    const std::string arguments =
+        "--map zedezo_lane --difficulty Medium --wave 2C@0/2 --pop-every 0.02 --seconds 20";
+    const std::vector<std::string> lines = RunSkySim(arguments);
+    EXPECT_TRUE(EndsWith(lines, "pops=214 escaped=0 ")) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(RunSkySim(arguments), lines);
+}
