@@ -1,8 +1,8 @@
 // Reading and writing definitions with the json_spirit layer, on two corpora: about 1 MB of
 // small tower-like objects, and about 5 MB of larger nested records. The reference is a plain
 // RapidJSON DOM parse of the same text: the layer's parse cost is that plus building sorted maps.
-#include "Math/RandomNumberGenerator.h"
 #include "Utilities/JsonSpirit.h"
+#include "Math/RandomNumberGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -59,13 +59,12 @@ public:
 
 private:
     static constexpr std::array<const char*, 40> kNames = {
-        "Name",       "Cost",          "Range",       "Speed",        "Pierce",     "Damage",
-        "Filters",    "Tasks",         "Upgrades",    "Rate",         "Radius",     "Lifespan",
-        "Sprite",     "Sound",         "Offsets",     "Angles",       "Tier",       "Path",
-        "Weapon",     "Projectile",    "Emitter",     "Scale",        "Colour",     "Layer",
-        "CanTarget",  "IgnoreBlocker", "StatusEffect", "Duration",    "Knockback",  "Bounces",
-        "TargetMode", "Cooldown",      "Animation",   "Description",  "UnlockRank", "Categories",
-        "Ammo",       "Multiplier",    "Spread",      "DisplayOrder"};
+        "Name",       "Cost",     "Range",      "Speed",     "Pierce",        "Damage",       "Filters",
+        "Tasks",      "Upgrades", "Rate",       "Radius",    "Lifespan",      "Sprite",       "Sound",
+        "Offsets",    "Angles",   "Tier",       "Path",      "Weapon",        "Projectile",   "Emitter",
+        "Scale",      "Colour",   "Layer",      "CanTarget", "IgnoreBlocker", "StatusEffect", "Duration",
+        "Knockback",  "Bounces",  "TargetMode", "Cooldown",  "Animation",     "Description",  "UnlockRank",
+        "Categories", "Ammo",     "Multiplier", "Spread",    "DisplayOrder"};
 
     size_t Below(size_t n) { return m_random() % n; }
 
@@ -76,7 +75,10 @@ private:
         return static_cast<double>(Below(1000000)) / 100.0;
     }
 
-    std::string Word() { return std::string(kNames[Below(kNames.size())]) + "_" + std::to_string(Below(5000)); }
+    std::string Word()
+    {
+        return std::string(kNames[Below(kNames.size())]) + "_" + std::to_string(Below(5000));
+    }
 
     Value Member(int depth)
     {
@@ -130,7 +132,25 @@ const std::string& Definitions()
     return text;
 }
 
+// Reading alone: the value read is freed outside the timed part.
 void BM_Read(benchmark::State& state, const std::string& (*corpus)())
+{
+    const std::string& text = corpus();
+    for (auto _ : state)
+    {
+        mValue value;
+        benchmark::DoNotOptimize(read(text, value));
+        state.PauseTiming();
+        value = mValue();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_Read, SmallObjects, SmallObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, Definitions5MB, Definitions)->Unit(benchmark::kMillisecond);
+
+// Reading and freeing the value, as a reader that drops it again.
+void BM_ReadAndFree(benchmark::State& state, const std::string& (*corpus)())
 {
     const std::string& text = corpus();
     for (auto _ : state)
@@ -140,8 +160,8 @@ void BM_Read(benchmark::State& state, const std::string& (*corpus)())
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_Read, SmallObjects, SmallObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Read, Definitions5MB, Definitions)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadAndFree, SmallObjects, SmallObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadAndFree, Definitions5MB, Definitions)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceRapidJsonDom(benchmark::State& state, const std::string& (*corpus)())
 {
