@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -25,8 +26,8 @@ bool TendsToZero(std::string_view number)
     return number.size() > 1 && number[0] == '0';
 }
 
-// Builds values in place from the parser's events: each open object or array is filled where
-// it already sits in its parent, which does not move until it closes.
+// Builds values from the parser's events on a stack: scalars are pushed as they come, and a
+// closing object or array moves its members off the top of the stack into one container.
 template <class ValueT>
 class ValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder<ValueT>>
 {
@@ -34,23 +35,23 @@ public:
     using Object = typename ValueT::Object;
     using Array = typename ValueT::Array;
 
-    explicit ValueBuilder(ValueT& root) : m_root(root) {}
-
-    bool Null() { return Add(ValueT()); }
-    bool Bool(bool b) { return Add(ValueT(b)); }
+    bool Null() { return Push(ValueT()); }
+    bool Bool(bool b) { return Push(ValueT(b)); }
     // Numbers arrive as their text (checked as JSON by the parser) and are converted here,
     // exactly: RapidJSON 1.1's own full-precision conversion misbehaves on long mantissas.
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
+        // The parser has checked the text: only integers are read to their end as integers.
         const char* end = text + length;
-        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+        int64_t signedValue;
+        auto [integerStop, integerError] = std::from_chars(text, end, signedValue);
+        if (integerStop == end)
         {
-            int64_t signedValue;
-            if (std::from_chars(text, end, signedValue).ec == std::errc())
-                return Add(ValueT(signedValue));
+            if (integerError == std::errc())
+                return Push(ValueT(signedValue));
             uint64_t unsignedValue;
             if (std::from_chars(text, end, unsignedValue).ec == std::errc())
-                return Add(ValueT(unsignedValue));
+                return Push(ValueT(unsignedValue));
         }
         double real;
         auto [stop, error] = std::from_chars(text, end, real);
@@ -58,65 +59,90 @@ public:
             real = *text == '-' ? -0.0 : 0.0;
         else if (error != std::errc() || stop != end)
             return false;
-        return Add(ValueT(real));
+        return Push(ValueT(real));
     }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
-        return Add(ValueT(std::string(text, length)));
+        return Push(ValueT(std::string(text, length)));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        m_key.assign(text, length);
+        m_names.emplace_back(text, length);
         return true;
     }
-    bool StartObject() { return Open(ValueT(Object())); }
-    bool StartArray() { return Open(ValueT(Array())); }
-    bool EndObject(rapidjson::SizeType)
+    bool StartObject() { return Open(); }
+    bool StartArray() { return Open(); }
+    bool EndObject(rapidjson::SizeType count)
     {
-        if constexpr (std::is_same_v<Object, typename Config_vector::Object>)
-            KeepLastOfRepeatedNames(m_open.back()->get_obj());
-        m_open.pop_back();
-        return true;
+        Object object = TakeMembers(count);
+        m_names.resize(m_names.size() - count);
+        return Close(count, std::move(object));
     }
-    bool EndArray(rapidjson::SizeType)
+    bool EndArray(rapidjson::SizeType count)
     {
-        m_open.pop_back();
-        return true;
+        auto first = std::make_move_iterator(m_values.end() - count);
+        return Close(count, Array(first, std::make_move_iterator(m_values.end())));
     }
+
+    // The whole text's value, once the parser has accepted it.
+    ValueT TakeRoot() { return std::move(m_values.back()); }
 
 private:
-    bool Add(ValueT&& value) { return Insert(std::move(value)) != nullptr; }
-
-    bool Open(ValueT&& container)
+    bool Push(ValueT&& value)
     {
-        if (m_open.size() >= static_cast<size_t>(max_read_depth))
-            return false;
-        m_open.push_back(Insert(std::move(container)));
+        m_values.push_back(std::move(value));
         return true;
     }
 
-    ValueT* Insert(ValueT&& value)
+    bool Open()
     {
-        if (m_open.empty())
-        {
-            m_root = std::move(value);
-            return &m_root;
-        }
-        ValueT& parent = *m_open.back();
-        if (parent.type() == array_type)
-        {
-            Array& array = parent.get_array();
-            array.push_back(std::move(value));
-            return &array.back();
-        }
-        Object& object = parent.get_obj();
+        if (m_depth >= max_read_depth)
+            return false;
+        ++m_depth;
+        return true;
+    }
+
+    template <class Container> bool Close(size_t count, Container&& container)
+    {
+        --m_depth;
+        m_values.resize(m_values.size() - count);
+        return Push(ValueT(std::move(container)));
+    }
+
+    // The top count names and values as one object. A repeated name keeps its last value.
+    Object TakeMembers(size_t count)
+    {
+        std::string* names = m_names.data() + (m_names.size() - count);
+        ValueT* values = m_values.data() + (m_values.size() - count);
+        Object object;
         if constexpr (std::is_same_v<Object, typename Config_vector::Object>)
         {
-            object.emplace_back(std::move(m_key), std::move(value));
-            return &object.back().value_;
+            object.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                object.emplace_back(std::move(names[i]), std::move(values[i]));
+            KeepLastOfRepeatedNames(object);
         }
         else
-            return &object.insert_or_assign(std::move(m_key), std::move(value)).first->second;
+        {
+            // Sorted by name, then by place, so the last of equal names ends each run; the map
+            // then grows at its end only.
+            m_order.resize(count);
+            std::iota(m_order.begin(), m_order.end(), 0u);
+            if (!std::is_sorted(names, names + count, std::less_equal<>()))
+                std::sort(m_order.begin(), m_order.end(),
+                          [names](uint32_t a, uint32_t b)
+                          {
+                              int order = names[a].compare(names[b]);
+                              return order < 0 || (order == 0 && a < b);
+                          });
+            for (size_t i = 0; i < count; ++i)
+            {
+                uint32_t member = m_order[i];
+                if (i + 1 == count || names[m_order[i + 1]] != names[member])
+                    object.emplace_hint(object.end(), std::move(names[member]), std::move(values[member]));
+            }
+        }
+        return object;
     }
 
     // A repeated name keeps the place of its first appearance and the value of its last.
@@ -149,9 +175,12 @@ private:
         object.resize(kept);
     }
 
-    ValueT& m_root;
-    std::vector<ValueT*> m_open;
-    std::string m_key;
+    // Members of the open objects and arrays, innermost last.
+    std::vector<ValueT> m_values;
+    // Names of the open objects' members, innermost last.
+    std::vector<std::string> m_names;
+    std::vector<uint32_t> m_order;
+    int m_depth = 0;
 };
 
 template <class ValueT> bool ReadText(const std::string& text, ValueT& value)
@@ -160,15 +189,13 @@ template <class ValueT> bool ReadText(const std::string& text, ValueT& value)
     // The parser takes a NUL byte for the end of the text; valid JSON never holds a raw one.
     if (text.find('\0') != std::string::npos)
         return false;
-    ValueBuilder<ValueT> builder(value);
+    ValueBuilder<ValueT> builder;
     rapidjson::Reader reader;
     rapidjson::StringStream stream(text.c_str());
-    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag;
     if (reader.Parse<flags>(stream, builder).IsError())
-    {
-        value = ValueT();
         return false;
-    }
+    value = builder.TakeRoot();
     return true;
 }
 

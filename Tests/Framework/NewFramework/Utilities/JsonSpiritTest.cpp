@@ -1,4 +1,5 @@
 #include "Utilities/JsonSpirit.h"
+#include "Math/RandomNumberGenerator.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 using namespace json_spirit;
@@ -185,4 +187,150 @@ TEST(JsonSpirit, CopiesAreDeepAndMovesEmptyTheSource)
     // Assigning a member of a value to the value itself.
     moved = moved.get_obj().at("list");
     EXPECT_EQ(write(moved), R"([1,{"k":"v"},false])");
+}
+
+TEST(JsonSpirit, RepeatedNamesKeepTheLastValueWhereverTheyStand)
+{
+    struct Case
+    {
+        const char* input;
+        const char* sorted;
+        const char* ordered;
+    };
+    const Case cases[] = {
+        {R"({"b":[1],"a":1,"b":{"x":2},"c":0,"a":"last","b":[3]})", R"({"a":"last","b":[3],"c":0})",
+         R"({"b":[3],"a":"last","c":0})"},
+        {R"({"a":1,"a":2,"b":3})", R"({"a":2,"b":3})", R"({"a":2,"b":3})"},
+        {R"({"a":{"k":1,"k":[2]},"z":{},"a":{"k":3,"j":4}})", R"({"a":{"j":4,"k":3},"z":{}})",
+         R"({"a":{"k":3,"j":4},"z":{}})"},
+        // Names are compared by all their bytes, a NUL included.
+        {R"({"ab":1,"a\u0000":2,"a":3,"a\u0000":4})", R"({"a":3,"a\u0000":4,"ab":1})",
+         R"({"ab":1,"a\u0000":4,"a":3})"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(write(Parse(c.input)), c.sorted);
+        Value ordered;
+        ASSERT_TRUE(read(c.input, ordered));
+        EXPECT_EQ(write(ordered), c.ordered);
+    }
+}
+
+TEST(JsonSpirit, NestingCountsObjectsAndArraysAlike)
+{
+    // Depth levels alternating an object member and an array, around an innermost 7.
+    auto nested = [](int depth)
+    {
+        std::string open, close;
+        for (int level = 0; level < depth; ++level)
+        {
+            open += level % 2 == 0 ? R"({"k":)" : "[";
+            close.insert(0, level % 2 == 0 ? "}" : "]");
+        }
+        return open + "7" + close;
+    };
+    mValue deepest;
+    ASSERT_TRUE(read(nested(max_read_depth), deepest));
+    const mValue* inner = &deepest;
+    for (int level = 0; level < max_read_depth; ++level)
+        inner = level % 2 == 0 ? &inner->get_obj().at("k") : &inner->get_array().at(0);
+    EXPECT_EQ(inner->get_int(), 7);
+
+    mValue tooDeep(1);
+    EXPECT_FALSE(read(nested(max_read_depth + 1), tooDeep));
+    EXPECT_TRUE(tooDeep.is_null());
+    Value orderedTooDeep(1);
+    EXPECT_FALSE(read(nested(max_read_depth + 1), orderedTooDeep));
+}
+
+namespace
+{
+// The same random value in both object forms.
+struct BothForms
+{
+    Value ordered;
+    mValue sorted;
+};
+
+BothForms RandomValue(MinStd& random, int depth)
+{
+    switch (random() % (depth < 4 ? 8 : 5))
+    {
+    case 0:
+        return {};
+    case 1:
+    {
+        bool flag = random() % 2 == 0;
+        return {flag, flag};
+    }
+    case 2:
+    {
+        const uint64_t edges[] = {0, UINT64_MAX, uint64_t(INT64_MAX), uint64_t(INT64_MAX) + 1};
+        uint64_t bits = random() % 2 == 0 ? edges[random() % 4] : uint64_t(random()) << 33 | random();
+        if (bits > uint64_t(INT64_MAX) && random() % 2 == 0)
+            return {bits, bits};
+        int64_t number = static_cast<int64_t>(bits);
+        return {number, number};
+    }
+    case 3:
+    {
+        double real = static_cast<double>(random() % 100000) / 8.0 - 5000.0;
+        return {real, real};
+    }
+    case 4:
+    {
+        std::string text = "s" + std::to_string(random() % 1000);
+        return {text, text};
+    }
+    case 5:
+    case 6:
+    {
+        Array ordered;
+        mArray sorted;
+        for (uint32_t i = random() % 6; i > 0; --i)
+        {
+            BothForms element = RandomValue(random, depth + 1);
+            ordered.push_back(std::move(element.ordered));
+            sorted.push_back(std::move(element.sorted));
+        }
+        return {std::move(ordered), std::move(sorted)};
+    }
+    default:
+    {
+        Object ordered;
+        mObject sorted;
+        std::set<std::string> names;
+        for (uint32_t i = random() % 7; i > 0; --i)
+        {
+            std::string name = "n" + std::to_string(random() % 30);
+            if (!names.insert(name).second)
+                continue;
+            BothForms member = RandomValue(random, depth + 1);
+            ordered.emplace_back(name, std::move(member.ordered));
+            sorted.emplace(name, std::move(member.sorted));
+        }
+        return {std::move(ordered), std::move(sorted)};
+    }
+    }
+}
+} // namespace
+
+// Seeded trees of every kind of value, members written in no particular order, read back
+// equal in both object forms.
+TEST(JsonSpirit, GeneratedTreesReadBackEqual)
+{
+    MinStd random(11);
+    for (int tree = 0; tree < 300; ++tree)
+    {
+        BothForms expected = RandomValue(random, 0);
+        std::string text = write(expected.ordered);
+        SCOPED_TRACE(text);
+        mValue sorted;
+        ASSERT_TRUE(read(text, sorted));
+        EXPECT_EQ(sorted, expected.sorted);
+        Value ordered;
+        ASSERT_TRUE(read(text, ordered));
+        EXPECT_EQ(ordered, expected.ordered);
+    }
 }
