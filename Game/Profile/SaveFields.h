@@ -79,8 +79,9 @@ public:
             std::string name;
             T number{};
             inner.Field("Type", name);
-            inner.Field(valueKey, number, limits);
-            if (!name.empty())
+            // An entry without its number is a bad one: a default of 0 could lie outside limits.
+            const json_spirit::mValue* amount = inner.Find(valueKey);
+            if (!name.empty() && amount && inner.Read(*amount, number, limits, path + "/" + valueKey))
                 field[name] = number;
         }
     }

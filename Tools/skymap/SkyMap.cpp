@@ -7,6 +7,7 @@
 #include "common/ToolFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -55,11 +56,17 @@ const mArray& AsArray(const mValue& value, const std::string& where)
     return value.get_array();
 }
 
+// Map numbers stay far inside the float range, so that lengths and areas are finite.
+constexpr double MaxMagnitude = 1e6;
+
 double AsNumber(const mValue& value, const std::string& where)
 {
     if (value.type() != json_spirit::int_type && value.type() != json_spirit::real_type)
         throw SSourceError(where, "not a number");
-    return value.get_real();
+    const double number = value.get_real();
+    if (!(std::fabs(number) <= MaxMagnitude))
+        throw SSourceError(where, "a number beyond +-1000000");
+    return number;
 }
 
 int32_t AsInteger(const mValue& value, const std::string& where)
@@ -84,9 +91,12 @@ const mValue& Require(const mObject& object, const char* key, const std::string&
 
 void CheckKeys(const mObject& object, std::initializer_list<const char*> known, const std::string& where)
 {
-    for (const auto& [key, value] : object)
+    for (const auto& member : object)
+    {
+        const std::string& key = member.first;
         if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
             throw SSourceError(where, "unknown key \"" + key + "\"");
+    }
 }
 
 std::vector<double> Numbers(const mValue& value, size_t count, const std::string& where)

@@ -1,5 +1,6 @@
 #include "Utilities/FormatArg.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,28 @@ struct Conversion
 
     bool WidthFromArg() const { return width == "*"; }
     bool PrecisionFromArg() const { return precision == ".*"; }
+    // Written widths and precisions within the cap ("%800000000d" would take gigabytes).
+    bool WithinCap() const
+    {
+        return (WidthFromArg() || DigitsValue(width) <= MaxFieldWidth) &&
+               (PrecisionFromArg() || DigitsValue(precision.substr(precision.empty() ? 0 : 1)) <= MaxFieldWidth);
+    }
+
+    // Stops counting past the cap, so that no run of digits overflows.
+    static size_t DigitsValue(std::string_view digits)
+    {
+        size_t value = 0;
+        for (char d : digits)
+            value = std::min(value * 10 + static_cast<size_t>(d - '0'), MaxFieldWidth + 1);
+        return value;
+    }
 };
+
+bool WithinCap(long long fieldFromArg)
+{
+    return fieldFromArg >= -static_cast<long long>(MaxFieldWidth) &&
+           fieldFromArg <= static_cast<long long>(MaxFieldWidth);
+}
 
 Conversion ParseConversion(std::string_view s)
 {
@@ -119,7 +141,7 @@ template <typename Plain, typename Conv> bool Walk(std::string_view format, Plai
             continue;
         }
         Conversion c = ParseConversion(format.substr(i));
-        if (c.type == 0 || !conversion(c))
+        if (c.type == 0 || !c.WithinCap() || !conversion(c))
             return false;
         i += c.length - 1;
         plainStart = i + 1;
@@ -131,7 +153,12 @@ template <typename Plain, typename Conv> bool Walk(std::string_view format, Plai
 bool Matches(std::string_view format, const FormatArg* args, size_t count)
 {
     size_t next = 0;
-    auto takeInt = [&] { return next < count && args[next++].kind == FormatArg::Kind::Signed; };
+    auto takeInt = [&]
+    {
+        const bool field = next < count && args[next].kind == FormatArg::Kind::Signed && WithinCap(args[next].s);
+        ++next;
+        return field;
+    };
     bool ok = Walk(format, [](std::string_view) {}, [&](const Conversion& c) {
         if (c.WidthFromArg() && !takeInt())
             return false;

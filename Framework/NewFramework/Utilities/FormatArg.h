@@ -84,9 +84,14 @@ struct FormatArg
     }
 };
 
+// The widest field and the largest precision a conversion may ask for, written or taken from
+// an argument; a pattern asking for more is not formatted.
+inline constexpr size_t MaxFieldWidth = 256;
+
 // Formats into buf (at most cap bytes including the terminating zero, cut when longer) and
 // returns the full length the text needs, like snprintf. A pattern whose conversions do not
-// match the arguments (wrong kind, too few or too many, %n) is copied out as plain text.
+// match the arguments (wrong kind, too few or too many, %n) or exceed MaxFieldWidth is copied
+// out as plain text.
 size_t FormatInto(char* buf, size_t cap, std::string_view format, const FormatArg* args, size_t count);
 
 // True when every conversion of the pattern is from the %d family (d, i, u) or "%%": the only

@@ -157,3 +157,20 @@ TEST(ProfileProducts, ControlSchemeLanguageAndPromotions)
     profile.AddPromotionShowCount("promo_a", -10);
     EXPECT_EQ(profile.GetPromotionShowCount("promo_a"), 0);
 }
+
+// Found by fuzzing the profile's reader: a specialty entry without its level read as level 0,
+// below the smallest level, so the written file read back differently.
+TEST(ProfileProducts, ASpecialtyWithoutItsLevelIsLeftOut)
+{
+    using namespace json_spirit;
+    CPlayerProfileV1 profile;
+    profile.ApplyJSON(mObject{{"Specialties", mArray{mObject{{"Type", "SpecialtySea.json"}},
+                                                     mObject{{"Type", "SpecialtyAir.json"}, {"Level", "x"}},
+                                                     mObject{{"Type", "SpecialtyLand.json"}, {"Level", 2}}}}});
+    EXPECT_FALSE(profile.HasSpecialty("SpecialtySea.json"));
+    EXPECT_FALSE(profile.HasSpecialty("SpecialtyAir.json"));
+    EXPECT_EQ(profile.GetSpecialtyLevel("SpecialtyLand.json"), 2);
+    CPlayerProfileV1 again;
+    again.ApplyJSON(profile.ToJSON());
+    EXPECT_EQ(again.ToJSON(), profile.ToJSON());
+}

@@ -2,6 +2,9 @@
 
 #include "Graphics/Font/FontImporter.h"
 
+#include <cstdint>
+#include <set>
+
 class CTextureManager;
 namespace ticpp
 {
@@ -23,7 +26,8 @@ public:
 private:
     // Throws ticpp::Exception for anything missing or malformed.
     void Read(const std::string& text, bool gray, SFontDefinition& definition);
-    void ReadPages(const ticpp::Element& pages, bool gray, SFontDefinition& definition);
+    // The ids of the pages read; a page whose id is out of range or repeated is left out (logged).
+    std::set<int32_t> ReadPages(const ticpp::Element& pages, bool gray, SFontDefinition& definition);
 
     CTextureManager* m_pTextureManager;
 };

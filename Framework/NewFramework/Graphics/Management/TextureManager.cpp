@@ -293,6 +293,8 @@ void CTextureManager::PrepareSpriteInfo(const std::string& basePath, ticpp::Elem
         {
             const std::string name = child.GetAttribute("name");
             std::unique_ptr<SSpriteInfo> record = ReadCell(&child, texture->m_sizeClass);
+            if (!record)
+                continue;
             record->texture = texture;
             AddSpriteInfoStruct(sheet, name, std::move(record));
         }
@@ -310,6 +312,8 @@ std::unique_ptr<SSpriteInfo> CTextureManager::ReadCell(ticpp::Element* element, 
     if (element->Value() != "Cell")
         return nullptr;
     const SCellArea area = ReadCellArea(*element);
+    if (!IsInsideTexture(area, area.x, area.y, area.w, area.h, element->GetAttribute("name")))
+        return nullptr;
     const int32_t ax = element->GetAttributeOrDefault<int32_t>("ax", 0);
     const int32_t ay = element->GetAttributeOrDefault<int32_t>("ay", 0);
     const int32_t aw = element->GetAttributeOrDefault<int32_t>("aw", static_cast<int32_t>(area.w));
@@ -336,6 +340,18 @@ CTextureManager::SCellArea CTextureManager::ReadCellArea(const ticpp::Element& e
     area.flipY = element.GetAttributeOrDefault<int32_t>("flipy", 0);
     area.rotate = element.GetAttributeOrDefault<int32_t>("rotate", 0);
     return area;
+}
+
+bool CTextureManager::IsInsideTexture(const SCellArea& area, float x, float y, float w, float h,
+                                      const std::string& name)
+{
+    const auto width = static_cast<float>(area.textureWidth), height = static_cast<float>(area.textureHeight);
+    // Written so that NaN fails every comparison.
+    if (x >= 0.0f && y >= 0.0f && w > 0.0f && h > 0.0f && x + w <= width && y + h <= height)
+        return true;
+    SKY_LOG("Cell '%s' (%g, %g, %g x %g) is empty or outside its %u x %u texture; left out", name, x, y, w, h,
+            area.textureWidth, area.textureHeight);
+    return false;
 }
 
 std::unique_ptr<SAnimationInfo> CTextureManager::ReadAnimation(ticpp::Element* element,
@@ -402,9 +418,12 @@ void CTextureManager::ReadCellBlock(ticpp::Element* element, CTexture* sheetText
                 return;
             std::string name = blockName + "_frame_" + std::to_string(animation.frames.size() + 1);
             name = name.substr(0, name.find_first_of(" \t\r\n"));
-            auto record = std::make_unique<SSpriteInfo>(MakeSpriteInfo(
-                area.textureWidth, area.textureHeight, area.x + static_cast<float>(column) * (cellW + padX),
-                area.y + static_cast<float>(row) * (cellH + padY), cellW, cellH, 1.0f, 1.0f, 0, 0, 0, 0));
+            const float x = area.x + static_cast<float>(column) * (cellW + padX);
+            const float y = area.y + static_cast<float>(row) * (cellH + padY);
+            if (!IsInsideTexture(area, x, y, cellW, cellH, name))
+                return;
+            auto record = std::make_unique<SSpriteInfo>(
+                MakeSpriteInfo(area.textureWidth, area.textureHeight, x, y, cellW, cellH, 1.0f, 1.0f, 0, 0, 0, 0));
             ApplyCellTransforms(*record, area.flipX, area.flipY, area.rotate);
             record->texture = sheetTexture;
             if (SSpriteInfo* sprite = AddSpriteInfoStruct(sheetTexture->m_name, name, std::move(record)))

@@ -160,6 +160,9 @@ private:
     void ApplyEntryFormat(CTexture* texture, const std::string& targetFormat, bool lowMemory);
     std::unique_ptr<SSpriteInfo> ReadCell(ticpp::Element* element, eTextureSize sizeClass);
     SCellArea ReadCellArea(const ticpp::Element& element) const;
+    // False (logged) for a rectangle without a size or reaching outside the area's texture.
+    static bool IsInsideTexture(const SCellArea& area, float x, float y, float w, float h,
+                                const std::string& name);
     std::unique_ptr<SAnimationInfo> ReadAnimation(ticpp::Element* element, CTexture* sheetTexture);
     void ReadAnimationFrame(ticpp::Element* element, CTexture* sheetTexture, SAnimationInfo& animation);
     void ReadCellBlock(ticpp::Element* element, CTexture* sheetTexture, SAnimationInfo& animation);

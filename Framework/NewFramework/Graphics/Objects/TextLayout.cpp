@@ -39,6 +39,14 @@ uint32_t CodePointBefore(const std::string& text, size_t position)
     return previous == std::string::npos ? 0 : CodePointAt(text, previous);
 }
 
+// Past the tabs and spaces from position and at most one line feed after them.
+size_t SkipWrapSpace(const std::string& text, size_t position)
+{
+    while (position < text.size() && (text[position] == ' ' || text[position] == '\t'))
+        ++position;
+    return position < text.size() && text[position] == '\n' ? position + 1 : position;
+}
+
 void EmitLine(std::vector<STextLine>& lines, const std::string& text, size_t from, size_t to, float width,
               float y)
 {
@@ -46,7 +54,7 @@ void EmitLine(std::vector<STextLine>& lines, const std::string& text, size_t fro
 }
 } // namespace
 
-void CountCodePoints(const std::string& text, uint32_t& codePoints, uint32_t& whiteSpace)
+void CountCodePoints(std::string_view text, uint32_t& codePoints, uint32_t& whiteSpace)
 {
     codePoints = whiteSpace = 0;
     for (auto it = text.begin(); it != text.end();)
@@ -112,13 +120,22 @@ std::vector<STextLine> split_into_lines(const CFont& font, const std::string& te
                 end = before;
             }
             EmitLine(lines, text, lineStart, end, emitted, y);
-            while (cut < text.size() && IsTrimmed(CodePointAt(text, cut)))
-            {
-                carried -= advance(CodePointAt(text, cut), CodePointBefore(text, cut));
-                ++cut;
-            }
-            lineStart = cut;
             y += lineStep;
+            if (cut == position && IsTrimmed(c))
+            {
+                // The white space that overflowed ends the line: the walk goes on after it
+                // (and after one line feed, which the wrap stands in for), never over it again.
+                const size_t next = SkipWrapSpace(text, position);
+                it = text.begin() + static_cast<std::ptrdiff_t>(next);
+                lineStart = breakPosition = next;
+                lineWidth = wordWidth = 0.0f;
+                previous = next > 0 && text[next - 1] == '\n' ? 0 : shown;
+                continue;
+            }
+            // The cut is behind the walk, so the white space skipped here has been measured.
+            for (; cut < position && IsTrimmed(CodePointAt(text, cut)); ++cut)
+                carried -= advance(CodePointAt(text, cut), CodePointBefore(text, cut));
+            lineStart = cut;
             lineWidth = wordWidth = carried;
         }
         lineWidth += width;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CFont;
@@ -55,4 +56,4 @@ uint32_t generate_draw_vertices(const CFont& font, const CVec2& origin, SPRITE_A
                                 std::vector<SCharRenderInfo>& glyphs, uint32_t firstVertex);
 
 // Code points and, of those, white-space code points.
-void CountCodePoints(const std::string& text, uint32_t& codePoints, uint32_t& whiteSpace);
+void CountCodePoints(std::string_view text, uint32_t& codePoints, uint32_t& whiteSpace);

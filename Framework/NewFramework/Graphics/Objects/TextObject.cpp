@@ -37,13 +37,22 @@ CRGBA Multiplied(const CRGBA& colour, const float* multiplier)
 }
 
 // Glyphs of a text: its code points less its white space.
-uint32_t GlyphCount(const std::string& text)
+uint32_t GlyphCount(std::string_view text)
 {
     uint32_t codePoints = 0, whiteSpace = 0;
     CountCodePoints(text, codePoints, whiteSpace);
     return codePoints - whiteSpace;
 }
 } // namespace
+
+// Texts to find in the object's text are measured as UTF-8 like the text itself.
+bool CTextObject::IsUsableArgument(const char* what, const std::string& argument)
+{
+    if (utf8::is_valid(argument.begin(), argument.end()))
+        return true;
+    SKY_LOG("Text object refuses %s that is not valid UTF-8", what);
+    return false;
+}
 
 uint64_t CTextObject::SdfShaderId()
 {
@@ -249,21 +258,24 @@ void CTextObject::SetColourMultiplier(float r, float g, float b, float a)
 
 void CTextObject::SetSubstringColour(const CRGBA& colour, const std::string& substring)
 {
-    if (substring.empty())
+    if (substring.empty() || !IsUsableArgument("a substring", substring))
         return;
-    const uint32_t length = GlyphCount(substring);
+    const size_t length = GlyphCount(substring);
+    size_t first = 0, counted = 0;
     for (size_t found = m_text.find(substring); found != std::string::npos;
          found = m_text.find(substring, found + substring.size()))
     {
-        const size_t first = GlyphCount(m_text.substr(0, found));
+        first += GlyphCount(std::string_view(m_text).substr(counted, found - counted));
         ColourVertices(first * 6, (first + length) * 6, colour);
+        counted = found;
     }
 }
 
 void CTextObject::SetTextWithHighlights(const CRGBA& colour, const std::string& openMarker,
                                         std::string closeMarker)
 {
-    if (openMarker.empty())
+    if (openMarker.empty() || !IsUsableArgument("an open marker", openMarker) ||
+        !IsUsableArgument("a close marker", closeMarker))
         return;
     if (closeMarker.empty())
         closeMarker = openMarker;
@@ -312,7 +324,9 @@ void CTextObject::RefreshVertices()
     m_vertices.resize(size_t(codePoints - whiteSpace) * 6, {0.0f, 0.0f, White, 0.0f, 0.0f});
 
     const float scale = m_font->GetPixelScale();
-    const uint32_t wrap = m_wrapWidth > 0.0f ? static_cast<uint32_t>(m_wrapWidth) : 0;
+    // Beyond the unsigned range a wrap width wraps nothing, as 0 does.
+    const uint32_t wrap =
+        m_wrapWidth > 0.0f && m_wrapWidth < 4294967296.0f ? static_cast<uint32_t>(m_wrapWidth) : 0;
     const std::vector<STextLine> lines =
         LegacyFeatures::UseLegacyTextWrapping()
             ? split_into_lines_legacy(m_breakLongWords, *m_font, m_text, wrap, m_letterSpacing, m_lineSpacing,
@@ -340,8 +354,14 @@ void CTextObject::RefreshVertices()
         break;
     }
     uint32_t written = 0;
+    const uint32_t capacity = codePoints - whiteSpace;
     for (const STextLine& line : lines)
     {
+        if (GlyphCount(line.text) > capacity - written)
+        {
+            SKY_LOG("Text layout made more glyphs than the text \"%s\" holds; the rest is not drawn", m_text);
+            break;
+        }
         written += generate_draw_vertices(
             *m_font, {0.0f, start}, GetXAlignment(), line, {m_letterSpacing, m_lineSpacing}, m_tabWidth,
             scale, m_vertices.data() + size_t(written) * 6, true, m_glyphs, written * 6);

@@ -92,6 +92,8 @@ protected:
     void ColourVertices(size_t first, size_t last, const CRGBA& colour);
 
 private:
+    // False (logged) for a text to look for in the object's text that is not valid UTF-8.
+    static bool IsUsableArgument(const char* what, const std::string& argument);
     void QueueShaderParameters(bool forShadow) const;
     void AppendToBatch();
 

@@ -153,17 +153,21 @@ bool CShaderManager::AddShader(const std::string& name, const std::string& verte
 
     GLint linked = GL_FALSE;
     glGetProgramiv(programName, GL_LINK_STATUS, &linked);
+    const size_t id = StringHelper::HashFNV1a(name.c_str());
     if (!linked)
     {
         char info[256] = {};
         glGetProgramInfoLog(programName, sizeof(info), nullptr, info);
-        SendShaderError("link", name, info);
-        CLogger::GetInstance()->LogWithLocation(LogSource, __PRETTY_FUNCTION__, __LINE__, "%s", info);
         glDeleteProgram(programName);
+        if (m_failures.Fail(LinkKey(name), "Shader '" + name + "' does not link; repeats are counted"))
+        {
+            SendShaderError("link", name, info);
+            CLogger::GetInstance()->LogWithLocation(LogSource, __PRETTY_FUNCTION__, __LINE__, "%s", info);
+        }
         return false;
     }
-
-    const size_t id = StringHelper::HashFNV1a(name.c_str());
+    m_failures.Succeed(LinkKey(name));
+    m_failures.Succeed(MissingKey(id));
     std::unique_ptr<SShaderProgram>& record = m_programs[id];
     if (!record)
         record = std::make_unique<SShaderProgram>();
@@ -226,15 +230,47 @@ uint32_t CShaderManager::CompileShader(const std::string& name, uint32_t type, c
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled)
+    {
+        m_failures.Succeed(CompileKey(name));
         return shader;
+    }
 
     char info[1024] = {};
     glGetShaderInfoLog(shader, sizeof(info), nullptr, info);
+    glDeleteShader(shader);
+    // A shader asked for again and again fails the same way: reported once, then counted.
+    if (!m_failures.Fail(CompileKey(name), "Shader '" + name + "' does not compile; repeats are counted"))
+        return 0;
     SendShaderError("compile", name, info);
     const std::string message = StringHelper::Format("Shader problems for shader '%s':\n%s", name, info);
     SKY_ASSERT(false, message.c_str());
-    glDeleteShader(shader);
     return 0;
+}
+
+std::string CShaderManager::CompileKey(const std::string& file)
+{
+    return "Shader compile " + file;
+}
+
+std::string CShaderManager::LinkKey(const std::string& name)
+{
+    return "Shader link " + name;
+}
+
+std::string CShaderManager::MissingKey(size_t id)
+{
+    return "Shader id " + std::to_string(id);
+}
+
+void CShaderManager::ReportMissing(size_t id, const std::string& line)
+{
+    m_failures.Fail(MissingKey(id), line);
+}
+
+void CShaderManager::ReportMissingParameter(const SShaderProgram& program, const std::string& parameter,
+                                            const std::string& line)
+{
+    m_failures.Fail("Shader parameter " + program.name + "/" + parameter, line);
 }
 
 SShaderProgram* CShaderManager::FindShader(size_t id)
@@ -248,7 +284,7 @@ bool CShaderManager::UseShader(size_t id)
     SShaderProgram* program = FindShader(id);
     if (!program)
     {
-        SKY_LOG("Tried to use nonexistant shader id '%lu'.", id);
+        ReportMissing(id, StringHelper::Format("Tried to use nonexistant shader id '%lu'.", id));
         return false;
     }
     glUseProgram(program->program);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/RepeatedFailureLog.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +60,15 @@ public:
 
     SShaderProgram* FindShader(size_t id);
     bool UseShader(size_t id);
+    // Failures that repeat every frame: the first of each kind is logged, the rest counted.
+    void ReportMissing(size_t id, const std::string& line);
+    void ReportMissingParameter(const SShaderProgram& program, const std::string& parameter,
+                                const std::string& line);
+    const CRepeatedFailureLog& GetFailures() const { return m_failures; }
+    // The failure log's keys.
+    static std::string CompileKey(const std::string& file);
+    static std::string LinkKey(const std::string& name);
+    static std::string MissingKey(size_t id);
     void UploadDirtyParameters(SShaderProgram* program);
 
     static SShaderParameter* FindParameterByName(SShaderProgram* program, const std::string& name);
@@ -84,4 +95,5 @@ private:
     CBaseFileIO* m_pFileIO;
     std::string m_glVersion;
     std::map<size_t, std::unique_ptr<SShaderProgram>> m_programs;
+    CRepeatedFailureLog m_failures;
 };

@@ -10,6 +10,8 @@
 #include "Graphics/Shaders/ShaderManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
+#include "Utilities/StringHelper.h"
+#include "Utilities/VersionNumber.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>
@@ -22,6 +24,7 @@ bool GLRenderLayer::s_nonPowerOfTwo = false;
 
 namespace
 {
+constexpr int32_t MaxVersionPart = 9999;
 constexpr GLenum ComparisonFunctions[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 constexpr GLenum StencilOperations[8] = {GL_KEEP,      GL_ZERO, GL_REPLACE,   GL_INCR,
@@ -446,16 +449,20 @@ void GLRenderLayer::SetShaderParameter(SShaderParameterCommand& command)
     SShaderProgram* program = m_shaderManager->FindShader(command.shaderId);
     if (!program)
     {
-        SKY_LOG("Attempting to set shader parameter for an unknown shader id: '%lu'", command.shaderId);
+        m_shaderManager->ReportMissing(
+            command.shaderId, StringHelper::Format("Attempting to set shader parameter for an unknown shader id: '%lu'",
+                                                   command.shaderId));
         return;
     }
     SShaderParameter* parameter = command.hash ? CShaderManager::FindParameterByHash(program, command.hash)
                                                : CShaderManager::FindParameterByName(program, command.name);
     if (!parameter)
     {
-        SKY_LOG("Attempting to set shader '%s' parameter for an unknown parameter '%s'/FNV( %d ) (has the "
-                "parameter been optimised out?)",
-                program->name, command.name, static_cast<int32_t>(command.hash));
+        m_shaderManager->ReportMissingParameter(
+            *program, command.name + "/" + std::to_string(command.hash),
+            StringHelper::Format("Attempting to set shader '%s' parameter for an unknown parameter '%s'/FNV( %d ) "
+                                 "(has the parameter been optimised out?)",
+                                 program->name, command.name, static_cast<int32_t>(command.hash)));
         return;
     }
     CShaderManager::SetParameterValue(parameter, command.data.data(),
@@ -728,6 +735,10 @@ void GLRenderLayer::ParseGLVersion(const char* text, int32_t& major, int32_t& mi
         ++text;
     if (!*text)
         return;
-    major = static_cast<int32_t>(std::strtol(text, nullptr, 10));
-    minor = text[1] == '.' ? static_cast<int32_t>(std::strtol(text + 2, nullptr, 10)) : 0;
+    // Only a one-digit major is followed by its minor; a driver's text cannot overflow either.
+    const std::string_view version(text);
+    size_t at = 0;
+    major = SVersionNumber::ReadPart(version, at, MaxVersionPart);
+    at = 2;
+    minor = version.size() > 2 && version[1] == '.' ? SVersionNumber::ReadPart(version, at, MaxVersionPart) : 0;
 }

@@ -159,8 +159,7 @@ bool ReadPlace(const JSON_PropertyReader& reader, T& out, const Lookup& lookup, 
         mArray values;
         if (!ReadPlace(reader, values, lookup, name, missing, listReplaces))
             return false;
-        if (listReplaces)
-            out.clear();
+        T list = listReplaces ? T{} : out;
         for (const mValue& value : values)
         {
             typename T::value_type element;
@@ -172,14 +171,34 @@ bool ReadPlace(const JSON_PropertyReader& reader, T& out, const Lookup& lookup, 
             {
                 throw JSON_IncompatibleTypeException(name, "");
             }
-            out.push_back(std::move(element));
+            list.push_back(std::move(element));
         }
+        out = std::move(list);
         return true;
     }
     else
     {
-        if (Combine(reader, out, lookup))
+        // Combined apart from out, so that a failed read leaves out as it was.
+        T combined = out;
+        bool found = false;
+        try
+        {
+            found = Combine(reader, combined, lookup);
+        }
+        catch (const JSON_PropertyException&)
+        {
+            throw;
+        }
+        catch (const std::runtime_error& error)
+        {
+            // An adjustment whose type clashes with the value it merges into.
+            throw JSON_IncompatibleTypeException(name, error.what());
+        }
+        if (found)
+        {
+            out = std::move(combined);
             return true;
+        }
         if (!reader.Optional)
             throw JSON_PropertyException(name, missing);
         return false;

@@ -1,6 +1,7 @@
 #include "Utilities/StringHelper.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <utf8.h>
 
 using namespace StringHelper;
@@ -32,6 +33,38 @@ TEST(StringHelperFormat, PatternThatDoesNotFitItsArgumentsPrintsPlainly)
     EXPECT_FALSE(IsIntegerOnlyPattern("%s"));
     EXPECT_FALSE(IsIntegerOnlyPattern("%*d"));
     EXPECT_FALSE(IsIntegerOnlyPattern("%"));
+}
+
+TEST(StringHelperFormat, FieldWidthAndPrecisionAreCapped)
+{
+    // A pattern asking for a field beyond the cap prints as written instead of filling memory.
+    const struct
+    {
+        std::string pattern;
+        std::string expected;
+    } cases[] = {
+        {"%800000000d", "%800000000d"},
+        {"%.800000000d", "%.800000000d"},
+        {"%99999999999999999999999d", "%99999999999999999999999d"},
+        {"%257d", "%257d"},
+        {"%.257f", "%.257f"},
+        {"%*d", "%*d"}, // a width argument beyond the cap, either way
+        {"%.*d", "%.*d"},
+        {"%256d", std::string(255, ' ') + "7"},
+        {"%.0005d", "00007"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pattern);
+        const bool fromArg = c.pattern.find('*') != std::string::npos;
+        EXPECT_EQ(fromArg ? Format(c.pattern, 100000, 7) : Format(c.pattern, 7), c.expected);
+    }
+    EXPECT_EQ(Format("%*d", -300, 7), "%*d");
+    EXPECT_EQ(Format("%*d", std::numeric_limits<int64_t>::min(), 7), "%*d");
+    EXPECT_EQ(Format("%-*d|", 3, 7), "7  |");
+    EXPECT_FALSE(IsIntegerOnlyPattern("%800000000d"));
+    EXPECT_EQ(FormatDataPattern("%800000000d days", 3), "%800000000d days");
+    EXPECT_EQ(FormatDataPattern("%02d days", 3), "03 days");
 }
 
 TEST(StringHelperText, ReplaceSplitCount)

@@ -184,6 +184,63 @@ TEST_F(FontManagerTest, RefusesBrokenDefinitions)
     EXPECT_EQ(fonts.GetFontTextureName("pageless"), "");
 }
 
+TEST_F(FontManagerTest, AbsurdValuesRefuseTheFileOrTheEntry)
+{
+    auto withCommon = [](const std::string& common)
+    {
+        return "<font><info face=\"f\" size=\"10\"/><common " + common +
+               "/><pages><page id=\"0\" file=\"page.png\"/></pages><chars>" + Char(65) + "</chars></font>";
+    };
+    const struct
+    {
+        const char* file;
+        std::string text;
+    } refused[] = {
+        {"tall", withCommon(R"(lineHeight="1e9" scaleW="64" scaleH="32")")},
+        {"negative", withCommon(R"(lineHeight="-12" scaleW="64" scaleH="32")")},
+        {"flat", withCommon(R"(lineHeight="12" scaleW="0" scaleH="32")")},
+        {"vast", withCommon(R"(lineHeight="12" scaleW="64" scaleH="1e30")")},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        WriteFnt(c.file, c.text);
+        EXPECT_EQ(fonts.AddFont(Info(c.file, c.file)), nullptr);
+        EXPECT_TRUE(log.Contains("is absurd"));
+    }
+
+    // Entries: each bad one is left out with a line, the rest of the file loads.
+    const std::string glyph = R"( x="8" y="4" width="16" height="8" xoffset="1" yoffset="2" xadvance="7")";
+    const std::string text =
+        "<font><info face=\"f\" size=\"10\"/><common lineHeight=\"12\" scaleW=\"64\" scaleH=\"32\"/><pages>"
+        "<page id=\"0\" file=\"page.png\"/><page id=\"7\" file=\"page.png\"/><page id=\"0\" file=\"page.png\"/>"
+        "</pages><chars>" +
+        Char(65) + "<char id=\"66\" page=\"1\"" + glyph + "/><char id=\"67\" page=\"-1\"" + glyph + "/>" +
+        R"(<char id="68" x="60" y="0" width="16" height="8" xoffset="0" yoffset="0" xadvance="7"/>)" +
+        R"(<char id="69" x="0" y="-1" width="16" height="8" xoffset="0" yoffset="0" xadvance="7"/>)" +
+        R"(<char id="70" x="0" y="0" width="16" height="8" xoffset="0" yoffset="0" xadvance="1e9"/>)" +
+        R"(<char id="71" x="0" y="0" width="-2" height="8" xoffset="0" yoffset="0" xadvance="7"/>)" +
+        "<char id=\"72\" page=\"0\"" + glyph +
+        "/></chars><kernings><kerning first=\"65\" second=\"72\" amount=\"-1e9\"/>"
+        "<kerning first=\"72\" second=\"65\" amount=\"-1\"/></kernings></font>";
+    LogCapture log;
+    WriteFnt("mixed", text);
+    const auto font = fonts.AddFont(Info("mixed", "mixed"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->HasChar(65));
+    EXPECT_TRUE(font->HasChar(72));
+    for (uint32_t left : {66u, 67u, 68u, 69u, 70u, 71u})
+        EXPECT_FALSE(font->HasChar(left)) << left;
+    EXPECT_EQ(font->GetCharInfo(72, false).GetKerning(65), 0.0f);
+    EXPECT_EQ(font->GetCharInfo(65, false).GetKerning(72), -1.0f);
+    EXPECT_TRUE(log.Contains("Font page id 7 is out of range or repeated for 3 pages; left out"));
+    EXPECT_TRUE(log.Contains("Font page id 0 is out of range or repeated"));
+    EXPECT_TRUE(log.Contains("Font glyph 66 is on page 1, which the font does not have; left out"));
+    EXPECT_TRUE(log.Contains("Font glyph 68 lies outside its 64 x 32 atlas"));
+    EXPECT_TRUE(log.Contains("Font kerning 65-72 of -1e+09 is absurd; left out"));
+}
+
 TEST_F(FontManagerTest, AtlasesLoadWhileUsedAndUnloadWhenNoFontNeedsThem)
 {
     fonts.SetLocalisedFonts({Info("a", "boxes"), Info("b", "boxes")});

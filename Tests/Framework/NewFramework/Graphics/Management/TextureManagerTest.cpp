@@ -199,7 +199,7 @@ TEST_F(TextureManagerTest, CellsReadFramesFlipsAndTurns)
 TEST_F(TextureManagerTest, AnimationsCutCellBlocksAndShareTheirLength)
 {
     Sheet("High", "ui", R"(
-        <Cell name="big" x="0" y="0" w="100" h="50"/>
+        <Cell name="big" x="0" y="0" w="64" h="32"/>
         <Animation name="walk" loop="1">
           <CellBlock name="walk" x="0" y="0" w="40" h="30" nFrames="10" nRows="3"/>
           <CellBlock name="more" x="0" y="30" w="20" h="10" nFrames="12" nRows="1" nColumns="4" length="0.25"/>
@@ -213,7 +213,7 @@ TEST_F(TextureManagerTest, AnimationsCutCellBlocksAndShareTheirLength)
     List(R"(<SpriteInfoXml name="ui"/>)");
     ASSERT_TRUE(Load());
 
-    EXPECT_FLOAT_EQ(Find("ui", "big")->frameWidth, 50.0f);
+    EXPECT_FLOAT_EQ(Find("ui", "big")->frameWidth, 32.0f);
     SAnimationInfo* walk = manager.GetAnimationInfoPtr("ui", "walk");
     ASSERT_TRUE(walk);
     EXPECT_TRUE(walk->loop);
@@ -233,6 +233,58 @@ TEST_F(TextureManagerTest, AnimationsCutCellBlocksAndShareTheirLength)
     ASSERT_EQ(pulse->frames.size(), 4u);
     for (const SAnimationFrame& frame : pulse->frames)
         EXPECT_FLOAT_EQ(frame.length, 0.5f);
+}
+
+TEST_F(TextureManagerTest, CellsOutsideTheTextureOrWithoutSizeAreLeftOut)
+{
+    // Each bad cell is refused on its own; the cells around it load.
+    const char* const badCells[] = {
+        R"(x="0" y="0" w="0" h="8")",   R"(x="0" y="0" w="8" h="-8")",     R"(x="-1" y="0" w="8" h="8")",
+        R"(x="60" y="0" w="8" h="8")",  R"(x="0" y="0" w="8" h="65")",     R"(x="1e30" y="0" w="8" h="8")",
+        R"(x="-0.5" y="0" w="8" h="8")", R"(x="0" y="0" w="3e38" h="8")",    R"(x="0" y="0" w="8" h="8" tw="4")",
+        R"(x="0" y="0" w="8" h="8" th="-5")",
+    };
+    for (const char* cell : badCells)
+    {
+        SCOPED_TRACE(cell);
+        LogCapture captured;
+        CTextureManager fresh(&loader, files.io.get());
+        Sheet("Low", "ui",
+              std::string(R"(<Cell name="good" x="0" y="0" w="64" h="64"/><Cell name="bad" )") + cell +
+                  R"(/><Animation name="a"><Cell name="badFrame" )" + cell +
+                  R"(/><Cell name="frame" x="8" y="8" w="8" h="8"/></Animation><Cell name="after" x="4" y="4" w="8" h="8"/>)");
+        List(R"(<SpriteInfoXml name="ui"/>)");
+        ASSERT_TRUE(fresh.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false));
+        EXPECT_NE(fresh.GetSpriteInfoPtr("ui", "good"), nullptr);
+        EXPECT_NE(fresh.GetSpriteInfoPtr("ui", "after"), nullptr);
+        EXPECT_FALSE(fresh.SpriteExists("ui", "bad"));
+        EXPECT_FALSE(fresh.SpriteExists("ui", "badFrame"));
+        ASSERT_NE(fresh.GetAnimationInfoPtr("ui", "a"), nullptr);
+        EXPECT_EQ(fresh.GetAnimationInfoPtr("ui", "a")->frames.size(), 1u);
+        EXPECT_TRUE(captured.Contains("Cell 'bad' ("));
+        EXPECT_TRUE(captured.Contains("texture; left out"));
+    }
+
+    // Blocks whose cells end up outside: frames stop at the first one that does not fit.
+    Sheet("Low", "ui", R"(
+        <Animation name="left"><CellBlock name="left" x="0" y="0" w="40" h="10" nFrames="4" nRows="1" padx="-50"/></Animation>
+        <Animation name="wide"><CellBlock name="wide" x="40" y="0" w="40" h="10" nFrames="4" nRows="1"/></Animation>
+        <Animation name="thin"><CellBlock name="thin" x="0" y="0" w="4" h="10" nFrames="4" nRows="1" padx="8"/></Animation>)");
+    List(R"(<SpriteInfoXml name="ui"/>)");
+    ASSERT_TRUE(Load());
+    const struct
+    {
+        const char* animation;
+        size_t frames;
+    } blocks[] = {{"left", 1}, {"wide", 2}, {"thin", 0}};
+    for (const auto& block : blocks)
+    {
+        ASSERT_NE(manager.GetAnimationInfoPtr("ui", block.animation), nullptr) << block.animation;
+        EXPECT_EQ(manager.GetAnimationInfoPtr("ui", block.animation)->frames.size(), block.frames)
+            << block.animation;
+    }
+    EXPECT_TRUE(log.Contains("Cell 'left_frame_2' (-2.5, 0, 47.5 x 10)"));
+    EXPECT_TRUE(log.Contains("Cell 'thin_frame_1'"));
 }
 
 TEST_F(TextureManagerTest, RequiredEntriesLocationsAndFormats)

@@ -142,6 +142,14 @@ TEST_F(TextObjectTest, StandardSplitting)
          45,
          {"AB\xC2\xA0", "CD"},
          {30, 20}}, // a no-break space breaks but stays
+        // White space that overflows ends the line; the walk goes on after it, a line feed
+        // directly after standing for the wrap's own break.
+        {"AB \nCD", 25, {"AB", "CD"}, {20, 20}},
+        {"AB \t \nCD", 25, {"AB", "CD"}, {20, 20}},
+        {"AB \n\nCD", 25, {"AB", "", "CD"}, {20, 0, 20}},
+        {"AB   ", 25, {"AB"}, {20}},
+        {"AB CD \nEF", 45, {"AB", "CD ", "EF"}, {20, 30, 20}}, // a line feed keeps what fits
+        {" \nA", 5, {"", "", "A"}, {0, 0, 10}},
     };
     for (const Case& c : cases)
     {
@@ -339,6 +347,27 @@ TEST_F(TextObjectTest, RefusesNullFontsAndInvalidText)
     text.SetText("bad \xC3");
     EXPECT_EQ(text.GetText(), "-");
     EXPECT_TRUE(log.Contains("Invalid string error"));
+
+    // Texts to find must be UTF-8 like the text: anything else is refused with a line.
+    text.SetText("AB [AB] AB");
+    text.RefreshVertices();
+    text.SetColour(CTextObject::White, 0);
+    text.SetSubstringColour(Red, "\xC3");
+    text.SetSubstringColour(Red, "A\xFF");
+    text.SetTextWithHighlights(Red, "[\xE2\x82", "]");
+    text.SetTextWithHighlights(Red, "[", "\xC3]");
+    EXPECT_EQ(text.GetText(), "AB [AB] AB");
+    for (const STexturedVertex& vertex : text.GetVertices())
+        EXPECT_EQ(vertex.colour, CTextObject::White);
+    EXPECT_TRUE(log.Contains("Text object refuses a substring that is not valid UTF-8"));
+    EXPECT_TRUE(log.Contains("Text object refuses an open marker that is not valid UTF-8"));
+    EXPECT_TRUE(log.Contains("Text object refuses a close marker that is not valid UTF-8"));
+
+    // Beyond the unsigned range a wrap width wraps nothing.
+    text.SetWrapWidth(true, 1e20f);
+    text.RefreshVertices();
+    EXPECT_EQ(text.GetLineCount(), 1u);
+
     CTextObject fontless;
     fontless.SetText("nothing");
     fontless.Draw(true);

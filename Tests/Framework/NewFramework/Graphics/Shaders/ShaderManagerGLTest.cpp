@@ -174,6 +174,40 @@ TEST_F(ShaderManagerTest, CompileAndLinkFailuresAreReportedAndAddNothing)
     EXPECT_TRUE(log.Contains("Shader problems for shader 'broken.vert':"));
 }
 
+TEST_F(ShaderManagerTest, FailuresRepeatedEveryFrameAreLoggedOnceThenCounted)
+{
+    AnalyticsRecorder analytics;
+    LogCapture log;
+    auto count = [&log](const std::string& text)
+    {
+        size_t n = 0;
+        for (const std::string& line : log.Lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    };
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        EXPECT_FALSE(shaders->AddShader("broken", "this is not GLSL", FragmentWith("", "vec4(1.0)")));
+        EXPECT_FALSE(shaders->UseShader(Id("broken")));
+    }
+    EXPECT_EQ(count("Shader problems for shader 'broken.vert'"), 1u);
+    EXPECT_EQ(count("Tried to use nonexistant shader id"), 1u);
+    EXPECT_EQ(shaders->GetFailures().GetRepeats(CShaderManager::CompileKey("broken.vert")), 59u);
+    EXPECT_EQ(shaders->GetFailures().GetRepeats(CShaderManager::MissingKey(Id("broken"))), 59u);
+    size_t reported = 0;
+    for (const SAnalyticsEvent& event : analytics.queuedEvents)
+        reported += event.name == "ShaderError";
+    EXPECT_EQ(reported, 1u);
+
+    // Mended, the program says how often it failed unseen, and a later failure is logged again.
+    ASSERT_TRUE(shaders->AddShader("broken", PlainVertex, FragmentWith("", "vec4(1.0)")));
+    EXPECT_TRUE(log.Contains("Shader compile broken.vert works again after 59 more failures"));
+    EXPECT_TRUE(log.Contains("Shader id " + std::to_string(Id("broken")) + " works again after 59 more failures"));
+    EXPECT_TRUE(shaders->UseShader(Id("broken")));
+    EXPECT_FALSE(shaders->AddShader("broken", "still not GLSL", FragmentWith("", "vec4(1.0)")));
+    EXPECT_EQ(count("Shader problems for shader 'broken.vert'"), 2u);
+}
+
 TEST_F(ShaderManagerTest, ShippedProgramsBuildAndKeepTheUniformsTheEngineSets)
 {
     const std::string shipped = std::string(SKYRALLY_SOURCE_DIR) + "/Content/Shaders/";

@@ -149,6 +149,39 @@ TEST(JSON_PropertyReader, MissingAndMistypedValues)
     EXPECT_FALSE(s.reader.Optional);
 }
 
+TEST(JSON_PropertyReader, AdjustmentOfAnotherTypeIsTheReadersOwnError)
+{
+    // Inside a merge, deep or shallow, and a plain clash of property and adjustment.
+    struct Case
+    {
+        const char* property;
+        const char* adjustment;
+    } objectCases[] = {
+        {R"({"v":{"a":{"b":1}}})", R"({"v":{"a":"text"}})"},
+        {R"({"v":{"a":[1]}})", R"({"v":{"a":{}}})"},
+        {R"({"v":{"a":2.5}})", R"({"v":{"a":"x"}})"},
+        {R"({"v":{"a":1}})", R"({"v":3})"},
+    };
+    for (const Case& c : objectCases)
+    {
+        SCOPED_TRACE(std::string(c.property) + " + " + c.adjustment);
+        Sources s(c.property, c.adjustment);
+        mObject out = Parse(R"({"kept":true})");
+        EXPECT_THROW(s.reader.Read(out, "v"), JSON_IncompatibleTypeException);
+        EXPECT_FALSE(s.reader.ReadIfPresent(out, "v"));
+        s.reader.Optional = true;
+        EXPECT_THROW(s.reader.Read(out, "v"), JSON_IncompatibleTypeException);
+        EXPECT_EQ(out, Parse(R"({"kept":true})")); // a failed read leaves out as it was
+    }
+    Sources s(R"({"v":5,"list":["a"]})", R"({"v":"five","list":[1]})");
+    int32_t value = 9;
+    EXPECT_FALSE(s.reader.ReadIfPresent(value, "v"));
+    EXPECT_EQ(value, 9);
+    std::vector<std::string> list{"kept"};
+    EXPECT_FALSE(s.reader.ReadIfPresent(list, "list"));
+    EXPECT_EQ(list, std::vector<std::string>{"kept"});
+}
+
 TEST(JSON_PropertyReader, ReadsByIndex)
 {
     mArray property = Parse(R"({"a":[10,"s",[1.5,2]]})").at("a").get_array();
