@@ -73,7 +73,7 @@ private:
     RenderRecord& m_record;
 };
 
-class TestApp : public CApp
+class FrameApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -105,7 +105,7 @@ TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFram
     std::atomic<int> framesBegun{0}, framesEnded{0};
     std::atomic<int> commandsRun{0}, commandsOutOfPlace{0};
     {
-        TestApp app;
+        FrameApp app;
         app.PreInit();
         app.StartRenderThread(&view);
         ASSERT_TRUE(app.Initialise());
@@ -140,7 +140,7 @@ TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
 {
     RenderRecord record;
     RecordingView view(record);
-    TestApp app;
+    FrameApp app;
     app.StartRenderThread(&view);
     app.Initialise();
     auto* screen = new CountingScreen;
@@ -168,7 +168,7 @@ TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
 TEST(AppFrame, FrameDeltaFromTheMonotonicClock)
 {
     ManualClock clock;
-    TestApp app;
+    FrameApp app;
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f); // the first frame measures from itself
     clock.now += 5.0;
@@ -199,7 +199,7 @@ struct ReachabilityListener : CObserver<CEvent_ReachabilityChanged_iOSOnly>
 
 TEST(AppFrame, ReachabilityAndConnectionType)
 {
-    TestApp app;
+    FrameApp app;
     app.SetReachability(2); // no event manager yet: stored only
     app.Initialise();
     ReachabilityListener listener;
@@ -225,7 +225,7 @@ struct ControllerPressListener : CObserver<GameControllerInputPressed>
 
 TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
 {
-    TestApp app;
+    FrameApp app;
     app.Initialise();
     ASSERT_NE(app.m_pInput, nullptr);
     if (SDL_NumJoysticks() != 0)
@@ -250,7 +250,7 @@ TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
 TEST(AppFrame, FramesAdvanceTheTransitions)
 {
     ManualClock clock;
-    TestApp app;
+    FrameApp app;
     app.Initialise();
     TRANS_ID id = app.m_pTransitions->AddTransition(TRANSITION_LINEAR, 0, true, 0.0f, 10.0f, 1.0f);
     for (int frame = 0; frame < 3; ++frame)
@@ -265,7 +265,7 @@ TEST(AppFrame, FramesAdvanceTheTransitions)
 
 TEST(AppFrame, PreInitCreatesTheFileIOOverTheAssetRoot)
 {
-    TestApp app;
+    FrameApp app;
     app.SetAssetRoot("/srv/skyrally-assets");
     app.PreInit();
     ASSERT_NE(app.m_pFileIO, nullptr);
@@ -295,7 +295,7 @@ TEST(AppFrame, FramesReportTheirTimesToTimerListeners)
 
     RenderRecord record;
     RecordingView view(record);
-    TestApp app;
+    FrameApp app;
     app.StartRenderThread(&view);
     ASSERT_TRUE(app.Initialise());
     ASSERT_NE(app.GetMemoryTracker(), nullptr);
