@@ -90,12 +90,6 @@ public:
     int active = 0;
 };
 
-struct ManualClock
-{
-    ManualClock() { CCore::SetTimeSource([this] { return now; }); }
-    ~ManualClock() { CCore::SetTimeSource(nullptr); }
-    double now = 100.0;
-};
 } // namespace
 
 TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFrames)
@@ -167,21 +161,21 @@ TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
 
 TEST(AppFrame, FrameDeltaFromTheMonotonicClock)
 {
-    ManualClock clock;
+    CSyntheticClock clock(100.0);
     FrameApp app;
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f); // the first frame measures from itself
-    clock.now += 5.0;
+    clock.Advance(5.0);
     app.BeginFrame();
     EXPECT_FLOAT_EQ(app.GetGameTime().deltaSeconds, 5.0f); // no limit unless the game sets one
     app.m_maxFrameDelta = 0.25;
-    clock.now += 5.0;
+    clock.Advance(5.0);
     app.BeginFrame();
     EXPECT_FLOAT_EQ(app.GetGameTime().deltaSeconds, 0.25f);
-    clock.now -= 1.0; // a clock that steps back gives no time
+    clock.Advance(-1.0); // a clock that steps back gives no time
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f);
-    clock.now = NAN;
+    clock.Set(NAN);
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f);
     EXPECT_TRUE(std::isfinite(app.GetGameTime().totalSeconds));
@@ -249,7 +243,7 @@ TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
 
 TEST(AppFrame, FramesAdvanceTheTransitions)
 {
-    ManualClock clock;
+    CSyntheticClock clock(100.0);
     FrameApp app;
     app.Initialise();
     TRANS_ID id = app.m_pTransitions->AddTransition(TRANSITION_LINEAR, 0, true, 0.0f, 10.0f, 1.0f);
@@ -258,7 +252,7 @@ TEST(AppFrame, FramesAdvanceTheTransitions)
         app.BeginFrame();
         app.Process();
         app.EndFrame();
-        clock.now += 0.25;
+        clock.Advance(0.25);
     }
     EXPECT_FLOAT_EQ(app.m_pTransitions->GetValue(id), 5.0f); // two quarter-second steps
 }
