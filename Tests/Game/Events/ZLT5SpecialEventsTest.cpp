@@ -1,9 +1,9 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 
 #include "Loc/Loc.h"
-#include "Support/TestJson.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "Graphics/Objects/TextObject.h"
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
-#include "Support/TestJson.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/SheetFixture.h"
 #include "Support/TestFont.h"
+#include "Support/TestJson.h"
 #include "skyloc/LocCompiler.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Profile/PlayerProfileV1.h"
-#include "Support/TestJson.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Utilities/JsonSpirit.h"
-#include "Support/TestJson.h"
 #include "Support/LogCapture.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,8 @@ namespace
 class HookRecordingLoader : public CTextureLoader
 {
 public:
-    HookRecordingLoader(CBaseFileIO* fileIO, TextureEventRecorder& events) : CTextureLoader(fileIO), m_events(events)
+    HookRecordingLoader(CBaseFileIO* fileIO, TextureEventRecorder& events)
+        : CTextureLoader(fileIO), m_events(events)
     {
     }
     ~HookRecordingLoader() override { Shutdown(); }

@@ -1,6 +1,6 @@
 #include "Networking/Core/NetworkConfig.h"
-#include "Support/TestJson.h"
 #include "Support/LogCapture.h"
+#include "Support/TestJson.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Utilities/JSON/JSON_PropertyReader.h"
-#include "Support/TestJson.h"
 #include "Support/LogCapture.h"
+#include "Support/TestJson.h"
 #include "Utilities/FlagStringConvertor.h"
 
 #include <gtest/gtest.h>

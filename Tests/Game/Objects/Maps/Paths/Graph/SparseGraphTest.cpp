@@ -1,8 +1,8 @@
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 
-#include "Support/TestJson.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
+#include "Support/TestJson.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/ScreenInfo.h"
 
