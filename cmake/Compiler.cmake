@@ -30,3 +30,9 @@ if(SKYRALLY_FUZZ)
                     "the fuzz targets are left out")
   endif()
 endif()
+
+# In a unity batch every source is an included file, so GCC would flag each test fixture in an
+# anonymous namespace as if a header declared it.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()

@@ -11,6 +11,7 @@ function(sky_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC sky_includes ${ARG_DEPS})
+    sky_precompile_std(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE sky_includes ${ARG_DEPS})
@@ -36,4 +37,11 @@ function(sky_link target)
     # A program that pulls a cycle in from an unusual side needs it scanned more than twice.
     set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   endif()
+endfunction()
+
+# sky_precompile_std(<target>): the standard headers nearly every source includes, parsed once
+# per target.
+function(sky_precompile_std target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <cstdint> <functional> <map> <memory> <mutex> <string> <vector>)
 endfunction()

@@ -52,7 +52,7 @@ TEST(SkyLint, MissingAssetFolder)
 
 namespace
 {
-const char* SheetXml = R"(<SpriteInformation><FrameInformation name="ui" type="png" texw="64" texh="64">
+const char* LintSheetXml = R"(<SpriteInformation><FrameInformation name="ui" type="png" texw="64" texh="64">
   <Cell name="button" x="0" y="0" w="8" h="8"/>
   <Cell name="todo" x="8" y="0" w="8" h="8" placeholder="1"/>
   <Animation name="spin"><CellBlock name="spin" x="0" y="8" w="32" h="8" nFrames="4" nRows="1"/></Animation>
@@ -75,7 +75,7 @@ const char* InnerStage = R"({"stageOptions": {}, "actors": []})";
 TEST(SkyLint, AcceptsAWellFormedStageAndListsPlaceholders)
 {
     TempRoot root;
-    root.Write("Assets/Textures/Low/ui.xml", SheetXml);
+    root.Write("Assets/Textures/Low/ui.xml", LintSheetXml);
     root.Write("Assets/Textures/SpriteInfo.xml", R"(<SpriteInformation><SpriteInfoXml name="ui"/>
         <SpriteInfoXml name="optional" required="no"/></SpriteInformation>)");
     root.Write("Assets/JSON/UILayout/good.json", GoodStage);
@@ -122,7 +122,7 @@ TEST(SkyLint, ReportsStageFilesThatTheLoaderWouldMisread)
     {
         SCOPED_TRACE(c.expected);
         TempRoot root;
-        root.Write("Assets/Textures/Low/ui.xml", SheetXml);
+        root.Write("Assets/Textures/Low/ui.xml", LintSheetXml);
         root.Write("Assets/JSON/UILayout/inner.json", InnerStage);
         std::string stage = GoodStage;
         const size_t at = stage.find(c.change);

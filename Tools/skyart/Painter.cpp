@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <memory>
 
 namespace
 {
-constexpr double Pi = 3.14159265358979323846;
 // The face of every text in the art; fonts-dejavu-core provides it.
 constexpr const char* FontFace = "DejaVu Sans";
 
@@ -104,7 +104,7 @@ void FillAndStroke(cairo_t* cr, const SShape& shape, bool strokeFirst)
 void ApplyTransform(cairo_t* cr, const STransform& t)
 {
     cairo_translate(cr, t.originX + t.translateX, t.originY + t.translateY);
-    cairo_rotate(cr, t.rotate * Pi / 180.0);
+    cairo_rotate(cr, t.rotate * std::numbers::pi / 180.0);
     cairo_scale(cr, t.scaleX, t.scaleY);
     cairo_translate(cr, -t.originX, -t.originY);
 }
@@ -195,7 +195,7 @@ SImage PaintRecipe(const SRecipe& recipe, int32_t frame, double pixelsPerUnit)
     {
         const double cx = recipe.width / 2.0, cy = recipe.height / 2.0;
         cairo_translate(cr.get(), cx + recipe.frames.moveX * frame, cy + recipe.frames.moveY * frame);
-        cairo_rotate(cr.get(), recipe.frames.rotate * frame * Pi / 180.0);
+        cairo_rotate(cr.get(), recipe.frames.rotate * frame * std::numbers::pi / 180.0);
         cairo_translate(cr.get(), -cx, -cy);
     }
     for (const SShape& shape : recipe.shapes)

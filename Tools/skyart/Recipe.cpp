@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 using json_spirit::mArray;
@@ -14,7 +15,6 @@ using json_spirit::mValue;
 
 namespace
 {
-constexpr double Pi = 3.14159265358979323846;
 // Control-point distance of a quarter circle drawn as one cubic curve.
 constexpr double Kappa = 0.5522847498307936;
 
@@ -129,10 +129,10 @@ void AddRoundedRect(std::vector<SPathOp>& path, double x, double y, double w, do
 {
     r = std::clamp(r, 0.0, std::min(w, h) / 2.0);
     path.push_back({SPathOp::Move, {x + r, y}});
-    path.push_back({SPathOp::Arc, {x + w - r, y + r, r, -Pi / 2.0, 0.0}});
-    path.push_back({SPathOp::Arc, {x + w - r, y + h - r, r, 0.0, Pi / 2.0}});
-    path.push_back({SPathOp::Arc, {x + r, y + h - r, r, Pi / 2.0, Pi}});
-    path.push_back({SPathOp::Arc, {x + r, y + r, r, Pi, 1.5 * Pi}});
+    path.push_back({SPathOp::Arc, {x + w - r, y + r, r, -std::numbers::pi / 2.0, 0.0}});
+    path.push_back({SPathOp::Arc, {x + w - r, y + h - r, r, 0.0, std::numbers::pi / 2.0}});
+    path.push_back({SPathOp::Arc, {x + r, y + h - r, r, std::numbers::pi / 2.0, std::numbers::pi}});
+    path.push_back({SPathOp::Arc, {x + r, y + r, r, std::numbers::pi, 1.5 * std::numbers::pi}});
     path.push_back({SPathOp::Close, {}});
 }
 
@@ -149,7 +149,7 @@ void AddStar(std::vector<SPathOp>& path, double cx, double cy, int points, doubl
     for (int i = 0; i < points * 2; ++i)
     {
         // The first point is straight up.
-        const double angle = -Pi / 2.0 + Pi * i / points;
+        const double angle = -std::numbers::pi / 2.0 + std::numbers::pi * i / points;
         const double r = i % 2 == 0 ? outer : inner;
         corners.emplace_back(cx + r * std::cos(angle), cy + r * std::sin(angle));
     }

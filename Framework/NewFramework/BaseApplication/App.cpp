@@ -253,7 +253,7 @@ void CApp::SetRequiredDLCState(eRequiredDLCState state)
 
 void CApp::StartRenderThread(IGLView* view)
 {
-    m_frameBarrier = std::make_unique<std::barrier<>>(2);
+    m_frameBarrier = std::make_unique<std::barrier<SFrameHandover>>(2, SFrameHandover{this});
     m_renderThreadRunning = true;
     m_renderThread = std::thread(&CApp::RenderThreadMain, this, view);
     m_frameBarrier->arrive_and_wait();
@@ -266,9 +266,13 @@ void CApp::RenderThreadMain(IGLView* view)
     std::unique_ptr<CRenderLayer> layer = view ? view->CreateRenderLayer() : nullptr;
     if (layer)
     {
+        // The main thread waits for this start, so the metrics are read safely here.
+        layer->SetScreenInfo(*CScreenInfo::GetInstance());
         layer->ThreadStart();
         layer->Init(this, view);
+        m_measuredDrawable = layer->GetScreenSize();
     }
+    m_pRenderLayer = layer.get();
     m_frameBarrier->arrive_and_wait();
 
     CRenderQueue& queue = *CRenderQueue::GetInstance();
@@ -282,6 +286,7 @@ void CApp::RenderThreadMain(IGLView* view)
         if (layer)
         {
             layer->BeginFrame();
+            m_measuredDrawable = layer->GetScreenSize();
             layer->Draw(&queue.GetDrawQueue());
             layer->EndFrame();
         }
@@ -302,6 +307,16 @@ void CApp::RenderThreadMain(IGLView* view)
     CCore::ClearThreadID();
     if (layer)
         layer->ThreadEnd();
+}
+
+void CApp::SFrameHandover::operator()() noexcept
+{
+    CScreenInfo& info = *CScreenInfo::GetInstance();
+    if (app->m_measuredDrawable)
+        info.UpdateFromDrawable(app->m_measuredDrawable->x, app->m_measuredDrawable->y);
+    app->m_measuredDrawable.reset();
+    if (app->m_pRenderLayer && app->m_renderThreadRunning)
+        app->m_pRenderLayer->SetScreenInfo(info);
 }
 
 void CApp::Shutdown()

@@ -3,6 +3,7 @@
 #include "BaseApplication/BasePointers.h"
 #include "BaseApplication/GameTime.h"
 #include "Events/Event.h"
+#include "Math/Vec2.h"
 #include "Utilities/VersionNumber.h"
 
 #include <atomic>
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+class CRenderLayer;
 class CCurlHttpRequestManager;
 class CMemoryTracker;
 class CMemoryTrackerTTY;
@@ -149,7 +152,18 @@ private:
     std::chrono::steady_clock::time_point m_frameStart;
     std::chrono::steady_clock::time_point m_workStart;
 
-    std::unique_ptr<std::barrier<>> m_frameBarrier;
+    // Runs while both threads wait at the frame barrier: the drawable the render thread measured
+    // becomes the screen metrics, which the main thread owns, and the render layer takes a copy of
+    // them to draw the next frame with.
+    struct SFrameHandover
+    {
+        CApp* app;
+        void operator()() noexcept;
+    };
+    std::unique_ptr<std::barrier<SFrameHandover>> m_frameBarrier;
+    // Render thread: its layer and the drawable in points, as measured since the last meeting.
+    CRenderLayer* m_pRenderLayer = nullptr;
+    std::optional<CVec2> m_measuredDrawable;
     std::mutex m_pauseMutex;
     bool m_pauseMutexHeld = false;
     std::thread m_renderThread;

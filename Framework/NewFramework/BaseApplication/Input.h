@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Math/Vec2.h"
+
 #include <array>
 #include <cstdint>
 #include <list>
@@ -14,6 +16,11 @@ struct STouchPoint
     float x = 0.0f;
     float y = 0.0f;
 };
+
+inline CVec2 ToVec2(const STouchPoint& point)
+{
+    return {point.x, point.y};
+}
 
 // What the platform uses to tell one touch from another for the whole life of the touch.
 using TouchKey = uint64_t;

@@ -21,43 +21,57 @@ CAssetBag::~CAssetBag()
 
 void CAssetBag::StartUsing(eAssetType type, const std::string& name)
 {
+    const std::string fontTexture =
+        type == Font && m_pFontManager ? m_pFontManager->GetFontTextureName(name) : std::string();
+    // The entry exists before the load is asked for, so that the loader's answer finds it. The
+    // texture and font managers are called without the bag's lock (see the lock order beside
+    // CTextureLoader's locks).
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_assets[type].try_emplace(name, Loading).second)
+            return;
+        if (type == Font)
+            m_fontTextures[name] = fontTexture;
+    }
+    int32_t references = -1;
+    if (type == Font && m_pFontManager)
+        references = m_pFontManager->AddFontReference(name);
+    else if (type == Texture && m_pTextureManager)
+        references = m_pTextureManager->AddTextureReference(name);
+    // A font's atlas may be loaded already; a texture's first reference asked for the load, a
+    // later one finds it loaded or on its way.
+    const bool loaded = references >= 0 && m_pTextureManager &&
+                        (type == Font ? m_pTextureManager->IsTextureLoaded(fontTexture)
+                                      : references >= 2 && m_pTextureManager->IsTextureLoaded(name));
+
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto& names = m_assets[type];
-    if (names.count(name))
-        return;
-    if (type == Font)
-    {
-        const std::string texture = m_pFontManager ? m_pFontManager->GetFontTextureName(name) : std::string();
-        const int32_t references = m_pFontManager ? m_pFontManager->AddFontReference(name) : -1;
-        if (references < 0)
-        {
-            SKY_LOG("Font not found? %s", name);
-            return;
-        }
-        const bool loaded = m_pTextureManager && m_pTextureManager->IsTextureLoaded(texture);
-        names[name] = loaded ? Loaded : Loading;
-        m_fontTextures[name] = texture;
-        return;
-    }
-    const int32_t references = m_pTextureManager ? m_pTextureManager->AddTextureReference(name) : -1;
     if (references < 0)
     {
-        SKY_LOG("Texture not found? \"%s\"", name);
+        if (type == Font)
+            SKY_LOG("Font not found? %s", name);
+        else
+            SKY_LOG("Texture not found? \"%s\"", name);
+        names.erase(name);
+        m_fontTextures.erase(name);
         return;
     }
-    // The first reference asked for the load; a later one finds it loaded or on its way.
-    names[name] = references >= 2 && m_pTextureManager->IsTextureLoaded(name) ? Loaded : Loading;
+    if (loaded && names[name] == Loading)
+        names[name] = Loaded;
 }
 
 void CAssetBag::StopUsingAll()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    for (const auto& [name, state] : m_assets[Texture])
+    decltype(m_assets) assets;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        assets.swap(m_assets);
+        m_fontTextures.clear();
+    }
+    for (const auto& [name, state] : assets[Texture])
         m_pTextureManager->RemoveTextureReference(name);
-    for (const auto& [name, state] : m_assets[Font])
+    for (const auto& [name, state] : assets[Font])
         m_pFontManager->RemoveFontReference(name);
-    m_assets.clear();
-    m_fontTextures.clear();
 }
 
 bool CAssetBag::IsReady() const

@@ -54,5 +54,7 @@ private:
     // never asks the font manager (which the main thread changes).
     std::unordered_map<std::string, std::string> m_fontTextures;
     std::string m_name;
+    // The last lock of the texture system's order (written beside CTextureLoader's locks): held
+    // only around the bag's own maps.
     mutable std::recursive_mutex m_lock;
 };

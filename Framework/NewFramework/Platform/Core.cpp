@@ -25,8 +25,9 @@
 
 namespace
 {
-std::mutex timeSourceLock;
-std::function<double()> timeSource;
+// Guards the clock's installation, so that a reader never meets a clock being destroyed.
+std::mutex syntheticClockLock;
+const CSyntheticClock* syntheticClock = nullptr;
 
 std::mutex threadTableLock;
 std::atomic<std::thread::id> threadTable[CCore::ThreadTableSize];
@@ -222,17 +223,25 @@ double ClockSeconds(clockid_t clock)
 double CCore::GetTime()
 {
     {
-        std::lock_guard<std::mutex> lock(timeSourceLock);
-        if (timeSource)
-            return timeSource();
+        std::lock_guard<std::mutex> lock(syntheticClockLock);
+        if (syntheticClock)
+            return syntheticClock->Now();
     }
     return ClockSeconds(CLOCK_MONOTONIC);
 }
 
-void CCore::SetTimeSource(std::function<double()> source)
+CSyntheticClock::CSyntheticClock(double start) : m_now(start)
 {
-    std::lock_guard<std::mutex> lock(timeSourceLock);
-    timeSource = std::move(source);
+    std::lock_guard<std::mutex> lock(syntheticClockLock);
+    SKY_ASSERT(!syntheticClock, "Only one synthetic clock may run at a time");
+    syntheticClock = this;
+}
+
+CSyntheticClock::~CSyntheticClock()
+{
+    std::lock_guard<std::mutex> lock(syntheticClockLock);
+    if (syntheticClock == this)
+        syntheticClock = nullptr;
 }
 
 uint64_t CCore::GetBootTimeMS()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,9 +29,8 @@ public:
 
     using URLOpener = std::function<bool(const std::string& url)>;
 
-    // Seconds of a monotonic clock. Tests may install their own time source.
+    // Seconds of a monotonic clock, or of the synthetic clock while one exists.
     static double GetTime();
-    static void SetTimeSource(std::function<double()> source);
 
     static uint64_t GetBootTimeMS();
     static std::string GetErrorString(int32_t errorNumber);
@@ -87,4 +87,23 @@ public:
     static void ClearThreadID();
     static int32_t GetThreadID();
     static bool IsThread(int32_t id);
+};
+
+// A clock that moves only when told, for runs that must repeat exactly (the launcher's fixed
+// frame time, tests). While one exists, CCore::GetTime reads it on every thread: the network,
+// HTTP and render threads read it while the owner moves it.
+class CSyntheticClock
+{
+public:
+    explicit CSyntheticClock(double start = 0.0);
+    ~CSyntheticClock();
+    CSyntheticClock(const CSyntheticClock&) = delete;
+    CSyntheticClock& operator=(const CSyntheticClock&) = delete;
+
+    void Set(double seconds) { m_now.store(seconds); }
+    void Advance(double seconds) { m_now.fetch_add(seconds); }
+    double Now() const { return m_now.load(); }
+
+private:
+    std::atomic<double> m_now;
 };

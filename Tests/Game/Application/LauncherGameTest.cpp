@@ -50,8 +50,8 @@ TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
 {
     TempFolder root;
     std::filesystem::create_directories(root / "Assets");
-    std::filesystem::copy_file(std::string(SKYRALLY_ASSET_ROOT) + "/Assets/ZLT5.jet",
-                               root / "Assets/ZLT5.jet");
+    const std::filesystem::path archive = std::filesystem::path(SKYRALLY_ASSET_ROOT) / "Assets/ZLT5.jet";
+    std::filesystem::copy_file(archive, root / "Assets/ZLT5.jet");
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);

@@ -3,6 +3,7 @@
 #include "Loc/Loc.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,12 @@ using namespace json_spirit;
 namespace
 {
 constexpr uint64_t Start = 1'700'000'000'000;
-constexpr uint64_t DayMs = 86'400'000;
+constexpr uint64_t OneDayMs = 86'400'000;
 
 mObject Element(const std::string& type, const mObject& metadata, uint64_t days = 40)
 {
-    return mObject{{"type", type},         {"id", type + "_1"}, {"start", Start}, {"end", Start + days * DayMs - 1},
+    return mObject{{"type", type},         {"id", type + "_1"}, {"start", Start}, {"end", Start + days * OneDayMs - 1},
                    {"rewards", mArray()}, {"metadata", metadata}};
-}
-
-mArray MapLists(const std::vector<std::vector<std::string>>& lists)
-{
-    mArray entries;
-    for (const auto& list : lists)
-        entries.push_back(mObject{{"Maps", mArray(list.begin(), list.end())}});
-    return entries;
 }
 
 mObject CollectibleValue(mObject rewardData)
@@ -70,8 +63,8 @@ TEST(ZLT5SpecialEvents, CollectibleDaysMapsAndRewards)
     EXPECT_EQ(event.expiryTimer, 14400);
 
     const std::pair<uint64_t, int32_t> days[] = {{Start - 1, -1},          {Start, 0},
-                                                 {Start + DayMs - 1, 0},   {Start + DayMs, 1},
-                                                 {Start + 39 * DayMs, 39}, {event.end, 39},
+                                                 {Start + OneDayMs - 1, 0},   {Start + OneDayMs, 1},
+                                                 {Start + 39 * OneDayMs, 39}, {event.end, 39},
                                                  {event.end + 1, -1}};
     for (const auto& [time, day] : days)
         EXPECT_EQ(event.GetDayIndex(time), day) << time - Start;

@@ -10,6 +10,7 @@
 #include "Support/ProfileRegistry.h"
 #include "Support/SheetFixture.h"
 #include "Support/TestFont.h"
+#include "Support/TestJson.h"
 #include "skyloc/LocCompiler.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@ using namespace json_spirit;
 
 namespace
 {
-mObject Parse(const std::string& text)
-{
-    mValue value;
-    EXPECT_TRUE(read(text, value)) << text;
-    return value.type() == obj_type ? value.get_obj() : mObject();
-}
 
 // Definitions for the agents and towers the rewards below name; Pontoon has none.
 void DefineTowers(FakeTowerFactory& towers)
@@ -100,7 +95,7 @@ TEST(GameRewardData, ReadsRewardObjects)
         ProfileRegistry world;
         DefineTowers(world.towers);
         LogCapture log;
-        const CGameRewardData read = CGameRewardData::ReadFromJSON(Parse(c.json), &world.registry, true);
+        const CGameRewardData read = CGameRewardData::ReadFromJSON(ParseJsonObject(c.json), &world.registry, true);
         CGameRewardData expected;
         c.expected(expected);
         EXPECT_EQ(read.ZedezoMoney, expected.ZedezoMoney);
@@ -136,7 +131,7 @@ TEST(GameRewardData, MoneyIsDoubledWhileTheStoreCannotSell)
         store.m_bPurchasesEnabled = c.purchasesEnabled;
         world.registry.m_pStore = c.store ? &store : nullptr;
         const CGameRewardData read = CGameRewardData::ReadFromJSON(
-            Parse(R"({"ZedezoMoney": 150, "Tokens": 5})"), &world.registry, c.applyDoubling);
+            ParseJsonObject(R"({"ZedezoMoney": 150, "Tokens": 5})"), &world.registry, c.applyDoubling);
         EXPECT_EQ(read.ZedezoMoney, c.money);
         EXPECT_EQ(read.Tokens, 5);
     }
@@ -257,7 +252,7 @@ TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
     CLoc loc(world.t.io.get());
     world.registry.m_pLoc = &loc;
 
-    const CGameRewardData reward = CGameRewardData::ReadFromJSON(Parse(FullReward), &world.registry, false);
+    const CGameRewardData reward = CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, false), "150 zedezo money, 5 tokens");
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true),
               "150 zedezo money, 5 tokens, 3x Meerkat Spies, 1x Wexmoor, 3x Banana Farms, "

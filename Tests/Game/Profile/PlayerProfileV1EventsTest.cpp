@@ -1,6 +1,7 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ mObject Event(const std::string& type, const std::string& id, int64_t serverTime
                    {"end", serverTimeMs + 5 * DayMs},
                    {"rewards", mArray()},
                    {"metadata", std::move(metadata)}};
-}
-
-mArray MapLists(const std::vector<std::vector<std::string>>& lists)
-{
-    mArray entries;
-    for (const auto& list : lists)
-        entries.push_back(mObject{{"Maps", mArray(list.begin(), list.end())}});
-    return entries;
 }
 
 mObject CollectibleMetadata(bool usesDailyMaps)

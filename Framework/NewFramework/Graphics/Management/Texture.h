@@ -54,7 +54,10 @@ public:
     eTextureLoadState m_loadState = TEXTURE_STATE_NONE;
     uint8_t* m_pixels = nullptr;   // malloc'd
     int32_t m_storageLocation = 3; // the loader's file policy: 0 Document, 1 Cache, 3 Asset, 5 External
-    uint32_t m_textureId = 0;      // the GL texture name; 0 while there is none
+    uint32_t m_textureId = 0;      // the GL texture name; 0 while there is none; set on the render thread
+    // A pvr texture's compression code (24 or 25) from decoding to upload; written by the loader
+    // under its queue lock, read by the uploader after the hand-over.
+    uint32_t m_compressedFormat = 0;
     uint32_t m_dataSize = 0;
     eTextureSize m_sizeClass = TEXTURE_SIZE_LOW;
     bool m_keepPixels = false;

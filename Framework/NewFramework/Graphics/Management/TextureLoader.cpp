@@ -83,19 +83,25 @@ void CTextureLoader::QueueTexture(CTexture* texture)
 {
     if (!texture)
         return;
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    m_queue.push_back(texture);
-    SetStateLocked(texture, TEXTURE_STATE_QUEUED);
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queue.push_back(texture);
+        SetStateLocked(texture, TEXTURE_STATE_QUEUED);
+    }
+    OnTextureQueued(texture);
 }
 
 void CTextureLoader::QueueTextureAsync(CTexture* texture)
 {
     if (!texture)
         return;
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    m_queue.push_back(texture);
-    SetStateLocked(texture, TEXTURE_STATE_QUEUED);
-    StartThreadLocked();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queue.push_back(texture);
+        SetStateLocked(texture, TEXTURE_STATE_QUEUED);
+        StartThreadLocked();
+    }
+    OnTextureQueued(texture);
 }
 
 void CTextureLoader::StartThreadLocked()
@@ -113,6 +119,7 @@ void CTextureLoader::ThreadMain()
 {
     CCore::SetThreadName("Tex Loader");
     CCore::SetThreadID(THREAD_TEX_LOADER);
+    OnThreadStarted();
     std::unique_lock<std::mutex> lock(m_queueLock);
     while (!m_stopping && !m_queue.empty())
     {
@@ -135,6 +142,7 @@ void CTextureLoader::ThreadMain()
     if (!m_stopping)
         NotifyListeners(TEXTURE_EVENT_QUEUE_EMPTY, nullptr);
     CCore::ClearThreadID();
+    OnThreadFinished();
     m_threadActive = false;
 }
 
@@ -221,8 +229,7 @@ bool CTextureLoader::LoadTexture(CTexture* texture, const CFilePolicy& policy)
     texture->m_width = static_cast<uint32_t>(decoded.width);
     texture->m_height = static_cast<uint32_t>(decoded.height);
     texture->m_dataSize = decoded.size;
-    // A pvr texture carries its compression format to the uploader here.
-    texture->m_textureId = type == TEXTURE_TYPE_PVR ? decoded.pvrType : 0;
+    texture->m_compressedFormat = type == TEXTURE_TYPE_PVR ? decoded.pvrType : 0;
     std::free(texture->m_pixels);
     texture->m_pixels = decoded.pixels;
     SetStateLocked(texture, TEXTURE_STATE_LOADED);

@@ -41,7 +41,7 @@ class CTextureLoader
 public:
     explicit CTextureLoader(CBaseFileIO* fileIO);
     // Stops and joins the loader thread.
-    ~CTextureLoader();
+    virtual ~CTextureLoader();
     CTextureLoader(const CTextureLoader&) = delete;
     CTextureLoader& operator=(const CTextureLoader&) = delete;
 
@@ -72,6 +72,17 @@ public:
     // Stops the loader thread after the texture it is decoding; the queue is left as it is.
     void Shutdown();
 
+protected:
+    // Hooks for a platform's loader; the queue lock is not held unless said. A loader that
+    // overrides them calls Shutdown in its own destructor, before its members go.
+    // After a texture joined the queue, on the queueing thread.
+    virtual void OnTextureQueued(CTexture* texture) {}
+    // First thing on a new loader thread, once it is named.
+    virtual void OnThreadStarted() {}
+    // Last thing on the loader thread, with the queue lock held (so it must not call the loader):
+    // the queue is empty or the loader stops, and a later queueing starts a new thread.
+    virtual void OnThreadFinished() {}
+
 private:
     void StartThreadLocked();
     void ThreadMain();
@@ -82,6 +93,12 @@ private:
     std::thread m_thread;
     bool m_threadActive = false; // a loader thread is running its loop
     bool m_stopping = false;
+    // The texture system's locks are taken in this order and never the other way round:
+    //   CTextureManager's texture lock -> m_queueLock -> m_listenerLock -> a listener's own lock
+    //   (CAssetBag's).
+    // The render thread hands textures over with all four held in turn; so nobody calls the
+    // texture manager or the loader while holding a listener's lock, or the texture manager while
+    // holding the queue lock.
     std::mutex m_queueLock;
     std::mutex m_listenerLock;
     std::condition_variable m_queueChanged;

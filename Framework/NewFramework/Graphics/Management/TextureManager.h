@@ -177,6 +177,7 @@ private:
     int32_t m_defaultCellWidth = 0;
     int32_t m_defaultCellHeight = 0;
     CBaseFileIO* m_fileIO;
+    // The first lock of the texture system's order (written beside CTextureLoader's locks).
     std::recursive_mutex m_textureLock;
     std::recursive_mutex m_compoundLock;
     // Documents and compounds being read, so that one that includes itself is refused.

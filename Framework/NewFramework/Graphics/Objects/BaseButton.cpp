@@ -18,11 +18,6 @@ uint32_t TouchMaskOf(int32_t index)
     return index >= 0 && index <= 3 ? 1u << index : 0xFu;
 }
 
-CVec2 ToVec2(const STouchPoint& point)
-{
-    return {point.x, point.y};
-}
-
 bool WasTouching(int32_t state)
 {
     return state == BUTTON_TOUCH_BEGAN || state == BUTTON_TOUCH_MOVED;

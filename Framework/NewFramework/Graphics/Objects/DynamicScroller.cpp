@@ -22,11 +22,6 @@ constexpr float SpringRate = 10.0f;
 constexpr float SpringSnapPoints = 0.125f;
 constexpr float SpringSnapPointsVisibleArea = 0.1f;
 
-CVec2 ToVec2(const STouchPoint& point)
-{
-    return {point.x, point.y};
-}
-
 // The share of the gap a spring closes in dt seconds; never more than all of it, so that a
 // long frame cannot throw the list past its target.
 float SpringStep(float dt)

@@ -4,6 +4,7 @@
 #include "Graphics/Render/RenderCommands.h"
 #include "Math/Matrix.h"
 #include "Math/Vec2.h"
+#include "Utilities/ScreenInfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,13 @@ public:
     const CMatrix& GetModelViewProj() const { return m_modelViewProj; }
     CMatrixStack& GetProjectionStack() { return m_projection; }
 
+    // The screen metrics the layer draws with: a copy handed over while the main thread, which
+    // changes the metrics, waits at the frame barrier.
+    void SetScreenInfo(const CScreenInfo& info) { m_screenInfo = info; }
+    const CScreenInfo& GetScreenInfo() const { return m_screenInfo; }
+
 protected:
+    CScreenInfo m_screenInfo;
     CMatrix m_modelViewProj;
     CMatrixStack m_projection;
     CMatrixStack m_transform;

@@ -161,7 +161,7 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
         RenderSystem::AddFrameObserver(&m_capture->capture);
     }
     if (m_options.fixedDt > 0.0)
-        CCore::SetTimeSource([this] { return m_syntheticClock; });
+        m_syntheticClock = std::make_unique<CSyntheticClock>();
 
     std::unique_ptr<CApp> app = makeApp();
     Launch(*app);
@@ -178,7 +178,7 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
     RunFrames(*app);
     app->Shutdown();
     app.reset();
-    CCore::SetTimeSource(nullptr);
+    m_syntheticClock.reset();
     return ReportCaptures() ? 0 : 1;
 }
 
@@ -229,7 +229,7 @@ void CDesktopRunner::RunFrames(CApp& app)
     {
         SFrameRequests requests;
         if (advanceClock)
-            m_syntheticClock += m_options.fixedDt;
+            m_syntheticClock->Advance(m_options.fixedDt);
         app.BeginFrame();
         PumpEvents(app, requests);
         m_launchServices.PollNetwork(app);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Core.h"
 #include "Platform/Linux/DesktopLaunchServices.h"
 #include "Platform/Linux/LaunchOptions.h"
 
@@ -61,7 +62,7 @@ private:
     bool m_sdlVideo = false;
     std::unique_ptr<IGLView> m_view;
     CSdlGLView* m_pWindowView = nullptr;
-    double m_syntheticClock = 0.0;
+    std::unique_ptr<CSyntheticClock> m_syntheticClock; // with a fixed frame time
     static constexpr std::chrono::seconds MaxLoadingWait{60};
     std::optional<std::chrono::steady_clock::time_point> m_loadingSince;
     bool m_loadingWaitOver = false;

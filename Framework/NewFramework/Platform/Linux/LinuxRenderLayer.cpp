@@ -44,9 +44,6 @@ void CLinuxRenderLayer::Init(CApp* app, IGLView* view)
     glDisable(GL_DEPTH_TEST);
     ReadDrawableSize();
     view->Present();
-    const CVec2 size = GetScreenSize();
-    CScreenInfo::GetInstance()->width = static_cast<int32_t>(size.x);
-    CScreenInfo::GetInstance()->height = static_cast<int32_t>(size.y);
 }
 
 void CLinuxRenderLayer::ThreadEnd()
@@ -82,7 +79,7 @@ void CLinuxRenderLayer::ReadDrawableSize()
 
 CVec2 CLinuxRenderLayer::GetScreenSize()
 {
-    const float scale = CScreenInfo::GetInstance()->contentScale;
+    const float scale = m_screenInfo.contentScale;
     const float pointsPerPixel = scale > 0.0f ? 1.0f / scale : 1.0f;
     return {static_cast<float>(m_pView->TrueWidth()) * pointsPerPixel,
             static_cast<float>(m_pView->TrueHeight()) * pointsPerPixel};
@@ -107,8 +104,7 @@ void CLinuxRenderLayer::BeginFrame()
     m_projection.GetCurrent().SetIdentity();
 
     const CVec2 size = GetScreenSize();
-    CScreenInfo& info = *CScreenInfo::GetInstance();
-    info.UpdateFromDrawable(size.x, size.y);
+    const CScreenInfo& info = m_screenInfo;
     if (size.x > 0.0f && size.y > 0.0f)
         m_pixelsPerPoint = {static_cast<float>(m_drawableWidth) / size.x,
                             static_cast<float>(m_drawableHeight) / size.y};
@@ -147,7 +143,7 @@ void CLinuxRenderLayer::ApplyScissorRect(const SScissorRect& rect)
     if (!m_ready)
         return;
     glEnable(GL_SCISSOR_TEST);
-    const CScreenInfo& info = *CScreenInfo::GetInstance();
+    const CScreenInfo& info = m_screenInfo;
     const int32_t insetX = (info.fullWidth - info.width) / 2;
     const int32_t insetY = (info.fullHeight - info.height) / 2;
     // GL's origin is the bottom-left corner.

@@ -58,9 +58,8 @@ float FloatFromBits(uint32_t bits)
 }
 
 // The whole screen in points, centred on the usable area.
-SScissorRect WholeScreen()
+SScissorRect WholeScreen(const CScreenInfo& info)
 {
-    const CScreenInfo& info = *CScreenInfo::GetInstance();
     return {static_cast<float>(info.width - info.fullWidth) / 2.0f,
             static_cast<float>(info.height - info.fullHeight) / 2.0f, static_cast<float>(info.fullWidth),
             static_cast<float>(info.fullHeight)};
@@ -104,7 +103,7 @@ void GLRenderLayer::EndFrame()
 void GLRenderLayer::ResetScissorToScreen()
 {
     m_scissorStack.clear();
-    m_scissorStack.push_back(WholeScreen());
+    m_scissorStack.push_back(WholeScreen(m_screenInfo));
     ApplyScissorRect(m_scissorStack.back());
 }
 
@@ -312,7 +311,7 @@ void GLRenderLayer::PushScissor(const SScissorCommand& command)
         x -= m_scissorOffset.x;
         y -= m_scissorOffset.y;
         if (CRenderToTexture::GetInstance()->GetActive())
-            y = static_cast<float>(CScreenInfo::GetInstance()->height) - y - h;
+            y = static_cast<float>(m_screenInfo.height) - y - h;
     }
     x *= m_scissorScale;
     y *= m_scissorScale;
@@ -471,7 +470,7 @@ void GLRenderLayer::SetShaderParameter(SShaderParameterCommand& command)
 
 void GLRenderLayer::SetViewRect(const SViewRectCommand& command)
 {
-    const CScreenInfo& info = *CScreenInfo::GetInstance();
+    const CScreenInfo& info = m_screenInfo;
     if (command.restore)
     {
         m_scissorOffset = CVec2();

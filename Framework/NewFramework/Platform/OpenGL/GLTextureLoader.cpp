@@ -138,9 +138,9 @@ void GLTextureLoader::Load_Empty(CTexture* texture)
 void GLTextureLoader::Load_PVR(CTexture* texture)
 {
     GLenum format = CompressedPvrtc4;
-    if (texture->m_textureId == 24)
+    if (texture->m_compressedFormat == 24)
         format = CompressedPvrtc2;
-    else if (texture->m_textureId != 25)
+    else if (texture->m_compressedFormat != 25)
         SKY_LOG("! Unsupported Compression Format");
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, static_cast<GLsizei>(texture->m_width),
                            static_cast<GLsizei>(texture->m_height), 0,

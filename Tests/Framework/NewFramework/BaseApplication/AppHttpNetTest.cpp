@@ -8,7 +8,7 @@
 
 namespace
 {
-class TestApp : public CApp
+class HttpApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -31,7 +31,7 @@ TEST(AppHttp, FramesDeliverRequestsSentWithTheApplicationsUserAgent)
 {
     HttpTestServer server;
     ASSERT_TRUE(server.Start(false)) << server.Error();
-    TestApp app;
+    HttpApp app;
     app.m_version.SetNumber(10203);
     ASSERT_TRUE(app.Initialise());
     ASSERT_NE(app.m_pHttpRequestManager, nullptr);

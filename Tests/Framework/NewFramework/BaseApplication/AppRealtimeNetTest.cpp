@@ -15,7 +15,7 @@ namespace
 {
 namespace asio = boost::asio;
 
-class TestApp : public CApp
+class RealtimeApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -53,7 +53,7 @@ template <typename Done> bool EndFramesUntil(CApp& app, Done done)
 
 TEST(AppRealtime, ConnectionManagerDeliversInEndFrameAndStopsWithTheApplication)
 {
-    TestApp app;
+    RealtimeApp app;
     ASSERT_TRUE(app.Initialise());
     std::shared_ptr<CConnectionManager> manager = app.m_pConnectionManager;
     ASSERT_NE(manager, nullptr);
@@ -92,14 +92,14 @@ TEST(AppRealtime, ConnectionManagerDeliversInEndFrameAndStopsWithTheApplication)
 TEST(AppRealtime, NoConnectionManagerWithLegacyNetworkingOrWithoutNetworking)
 {
     {
-        TestApp app;
+        RealtimeApp app;
         ASSERT_TRUE(app.InitServices(false));
         EXPECT_EQ(app.m_pConnectionManager, nullptr);
         app.EndFrame();
     }
     LegacyFeatures::UseLegacyNetworking.Set(true);
     {
-        TestApp app;
+        RealtimeApp app;
         ASSERT_TRUE(app.Initialise());
         EXPECT_EQ(app.m_pConnectionManager, nullptr);
         app.EnterBackground();

@@ -7,7 +7,7 @@
 
 namespace
 {
-class TestApp : public CApp
+class SpritesApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -33,7 +33,7 @@ protected:
     ScopedQuality quality{QUALITY_LOW};
     TestFileIO files;
     SheetWriter sheets{files};
-    TestApp app;
+    SpritesApp app;
     LogCapture log;
 };
 } // namespace

@@ -11,12 +11,7 @@ namespace
 class InputTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CCore::SetTimeSource([this] { return now; });
-        input.AddListener(&listener);
-    }
-    void TearDown() override { CCore::SetTimeSource(nullptr); }
+    void SetUp() override { input.AddListener(&listener); }
 
     void ExpectPosition(int32_t slot, int32_t sample, float x, float y)
     {
@@ -25,7 +20,7 @@ protected:
         EXPECT_EQ(p.y, y);
     }
 
-    double now = 10.0;
+    CSyntheticClock clock{10.0};
     CInput input;
     InputRecorder listener;
 };
@@ -45,7 +40,7 @@ TEST_F(InputTest, FingerGoesFromBeganToDownToEndedToFree)
     EXPECT_FALSE(input.TouchHasFlags(0, TOUCH_BEGAN));
     EXPECT_TRUE(input.TouchHasFlags(0, TOUCH_DOWN));
 
-    now = 11.5;
+    clock.Set(11.5);
     input.TouchMoved(0, 77, 0, 7, 8, 1.0f);
     ExpectPosition(0, TOUCH_SAMPLE_BEGAN, 5, 6);
     ExpectPosition(0, TOUCH_SAMPLE_CURRENT, 7, 8);
@@ -172,7 +167,7 @@ TEST_F(InputTest, ForceHoldNeedsADownTouchPressedLongAndHardEnough)
 {
     input.TouchBegan(0, 1, 0, 0, 0, 0.9f);
     input.EndFrame();
-    now = 10.6;
+    clock.Set(10.6);
     input.TouchMoved(0, 1, 0, 0, 0, 0.9f);
     EXPECT_TRUE(input.IsForceHold(0, 0.5f, 0.5));
     EXPECT_FALSE(input.IsForceHold(0, 0.95f, 0.5));

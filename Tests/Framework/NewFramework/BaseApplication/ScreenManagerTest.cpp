@@ -9,7 +9,7 @@
 
 namespace
 {
-std::vector<std::string> trace;
+std::vector<std::string> screenTrace;
 std::vector<std::string> destroyed;
 
 // Records its passes. "Name:P" processing, "Name:I" input, "Name:D" drawing, "Name:B" back.
@@ -18,12 +18,12 @@ class TraceScreen : public CBaseScreen
 public:
     explicit TraceScreen(const std::string& name, uint32_t flags = 0) : CBaseScreen(name) { m_flags = flags; }
     ~TraceScreen() override { destroyed.push_back(GetName()); }
-    void Process(const GameTime&) override { trace.push_back(GetName() + ":P"); }
-    void ProcessInput(const GameTime&) override { trace.push_back(GetName() + ":I"); }
-    void Draw() override { trace.push_back(GetName() + ":D"); }
+    void Process(const GameTime&) override { screenTrace.push_back(GetName() + ":P"); }
+    void ProcessInput(const GameTime&) override { screenTrace.push_back(GetName() + ":I"); }
+    void Draw() override { screenTrace.push_back(GetName() + ":D"); }
     void BackButtonPressed() override
     {
-        trace.push_back(GetName() + ":B");
+        screenTrace.push_back(GetName() + ":B");
         CBaseScreen::BackButtonPressed();
     }
 };
@@ -33,7 +33,7 @@ class ScreenManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        trace.clear();
+        screenTrace.clear();
         destroyed.clear();
         LegacyFeatures::ResetAll();
     }
@@ -55,7 +55,7 @@ protected:
     std::vector<std::string> Only(char pass)
     {
         std::vector<std::string> out;
-        for (const std::string& entry : trace)
+        for (const std::string& entry : screenTrace)
             if (entry.back() == pass)
                 out.push_back(entry.substr(0, entry.size() - 2));
         return out;
@@ -75,7 +75,7 @@ TEST_F(ScreenManagerTest, PriorityOrdersProcessingInputAndDrawing)
     Add(root, "five", 5);
     Frame(); // the children start; the root waits for them
     Frame();
-    trace.clear();
+    screenTrace.clear();
     Frame();
     EXPECT_EQ(Only('P'), (std::vector<std::string>{"root", "five", "zero", "minus"}));
     EXPECT_EQ(Only('I'), (std::vector<std::string>{"root", "five", "zero", "minus"}));
@@ -88,7 +88,7 @@ TEST_F(ScreenManagerTest, OwnStepComesAfterChildrenWithoutPositivePriority)
     Add(root, "a", 0);
     Add(root, "b", -2);
     Frame();
-    trace.clear();
+    screenTrace.clear();
     Frame();
     EXPECT_EQ(Only('P'), (std::vector<std::string>{"a", "b", "root"}));
 }
@@ -101,14 +101,14 @@ TEST_F(ScreenManagerTest, HoldInputAndPauseBeneathStopLaterScreens)
     TraceScreen* second = Add(&manager, "second", 0);
     (void)second;
     Frame();
-    trace.clear();
+    screenTrace.clear();
     Frame();
     // The holder stops input to its later sibling, its own parent (whose step comes after) and
     // the rest of the tree, while processing goes on everywhere.
     EXPECT_EQ(Only('I'), std::vector<std::string>{"holder"});
     EXPECT_EQ(Only('P'), (std::vector<std::string>{"holder", "later", "root", "second"}));
 
-    trace.clear();
+    screenTrace.clear();
     root->SetFlags(CBaseScreen::FLAG_PAUSE_BENEATH);
     Frame();
     EXPECT_EQ(Only('P'), (std::vector<std::string>{"holder", "later", "root"}));
@@ -120,18 +120,18 @@ TEST_F(ScreenManagerTest, HideBeneathHidesEarlierSiblingsUnlessStopped)
     TraceScreen* cover = Add(&manager, "cover", 0, CBaseScreen::FLAG_HIDE_BENEATH);
     (void)back;
     Frame();
-    trace.clear();
+    screenTrace.clear();
     Frame();
     EXPECT_EQ(Only('D'), std::vector<std::string>{"cover"});
 
     // Killed covers still hide (they stop and go in the next passes)...
     manager.KillScreen(cover);
-    trace.clear();
+    screenTrace.clear();
     manager.DrawScreenTree();
     EXPECT_EQ(Only('D'), std::vector<std::string>{});
     // ...until they have stopped.
     Frame();
-    trace.clear();
+    screenTrace.clear();
     Frame();
     EXPECT_EQ(Only('D'), std::vector<std::string>{"back"});
     EXPECT_EQ(destroyed, std::vector<std::string>{"cover"});
@@ -187,7 +187,7 @@ TEST_F(ScreenManagerTest, AdvertisementSuspendsDrawingOnly)
     Add(&manager, "game", 0);
     Frame();
     manager.AdStarted();
-    trace.clear();
+    screenTrace.clear();
     Frame();
     EXPECT_TRUE(Only('D').empty());
     EXPECT_EQ(Only('P'), std::vector<std::string>{"game"});
@@ -204,12 +204,12 @@ TEST_F(ScreenManagerTest, BackButtonWalksTopScreensFromTheLast)
     Add(&manager, "deaf", 0, CBaseScreen::FLAG_NO_INPUT);
     Add(&manager, "last", 0);
     Frame();
-    trace.clear();
+    screenTrace.clear();
     manager.BroadcastBackButton();
     EXPECT_EQ(Only('B'), (std::vector<std::string>{"last", "middle", "middle-child"}));
 
     LegacyFeatures::BackButtonInInputOrder.Set(true);
-    trace.clear();
+    screenTrace.clear();
     manager.BroadcastBackButton();
     EXPECT_EQ(Only('B'), (std::vector<std::string>{"first", "middle-child", "middle"}));
 }

@@ -8,7 +8,7 @@ namespace
 {
 const char* const Elements[] = {"Water", "Fire", "Earth", "Fire"};
 
-CFlagStringConvertor MakeConvertor()
+CFlagStringConvertor MakeElementConvertor()
 {
     CFlagStringConvertor convertor;
     convertor.AddCategory(0, Elements, 4, CFlagStringConvertor::CATEGORY_BITS);
@@ -19,7 +19,7 @@ CFlagStringConvertor MakeConvertor()
 
 TEST(FlagStringConvertor, NamesToValuesAndBack)
 {
-    const CFlagStringConvertor convertor = MakeConvertor();
+    const CFlagStringConvertor convertor = MakeElementConvertor();
     struct Case
     {
         uint32_t category;
@@ -46,7 +46,7 @@ TEST(FlagStringConvertor, NamesToValuesAndBack)
 
 TEST(FlagStringConvertor, MissingCategoryAsserts)
 {
-    const CFlagStringConvertor convertor = MakeConvertor();
+    const CFlagStringConvertor convertor = MakeElementConvertor();
     LogCapture log;
     EXPECT_EQ(convertor.FlagToString(42, 1), "");
     EXPECT_TRUE(log.Contains("CFlagStringConvertor: No category of index 2a has been loaded"));
@@ -58,7 +58,7 @@ TEST(FlagStringConvertor, MissingCategoryAsserts)
 
 TEST(FlagStringConvertor, AddCategoryReplacesAndValidateFindsEmptyOnes)
 {
-    CFlagStringConvertor convertor = MakeConvertor();
+    CFlagStringConvertor convertor = MakeElementConvertor();
     EXPECT_TRUE(convertor.ValidateState());
 
     convertor.AddCategory(0, Elements + 2, 1, CFlagStringConvertor::CATEGORY_INDEX);

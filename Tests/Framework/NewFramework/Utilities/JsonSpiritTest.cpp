@@ -1,6 +1,7 @@
 #include "Utilities/JsonSpirit.h"
 #include "Math/RandomNumberGenerator.h"
 #include "Support/LogCapture.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ using namespace json_spirit;
 
 namespace
 {
-mValue Parse(const std::string& text)
-{
-    mValue value;
-    EXPECT_TRUE(read(text, value)) << text;
-    return value;
-}
 } // namespace
 
 TEST(JsonSpirit, ReadThenWriteGivesCanonicalText)
@@ -45,12 +40,12 @@ TEST(JsonSpirit, ReadThenWriteGivesCanonicalText)
         {"[[[[[]]]]]", "[[[[[]]]]]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(write(Parse(c.input), remove_trailing_zeros), c.output) << c.input;
+        EXPECT_EQ(write(ParseJson(c.input), remove_trailing_zeros), c.output) << c.input;
 }
 
 TEST(JsonSpirit, IntegersAndRealsStayDistinct)
 {
-    mValue value = Parse("[3, 3.0, 18446744073709551615, -9223372036854775808, 7]");
+    mValue value = ParseJson("[3, 3.0, 18446744073709551615, -9223372036854775808, 7]");
     const mArray& a = value.get_array();
     EXPECT_EQ(a[0].type(), int_type);
     EXPECT_EQ(a[1].type(), real_type);
@@ -174,7 +169,7 @@ TEST(JsonSpirit, OrderedObjectsKeepInsertionOrder)
 
 TEST(JsonSpirit, CopiesAreDeepAndMovesEmptyTheSource)
 {
-    mValue original = Parse(R"({"list":[1,{"k":"v"}],"s":"text"})");
+    mValue original = ParseJson(R"({"list":[1,{"k":"v"}],"s":"text"})");
     mValue copy = original;
     EXPECT_EQ(copy, original);
     copy.get_obj()["list"].get_array().push_back(mValue(false));

@@ -38,7 +38,7 @@ protected:
     LogCapture log;
 };
 
-const char* Actor = R"("Position": [1, 2], "Scale": [1, 1], "Alignment": [0, 0])";
+const char* ActorPlacement = R"("Position": [1, 2], "Scale": [1, 1], "Alignment": [0, 0])";
 } // namespace
 
 TEST_F(StageLoaderTest, ReadsActorsWithTheirLookAndPlacement)
@@ -49,7 +49,7 @@ TEST_F(StageLoaderTest, ReadsActorsWithTheirLookAndPlacement)
         "SpriteInfo": [{"SpriteInfo": "button", "Texture": "ui"}, {"SpriteInfo": "star", "Texture": "ui"}]},
       "actors": [
         {"type": 1, "uid": 7, "sprite": "art/button", )") +
-                         Actor + R"(, "Colour": 4278190335, "Alpha": 0.5,
+                         ActorPlacement + R"(, "Colour": 4278190335, "Alpha": 0.5,
          "Angle": 30, "Flip": 3, "Shown": false},
         {"uid": 8, "sprite": "star", "Position": [0, 0], "Scale": [2, 3], "Alignment": [5, 0], "Point": [4, 5],
          "Flip": 2},
@@ -88,7 +88,7 @@ TEST_F(StageLoaderTest, ReadsActorsWithTheirLookAndPlacement)
         Read("old.json",
              std::string(R"({"stageOptions": {"SpriteInfo": [{"SpriteInfo": "star", "Texture": "ui"}]},
         "actors": [{"sprite": "star", )") +
-                 Actor + R"(, "Colour": 255, "Alpha": 1}]})",
+                 ActorPlacement + R"(, "Colour": 255, "Alpha": 1}]})",
              old));
     EXPECT_EQ(old.objects[0]->colour, CRGBA(255, 255, 255, 255));
     EXPECT_FLOAT_EQ(old.animation->GetLength(), 20.0f);
@@ -101,11 +101,11 @@ TEST_F(StageLoaderTest, TimelinesAreSortedDedupedAndFlagged)
     ASSERT_TRUE(Read("keys.json",
                      std::string(R"({"stageOptions": {"Version": 1},
       "actors": [{"uid": 1, "sprite": "star", )") +
-                         Actor + R"(, "Alpha": 1},
+                         ActorPlacement + R"(, "Alpha": 1},
                  {"uid": 2, "sprite": "star", )" +
-                         Actor + R"(, "Alpha": 1},
+                         ActorPlacement + R"(, "Alpha": 1},
                  {"uid": 3, "sprite": "star", )" +
-                         Actor + R"(, "Alpha": 1}],
+                         ActorPlacement + R"(, "Alpha": 1}],
       "timelines": [
         {"spriteuid": 1, "stage": [{"Time": 0.5, "Position": [5, 0], )" +
                          key + R"(},
@@ -163,7 +163,7 @@ TEST_F(StageLoaderTest, BadFilesAreRefusedWithAReason)
         std::string json;
         const char* logged;
     };
-    const std::string good = std::string(R"({"uid": 1, "sprite": "star", )") + Actor + R"(, "Alpha": 1})";
+    const std::string good = std::string(R"({"uid": 1, "sprite": "star", )") + ActorPlacement + R"(, "Alpha": 1})";
     const Case cases[] = {
         {"not json", "{\"actors\": [", "is not valid JSON"},
         {"text for a number", R"({"stageOptions": {"StageLength": "long"}})", "has a bad value"},
@@ -202,11 +202,11 @@ TEST_F(StageLoaderTest, LoosePartsAreLoggedAndLeftOut)
                      std::string(R"({"stageOptions": {"Version": 1,
         "SpriteInfo": [{"SpriteInfo": "star", "Texture": "ui"}]},
       "actors": [{"type": 2, "uid": 1, "sprite": "effects/spark.json", )") +
-                         Actor + R"(, "Alpha": 1},
+                         ActorPlacement + R"(, "Alpha": 1},
                  {"type": 7, "uid": 2, )" +
-                         Actor + R"(},
+                         ActorPlacement + R"(},
                  {"uid": 3, "sprite": "unlisted", )" +
-                         Actor + R"(, "Alpha": 1}],
+                         ActorPlacement + R"(, "Alpha": 1}],
       "timelines": [{"spriteuid": 1}, {"spriteuid": 4}]})",
                      stage));
     ASSERT_EQ(stage.objects.size(), 2u);
@@ -216,6 +216,6 @@ TEST_F(StageLoaderTest, LoosePartsAreLoggedAndLeftOut)
     EXPECT_TRUE(log.Contains("actor of unknown type 7 left out"));
     EXPECT_TRUE(log.Contains("sprite 'unlisted' is not in its SpriteInfo list"));
     EXPECT_TRUE(log.Contains("timeline of actor 4, which it does not have, left out"));
-    EXPECT_FALSE(log.Contains("Actor/timeline list size mismatch"));
+    EXPECT_FALSE(log.Contains("ActorPlacement/timeline list size mismatch"));
     EXPECT_EQ(stage.timelines.size(), 1u);
 }

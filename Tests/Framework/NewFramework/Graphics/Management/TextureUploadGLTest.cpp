@@ -3,6 +3,7 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Platform/Core.h"
+#include "Support/Colours.h"
 #include "Support/HeadlessApp.h"
 #include "Support/LogCapture.h"
 #include "Support/SheetFixture.h"
@@ -12,9 +13,6 @@
 
 namespace
 {
-const CRGBA Red(230, 40, 40, 255);
-const CRGBA Green(30, 200, 60, 255);
-const CRGBA Blue(40, 80, 220, 255);
 const CRGBA Yellow(250, 210, 30, 255);
 const CRGBA Clear(0, 0, 0, 0);
 
@@ -53,9 +51,9 @@ protected:
 
 TEST_F(TextureUploadTest, PngJpegAndJpngSheetsDecodeOnTheLoaderThreadAndDrawTheirPixels)
 {
-    sheets.SplitImage("Low/flags.png", 64, 32, Red, Green);
+    sheets.SplitImage("Low/flags.png", 64, 32, SoftRed, SoftGreen);
     sheets.Sheet("Low", "flags", "png", 64, 32, R"(<Cell name="flag" x="0" y="0" w="64" h="32"/>)");
-    sheets.Image("Low/sea.jpg", 32, 32, Blue);
+    sheets.Image("Low/sea.jpg", 32, 32, SoftBlue);
     sheets.Sheet("Low", "sea", "jpg", 32, 32, R"(<Cell name="water" x="0" y="0" w="32" h="32"/>)");
     // 30 × 30 pads to 32 × 32; the right half is transparent.
     sheets.SplitImage("Low/glass.jpng", 30, 30, Yellow, CRGBA(Yellow.r, Yellow.g, Yellow.b, 0));
@@ -100,9 +98,9 @@ TEST_F(TextureUploadTest, PngJpegAndJpngSheetsDecodeOnTheLoaderThreadAndDrawThei
     EXPECT_EQ(events.Count(TEXTURE_EVENT_FAILED), 0u);
     EXPECT_TRUE(textures.IsTextureLoaded("glass"));
 
-    ExpectColour(20, 20, Red);
-    ExpectColour(60, 20, Green);
-    ExpectColour(120, 20, Blue);
+    ExpectColour(20, 20, SoftRed);
+    ExpectColour(60, 20, SoftGreen);
+    ExpectColour(120, 20, SoftBlue);
     ExpectColour(30, 80, Yellow);
     ExpectColour(50, 80, Clear);
     ExpectColour(80, 100, Clear);

@@ -2,6 +2,7 @@
 #include "Graphics/Objects/DebugLines.h"
 #include "Graphics/Objects/DebugOutlineCircle.h"
 #include "Graphics/Objects/ScissorObject.h"
+#include "Support/Colours.h"
 #include "Support/RenderRecording.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ protected:
     }
 };
 
-const CRGBA Red(255, 0, 0, 255);
 } // namespace
 
 TEST_F(DebugDrawTest, QuarterCircleRimRunsFromTheXAxisToTheYAxisInScreenSpace)

@@ -44,7 +44,6 @@ protected:
 
     void SetUp() override
     {
-        CCore::SetTimeSource([this] { return now; });
         systems.m_pInput = &input;
         systems.m_pTransitions = &transitions;
         scroller = std::make_unique<CDynamicScroller>(&systems, CentreX, CentreY, 1000.0f, 200.0f);
@@ -58,7 +57,6 @@ protected:
     void TearDown() override
     {
         scroller.reset();
-        CCore::SetTimeSource(nullptr);
     }
 
     void SetItemCount(int count)
@@ -72,7 +70,7 @@ protected:
     // One frame as a screen runs it: transitions, the input pass, processing, input ageing.
     void Frame(float dt = 1.0f / 60.0f)
     {
-        now += dt;
+        clock.Advance(dt);
         GameTime time;
         time.deltaSeconds = dt;
         transitions.Process(dt);
@@ -110,7 +108,7 @@ protected:
         Frame(dt);
     }
 
-    double now = 100.0;
+    CSyntheticClock clock{100.0};
     CInput input;
     CTransitions transitions;
     IBasePointers systems;
@@ -250,9 +248,9 @@ TEST_F(DynamicScrollerTest, TapsOnTwoItemsAreEachReportedOneWindowLater)
 {
     scroller->SetDoubleTap(true, 0.2f);
     Tap(CentreX);
-    const double firstTap = now;
+    const double firstTap = clock.Now();
     Tap(CentreX + 200.0f); // item 1
-    const double secondTap = now;
+    const double secondTap = clock.Now();
     EXPECT_TRUE(recorder.calls.empty());
 
     double firstReport = 0.0, secondReport = 0.0;
@@ -261,9 +259,9 @@ TEST_F(DynamicScrollerTest, TapsOnTwoItemsAreEachReportedOneWindowLater)
         const size_t before = recorder.calls.size();
         Frame();
         if (recorder.calls.size() > before && before == 0)
-            firstReport = now;
+            firstReport = clock.Now();
         if (recorder.calls.size() > 1 && before == 1)
-            secondReport = now;
+            secondReport = clock.Now();
     }
     EXPECT_EQ(recorder.calls, (Calls{"tap 0", "tap 1"}));
     EXPECT_NEAR(firstReport - firstTap, 0.2, 1.0 / 30.0);

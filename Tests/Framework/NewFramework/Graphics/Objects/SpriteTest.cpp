@@ -1,6 +1,7 @@
 #include "Graphics/Objects/Sprite.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "Graphics/Management/SpriteInfo.h"
+#include "Support/Colours.h"
 #include "Support/LogCapture.h"
 #include "Support/RenderRecording.h"
 #include "Utilities/ScreenInfo.h"
@@ -10,7 +11,6 @@
 namespace
 {
 const CRGBA White(255, 255, 255, 255);
-const CRGBA Red(255, 0, 0, 255);
 
 class SpriteTest : public RenderRecording
 {

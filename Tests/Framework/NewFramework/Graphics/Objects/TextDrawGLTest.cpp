@@ -22,7 +22,7 @@
 // sheet and two fonts, and draws a plain bitmap label and an outlined distance-field label.
 namespace
 {
-class TestApp : public CApp
+class TextDrawApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -148,7 +148,7 @@ protected:
     CScreenInfo savedScreen;
     CHeadlessGLView view{240, 160};
     FrameReader frame;
-    TestApp app;
+    TextDrawApp app;
     LogCapture log;
 };
 } // namespace

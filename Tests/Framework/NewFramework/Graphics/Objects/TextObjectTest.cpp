@@ -6,6 +6,7 @@
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Support/AnalyticsRecorder.h"
+#include "Support/Colours.h"
 #include "Support/LogCapture.h"
 #include "Support/RenderRecording.h"
 #include "Support/SheetFixture.h"
@@ -17,8 +18,6 @@
 // line whose top is y covers x+1 .. x+9 and y+2 .. y+18; each advances the pen by 10.
 namespace
 {
-const CRGBA Red(255, 0, 0, 255);
-const CRGBA Blue(0, 0, 255, 255);
 
 struct SBox
 {

@@ -4,6 +4,7 @@
 #include "Graphics/Render/RenderSystem.h"
 #include "Graphics/Render/TextureCommandTarget.h"
 #include "Platform/Core.h"
+#include "Support/Colours.h"
 #include "Support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,6 @@ void ExpectColour(CRGBA actual, CRGBA expected, uint32_t x, uint32_t y)
 }
 
 const CRGBA White(255, 255, 255, 255);
-const CRGBA Red(230, 40, 40, 255);
-const CRGBA Green(30, 200, 60, 255);
-const CRGBA Blue(40, 80, 220, 255);
 } // namespace
 
 TEST_F(RenderFrameTest, DebugShapesAndNestedScissorsReachThePixels)
@@ -37,16 +35,16 @@ TEST_F(RenderFrameTest, DebugShapesAndNestedScissorsReachThePixels)
     CBasePositionableObject scene;
     CDebugCircle background(CVec2(80, 60), 400.0f, White, 360.0f);
     scene.AddChild(&background);
-    CDebugCircle disc(CVec2(130, 30), 15.0f, Red, 360.0f);
+    CDebugCircle disc(CVec2(130, 30), 15.0f, SoftRed, 360.0f);
     scene.AddChild(&disc);
-    CDebugLines line(CVec2(0, 0), Green);
+    CDebugLines line(CVec2(0, 0), SoftGreen);
     line.AddPoint(CVec2(110, 110.5f));
     line.AddPoint(CVec2(150, 110.5f));
     scene.AddChild(&line);
     CScissorObject outer(CVec2(0, 0), CVec2(100, 100));
     CScissorObject inner(CVec2(50, 50), CVec2(100, 100));
     inner.SetXY(0, 0); // the node under its parent; the rectangle stays in screen points
-    CDebugCircle clipped(CVec2(75, 75), 200.0f, Blue, 360.0f);
+    CDebugCircle clipped(CVec2(75, 75), 200.0f, SoftBlue, 360.0f);
     scene.AddChild(&outer);
     outer.AddChild(&inner);
     inner.AddChild(&clipped);
@@ -60,9 +58,9 @@ TEST_F(RenderFrameTest, DebugShapesAndNestedScissorsReachThePixels)
         uint32_t x, y;
         CRGBA colour;
     } expected[] = {
-        {130, 30, Red},    {130, 14, White},  {146, 30, White},  // the disc and just outside its rim
-        {130, 110, Green}, {130, 108, White}, {130, 112, White}, // the line and either side
-        {50, 50, Blue},    {99, 99, Blue},    {75, 75, Blue},    // inside both scissors
+        {130, 30, SoftRed},    {130, 14, White},  {146, 30, White},  // the disc and just outside its rim
+        {130, 110, SoftGreen}, {130, 108, White}, {130, 112, White}, // the line and either side
+        {50, 50, SoftBlue},    {99, 99, SoftBlue},    {75, 75, SoftBlue},    // inside both scissors
         {49, 75, White},   {75, 49, White},   {100, 75, White},  {75, 100, White}, // clipped away
         {5, 5, White},     {155, 115, White},
     };

@@ -1,5 +1,6 @@
 #include "Networking/Core/NetworkConfig.h"
 #include "Support/LogCapture.h"
+#include "Support/TestJson.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -7,12 +8,6 @@
 
 namespace
 {
-json_spirit::mValue Parse(const std::string& text)
-{
-    json_spirit::mValue value;
-    EXPECT_TRUE(json_spirit::read(text, value)) << text;
-    return value;
-}
 } // namespace
 
 TEST(NetworkConfigTest, DefaultsAreTheDocumentedOnes)
@@ -82,7 +77,7 @@ TEST(NetworkConfigTest, JsonInputsGiveTheseValues)
         SCOPED_TRACE(c.json);
         LogCapture log;
         CNetworkConfig config;
-        config.ApplyJSON(Parse(c.json));
+        config.ApplyJSON(ParseJson(c.json));
         SNetworkConfig expected;
         c.expect(expected);
         EXPECT_EQ(config.Get(), expected);
@@ -97,10 +92,10 @@ TEST(NetworkConfigTest, LaterSettingsKeepWhatTheyDoNotName)
 {
     CNetworkConfig config;
     uint64_t version = config.GetVersion();
-    config.ApplyJSON(Parse(R"({"connect_timeout_s": 4})"));
+    config.ApplyJSON(ParseJson(R"({"connect_timeout_s": 4})"));
     config.ApplySettingsObject(
-        Parse(R"({"network_config": {"receive_timeout_s": 20}, "other": 1})").get_obj());
-    config.ApplySettingsObject(Parse(R"({"no_network_config": {"receive_timeout_s": 30}})").get_obj());
+        ParseJson(R"({"network_config": {"receive_timeout_s": 20}, "other": 1})").get_obj());
+    config.ApplySettingsObject(ParseJson(R"({"no_network_config": {"receive_timeout_s": 30}})").get_obj());
     EXPECT_EQ(config.Get().connectTimeoutS, 4);
     EXPECT_EQ(config.Get().receiveTimeoutS, 20);
     EXPECT_GT(config.GetVersion(), version);

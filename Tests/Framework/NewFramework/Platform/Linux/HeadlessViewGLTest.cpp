@@ -8,7 +8,7 @@
 
 namespace
 {
-class TestApp : public CApp
+class HeadlessViewApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -37,7 +37,7 @@ TEST(HeadlessView, RenderThreadDrawsIntoTheOffscreenFramebuffer)
     CentrePixel observer;
     RenderSystem::AddFrameObserver(&observer);
     {
-        TestApp app;
+        HeadlessViewApp app;
         app.StartRenderThread(&view);
         app.Initialise();
         for (int i = 0; i < 3; ++i)

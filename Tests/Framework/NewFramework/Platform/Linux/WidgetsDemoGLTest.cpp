@@ -27,20 +27,18 @@ protected:
         saved = *CScreenInfo::GetInstance();
         CScreenInfo::GetInstance()->ApplyLaunchMetrics(
             CScreenInfo::ComputeLaunchMetrics(Width, Height, 1.0f, false));
-        CCore::SetTimeSource([this] { return now; });
         app.SetAssetRoot(SKYRALLY_ASSET_ROOT);
         HeadlessAppTest::SetUp();
     }
     void TearDown() override
     {
         HeadlessAppTest::TearDown();
-        CCore::SetTimeSource(nullptr);
         *CScreenInfo::GetInstance() = saved;
     }
 
     void Frame()
     {
-        now += 1.0 / 60.0;
+        clock.Advance(1.0 / 60.0);
         RunFrame(nullptr);
     }
 
@@ -50,7 +48,7 @@ protected:
     }
 
     CScreenInfo saved;
-    double now = 50.0;
+    CSyntheticClock clock{50.0};
 };
 
 CRGBA Blend(const CRGBA& over, const CRGBA& under, float alpha)

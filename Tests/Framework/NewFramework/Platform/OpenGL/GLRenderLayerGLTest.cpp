@@ -39,7 +39,19 @@ protected:
         std::string error;
         ASSERT_TRUE(view->Create(error)) << error;
         layer = std::make_unique<CLinuxRenderLayer>();
+        layer->SetScreenInfo(*CScreenInfo::GetInstance());
         layer->Init(nullptr, view.get());
+    }
+
+    // The application's hand-over at the frame barrier (the measured drawable becomes the
+    // metrics, the layer takes a copy), then the frame's start.
+    void BeginFrame()
+    {
+        CScreenInfo& info = *CScreenInfo::GetInstance();
+        const CVec2 size = layer->GetScreenSize();
+        info.UpdateFromDrawable(size.x, size.y);
+        layer->SetScreenInfo(info);
+        layer->BeginFrame();
     }
 
     void Run(std::initializer_list<SRenderCommand> commands)
@@ -87,7 +99,7 @@ void ExpectRect(const SScissorRect& rect, float x, float y, float w, float h)
 TEST_F(RenderLayerTest, NestedScissorsOnlyShrinkAndPoppingPastTheScreenEndsClipping)
 {
     Start(200, 150);
-    layer->BeginFrame();
+    BeginFrame();
     ASSERT_EQ(layer->GetScissorStack().size(), 1u);
     ExpectRect(Top(), 0, 0, 200, 150);
 
@@ -115,7 +127,7 @@ TEST_F(RenderLayerTest, InsetsNarrowTheUsableScreenAndShiftItsOrigin)
     CScreenInfo& info = *CScreenInfo::GetInstance();
     info.insetLeft = info.insetRight = 44.0f;
     Start(896, 414);
-    layer->BeginFrame();
+    BeginFrame();
     EXPECT_EQ(info.width, 808);
     EXPECT_EQ(info.height, 414);
     EXPECT_TRUE(info.hasInsets);
@@ -207,7 +219,7 @@ TEST_F(RenderLayerTest, RenderTargetsNestAndLeaveTheScreenAsItWas)
     EXPECT_EQ(targets.CreateFrameBuffer(&setupA), 0u);
     EXPECT_TRUE(log.Contains("Framebuffer with key 'a' already exists."));
 
-    layer->BeginFrame();
+    BeginFrame();
     const CMatrix screenProjection = layer->GetProjectionStack().GetCurrent();
     const GLint screenFramebuffer = Integer(GL_FRAMEBUFFER_BINDING);
     auto target = [](const char* key) {

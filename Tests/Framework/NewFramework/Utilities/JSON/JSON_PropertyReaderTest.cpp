@@ -1,5 +1,6 @@
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Support/LogCapture.h"
+#include "Support/TestJson.h"
 #include "Utilities/FlagStringConvertor.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@ using namespace json_spirit;
 
 namespace
 {
-mObject Parse(const std::string& text)
-{
-    mValue value;
-    EXPECT_TRUE(read(text, value)) << text;
-    return value.get_obj();
-}
 
 // Category 0: bit flags (1 << index); category 1: plain indices.
 CFlagStringConvertor MakeConvertor()
@@ -32,7 +27,7 @@ CFlagStringConvertor MakeConvertor()
 struct Sources
 {
     Sources(const std::string& property, const std::string& adjustment)
-        : propertyObject(Parse(property)), adjustmentObject(Parse(adjustment))
+        : propertyObject(ParseJsonObject(property)), adjustmentObject(ParseJsonObject(adjustment))
     {
         reader.PropertyObject = &propertyObject;
         reader.AdjustmentObject = &adjustmentObject;
@@ -66,7 +61,7 @@ TEST(JSON_PropertyReader, CombinesPropertyAndAdjustmentByType)
     EXPECT_EQ(ReadWith<mArray>(R"({"v":[1,"a"]})", R"({"v":[true]})", {}), (mArray{1, "a", true}));
     EXPECT_EQ(
         ReadWith<mObject>(R"({"v":{"a":1,"b":{"c":"x"}}})", R"({"v":{"a":2,"b":{"c":"y","d":true}}})", {}),
-        Parse(R"({"a":3,"b":{"c":"xy","d":true}})"));
+        ParseJsonObject(R"({"a":3,"b":{"c":"xy","d":true}})"));
     // Replaced lists by key, whatever out held.
     EXPECT_EQ(ReadWith<std::vector<double>>(R"({"v":[2,3.5]})", "{}", {1.0}), (std::vector<double>{2, 3.5}));
     EXPECT_EQ(ReadWith<std::vector<std::string>>(R"({"v":["a"]})", R"({"v":["b"]})", {"x"}),
@@ -184,8 +179,8 @@ TEST(JSON_PropertyReader, AdjustmentOfAnotherTypeIsTheReadersOwnError)
 
 TEST(JSON_PropertyReader, ReadsByIndex)
 {
-    mArray property = Parse(R"({"a":[10,"s",[1.5,2]]})").at("a").get_array();
-    mArray adjustment = Parse(R"({"a":[5]})").at("a").get_array();
+    mArray property = ParseJsonObject(R"({"a":[10,"s",[1.5,2]]})").at("a").get_array();
+    mArray adjustment = ParseJsonObject(R"({"a":[5]})").at("a").get_array();
     JSON_PropertyReader reader;
     reader.PropertyArray = &property;
     int32_t first = 0;
@@ -246,8 +241,8 @@ TEST(JSON_PropertyReader, FlagsThroughTheConvertor)
     };
     for (const Case& c : cases)
     {
-        mObject property = Parse(c.property);
-        mObject adjustment = c.adjustment ? Parse(c.adjustment) : mObject();
+        mObject property = ParseJsonObject(c.property);
+        mObject adjustment = c.adjustment ? ParseJsonObject(c.adjustment) : mObject();
         JSON_PropertyReader reader;
         reader.PropertyObject = &property;
         reader.AdjustmentObject = c.adjustment ? &adjustment : nullptr;
@@ -256,7 +251,7 @@ TEST(JSON_PropertyReader, FlagsThroughTheConvertor)
         EXPECT_EQ(flags, c.expected) << c.property << " " << (c.adjustment ? c.adjustment : "-");
     }
 
-    mObject property = Parse(R"({"f":["Ice"],"bad":[1]})");
+    mObject property = ParseJsonObject(R"({"f":["Ice"],"bad":[1]})");
     JSON_PropertyReader reader;
     reader.PropertyObject = &property;
     uint32_t narrow = 0;
@@ -275,11 +270,11 @@ TEST(JSON_PropertyReader, FlagsThroughTheConvertor)
 
 TEST(JSON_PropertyReader, MergeRules)
 {
-    mObject base = Parse(R"({"A":{"x":1,"b":false,"s":"ab","r":1.5,"l":[1],"n":null}})");
+    mObject base = ParseJsonObject(R"({"A":{"x":1,"b":false,"s":"ab","r":1.5,"l":[1],"n":null}})");
     JSON_PropertyReader::MergeObject(
-        base, Parse(R"({"A":{"x":2,"b":true,"y":"new","s":"c","r":1,"l":[2,3],"n":5},"B":[]})"));
+        base, ParseJsonObject(R"({"A":{"x":2,"b":true,"y":"new","s":"c","r":1,"l":[2,3],"n":5},"B":[]})"));
     EXPECT_EQ(base,
-              Parse(R"({"A":{"x":3,"b":true,"y":"new","s":"abc","r":2.5,"l":[1,2,3],"n":null},"B":[]})"));
+              ParseJsonObject(R"({"A":{"x":3,"b":true,"y":"new","s":"abc","r":2.5,"l":[1,2,3],"n":null},"B":[]})"));
 
     mValue flag(true);
     JSON_PropertyReader::MergeValue(flag, mValue(false)); // replaced, where a bool read ORs

@@ -2,6 +2,7 @@
 
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
+#include "Support/TestJson.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-SGraphNode Node(std::vector<CVec2> points, int32_t flags = 0)
+SGraphNode MakeNode(std::vector<CVec2> points, int32_t flags = 0)
 {
     SGraphNode node;
     node.points = std::move(points);
@@ -17,20 +18,14 @@ SGraphNode Node(std::vector<CVec2> points, int32_t flags = 0)
     return node;
 }
 
-json_spirit::mObject Parse(const std::string& text)
-{
-    json_spirit::mValue value;
-    EXPECT_TRUE(json_spirit::read(text, value)) << text;
-    return value.type() == json_spirit::obj_type ? value.get_obj() : json_spirit::mObject();
-}
 } // namespace
 
 TEST(SparseGraph, NodeDistances)
 {
     CSparseGraph graph;
-    graph.AddNode(Node({{0, 0}, {3, 0}, {3, 4}}));
-    graph.AddNode(Node({{5, 5}}));
-    graph.AddNode(Node({}));
+    graph.AddNode(MakeNode({{0, 0}, {3, 0}, {3, 4}}));
+    graph.AddNode(MakeNode({{5, 5}}));
+    graph.AddNode(MakeNode({}));
     EXPECT_EQ(graph.GetNode(0)->distances, (std::vector<float>{0, 3, 7}));
     EXPECT_EQ(graph.GetNode(1)->distances, (std::vector<float>{0}));
     EXPECT_TRUE(graph.GetNode(2)->distances.empty());
@@ -41,8 +36,8 @@ TEST(SparseGraph, NodeDistances)
 TEST(SparseGraph, LinksMergeAndRefuseBadIndices)
 {
     CSparseGraph graph;
-    graph.AddNode(Node({{0, 0}, {10, 0}}));
-    graph.AddNode(Node({{13, 4}, {20, 4}}));
+    graph.AddNode(MakeNode({{0, 0}, {10, 0}}));
+    graph.AddNode(MakeNode({{13, 4}, {20, 4}}));
     graph.AddLink(0, 1, 4, 2);
     graph.AddLink(0, 1, 8, 3); // the same link again: its flags replace, length and layer stay
     graph.AddLink(1, 1, 0, 1);
@@ -76,9 +71,9 @@ TEST(SparseGraph, LinksMergeAndRefuseBadIndices)
 TEST(SparseGraph, ReverseTurnsNodesLinksAndEnds)
 {
     CSparseGraph graph;
-    graph.AddNode(Node({{0, 0}, {3, 0}, {3, 4}}, GRAPH_NODE_START));
-    graph.AddNode(Node({{10, 4}}, GRAPH_NODE_START | GRAPH_NODE_END));
-    graph.AddNode(Node({{20, 4}}, GRAPH_NODE_START | GRAPH_NODE_UNDERGROUND));
+    graph.AddNode(MakeNode({{0, 0}, {3, 0}, {3, 4}}, GRAPH_NODE_START));
+    graph.AddNode(MakeNode({{10, 4}}, GRAPH_NODE_START | GRAPH_NODE_END));
+    graph.AddNode(MakeNode({{20, 4}}, GRAPH_NODE_START | GRAPH_NODE_UNDERGROUND));
     graph.AddLink(0, 1, 5, 2);
     graph.AddLink(2, 1, 1, 1);
     graph.AddLink(1, 0, 1, 1); // already the reverse of 0 -> 1: kept once
@@ -109,7 +104,7 @@ TEST(SparseGraphHelper, LoadsFilesAndRefusesBadOnes)
     const std::string file = R"({"Nodes":[{"Points":[[10,20],[30.5,20]],"Flags":3},
                                           {"Points":[[40,20]],"Flags":16,"SpeedMult":0.5}],
                                  "Links":[{"Start":0,"End":1,"Flags":0,"DrawLayer":4}]})";
-    ASSERT_TRUE(CSparseGraphHelper::LoadFromObject(Parse(file), graph, {100, 0}, false));
+    ASSERT_TRUE(CSparseGraphHelper::LoadFromObject(ParseJsonObject(file), graph, {100, 0}, false));
     EXPECT_EQ(graph.GetNode(0)->points, (std::vector<CVec2>{{110, 20}, {130.5f, 20}}));
     EXPECT_EQ(graph.GetNode(0)->flags, 3);
     EXPECT_FLOAT_EQ(graph.GetNode(1)->speedMult, 0.5f);
@@ -117,12 +112,12 @@ TEST(SparseGraphHelper, LoadsFilesAndRefusesBadOnes)
     EXPECT_EQ(graph.GetNodeLinkTo(0, 1).flags, 1);
 
     CScreenInfo::GetInstance()->mapScale = 2.0f;
-    ASSERT_TRUE(CSparseGraphHelper::LoadFromObject(Parse(file), graph, {}, true));
+    ASSERT_TRUE(CSparseGraphHelper::LoadFromObject(ParseJsonObject(file), graph, {}, true));
     CScreenInfo::GetInstance()->mapScale = 1.0f;
     EXPECT_EQ(graph.GetNode(0)->points, (std::vector<CVec2>{{61, 40}, {20, 40}}));
     EXPECT_TRUE(graph.HasLinkTo(1, 0));
 
-    EXPECT_TRUE(CSparseGraphHelper::LoadFromObject(Parse(R"({"Nodes":[]})"), graph, {}, false));
+    EXPECT_TRUE(CSparseGraphHelper::LoadFromObject(ParseJsonObject(R"({"Nodes":[]})"), graph, {}, false));
     EXPECT_EQ(graph.GetNodeCount(), 0u);
 
     struct Bad
@@ -143,7 +138,7 @@ TEST(SparseGraphHelper, LoadsFilesAndRefusesBadOnes)
     for (const Bad& b : bad)
     {
         LogCapture log;
-        EXPECT_FALSE(CSparseGraphHelper::LoadFromObject(Parse(b.file), graph, {}, false)) << b.file;
+        EXPECT_FALSE(CSparseGraphHelper::LoadFromObject(ParseJsonObject(b.file), graph, {}, false)) << b.file;
         EXPECT_TRUE(log.Contains(b.message)) << b.file;
         EXPECT_EQ(graph.GetNodeCount(), b.nodesKept) << b.file;
     }
@@ -151,7 +146,7 @@ TEST(SparseGraphHelper, LoadsFilesAndRefusesBadOnes)
     // An incomplete link is skipped, the rest of the file loads.
     LogCapture log;
     EXPECT_TRUE(CSparseGraphHelper::LoadFromObject(
-        Parse(R"({"Nodes":[{},{}],"Links":[{"Start":0,"Flags":1},{"Start":0,"End":9,"Flags":1}]})"), graph,
+        ParseJsonObject(R"({"Nodes":[{},{}],"Links":[{"Start":0,"Flags":1},{"Start":0,"End":9,"Flags":1}]})"), graph,
         {}, false));
     EXPECT_TRUE(log.Contains("Link object does not contain all requirements"));
     EXPECT_TRUE(log.Contains("Start Node Index (-1) Out Of Range (2)"));

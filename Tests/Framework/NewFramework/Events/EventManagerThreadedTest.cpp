@@ -9,7 +9,7 @@
 
 namespace
 {
-std::vector<std::string> trace;
+std::vector<std::string> eventTrace;
 std::atomic<int> liveEvents{0};
 
 struct PingEvent : IEvent
@@ -33,7 +33,7 @@ template <typename T> struct Recorder : CObserver<T>
     explicit Recorder(std::string n) : name(std::move(n)) {}
     void HandleEvent(T* event, bool& consumed) override
     {
-        trace.push_back(name);
+        eventTrace.push_back(name);
         if (action)
             action();
         consumed = consume;
@@ -48,7 +48,7 @@ class EventManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        trace.clear();
+        eventTrace.clear();
         liveEvents = 0;
     }
     void TearDown() override { EXPECT_EQ(liveEvents, 0); }
@@ -63,17 +63,17 @@ TEST_F(EventManagerTest, DeliversInSubscriptionOrderUntilConsumed)
     y.Subscribe(&manager);
     y.Subscribe(&manager); // a second subscription keeps one entry
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"x", "y"}));
 
-    trace.clear();
+    eventTrace.clear();
     x.consume = true;
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, std::vector<std::string>{"x"});
+    EXPECT_EQ(eventTrace, std::vector<std::string>{"x"});
 
-    trace.clear();
+    eventTrace.clear();
     manager.SendEvent(new DerivedPingEvent); // exact type only
     manager.SendEvent(nullptr);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(eventTrace.empty());
 }
 
 TEST_F(EventManagerTest, SubscriptionChangesDuringDeliveryWaitForTheOutermostDelivery)
@@ -89,12 +89,12 @@ TEST_F(EventManagerTest, SubscriptionChangesDuringDeliveryWaitForTheOutermostDel
         returner.Subscribe(&manager); // keeps its old place, still receives the event in flight
     };
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, (std::vector<std::string>{"first", "returner"}));
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"first", "returner"}));
 
-    trace.clear();
+    eventTrace.clear();
     first.action = nullptr;
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, (std::vector<std::string>{"first", "returner", "late"}));
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"first", "returner", "late"}));
 }
 
 TEST_F(EventManagerTest, UnsubscribedObserverMissesNestedSendsOfTheSameDelivery)
@@ -111,7 +111,7 @@ TEST_F(EventManagerTest, UnsubscribedObserverMissesNestedSendsOfTheSameDelivery)
         }
     };
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, (std::vector<std::string>{"a", "a"}));
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"a", "a"}));
 }
 
 TEST_F(EventManagerTest, DestroyingAnObserverDuringDeliveryDeactivatesIt)
@@ -122,7 +122,7 @@ TEST_F(EventManagerTest, DestroyingAnObserverDuringDeliveryDeactivatesIt)
     doomed->Subscribe(&manager);
     killer.action = [&] { doomed.reset(); };
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, std::vector<std::string>{"killer"});
+    EXPECT_EQ(eventTrace, std::vector<std::string>{"killer"});
 }
 
 TEST_F(EventManagerTest, QueuedEventsArriveOnceAFrame)
@@ -139,11 +139,11 @@ TEST_F(EventManagerTest, QueuedEventsArriveOnceAFrame)
     };
     manager.QueueEvent(new PingEvent);
     manager.QueueEvent(nullptr);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(eventTrace.empty());
     manager.ProcessQueuedEvents();
-    EXPECT_EQ(trace, std::vector<std::string>{"ping"});
+    EXPECT_EQ(eventTrace, std::vector<std::string>{"ping"});
     manager.ProcessQueuedEvents();
-    EXPECT_EQ(trace, (std::vector<std::string>{"ping", "ping"}));
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"ping", "ping"}));
 }
 
 TEST_F(EventManagerTest, PersistentQueuedEventWaitsForAReceiver)
@@ -156,7 +156,7 @@ TEST_F(EventManagerTest, PersistentQueuedEventWaitsForAReceiver)
     Recorder<StickyEvent> sticky("sticky");
     sticky.Subscribe(&manager);
     manager.ProcessQueuedEvents();
-    EXPECT_EQ(trace, std::vector<std::string>{"sticky"});
+    EXPECT_EQ(eventTrace, std::vector<std::string>{"sticky"});
 }
 
 TEST_F(EventManagerTest, OtherThreadsQueueWhileTheMainThreadDelivers)
@@ -173,13 +173,13 @@ TEST_F(EventManagerTest, OtherThreadsQueueWhileTheMainThreadDelivers)
     while (delivered < 1000)
     {
         manager.ProcessQueuedEvents();
-        delivered = trace.size();
+        delivered = eventTrace.size();
         std::this_thread::yield();
     }
     for (auto& sender : senders)
         sender.join();
     manager.ProcessQueuedEvents();
-    EXPECT_EQ(trace.size(), 1000u);
+    EXPECT_EQ(eventTrace.size(), 1000u);
 }
 
 TEST_F(EventManagerTest, UnsubscribingFromAnotherManagerReports)
@@ -190,6 +190,6 @@ TEST_F(EventManagerTest, UnsubscribingFromAnotherManagerReports)
     ping.Unsubscribe(&other);
     EXPECT_FALSE(ping.IsSubscribed());
     manager.SendEvent(new PingEvent);
-    EXPECT_EQ(trace, std::vector<std::string>{"ping"}); // still listed with the first manager
+    EXPECT_EQ(eventTrace, std::vector<std::string>{"ping"}); // still listed with the first manager
     ping.Unsubscribe(&manager);
 }

@@ -85,8 +85,7 @@ TEST(SkyrallyGame, StartsOnlyWithItsDataArchive)
 TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
 {
     TestFileIO t; // the game's documents folder, inside a temporary folder
-    double now = 100.0;
-    CCore::SetTimeSource([&] { return now; });
+    CSyntheticClock clock(100.0);
     auto tokensInFile = [&]
     { return CJSONWrapper(t.io.get()).ReadObject("Profile.save", true).at("Tokens").get_uint64(); };
     {
@@ -112,7 +111,7 @@ TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
         game.m_bSaveProfile = true;
         game.Process();
         EXPECT_EQ(tokensInFile(), 1u);
-        now += 1.5;
+        clock.Advance(1.5);
         game.Process();
         EXPECT_EQ(tokensInFile(), 2u);
         // Going to the background writes at once.
@@ -133,6 +132,5 @@ TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
     ASSERT_TRUE(next.Initialise());
     EXPECT_FALSE(next.GetSystemPointers()->m_pPlayerProfile->m_bFreshProfile);
     EXPECT_EQ(next.GetSystemPointers()->m_pPlayerProfile->Tokens, 4u);
-    CCore::SetTimeSource(nullptr);
     LegacyFeatures::ResetAll();
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-class TestApp : public CApp
+class AudioApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -25,7 +25,7 @@ class AppAudioTest : public AudioFixture
 TEST_F(AppAudioTest, ServicesOpenTheDeviceAndFollowTheLifeCycle)
 {
     WriteTone("loop.ogg", 2, 22050, 2.0);
-    TestApp app;
+    AudioApp app;
     app.SetAssetRoot(FileIO()->GetLocationRoot(eFileLocation::Asset));
     app.PreInit();
     ASSERT_TRUE(app.Initialise());

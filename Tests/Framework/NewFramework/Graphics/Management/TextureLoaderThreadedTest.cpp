@@ -10,6 +10,57 @@
 
 namespace
 {
+// Notes its hooks: the queued textures, and the thread each thread hook ran on together with the
+// queue-empty reports heard by then.
+class HookRecordingLoader : public CTextureLoader
+{
+public:
+    HookRecordingLoader(CBaseFileIO* fileIO, TextureEventRecorder& events)
+        : CTextureLoader(fileIO), m_events(events)
+    {
+    }
+    ~HookRecordingLoader() override { Shutdown(); }
+
+    struct SThreadHook
+    {
+        bool started;
+        std::thread::id thread;
+        size_t emptyReports;
+    };
+    std::vector<CTexture*> Queued()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_queued;
+    }
+    std::vector<SThreadHook> ThreadHooks()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_threadHooks;
+    }
+
+protected:
+    void OnTextureQueued(CTexture* texture) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queued.push_back(texture);
+    }
+    void OnThreadStarted() override { NoteThreadHook(true); }
+    void OnThreadFinished() override { NoteThreadHook(false); }
+
+private:
+    void NoteThreadHook(bool started)
+    {
+        const size_t emptyReports = m_events.Count(TEXTURE_EVENT_QUEUE_EMPTY);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_threadHooks.push_back({started, std::this_thread::get_id(), emptyReports});
+    }
+
+    TextureEventRecorder& m_events;
+    std::mutex m_lock;
+    std::vector<CTexture*> m_queued;
+    std::vector<SThreadHook> m_threadHooks;
+};
+
 class TextureLoaderTest : public testing::Test
 {
 protected:
@@ -44,7 +95,7 @@ protected:
     TestFileIO files;
     SheetWriter sheets{files};
     TextureEventRecorder events;
-    CTextureLoader loader{files.io.get()};
+    HookRecordingLoader loader{files.io.get(), events};
     std::vector<std::unique_ptr<CTexture>> textures;
     size_t emptyReports = 0;
     LogCapture log;
@@ -179,4 +230,36 @@ TEST_F(TextureLoaderTest, ASynchronousLoadAndTheLoaderThreadNeverDecodeOneTextur
         EXPECT_EQ(texture.m_loadState, TEXTURE_STATE_READY);
     }
     EXPECT_EQ(events.Count(TEXTURE_EVENT_LOADED), 20u);
+}
+
+TEST_F(TextureLoaderTest, HooksSeeEachQueueingAndEachLoaderThreadStartAndFinish)
+{
+    for (const char* name : {"a", "b", "c"})
+        sheets.Image(std::string("Low/") + name + ".png", 2, 2, CRGBA(1, 2, 3, 255));
+    CTexture& a = Texture("a");
+    CTexture& b = Texture("b");
+    CTexture& c = Texture("c");
+    loader.QueueTextureAsync(&a);
+    loader.QueueTextureAsync(&b);
+    ProcessUntilEmpty();
+    // A synchronous queueing is seen too, and starts no thread.
+    loader.QueueTexture(&c);
+    ASSERT_TRUE(loader.LoadTextureNow(&c));
+    loader.Process();
+    EXPECT_EQ(loader.Queued(), (std::vector<CTexture*>{&a, &b, &c}));
+
+    // Each loader thread runs its hooks itself: started first, finished after its queue-empty
+    // report. A later queueing starts a second thread.
+    loader.QueueTextureAsync(&a);
+    ProcessUntilEmpty();
+    const std::vector<HookRecordingLoader::SThreadHook> hooks = loader.ThreadHooks();
+    ASSERT_EQ(hooks.size(), 4u);
+    for (size_t i = 0; i < hooks.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hooks[i].started, i % 2 == 0);
+        EXPECT_NE(hooks[i].thread, std::this_thread::get_id());
+        EXPECT_EQ(hooks[i].thread, hooks[i - i % 2].thread);
+        EXPECT_EQ(hooks[i].emptyReports, (i + 1) / 2);
+    }
 }

@@ -1,6 +1,7 @@
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Management/StageData.h"
 #include "Graphics/Render/RenderQueue.h"
+#include "Support/Colours.h"
 #include "Support/LogCapture.h"
 #include "Support/RenderRecording.h"
 #include "Support/SheetFixture.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-const CRGBA Red(255, 0, 0, 255);
 
 class TextureManagerTest : public RenderRecording
 {

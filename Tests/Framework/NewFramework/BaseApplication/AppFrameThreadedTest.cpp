@@ -73,7 +73,7 @@ private:
     RenderRecord& m_record;
 };
 
-class TestApp : public CApp
+class FrameApp : public CApp
 {
 public:
     std::string GetGameCode() const override { return "test"; }
@@ -90,12 +90,6 @@ public:
     int active = 0;
 };
 
-struct ManualClock
-{
-    ManualClock() { CCore::SetTimeSource([this] { return now; }); }
-    ~ManualClock() { CCore::SetTimeSource(nullptr); }
-    double now = 100.0;
-};
 } // namespace
 
 TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFrames)
@@ -105,7 +99,7 @@ TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFram
     std::atomic<int> framesBegun{0}, framesEnded{0};
     std::atomic<int> commandsRun{0}, commandsOutOfPlace{0};
     {
-        TestApp app;
+        FrameApp app;
         app.PreInit();
         app.StartRenderThread(&view);
         ASSERT_TRUE(app.Initialise());
@@ -140,7 +134,7 @@ TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
 {
     RenderRecord record;
     RecordingView view(record);
-    TestApp app;
+    FrameApp app;
     app.StartRenderThread(&view);
     app.Initialise();
     auto* screen = new CountingScreen;
@@ -167,21 +161,21 @@ TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
 
 TEST(AppFrame, FrameDeltaFromTheMonotonicClock)
 {
-    ManualClock clock;
-    TestApp app;
+    CSyntheticClock clock(100.0);
+    FrameApp app;
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f); // the first frame measures from itself
-    clock.now += 5.0;
+    clock.Advance(5.0);
     app.BeginFrame();
     EXPECT_FLOAT_EQ(app.GetGameTime().deltaSeconds, 5.0f); // no limit unless the game sets one
     app.m_maxFrameDelta = 0.25;
-    clock.now += 5.0;
+    clock.Advance(5.0);
     app.BeginFrame();
     EXPECT_FLOAT_EQ(app.GetGameTime().deltaSeconds, 0.25f);
-    clock.now -= 1.0; // a clock that steps back gives no time
+    clock.Advance(-1.0); // a clock that steps back gives no time
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f);
-    clock.now = NAN;
+    clock.Set(NAN);
     app.BeginFrame();
     EXPECT_EQ(app.GetGameTime().deltaSeconds, 0.0f);
     EXPECT_TRUE(std::isfinite(app.GetGameTime().totalSeconds));
@@ -199,7 +193,7 @@ struct ReachabilityListener : CObserver<CEvent_ReachabilityChanged_iOSOnly>
 
 TEST(AppFrame, ReachabilityAndConnectionType)
 {
-    TestApp app;
+    FrameApp app;
     app.SetReachability(2); // no event manager yet: stored only
     app.Initialise();
     ReachabilityListener listener;
@@ -225,7 +219,7 @@ struct ControllerPressListener : CObserver<GameControllerInputPressed>
 
 TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
 {
-    TestApp app;
+    FrameApp app;
     app.Initialise();
     ASSERT_NE(app.m_pInput, nullptr);
     if (SDL_NumJoysticks() != 0)
@@ -249,8 +243,8 @@ TEST(AppFrame, FramesPollTheControllerAndAgeTheInput)
 
 TEST(AppFrame, FramesAdvanceTheTransitions)
 {
-    ManualClock clock;
-    TestApp app;
+    CSyntheticClock clock(100.0);
+    FrameApp app;
     app.Initialise();
     TRANS_ID id = app.m_pTransitions->AddTransition(TRANSITION_LINEAR, 0, true, 0.0f, 10.0f, 1.0f);
     for (int frame = 0; frame < 3; ++frame)
@@ -258,14 +252,14 @@ TEST(AppFrame, FramesAdvanceTheTransitions)
         app.BeginFrame();
         app.Process();
         app.EndFrame();
-        clock.now += 0.25;
+        clock.Advance(0.25);
     }
     EXPECT_FLOAT_EQ(app.m_pTransitions->GetValue(id), 5.0f); // two quarter-second steps
 }
 
 TEST(AppFrame, PreInitCreatesTheFileIOOverTheAssetRoot)
 {
-    TestApp app;
+    FrameApp app;
     app.SetAssetRoot("/srv/skyrally-assets");
     app.PreInit();
     ASSERT_NE(app.m_pFileIO, nullptr);
@@ -295,7 +289,7 @@ TEST(AppFrame, FramesReportTheirTimesToTimerListeners)
 
     RenderRecord record;
     RecordingView view(record);
-    TestApp app;
+    FrameApp app;
     app.StartRenderThread(&view);
     ASSERT_TRUE(app.Initialise());
     ASSERT_NE(app.GetMemoryTracker(), nullptr);
