@@ -6,7 +6,7 @@
 
 namespace
 {
-const std::string Folder = "Assets/JSON/PuffetDefinitions/";
+const std::string PuffetFolder = "Assets/JSON/PuffetDefinitions/";
 
 std::string Definition(const std::string& type, int rpe, const std::string& children,
                        const std::string& extra = "")
@@ -17,7 +17,7 @@ std::string Definition(const std::string& type, int rpe, const std::string& chil
            R"(], "SpriteFile": "puffet")" + extra + "}";
 }
 
-std::vector<std::string> Messages(const TempFolder& root)
+std::vector<std::string> PuffetMessages(const TempFolder& root)
 {
     std::vector<SLintIssue> issues;
     CheckPuffetFiles(root.Path(), issues);
@@ -32,9 +32,9 @@ struct PuffetLintTest : ::testing::Test
 {
     PuffetLintTest()
     {
-        root.Write(Folder + "Red.puffet", Definition("Red", 1, ""));
-        root.Write(Folder + "Blue.puffet", Definition("Blue", 3, R"("Red.puffet", "Red.puffet")"));
-        root.Write(Folder + "CacheList.json", R"({"Files": ["Red.puffet", "Blue.puffet"]})");
+        root.Write(PuffetFolder + "Red.puffet", Definition("Red", 1, ""));
+        root.Write(PuffetFolder + "Blue.puffet", Definition("Blue", 3, R"("Red.puffet", "Red.puffet")"));
+        root.Write(PuffetFolder + "CacheList.json", R"({"Files": ["Red.puffet", "Blue.puffet"]})");
     }
     TempFolder root;
 };
@@ -42,7 +42,7 @@ struct PuffetLintTest : ::testing::Test
 
 TEST_F(PuffetLintTest, AcceptsAConsistentPack)
 {
-    EXPECT_EQ(Messages(root), std::vector<std::string>{});
+    EXPECT_EQ(PuffetMessages(root), std::vector<std::string>{});
 }
 
 TEST_F(PuffetLintTest, ReportsWhatThePuffetReaderWouldMisread)
@@ -73,11 +73,11 @@ TEST_F(PuffetLintTest, ReportsWhatThePuffetReaderWouldMisread)
     {
         SCOPED_TRACE(c.text);
         TempFolder pack;
-        pack.Write(Folder + "CacheList.json", R"({"Files": ["Blue.puffet", "Red.puffet"]})");
-        pack.Write(Folder + "Red.puffet", Definition("Red", 1, ""));
-        pack.Write(Folder + "Blue.puffet", Definition("Blue", 3, R"("Red.puffet", "Red.puffet")"));
-        pack.Write(Folder + c.file, c.text);
-        const std::vector<std::string> messages = Messages(pack);
+        pack.Write(PuffetFolder + "CacheList.json", R"({"Files": ["Blue.puffet", "Red.puffet"]})");
+        pack.Write(PuffetFolder + "Red.puffet", Definition("Red", 1, ""));
+        pack.Write(PuffetFolder + "Blue.puffet", Definition("Blue", 3, R"("Red.puffet", "Red.puffet")"));
+        pack.Write(PuffetFolder + c.file, c.text);
+        const std::vector<std::string> messages = PuffetMessages(pack);
         const bool found = std::any_of(messages.begin(), messages.end(),
                                        [&](const std::string& message)
                                        { return message.find(c.expected) != std::string::npos; });
@@ -87,8 +87,8 @@ TEST_F(PuffetLintTest, ReportsWhatThePuffetReaderWouldMisread)
 
 TEST_F(PuffetLintTest, TheCacheListNamesExistingFiles)
 {
-    root.Write(Folder + "CacheList.json", R"({"Files": ["Red.puffet", "Grey.puffet"]})");
-    EXPECT_EQ(Messages(root),
-              std::vector<std::string>{Folder + "CacheList.json: lists \"Grey.puffet\", which does "
+    root.Write(PuffetFolder + "CacheList.json", R"({"Files": ["Red.puffet", "Grey.puffet"]})");
+    EXPECT_EQ(PuffetMessages(root),
+              std::vector<std::string>{PuffetFolder + "CacheList.json: lists \"Grey.puffet\", which does "
                                                 "not exist"});
 }

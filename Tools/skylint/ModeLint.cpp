@@ -2,12 +2,14 @@
 
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "LintJson.h"
 #include "common/ToolFiles.h"
 
 namespace fs = std::filesystem;
 using json_spirit::mArray;
 using json_spirit::mObject;
 using json_spirit::mValue;
+using namespace lint;
 
 namespace
 {
@@ -25,20 +27,7 @@ struct SModeReport
     void Add(const std::string& message) const { issues.push_back({relative, message}); }
 };
 
-bool IsInteger(const mValue& value)
-{
-    return value.type() == json_spirit::int_type;
-}
-bool IsNumber(const mValue& value)
-{
-    return IsInteger(value) || value.type() == json_spirit::real_type;
-}
 
-const mValue* Find(const mObject& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
 
 template <size_t N>
 void CheckName(const mValue& name, const char* const (&names)[N], const std::string& where,

@@ -2,6 +2,7 @@
 
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "LintJson.h"
 #include "common/ToolFiles.h"
 
 #include <functional>
@@ -11,6 +12,7 @@ namespace fs = std::filesystem;
 using json_spirit::mArray;
 using json_spirit::mObject;
 using json_spirit::mValue;
+using namespace lint;
 
 namespace
 {
@@ -29,21 +31,8 @@ template <size_t N> tNameCheck NamesOf(const char* const (&names)[N])
     return [&names](const std::string& name) { return BitOfName(names, name) != 0; };
 }
 
-const mValue* Find(const mObject& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
 
-bool IsNumber(const mValue& value)
-{
-    return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type;
-}
 
-bool IsString(const mValue& value)
-{
-    return value.type() == json_spirit::str_type;
-}
 
 // One name or an array of names, each known to the vocabulary. Unknown names read as 0.
 bool CheckFlags(const mValue& value, const tNameCheck& known, const std::string& key, SPuffetFile& file,

@@ -5,12 +5,14 @@
 
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
+#include "LintJson.h"
 #include "common/ToolFiles.h"
 
 namespace fs = std::filesystem;
 using json_spirit::mArray;
 using json_spirit::mObject;
 using json_spirit::mValue;
+using namespace lint;
 
 namespace
 {
@@ -24,16 +26,7 @@ void CheckNotEmpty(const fs::path& file, const std::string& relative, std::vecto
         issues.push_back({relative, "empty file (the archive cannot open zero-length entries)"});
 }
 
-bool IsNumber(const mValue& value)
-{
-    return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type;
-}
 
-const mValue* Find(const mObject& object, const char* key)
-{
-    auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
 
 // Reports what a stage file gets wrong, in the words of the file.
 class CStageIssues
@@ -75,22 +68,6 @@ private:
     std::vector<SLintIssue>& m_issues;
 };
 
-bool IsInteger(const mValue& v)
-{
-    return v.type() == json_spirit::int_type;
-}
-bool IsString(const mValue& v)
-{
-    return v.type() == json_spirit::str_type;
-}
-bool IsBool(const mValue& v)
-{
-    return v.type() == json_spirit::bool_type;
-}
-bool IsArray(const mValue& v)
-{
-    return v.type() == json_spirit::array_type;
-}
 
 const mArray& ArrayOrEmpty(const mObject& object, const char* key)
 {

@@ -15,8 +15,8 @@ namespace
 {
 constexpr const char* Fonts[] = {"main_menu_font", "oetztype_20", "oetztype_24_black_stroke", "oetztype_30",
                                  "skyrally_plain_20"};
-const CRGBA Paper(255, 243, 214, 255);
-const CRGBA Ink(43, 34, 51, 255);
+const CRGBA TextPaper(255, 243, 214, 255);
+const CRGBA TextInk(43, 34, 51, 255);
 const CRGBA Gold(255, 204, 0, 255);
 const CRGBA Red(229, 72, 61, 255);
 const CRGBA Green(94, 214, 0, 255);
@@ -37,7 +37,7 @@ void CTextDemoScreen::LoadAssets()
     const CScreenInfo& info = *CScreenInfo::GetInstance();
     const float width = static_cast<float>(info.width), height = static_cast<float>(info.height);
     m_nodes.Add<CColouredQuad>(m_scene, width * 0.5f, height * 0.5f, width, height)
-        ->SetColour(Paper, CColouredQuad::AllCorners);
+        ->SetColour(TextPaper, CColouredQuad::AllCorners);
     BuildLabels(width, height);
     BuildButtons(width, height);
 }
@@ -52,7 +52,7 @@ void CTextDemoScreen::BuildLabels(float width, float height)
     auto* plain = m_nodes.Add<CTextObject>(m_scene, CVec2(12, 12),
                                            m_pFontManager->GetFont("skyrally_plain_20"), "Bitmap font 20");
     plain->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
-    plain->SetColour(Ink, 0);
+    plain->SetColour(TextInk, 0);
 
     auto* gradient = m_nodes.Add<CTextObject>(m_scene, CVec2(width * 0.5f, height * 0.29f),
                                               m_pFontManager->GetFont("oetztype_30"), "Pop every puffet");
@@ -63,7 +63,7 @@ void CTextDemoScreen::BuildLabels(float width, float height)
         "Place towers beside the lane and upgrade them between rounds; the last puffet of a "
         "round pays a bonus.");
     wrapped->SetWrapWidth(true, width * 0.85f);
-    wrapped->SetColour(Ink, 0);
+    wrapped->SetColour(TextInk, 0);
 
     const std::string times = m_pLoc->FormatTimeSpan(90061) + "   " + m_pLoc->FormatDuration(3725, false, 2) +
                               "   \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 5";

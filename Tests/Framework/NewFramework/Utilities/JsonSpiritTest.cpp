@@ -205,7 +205,7 @@ TEST(JsonSpirit, RepeatedNamesKeepTheLastValueWhereverTheyStand)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(write(Parse(c.input)), c.sorted);
+        EXPECT_EQ(write(ParseJson(c.input)), c.sorted);
         Value ordered;
         ASSERT_TRUE(read(c.input, ordered));
         EXPECT_EQ(write(ordered), c.ordered);

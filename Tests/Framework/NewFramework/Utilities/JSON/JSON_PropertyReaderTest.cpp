@@ -161,12 +161,12 @@ TEST(JSON_PropertyReader, AdjustmentOfAnotherTypeIsTheReadersOwnError)
     {
         SCOPED_TRACE(std::string(c.property) + " + " + c.adjustment);
         Sources s(c.property, c.adjustment);
-        mObject out = Parse(R"({"kept":true})");
+        mObject out = ParseJsonObject(R"({"kept":true})");
         EXPECT_THROW(s.reader.Read(out, "v"), JSON_IncompatibleTypeException);
         EXPECT_FALSE(s.reader.ReadIfPresent(out, "v"));
         s.reader.Optional = true;
         EXPECT_THROW(s.reader.Read(out, "v"), JSON_IncompatibleTypeException);
-        EXPECT_EQ(out, Parse(R"({"kept":true})")); // a failed read leaves out as it was
+        EXPECT_EQ(out, ParseJsonObject(R"({"kept":true})")); // a failed read leaves out as it was
     }
     Sources s(R"({"v":5,"list":["a"]})", R"({"v":"five","list":[1]})");
     int32_t value = 9;
