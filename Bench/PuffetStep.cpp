@@ -11,38 +11,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include "Support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <vector>
 
-namespace
-{
-std::atomic<long> allocations{0};
-} // namespace
-
-// Counts every allocation of the program; the pair below replaces the library's own.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -113,13 +88,13 @@ void BM_PuffetManagerStep(benchmark::State& state)
     long stepAllocations = 0;
     for (auto _ : state)
     {
-        const long before = allocations;
+        const long before = AllocationCount();
         manager.Process(time);
         for (const CVec2& centre : lane.centres)
             benchmark::DoNotOptimize(manager.FindFirstInRange(centre.x, centre.y, QueryRadius));
         for (CPuffet* puffet : manager.GetObjects())
             puffet->Distance = lane.Rewound(puffet->Distance);
-        stepAllocations += allocations - before;
+        stepAllocations += AllocationCount() - before;
     }
     state.counters["allocs_per_step"] =
         benchmark::Counter(double(stepAllocations) / double(state.iterations()));
@@ -163,7 +138,7 @@ void BM_FlatArrayReference(benchmark::State& state)
     long stepAllocations = 0;
     for (auto _ : state)
     {
-        const long before = allocations;
+        const long before = AllocationCount();
         for (FlatPuffet& puffet : puffets)
         {
             puffet.distance = std::max(0.0f, puffet.distance + StepSeconds * speed);
@@ -222,7 +197,7 @@ void BM_FlatArrayReference(benchmark::State& state)
         }
         for (FlatPuffet& puffet : puffets)
             puffet.distance = lane.Rewound(puffet.distance);
-        stepAllocations += allocations - before;
+        stepAllocations += AllocationCount() - before;
     }
     state.counters["allocs_per_step"] =
         benchmark::Counter(double(stepAllocations) / double(state.iterations()));

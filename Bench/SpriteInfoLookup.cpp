@@ -3,38 +3,12 @@
 // finds the same names in maps keyed by std::string, building a key per lookup as a
 // const std::string& interface would for callers that pass literals.
 #include "Graphics/Management/TextureManager.h"
+#include "Support/AllocationCounter.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace
-{
-std::atomic<long> allocations{0};
-} // namespace
-
-// Counts every allocation of the program; the pair below replaces the library's own.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -80,7 +54,7 @@ Registry& Shared()
 
 void ReportAllocations(benchmark::State& state, long before)
 {
-    state.counters["allocs_per_lookup"] = benchmark::Counter(static_cast<double>(allocations - before) /
+    state.counters["allocs_per_lookup"] = benchmark::Counter(static_cast<double>(AllocationCount() - before) /
                                                              static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
@@ -89,7 +63,7 @@ void BM_GetSpriteInfoPtr(benchmark::State& state)
 {
     Registry& registry = Shared();
     size_t next = 0;
-    const long before = allocations;
+    const long before = AllocationCount();
     for (auto _ : state)
     {
         const auto& [sheet, sprite] = registry.names[next];
@@ -103,7 +77,7 @@ BENCHMARK(BM_GetSpriteInfoPtr);
 void BM_GetSpriteInfoPtrLiteral(benchmark::State& state)
 {
     Registry& registry = Shared();
-    const long before = allocations;
+    const long before = AllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(
             registry.manager.GetSpriteInfoPtr("sheet_number_17", "a_rather_long_sprite_name_123"));
@@ -114,7 +88,7 @@ BENCHMARK(BM_GetSpriteInfoPtrLiteral);
 void BM_ReferenceStringKeys(benchmark::State& state)
 {
     Registry& registry = Shared();
-    const long before = allocations;
+    const long before = AllocationCount();
     for (auto _ : state)
     {
         auto sheet = registry.reference.find(std::string("sheet_number_17"));
