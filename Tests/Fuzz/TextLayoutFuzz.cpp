@@ -36,8 +36,8 @@ std::shared_ptr<CFont> MakeFont()
     return std::make_shared<CFont>("fuzz", definition, SLocalisedFontInfo{}, 0);
 }
 
-void CheckTextObject(const std::shared_ptr<CFont>& font, const std::string& raw, float wrap, bool breakLongWords,
-                     const std::string& marker)
+void CheckTextObject(const std::shared_ptr<CFont>& font, const std::string& raw, float wrap,
+                     bool breakLongWords, const std::string& marker)
 {
     CTextObject text(font, raw);
     text.SetWrapWidth(breakLongWords, wrap);

@@ -27,7 +27,8 @@ struct Conversion
     bool WithinCap() const
     {
         return (WidthFromArg() || DigitsValue(width) <= MaxFieldWidth) &&
-               (PrecisionFromArg() || DigitsValue(precision.substr(precision.empty() ? 0 : 1)) <= MaxFieldWidth);
+               (PrecisionFromArg() ||
+                DigitsValue(precision.substr(precision.empty() ? 0 : 1)) <= MaxFieldWidth);
     }
 
     // Stops counting past the cap, so that no run of digits overflows.
@@ -155,7 +156,8 @@ bool Matches(std::string_view format, const FormatArg* args, size_t count)
     size_t next = 0;
     auto takeInt = [&]
     {
-        const bool field = next < count && args[next].kind == FormatArg::Kind::Signed && WithinCap(args[next].s);
+        const bool field =
+            next < count && args[next].kind == FormatArg::Kind::Signed && WithinCap(args[next].s);
         ++next;
         return field;
     };

@@ -164,9 +164,10 @@ TEST(ProfileProducts, ASpecialtyWithoutItsLevelIsLeftOut)
 {
     using namespace json_spirit;
     CPlayerProfileV1 profile;
-    profile.ApplyJSON(mObject{{"Specialties", mArray{mObject{{"Type", "SpecialtySea.json"}},
-                                                     mObject{{"Type", "SpecialtyAir.json"}, {"Level", "x"}},
-                                                     mObject{{"Type", "SpecialtyLand.json"}, {"Level", 2}}}}});
+    profile.ApplyJSON(
+        mObject{{"Specialties", mArray{mObject{{"Type", "SpecialtySea.json"}},
+                                       mObject{{"Type", "SpecialtyAir.json"}, {"Level", "x"}},
+                                       mObject{{"Type", "SpecialtyLand.json"}, {"Level", 2}}}}});
     EXPECT_FALSE(profile.HasSpecialty("SpecialtySea.json"));
     EXPECT_FALSE(profile.HasSpecialty("SpecialtyAir.json"));
     EXPECT_EQ(profile.GetSpecialtyLevel("SpecialtyLand.json"), 2);

@@ -27,13 +27,14 @@ bool Within(float value, float low, float high)
 bool IsSaneGlyph(const SCharInfo& glyph, float atlasWidth, float atlasHeight)
 {
     return Within(glyph.x, 0.0f, atlasWidth) && Within(glyph.y, 0.0f, atlasHeight) &&
-           Within(glyph.width, 0.0f, atlasWidth - glyph.x) && Within(glyph.height, 0.0f, atlasHeight - glyph.y) &&
+           Within(glyph.width, 0.0f, atlasWidth - glyph.x) &&
+           Within(glyph.height, 0.0f, atlasHeight - glyph.y) &&
            Within(glyph.xOffset, -MaxMetric, MaxMetric) && Within(glyph.yOffset, -MaxMetric, MaxMetric) &&
            Within(glyph.xAdvance, -MaxMetric, MaxMetric);
 }
 
-void ReadChar(const ticpp::Element& element, float atlasWidth, float atlasHeight, const std::set<int32_t>& pages,
-              SFontDefinition& definition)
+void ReadChar(const ticpp::Element& element, float atlasWidth, float atlasHeight,
+              const std::set<int32_t>& pages, SFontDefinition& definition)
 {
     SCharInfo glyph;
     glyph.id = element.GetAttribute<uint32_t>("id");
@@ -132,8 +133,8 @@ void CXmlFontImporter::Read(const std::string& text, bool gray, SFontDefinition&
     if (!Within(definition.lineHeight, 0.0f, MaxLineHeight))
         throw ticpp::Exception("line height " + std::to_string(definition.lineHeight) + " is absurd");
     if (!Within(atlasWidth, 1.0f, MaxAtlasSize) || !Within(atlasHeight, 1.0f, MaxAtlasSize))
-        throw ticpp::Exception("atlas size " + std::to_string(atlasWidth) + " x " + std::to_string(atlasHeight) +
-                               " is absurd");
+        throw ticpp::Exception("atlas size " + std::to_string(atlasWidth) + " x " +
+                               std::to_string(atlasHeight) + " is absurd");
     const std::set<int32_t> pages = ReadPages(font.FirstChildElement("pages"), gray, definition);
     for (const ticpp::Element& glyph : font.FirstChildElement("chars").ChildElements("char"))
         ReadChar(glyph, atlasWidth, atlasHeight, pages, definition);
@@ -144,7 +145,8 @@ void CXmlFontImporter::Read(const std::string& text, bool gray, SFontDefinition&
 
 // "file" is the texture's name and type: "atlas.png". A page whose image is missing is left out
 // (the texture manager logs it).
-std::set<int32_t> CXmlFontImporter::ReadPages(const ticpp::Element& pages, bool gray, SFontDefinition& definition)
+std::set<int32_t> CXmlFontImporter::ReadPages(const ticpp::Element& pages, bool gray,
+                                              SFontDefinition& definition)
 {
     std::set<int32_t> ids;
     int32_t count = 0;

@@ -422,8 +422,8 @@ void CTextureManager::ReadCellBlock(ticpp::Element* element, CTexture* sheetText
             const float y = area.y + static_cast<float>(row) * (cellH + padY);
             if (!IsInsideTexture(area, x, y, cellW, cellH, name))
                 return;
-            auto record = std::make_unique<SSpriteInfo>(
-                MakeSpriteInfo(area.textureWidth, area.textureHeight, x, y, cellW, cellH, 1.0f, 1.0f, 0, 0, 0, 0));
+            auto record = std::make_unique<SSpriteInfo>(MakeSpriteInfo(
+                area.textureWidth, area.textureHeight, x, y, cellW, cellH, 1.0f, 1.0f, 0, 0, 0, 0));
             ApplyCellTransforms(*record, area.flipX, area.flipY, area.rotate);
             record->texture = sheetTexture;
             if (SSpriteInfo* sprite = AddSpriteInfoStruct(sheetTexture->m_name, name, std::move(record)))

@@ -449,8 +449,9 @@ void GLRenderLayer::SetShaderParameter(SShaderParameterCommand& command)
     if (!program)
     {
         m_shaderManager->ReportMissing(
-            command.shaderId, StringHelper::Format("Attempting to set shader parameter for an unknown shader id: '%lu'",
-                                                   command.shaderId));
+            command.shaderId,
+            StringHelper::Format("Attempting to set shader parameter for an unknown shader id: '%lu'",
+                                 command.shaderId));
         return;
     }
     SShaderParameter* parameter = command.hash ? CShaderManager::FindParameterByHash(program, command.hash)
@@ -459,9 +460,10 @@ void GLRenderLayer::SetShaderParameter(SShaderParameterCommand& command)
     {
         m_shaderManager->ReportMissingParameter(
             *program, command.name + "/" + std::to_string(command.hash),
-            StringHelper::Format("Attempting to set shader '%s' parameter for an unknown parameter '%s'/FNV( %d ) "
-                                 "(has the parameter been optimised out?)",
-                                 program->name, command.name, static_cast<int32_t>(command.hash)));
+            StringHelper::Format(
+                "Attempting to set shader '%s' parameter for an unknown parameter '%s'/FNV( %d ) "
+                "(has the parameter been optimised out?)",
+                program->name, command.name, static_cast<int32_t>(command.hash)));
         return;
     }
     CShaderManager::SetParameterValue(parameter, command.data.data(),
@@ -739,5 +741,6 @@ void GLRenderLayer::ParseGLVersion(const char* text, int32_t& major, int32_t& mi
     size_t at = 0;
     major = SVersionNumber::ReadPart(version, at, MaxVersionPart);
     at = 2;
-    minor = version.size() > 2 && version[1] == '.' ? SVersionNumber::ReadPart(version, at, MaxVersionPart) : 0;
+    minor =
+        version.size() > 2 && version[1] == '.' ? SVersionNumber::ReadPart(version, at, MaxVersionPart) : 0;
 }

@@ -214,7 +214,8 @@ TEST_F(FontManagerTest, AbsurdValuesRefuseTheFileOrTheEntry)
     const std::string glyph = R"( x="8" y="4" width="16" height="8" xoffset="1" yoffset="2" xadvance="7")";
     const std::string text =
         "<font><info face=\"f\" size=\"10\"/><common lineHeight=\"12\" scaleW=\"64\" scaleH=\"32\"/><pages>"
-        "<page id=\"0\" file=\"page.png\"/><page id=\"7\" file=\"page.png\"/><page id=\"0\" file=\"page.png\"/>"
+        "<page id=\"0\" file=\"page.png\"/><page id=\"7\" file=\"page.png\"/><page id=\"0\" "
+        "file=\"page.png\"/>"
         "</pages><chars>" +
         Char(65) + "<char id=\"66\" page=\"1\"" + glyph + "/><char id=\"67\" page=\"-1\"" + glyph + "/>" +
         R"(<char id="68" x="60" y="0" width="16" height="8" xoffset="0" yoffset="0" xadvance="7"/>)" +

@@ -239,20 +239,22 @@ TEST_F(TextureManagerTest, CellsOutsideTheTextureOrWithoutSizeAreLeftOut)
 {
     // Each bad cell is refused on its own; the cells around it load.
     const char* const badCells[] = {
-        R"(x="0" y="0" w="0" h="8")",   R"(x="0" y="0" w="8" h="-8")",     R"(x="-1" y="0" w="8" h="8")",
-        R"(x="60" y="0" w="8" h="8")",  R"(x="0" y="0" w="8" h="65")",     R"(x="1e30" y="0" w="8" h="8")",
-        R"(x="-0.5" y="0" w="8" h="8")", R"(x="0" y="0" w="3e38" h="8")",    R"(x="0" y="0" w="8" h="8" tw="4")",
-        R"(x="0" y="0" w="8" h="8" th="-5")",
+        R"(x="0" y="0" w="0" h="8")",        R"(x="0" y="0" w="8" h="-8")",
+        R"(x="-1" y="0" w="8" h="8")",       R"(x="60" y="0" w="8" h="8")",
+        R"(x="0" y="0" w="8" h="65")",       R"(x="1e30" y="0" w="8" h="8")",
+        R"(x="-0.5" y="0" w="8" h="8")",     R"(x="0" y="0" w="3e38" h="8")",
+        R"(x="0" y="0" w="8" h="8" tw="4")", R"(x="0" y="0" w="8" h="8" th="-5")",
     };
     for (const char* cell : badCells)
     {
         SCOPED_TRACE(cell);
         LogCapture captured;
         CTextureManager fresh(&loader, files.io.get());
-        Sheet("Low", "ui",
-              std::string(R"(<Cell name="good" x="0" y="0" w="64" h="64"/><Cell name="bad" )") + cell +
-                  R"(/><Animation name="a"><Cell name="badFrame" )" + cell +
-                  R"(/><Cell name="frame" x="8" y="8" w="8" h="8"/></Animation><Cell name="after" x="4" y="4" w="8" h="8"/>)");
+        Sheet(
+            "Low", "ui",
+            std::string(R"(<Cell name="good" x="0" y="0" w="64" h="64"/><Cell name="bad" )") + cell +
+                R"(/><Animation name="a"><Cell name="badFrame" )" + cell +
+                R"(/><Cell name="frame" x="8" y="8" w="8" h="8"/></Animation><Cell name="after" x="4" y="4" w="8" h="8"/>)");
         List(R"(<SpriteInfoXml name="ui"/>)");
         ASSERT_TRUE(fresh.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false));
         EXPECT_NE(fresh.GetSpriteInfoPtr("ui", "good"), nullptr);

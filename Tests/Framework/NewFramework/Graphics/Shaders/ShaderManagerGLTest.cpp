@@ -202,7 +202,8 @@ TEST_F(ShaderManagerTest, FailuresRepeatedEveryFrameAreLoggedOnceThenCounted)
     // Mended, the program says how often it failed unseen, and a later failure is logged again.
     ASSERT_TRUE(shaders->AddShader("broken", PlainVertex, FragmentWith("", "vec4(1.0)")));
     EXPECT_TRUE(log.Contains("Shader compile broken.vert works again after 59 more failures"));
-    EXPECT_TRUE(log.Contains("Shader id " + std::to_string(Id("broken")) + " works again after 59 more failures"));
+    EXPECT_TRUE(
+        log.Contains("Shader id " + std::to_string(Id("broken")) + " works again after 59 more failures"));
     EXPECT_TRUE(shaders->UseShader(Id("broken")));
     EXPECT_FALSE(shaders->AddShader("broken", "still not GLSL", FragmentWith("", "vec4(1.0)")));
     EXPECT_EQ(count("Shader problems for shader 'broken.vert'"), 2u);

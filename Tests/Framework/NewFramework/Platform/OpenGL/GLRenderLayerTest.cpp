@@ -11,9 +11,13 @@ TEST(GLRenderLayer, VersionTextGivesMajorAndMinor)
         const char* text;
         int32_t major, minor;
     } table[] = {
-        {"OpenGL ES 2.0 Vendor", 2, 0}, {"OpenGL ES 3.2 Mesa 22.3.6", 3, 2}, {nullptr, 1, 0},
-        {"OpenGL ES 10.4", 10, 0},      {"no digits at all", 1, 0},
-        {"OpenGL ES 99999999999999999999.1", 9999, 0}, {"OpenGL ES 3.99999999999999999999", 3, 9999},
+        {"OpenGL ES 2.0 Vendor", 2, 0},
+        {"OpenGL ES 3.2 Mesa 22.3.6", 3, 2},
+        {nullptr, 1, 0},
+        {"OpenGL ES 10.4", 10, 0},
+        {"no digits at all", 1, 0},
+        {"OpenGL ES 99999999999999999999.1", 9999, 0},
+        {"OpenGL ES 3.99999999999999999999", 3, 9999},
         {"OpenGL ES 3.", 3, 0},
     };
     for (const auto& row : table)
