@@ -81,7 +81,9 @@ void CPoppingObject::Pop(int32_t type, float target, int32_t state)
         SetState(target > 0.5f ? SHOWN : HIDDEN);
         return;
     }
-    const float from = Transitions->GetValue(TransitionID);
+    // A settled object starts from what it shows: a jump to a state leaves the transition's
+    // value behind.
+    const float from = State == HIDDEN ? 0.0f : State == SHOWN ? 1.0f : Transitions->GetValue(TransitionID);
     Transitions->RestartTransition(TransitionID, 1, static_cast<TRANSITION_TYPE>(type), 0, true, from, target,
                                    Duration);
     if (Transitions->IsPaused(TransitionID))

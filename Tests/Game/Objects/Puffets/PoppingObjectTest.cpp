@@ -65,3 +65,19 @@ TEST_F(PoppingObjectTest, ADelayKeepsTheScaleAndDeletingFreesTheTransition)
     EXPECT_FALSE(transitions.IsRunning(id));
     EXPECT_EQ(transitions.GetValue(id), 0.0f);
 }
+
+TEST_F(PoppingObjectTest, AJumpToAStateIsWhereTheNextPopStarts)
+{
+    CPoppingObject object(&pointers, CPoppingObject::HIDDEN, TRANSITION_LINEAR, TRANSITION_LINEAR, 0.2f);
+    object.SetState(CPoppingObject::POPPING_OUT);
+    Frames(object, 0.1f, 1);
+    EXPECT_FLOAT_EQ(object.GetScale().x, 0.5f) << "shrinks from full size";
+
+    Frames(object, 0.1f, 2);
+    object.PopIn();
+    Frames(object, 0.1f, 3);
+    ASSERT_EQ(object.GetState(), CPoppingObject::SHOWN);
+    object.SetState(CPoppingObject::POPPING_IN);
+    Frames(object, 0.1f, 1);
+    EXPECT_FLOAT_EQ(object.GetScale().x, 0.5f) << "grows from nothing";
+}
