@@ -2,6 +2,7 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Math/Saturating.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Utilities/Assert.h"
@@ -25,13 +26,6 @@ int8_t LowByte(int32_t value)
     return static_cast<int8_t>(value);
 }
 
-// The largest float below 2^32: a float at or above it has no uint32 value.
-constexpr float UInt32Ceiling = 4294967040.0f;
-
-uint32_t ToUInt32(float value)
-{
-    return static_cast<uint32_t>(std::clamp(value, 0.0f, UInt32Ceiling));
-}
 } // namespace
 
 CGameRuleFactory::CGameRuleFactory()
@@ -333,5 +327,5 @@ uint32_t GetZedezoMoneyRewardForMode(CGameSystemPointers* systemPointers,
     const float reward = rules->ZedezoMoneyMultiplier * rules->ModeZedezoMoneyMultiplier *
                          static_cast<float>(rules->ZedezoMoney);
     const float special = CSpecialsManager::GetInstance()->GetModifier(CSpecialsManager::ZedezoMoneyModify);
-    return ToUInt32(special * static_cast<float>(ToUInt32(reward)));
+    return SaturatingTruncate<uint32_t>(special * static_cast<float>(SaturatingTruncate<uint32_t>(reward)));
 }

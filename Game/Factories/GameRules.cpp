@@ -1,4 +1,5 @@
 #include "Game/Factories/GameRules.h"
+#include "Math/Saturating.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,23 +24,9 @@ float RoundHalfUp(float value)
     return value - below < 0.5f ? below : std::ceil(value);
 }
 
-// Truncation toward zero into the range of the result type; NaN gives 0.
-template <typename T> T TruncateTo(float value)
-{
-    if (!(value == value))
-        return 0;
-    const float low = static_cast<float>(std::numeric_limits<T>::min());
-    const float high = static_cast<float>(std::numeric_limits<T>::max());
-    if (value <= low)
-        return std::numeric_limits<T>::min();
-    if (value >= high)
-        return std::numeric_limits<T>::max();
-    return static_cast<T>(value);
-}
-
 int32_t ToPriceStep(float price)
 {
-    return TruncateTo<int32_t>(RoundHalfUp(price / PriceStep) * PriceStep);
+    return SaturatingTruncate<int32_t>(RoundHalfUp(price / PriceStep) * PriceStep);
 }
 } // namespace
 
@@ -156,11 +143,11 @@ int32_t CGameRules::GetUpgradePrice(uint64_t towerType, uint32_t baseCost,
                                     const SCostTransform& costTransform) const
 {
     const float price = DiscountedModifier(towerType, true) * static_cast<float>(baseCost);
-    const uint32_t wholePrice = TruncateTo<uint32_t>(RoundHalfUp(price));
+    const uint32_t wholePrice = SaturatingTruncate<uint32_t>(RoundHalfUp(price));
     return ToPriceStep(costTransform.Apply(static_cast<float>(wholePrice)));
 }
 
 int32_t CGameRules::GetSellValue(uint32_t moneySpent) const
 {
-    return TruncateTo<int32_t>(static_cast<float>(moneySpent) * SellPriceModifier);
+    return SaturatingTruncate<int32_t>(static_cast<float>(moneySpent) * SellPriceModifier);
 }

@@ -26,3 +26,16 @@ template <std::integral T, std::integral W> constexpr T SaturatingCast(W value)
         return std::numeric_limits<T>::max();
     return static_cast<T>(value);
 }
+
+// A float truncated toward zero and held to the range of T; NaN gives 0. A plain cast of a float
+// outside the range is undefined.
+template <std::integral T, std::floating_point F> constexpr T SaturatingTruncate(F value)
+{
+    if (!(value == value))
+        return 0;
+    if (value <= static_cast<F>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (value >= static_cast<F>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}

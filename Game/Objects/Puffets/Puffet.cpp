@@ -10,6 +10,7 @@
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
+#include "Math/Saturating.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +35,6 @@ constexpr float DamageSpriteStartTime = 0.001f;
 float LateRoundRamp(int32_t round)
 {
     return std::max(1.0f, static_cast<float>(round - 85) / 115.0f * 6.6f);
-}
-
-// Health as a whole number, held inside the int range whatever the overkill.
-int32_t WholeHealth(float health)
-{
-    constexpr float lowest = static_cast<float>(std::numeric_limits<int32_t>::min());
-    constexpr float highest = 2147483520.0f; // the largest float below 2^31
-    if (!(health == health))
-        return 0;
-    return static_cast<int32_t>(std::clamp(health, lowest, highest));
 }
 
 // The entry with the greatest key not above the health; the smallest key's when all are above.
@@ -188,7 +179,7 @@ void CPuffet::UpdatePictureForHealth(float effective)
 {
     if (!Info)
         return;
-    const int32_t health = WholeHealth(Health);
+    const int32_t health = SaturatingTruncate<int32_t>(Health);
     if (!Info->DamageGraphics.empty())
     {
         const float entries = static_cast<float>(Info->DamageGraphics.size());
@@ -289,7 +280,7 @@ void CPuffet::SetSkin(int32_t skin)
     if (!Info || !Info->DamageSprites.empty())
         return;
     const size_t entries = Info->DamageGraphics.empty() ? 1 : Info->DamageGraphics.size();
-    SetAnimationTime(GetGraphicFrameForHealth(WholeHealth(Health)) +
+    SetAnimationTime(GetGraphicFrameForHealth(SaturatingTruncate<int32_t>(Health)) +
                      SkinFrameStep * (static_cast<float>(entries) * static_cast<float>(Skin)));
 }
 
