@@ -1,6 +1,7 @@
 #include "Game/Application/GameSystemBuilder.h"
 
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/RoundFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -14,6 +15,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.RoundManager = new CRoundManager();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
+    if (!members.RoundFactory)
+        members.RoundFactory = new CRoundFactory();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

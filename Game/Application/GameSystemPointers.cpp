@@ -1,6 +1,7 @@
 #include "Game/Application/GameSystemPointers.h"
 
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
@@ -45,6 +46,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pRoundManager);
     DeleteMember(m_pTowerFactory);
     DeleteMember(m_pPuffetFactory);
+    DeleteMember(m_pRoundFactory);
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
@@ -54,8 +56,12 @@ void CGameSystemPointers::DistributeSystemPointers()
 {
     if (m_pPuffetManager)
         m_pPuffetManager->SetSystemPointers(this);
+    if (m_pRoundManager)
+        m_pRoundManager->SetSystemPointers(this);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pRoundFactory)
+        m_pRoundFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
@@ -66,6 +72,8 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
 {
     if (m_pPuffetManager)
         m_pPuffetManager->Process(time);
+    if (m_pRoundManager)
+        m_pRoundManager->Process(time);
 }
 
 void CGameSystemPointers::ResetGameObjects()

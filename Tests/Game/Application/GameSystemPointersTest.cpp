@@ -33,6 +33,7 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pPuffetManager, nullptr);
     ASSERT_NE(registry->m_pPuffetFactory, nullptr);
     ASSERT_NE(registry->m_pRoundManager, nullptr);
+    ASSERT_NE(registry->m_pRoundFactory, nullptr);
     ASSERT_NE(registry->m_pFakeSubscriptions, nullptr);
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());

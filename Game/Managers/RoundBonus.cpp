@@ -1,0 +1,13 @@
+#include "Game/Managers/RoundBonus.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/GameProfile.h"
+
+void CInventoryTowerRoundBonus::Apply()
+{
+    CGameProfile* game = m_pSystemPointers ? m_pSystemPointers->m_pGameProfile : nullptr;
+    if (!game)
+        return;
+    for (uint32_t i = 0; i < m_Count; ++i)
+        game->AddToInventory(m_TowerType);
+}
