@@ -2,6 +2,7 @@
 
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
+#include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -11,6 +12,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
 {
     if (!members.PuffetManager)
         members.PuffetManager = new CPuffetManager();
+    if (!members.PathManager)
+        members.PathManager = new CPathManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.PuffetFactory)
