@@ -1,6 +1,7 @@
 #include "Game/Application/GameSystemBuilder.h"
 
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -10,6 +11,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
 {
     if (!members.PuffetManager)
         members.PuffetManager = new CPuffetManager();
+    if (!members.PathManager)
+        members.PathManager = new CPathManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.PuffetFactory)

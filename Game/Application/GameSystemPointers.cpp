@@ -3,6 +3,7 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -47,6 +48,8 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
 CGameSystemPointers::~CGameSystemPointers()
 {
     DeleteMember(m_pPuffetManager);
+    // After the puffets, which walk its paths.
+    DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
     DeleteMember(m_pTowerFactory);
     DeleteMember(m_pPuffetFactory);
@@ -61,6 +64,8 @@ void CGameSystemPointers::DistributeSystemPointers()
 {
     if (m_pPuffetManager)
         m_pPuffetManager->SetSystemPointers(this);
+    if (m_pPathManager)
+        m_pPathManager->SetSystemPointers(this);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
@@ -79,6 +84,8 @@ void CGameSystemPointers::ResetGameObjects()
 {
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
+    if (m_pPathManager)
+        m_pPathManager->Reset();
     if (m_pRoundManager)
         m_pRoundManager->Reset();
     m_pMap = nullptr;

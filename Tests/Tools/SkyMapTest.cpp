@@ -16,6 +16,15 @@ std::string Source(const std::string& mask, const std::string& extraNode = "",
            extraNode + R"(],"Links":)" + links + R"(},"Mask":)" + mask + "}";
 }
 
+// Two entrances joining one exit, and the given modifiers.
+std::string Modifiers(const std::string& modifiers)
+{
+    return R"({"Size":[20,10],"Path":{"Nodes":[{"Points":[[0,5],[10,5]],"Flags":["Start"]},)"
+           R"({"Points":[[10,0],[10,5]],"Flags":["Start"]},{"Points":[[10,5],[20,5]],"Flags":["End"]}],)"
+           R"("Links":[{"Start":0,"End":2},{"Start":1,"End":2}]},"Mask":{"HudCorners":false},"Modifiers":[)" +
+           modifiers + "]}";
+}
+
 void Decode(const CSkyMap::SLevelFiles& files, CMapMask& mask)
 {
     EXPECT_TRUE(CMapMaskHelper::LoadFromBytes(files.mask.data(), files.mask.size(), mask, "test"));
@@ -62,6 +71,20 @@ TEST(SkyMap, MakesThePathAndTheMask)
                           {5, 8, 0}};
     for (const Cell& c : cells)
         EXPECT_EQ(mask.GetCellFlags(c.column, c.row), c.flags) << c.column << "," << c.row;
+}
+
+TEST(SkyMap, TheMapFileCarriesTheModifiers)
+{
+    CSkyMap::SLevelFiles files;
+    std::string error;
+    ASSERT_TRUE(CSkyMap::Build(Modifiers(R"({"type":"pattern","pattern":[[0,1],1],"reversePattern":[1]},)"
+                                         R"({"type":"random","pattern":[1,0]})"),
+                               files, error))
+        << error;
+    EXPECT_EQ(files.map, R"({"Modifiers":[{"pattern":[[0,1],1],"reversePattern":[1],"type":"pattern"},)"
+                         R"({"pattern":[1,0],"type":"random"}]})");
+    ASSERT_TRUE(CSkyMap::Build(Source(R"({"HudCorners":false})"), files, error)) << error;
+    EXPECT_EQ(files.map, R"({"Modifiers":[]})");
 }
 
 TEST(SkyMap, HudCornersAreBlockedAndKeptFreeOfTheLane)
@@ -116,6 +139,19 @@ TEST(SkyMap, RefusesBadSources)
         {R"({"Size":[5000,2],"Path":{"Nodes":[]}})", "Size: sides are whole numbers from 1 to 4096"},
         {R"({"Size":[4,2],"Path":{"Nodes":[{"Points":[[0,1]],"Flags":["Start"]}]}})",
          "Path.Nodes: needs a Start node and an End node"},
+        {Modifiers(R"({"type":"spiral","pattern":[0]})"),
+         "Modifiers[0].type: neither \"pattern\" nor \"random\""},
+        {Modifiers(R"({"type":"pattern"})"), "Modifiers[0]: missing \"pattern\""},
+        {Modifiers(R"({"type":"pattern","pattern":[0,[1,2]]})"),
+         "Modifiers[0].pattern[1][1]: spawn index 2 is not one of the map's 2 spawn nodes"},
+        {Modifiers(R"({"type":"pattern","pattern":[0],"reversePattern":[2.5]})"),
+         "Modifiers[0].reversePattern[0]: not an integer"},
+        {Modifiers(R"({"type":"random","pattern":[[0]]})"), "Modifiers[0].pattern[0]: not an integer"},
+        {Modifiers(R"({"type":"random","pattern":[-1]})"),
+         "Modifiers[0].pattern[0]: spawn index -1 is not one of the map's 2 spawn nodes"},
+        {Modifiers(R"({"type":"random","pattern":[0],"reversePattern":[1]})"),
+         "Modifiers[0]: only a patterned modifier has \"reversePattern\""},
+        {Modifiers(R"({"type":"pattern","pattern":[0],"seed":1})"), "Modifiers[0]: unknown key \"seed\""},
     };
     for (const Bad& b : bad)
     {
@@ -137,5 +173,6 @@ TEST(SkyMap, BuildsEveryMapOfAFolder)
     EXPECT_EQ(errors, std::vector<std::string>{"bad: map: not an object"});
     EXPECT_TRUE(folder.Exists("root/Assets/JSON/LevelDefinitions/good/good.path"));
     EXPECT_TRUE(folder.Exists("root/Assets/JSON/LevelDefinitions/good/good.mask"));
+    EXPECT_TRUE(folder.Exists("root/Assets/JSON/LevelDefinitions/good/good.map"));
     EXPECT_FALSE(folder.Exists("root/Assets/JSON/LevelDefinitions/bad"));
 }

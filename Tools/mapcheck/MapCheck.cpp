@@ -3,6 +3,7 @@
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Game/Objects/Maps/Paths/Path.h"
+#include "Game/Objects/Maps/Paths/PathFinder.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/StringHelper.h"
 
@@ -90,9 +91,10 @@ bool CMapCheck::Describe(CBaseFileIO& files, const std::string& id, const std::v
         if (!(graph.GetNode(node)->flags & GRAPH_NODE_START))
             continue;
         CPath path(&graph);
-        const std::vector<uint32_t> route = CSparseGraphHelper::FollowFirstLinks(graph, node);
-        path.SetNodes(route);
-        text += DescribeRoute(path, route, distances);
+        if (CDepthFirstPathFinder(&graph).FindPath(static_cast<int32_t>(node), -1, path))
+            text += DescribeRoute(path, path.GetNodes(), distances);
+        else
+            text += StringHelper::Format("route %u: no exit\n", node);
     }
     text += StringHelper::Format(
         "mask %u x %u; one character per 8 x 8 cells: = track, ~ water, # blocked, . land\n", mask.GetWidth(),

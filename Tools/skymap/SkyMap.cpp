@@ -2,6 +2,7 @@
 
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
+#include "Game/Objects/Maps/Paths/PathModifiers.h"
 #include "Math/CollisionDetection/CollisionDetection.h"
 #include "Utilities/JsonSpirit.h"
 #include "common/ToolFiles.h"
@@ -230,6 +231,7 @@ struct SSource
     std::vector<SShape> water;
     std::vector<SShape> blocked;
     bool hudCorners = true;
+    mArray modifiers;
 };
 
 void ParseSize(const mObject& source, SSource& map)
@@ -346,17 +348,76 @@ void ParseMask(const mObject& source, SSource& map)
     }
 }
 
+// A list of spawn indices as a modifier holds them: each names one of the map's start nodes.
+void CheckSpawnIndex(const mValue& value, const std::string& where, int32_t spawnCount)
+{
+    const int32_t index = AsInteger(value, where);
+    if (index < 0 || index >= spawnCount)
+        throw SSourceError(where, "spawn index " + std::to_string(index) + " is not one of the map's " +
+                                      std::to_string(spawnCount) + " spawn nodes");
+}
+
+void CheckPattern(const mValue& value, const std::string& where, bool listsAllowed, int32_t spawnCount)
+{
+    const mArray& pattern = AsArray(value, where);
+    for (size_t i = 0; i < pattern.size(); ++i)
+    {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        if (!listsAllowed || pattern[i].type() != json_spirit::array_type)
+        {
+            CheckSpawnIndex(pattern[i], at, spawnCount);
+            continue;
+        }
+        const mArray& indices = pattern[i].get_array();
+        for (size_t j = 0; j < indices.size(); ++j)
+            CheckSpawnIndex(indices[j], at + "[" + std::to_string(j) + "]", spawnCount);
+    }
+}
+
+// Modifiers choose among the spawn nodes (the start nodes, as many either way round), so every
+// index they hold must name one.
+void ParseModifiers(const mObject& source, SSource& map)
+{
+    const mValue* value = Find(source, "Modifiers");
+    if (!value)
+        return;
+    int32_t spawnCount = 0;
+    for (uint32_t node = 0; node < map.graph.GetNodeCount(); ++node)
+        if (map.graph.GetNode(node)->flags & GRAPH_NODE_START)
+            ++spawnCount;
+    const mArray& modifiers = AsArray(*value, "Modifiers");
+    for (size_t i = 0; i < modifiers.size(); ++i)
+    {
+        const std::string where = "Modifiers[" + std::to_string(i) + "]";
+        const mObject& modifier = AsObject(modifiers[i], where);
+        CheckKeys(modifier, {"type", "pattern", "reversePattern"}, where);
+        const mValue& type = Require(modifier, "type", where);
+        const bool patterned = type.type() == json_spirit::str_type && type.get_str() == "pattern";
+        if (!patterned && !(type.type() == json_spirit::str_type && type.get_str() == "random"))
+            throw SSourceError(where + ".type", "neither \"pattern\" nor \"random\"");
+        CheckPattern(Require(modifier, "pattern", where), where + ".pattern", patterned, spawnCount);
+        if (const mValue* reversePattern = Find(modifier, "reversePattern"))
+        {
+            if (!patterned)
+                throw SSourceError(where, "only a patterned modifier has \"reversePattern\"");
+            CheckPattern(*reversePattern, where + ".reversePattern", true, spawnCount);
+        }
+        map.modifiers.push_back(modifier);
+    }
+}
+
 SSource Parse(const std::string& text)
 {
     mValue value;
     if (!json_spirit::read(text, value))
         throw SSourceError("map", "not valid JSON");
     const mObject& source = AsObject(value, "map");
-    CheckKeys(source, {"Size", "Path", "Mask"}, "map");
+    CheckKeys(source, {"Size", "Path", "Mask", "Modifiers"}, "map");
     SSource map;
     ParseSize(source, map);
     ParsePath(source, map);
     ParseMask(source, map);
+    ParseModifiers(source, map);
     return map;
 }
 
@@ -452,6 +513,13 @@ void CheckRoundTrip(const SSource& map, const CSkyMap::SLevelFiles& files)
     if (!CMapMaskHelper::LoadFromBytes(files.mask.data(), files.mask.size(), mask, "map") ||
         mask.GetWidth() != map.width || mask.GetHeight() != map.height)
         throw SSourceError("Mask", "the mask file does not read back");
+    mValue definition;
+    if (!json_spirit::read(files.map, definition) || definition.type() != json_spirit::obj_type)
+        throw SSourceError("Modifiers", "the map file does not read back");
+    const CPathModifierFactory modifiers(0);
+    for (const mValue& modifier : definition.get_obj()["Modifiers"].get_array())
+        if (!modifiers.Create(modifier.get_obj(), false) || !modifiers.Create(modifier.get_obj(), true))
+            throw SSourceError("Modifiers", "the game makes no modifier of " + json_spirit::write(modifier));
 }
 
 } // namespace
@@ -463,6 +531,8 @@ bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::stri
         const SSource map = Parse(sourceText);
         files.path = json_spirit::write(map.pathFile, json_spirit::remove_trailing_zeros);
         files.mask = CMapMaskHelper::Encode(map.width, map.height, Rasterise(map));
+        files.map =
+            json_spirit::write(mObject{{"Modifiers", map.modifiers}}, json_spirit::remove_trailing_zeros);
         CheckRoundTrip(map, files);
         return true;
     }
@@ -500,7 +570,8 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot,
         const fs::path level = assetRoot / LevelFolder / id;
         if (!ToolFiles::WriteIfChanged(level / (id + ".path"), files.path) ||
             !ToolFiles::WriteIfChanged(level / (id + ".mask"),
-                                       std::string(files.mask.begin(), files.mask.end())))
+                                       std::string(files.mask.begin(), files.mask.end())) ||
+            !ToolFiles::WriteIfChanged(level / (id + ".map"), files.map))
             errors.push_back(id + ": cannot write into " + level.string());
     }
     return errors.empty();

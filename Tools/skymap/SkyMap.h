@@ -12,16 +12,20 @@
 //                      "Covered", "SpeedMult"], "SpeedMult": 0.5}],
 //           "Links": [{"Start": 0, "End": 1, "Flags": ["NoGap"], "DrawLayer": 1}]},
 //  "Mask": {"Lane": {"HalfWidth": 12, "Flags": ["Blocked", "Track"]},
-//           "Water": [shape, ...], "Blocked": [shape, ...], "HudCorners": true}}
+//           "Water": [shape, ...], "Blocked": [shape, ...], "HudCorners": true},
+//  "Modifiers": [{"type": "pattern", "pattern": [[0, 1], 2], "reversePattern": [...]},
+//                {"type": "random", "pattern": [0, 1]}]}
 //
 // Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
 // {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
 // lane (every node's polyline and every gap of a link, widened by HalfWidth), water, blocked
 // shapes and, unless "HudCorners" is false, the screen corners under the game's HUD, which the
-// lane must keep clear of. Everything else about a map (its definition, props, background and
-// thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
+// lane must keep clear of. Modifiers pick the entrance puffets take: every spawn index in
+// them must name one of the map's start nodes. Everything else about a map (its definition, props, background
+// and thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
 //
-// Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path and <id>.mask.
+// Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path, <id>.mask and the
+// map definition <id>.map ({"Modifiers": [...]}, empty without modifiers).
 class CSkyMap
 {
 public:
@@ -29,6 +33,7 @@ public:
     {
         std::string path;          // the path-graph file
         std::vector<uint8_t> mask; // the mask file
+        std::string map;           // the map definition file
     };
 
     // One map's files from its source text; false with a message naming what is wrong.

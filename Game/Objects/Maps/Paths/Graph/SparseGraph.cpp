@@ -61,6 +61,14 @@ void CSparseGraph::AddLink(const SGraphLink& link)
     AddLink(link.start, link.end, link.flags, link.drawLayer);
 }
 
+void CSparseGraph::SetLinkFlags(const int& node, const int& i, const int32_t flags)
+{
+    if (IsNodeIndex(node) && i >= 0 && i < static_cast<int>(links[node].size()))
+        links[node][i].flags = flags;
+    else
+        SKY_LOG("Link %d of node %d Out Of Range (%d)", i, node, static_cast<int>(links.size()));
+}
+
 const SGraphNode* CSparseGraph::GetNode(uint32_t index) const
 {
     return index < nodes.size() ? &nodes[index] : nullptr;

@@ -52,6 +52,9 @@ public:
     // carries GRAPH_LINK_FOLLOW. Indices out of range are logged and nothing is added.
     void AddLink(const int& start, const int& end, const int& flags, const int drawLayer);
     void AddLink(const SGraphLink& link);
+    // Sets link i of the node's list to exactly these flags: without GRAPH_LINK_FOLLOW the path
+    // finder no longer takes it. Loading never does this. An index out of range is logged.
+    void SetLinkFlags(const int& node, const int& i, const int32_t flags);
 
     uint32_t GetNodeCount() const { return static_cast<uint32_t>(nodes.size()); }
     // Null when the index is not below the node count.
