@@ -48,6 +48,16 @@ sky_content_step(maps
   DEPENDS skymap ${map_sources}
   COMMENT "Making the maps")
 
+# Rounds: skyrounds makes each round file from Content/Rounds/<name>.txt, checking the strengths
+# written there against the puffet definitions.
+file(GLOB round_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Rounds/*.txt)
+file(GLOB puffet_definitions CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/JSON/PuffetDefinitions/*.puffet)
+sky_content_step(rounds
+  COMMAND skyrounds --puffets ${PROJECT_SOURCE_DIR}/Content/JSON/PuffetDefinitions
+          ${PROJECT_SOURCE_DIR}/Content/Rounds ${SKYRALLY_ASSET_ROOT}
+  DEPENDS skyrounds ${round_sources} ${puffet_definitions}
+  COMMENT "Making the round files")
+
 # Sprite sheets drawn from the recipes in Content/Art.
 option(SKYRALLY_ULTRA "Also draw the Ultra size class of the sprite sheets" OFF)
 file(GLOB_RECURSE art_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Art/*.json)

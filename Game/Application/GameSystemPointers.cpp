@@ -2,6 +2,7 @@
 
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
+#include "Game/Factories/TrackList.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -38,6 +39,10 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
       m_pZedezoTeamManager(members.ZedezoTeamManager), m_pFakeSubscriptions(members.FakeSubscriptions)
 {
     DistributeSystemPointers();
+    m_pTrackList = new CTrackList();
+    m_pTrackList->Load(m_pFileIO, CTrackList::SinglePlayerFile);
+    m_pCoopTrackList = new CTrackList();
+    m_pCoopTrackList->Load(m_pFileIO, CTrackList::CoopFile);
 }
 
 // Members of subsystems still to come are null here and join these lists with them.
@@ -53,6 +58,8 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
+    DeleteMember(m_pTrackList);
+    DeleteMember(m_pCoopTrackList);
 }
 
 void CGameSystemPointers::DistributeSystemPointers()

@@ -110,7 +110,7 @@ struct SGameSystemMembers
 class CGameSystemPointers : public IBasePointers
 {
 public:
-    // Takes the members and hands itself to them.
+    // Takes the members and hands itself to them, then loads the one-player and co-op track lists.
     CGameSystemPointers(const IBasePointers& services, const SGameSystemMembers& members);
     ~CGameSystemPointers() override;
     CGameSystemPointers(const CGameSystemPointers&) = delete;

@@ -80,6 +80,8 @@ std::optional<std::vector<SWaveSpec>> ParseWaves(const std::string& text, std::s
         std::string_view item(text.data() + begin, end - begin);
         while (!item.empty() && item.front() == ' ')
             item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
         SWaveSpec wave;
         if (!ParseWave(item, wave))
         {

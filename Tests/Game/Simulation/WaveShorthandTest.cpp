@@ -7,7 +7,7 @@
 TEST(WaveShorthandTest, ReadsWavesAndSpacesTheirPuffets)
 {
     std::string error;
-    const auto waves = ParseWaves("5R@0/5; 24Cr@2/18;8Lc/6;1Xcr@10/1", error);
+    const auto waves = ParseWaves("5R@0/5; 24Cr@2/18 ;8Lc/6;1Xcr@10/1", error);
     ASSERT_TRUE(waves) << error;
     ASSERT_EQ(waves->size(), 4u);
     const SWaveSpec& reds = (*waves)[0];
