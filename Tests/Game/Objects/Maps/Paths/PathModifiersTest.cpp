@@ -1,5 +1,7 @@
 #include "Game/Managers/PathWorld.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
