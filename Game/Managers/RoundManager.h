@@ -67,9 +67,10 @@ public:
     // bonuses of given rounds stay until they are set up again.
     void Reset();
 
-private:
-    // The round factory's index for a round number.
+    // The round factory's index for a round number: "RoundStep" × (round − 1) + 1, truncated.
     uint32_t GetRoundLevel(int32_t round) const;
+
+private:
     std::unique_ptr<CRound> BuildRound(CRoundFactory& factory);
     void SetupRoundBonuses(bool newGame);
     void SetupFreeTowers(bool newGame);

@@ -3,12 +3,17 @@
 #include "BaseApplication/GameTime.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRuleFactory.h"
+#include "Game/Factories/GameSetupFactory.h"
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/RoundFactory.h"
+#include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
-#include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
+#include "Game/Objects/Maps/Paths/PathModifiers.h"
 #include "Game/Profile/GameProfile.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
@@ -45,11 +50,8 @@ std::string LevelPath(const std::string& map)
     return "Assets/JSON/LevelDefinitions/" + map + "/" + map;
 }
 
-// The first step at or after a time in seconds.
-uint64_t StepAt(double seconds)
-{
-    return static_cast<uint64_t>(std::max(0.0, std::ceil(seconds / CGameSimulation::StepSeconds - 1e-6)));
-}
+// The cache key under which a run's own waves are the round file.
+constexpr const char* WaveRoundFile = "Simulation/Waves.rounds";
 } // namespace
 
 CGameSimulation::CGameSimulation(CBaseFileIO* fileIO) : m_pFileIO(fileIO) {}
@@ -58,6 +60,7 @@ CGameSimulation::~CGameSimulation()
 {
     CObserver<CPuffetEscapedEvent>::Unsubscribe(&m_Events);
     CObserver<CPuffetPoppedEvent>::Unsubscribe(&m_Events);
+    CObserver<CPuffetSpawnedEvent>::Unsubscribe(&m_Events);
     if (m_pRegistry)
         m_pRegistry->ResetGameObjects();
 }
@@ -73,20 +76,25 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     m_pRegistry->m_pPuffetManager->CreatePopEffects();
     CObserver<CPuffetEscapedEvent>::Subscribe(&m_Events);
     CObserver<CPuffetPoppedEvent>::Subscribe(&m_Events);
+    CObserver<CPuffetSpawnedEvent>::Subscribe(&m_Events);
 
-    std::vector<std::string> modes = setup.Modes;
-    if (modes.empty())
-        modes = {"Default/Default.mode", "Difficulty/" + setup.Difficulty + ".mode",
-                 "Maps/" + setup.Map + ".mode"};
-    if (!LoadRules(modes) || !LoadPath(setup.Map))
+    SSimulationSetup game = setup;
+    if (game.Modes.empty())
+        game.Modes = {"Default/Default.mode", "Difficulty/" + setup.Difficulty + ".mode",
+                      "Maps/" + setup.Map + ".mode"};
+    if (!IsOnTrackList(setup.Map) || !LoadRules(game.Modes) || !LoadPaths(setup.Map, setup.Seed))
         return false;
-    m_pGame = std::make_unique<CGameProfile>(m_pRegistry.get(), 0);
-    m_pGame->m_MapName = setup.Map;
-    m_pGame->m_CurrentRound = setup.Round;
-    ReadStartingValues(modes);
-    m_pRegistry->m_pGameProfile = m_pGame.get();
-    m_pRegistry->m_pRoundManager->SetRoundNumber(setup.Round);
+    StartGame(game);
     return true;
+}
+
+bool CGameSimulation::IsOnTrackList(const std::string& map) const
+{
+    const CTrackList* tracks = m_pRegistry->m_pTrackList;
+    if (tracks && tracks->HasTrack(map))
+        return true;
+    SKY_LOG("Map \"%s\" is not on the track list", map.c_str());
+    return false;
 }
 
 bool CGameSimulation::LoadRules(const std::vector<std::string>& modes)
@@ -101,91 +109,96 @@ bool CGameSimulation::LoadRules(const std::vector<std::string>& modes)
     return m_pRules != nullptr;
 }
 
-// Lives and cash until games are set up from the modes' "Setup": the last file that names
-// them decides.
-void CGameSimulation::ReadStartingValues(const std::vector<std::string>& modes)
+// What the map will do when it loads: the paths, the boss path and the map's path modifiers.
+bool CGameSimulation::LoadPaths(const std::string& map, uint32_t seed)
 {
-    CJSONWrapper json(m_pFileIO);
-    for (const std::string& mode : modes)
-    {
-        const json_spirit::mObject file = json.ReadObject(CGameRuleFactory::FolderName + mode, false);
-        const auto setup = file.find("Setup");
-        if (setup == file.end() || setup->second.type() != json_spirit::obj_type)
-            continue;
-        for (const auto& [key, value] : setup->second.get_obj())
-        {
-            if (value.type() != json_spirit::int_type)
-                continue;
-            if (key == "Health")
-                m_pGame->m_Health = value.get_int();
-            else if (key == "Money")
-                m_pGame->m_Cash = value.get_int();
-        }
-    }
-}
-
-bool CGameSimulation::LoadPath(const std::string& map)
-{
-    CJSONWrapper json(m_pFileIO);
-    if (!CSparseGraphHelper::Load(json, LevelPath(map) + ".path", m_Graph, CVec2(0.0f, 0.0f), false))
+    CPathManager& paths = *m_pRegistry->m_pPathManager;
+    if (!paths.Load(LevelPath(map), CVec2(0.0f, 0.0f), false, false))
     {
         SKY_LOG("Map \"%s\" has no path", map.c_str());
         return false;
     }
-    for (uint32_t node = 0; node < m_Graph.GetNodeCount(); ++node)
-    {
-        if (!(m_Graph.GetNode(node)->flags & GRAPH_NODE_START))
-            continue;
-        m_pPath = std::make_unique<CPath>(&m_Graph);
-        m_pPath->SetNodes(CSparseGraphHelper::FollowFirstLinks(m_Graph, node));
-        m_pRegistry->m_pPuffetManager->SetSpawnPath(m_pPath.get());
+    m_pRegistry->m_pPuffetManager->SetBossPath(paths.GetCurrentSpawnPath());
+    CJSONWrapper json(m_pFileIO);
+    const json_spirit::mObject file = json.ReadObject(LevelPath(map) + ".map", false);
+    const auto modifiers = file.find("Modifiers");
+    if (modifiers == file.end() || modifiers->second.type() != json_spirit::array_type)
         return true;
-    }
-    SKY_LOG("Map \"%s\" has no start node", map.c_str());
-    return false;
+    const CPathModifierFactory factory(seed);
+    for (const json_spirit::mValue& modifier : modifiers->second.get_array())
+        if (modifier.type() == json_spirit::obj_type)
+            paths.AddModifier(factory.Create(modifier.get_obj(), false));
+    return true;
 }
 
-void CGameSimulation::AddWaves(const std::vector<SWaveSpec>& waves)
+void CGameSimulation::StartGame(const SSimulationSetup& setup)
 {
+    const SGameSetup start = ComposeGameSetup(m_pRegistry.get(), setup.Modes, nullptr, {});
+    m_StartRound = setup.StartRound > 0 ? setup.StartRound : start.StartRound;
+    m_pGame = std::make_unique<CGameProfile>(m_pRegistry.get(), 0);
+    m_pGame->m_MapName = setup.Map;
+    m_pGame->m_Health = start.Health;
+    m_pGame->m_Cash = start.Money;
+    m_pGame->m_CurrentRound = m_StartRound;
+    m_pRegistry->m_pGameProfile = m_pGame.get();
+
+    m_pRegistry->m_pRoundFactory->SetSeed(setup.Seed);
+    CRoundManager& rounds = *m_pRegistry->m_pRoundManager;
+    rounds.ResetRoundBonuses(true);
+    if (setup.Waves.empty())
+        for (const std::string& file : start.RoundFiles)
+            rounds.AddRoundFile(file);
+    else
+        UseWaveRoundFile(setup.Waves);
+    rounds.SetRoundNumber(m_StartRound - 1);
+}
+
+void CGameSimulation::UseWaveRoundFile(const std::vector<SWaveSpec>& waves)
+{
+    json_spirit::mArray list;
     for (const SWaveSpec& wave : waves)
-        for (uint32_t k = 1; k <= wave.Count; ++k)
-            m_Pending.push_back({GetTime() + wave.SpawnTime(k), wave.PuffetType, wave.Camo, wave.Regrow});
-    std::stable_sort(m_Pending.begin(), m_Pending.end(),
-                     [](const SPendingSpawn& a, const SPendingSpawn& b) { return a.Time < b.Time; });
+        list.emplace_back(
+            json_spirit::mObject{{"Puffet", std::string(NameOfBit(PuffetType::Names, wave.PuffetType))},
+                                 {"IsCamo", wave.Camo},
+                                 {"IsRegen", wave.Regrow},
+                                 {"Count", static_cast<int64_t>(wave.Count)},
+                                 {"StartTime", static_cast<double>(wave.Start)},
+                                 {"Duration", static_cast<double>(wave.Duration)}});
+    CRoundManager& rounds = *m_pRegistry->m_pRoundManager;
+    const json_spirit::mObject round{{"Round", static_cast<int64_t>(rounds.GetRoundLevel(m_StartRound))},
+                                     {"Hint", std::string()},
+                                     {"Waves", list}};
+    const json_spirit::mObject file{{"Rounds", json_spirit::mArray{round}}};
+    m_pRegistry->m_pRoundFactory->GetInfo(file, WaveRoundFile);
+    rounds.AddRoundFile(WaveRoundFile);
+}
+
+void CGameSimulation::StartRound(int32_t round)
+{
+    m_pGame->m_CurrentRound = round;
+    m_pRegistry->m_pRoundManager->StartRound(round);
+}
+
+bool CGameSimulation::IsRoundOver() const
+{
+    return m_pRegistry->m_pRoundManager->IsRoundComplete() && LivePuffets() == 0;
+}
+
+void CGameSimulation::EndRound()
+{
+    CRoundManager& rounds = *m_pRegistry->m_pRoundManager;
+    rounds.SetRoundRunning(false);
+    m_Events.SendEvent(new CRoundEndedEvent(rounds.GetRoundNumber()));
 }
 
 void CGameSimulation::Step()
 {
-    SpawnDue();
     ++m_Steps;
     GameTime time;
     time.deltaSeconds = static_cast<float>(StepSeconds);
     time.totalSeconds = GetTime();
     m_pGame->m_TimePlayed = GetTime();
     m_pRegistry->ProcessGameObjects(time);
-}
-
-void CGameSimulation::SpawnDue()
-{
-    size_t due = 0;
-    while (due < m_Pending.size() && StepAt(m_Pending[due].Time) <= m_Steps)
-        Spawn(m_Pending[due++]);
-    m_Pending.erase(m_Pending.begin(), m_Pending.begin() + static_cast<std::ptrdiff_t>(due));
-}
-
-void CGameSimulation::Spawn(const SPendingSpawn& spawn)
-{
-    CPuffetFactory& factory = *m_pRegistry->m_pPuffetFactory;
-    std::unique_ptr<CPuffet> puffet = factory.InstantiateByName(
-        std::string(NameOfBit(PuffetType::Names, spawn.PuffetType)) + CPuffetFactory::Extension, 0);
-    if (!puffet)
-        return;
-    if (spawn.Camo)
-        CPuffetFactory::ApplyStatusEffect(StatusEffect::Camo, puffet.get());
-    if (spawn.Regrow)
-        CPuffetFactory::ApplyStatusEffect(StatusEffect::Regen, puffet.get());
-    ++m_Tally.Spawned;
-    m_pRegistry->m_pPuffetManager->Add(puffet.release());
 }
 
 bool CGameSimulation::DamageFirst(float amount)
@@ -207,6 +220,11 @@ void CGameSimulation::HandleEvent(CPuffetEscapedEvent* event)
     const auto lives = static_cast<int32_t>(puffet.GetRPE());
     m_pGame->m_Health -= lives;
     m_Tally.LivesLost += lives;
+}
+
+void CGameSimulation::HandleEvent(CPuffetSpawnedEvent*)
+{
+    ++m_Tally.Spawned;
 }
 
 void CGameSimulation::HandleEvent(CPuffetPoppedEvent* event)

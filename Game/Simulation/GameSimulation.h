@@ -3,8 +3,6 @@
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
 #include "Game/Events/PuffetEvents.h"
-#include "Game/Objects/Maps/Paths/Graph/SparseGraph.h"
-#include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Simulation/WaveShorthand.h"
 
 #include <cstdint>
@@ -20,12 +18,16 @@ class CGameSystemPointers;
 // What a game is played on and under.
 struct SSimulationSetup
 {
-    std::string Map = "zedezo_lane";
+    std::string Map = "zedezo_lane"; // an id of the track list
     // Mode files, most general first; empty: the default, the difficulty's and the map's file.
     std::vector<std::string> Modes;
     std::string Difficulty = "Medium";
-    int32_t Round = 1;
+    // 0: the first round of the modes' setup.
+    int32_t StartRound = 0;
+    // The game's seed: generated rounds and random path modifiers draw from it.
     uint32_t Seed = 1;
+    // When given, the only round file: one round of these waves, at the start round.
+    std::vector<SWaveSpec> Waves;
 };
 
 // What the game has seen so far.
@@ -38,10 +40,13 @@ struct SSimulationTally
     std::vector<double> EscapeTimes; // game seconds
 };
 
-// The game's combat without a screen: rules from a mode list, the map's path, waves of puffets
-// in fixed steps of 1/60 s, escapes costing lives and pops paying cash. Screens and tools
-// drive it; it draws nothing. Main thread only.
-class CGameSimulation : public CObserver<CPuffetEscapedEvent>, public CObserver<CPuffetPoppedEvent>
+// The game's combat without a screen: rules and the setup from a mode list, the map's paths,
+// rounds from the round files in fixed steps of 1/60 s, escapes costing lives and pops paying
+// cash. It stands in for the game screen's round flow. Screens and tools drive it; it draws
+// nothing. Main thread only.
+class CGameSimulation : public CObserver<CPuffetEscapedEvent>,
+                        public CObserver<CPuffetPoppedEvent>,
+                        public CObserver<CPuffetSpawnedEvent>
 {
 public:
     static constexpr double StepSeconds = 1.0 / 60.0;
@@ -55,11 +60,19 @@ public:
     CGameSimulation(const CGameSimulation&) = delete;
     CGameSimulation& operator=(const CGameSimulation&) = delete;
 
-    // False, logged, when the rules or the map's path do not load.
+    // False, logged, when the map is not on the track list or its rules or paths do not load.
     bool Setup(const SSimulationSetup& setup);
-    // Waves start counting from the current time.
-    void AddWaves(const std::vector<SWaveSpec>& waves);
-    // Spawns what is due, then advances the game by one step.
+    // The setup's first round.
+    int32_t GetStartRound() const { return m_StartRound; }
+
+    // Starts round n: its waves release puffets from the next step on.
+    void StartRound(int32_t round);
+    // Whether the round has released every puffet and none is left in play.
+    bool IsRoundOver() const;
+    // What the game screen does when a round is over: the round stops running and its end is
+    // announced.
+    void EndRound();
+    // Advances the game by one step.
     void Step();
     // Damage with no damage type (no immunity applies) to the puffet furthest along; false
     // when there is none.
@@ -78,21 +91,15 @@ public:
 
     void HandleEvent(CPuffetEscapedEvent* event) override;
     void HandleEvent(CPuffetPoppedEvent* event) override;
+    void HandleEvent(CPuffetSpawnedEvent* event) override;
 
 private:
-    struct SPendingSpawn
-    {
-        double Time;
-        uint32_t PuffetType;
-        bool Camo;
-        bool Regrow;
-    };
-
-    bool LoadPath(const std::string& map);
+    bool IsOnTrackList(const std::string& map) const;
+    bool LoadPaths(const std::string& map, uint32_t seed);
     bool LoadRules(const std::vector<std::string>& modes);
-    void ReadStartingValues(const std::vector<std::string>& modes);
-    void SpawnDue();
-    void Spawn(const SPendingSpawn& spawn);
+    void StartGame(const SSimulationSetup& setup);
+    // The waves as a one-round file that defines the start round.
+    void UseWaveRoundFile(const std::vector<SWaveSpec>& waves);
     // Cash of one pop worth value under the rules of the current round.
     void PayCash(float value);
 
@@ -101,9 +108,7 @@ private:
     std::unique_ptr<CGameSystemPointers> m_pRegistry;
     std::unique_ptr<CGameRules> m_pRules;
     std::unique_ptr<CGameProfile> m_pGame;
-    CSparseGraph m_Graph;
-    std::unique_ptr<CPath> m_pPath;
-    std::vector<SPendingSpawn> m_Pending; // by time, then by order of adding
+    int32_t m_StartRound = 1;
     uint64_t m_Steps = 0;
     SSimulationTally m_Tally;
 };

@@ -50,6 +50,79 @@ void PrintSecond(std::FILE* out, const CGameSimulation& game)
                  game.LivePuffets(), tally.Spawned, tally.Pops, tally.Escaped, game.GetGame().m_Health,
                  std::floor(game.GetGame().m_Cash));
 }
+// "A-B" with 0 <= A <= B.
+bool ParseRoundRange(const std::string& text, int32_t& first, int32_t& last)
+{
+    const size_t dash = text.find('-');
+    return dash != std::string::npos && ParseNumber(text.substr(0, dash), first) &&
+           ParseNumber(text.substr(dash + 1), last) && first >= 0 && first <= last;
+}
+
+// A round that has not ended after an hour of game time is given up.
+constexpr uint64_t MaxRoundSteps = 3600 * 60;
+
+// Steps the game once, after the hits on the first puffet that fall before the step's end.
+class CSkySimRun
+{
+public:
+    CSkySimRun(CGameSimulation& game, const SSkySimOptions& options, std::FILE* out)
+        : m_Game(game), m_Options(options), m_Out(out)
+    {
+    }
+
+    void Step()
+    {
+        const double stepEnd = m_Game.GetTime() + CGameSimulation::StepSeconds;
+        for (;
+             m_Options.PopEvery > 0 && static_cast<double>(m_Hits + 1) * m_Options.PopEvery <= stepEnd + 1e-9;
+             ++m_Hits)
+            m_Game.DamageFirst(1.0f);
+        m_Game.Step();
+        const std::vector<double>& escapes = m_Game.GetTally().EscapeTimes;
+        for (; m_EscapesShown < escapes.size(); ++m_EscapesShown)
+            std::fprintf(m_Out, "ESCAPE t=%.2f\n", escapes[m_EscapesShown]);
+    }
+
+private:
+    CGameSimulation& m_Game;
+    const SSkySimOptions& m_Options;
+    std::FILE* m_Out;
+    uint64_t m_Hits = 0;
+    size_t m_EscapesShown = 0;
+};
+
+void PlayRounds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out)
+{
+    for (int32_t round = options.FirstRound; round <= options.LastRound; ++round)
+    {
+        const SSimulationTally before = game.GetTally();
+        game.StartRound(round);
+        const uint64_t start = game.GetSteps();
+        while (!game.IsRoundOver() && game.GetSteps() - start < MaxRoundSteps)
+            run.Step();
+        if (!game.IsRoundOver())
+            std::fprintf(stderr, "skysim: round %d did not end within an hour of game time\n", round);
+        game.EndRound();
+        const SSimulationTally& after = game.GetTally();
+        std::fprintf(out, "ROUND %d spawned=%u escaped=%u lives_lost=%d lives=%d\n", round,
+                     after.Spawned - before.Spawned, after.Escaped - before.Escaped,
+                     after.LivesLost - before.LivesLost, game.GetGame().m_Health);
+    }
+}
+
+void PlaySeconds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out)
+{
+    game.StartRound(game.GetStartRound());
+    const auto steps = static_cast<uint64_t>(std::llround(options.Seconds / CGameSimulation::StepSeconds));
+    const auto perSecond = static_cast<uint64_t>(std::llround(1.0 / CGameSimulation::StepSeconds));
+    while (game.GetSteps() < steps)
+    {
+        run.Step();
+        if (game.GetSteps() % perSecond == 0)
+            PrintSecond(out, game);
+    }
+}
+
 } // namespace
 
 bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOptions& options,
@@ -62,7 +135,9 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
         {"--modes",
          [&](const std::string& v) { return options.Modes = SplitList(v), !options.Modes.empty(); }},
         {"--wave", [&](const std::string& v) { return options.Waves = v, true; }},
-        {"--round", [&](const std::string& v) { return ParseNumber(v, options.Round); }},
+        {"--round", [&](const std::string& v) { return ParseNumber(v, options.Round) && options.Round > 0; }},
+        {"--rounds",
+         [&](const std::string& v) { return ParseRoundRange(v, options.FirstRound, options.LastRound); }},
         {"--pop-every",
          [&](const std::string& v) { return ParseNumber(v, options.PopEvery) && options.PopEvery >= 0; }},
         {"--seconds",
@@ -94,31 +169,19 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
     files.SetAssetRoot(options.AssetRoot);
     MountDataArchive(files);
     CGameSimulation game(&files);
-    if (!game.Setup({options.Map, options.Modes, options.Difficulty, options.Round, options.Seed}))
+    SSimulationSetup setup{options.Map, options.Modes, options.Difficulty, options.Round, options.Seed, {}};
+    if (waves)
+        setup.Waves = *waves;
+    if (!game.Setup(setup))
     {
         std::fprintf(stderr, "skysim: the game could not be set up (see the log)\n");
         return 1;
     }
-    if (waves)
-        game.AddWaves(*waves);
-    const auto steps = static_cast<uint64_t>(std::llround(options.Seconds / CGameSimulation::StepSeconds));
-    const auto perSecond = static_cast<uint64_t>(std::llround(1.0 / CGameSimulation::StepSeconds));
-    uint64_t hits = 0;
-    size_t escapesShown = 0;
-    while (game.GetSteps() < steps)
-    {
-        // Hits fall at every multiple of the interval that this step reaches.
-        const double stepEnd = game.GetTime() + CGameSimulation::StepSeconds;
-        for (; options.PopEvery > 0 && static_cast<double>(hits + 1) * options.PopEvery <= stepEnd + 1e-9;
-             ++hits)
-            game.DamageFirst(1.0f);
-        game.Step();
-        const std::vector<double>& escapes = game.GetTally().EscapeTimes;
-        for (; escapesShown < escapes.size(); ++escapesShown)
-            std::fprintf(out, "ESCAPE t=%.2f\n", escapes[escapesShown]);
-        if (game.GetSteps() % perSecond == 0)
-            PrintSecond(out, game);
-    }
+    CSkySimRun run(game, options, out);
+    if (options.LastRound >= options.FirstRound)
+        PlayRounds(game, run, options, out);
+    else
+        PlaySeconds(game, run, options, out);
     const SSimulationTally& tally = game.GetTally();
     std::fprintf(out, "END spawned=%u pops=%u escaped=%u lives_lost=%d cash=%.0f hash=%016" PRIx64 "\n",
                  tally.Spawned, tally.Pops, tally.Escaped, tally.LivesLost, std::floor(game.GetGame().m_Cash),

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-// skysim plays waves of puffets on a map without a screen and prints what happens: a line per
-// second, "ESCAPE t=<seconds>" per escape and a closing "END" line with the state hash.
+// skysim plays a game's rounds on a map without a screen and prints what happens. With
+// --rounds A-B it plays round A and each next one once the last has released every puffet and
+// none is left, printing "ROUND n spawned= escaped= lives_lost= lives=" for each; otherwise it
+// plays the start round (or the --wave round) for --seconds, printing a line per second and
+// "ESCAPE t=<seconds>" per escape. A closing "END" line carries the totals and the state hash.
 struct SSkySimOptions
 {
     std::string AssetRoot;
@@ -14,8 +17,10 @@ struct SSkySimOptions
     std::string Difficulty = "Medium";
     std::vector<std::string> Modes; // replaces the difficulty's list when given
     std::string Waves;
-    int32_t Round = 1;
-    double PopEvery = 0.0; // seconds between single hits on the first puffet; 0: none
+    int32_t Round = 0; // 0: the setup's start round
+    int32_t FirstRound = 0;
+    int32_t LastRound = -1; // below FirstRound: no --rounds, play for Seconds
+    double PopEvery = 0.0;  // seconds between single hits on the first puffet; 0: none
     double Seconds = 60.0;
     uint32_t Seed = 1;
 };

@@ -21,9 +21,11 @@ SRun Play(const std::string& waves, uint32_t steps, uint32_t hitSteps)
     CLinuxFileIO files;
     files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
     CGameSimulation game(&files);
-    EXPECT_TRUE(game.Setup({}));
     std::string error;
-    game.AddWaves(*ParseWaves(waves, error));
+    SSimulationSetup setup;
+    setup.Waves = *ParseWaves(waves, error);
+    EXPECT_TRUE(game.Setup(setup));
+    game.StartRound(game.GetStartRound());
     for (uint32_t step = 1; step <= steps; ++step)
     {
         if (hitSteps && step % hitSteps == 0)
