@@ -64,7 +64,6 @@ public:
 
     // Restarts the generator from a game's seed.
     void SetSeed(uint32_t seed);
-    int32_t GetRandomSeed() const { return m_RandomSeed; }
     // Forgets the files read, so each is read again when next asked for.
     void ClearCache();
 

@@ -25,9 +25,6 @@ public:
     // Nothing without a game.
     void Apply() override;
 
-    uint64_t GetTowerType() const { return m_TowerType; }
-    uint32_t GetCount() const { return m_Count; }
-
 private:
     CGameSystemPointers* m_pSystemPointers;
     uint64_t m_TowerType;

@@ -60,11 +60,12 @@ public:
     void ApplyPeriodicBonuses(uint32_t round);
     // Stores a bonus given every period rounds, replacing (and deleting) one of the same period.
     void SetPeriodicBonus(uint32_t period, std::unique_ptr<CRoundBonus> bonus);
-    // Stores a bonus given at one round, replacing one stored there.
+    // Stores a bonus given at one round, replacing one stored there. ResetRoundBonuses makes
+    // these afresh.
     void SetRoundBonus(uint32_t round, std::unique_ptr<CRoundBonus> bonus);
 
     // Between games: no round, no round files, not running, round 0, no periodic bonuses. The
-    // bonuses of given rounds stay until they are set up again.
+    // bonuses of given rounds stay until ResetRoundBonuses.
     void Reset();
 
     // The round factory's index for a round number: "RoundStep" × (round − 1) + 1, truncated.

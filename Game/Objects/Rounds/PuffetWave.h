@@ -21,7 +21,6 @@ public:
     void SpawnPuffet();
 
     const SWaveInfo& GetInfo() const { return m_Info; }
-    uint32_t GetRemaining() const { return m_Remaining; }
     float GetInterval() const { return m_Interval; }
     bool IsExhausted() const { return m_Remaining == 0; }
 

@@ -235,13 +235,13 @@ TEST_F(RoundFactoryTest, FreeplayRoundsFromAFixedSeed)
     for (size_t i = 0; i < waves.size(); ++i)
     {
         SCOPED_TRACE(testing::Message() << "wave " << i);
-        const auto& [type, count, start, duration] = waves[i];
+        const std::string& type = std::get<0>(waves[i]);
         if (i > 0)
         {
-            EXPECT_FLOAT_EQ(start, std::get<2>(waves[i - 1]) + std::get<3>(waves[i - 1]));
+            EXPECT_FLOAT_EQ(std::get<2>(waves[i]), std::get<2>(waves[i - 1]) + std::get<3>(waves[i - 1]));
         }
         const float scale = type == "Ceramic" ? 1.0f / 3.0f : type == "DADE" ? 4.0f : 1.0f;
-        const float interval = duration / static_cast<float>(count) / scale;
+        const float interval = at200->GetWaves()[i]->GetInterval() / scale;
         EXPECT_GE(interval, 0.2f - 1e-6f);
         EXPECT_LE(interval, 0.4f);
     }
