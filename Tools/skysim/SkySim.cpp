@@ -65,8 +65,9 @@ constexpr uint64_t MaxRoundSteps = 3600 * 60;
 class CSkySimRun
 {
 public:
+    // Escapes are shown as they happen in a timed run; a run of rounds sums them per round.
     CSkySimRun(CGameSimulation& game, const SSkySimOptions& options, std::FILE* out)
-        : m_Game(game), m_Options(options), m_Out(out)
+        : m_Game(game), m_Options(options), m_Out(options.LastRound < options.FirstRound ? out : nullptr)
     {
     }
 
@@ -79,14 +80,14 @@ public:
             m_Game.DamageFirst(1.0f);
         m_Game.Step();
         const std::vector<double>& escapes = m_Game.GetTally().EscapeTimes;
-        for (; m_EscapesShown < escapes.size(); ++m_EscapesShown)
+        for (; m_Out && m_EscapesShown < escapes.size(); ++m_EscapesShown)
             std::fprintf(m_Out, "ESCAPE t=%.2f\n", escapes[m_EscapesShown]);
     }
 
 private:
     CGameSimulation& m_Game;
     const SSkySimOptions& m_Options;
-    std::FILE* m_Out;
+    std::FILE* m_Out; // null: escapes are not shown
     uint64_t m_Hits = 0;
     size_t m_EscapesShown = 0;
 };

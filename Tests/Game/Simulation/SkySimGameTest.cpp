@@ -1,9 +1,11 @@
 #include "Support/TempFolder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace
@@ -23,6 +25,16 @@ std::vector<std::string> RunSkySim(const std::string& arguments,
         lines.emplace_back(line);
     EXPECT_EQ(pclose(pipe), 0) << command;
     return lines;
+}
+
+// The "ROUND" lines of a run.
+std::vector<std::string> RoundLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> rounds;
+    for (const std::string& line : lines)
+        if (line.rfind("ROUND ", 0) == 0)
+            rounds.push_back(line);
+    return rounds;
 }
 
 double FirstEscape(const std::vector<std::string>& lines)
@@ -69,4 +81,29 @@ TEST(SkySimGameTest, HitsPopWholeCeramicTrees)
     const std::vector<std::string> lines = RunSkySim(arguments);
     EXPECT_TRUE(EndsWith(lines, "pops=214 escaped=0 ")) << (lines.empty() ? "" : lines.back());
     EXPECT_EQ(RunSkySim(arguments), lines);
+}
+
+TEST(SkySimGameTest, RoundsComeFromTheSetupsRoundFileAndEndWhenTheTrackIsClear)
+{
+    EXPECT_EQ(RoundLines(RunSkySim("--map zedezo_lane --difficulty Easy --rounds 1-3")),
+              (std::vector<std::string>{"ROUND 1 spawned=18 escaped=18 lives_lost=18 lives=132\n",
+                                        "ROUND 2 spawned=27 escaped=27 lives_lost=27 lives=105\n",
+                                        "ROUND 3 spawned=26 escaped=26 lives_lost=32 lives=73\n"}));
+    EXPECT_EQ(RoundLines(RunSkySim("--map z_factor --rounds 1-1")),
+              (std::vector<std::string>{"ROUND 1 spawned=18 escaped=18 lives_lost=18 lives=82\n"}));
+}
+
+TEST(SkySimGameTest, FreeplayRoundsFollowTheGamesSeed)
+{
+    const std::vector<std::string> seven = RoundLines(RunSkySim("--rounds 95-96 --seed 7"));
+    ASSERT_EQ(seven.size(), 2u);
+    EXPECT_EQ(RoundLines(RunSkySim("--rounds 95-96 --seed 7")), seven);
+    EXPECT_NE(RoundLines(RunSkySim("--rounds 95-96 --seed 8")), seven);
+}
+
+TEST(SkySimGameTest, MapsOffTheTrackListAreRefused)
+{
+    const std::string command = std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT +
+                                " --map twin_brook --rounds 1-1 >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
 }
