@@ -98,6 +98,8 @@ void CheckRow(const mValue& row, size_t index, const fs::path& root, const STrac
     std::error_code error;
     if (!fs::is_regular_file(root / "Assets/JSON/GameModeDefinitions/Maps" / (id + ".mode"), error))
         report.Add(where + "\"" + id + "\" has no GameModeDefinitions/Maps/" + id + ".mode");
+    if (!fs::is_directory(root / "Assets/JSON/LevelDefinitions" / id, error))
+        report.Add(where + "\"" + id + "\" has no map folder LevelDefinitions/" + id + "/");
 }
 } // namespace
 
