@@ -50,9 +50,9 @@ public:
     bool HasTrack(const std::string& id) const;
 
     std::vector<std::pair<std::string, STrack>> Tracks; // (ID, track) in file order
-    std::pair<float, float> Size{0.0f, 0.0f};            // a track picture's width, height
-    std::vector<CRGBA> DifficultyColours;                // by difficulty group
-    std::vector<std::string> DifficultyDescriptions;     // by difficulty group
+    std::pair<float, float> Size{0.0f, 0.0f};           // a track picture's width, height
+    std::vector<CRGBA> DifficultyColours;               // by difficulty group
+    std::vector<std::string> DifficultyDescriptions;    // by difficulty group
 
 private:
     void ReadSize(const json_spirit::mObject& file);

@@ -33,8 +33,8 @@ std::vector<std::string> NamedRoundFiles(const fs::path& modeFile)
     if (!json_spirit::read(ToolFiles::ReadAll(modeFile), root) || root.type() != json_spirit::obj_type)
         return names;
     const mValue* setup = Find(root.get_obj(), "Setup");
-    const mValue* files = setup && setup->type() == json_spirit::obj_type ? Find(setup->get_obj(), "RoundFiles")
-                                                                           : nullptr;
+    const mValue* files =
+        setup && setup->type() == json_spirit::obj_type ? Find(setup->get_obj(), "RoundFiles") : nullptr;
     if (files && IsArray(*files))
         for (const mValue& name : files->get_array())
             if (IsString(name))
@@ -96,7 +96,8 @@ std::set<int64_t> CheckRoundFile(const fs::path& file, const SRoundReport& repor
         const mValue* number = Find(object, "Round");
         if (number && !IsInteger(*number))
             report.Add(where + "\"Round\" must be an integer");
-        const int64_t index = number && IsInteger(*number) && number->get_int64() >= 0 ? number->get_int64() : length;
+        const int64_t index =
+            number && IsInteger(*number) && number->get_int64() >= 0 ? number->get_int64() : length;
         length = std::max(length, index + 1);
         if (const mValue* hint = Find(object, "Hint"); !hint || !IsString(*hint))
             report.Add(where + "\"Hint\" must be a text (it may be empty)");
@@ -138,8 +139,8 @@ void CheckRoundFiles(const fs::path& root, std::vector<SLintIssue>& issues)
         if (fs::is_regular_file(folder / name, error))
             files.insert(name);
         else
-            issues.push_back({std::string(RoundModeFolder) + mode, "names the round file \"" + name +
-                                                                      "\", which does not exist"});
+            issues.push_back({std::string(RoundModeFolder) + mode,
+                              "names the round file \"" + name + "\", which does not exist"});
     }
     std::map<std::string, std::set<int64_t>> defined;
     for (const std::string& name : files)

@@ -70,7 +70,8 @@ void CheckHeader(const mObject& list, const STrackReport& report)
                 good = IsNumber(colour.get_array()[c]) && colour.get_array()[c].get_real() >= 0.0 &&
                        colour.get_array()[c].get_real() < 256.0;
             if (!good)
-                report.Add("a difficulty colour must hold three numbers 0-255: " + json_spirit::write(colour));
+                report.Add("a difficulty colour must hold three numbers 0-255: " +
+                           json_spirit::write(colour));
         }
     const mValue* descriptions = Find(list, "DifficultyDescriptions");
     bool texts = descriptions && IsArray(*descriptions);
@@ -98,6 +99,8 @@ void CheckRow(const mValue& row, size_t index, const fs::path& root, const STrac
     std::error_code error;
     if (!fs::is_regular_file(root / "Assets/JSON/GameModeDefinitions/Maps" / (id + ".mode"), error))
         report.Add(where + "\"" + id + "\" has no GameModeDefinitions/Maps/" + id + ".mode");
+    if (!fs::is_directory(root / "Assets/JSON/LevelDefinitions" / id, error))
+        report.Add(where + "\"" + id + "\" has no map folder LevelDefinitions/" + id + "/");
 }
 } // namespace
 
@@ -116,7 +119,8 @@ void CheckTrackLists(const fs::path& root, std::vector<SLintIssue>& issues)
             continue;
         }
         mValue value;
-        if (!json_spirit::read(ToolFiles::ReadAll(root / relative), value) || value.type() != json_spirit::obj_type)
+        if (!json_spirit::read(ToolFiles::ReadAll(root / relative), value) ||
+            value.type() != json_spirit::obj_type)
         {
             report.Add("not a JSON object");
             continue;

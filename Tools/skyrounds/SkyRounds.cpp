@@ -109,6 +109,7 @@ std::vector<CSkyRounds::SRound> CSkyRounds::Parse(const std::string& text, std::
     {
         SRound zero = rounds.at(1);
         zero.Round = 0;
+        zero.Strength.reset(); // checked once, as round 1
         rounds.emplace(0, zero);
     }
     std::vector<SRound> result;
@@ -143,7 +144,8 @@ void CSkyRounds::CheckStrengths(const std::vector<SRound>& rounds, const std::ma
     {
         if (!round.Strength)
             continue;
-        const std::string where = "line " + std::to_string(round.Line) + ": round " + std::to_string(round.Round);
+        const std::string where =
+            "line " + std::to_string(round.Line) + ": round " + std::to_string(round.Round);
         uint64_t total = 0;
         bool known = true;
         for (const SWaveSpec& wave : round.Waves)
@@ -176,7 +178,8 @@ std::map<uint32_t, uint64_t> CSkyRounds::ReadPuffetStrengths(const fs::path& fol
         mValue value;
         const mValue* type = nullptr;
         const mValue* rpe = nullptr;
-        if (json_spirit::read(ToolFiles::ReadAll(entry.path()), value) && value.type() == json_spirit::obj_type)
+        if (json_spirit::read(ToolFiles::ReadAll(entry.path()), value) &&
+            value.type() == json_spirit::obj_type)
         {
             const mObject& object = value.get_obj();
             type = object.contains("Type") ? &object.at("Type") : nullptr;
@@ -196,8 +199,8 @@ std::map<uint32_t, uint64_t> CSkyRounds::ReadPuffetStrengths(const fs::path& fol
     return strengths;
 }
 
-bool CSkyRounds::BuildAll(const fs::path& sourceFolder, const fs::path& assetRoot, const fs::path& puffetFolder,
-                          std::vector<std::string>& errors)
+bool CSkyRounds::BuildAll(const fs::path& sourceFolder, const fs::path& assetRoot,
+                          const fs::path& puffetFolder, std::vector<std::string>& errors)
 {
     std::error_code error;
     std::vector<fs::path> sources;

@@ -16,7 +16,9 @@ int main(int argc, char** argv)
     }
     if (argc - first != 2)
     {
-        std::fprintf(stderr, "usage: skyrounds [--puffets <puffet definitions folder>] <rounds folder> <asset root>\n");
+        std::fprintf(
+            stderr,
+            "usage: skyrounds [--puffets <puffet definitions folder>] <rounds folder> <asset root>\n");
         return 2;
     }
     std::vector<std::string> errors;
