@@ -150,7 +150,10 @@ void CGameSimulation::StartGame(const SSimulationSetup& setup)
             rounds.AddRoundFile(file);
     else
         UseWaveRoundFile(setup.Waves);
+    // As when a saved game resumes: the round before the first is set and announced, so the
+    // map's path modifiers pick the first round's entrances.
     rounds.SetRoundNumber(m_StartRound - 1);
+    m_Events.SendEvent(new CRoundSetEvent(m_StartRound - 1));
 }
 
 void CGameSimulation::UseWaveRoundFile(const std::vector<SWaveSpec>& waves)

@@ -45,19 +45,8 @@ TEST(MapCheck, DescribesTheTestPacksMap)
     EXPECT_EQ(text, "cannot load Assets/JSON/LevelDefinitions/NoSuchMap/NoSuchMap.path\n");
 }
 
-TEST(MapCheck, FollowsFirstLinksAndDrawsByMajority)
+TEST(MapCheck, DrawsTheMaskByMajority)
 {
-    CSparseGraph graph;
-    for (int i = 0; i < 4; ++i)
-        graph.AddNode(SGraphNode{{{0, 0}}, {}, 0, 1.0f});
-    graph.AddLink(0, 1, 1, 1);
-    graph.AddLink(1, 0, 1, 1); // back to the route: passed over
-    graph.AddLink(1, 2, 1, 1);
-    graph.AddLink(2, 2, 1, 1); // the first link loops: the route ends here
-    graph.AddLink(2, 3, 1, 1);
-    EXPECT_EQ(CSparseGraphHelper::FollowFirstLinks(graph, 0), (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(CSparseGraphHelper::FollowFirstLinks(graph, 3), (std::vector<uint32_t>{3}));
-
     CMapMask mask;
     const std::vector<uint8_t> file = CMapMaskHelper::Encode(
         4, 2, {MAP_MASK_TRACK, 0, MAP_MASK_WATER, MAP_MASK_WATER, 0, 0, MAP_MASK_BLOCKED, 0});

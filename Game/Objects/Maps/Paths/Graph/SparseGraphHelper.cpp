@@ -98,26 +98,3 @@ bool CSparseGraphHelper::Load(CJSONWrapper& json, const std::string& path, CSpar
 {
     return LoadFromObject(json.ReadObject(path, false), graph, offset, reverse);
 }
-
-std::vector<uint32_t> CSparseGraphHelper::FollowFirstLinks(const CSparseGraph& graph, uint32_t start)
-{
-    std::vector<uint32_t> route{start};
-    for (;;)
-    {
-        const int node = static_cast<int>(route.back());
-        const uint32_t count = graph.GetNodeLinkCount(node);
-        if (count == 0 || graph.GetLink(node, 0).end == node)
-            return route;
-        uint32_t next = route.back();
-        for (uint32_t i = 0; i < count && next == route.back(); ++i)
-        {
-            const SGraphLink& link = graph.GetLink(node, static_cast<int>(i));
-            const uint32_t end = static_cast<uint32_t>(link.end);
-            if ((link.flags & GRAPH_LINK_FOLLOW) && std::find(route.begin(), route.end(), end) == route.end())
-                next = end;
-        }
-        if (next == route.back())
-            return route;
-        route.push_back(next);
-    }
-}

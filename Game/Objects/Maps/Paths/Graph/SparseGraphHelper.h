@@ -27,8 +27,4 @@ public:
     // Throw std::runtime_error for a value of the wrong type.
     static void JSONToNode(const json_spirit::mObject& object, SGraphNode& node);
     static void JSONToLink(const json_spirit::mObject& object, SGraphLink& link);
-
-    // The route puffets take from a start node: the first followable link of each node, until a
-    // node without links, one whose first link loops to itself, or one already on the route.
-    static std::vector<uint32_t> FollowFirstLinks(const CSparseGraph& graph, uint32_t start);
 };
