@@ -53,8 +53,8 @@ struct SStatReads
 
 SStatReads ReadThrough(const ITowerStatModifier& modifier, float base)
 {
-    return {modifier.ModifyTargetRange(base),   modifier.ModifyCooldown(base),    modifier.ModifyFireDelay(base),
-            modifier.ModifyPoppingPower(base), modifier.ModifyDamage(base), modifier.CanTargetCamo(false)};
+    return {modifier.ModifyTargetRange(base),  modifier.ModifyCooldown(base), modifier.ModifyFireDelay(base),
+            modifier.ModifyPoppingPower(base), modifier.ModifyDamage(base),   modifier.CanTargetCamo(false)};
 }
 
 void BM_ModifierStackReads(benchmark::State& state)

@@ -48,5 +48,6 @@ public:
     // throws JSON_PropertyException, the keys before it kept. Display sprites load through the
     // texture manager when one is given; source names the definition in log lines.
     static void ReadStatModifier(const json_spirit::mObject& object, CTowerStatModifier& modifier,
-                                 CTargetingFilter* filter, CTextureManager* textures, std::string_view source);
+                                 CTargetingFilter* filter, CTextureManager* textures,
+                                 std::string_view source);
 };

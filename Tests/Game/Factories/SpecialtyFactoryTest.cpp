@@ -45,7 +45,8 @@ TEST_F(SpecialtyFactoryFixture, TiersAreKeptInKeyOrderWhateverTheirNames)
     };
     const Case cases[] = {
         {R"("X": {"Text": "x"})", {"x"}},
-        {R"("X": {"Text": "x"}, "III": {"Text": "c"}, "I": {"Text": "a"}, "V": {"Text": "ignored"})", {"a", "c", "x"}},
+        {R"("X": {"Text": "x"}, "III": {"Text": "c"}, "I": {"Text": "a"}, "V": {"Text": "ignored"})",
+         {"a", "c", "x"}},
         {R"("I": {"Text": "a"}, "II": {"ReplacesPreviousTier": true}, "X": {"Text": "x"})", {"a"}},
     };
     for (const Case& c : cases)
@@ -105,11 +106,14 @@ TEST_F(SpecialtyFactoryFixture, AMissingRequiredKeyStopsReadingAndDropsTheUnfini
     };
     const Case cases[] = {
         {R"("I": {"Text": "a"}, "II": {"Text": "b", "TowerModifiers": [{"WeaponSlotIndex": 1}]}, "X": {"Text": "x"})",
-         {"a"}, "Period"},
+         {"a"},
+         "Period"},
         {R"("I": {"Text": "a", "InventoryBonuses": [{"ApplyOn": ["EveryNthRound"], "TowerType": "TackTower", "TowerCount": 1}]})",
-         {}, "RoundPeriod"},
+         {},
+         "RoundPeriod"},
         {R"("I": {"Text": "a"}, "II": {"Text": "b", "InventoryBonuses": [{"ApplyOn": ["GameStart"], "TowerType": "TackTower"}]})",
-         {"a"}, "TowerCount"},
+         {"a"},
+         "TowerCount"},
     };
     for (const Case& c : cases)
     {

@@ -1,7 +1,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
-#include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/TargetingFilter.h"
+#include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Support/LogCapture.h"
 #include "Support/TestJson.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -37,16 +37,18 @@ TEST(StatModifierReaderTest, StatArraysFillTheirOwnStatOnly)
                 {{eTowerStat::TargetRange, {1.0f, 104.0f}}});
     ExpectStats(ReadModifierText(R"({"Modifier": {"Cost": [0.9, 0], "Damage": [1, 1]}})"),
                 {{eTowerStat::Cost, {0.9f, 0.0f}}, {eTowerStat::Damage, {1.0f, 1.0f}}});
-    ExpectStats(ReadModifierText(R"({"Modifier": {"Cooldown": [0.5, 0], "PlacementRect": [[0, 0], [40, 20]]}})"),
-                {{eTowerStat::Cooldown, {0.5f, 0.0f}},
-                 {eTowerStat::PlacementWidth, {0.0f, 0.0f}},
-                 {eTowerStat::PlacementHeight, {40.0f, 20.0f}}});
+    ExpectStats(
+        ReadModifierText(R"({"Modifier": {"Cooldown": [0.5, 0], "PlacementRect": [[0, 0], [40, 20]]}})"),
+        {{eTowerStat::Cooldown, {0.5f, 0.0f}},
+         {eTowerStat::PlacementWidth, {0.0f, 0.0f}},
+         {eTowerStat::PlacementHeight, {40.0f, 20.0f}}});
     EXPECT_EQ(ReadModifierText(R"({"Modifier": {"DoublePierceChance": [0.25]}})").DoublePierceChance, 0.25f);
 }
 
 TEST(StatModifierReaderTest, ShortOrMistypedStatArraysAreLoggedAndLeftNeutral)
 {
-    const char* cases[] = {R"({"Modifier": {"Cooldown": [0.5]}})", R"({"Modifier": {"Cooldown": [0.5, "x"]}})",
+    const char* cases[] = {R"({"Modifier": {"Cooldown": [0.5]}})",
+                           R"({"Modifier": {"Cooldown": [0.5, "x"]}})",
                            R"({"Modifier": {"DoublePierceChance": []}})"};
     for (const char* text : cases)
     {
@@ -105,7 +107,8 @@ TEST(StatModifierReaderTest, AShortListElementStopsTheReadWithTheKeysBeforeKept)
                      modifier, nullptr, nullptr, "test.json"),
                  JSON_PropertyException);
     EXPECT_EQ(modifier.Stat(eTowerStat::Cost), (SStatPair{2.0f, 0.0f}));
-    EXPECT_THROW(ReadModifierText(R"({"Modifier": {"PlacementRect": [[0, 0], [40]]}})"), JSON_PropertyException);
+    EXPECT_THROW(ReadModifierText(R"({"Modifier": {"PlacementRect": [[0, 0], [40]]}})"),
+                 JSON_PropertyException);
 }
 
 TEST(StatModifierReaderTest, TheFilterIsReadOnlyWhenTheCallerGivesOne)

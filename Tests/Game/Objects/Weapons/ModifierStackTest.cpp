@@ -1,5 +1,5 @@
-#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
+#include "Game/Objects/Towers/BaseTower.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,7 @@ TEST(ModifierStackTest, SwitchesEachModifierDecidesOnTheAnswerBefore)
     CModifierStack stack;
     stack.AddModifier(disables, 0);
     stack.AddModifier(enables, 0);
-    EXPECT_TRUE(stack.IsSubtaskEnabled(false, 0, {9, {2}})); // the weapon type takes no part
+    EXPECT_TRUE(stack.IsSubtaskEnabled(false, 0, {9, {2}}));  // the weapon type takes no part
     EXPECT_FALSE(stack.IsSubtaskEnabled(false, 1, {0, {2}})); // another slot's child
 
     CTowerStatModifier slotOff;
@@ -172,7 +172,7 @@ TEST(ModifierStackTest, SwitchesEachModifierDecidesOnTheAnswerBefore)
     CModifierStack slots;
     slots.AddModifier(slotOff, 0);
     slots.AddModifier(slotOn, 0);
-    EXPECT_TRUE(slots.IsSlotEnabled(false, 1, true)); // disable then enable: enabled
+    EXPECT_TRUE(slots.IsSlotEnabled(false, 1, true));  // disable then enable: enabled
     EXPECT_FALSE(slots.IsSlotEnabled(true, 1, false)); // no weapon in the slot
     EXPECT_TRUE(slots.IsSlotEnabled(true, 2, true));
 }

@@ -26,7 +26,10 @@ struct TaskJournal
 class CRecordingTask : public CWeaponTask
 {
 public:
-    CRecordingTask(TaskJournal* journal, std::string name) : CWeaponTask(nullptr), Journal(journal), Name(std::move(name)) {}
+    CRecordingTask(TaskJournal* journal, std::string name)
+        : CWeaponTask(nullptr), Journal(journal), Name(std::move(name))
+    {
+    }
     // As a registered kind: made by the registry, journal-less.
     explicit CRecordingTask(CWeaponFactory* factory) : CWeaponTask(factory) {}
     CRecordingTask(const CRecordingTask&) = default;

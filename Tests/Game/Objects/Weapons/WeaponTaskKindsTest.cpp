@@ -27,7 +27,8 @@ TEST(WeaponTaskKindsTest, ATypeWithoutAKindMakesNoTaskAndLogsOncePerDefinition)
     EXPECT_EQ(kinds.MakeTask(TaskType::FireTaskAtLocation, {}, second), nullptr);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("First.weapon: no task kind for type 29 (FireTaskAtLocation)"), std::string::npos);
+    EXPECT_NE(lines[0].find("First.weapon: no task kind for type 29 (FireTaskAtLocation)"),
+              std::string::npos);
     EXPECT_NE(lines[2].find("Second.weapon"), std::string::npos);
 }
 

@@ -1,10 +1,10 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Objects/Puffets/PuffetWorld.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/SubtaskOverrides.h"
-#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
 #include "RecordingTask.h"
-#include "Game/Objects/Puffets/PuffetWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +30,16 @@ class CLineMovement : public CWeaponTaskMovement
 {
 public:
     CLineMovement() : CWeaponTaskMovement(MovementType::Forward) {}
-    std::unique_ptr<CWeaponTaskMovement> Clone() const override { return std::make_unique<CLineMovement>(*this); }
+    std::unique_ptr<CWeaponTaskMovement> Clone() const override
+    {
+        return std::make_unique<CLineMovement>(*this);
+    }
     float Speed = 3.0f;
 };
 
 struct TaskManagerFixture : testing::Test
 {
-    CRecordingTask* Make(const std::string& name)
-    {
-        return new CRecordingTask(&journal, name);
-    }
+    CRecordingTask* Make(const std::string& name) { return new CRecordingTask(&journal, name); }
     CRecordingTask* AddNew(const std::string& name)
     {
         CRecordingTask* task = Make(name);
@@ -56,7 +56,8 @@ TEST_F(TaskManagerFixture, TasksAddedDuringAPassRunFromTheNextPassAtTheEnd)
 {
     CRecordingTask* first = AddNew("a");
     AddNew("b");
-    first->OnProcess = [this](CRecordingTask& self) {
+    first->OnProcess = [this](CRecordingTask& self)
+    {
         manager.Add(Make("late"));
         self.OnProcess = nullptr;
     };
@@ -97,7 +98,8 @@ TEST_F(TaskManagerFixture, RemoveDuringAPassTerminatesAndOutsideReturnsOwnership
 {
     CRecordingTask* inPass = AddNew("inPass");
     CRecordingTask* remover = AddNew("remover");
-    remover->OnProcess = [this, inPass](CRecordingTask& self) {
+    remover->OnProcess = [this, inPass](CRecordingTask& self)
+    {
         manager.Remove(inPass);
         self.OnProcess = nullptr;
     };
@@ -233,8 +235,11 @@ TEST(SubtaskOverridesTest, ModifiersSwitchOnlyTheFirstTwentyChildren)
         bool modifierEnables; // otherwise it disables
         bool passes;
     };
-    const Case cases[] = {{1, true, true, true}, {2, false, false, false}, {19, true, true, true},
-                          {20, true, true, false}, {21, false, false, true}};
+    const Case cases[] = {{1, true, true, true},
+                          {2, false, false, false},
+                          {19, true, true, true},
+                          {20, true, true, false},
+                          {21, false, false, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.child);
@@ -265,9 +270,10 @@ TEST_F(ReleaseDeadTargetsTest, TargetsThatLeftPlayAreClearedLiveOnesKept)
         void (*leave)(CPuffet&);
         bool cleared;
     };
-    const Case cases[] = {{"popped", [](CPuffet& p) { p.Popped = true; }, true},
-                          {"replaced", [](CPuffet& p) { p.UpgradeToType = static_cast<uint32_t>(PuffetType::Blue); }, true},
-                          {"live", [](CPuffet&) {}, false}};
+    const Case cases[] = {
+        {"popped", [](CPuffet& p) { p.Popped = true; }, true},
+        {"replaced", [](CPuffet& p) { p.UpgradeToType = static_cast<uint32_t>(PuffetType::Blue); }, true},
+        {"live", [](CPuffet&) {}, false}};
     std::vector<CRecordingTask*> holders;
     for (const Case& c : cases)
     {
