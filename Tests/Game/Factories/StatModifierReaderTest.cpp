@@ -2,7 +2,11 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Support/LogCapture.h"
+#include "Support/TestFileIO.h"
 #include "Support/TestJson.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
@@ -121,4 +125,21 @@ TEST(StatModifierReaderTest, TheFilterIsReadOnlyWhenTheCallerGivesOne)
               (std::vector<STargetingRule>{{1, TowerType::TestTower | TowerType::ZodaZuzeve, 0},
                                            {1, TowerType::BombTower, 1}}));
     ExpectStats(ReadModifierText(text), {{eTowerStat::Cost, {0.5f, 0.0f}}});
+}
+
+TEST(StatModifierReaderTest, DisplaysLoadFromTowerSpritesAndAMissingOneGivesNone)
+{
+    TestFileIO files;
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/TowerSprites/halo.json",
+                       R"({"stageOptions": {"Version": 1, "StageLength": 1}, "actors": [], "timelines": [], "events": []})");
+    CTextureLoader loader{files.io.get()};
+    CTextureManager textures{&loader, files.io.get()};
+    CTowerStatModifier modifier;
+    CTowerFactory::ReadStatModifier(
+        ParseJsonObject(R"({"Modifier": {"Display": "halo.json", "BaseDisplay": "missing.json"}})"), modifier,
+        nullptr, &textures, "test.json");
+    ASSERT_NE(modifier.Display, nullptr);
+    EXPECT_EQ(modifier.Display->GetCompound(), textures.GetCompoundPtr("halo.jsonAssets/JSON/TowerSprites/", false));
+    EXPECT_EQ(modifier.BaseDisplay, nullptr);
+    EXPECT_TRUE(modifier.HasDisplay(false));
 }

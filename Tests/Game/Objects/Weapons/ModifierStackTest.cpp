@@ -1,4 +1,5 @@
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Game/Objects/Towers/BaseTower.h"
 
 #include <gtest/gtest.h>
@@ -204,4 +205,23 @@ TEST(ModifierStackTest, LevelsGrowOnDemandAndClearingKeepsThem)
     EXPECT_EQ(stack.ModifyCost(100.0f), 105.0f);
     const uint32_t next = stack.AddModifier(StatModifier(eTowerStat::Cost, 1.0f, 0.0f), 0);
     EXPECT_EQ(next, kept + 1); // clearing leaves the id counter alone
+}
+
+TEST(ModifierStackTest, AttachedDisplaysAreTheTowersOwnAndOutliveRemovalInCopies)
+{
+    CBaseTower tower(0);
+    CTowerStatModifier definition;
+    definition.Display = std::make_shared<CCompoundSprite>(CVec2(0, 0), nullptr, nullptr);
+    CModifierStack stack;
+    stack.SetOwnerTower(&tower);
+    const uint32_t id = stack.AddModifier(definition, 0);
+    CCompoundSprite* instance = stack.GetDisplay(nullptr);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, definition.Display.get()); // the prototype stays the definition's
+    const CModifierStack shot = stack;             // what a task takes when its weapon fires
+    stack.RemoveModifier(0, id);
+    EXPECT_EQ(stack.GetDisplay(nullptr), nullptr);
+    ASSERT_EQ(shot.GetDisplay(nullptr), instance);
+    instance->SetXY(1.0f, 2.0f); // ASan: the copy keeps the instance alive
+    EXPECT_TRUE(shot.HasDisplay(false));
 }
