@@ -19,6 +19,9 @@ CWeaponTask::CWeaponTask(const CWeaponTask& source)
 
 CWeaponTask::~CWeaponTask()
 {
+    // Whoever deletes a task, its weapon never keeps it.
+    if (m_pWeapon)
+        m_pWeapon->ForgetLiveTask(this);
     if (m_pTower)
         m_pTower->RemoveReference();
 }

@@ -37,7 +37,6 @@ public:
     const std::vector<CWeaponTask*>& GetPending() const { return m_Pending; }
 
 private:
-    void Forget(CWeaponTask* task) const;
     void DeleteFinished();
 
     std::vector<CWeaponTask*> m_Pending;
