@@ -3,8 +3,10 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Managers/PathManager.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
 std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers& services,
@@ -14,12 +16,16 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PuffetManager = new CPuffetManager();
     if (!members.PathManager)
         members.PathManager = new CPathManager();
+    if (!members.WeaponTaskManager)
+        members.WeaponTaskManager = new CWeaponTaskManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
     if (!members.RoundFactory)
         members.RoundFactory = new CRoundFactory();
+    if (!members.SpecialtyFactory)
+        members.SpecialtyFactory = new CSpecialtyFactory();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

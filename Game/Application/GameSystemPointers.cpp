@@ -3,10 +3,12 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 
@@ -48,6 +50,8 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
 // Members of subsystems still to come are null here and join these lists with them.
 CGameSystemPointers::~CGameSystemPointers()
 {
+    // Tasks hold counted towers and read puffets: they go first.
+    DeleteMember(m_pWeaponTaskManager);
     DeleteMember(m_pPuffetManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
@@ -55,6 +59,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pTowerFactory);
     DeleteMember(m_pPuffetFactory);
     DeleteMember(m_pRoundFactory);
+    DeleteMember(m_pSpecialtyFactory);
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
@@ -74,6 +79,10 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pRoundFactory)
         m_pRoundFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->SetSystemPointers(this);
+    if (m_pSpecialtyFactory)
+        m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
@@ -84,12 +93,19 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
 {
     if (m_pPuffetManager)
         m_pPuffetManager->Process(time);
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->Process(time);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
+    // Last, so that no live task keeps a puffet that left play during this step.
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->ReleaseDeadTargets();
 }
 
 void CGameSystemPointers::ResetGameObjects()
 {
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->Clear();
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
     if (m_pPathManager)
@@ -105,4 +121,19 @@ void CGameSystemPointers::LoadPlayerProfile()
         m_pPuffetManager->CreatePopEffects();
     m_pPlayerProfile->LoadRankGateways(m_pFileIO);
     m_pPlayerProfile->Load(m_pFileIO, true);
+}
+
+void CGameSystemPointers::CacheStartUpDefinitions()
+{
+    if (!m_pSpecialtyFactory)
+        return;
+    try
+    {
+        m_pSpecialtyFactory->RebuildCache();
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        SKY_LOG("%s%s: %s; no specialty definitions", CSpecialtyFactory::SpecialtyFolder,
+                CSpecialtyFactory::CacheListName, error.what());
+    }
 }
