@@ -1,6 +1,7 @@
 #include "Game/Application/GameSystemBuilder.h"
 
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -12,6 +13,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PuffetManager = new CPuffetManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
+    if (!members.TowerFactory)
+        members.TowerFactory = new CTowerFactory();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
     if (!members.FakeSubscriptions)

@@ -54,6 +54,8 @@ void CGameSystemPointers::DistributeSystemPointers()
 {
     if (m_pPuffetManager)
         m_pPuffetManager->SetSystemPointers(this);
+    if (m_pTowerFactory)
+        m_pTowerFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
