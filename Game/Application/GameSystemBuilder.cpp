@@ -1,8 +1,10 @@
 #include "Game/Application/GameSystemBuilder.h"
 
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
 std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers& services,
@@ -10,10 +12,14 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
 {
     if (!members.PuffetManager)
         members.PuffetManager = new CPuffetManager();
+    if (!members.WeaponTaskManager)
+        members.WeaponTaskManager = new CWeaponTaskManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
+    if (!members.SpecialtyFactory)
+        members.SpecialtyFactory = new CSpecialtyFactory();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

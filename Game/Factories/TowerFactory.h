@@ -1,8 +1,15 @@
 #pragma once
 
+#include "Utilities/JsonSpirit.h"
+
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+class CTargetingFilter;
+class CTextureManager;
+class CTowerStatModifier;
 
 // One level of an upgrade path: the player rank and the tower experience that open it.
 struct STowerUpgradeGateway
@@ -34,4 +41,12 @@ public:
     virtual std::vector<uint64_t> GetPopUnlockTowerTypes() = 0;
     // Announces the tower unlocks and level-ups that the rank and the profile have reached.
     virtual void CheckTowerUnlocks(uint64_t rank) = 0;
+
+    // Reads a stat-modifier definition ("Modifier", and "TargetingFilter" when a filter is
+    // given) into a modifier the caller made neutral. Absent keys leave values as they were; a
+    // short or mistyped element inside "PlacementRect", "EnabledSubtasks" or "ActiveWeapon"
+    // throws JSON_PropertyException, the keys before it kept. Display sprites load through the
+    // texture manager when one is given; source names the definition in log lines.
+    static void ReadStatModifier(const json_spirit::mObject& object, CTowerStatModifier& modifier,
+                                 CTargetingFilter* filter, CTextureManager* textures, std::string_view source);
 };

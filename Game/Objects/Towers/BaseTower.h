@@ -45,6 +45,14 @@ public:
     void SetParentTower(CBaseTower* parent);
     CBaseTower* GetParentTower() const { return m_pParentTower; }
 
+    // The tower's own minimal-standard generator (state × 48271 mod 2^31 − 1): its weapons,
+    // tasks and modifiers draw from it, so partners who seed a tower alike draw alike.
+    uint32_t NextRandom()
+    {
+        m_RandomState = static_cast<uint32_t>((uint64_t(m_RandomState) * 48271u) % 2147483647u);
+        return m_RandomState;
+    }
+
     uint64_t m_TowerType = 0;
     int32_t m_PlayerSlot = 0;
     uint32_t m_MoneySpent = 0;
@@ -55,4 +63,5 @@ private:
     uint32_t m_UpgradeWord = 0;
     uint32_t m_PopCount = 0;
     int32_t m_ReferenceCount = 0;
+    uint32_t m_RandomState = 1;
 };
