@@ -2,8 +2,10 @@
 
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
 std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers& services,
@@ -11,12 +13,16 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
 {
     if (!members.PuffetManager)
         members.PuffetManager = new CPuffetManager();
+    if (!members.WeaponTaskManager)
+        members.WeaponTaskManager = new CWeaponTaskManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.TowerFactory)
         members.TowerFactory = new CTowerFactory();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
+    if (!members.SpecialtyFactory)
+        members.SpecialtyFactory = new CSpecialtyFactory();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

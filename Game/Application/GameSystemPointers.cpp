@@ -1,9 +1,11 @@
 #include "Game/Application/GameSystemPointers.h"
 
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 
@@ -41,10 +43,13 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
 // Members of subsystems still to come are null here and join these lists with them.
 CGameSystemPointers::~CGameSystemPointers()
 {
+    // Tasks hold counted towers and read puffets: they go first.
+    DeleteMember(m_pWeaponTaskManager);
     DeleteMember(m_pPuffetManager);
     DeleteMember(m_pRoundManager);
     DeleteMember(m_pTowerFactory);
     DeleteMember(m_pPuffetFactory);
+    DeleteMember(m_pSpecialtyFactory);
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
@@ -56,8 +61,12 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pPuffetManager->SetSystemPointers(this);
     if (m_pTowerFactory)
         m_pTowerFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->SetSystemPointers(this);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pSpecialtyFactory)
+        m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
@@ -68,10 +77,17 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
 {
     if (m_pPuffetManager)
         m_pPuffetManager->Process(time);
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->Process(time);
+    // Last, so that no live task keeps a puffet that left play during this step.
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->ReleaseDeadTargets();
 }
 
 void CGameSystemPointers::ResetGameObjects()
 {
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->Clear();
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
     if (m_pRoundManager)
@@ -85,4 +101,19 @@ void CGameSystemPointers::LoadPlayerProfile()
         m_pPuffetManager->CreatePopEffects();
     m_pPlayerProfile->LoadRankGateways(m_pFileIO);
     m_pPlayerProfile->Load(m_pFileIO, true);
+}
+
+void CGameSystemPointers::CacheStartUpDefinitions()
+{
+    if (!m_pSpecialtyFactory)
+        return;
+    try
+    {
+        m_pSpecialtyFactory->RebuildCache();
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        SKY_LOG("%s%s: %s; no specialty definitions", CSpecialtyFactory::SpecialtyFolder,
+                CSpecialtyFactory::CacheListName, error.what());
+    }
 }

@@ -125,6 +125,9 @@ public:
     // Start-up, before anything reads the profile: the pop effects, the rank table, then
     // "Profile.save".
     void LoadPlayerProfile();
+    // Start-up: builds every definition listed in the CacheLists read at start (specialties).
+    // A missing or broken list is logged and leaves that cache empty.
+    void CacheStartUpDefinitions();
 
     CPuffetManager* m_pPuffetManager = nullptr;
     CWeaponTaskManager* m_pWeaponTaskManager = nullptr;

@@ -45,6 +45,7 @@ bool CSkyrallyGame::Initialise()
     profile->VersionMajor = m_version.major;
     profile->VersionMinor = m_version.minor;
     profile->VersionPatch = m_version.patch;
+    m_pSystemPointers->CacheStartUpDefinitions();
     m_pSystemPointers->LoadPlayerProfile();
 
     // The events of the last run until the server's list arrives.

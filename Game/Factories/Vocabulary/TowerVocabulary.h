@@ -98,3 +98,5 @@ SKY_BIT_VOCABULARY(FlightMode, SKY_FLIGHT_MODES)
 
 // The tower factory's categories 0 to 5.
 void RegisterTowerCategories(CFlagStringConvertor& convertor);
+// A convertor holding just those categories, built once, for readers outside the tower factory.
+const CFlagStringConvertor& TowerCategoryNames();

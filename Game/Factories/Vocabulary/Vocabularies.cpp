@@ -15,6 +15,16 @@ void RegisterTowerCategories(CFlagStringConvertor& convertor)
     AddVocabulary(convertor, 5, TowerType::CounterpartNames, TowerType::Kind);
 }
 
+const CFlagStringConvertor& TowerCategoryNames()
+{
+    static const CFlagStringConvertor names = [] {
+        CFlagStringConvertor convertor;
+        RegisterTowerCategories(convertor);
+        return convertor;
+    }();
+    return names;
+}
+
 uint64_t TowerType::ProVersion(uint64_t type)
 {
     if (!NameOfBit(Names, type))

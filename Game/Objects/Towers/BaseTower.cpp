@@ -14,7 +14,10 @@ int32_t NextTowerId()
 }
 } // namespace
 
-CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId()) {}
+CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId())
+{
+    m_ModifierStack.SetOwnerTower(this);
+}
 
 CBaseTower::~CBaseTower()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/Vec2.h"
 
@@ -127,6 +128,8 @@ public:
     CVec2 m_TargetPosition;
     // The current place in each firing sequence.
     std::vector<uint32_t> m_SequencePositions;
+    // Stat modifiers by priority level; their random draws come from this tower.
+    CModifierStack m_ModifierStack;
 
 private:
     CBaseTower* m_pParentTower = nullptr;

@@ -1,0 +1,5 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+
+// Every family of task kinds registers here, one line per family. "FireTaskAtLocation" never
+// gets a kind: a definition of that type makes no task.
+void RegisterWeaponTaskFamilies(CWeaponTaskKinds& /*kinds*/) {}

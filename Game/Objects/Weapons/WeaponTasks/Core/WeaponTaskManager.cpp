@@ -1,0 +1,135 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
+
+#include <algorithm>
+
+CWeaponTaskManager::~CWeaponTaskManager()
+{
+    Clear();
+    for (CWeaponTask* task : m_Pending)
+    {
+        Forget(task);
+        delete task;
+    }
+}
+
+void CWeaponTaskManager::Forget(CWeaponTask* task) const
+{
+    if (CWeaponTaskOwner* weapon = task->GetWeaponOwner())
+        weapon->ForgetLiveTask(task);
+}
+
+void CWeaponTaskManager::Add(CWeaponTask* task)
+{
+    if (!task)
+        return;
+    if (CWeaponTaskOwner* weapon = task->GetWeaponOwner())
+        weapon->AddLiveTask(task);
+    (m_Updating ? m_Pending : Objects).push_back(task);
+}
+
+void CWeaponTaskManager::Remove(CWeaponTask* task)
+{
+    if (!task)
+        return;
+    if (m_Updating)
+    {
+        task->Terminate();
+        return;
+    }
+    const auto found = std::find(Objects.begin(), Objects.end(), task);
+    if (found == Objects.end())
+        return;
+    Forget(task);
+    Objects.erase(found);
+}
+
+void CWeaponTaskManager::Clear()
+{
+    for (CWeaponTask* task : Objects)
+    {
+        Forget(task);
+        delete task;
+    }
+    Objects.clear();
+}
+
+void CWeaponTaskManager::Process(const GameTime& time)
+{
+    // Tasks found terminated are deleted after the walk, so that every entry stays valid for
+    // the searches live tasks make while they run.
+    m_Updating = true;
+    m_Finished.clear();
+    for (size_t index = 0; index < Objects.size(); ++index)
+    {
+        if (Objects[index]->IsTerminated())
+            m_Finished.push_back(index);
+        else
+            Objects[index]->Process(time);
+    }
+    m_Updating = false;
+    DeleteFinished();
+    Objects.insert(Objects.end(), m_Pending.begin(), m_Pending.end());
+    m_Pending.clear();
+}
+
+void CWeaponTaskManager::DeleteFinished()
+{
+    size_t kept = 0;
+    size_t finished = 0;
+    for (size_t index = 0; index < Objects.size(); ++index)
+    {
+        CWeaponTask* task = Objects[index];
+        if (finished < m_Finished.size() && m_Finished[finished] == index)
+        {
+            ++finished;
+            Forget(task);
+            delete task;
+            continue;
+        }
+        Objects[kept++] = task;
+    }
+    Objects.resize(kept);
+}
+
+void CWeaponTaskManager::Draw()
+{
+    for (CWeaponTask* task : Objects)
+        task->DrawTask();
+}
+
+void CWeaponTaskManager::DrawLayer(uint32_t layers)
+{
+    for (auto task = Objects.rbegin(); task != Objects.rend(); ++task)
+        if (((*task)->m_DrawLayers & layers) != 0)
+            (*task)->DrawTask();
+}
+
+void CWeaponTaskManager::ReleaseDeadTargets()
+{
+    const CPuffetManager* puffets = SystemPointers ? SystemPointers->m_pPuffetManager : nullptr;
+    if (!puffets)
+        return;
+    for (CWeaponTask* task : Objects)
+        if (!task->IsTerminated())
+            if (CPuffet** target = task->GetTargetPtr())
+                puffets->ForgetIfGone(*target);
+}
+
+void CWeaponTaskManager::GetTasksOfTypeInRange(uint32_t taskType, CVec2 point, std::vector<CWeaponTask*>& out,
+                                               float radius) const
+{
+    const float radiusSquared = radius * radius;
+    for (CWeaponTask* task : Objects)
+    {
+        if (task->m_TaskType != taskType)
+            continue;
+        const CVec2 offset = task->GetXY() - point;
+        if (offset.x * offset.x + offset.y * offset.y <= radiusSquared)
+            out.push_back(task);
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Math/Vec2.h"
+
+#include <cstdint>
+#include <memory>
+
+class CPuffet;
+class CWeaponTask;
+struct GameTime;
+
+// What places a travelling task every frame. A task owns its movement and a movement belongs to
+// one task: cloning a task clones its movement. The kinds (straight, homing, orbiting, curves)
+// say how they move; this base only remembers the task once started.
+class CWeaponTaskMovement
+{
+public:
+    explicit CWeaponTaskMovement(uint32_t movementType) : m_MovementType(movementType) {}
+    virtual ~CWeaponTaskMovement() = default;
+
+    // The same kind with the same parameters and the same task.
+    virtual std::unique_ptr<CWeaponTaskMovement> Clone() const = 0;
+    virtual void ResetTarget(CPuffet* /*hit*/) {}
+    virtual void LoseTarget() {}
+    virtual void Start(CWeaponTask* task, CPuffet* /*target*/, const CVec2& /*position*/, const CVec2& /*direction*/)
+    {
+        m_pTask = task;
+    }
+    virtual void Process(const GameTime& /*time*/) {}
+
+    CWeaponTask* GetTask() const { return m_pTask; }
+    uint32_t GetMovementType() const { return m_MovementType; }
+
+protected:
+    CWeaponTaskMovement(const CWeaponTaskMovement&) = default;
+    CWeaponTaskMovement& operator=(const CWeaponTaskMovement&) = delete;
+
+    CWeaponTask* m_pTask = nullptr; // not owned
+    const uint32_t m_MovementType;
+};
