@@ -199,7 +199,8 @@ void CTowerFactory::ReadProgression(STowerInfo& info, bool isAgent)
     ReadFrames(info.UpgradeAvatars, "UpgradeAvatars", "in_game_hud");
 }
 
-void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out, const json_spirit::mArray& paths)
+void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out,
+                                  const json_spirit::mArray& paths)
 {
     CReaderPlace place(Reader);
     Reader.PropertyArray = &paths;
@@ -378,11 +379,11 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
         tower->SetTargetMode(modified);
     }
     const uint32_t current = tower->GetTargetMode();
-    const bool ordered = current == TargetMode::First || current == TargetMode::Last || current == TargetMode::Close ||
-                         current == TargetMode::Strong;
+    const bool ordered = current == TargetMode::First || current == TargetMode::Last ||
+                         current == TargetMode::Close || current == TargetMode::Strong;
     if (ordered)
-        info->TargetModes.insert(info->TargetModes.end(),
-                                 {TargetMode::First, TargetMode::Last, TargetMode::Close, TargetMode::Strong});
+        info->TargetModes.insert(info->TargetModes.end(), {TargetMode::First, TargetMode::Last,
+                                                           TargetMode::Close, TargetMode::Strong});
     else
         info->TargetModes.push_back(current);
     return tower;

@@ -97,7 +97,8 @@ public:
     // Adds the tower modifiers of the building's active tiers at the level, leaving out `skip`
     // tiers at each end of the list, to the tower when their filter passes it (priority 1). An
     // unknown building adds nothing.
-    void ApplySpecialtyBuilding(CBaseTower& tower, const std::string& building, uint32_t level, uint32_t skip);
+    void ApplySpecialtyBuilding(CBaseTower& tower, const std::string& building, uint32_t level,
+                                uint32_t skip);
 
     // The definition of a one-bit tower type (its name + ".tower"); null when there is none.
     STowerInfo* GetTowerInfo(uint64_t type);
@@ -121,7 +122,8 @@ public:
     // throws JSON_PropertyException, the keys before it kept. Display sprites load through the
     // texture manager when one is given; source names the definition in log lines.
     static void ReadStatModifier(const json_spirit::mObject& object, CTowerStatModifier& modifier,
-                                 CTargetingFilter* filter, CTextureManager* textures, std::string_view source);
+                                 CTargetingFilter* filter, CTextureManager* textures,
+                                 std::string_view source);
 
     // The key where reading of the last definition stopped ("" when it read through).
     const std::string& GetStopKey() const { return StopKey; }

@@ -12,7 +12,8 @@ namespace
 constexpr uint32_t SpecialtyModifierLevel = 1;
 } // namespace
 
-const std::vector<SSpecialtyTier*>& CTowerFactory::GetActiveSpecialtyTiers(CSpecialtyInfo& info, uint32_t level)
+const std::vector<SSpecialtyTier*>& CTowerFactory::GetActiveSpecialtyTiers(CSpecialtyInfo& info,
+                                                                           uint32_t level)
 {
     std::vector<SSpecialtyTier*>& active = info.ActiveTiers;
     active.clear();

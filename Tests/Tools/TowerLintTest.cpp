@@ -13,10 +13,12 @@ const std::string TowerFolder = "Assets/JSON/TowerDefinitions/";
 std::string LintTower(const std::string& name, const std::string& extra = "")
 {
     return R"({"TypeName": ")" + name + R"(", "TargetingMode": "First", "TargetIsWeaponOrigin": false,
-      "DefaultWeapons": [")" + name + R"("], "Icon": "i", "BaseCost": 180, "RankToUnlock": 1,
+      "DefaultWeapons": [")" +
+           name + R"("], "Icon": "i", "BaseCost": 180, "RankToUnlock": 1,
       "Upgrades": [["T_A1"], ["T_B1"]], "UpgradePrices": [[50], [50]], "UpgradeGateway": [[{"Rank": 1, "XP": 0}], [{"Rank": 1, "XP": 0}]],
       "CanBePlacedInWater": false, "CanBePlacedOnLand": true, "CanBePlacedOnPath": false,
-      "PlacementRadius": 9, "CanTargetCamo": false, "RotatesToTarget": true)" + extra + "}";
+      "PlacementRadius": 9, "CanTargetCamo": false, "RotatesToTarget": true)" +
+           extra + "}";
 }
 
 // A consistent pack with one tower.
@@ -72,7 +74,8 @@ TEST(TowerLintTest, ReportsWhatTheTowerReaderWouldMisread)
          "\"Upgrades\" path A has 5 levels, at most 4"},
         {"TackTower.tower", LintTower("TackTower", R"(, "Upgrades": [["T_A1"], ["T_B2"]])"),
          "upgrade \"T_B2\" is not defined in TackTower.upgrades"},
-        {"TackTower.tower", LintTower("TackTower", R"(, "BaseCost": 183)"), "\"BaseCost\" 183 is not a multiple of 5"},
+        {"TackTower.tower", LintTower("TackTower", R"(, "BaseCost": 183)"),
+         "\"BaseCost\" 183 is not a multiple of 5"},
         {"TackTower.tower", LintTower("TackTower", R"(, "UpgradePrices": [[52], [50]])"),
          "upgrade price 52 is not a multiple of 5"},
         {"BombTower.tower", LintTower("BombTower"), "CacheList.json: does not list BombTower.tower"},
@@ -85,8 +88,17 @@ TEST(TowerLintTest, ReportsWhatTheTowerReaderWouldMisread)
         TowerLintPack pack;
         pack.root.Write(TowerFolder + c.file, c.text);
         const std::vector<std::string> messages = pack.Messages();
-        const bool found = std::any_of(messages.begin(), messages.end(), [&](const std::string& m)
-                                       { return m.find(c.expected) != std::string::npos; });
+        const bool found =
+            std::any_of(messages.begin(), messages.end(),
+                        [&](const std::string& m) { return m.find(c.expected) != std::string::npos; });
         EXPECT_TRUE(found) << testing::PrintToString(messages);
     }
+}
+
+TEST(TowerLintTest, TheTestPackTowersPass)
+{
+    std::vector<SLintIssue> issues;
+    CheckTowerFiles(SKYRALLY_TEST_PACK_DIR, issues);
+    for (const SLintIssue& issue : issues)
+        ADD_FAILURE() << issue.path << ": " << issue.message;
 }

@@ -76,7 +76,8 @@ double NumberOf(const json_spirit::mObject& object, const char* key)
     if (found == object.end())
         return 0.0;
     const json_spirit::mValue& value = found->second;
-    return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type ? value.get_real() : 0.0;
+    return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type ? value.get_real()
+                                                                                           : 0.0;
 }
 
 // Each task by its address in the tree ([i,j,k]: child k of child j of top-level task i).
@@ -91,7 +92,8 @@ void PrintTaskTree(const json_spirit::mObject& owner, const std::string& address
         if (children[i].type() != json_spirit::obj_type)
             continue;
         const std::string child = address + (address.empty() ? "" : ",") + std::to_string(i);
-        std::fprintf(out, "  task [%s] %s\n", child.c_str(), IndexName(TaskType::Names, children[i].get_obj()));
+        std::fprintf(out, "  task [%s] %s\n", child.c_str(),
+                     IndexName(TaskType::Names, children[i].get_obj()));
         PrintTaskTree(children[i].get_obj(), child, out);
     }
 }
@@ -116,9 +118,9 @@ void PrintWeapon(SDefinitionWorld& world, const std::string& tower, size_t slot,
 std::string Placement(const STowerProperties& p)
 {
     std::string where;
-    for (const auto& [allowed, name] : {std::pair{p.CanBePlacedOnLand, "land"},
-                                        std::pair{p.CanBePlacedInWater, "water"},
-                                        std::pair{p.CanBePlacedOnPath, "path"}})
+    for (const auto& [allowed, name] :
+         {std::pair{p.CanBePlacedOnLand, "land"}, std::pair{p.CanBePlacedInWater, "water"},
+          std::pair{p.CanBePlacedOnPath, "path"}})
         if (allowed)
             where += (where.empty() ? "" : "+") + std::string(name);
     char size[64];
@@ -147,8 +149,8 @@ int PrintTower(SDefinitionWorld& world, const std::string& name, std::FILE* out)
     std::fprintf(out, "mode %s\n", mode ? mode : "none");
     std::fprintf(out, "camo %s\n", p.CanTargetCamo ? "yes" : "no");
     for (size_t path = 0; path < 2; ++path)
-        std::fprintf(out, "path %c levels %zu prices %s\n", path == 0 ? 'A' : 'B', info->UpgradeNames[path].size(),
-                     JoinNames(info->UpgradePrices[path]).c_str());
+        std::fprintf(out, "path %c levels %zu prices %s\n", path == 0 ? 'A' : 'B',
+                     info->UpgradeNames[path].size(), JoinNames(info->UpgradePrices[path]).c_str());
     std::fprintf(out, "slots %zu\n", info->DefaultWeapons.size());
     for (size_t slot = 0; slot < info->DefaultWeapons.size(); ++slot)
         if (!info->DefaultWeapons[slot].empty())
@@ -159,7 +161,9 @@ int PrintTower(SDefinitionWorld& world, const std::string& name, std::FILE* out)
 }
 
 // Every announcement a check makes, in the order it makes them.
-struct SUnlockListener : CObserver<CTowerUnlockedEvent>, CObserver<CTowerLeveledUpEvent>, CObserver<CTipPopupEvent>
+struct SUnlockListener : CObserver<CTowerUnlockedEvent>,
+                         CObserver<CTowerLeveledUpEvent>,
+                         CObserver<CTipPopupEvent>
 {
     SUnlockListener(CEventManager& events, std::FILE* out) : Out(out)
     {
@@ -187,7 +191,8 @@ int PrintUnlocks(SDefinitionWorld& world, uint32_t rank, std::FILE* out)
 }
 } // namespace
 
-bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOptions& options, std::string& error)
+bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOptions& options,
+                          std::string& error)
 {
     std::vector<std::string> words;
     for (size_t i = 0; i < arguments.size(); ++i)

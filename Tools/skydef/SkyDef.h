@@ -18,6 +18,7 @@ struct SSkyDefOptions
 };
 
 // Fills options from the command line; false, with the reason, for a bad one.
-bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOptions& options, std::string& error);
+bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOptions& options,
+                          std::string& error);
 // Prints to out; the exit status (1 when the tower has no definition).
 int RunSkyDef(const SSkyDefOptions& options, std::FILE* out);

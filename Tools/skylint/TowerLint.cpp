@@ -51,7 +51,8 @@ void CheckWeaponName(const fs::path& root, const std::string& tower, const std::
     if (!IsWeaponName(weapon))
         issues.push_back({relative, "weapon \"" + weapon + "\" is not a known weapon name"});
     else if (!fs::is_regular_file(root / WeaponFolder / tower / (weapon + ".weapon")))
-        issues.push_back({relative, "weapon \"" + weapon + "\" has no file " + tower + "/" + weapon + ".weapon"});
+        issues.push_back(
+            {relative, "weapon \"" + weapon + "\" has no file " + tower + "/" + weapon + ".weapon"});
 }
 
 // The names an upgrades file defines, and the weapons its tower upgrades swap in.
@@ -69,7 +70,8 @@ void ReadUpgrades(const fs::path& root, const std::string& tower, std::set<std::
     }
     for (const mValue& upgrade : upgrades->get_array())
     {
-        const mValue* name = upgrade.type() == json_spirit::obj_type ? Find(upgrade.get_obj(), "Name") : nullptr;
+        const mValue* name =
+            upgrade.type() == json_spirit::obj_type ? Find(upgrade.get_obj(), "Name") : nullptr;
         if (!name || !IsString(*name))
         {
             issues.push_back({relative, "an upgrade without a \"Name\""});
@@ -116,14 +118,17 @@ void CheckPathLists(const mObject& tower, const char* key, const std::array<size
 void CheckPrices(const STowerInfo& info, const std::string& relative, std::vector<SLintIssue>& issues)
 {
     if (info.BaseCost % PriceStep != 0)
-        issues.push_back({relative, "\"BaseCost\" " + std::to_string(info.BaseCost) + " is not a multiple of 5"});
+        issues.push_back(
+            {relative, "\"BaseCost\" " + std::to_string(info.BaseCost) + " is not a multiple of 5"});
     for (const std::vector<uint32_t>& path : info.UpgradePrices)
         for (uint32_t price : path)
             if (price % PriceStep != 0)
-                issues.push_back({relative, "upgrade price " + std::to_string(price) + " is not a multiple of 5"});
+                issues.push_back(
+                    {relative, "upgrade price " + std::to_string(price) + " is not a multiple of 5"});
 }
 
-void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& towers, std::vector<SLintIssue>& issues)
+void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& towers,
+                std::vector<SLintIssue>& issues)
 {
     const std::string relative = fs::relative(file, root).generic_string();
     const std::string fileName = file.filename().string();
@@ -145,8 +150,8 @@ void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& tower
     if (!towers.GetStopKey().empty())
         issues.push_back(
             {relative, "the reader stops at \"" + towers.GetStopKey() + "\" (missing or of the wrong kind)"});
-    if (const mValue* mode = Find(object, "TargetingMode"); mode && IsString(*mode) &&
-                                                            !BitOfName(TargetMode::Names, mode->get_str()))
+    if (const mValue* mode = Find(object, "TargetingMode");
+        mode && IsString(*mode) && !BitOfName(TargetMode::Names, mode->get_str()))
         issues.push_back({relative, "\"TargetingMode\" \"" + mode->get_str() + "\" is not a target mode"});
     for (const std::string& weapon : info->DefaultWeapons)
         CheckWeaponName(root, tower, weapon, relative, issues);
@@ -163,7 +168,8 @@ void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& tower
     for (const std::vector<std::string>& path : info->UpgradeNames)
         for (const std::string& name : path)
             if (!defined.contains(name))
-                issues.push_back({relative, "upgrade \"" + name + "\" is not defined in " + tower + ".upgrades"});
+                issues.push_back(
+                    {relative, "upgrade \"" + name + "\" is not defined in " + tower + ".upgrades"});
 }
 
 void CheckTowerCacheList(const fs::path& root, const std::set<std::string>& shipped,

@@ -1,6 +1,6 @@
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Factories/SpecialtyFactory.h"
-#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
@@ -125,8 +125,8 @@ TEST(TowerFactory, ReadingStopsAtTheFirstBadRequiredKey)
              EXPECT_EQ(i.UpgradeGateways[1].size(), 1u);
              EXPECT_TRUE(i.Prototype->m_Properties.CanBePlacedOnPath);
          }},
-        {"a rectangle keeps the radius", Edited("UseRadiusPlacement", "false").replace(1, 0, R"("PlacementW": 26, "PlacementH": 30, )"),
-         "",
+        {"a rectangle keeps the radius",
+         Edited("UseRadiusPlacement", "false").replace(1, 0, R"("PlacementW": 26, "PlacementH": 30, )"), "",
          [](const STowerInfo& i)
          {
              EXPECT_EQ(i.Prototype->m_Properties.PlacementW, 26.0f);
@@ -156,7 +156,8 @@ TEST(TowerFactory, ReadingStopsAtTheFirstBadRequiredKey)
         EXPECT_EQ(world.towers.GetStopKey(), c.stopKey);
         if (*c.stopKey)
         {
-            EXPECT_TRUE(log.Contains("ZodaZuzeve.tower: reading stops at \"" + std::string(c.stopKey) + "\""));
+            EXPECT_TRUE(
+                log.Contains("ZodaZuzeve.tower: reading stops at \"" + std::string(c.stopKey) + "\""));
         }
         c.check(*info);
     }
@@ -261,13 +262,36 @@ TEST(TowerUnlocks, GatewaysRankAndHiddenTypes)
         uint32_t tips;
     };
     const Case cases[] = {
-        {"XP 150 at rank 6", {"TackTower", false, pathA}, 6, true, {}, {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}}, 0},
-        {"level 4 at rank 20", {"TackTower", false, pathA}, 20, true, {{TowerType::TackTower, 0, 3}},
-         {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}}, 0},
+        {"XP 150 at rank 6",
+         {"TackTower", false, pathA},
+         6,
+         true,
+         {},
+         {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}},
+         0},
+        {"level 4 at rank 20",
+         {"TackTower", false, pathA},
+         20,
+         true,
+         {{TowerType::TackTower, 0, 3}},
+         {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}},
+         0},
         {"hidden while locked", {"TackTower", false, pathA, "[]", 30, 0, true, true}, 20, false, {}, {}, 0},
         {"not unlocked in the game", {"TackTower", false, "[]", "[]", 0, 0, false}, 20, false, {}, {}, 0},
-        {"the diver tells a tip instead", {"VuduzuVod", false, "[]", "[]", 0, 0, false}, 20, false, {}, {}, 1},
-        {"path tacks never level up", {"RoadSpikes", false, pathA, "[]", 3}, 20, false, {{TowerType::RoadSpikes, 0, 0}}, {}, 0},
+        {"the diver tells a tip instead",
+         {"VuduzuVod", false, "[]", "[]", 0, 0, false},
+         20,
+         false,
+         {},
+         {},
+         1},
+        {"path tacks never level up",
+         {"RoadSpikes", false, pathA, "[]", 3},
+         20,
+         false,
+         {{TowerType::RoadSpikes, 0, 0}},
+         {},
+         0},
         {"pops not reached", {"TackTower", false, "[]", "[]", 0, 500}, 20, false, {}, {}, 0},
     };
     for (const Case& c : cases)
@@ -333,7 +357,8 @@ TEST(TowerSpecialties, TiersActiveAtALevelAndWhereTheyLand)
 {
     TowerFiles world;
     std::ifstream source(SKYRALLY_TEST_DATA_DIR "/pack/JSON/SpecialtyDefinitions/TestTowerTraining.json");
-    world.t.folder.Write(TestFileIO::AssetFolder() + CSpecialtyFactory::SpecialtyFolder + "TestTowerTraining.json",
+    world.t.folder.Write(TestFileIO::AssetFolder() + CSpecialtyFactory::SpecialtyFolder +
+                             "TestTowerTraining.json",
                          std::string(std::istreambuf_iterator<char>(source), {}));
     world.registry.m_pSpecialtyFactory = new CSpecialtyFactory();
     world.registry.DistributeSystemPointers();
