@@ -2,6 +2,7 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 
 #include <algorithm>
@@ -10,6 +11,19 @@
 
 namespace
 {
+constexpr float TowerTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float TowerPi = std::numbers::pi_v<float>;
+
+// An angle taken into [-pi, pi].
+float WrapToHalfTurnAngle(float radians)
+{
+    if (radians > TowerPi)
+        return std::fmod(radians + TowerPi, TowerTwoPi) - TowerPi;
+    if (radians < -TowerPi)
+        return std::fmod(radians - TowerPi, TowerTwoPi) + TowerPi;
+    return radians;
+}
+
 constexpr uint64_t LehmerModulus = 2147483647; // 2^31 − 1
 constexpr uint64_t LehmerMultiplier = 48271;
 
@@ -67,10 +81,64 @@ void CBaseTower::SetTargetPosition(float x, float y)
         const CVec2 towards = m_TargetPosition - GetXY();
         float radians = std::atan2(towards.y, towards.x);
         if (radians < 0.0f)
-            radians += 2.0f * std::numbers::pi_v<float>;
-        SetAngle(radians * 180.0f / std::numbers::pi_v<float> + 90.0f);
+            radians += TowerTwoPi;
+        SetAngle(radians * 180.0f / TowerPi + 90.0f);
     }
     m_TargetPositionChanged = true;
+}
+
+CPuffet* CBaseTower::FindTargetForMode(uint32_t mode, const CVec2& centre, float range, float halfArc)
+{
+    CPuffetManager* puffets = m_pSystemPointers ? m_pSystemPointers->m_pPuffetManager : nullptr;
+    if (!puffets)
+        return nullptr;
+    switch (mode)
+    {
+    case TargetMode::First:
+        return puffets->FindFirstInRange(centre.x, centre.y, range);
+    case TargetMode::Last:
+        return puffets->FindLastInRange(centre.x, centre.y, range);
+    case TargetMode::Close:
+    case TargetMode::AnyInRange:
+        return puffets->FindClosestInRange(centre.x, centre.y, range);
+    case TargetMode::Strong:
+        return puffets->FindStrongestInRange(centre.x, centre.y, range);
+    case TargetMode::Any:
+    case TargetMode::ManualActive:
+    case TargetMode::ManualPassive:
+        return puffets->FindFirst();
+    case TargetMode::Arc:
+        return FindTargetInArc(*puffets, centre, range, halfArc);
+    default:
+        return nullptr;
+    }
+}
+
+// The puffet whose direction from the centre deviates least from the tower's facing, when that
+// deviation is inside half the (modified) arc; the first of equals stays. Arcs are in degrees,
+// deviations in radians.
+CPuffet* CBaseTower::FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc)
+{
+    std::vector<CPuffet*> inRange;
+    puffets.FindAllInRange(inRange, centre.x, centre.y, range);
+    const float facing = (GetAngle() - 90.0f) * TowerPi / 180.0f;
+    const float limit = m_ModifierStack.ModifyWeaponTargetingArc(2.0f * halfArc) * 0.5f * TowerPi / 180.0f;
+    CPuffet* best = nullptr;
+    float bestDeviation = 0.0f;
+    for (CPuffet* puffet : inRange)
+    {
+        const CVec2 towards = puffet->GetXY() - centre;
+        float direction = std::atan2(towards.y, towards.x);
+        if (direction < 0.0f)
+            direction += TowerTwoPi;
+        const float deviation = std::fabs(WrapToHalfTurnAngle(direction - facing));
+        if (!best || deviation < bestDeviation)
+        {
+            best = puffet;
+            bestDeviation = deviation;
+        }
+    }
+    return best && bestDeviation < limit ? best : nullptr;
 }
 
 void CBaseTower::SetFirePosition(const CVec2& offset)
@@ -78,14 +146,14 @@ void CBaseTower::SetFirePosition(const CVec2& offset)
     m_FireOffset = offset;
     float angle = std::atan2(offset.y, offset.x);
     if (angle < 0.0f)
-        angle += 2.0f * std::numbers::pi_v<float>;
+        angle += TowerTwoPi;
     m_FireAngle = angle;
 }
 
 CVec2 CBaseTower::GetFirePosition() const
 {
     const float length = std::hypot(m_FireOffset.x, m_FireOffset.y);
-    const float angle = m_FireAngle + GetAngle() * std::numbers::pi_v<float> / 180.0f;
+    const float angle = m_FireAngle + GetAngle() * TowerPi / 180.0f;
     return GetXY() + CVec2(length * std::cos(angle), length * std::sin(angle));
 }
 

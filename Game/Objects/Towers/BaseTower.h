@@ -11,6 +11,7 @@
 
 class CGameSystemPointers;
 class CPuffet;
+class CPuffetManager;
 
 // The tower last credited with popping a puffet: its type and its upgrade bit.
 struct SPoppedByTower
@@ -95,6 +96,12 @@ public:
     bool HasTargetPositionChanged() const { return m_TargetPositionChanged; }
     void ClearTargetPositionChanged() { m_TargetPositionChanged = false; }
 
+    // The puffet a target mode picks around a centre (passing the puffet manager's current
+    // filter): First, Last, Close or AnyInRange, Strong within the range; Any and the manual modes
+    // anywhere; Arc the one nearest the tower's facing within the weapon's half arc (degrees,
+    // through the stack's arc modifier); any other mode, or no puffet manager, none.
+    CPuffet* FindTargetForMode(uint32_t mode, const CVec2& centre, float range, float halfArc);
+
     // Where shots leave: the sprite's "FirePosition" turned with the tower.
     CVec2 GetFirePosition() const;
     void SetFirePosition(const CVec2& offset);
@@ -168,6 +175,8 @@ public:
     bool m_ShowRange = false;
 
 private:
+    CPuffet* FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc);
+
     CGameSystemPointers* m_pSystemPointers = nullptr;
     CBaseTower* m_pParentTower = nullptr;
     std::vector<CBaseTower*> m_ChildTowers;
