@@ -61,6 +61,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pPuffetManager->SetSystemPointers(this);
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->SetSystemPointers(this);
+    if (m_pTowerFactory)
+        m_pTowerFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

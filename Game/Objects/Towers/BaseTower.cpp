@@ -2,7 +2,19 @@
 
 #include "Game/Objects/Puffets/Puffet.h"
 
-CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot) {}
+namespace
+{
+constexpr uint64_t LehmerModulus = 2147483647; // 2^31 − 1
+constexpr uint64_t LehmerMultiplier = 48271;
+
+int32_t NextTowerId()
+{
+    static int32_t counter = 0;
+    return ++counter;
+}
+} // namespace
+
+CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId()) {}
 
 CBaseTower::~CBaseTower()
 {
@@ -11,11 +23,9 @@ CBaseTower::~CBaseTower()
 
 void CBaseTower::RaiseUpgradeLevel(uint32_t path)
 {
-    if (path > 1)
-        return;
-    ++m_UpgradeLevels[path];
-    m_UpgradeWord =
-        (static_cast<uint32_t>(m_UpgradeLevels[0]) << 8) | static_cast<uint32_t>(m_UpgradeLevels[1]);
+    if (path < 2)
+        ++m_UpgradeLevels[path];
+    m_UpgradeBit = uint32_t(1) << (5 * m_UpgradeLevels[0] + m_UpgradeLevels[1]);
 }
 
 void CBaseTower::SetParentTower(CBaseTower* parent)
@@ -31,9 +41,51 @@ void CBaseTower::SetParentTower(CBaseTower* parent)
 
 void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
 {
-    m_PopCount += count;
     if (m_pParentTower)
         m_pParentTower->AddPops(count, puffet);
     else if (puffet)
-        puffet->PoppedByTower = {m_TowerType, m_UpgradeWord};
+        puffet->PoppedByTower = {m_TowerType, m_UpgradeBit};
+    m_PopCount += count;
+    const int32_t budget = m_Properties.DestroyAfterPops;
+    if (!m_Dying && budget > 0 && m_PopCount >= static_cast<uint32_t>(budget))
+        m_Dying = true;
+}
+
+void CBaseTower::ProcessLifetime(float dt, bool roundRunning)
+{
+    if (!m_Active)
+        return;
+    if (m_HasLifetime && roundRunning)
+    {
+        m_LifetimeLeft -= dt;
+        if (m_LifetimeLeft <= 0.0f)
+            m_Dying = true;
+    }
+    if (m_Properties.FireWeaponAndDestroy)
+        m_Dying = true;
+    if (m_Properties.Duration > 0.0f)
+    {
+        m_TimeAlive += dt;
+        if (m_TimeAlive >= m_Properties.Duration)
+            m_Dying = true;
+    }
+}
+
+void CBaseTower::SetLifetime(float seconds)
+{
+    m_HasLifetime = true;
+    m_LifetimeLeft = seconds;
+}
+
+void CBaseTower::SeedRandom(uint32_t seed)
+{
+    m_RandomSeed = seed;
+    const auto state = static_cast<uint32_t>(seed % LehmerModulus);
+    m_GeneratorState = state == 0 ? 1 : state;
+}
+
+uint32_t CBaseTower::NextRandom()
+{
+    m_GeneratorState = static_cast<uint32_t>(m_GeneratorState * LehmerMultiplier % LehmerModulus);
+    return m_GeneratorState;
 }
