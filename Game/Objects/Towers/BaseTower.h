@@ -1,12 +1,17 @@
 #pragma once
 
+#include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Graphics/Objects/BasePositionableObject.h"
+#include "Math/RGBA.h"
 #include "Math/Vec2.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CPuffet;
+class CWeapon;
+class CWeaponSlot;
 
 // The tower last credited with popping a puffet: its type and its upgrade bit.
 struct SPoppedByTower
@@ -117,6 +122,36 @@ public:
     void SetActive(bool active) { m_Active = active; }
     int32_t GetTowerId() const { return m_TowerId; }
 
+    // Weapon slots, owned, in slot order; a slot's index is its place.
+    void AddWeaponSlot(std::unique_ptr<CWeaponSlot> slot);
+    size_t GetWeaponSlotCount() const { return m_WeaponSlots.size(); }
+    // Null past the end.
+    CWeaponSlot* GetWeaponSlot(size_t index) const;
+    // The slot holding the weapon; null when none does.
+    CWeaponSlot* FindWeaponSlot(const CWeapon* weapon) const;
+    // -1 for a slot that is not the tower's.
+    int32_t GetWeaponSlotIndex(const CWeaponSlot* slot) const;
+
+    // Towers this one launched or created, newest last (not owned).
+    void AddChildTower(CBaseTower* child);
+    void RemoveChildTower(CBaseTower* child);
+    const std::vector<CBaseTower*>& GetChildTowers() const { return m_ChildTowers; }
+
+    CModifierStack& GetModifierStack() { return m_ModifierStack; }
+    const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
+
+    // A weapon of the slot starts its firing delay, cools down or is ready again. The tower's
+    // fire animation follows them once the tower draws its sprite.
+    void OnWeaponFiring(CWeaponSlot* /*slot*/) {}
+    void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
+    void OnWeaponReady(CWeaponSlot* /*slot*/) {}
+    // Where the tower's shots start: its position (a sprite's fire offset moves it once towers
+    // draw their sprites).
+    CVec2 GetFirePosition() const { return GetXY(); }
+    // The remembered aim of a tower that fires at the ground; (-1, -1) until set.
+    void SetAimPoint(float x, float y) { m_AimPoint = {x, y}; }
+    const CVec2& GetAimPoint() const { return m_AimPoint; }
+
     uint64_t m_TowerType = 0;
     STowerProperties m_Properties;
     int32_t m_PlayerSlot = 0;
@@ -127,6 +162,11 @@ public:
     CVec2 m_TargetPosition;
     // The current place in each firing sequence.
     std::vector<uint32_t> m_SequencePositions;
+    // Made by a weapon task: its manually fired weapons are not announced.
+    bool m_CreatedByTask = false;
+    // The selected tower shows its range, in the range colour.
+    bool m_ShowRange = false;
+    CRGBA m_RangeColour{0, 0, 0, 64};
 
 private:
     CBaseTower* m_pParentTower = nullptr;
@@ -142,4 +182,8 @@ private:
     float m_TimeAlive = 0.0f;
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
+    std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
+    std::vector<CBaseTower*> m_ChildTowers;
+    CModifierStack m_ModifierStack;
+    CVec2 m_AimPoint{-1.0f, -1.0f};
 };
