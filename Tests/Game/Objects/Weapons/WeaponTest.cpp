@@ -2,6 +2,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Tests/Game/Objects/Weapons/WeaponWorld.h"
 
 #include <vector>
@@ -247,4 +248,102 @@ TEST_F(WeaponTest, CloneCopiesStateButNotLiveTasksOrEnabling)
     CWeaponTask* task = weapon.GetLiveTasks()[0];
     tower.FindWeaponSlot(&weapon)->ReleaseWeapon();
     EXPECT_EQ(task->GetWeapon(), nullptr);
+}
+
+namespace
+{
+struct SRecordedShot
+{
+    CPuffet* Target = nullptr;
+    CVec2 Origin;
+    CVec2 Direction;
+    bool Camo = false;
+};
+
+// A kind that only records how it was fired.
+class CRecordingTask : public CWeaponTask
+{
+public:
+    using CWeaponTask::CWeaponTask;
+    std::unique_ptr<CWeaponTask> Clone() const override { return std::make_unique<CRecordingTask>(*this); }
+    void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override
+    {
+        Shots().push_back({target, position, direction, CanTargetCamo()});
+        Terminate();
+    }
+    void ReadKeys(const SWeaponTaskReadContext& /*context*/) {}
+    static std::vector<SRecordedShot>& Shots()
+    {
+        static std::vector<SRecordedShot> shots;
+        return shots;
+    }
+};
+} // namespace
+
+TEST_F(WeaponTest, FireAimsFromTheRightOriginInTheRightDirection)
+{
+    CScopedWeaponTaskKind<CRecordingTask> recorder(TaskType::Projectile);
+    struct SCase
+    {
+        const char* keys;
+        uint32_t targetMode;
+        bool fromTarget;
+        bool withTarget;
+        CVec2 origin;
+        CVec2 direction;
+        bool camo;
+    };
+    // The tower stands at (100, 100) facing 180 degrees; the puffet at (160, 100); the player's
+    // point at (100, 50).
+    const SCase cases[] = {
+        {"", TargetMode::First, false, true, {100, 100}, {60, 0}, false},
+        {R"("ForceTargetWeaponOrigin": true)", TargetMode::First, false, true, {160, 100}, {60, 0}, false},
+        {"", TargetMode::First, true, true, {160, 100}, {60, 0}, false},
+        {R"("ForwardFiring": true)", TargetMode::First, false, true, {100, 100}, {0, 1}, false},
+        {"", TargetMode::ManualActive, true, true, {100, 50}, {0, -50}, false},
+        {"", TargetMode::First, false, false, {100, 100}, {0, -1}, false},
+        {R"("CanSelfTargetCamo": true)", TargetMode::First, false, true, {100, 100}, {60, 0}, true},
+    };
+    tower.m_TargetPosition = {100.0f, 50.0f};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.keys) + " mode " + std::to_string(c.targetMode));
+        tower.SetAngle(180.0f);
+        tower.SetTargetMode(c.targetMode);
+        tower.m_Properties.TargetIsWeaponOrigin = c.fromTarget;
+        CWeapon& weapon = AddWeapon(c.keys, R"([{"Type": "Projectile"}])");
+        weapon.CurrentTarget = c.withTarget ? &puffet : nullptr;
+        CRecordingTask::Shots().clear();
+        weapon.Fire();
+        ASSERT_EQ(CRecordingTask::Shots().size(), 1u);
+        const SRecordedShot& shot = CRecordingTask::Shots()[0];
+        EXPECT_EQ(shot.Target, weapon.CurrentTarget);
+        EXPECT_NEAR(shot.Origin.x, c.origin.x, 1e-4f);
+        EXPECT_NEAR(shot.Origin.y, c.origin.y, 1e-4f);
+        EXPECT_NEAR(shot.Direction.x, c.direction.x, 1e-4f);
+        EXPECT_NEAR(shot.Direction.y, c.direction.y, 1e-4f);
+        EXPECT_EQ(shot.Camo, c.camo);
+    }
+    Step(0.0f);
+}
+
+TEST_F(WeaponTest, ManualWeaponsAreAnnouncedOnceUnlessTheirTowerCameFromATask)
+{
+    struct AddedNews : CObserver<CTowerAddedManualWeaponEvent>
+    {
+        explicit AddedNews(CEventManager* manager) { Subscribe(manager); }
+        void HandleEvent(CTowerAddedManualWeaponEvent* event) override { weapons.push_back(event->Weapon); }
+        std::vector<CWeapon*> weapons;
+    } news(&events);
+    CWeapon& manual = AddWeapon(R"("ManuallyFired": true)");
+    CWeapon& plain = AddWeapon("");
+    manual.RegisterManualWeapon();
+    manual.RegisterManualWeapon();
+    plain.RegisterManualWeapon();
+    EXPECT_EQ(news.weapons, (std::vector<CWeapon*>{&manual}));
+
+    manual.SetTower(&tower, false); // a new tower assignment clears the mark
+    tower.m_CreatedByTask = true;
+    manual.RegisterManualWeapon();
+    EXPECT_EQ(news.weapons.size(), 1u);
 }
