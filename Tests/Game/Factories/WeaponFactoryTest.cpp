@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -305,4 +306,30 @@ TEST(WeaponFactoryFileTest, TowerAndWeaponTypeNameTheFile)
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(weapon->GetDefinition(), bank);
     EXPECT_EQ(factory.Instantiate(nullptr, 0), nullptr);
+}
+
+TEST(WeaponFactoryContentTest, EveryShippedWeaponReadsUnderItsOwnType)
+{
+    CLinuxFileIO files;
+    files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
+    CWeaponFactory factory;
+    factory.AssignServices(nullptr, nullptr, &files);
+    const std::filesystem::path folder =
+        std::filesystem::path(SKYRALLY_TEST_DATA_DIR) / "../../Content/JSON/WeaponDefinitions";
+    int read = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (entry.path().extension() != CWeaponFactory::Extension)
+            continue;
+        const std::string name =
+            entry.path().parent_path().filename().string() + "/" + entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const SWeaponInfo* info = factory.GetInfo(name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(factory.FlagToString(0, info->Prototype->Settings.WeaponType),
+                  entry.path().stem().string());
+        EXPECT_FALSE(info->Tasks->Children.empty());
+        ++read;
+    }
+    EXPECT_GT(read, 0);
 }
