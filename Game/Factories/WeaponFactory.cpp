@@ -329,7 +329,7 @@ std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateWeaponTasks(cons
     if (!definition)
         return {};
     return CloneEnabledChildren(*definition->Tasks, weapon.GetSubtaskFilter(), key,
-                                tower ? &tower->GetModifierStack() : nullptr, SystemPointers);
+                                tower ? &tower->GetModifierStack() : nullptr, weapon.GetSystemPointers());
 }
 
 std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateSubTasks(const CWeaponTask& parent,

@@ -102,6 +102,7 @@ public:
     virtual void SetTower(CBaseTower* tower, bool subscribe);
     CBaseTower* GetTower() const { return m_pTower; }
     void SetSystemPointers(CGameSystemPointers* systemPointers) { m_pSystemPointers = systemPointers; }
+    CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
 
     // One frame of the cycle; true when the weapon fired.
     virtual bool Process(const GameTime& time);
