@@ -40,8 +40,8 @@ std::unique_ptr<CSpecialtyInfo> CSpecialtyFactory::Create(const json_spirit::mOb
     {
         StopKey = error.GetPropertyName();
         if (!object.empty())
-            SKY_LOG("%s%s: reading stops at \"%s\": %s", SpecialtyFolder, CurrentFile.c_str(), StopKey.c_str(),
-                    error.what());
+            SKY_LOG("%s%s: reading stops at \"%s\": %s", SpecialtyFolder, CurrentFile.c_str(),
+                    StopKey.c_str(), error.what());
     }
     Reader.ClearSources();
     return info;
@@ -49,8 +49,9 @@ std::unique_ptr<CSpecialtyInfo> CSpecialtyFactory::Create(const json_spirit::mOb
 
 std::unique_ptr<CSpecialtyInfo> CSpecialtyFactory::Instantiate(CSpecialtyInfo* /*info*/, int32_t /*value*/)
 {
-    SKY_LOG("Don't call CSpecialtyFactory::Instantiate() to get an SSpecialtyInfo! GetInfo() is better, as it "
-            "doesn't need to create a copy.");
+    SKY_LOG(
+        "Don't call CSpecialtyFactory::Instantiate() to get an SSpecialtyInfo! GetInfo() is better, as it "
+        "doesn't need to create a copy.");
     return nullptr;
 }
 
@@ -130,8 +131,8 @@ void CSpecialtyFactory::ReadTowerModifiers(SSpecialtyTier& tier, const json_spir
                     SpecialtyFolder, CurrentFile.c_str(), slot, period);
             continue;
         }
-        tier.SlotModifiers.push_back(
-            {static_cast<uint32_t>(slot), static_cast<uint32_t>(period), std::move(modifier), std::move(filter)});
+        tier.SlotModifiers.push_back({static_cast<uint32_t>(slot), static_cast<uint32_t>(period),
+                                      std::move(modifier), std::move(filter)});
     }
 }
 

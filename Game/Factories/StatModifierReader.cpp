@@ -105,7 +105,8 @@ void ReadPlacementPair(JSON_PropertyReader& reader, int32_t index, SStatPair& ou
     std::vector<double> numbers;
     reader.ReadAt(numbers, index);
     if (numbers.size() < 2)
-        throw JSON_PropertyException("PlacementRect", "needs two numbers in element " + std::to_string(index));
+        throw JSON_PropertyException("PlacementRect",
+                                     "needs two numbers in element " + std::to_string(index));
     out = {static_cast<float>(numbers[0]), static_cast<float>(numbers[1])};
 }
 
@@ -122,7 +123,8 @@ void ReadPlacementRect(JSON_PropertyReader& reader, CTowerStatModifier& modifier
 
 // Each element of the key's array, as an array, handed to readEntry with a reader over it;
 // false when the key is absent or not an array.
-template <typename ReadEntry> bool ReadEntries(JSON_PropertyReader& reader, const char* key, ReadEntry&& readEntry)
+template <typename ReadEntry>
+bool ReadEntries(JSON_PropertyReader& reader, const char* key, ReadEntry&& readEntry)
 {
     json_spirit::mArray entries;
     if (!reader.ReadIfPresent(entries, key))
@@ -140,7 +142,8 @@ template <typename ReadEntry> bool ReadEntries(JSON_PropertyReader& reader, cons
     return true;
 }
 
-std::shared_ptr<CCompoundSprite> ReadDisplay(JSON_PropertyReader& reader, const char* key, CTextureManager* textures)
+std::shared_ptr<CCompoundSprite> ReadDisplay(JSON_PropertyReader& reader, const char* key,
+                                             CTextureManager* textures)
 {
     std::string name;
     if (!textures || !reader.ReadIfPresent(name, key))
@@ -157,34 +160,39 @@ void ReadModifierObject(JSON_PropertyReader& reader, CTowerStatModifier& modifie
     ReadOverride(reader, modifier.CamoOverride, "CanTargetCamo", source);
     ReadOverride(reader, modifier.PopAllOverride, "CanPopAllPuffets", source);
     ReadPlacementRect(reader, modifier);
-    ReadEntries(reader, "EnabledSubtasks", [&modifier](JSON_PropertyReader& entry) {
-        uint32_t slot = 0;
-        std::vector<uint32_t> path;
-        bool enabled = false;
-        entry.ReadAt(slot, 0);
-        entry.ReadAt(path, 1);
-        entry.ReadAt(enabled, 2);
-        modifier.SetSubtaskRule({static_cast<int32_t>(slot), {0, std::move(path)}}, enabled);
-    });
+    ReadEntries(reader, "EnabledSubtasks",
+                [&modifier](JSON_PropertyReader& entry)
+                {
+                    uint32_t slot = 0;
+                    std::vector<uint32_t> path;
+                    bool enabled = false;
+                    entry.ReadAt(slot, 0);
+                    entry.ReadAt(path, 1);
+                    entry.ReadAt(enabled, 2);
+                    modifier.SetSubtaskRule({static_cast<int32_t>(slot), {0, std::move(path)}}, enabled);
+                });
     if (std::shared_ptr<CCompoundSprite> display = ReadDisplay(reader, "Display", textures))
         modifier.Display = std::move(display);
     if (std::shared_ptr<CCompoundSprite> display = ReadDisplay(reader, "BaseDisplay", textures))
         modifier.BaseDisplay = std::move(display);
     std::vector<SSlotRule> slotRules;
-    const bool readSlots = ReadEntries(reader, "ActiveWeapon", [&slotRules](JSON_PropertyReader& entry) {
-        uint32_t slot = 0;
-        bool active = false;
-        entry.ReadAt(slot, 0);
-        entry.ReadAt(active, 1);
-        slotRules.push_back({static_cast<int32_t>(slot), active});
-    });
+    const bool readSlots = ReadEntries(reader, "ActiveWeapon",
+                                       [&slotRules](JSON_PropertyReader& entry)
+                                       {
+                                           uint32_t slot = 0;
+                                           bool active = false;
+                                           entry.ReadAt(slot, 0);
+                                           entry.ReadAt(active, 1);
+                                           slotRules.push_back({static_cast<int32_t>(slot), active});
+                                       });
     if (readSlots)
         modifier.SlotRules = std::move(slotRules);
 }
 } // namespace
 
 void CTowerFactory::ReadStatModifier(const json_spirit::mObject& object, CTowerStatModifier& modifier,
-                                     CTargetingFilter* filter, CTextureManager* textures, std::string_view source)
+                                     CTargetingFilter* filter, CTextureManager* textures,
+                                     std::string_view source)
 {
     JSON_PropertyReader reader;
     reader.PropertyObject = &object;

@@ -16,12 +16,14 @@ struct SFilterRuleKey
 };
 
 constexpr SFilterRuleKey FilterRuleKeys[] = {
-    {"TowerType", 0, 1}, {"PuffetType", 1, 1}, {"StatusEffect", 2, 2}, {"StatusImmunity", 2, 4}, {"DamageImmunity", 3, 8},
+    {"TowerType", 0, 1},      {"PuffetType", 1, 1},     {"StatusEffect", 2, 2},
+    {"StatusImmunity", 2, 4}, {"DamageImmunity", 3, 8},
 };
 
 const CFlagStringConvertor& FilterRuleNames()
 {
-    static const CFlagStringConvertor names = [] {
+    static const CFlagStringConvertor names = []
+    {
         CFlagStringConvertor convertor;
         AddVocabulary(convertor, 0, TowerType::Names, TowerType::Kind);
         AddVocabulary(convertor, 1, PuffetType::Names, PuffetType::Kind);

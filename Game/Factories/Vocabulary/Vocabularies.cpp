@@ -17,7 +17,8 @@ void RegisterTowerCategories(CFlagStringConvertor& convertor)
 
 const CFlagStringConvertor& TowerCategoryNames()
 {
-    static const CFlagStringConvertor names = [] {
+    static const CFlagStringConvertor names = []
+    {
         CFlagStringConvertor convertor;
         RegisterTowerCategories(convertor);
         return convertor;

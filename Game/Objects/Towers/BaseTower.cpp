@@ -4,6 +4,8 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,4 +231,32 @@ uint32_t CBaseTower::NextRandom()
 {
     m_GeneratorState = static_cast<uint32_t>(m_GeneratorState * LehmerMultiplier % LehmerModulus);
     return m_GeneratorState;
+}
+
+void CBaseTower::AddWeaponSlot(std::unique_ptr<CWeaponSlot> slot)
+{
+    m_WeaponSlots.push_back(std::move(slot));
+}
+
+CWeaponSlot* CBaseTower::GetWeaponSlot(size_t index) const
+{
+    return index < m_WeaponSlots.size() ? m_WeaponSlots[index].get() : nullptr;
+}
+
+CWeaponSlot* CBaseTower::FindWeaponSlot(const CWeapon* weapon) const
+{
+    if (!weapon)
+        return nullptr;
+    for (const auto& slot : m_WeaponSlots)
+        if (slot->GetWeapon() == weapon)
+            return slot.get();
+    return nullptr;
+}
+
+int32_t CBaseTower::GetWeaponSlotIndex(const CWeaponSlot* slot) const
+{
+    for (size_t i = 0; i < m_WeaponSlots.size(); ++i)
+        if (m_WeaponSlots[i].get() == slot)
+            return static_cast<int32_t>(i);
+    return -1;
 }

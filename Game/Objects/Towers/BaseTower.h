@@ -4,14 +4,18 @@
 #include "Game/Events/TowerEvents.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Graphics/Objects/BasePositionableObject.h"
+#include "Math/RGBA.h"
 #include "Math/Vec2.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CGameSystemPointers;
 class CPuffet;
 class CPuffetManager;
+class CWeapon;
+class CWeaponSlot;
 
 // The tower last credited with popping a puffet: its type and its upgrade bit.
 struct SPoppedByTower
@@ -157,6 +161,22 @@ public:
     void SetActive(bool active) { m_Active = active; }
     int32_t GetTowerId() const { return m_TowerId; }
 
+    // Weapon slots, owned, in slot order; a slot's index is its place.
+    void AddWeaponSlot(std::unique_ptr<CWeaponSlot> slot);
+    size_t GetWeaponSlotCount() const { return m_WeaponSlots.size(); }
+    // Null past the end.
+    CWeaponSlot* GetWeaponSlot(size_t index) const;
+    // The slot holding the weapon; null when none does.
+    CWeaponSlot* FindWeaponSlot(const CWeapon* weapon) const;
+    // -1 for a slot that is not the tower's.
+    int32_t GetWeaponSlotIndex(const CWeaponSlot* slot) const;
+
+    // A weapon of the slot starts its firing delay, cools down or is ready again. The tower's
+    // fire animation follows them once the tower draws its sprite.
+    void OnWeaponFiring(CWeaponSlot* /*slot*/) {}
+    void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
+    void OnWeaponReady(CWeaponSlot* /*slot*/) {}
+
     uint64_t m_TowerType = 0;
     STowerProperties m_Properties;
     int32_t m_PlayerSlot = 0;
@@ -173,6 +193,7 @@ public:
     bool m_CreatedByTask = false;
     // The range circle is drawn (the selected tower).
     bool m_ShowRange = false;
+    CRGBA m_RangeColour{0, 0, 0, 64};
 
 private:
     CPuffet* FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc);
@@ -196,4 +217,5 @@ private:
     float m_TimeAlive = 0.0f;
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
+    std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
 };

@@ -4,6 +4,8 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Weapons/RecordingTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Support/TestFileIO.h"
@@ -34,6 +36,8 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pPuffetFactory, nullptr);
     ASSERT_NE(registry->m_pRoundManager, nullptr);
     ASSERT_NE(registry->m_pFakeSubscriptions, nullptr);
+    ASSERT_NE(registry->m_pWeaponTaskManager, nullptr);
+    ASSERT_NE(registry->m_pSpecialtyFactory, nullptr);
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());
@@ -65,4 +69,18 @@ TEST_F(RegistryFixture, ResetWithoutAGameLeavesEverythingEmpty)
     EXPECT_TRUE(registry->m_pPuffetManager->GetObjects().empty());
     EXPECT_EQ(registry->m_pRoundManager->GetRoundNumber(), 0);
     EXPECT_EQ(registry->m_pMap, nullptr);
+}
+
+TEST_F(RegistryFixture, TheStepRunsTheTasksAndResetDeletesThem)
+{
+    const auto registry = BuildGameSystemPointers(services, {});
+    TaskJournal journal;
+    registry->m_pWeaponTaskManager->Add(new CRecordingTask(&journal, "task"));
+    GameTime time;
+    time.deltaSeconds = 1.0f / 60.0f;
+    registry->ProcessGameObjects(time);
+    EXPECT_TRUE(journal.Has("process task"));
+    registry->ResetGameObjects();
+    EXPECT_TRUE(registry->m_pWeaponTaskManager->GetObjects().empty());
+    EXPECT_TRUE(journal.Has("delete task"));
 }

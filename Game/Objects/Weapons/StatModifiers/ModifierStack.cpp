@@ -96,27 +96,32 @@ bool CModifierStack::HasDisplay(const bool& answer) const
 bool CModifierStack::IsSlotEnabled(const bool& answer, int32_t slotIndex, bool slotHasWeapon) const
 {
     bool result = answer;
-    ForEach([&](const CTowerStatModifier& modifier) { result = modifier.IsSlotEnabled(result, slotIndex, slotHasWeapon); });
+    ForEach([&](const CTowerStatModifier& modifier)
+            { result = modifier.IsSlotEnabled(result, slotIndex, slotHasWeapon); });
     return result;
 }
 
-bool CModifierStack::IsSubtaskEnabled(const bool& answer, int32_t slotIndex, const SWeaponTaskAddress& address) const
+bool CModifierStack::IsSubtaskEnabled(const bool& answer, int32_t slotIndex,
+                                      const SWeaponTaskAddress& address) const
 {
     bool result = answer;
-    ForEach([&](const CTowerStatModifier& modifier) { result = modifier.IsSubtaskEnabled(result, slotIndex, address); });
+    ForEach([&](const CTowerStatModifier& modifier)
+            { result = modifier.IsSubtaskEnabled(result, slotIndex, address); });
     return result;
 }
 
 bool CModifierStack::HasEnabledSubtasks() const
 {
     bool result = false;
-    ForEach([&result](const CTowerStatModifier& modifier) { result = result || modifier.HasEnabledSubtasks(); });
+    ForEach([&result](const CTowerStatModifier& modifier)
+            { result = result || modifier.HasEnabledSubtasks(); });
     return result;
 }
 
 bool CModifierStack::HasDisabledSubtasks() const
 {
     bool result = false;
-    ForEach([&result](const CTowerStatModifier& modifier) { result = result || modifier.HasDisabledSubtasks(); });
+    ForEach([&result](const CTowerStatModifier& modifier)
+            { result = result || modifier.HasDisabledSubtasks(); });
     return result;
 }

@@ -24,7 +24,10 @@ public:
     void RemoveModifier(uint32_t level, uint32_t id);
     // Empties the level; the level itself stays.
     void ClearLevel(uint32_t level);
-    float ModifyProjectileCutOff(const float& value) const { return FoldFloat(eTowerStat::ProjectileCutOff, value); }
+    float ModifyProjectileCutOff(const float& value) const
+    {
+        return FoldFloat(eTowerStat::ProjectileCutOff, value);
+    }
 
     // The tower whose generator the modifiers added from now on draw from.
     void SetOwnerTower(CBaseTower* tower) { m_pOwnerTower = tower; }
@@ -38,8 +41,14 @@ public:
     void Refresh() {}
 
     float ModifyCost(const float& value) const override { return FoldFloat(eTowerStat::Cost, value); }
-    float ModifyTargetRange(const float& value) const override { return FoldFloat(eTowerStat::TargetRange, value); }
-    float ModifyFireDelay(const float& value) const override { return FoldFloat(eTowerStat::FireDelay, value); }
+    float ModifyTargetRange(const float& value) const override
+    {
+        return FoldFloat(eTowerStat::TargetRange, value);
+    }
+    float ModifyFireDelay(const float& value) const override
+    {
+        return FoldFloat(eTowerStat::FireDelay, value);
+    }
     float ModifyCooldown(const float& value) const override { return FoldFloat(eTowerStat::Cooldown, value); }
     float ModifyProjectileLifetime(const float& value) const override
     {
@@ -69,7 +78,10 @@ public:
     {
         return FoldFloat(eTowerStat::ProjectileSpeed, value);
     }
-    float ModifyCashPerPop(const float& value) const override { return FoldFloat(eTowerStat::CashPerPop, value); }
+    float ModifyCashPerPop(const float& value) const override
+    {
+        return FoldFloat(eTowerStat::CashPerPop, value);
+    }
     uint32_t ModifyPoppingPower(const float& value) const override
     {
         return FoldCount(eTowerStat::PoppingPower, value);
@@ -91,7 +103,8 @@ public:
     CCompoundSprite* GetBaseDisplay(CCompoundSprite* const& sprite) const override;
     bool HasDisplay(const bool& answer) const override;
     bool IsSlotEnabled(const bool& answer, int32_t slotIndex, bool slotHasWeapon) const override;
-    bool IsSubtaskEnabled(const bool& answer, int32_t slotIndex, const SWeaponTaskAddress& address) const override;
+    bool IsSubtaskEnabled(const bool& answer, int32_t slotIndex,
+                          const SWeaponTaskAddress& address) const override;
     float ModifyPlacementWidth(const float& value) const override
     {
         return FoldFloat(eTowerStat::PlacementWidth, value);

@@ -53,16 +53,17 @@ bool CTowerStatModifier::IsSlotEnabled(const bool& answer, int32_t slotIndex, bo
 {
     if (!slotHasWeapon)
         return false;
-    const auto rule = std::find_if(SlotRules.begin(), SlotRules.end(),
-                                   [slotIndex](const SSlotRule& candidate) { return candidate.SlotIndex == slotIndex; });
+    const auto rule =
+        std::find_if(SlotRules.begin(), SlotRules.end(),
+                     [slotIndex](const SSlotRule& candidate) { return candidate.SlotIndex == slotIndex; });
     return rule != SlotRules.end() ? rule->Active : answer;
 }
 
-bool CTowerStatModifier::IsSubtaskEnabled(const bool& answer, int32_t slotIndex, const SWeaponTaskAddress& address) const
+bool CTowerStatModifier::IsSubtaskEnabled(const bool& answer, int32_t slotIndex,
+                                          const SWeaponTaskAddress& address) const
 {
-    const auto matches = [&](const SSubtaskRule& rule) {
-        return rule.SlotIndex == slotIndex && rule.Address.Path == address.Path;
-    };
+    const auto matches = [&](const SSubtaskRule& rule)
+    { return rule.SlotIndex == slotIndex && rule.Address.Path == address.Path; };
     if (std::any_of(DisabledSubtasks.begin(), DisabledSubtasks.end(), matches))
         return false;
     if (std::any_of(EnabledSubtasks.begin(), EnabledSubtasks.end(), matches))

@@ -101,7 +101,8 @@ public:
     virtual bool HasDisplay(const bool& answer) const = 0;
     // slotHasWeapon: the slot exists and holds a weapon (a slot without one is never enabled).
     virtual bool IsSlotEnabled(const bool& answer, int32_t slotIndex, bool slotHasWeapon) const = 0;
-    virtual bool IsSubtaskEnabled(const bool& answer, int32_t slotIndex, const SWeaponTaskAddress& address) const = 0;
+    virtual bool IsSubtaskEnabled(const bool& answer, int32_t slotIndex,
+                                  const SWeaponTaskAddress& address) const = 0;
     virtual float ModifyPlacementWidth(const float& value) const = 0;
     virtual float ModifyPlacementHeight(const float& value) const = 0;
     virtual bool HasEnabledSubtasks() const = 0;
@@ -121,7 +122,10 @@ public:
     void Detach() override;
 
     float ModifyCost(const float& value) const override { return Apply(eTowerStat::Cost, value); }
-    float ModifyTargetRange(const float& value) const override { return Apply(eTowerStat::TargetRange, value); }
+    float ModifyTargetRange(const float& value) const override
+    {
+        return Apply(eTowerStat::TargetRange, value);
+    }
     float ModifyFireDelay(const float& value) const override { return Apply(eTowerStat::FireDelay, value); }
     float ModifyCooldown(const float& value) const override { return Apply(eTowerStat::Cooldown, value); }
     float ModifyProjectileLifetime(const float& value) const override
@@ -144,7 +148,10 @@ public:
     {
         return Apply(eTowerStat::WeaponTargetingArc, value);
     }
-    float ModifyAircraftSpeed(const float& value) const override { return Apply(eTowerStat::AircraftSpeed, value); }
+    float ModifyAircraftSpeed(const float& value) const override
+    {
+        return Apply(eTowerStat::AircraftSpeed, value);
+    }
     float ModifyProjectileSpeed(const float& value) const override
     {
         return Apply(eTowerStat::ProjectileSpeed, value);
@@ -155,7 +162,10 @@ public:
         return TruncateCount(Apply(eTowerStat::PoppingPower, value));
     }
     uint32_t ApplyDoublePierceChance(const float& value) override;
-    uint32_t ModifyDamage(const float& value) const override { return TruncateCount(Apply(eTowerStat::Damage, value)); }
+    uint32_t ModifyDamage(const float& value) const override
+    {
+        return TruncateCount(Apply(eTowerStat::Damage, value));
+    }
     uint32_t ModifyMotionCurveLoops(const float& value) const override
     {
         return TruncateCount(Apply(eTowerStat::MotionCurveLoops, value));
@@ -164,8 +174,14 @@ public:
     {
         return TruncateCount(Apply(eTowerStat::FireCount, static_cast<float>(value)));
     }
-    uint32_t ModifyTargetMode(const uint32_t& modes) const override { return TargetMode != 0 ? TargetMode : modes; }
-    bool CanTargetCamo(const bool& answer) const override { return CamoOverride.Sets ? CamoOverride.Value : answer; }
+    uint32_t ModifyTargetMode(const uint32_t& modes) const override
+    {
+        return TargetMode != 0 ? TargetMode : modes;
+    }
+    bool CanTargetCamo(const bool& answer) const override
+    {
+        return CamoOverride.Sets ? CamoOverride.Value : answer;
+    }
     bool CanPopAllPuffets(const bool& answer) const override
     {
         return PopAllOverride.Sets ? PopAllOverride.Value : answer;
@@ -180,8 +196,12 @@ public:
     }
     bool HasDisplay(const bool& answer) const override { return Display ? true : answer; }
     bool IsSlotEnabled(const bool& answer, int32_t slotIndex, bool slotHasWeapon) const override;
-    bool IsSubtaskEnabled(const bool& answer, int32_t slotIndex, const SWeaponTaskAddress& address) const override;
-    float ModifyPlacementWidth(const float& value) const override { return Apply(eTowerStat::PlacementWidth, value); }
+    bool IsSubtaskEnabled(const bool& answer, int32_t slotIndex,
+                          const SWeaponTaskAddress& address) const override;
+    float ModifyPlacementWidth(const float& value) const override
+    {
+        return Apply(eTowerStat::PlacementWidth, value);
+    }
     float ModifyPlacementHeight(const float& value) const override
     {
         return Apply(eTowerStat::PlacementHeight, value);

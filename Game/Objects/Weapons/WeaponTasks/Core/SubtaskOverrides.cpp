@@ -8,8 +8,8 @@ namespace
 constexpr uint32_t SwitchableChildren = 20;
 } // namespace
 
-void ApplySubtaskOverrides(CEnabledSubtaskFilter& filter, const ITowerStatModifier& modifier, int32_t slotIndex,
-                           const SWeaponTaskAddress& address)
+void ApplySubtaskOverrides(CEnabledSubtaskFilter& filter, const ITowerStatModifier& modifier,
+                           int32_t slotIndex, const SWeaponTaskAddress& address)
 {
     if (!modifier.HasEnabledSubtasks() && !modifier.HasDisabledSubtasks())
         return;

@@ -11,14 +11,17 @@ CWeaponTask::CWeaponTask(const CWeaponTask& source)
       m_DrawLayers(source.m_DrawLayers), m_Key(source.m_Key), m_Address(source.m_Address),
       m_ModifierStack(source.m_ModifierStack), m_pWeapon(source.m_pWeapon),
       m_pSystemPointers(source.m_pSystemPointers), m_pWeaponFactory(source.m_pWeaponFactory),
-      m_pMovement(source.m_pMovement ? source.m_pMovement->Clone() : nullptr), m_Terminated(source.m_Terminated),
-      m_CanTargetCamo(source.m_CanTargetCamo)
+      m_pMovement(source.m_pMovement ? source.m_pMovement->Clone() : nullptr),
+      m_Terminated(source.m_Terminated), m_CanTargetCamo(source.m_CanTargetCamo)
 {
     SetTower(source.m_pTower);
 }
 
 CWeaponTask::~CWeaponTask()
 {
+    // Whoever deletes a task, its weapon never keeps it.
+    if (m_pWeapon)
+        m_pWeapon->ForgetLiveTask(this);
     if (m_pTower)
         m_pTower->RemoveReference();
 }
@@ -40,7 +43,8 @@ void CWeaponTask::SetTower(CBaseTower* tower)
     // Sub-tasks are made by the factory of the player who owns the tower.
     const int32_t player = tower->m_PlayerSlot;
     const auto& factories = m_pSystemPointers->m_pWeaponFactory;
-    if (player >= 0 && static_cast<size_t>(player) < factories.size() && factories[static_cast<size_t>(player)])
+    if (player >= 0 && static_cast<size_t>(player) < factories.size() &&
+        factories[static_cast<size_t>(player)])
         m_pWeaponFactory = factories[static_cast<size_t>(player)];
 }
 

@@ -23,7 +23,8 @@ CWeaponTaskKinds::CWeaponTaskKinds()
 
 CWeaponTaskKinds& CWeaponTaskKinds::Get()
 {
-    static CWeaponTaskKinds kinds = [] {
+    static CWeaponTaskKinds kinds = []
+    {
         CWeaponTaskKinds made;
         RegisterWeaponTaskFamilies(made);
         return made;
@@ -38,7 +39,8 @@ const SWeaponTaskKind* CWeaponTaskKinds::Find(uint32_t taskType) const
     return &m_Kinds[taskType];
 }
 
-std::unique_ptr<CWeaponTask> CWeaponTaskKinds::MakeTask(uint32_t taskType, const SWeaponTaskReadContext& context,
+std::unique_ptr<CWeaponTask> CWeaponTaskKinds::MakeTask(uint32_t taskType,
+                                                        const SWeaponTaskReadContext& context,
                                                         CMissingTaskKinds& missing) const
 {
     const SWeaponTaskKind* kind = Find(taskType);

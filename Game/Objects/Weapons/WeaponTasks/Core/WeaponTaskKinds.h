@@ -77,7 +77,8 @@ public:
     void ReadKeys(CWeaponTask& task, const SWeaponTaskReadContext& context) const;
 
     // Gives the type its maker and key reader; returns the entry it had before.
-    SWeaponTaskKind Register(uint32_t taskType, SWeaponTaskKind::tMake make, SWeaponTaskKind::tReadKeys readKeys);
+    SWeaponTaskKind Register(uint32_t taskType, SWeaponTaskKind::tMake make,
+                             SWeaponTaskKind::tReadKeys readKeys);
     void Restore(uint32_t taskType, const SWeaponTaskKind& kind);
 
     // A kind class T: made from the factory, its keys read by its member ReadKeys(context).
@@ -85,15 +86,15 @@ public:
     {
         return Register(
             taskType,
-            [](const SWeaponTaskReadContext& context) -> std::unique_ptr<CWeaponTask> {
+            [](const SWeaponTaskReadContext& context) -> std::unique_ptr<CWeaponTask>
+            {
                 if constexpr (requires { T::Make(context); })
                     return T::Make(context);
                 else
                     return std::make_unique<T>(context.Factory);
             },
-            [](CWeaponTask& task, const SWeaponTaskReadContext& context) {
-                static_cast<T&>(task).ReadKeys(context);
-            });
+            [](CWeaponTask& task, const SWeaponTaskReadContext& context)
+            { static_cast<T&>(task).ReadKeys(context); });
     }
 
 private:

@@ -11,16 +11,7 @@ CWeaponTaskManager::~CWeaponTaskManager()
 {
     Clear();
     for (CWeaponTask* task : m_Pending)
-    {
-        Forget(task);
         delete task;
-    }
-}
-
-void CWeaponTaskManager::Forget(CWeaponTask* task) const
-{
-    if (CWeaponTaskOwner* weapon = task->GetWeaponOwner())
-        weapon->ForgetLiveTask(task);
 }
 
 void CWeaponTaskManager::Add(CWeaponTask* task)
@@ -44,17 +35,15 @@ void CWeaponTaskManager::Remove(CWeaponTask* task)
     const auto found = std::find(Objects.begin(), Objects.end(), task);
     if (found == Objects.end())
         return;
-    Forget(task);
+    if (CWeaponTaskOwner* weapon = task->GetWeaponOwner())
+        weapon->ForgetLiveTask(task);
     Objects.erase(found);
 }
 
 void CWeaponTaskManager::Clear()
 {
     for (CWeaponTask* task : Objects)
-    {
-        Forget(task);
         delete task;
-    }
     Objects.clear();
 }
 
@@ -87,7 +76,6 @@ void CWeaponTaskManager::DeleteFinished()
         if (finished < m_Finished.size() && m_Finished[finished] == index)
         {
             ++finished;
-            Forget(task);
             delete task;
             continue;
         }

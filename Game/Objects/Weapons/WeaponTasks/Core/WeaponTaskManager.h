@@ -30,13 +30,13 @@ public:
     // Clears every live task's target that has popped, escaped or is about to be replaced.
     void ReleaseDeadTargets();
     // Appends the tasks of the type within radius of the point (terminated ones too), in order.
-    void GetTasksOfTypeInRange(uint32_t taskType, CVec2 point, std::vector<CWeaponTask*>& out, float radius) const;
+    void GetTasksOfTypeInRange(uint32_t taskType, CVec2 point, std::vector<CWeaponTask*>& out,
+                               float radius) const;
 
     bool IsUpdating() const { return m_Updating; }
     const std::vector<CWeaponTask*>& GetPending() const { return m_Pending; }
 
 private:
-    void Forget(CWeaponTask* task) const;
     void DeleteFinished();
 
     std::vector<CWeaponTask*> m_Pending;

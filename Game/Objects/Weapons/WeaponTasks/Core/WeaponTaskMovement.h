@@ -22,7 +22,8 @@ public:
     virtual std::unique_ptr<CWeaponTaskMovement> Clone() const = 0;
     virtual void ResetTarget(CPuffet* /*hit*/) {}
     virtual void LoseTarget() {}
-    virtual void Start(CWeaponTask* task, CPuffet* /*target*/, const CVec2& /*position*/, const CVec2& /*direction*/)
+    virtual void Start(CWeaponTask* task, CPuffet* /*target*/, const CVec2& /*position*/,
+                       const CVec2& /*direction*/)
     {
         m_pTask = task;
     }
