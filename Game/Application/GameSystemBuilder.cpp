@@ -4,6 +4,7 @@
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Factories/SpecialtyFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
@@ -20,6 +21,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.WeaponTaskManager = new CWeaponTaskManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
+    if (!members.TowerFactory)
+        members.TowerFactory = new CTowerFactory();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
     if (!members.RoundFactory)

@@ -75,6 +75,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pRoundManager->SetSystemPointers(this);
     if (m_pPathManager)
         m_pPathManager->SetSystemPointers(this);
+    if (m_pTowerFactory)
+        m_pTowerFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pRoundFactory)
@@ -121,6 +123,24 @@ void CGameSystemPointers::LoadPlayerProfile()
         m_pPuffetManager->CreatePopEffects();
     m_pPlayerProfile->LoadRankGateways(m_pFileIO);
     m_pPlayerProfile->Load(m_pFileIO, true);
+    CacheTowerDefinitions();
+}
+
+// Tower prototypes carry the specialty buildings the player owns, so they are read once the
+// profile is.
+void CGameSystemPointers::CacheTowerDefinitions()
+{
+    if (!m_pTowerFactory)
+        return;
+    try
+    {
+        m_pTowerFactory->RebuildCache();
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        SKY_LOG("%s%s: %s; tower definitions are read when first asked for", CTowerFactory::TowerFolder,
+                CTowerFactory::CacheListName, error.what());
+    }
 }
 
 void CGameSystemPointers::CacheStartUpDefinitions()

@@ -1,15 +1,22 @@
 #pragma once
 
-#include "Utilities/JsonSpirit.h"
+#include "Game/Factories/BaseFactory.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Math/Vec2.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class CTargetingFilter;
+struct CSpecialtyInfo;
+struct SSpecialtyTier;
 class CTextureManager;
 class CTowerStatModifier;
+struct SSpriteInfo;
 
 // One level of an upgrade path: the player rank and the tower experience that open it.
 struct STowerUpgradeGateway
@@ -18,29 +25,96 @@ struct STowerUpgradeGateway
     float XP = 0.0f;
 };
 
-// The definition of a tower type, as far as the profile and the rewards read it: how the type
-// unlocks, the level gates of its two paths ("UpgradeGateway") and its prototype's agent mark.
+// A tower type: its prototype (whose properties every tower of the type copies) and its shop
+// and progression data. Path lists hold path A at index 0 and path B at index 1; entry k of a
+// path list belongs to the (k+1)-th upgrade of that path.
 struct STowerInfo
 {
+    std::unique_ptr<CBaseTower> Prototype;
+    std::string Icon;
+    std::string FE_Avatar;
+    uint32_t BaseCost = 0;
+    uint32_t RankToUnlock = 0;
     uint32_t PopsToUnlock = 0;
-    std::array<std::vector<STowerUpgradeGateway>, 2> UpgradeGateways; // path A, path B
-    bool IsAgent = false;
+    std::array<std::vector<uint32_t>, 2> UpgradePrices;
+    std::array<std::vector<STowerUpgradeGateway>, 2> UpgradeGateways;
+    // Weapon names, one per slot in slot order; an empty name leaves its slot without a weapon.
+    std::vector<std::string> DefaultWeapons;
+    // Whether slot i starts enabled; a slot beyond the list is enabled.
+    std::vector<bool> ActiveWeaponSlots;
+    std::vector<CVec2> WeaponOffsets;
+    // The length of a path's list is the number of levels of that path.
+    std::array<std::vector<std::string>, 2> UpgradeNames;
+    std::vector<std::string> AircraftList;
+    // Target modes offered for the type, rebuilt by every instantiation.
+    std::vector<uint32_t> TargetModes;
+    bool ConfirmLevel4FirstUpgrade = false;
+    // Frames of "upgrade_icons" and "in_game_hud"; null where the sheet has no such frame.
+    std::array<std::vector<const SSpriteInfo*>, 2> UpgradeIcons;
+    std::array<std::vector<const SSpriteInfo*>, 2> UpgradeAvatars;
+    // The sprite (a compound name of "TowerSprites/") of each upgrade pair [level A][level B];
+    // empty where none.
+    std::array<std::array<std::string, 5>, 5> UpgradeSprites;
+    // Per player slot, a sprite for every pair; empty when the type uses UpgradeSprites.
+    std::array<std::string, 2> DefaultSprites;
+    bool NewTower = false;
+    bool HideWhenLocked = false;
+    bool UnlocksInGame = true;
+
+    bool IsAgent() const { return Prototype && Prototype->m_Properties.IsAgent; }
 };
 
-// The tower factory as the profile and the rewards call it: the definitions by tower type and
-// the unlock announcements. The definition reader fills it in; tests answer with their own
-// definitions. All calls on the main thread.
-class CTowerFactory
+// The factory of tower types: "Assets/JSON/TowerDefinitions/<TypeName>.tower" becomes an
+// STowerInfo, cached by file name. It also holds the unlock and level-up checks that compare
+// the definitions with the player's profile. Main thread only.
+class CTowerFactory : public CBaseFactory<STowerInfo, CBaseTower>, public CFlagStringConvertor
 {
 public:
-    virtual ~CTowerFactory() = default;
+    static constexpr const char* TowerFolder = "Assets/JSON/TowerDefinitions/";
+    static constexpr const char* SpriteUpgradeFolder = "Assets/JSON/TowerSpriteUpgradeDefinitions/";
+    static constexpr const char* Extension = ".tower";
+    // Ordinary tower types run from bit 1 to bit 23; these two unlock but never level up.
+    static constexpr uint32_t FirstOrdinaryIndex = 1;
+    static constexpr uint32_t LastOrdinaryIndex = 23;
 
-    // The definition of a one-bit tower type; null when the type has none.
-    virtual STowerInfo* GetTowerInfo(uint64_t type) = 0;
-    // Every ordinary tower type that unlocks by pops, in type order.
-    virtual std::vector<uint64_t> GetPopUnlockTowerTypes() = 0;
-    // Announces the tower unlocks and level-ups that the rank and the profile have reached.
-    virtual void CheckTowerUnlocks(uint64_t rank) = 0;
+    explicit CTowerFactory(std::shared_ptr<tFactoryData> store = nullptr);
+
+    // A definition file that does not exist gives null: no definition, no junk tower.
+    STowerInfo* GetInfo(const std::string& name) override;
+    using CBaseFactory::GetInfo;
+    // Reads the keys in their fixed order; a required key missing or of the wrong type stops
+    // reading there and the record keeps what came before. Aircraft definitions are not read:
+    // null with a log line.
+    std::unique_ptr<STowerInfo> Create(const json_spirit::mObject& object) override;
+    // A tower of the definition for a player slot: the prototype's properties, target modes and
+    // facing.
+    std::unique_ptr<CBaseTower> Instantiate(STowerInfo* info, int32_t playerSlot) override;
+
+    // The tiers of a specialty building active at a level (1 or more), lowest first: the last
+    // tier always, and below it, counting down from the level, each tier that replaces its
+    // predecessor skips it. Kept in the definition's scratch list, refilled on every call.
+    static const std::vector<SSpecialtyTier*>& GetActiveSpecialtyTiers(CSpecialtyInfo& info, uint32_t level);
+    // Adds the tower modifiers of the building's active tiers at the level, leaving out `skip`
+    // tiers at each end of the list, to the tower when their filter passes it (priority 1). An
+    // unknown building adds nothing.
+    void ApplySpecialtyBuilding(CBaseTower& tower, const std::string& building, uint32_t level,
+                                uint32_t skip);
+
+    // The definition of a one-bit tower type (its name + ".tower"); null when there is none.
+    STowerInfo* GetTowerInfo(uint64_t type);
+
+    // Announces the tower unlocks and level-ups that the rank and the profile have reached; the
+    // profile records them, so each is announced again until it does.
+    void CheckTowerUnlocks(uint64_t rank);
+    bool HasNewTowers();
+    int32_t CountNewTowers();
+    bool HasUnviewedAgents();
+    int32_t CountUnviewedAgents();
+    // Every ordinary tower type with a definition that unlocks by pops, in type order.
+    std::vector<uint64_t> GetPopUnlockTowerTypes();
+    // How far the profile's experience of the tower's type has come toward the tower's next
+    // level on the path, 0 to 1.
+    float GetUpgradeXPProgress(const CBaseTower& tower, const STowerInfo* info, uint32_t path);
 
     // Reads a stat-modifier definition ("Modifier", and "TargetingFilter" when a filter is
     // given) into a modifier the caller made neutral. Absent keys leave values as they were; a
@@ -50,4 +124,32 @@ public:
     static void ReadStatModifier(const json_spirit::mObject& object, CTowerStatModifier& modifier,
                                  CTargetingFilter* filter, CTextureManager* textures,
                                  std::string_view source);
+
+    // The key where reading of the last definition stopped ("" when it read through).
+    const std::string& GetStopKey() const { return StopKey; }
+
+private:
+    void ReadKeys(STowerInfo& info);
+    void ReadProgression(STowerInfo& info, bool isAgent);
+    void ReadPlacement(CBaseTower& prototype);
+    void ReadBehaviour(STowerInfo& info, CBaseTower& prototype);
+    void ReadSprites(STowerInfo& info);
+    void ReadPathLists(std::array<std::vector<std::string>, 2>& out, const json_spirit::mArray& paths);
+    void ReadGateways(STowerInfo& info);
+    void ReadGatewayPaths(STowerInfo& info, const json_spirit::mArray& paths);
+    void ReadWeaponSlotLists(STowerInfo& info);
+    void ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out, const char* key, const char* sheet);
+    void ReadSlotList(std::vector<uint32_t>& out, const char* key);
+    void LoadSpriteUpgradeDefinition(const json_spirit::mObject& object, STowerInfo& info);
+    // The local player's specialty buildings, each at level 1 with no tier left out: the tiers
+    // every tower of the type starts with.
+    void ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype);
+    void ApplyLoadoutSpecialties(CBaseTower& tower);
+    // Unlock and level-up checks of one ordinary type.
+    void CheckTowerType(uint64_t type, uint64_t rank);
+    // The ordinary types that count as new.
+    int32_t CountNewTowerTypes(bool stopAtFirst);
+
+    std::string StopKey;
+    std::string CurrentFile;
 };

@@ -77,4 +77,6 @@ class CEnabledSubtaskFilter : public CTargetingFilter
 public:
     uint64_t GetFlags(const void* object, int32_t category) const override;
     static const void* IndexObject(uint32_t index) { return reinterpret_cast<const void*>(uintptr_t(index)); }
+    // The rule that switches child index off; indices 64 apart share a bit.
+    static STargetingRule Exclusion(uint32_t index) { return {1, uint64_t(1) << (index % 64), 1}; }
 };

@@ -204,7 +204,7 @@ bool CPlayerProfileV1::HasAgentInTowerInventory() const
                            const STowerInfo* info = entry.second > 0
                                                         ? TowerInfo(BitOfName(TowerType::Names, entry.first))
                                                         : nullptr;
-                           return info && info->IsAgent;
+                           return info && info->IsAgent();
                        });
 }
 

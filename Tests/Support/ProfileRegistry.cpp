@@ -14,36 +14,44 @@ IBasePointers Services(CBaseFileIO* fileIO, CEventManager* events)
 }
 } // namespace
 
-STowerInfo* FakeTowerFactory::GetTowerInfo(uint64_t type)
+std::string TowerDefinitionJson(const STestTowerDefinition& d)
 {
-    auto found = infos.find(type);
-    return found == infos.end() ? nullptr : &found->second;
-}
-
-std::vector<uint64_t> FakeTowerFactory::GetPopUnlockTowerTypes()
-{
-    std::vector<uint64_t> types;
-    for (const auto& [type, info] : infos)
-        if (info.PopsToUnlock > 0)
-            types.push_back(type);
-    return types;
+    const auto flag = [](bool value) { return value ? "true" : "false"; };
+    std::string json = R"({"TypeName": ")" + d.name + R"(", "TargetingMode": "First",
+        "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "Icon": "icon", "IsAgent": )" +
+                       flag(d.agent) + R"(, "UnlocksInGame": )" + flag(d.unlocksInGame) +
+                       R"(, "HideWhenLocked": )" + flag(d.hideWhenLocked) + R"(, "NewTower": )" +
+                       flag(d.newTower) + ",";
+    if (!d.agent)
+        json += R"("BaseCost": 100, "RankToUnlock": )" + std::to_string(d.rankToUnlock) +
+                R"(, "PopsToUnlock": )" + std::to_string(d.popsToUnlock) +
+                R"(, "Upgrades": [[], []], "UpgradePrices": [[], []],)";
+    return json + R"("UpgradeGateway": [)" + d.gatewaysA + "," + d.gatewaysB + R"(],
+        "CanBePlacedInWater": false, "CanBePlacedOnLand": true, "CanBePlacedOnPath": false,
+        "PlacementRadius": 9, "CanTargetCamo": false, "RotatesToTarget": true})";
 }
 
 ProfileRegistry::ProfileRegistry()
-    : registry(Services(t.io.get(), &events),
-               {.PlayerProfile = new CPlayerProfileV1(), .FakeSubscriptions = new CFakeSubscriptionManager()})
+    : registry(Services(t.io.get(), &events), {.PlayerProfile = new CPlayerProfileV1(),
+                                               .TowerFactory = new CTowerFactory(),
+                                               .FakeSubscriptions = new CFakeSubscriptionManager()}),
+      towers(*registry.m_pTowerFactory)
 {
     Profile().m_fileName = "Profile.save";
     Profile().SetClock(&clock);
-    registry.m_pTowerFactory = &towers;
     CSpecialsManager::GetInstance()->Init(&registry, "ZLT5");
     CSpecialsManager::GetInstance()->ClearSpecials();
 }
 
+void ProfileRegistry::DefineTower(const STestTowerDefinition& definition)
+{
+    t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + definition.name +
+                       CTowerFactory::Extension,
+                   TowerDefinitionJson(definition));
+}
+
 ProfileRegistry::~ProfileRegistry()
 {
-    registry.m_pTowerFactory = nullptr; // the test's own
-
     CSpecialsManager::GetInstance()->ClearSpecials();
     CSpecialsManager::GetInstance()->Init(nullptr, "");
 }

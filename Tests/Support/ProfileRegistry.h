@@ -11,17 +11,21 @@
 #include <map>
 #include <vector>
 
-// Tower definitions made by the test: the definitions it puts in, and the unlock checks asked
-// of it. Types with pops to unlock are the pop-unlock types.
-struct FakeTowerFactory : CTowerFactory
+// A tower definition file that reads through, with what the profile and the unlock checks
+// look at. Gateways are JSON arrays of {"Rank", "XP"} objects, path A then path B.
+struct STestTowerDefinition
 {
-    STowerInfo* GetTowerInfo(uint64_t type) override;
-    std::vector<uint64_t> GetPopUnlockTowerTypes() override;
-    void CheckTowerUnlocks(uint64_t rank) override { checkedRanks.push_back(rank); }
-
-    std::map<uint64_t, STowerInfo> infos;
-    std::vector<uint64_t> checkedRanks;
+    std::string name;
+    bool agent = false;
+    std::string gatewaysA = "[]";
+    std::string gatewaysB = "[]";
+    uint32_t rankToUnlock = 0;
+    uint32_t popsToUnlock = 0;
+    bool unlocksInGame = true;
+    bool hideWhenLocked = false;
+    bool newTower = false;
 };
+std::string TowerDefinitionJson(const STestTowerDefinition& definition);
 
 // Keeps a copy of every event of type T the manager delivers.
 template <typename T> struct ReceivedEvents : CObserver<T>
@@ -31,19 +35,21 @@ template <typename T> struct ReceivedEvents : CObserver<T>
     std::vector<T> events;
 };
 
-// A profile in its registry, as the game holds it: documents in a temporary folder, an event
-// manager, a clock and tower definitions the test drives, and the specials list pointed at it
-// (emptied before and after).
+// A profile in its registry, as the game holds it: documents and assets in a temporary folder,
+// an event manager, a clock, the tower factory reading the definitions the test writes, and the
+// specials list pointed at it (emptied before and after).
 struct ProfileRegistry
 {
     ProfileRegistry();
     ~ProfileRegistry();
 
     CPlayerProfileV1& Profile() { return *registry.m_pPlayerProfile; }
+    // Writes the type's definition file where the factory finds it.
+    void DefineTower(const STestTowerDefinition& definition);
 
     TestFileIO t;
     CEventManager events;
     FakeProfileClock clock;
-    FakeTowerFactory towers;
     CGameSystemPointers registry;
+    CTowerFactory& towers;
 };

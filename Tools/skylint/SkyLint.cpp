@@ -4,6 +4,7 @@
 #include "PuffetLint.h"
 #include "RoundLint.h"
 #include "TrackLint.h"
+#include "TowerLint.h"
 
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
@@ -313,6 +314,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckPuffetFiles(m_root, issues);
     CheckRoundFiles(m_root, issues);
     CheckTrackLists(m_root, issues);
+    CheckTowerFiles(m_root, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

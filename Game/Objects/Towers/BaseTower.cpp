@@ -1,21 +1,169 @@
 #include "Game/Objects/Towers/BaseTower.h"
 
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 
-CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot) {}
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr float TowerTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float TowerPi = std::numbers::pi_v<float>;
+
+// An angle taken into [-pi, pi].
+float WrapToHalfTurnAngle(float radians)
+{
+    if (radians > TowerPi)
+        return std::fmod(radians + TowerPi, TowerTwoPi) - TowerPi;
+    if (radians < -TowerPi)
+        return std::fmod(radians - TowerPi, TowerTwoPi) + TowerPi;
+    return radians;
+}
+
+constexpr uint64_t LehmerModulus = 2147483647; // 2^31 − 1
+constexpr uint64_t LehmerMultiplier = 48271;
+
+int32_t NextTowerId()
+{
+    static int32_t counter = 0;
+    return ++counter;
+}
+} // namespace
+
+CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId())
+{
+    m_ModifierStack.SetOwnerTower(this);
+}
 
 CBaseTower::~CBaseTower()
 {
+    ReleaseChildTowers();
     SetParentTower(nullptr);
+}
+
+void CBaseTower::AddChildTower(CBaseTower* child)
+{
+    if (child)
+        m_ChildTowers.push_back(child);
+}
+
+void CBaseTower::RemoveChildTower(CBaseTower* child)
+{
+    const auto found = std::find(m_ChildTowers.begin(), m_ChildTowers.end(), child);
+    if (found != m_ChildTowers.end())
+        m_ChildTowers.erase(found);
+}
+
+void CBaseTower::ReleaseChildTowers()
+{
+    for (CBaseTower* child : m_ChildTowers)
+        child->SetDying();
+    m_ChildTowers.clear();
+}
+
+void CBaseTower::HandleEvent(CTowerRemovedEvent* event)
+{
+    if (!m_pParentTower || event->Tower != m_pParentTower)
+        return;
+    SetParentTower(nullptr);
+    m_Dying = true;
+}
+
+void CBaseTower::SetTargetPosition(float x, float y)
+{
+    m_TargetPosition = {x, y};
+    if (m_TowerType != TowerType::PuffetsdayDevice && m_TowerType != TowerType::PuffetsdayDevicePro)
+    {
+        const CVec2 towards = m_TargetPosition - GetXY();
+        float radians = std::atan2(towards.y, towards.x);
+        if (radians < 0.0f)
+            radians += TowerTwoPi;
+        SetAngle(radians * 180.0f / TowerPi + 90.0f);
+    }
+    m_TargetPositionChanged = true;
+}
+
+CPuffet* CBaseTower::FindTargetForMode(uint32_t mode, const CVec2& centre, float range, float halfArc)
+{
+    CPuffetManager* puffets = m_pSystemPointers ? m_pSystemPointers->m_pPuffetManager : nullptr;
+    if (!puffets)
+        return nullptr;
+    switch (mode)
+    {
+    case TargetMode::First:
+        return puffets->FindFirstInRange(centre.x, centre.y, range);
+    case TargetMode::Last:
+        return puffets->FindLastInRange(centre.x, centre.y, range);
+    case TargetMode::Close:
+    case TargetMode::AnyInRange:
+        return puffets->FindClosestInRange(centre.x, centre.y, range);
+    case TargetMode::Strong:
+        return puffets->FindStrongestInRange(centre.x, centre.y, range);
+    case TargetMode::Any:
+    case TargetMode::ManualActive:
+    case TargetMode::ManualPassive:
+        return puffets->FindFirst();
+    case TargetMode::Arc:
+        return FindTargetInArc(*puffets, centre, range, halfArc);
+    default:
+        return nullptr;
+    }
+}
+
+// The puffet whose direction from the centre deviates least from the tower's facing, when that
+// deviation is inside half the (modified) arc; the first of equals stays. Arcs are in degrees,
+// deviations in radians.
+CPuffet* CBaseTower::FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc)
+{
+    std::vector<CPuffet*> inRange;
+    puffets.FindAllInRange(inRange, centre.x, centre.y, range);
+    const float facing = (GetAngle() - 90.0f) * TowerPi / 180.0f;
+    const float limit = m_ModifierStack.ModifyWeaponTargetingArc(2.0f * halfArc) * 0.5f * TowerPi / 180.0f;
+    CPuffet* best = nullptr;
+    float bestDeviation = 0.0f;
+    for (CPuffet* puffet : inRange)
+    {
+        const CVec2 towards = puffet->GetXY() - centre;
+        float direction = std::atan2(towards.y, towards.x);
+        if (direction < 0.0f)
+            direction += TowerTwoPi;
+        const float deviation = std::fabs(WrapToHalfTurnAngle(direction - facing));
+        if (!best || deviation < bestDeviation)
+        {
+            best = puffet;
+            bestDeviation = deviation;
+        }
+    }
+    return best && bestDeviation < limit ? best : nullptr;
+}
+
+void CBaseTower::SetFirePosition(const CVec2& offset)
+{
+    m_FireOffset = offset;
+    float angle = std::atan2(offset.y, offset.x);
+    if (angle < 0.0f)
+        angle += TowerTwoPi;
+    m_FireAngle = angle;
+}
+
+CVec2 CBaseTower::GetFirePosition() const
+{
+    const float length = std::hypot(m_FireOffset.x, m_FireOffset.y);
+    const float angle = m_FireAngle + GetAngle() * TowerPi / 180.0f;
+    return GetXY() + CVec2(length * std::cos(angle), length * std::sin(angle));
 }
 
 void CBaseTower::RaiseUpgradeLevel(uint32_t path)
 {
-    if (path > 1)
-        return;
-    ++m_UpgradeLevels[path];
-    m_UpgradeWord =
-        (static_cast<uint32_t>(m_UpgradeLevels[0]) << 8) | static_cast<uint32_t>(m_UpgradeLevels[1]);
+    if (path < 2)
+        ++m_UpgradeLevels[path];
+    m_UpgradeBit = uint32_t(1) << (5 * m_UpgradeLevels[0] + m_UpgradeLevels[1]);
 }
 
 void CBaseTower::SetParentTower(CBaseTower* parent)
@@ -27,13 +175,88 @@ void CBaseTower::SetParentTower(CBaseTower* parent)
     m_pParentTower = parent;
     if (m_pParentTower)
         m_pParentTower->AddReference();
+    CEventManager* events = m_pSystemPointers ? m_pSystemPointers->m_pEventManager : nullptr;
+    if (m_pParentTower && events)
+        Subscribe(events);
+    else if (!m_pParentTower && m_manager)
+        Unsubscribe(m_manager);
 }
 
 void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
 {
-    m_PopCount += count;
     if (m_pParentTower)
         m_pParentTower->AddPops(count, puffet);
     else if (puffet)
-        puffet->PoppedByTower = {m_TowerType, m_UpgradeWord};
+        puffet->PoppedByTower = {m_TowerType, m_UpgradeBit};
+    m_PopCount += count;
+    const int32_t budget = m_Properties.DestroyAfterPops;
+    if (!m_Dying && budget > 0 && m_PopCount >= static_cast<uint32_t>(budget))
+        m_Dying = true;
+}
+
+void CBaseTower::ProcessLifetime(float dt, bool roundRunning)
+{
+    if (!m_Active)
+        return;
+    if (m_HasLifetime && roundRunning)
+    {
+        m_LifetimeLeft -= dt;
+        if (m_LifetimeLeft <= 0.0f)
+            m_Dying = true;
+    }
+    if (m_Properties.FireWeaponAndDestroy)
+        m_Dying = true;
+    if (m_Properties.Duration > 0.0f)
+    {
+        m_TimeAlive += dt;
+        if (m_TimeAlive >= m_Properties.Duration)
+            m_Dying = true;
+    }
+}
+
+void CBaseTower::SetLifetime(float seconds)
+{
+    m_HasLifetime = true;
+    m_LifetimeLeft = seconds;
+}
+
+void CBaseTower::SeedRandom(uint32_t seed)
+{
+    m_RandomSeed = seed;
+    const auto state = static_cast<uint32_t>(seed % LehmerModulus);
+    m_GeneratorState = state == 0 ? 1 : state;
+}
+
+uint32_t CBaseTower::NextRandom()
+{
+    m_GeneratorState = static_cast<uint32_t>(m_GeneratorState * LehmerMultiplier % LehmerModulus);
+    return m_GeneratorState;
+}
+
+void CBaseTower::AddWeaponSlot(std::unique_ptr<CWeaponSlot> slot)
+{
+    m_WeaponSlots.push_back(std::move(slot));
+}
+
+CWeaponSlot* CBaseTower::GetWeaponSlot(size_t index) const
+{
+    return index < m_WeaponSlots.size() ? m_WeaponSlots[index].get() : nullptr;
+}
+
+CWeaponSlot* CBaseTower::FindWeaponSlot(const CWeapon* weapon) const
+{
+    if (!weapon)
+        return nullptr;
+    for (const auto& slot : m_WeaponSlots)
+        if (slot->GetWeapon() == weapon)
+            return slot.get();
+    return nullptr;
+}
+
+int32_t CBaseTower::GetWeaponSlotIndex(const CWeaponSlot* slot) const
+{
+    for (size_t i = 0; i < m_WeaponSlots.size(); ++i)
+        if (m_WeaponSlots[i].get() == slot)
+            return static_cast<int32_t>(i);
+    return -1;
 }

@@ -1,10 +1,23 @@
 #pragma once
 
+#include "Events/Observer.h"
+#include "Game/Events/TowerEvents.h"
+#include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
+#include "Graphics/Objects/BasePositionableObject.h"
+#include "Math/RGBA.h"
+#include "Math/Vec2.h"
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class CGameSystemPointers;
 class CPuffet;
+class CPuffetManager;
+class CWeapon;
+class CWeaponSlot;
 
-// The tower last credited with popping a puffet: its type and its upgrade word.
+// The tower last credited with popping a puffet: its type and its upgrade bit.
 struct SPoppedByTower
 {
     uint64_t TowerType = 0;
@@ -13,19 +26,102 @@ struct SPoppedByTower
     bool operator==(const SPoppedByTower&) const = default;
 };
 
-// A tower on the map, as far as puffets and their effects meet it: its type and levels, the
-// pops it is credited with and the count of holders that keep it alive.
-class CBaseTower
+// What a tower type's definition sets on its towers: read once into the prototype and copied
+// into every tower made from it.
+struct STowerProperties
+{
+    bool IsAircraft = false;
+    bool IsAgent = false;
+    // One target-mode flag; the definition always gives it.
+    uint32_t TargetMode = 0;
+    bool TargetIsWeaponOrigin = false;
+    // Seconds until the tower removes itself; 0 or less is no limit.
+    float Duration = -1.0f;
+    // Pop budget; 0 or less is none.
+    int32_t DestroyAfterPops = -1;
+    std::vector<uint32_t> SlotsToFireOnPuffetEscape;
+    std::vector<uint32_t> SlotsToFireEveryNShots;
+    std::vector<uint32_t> SlotsToFireOnDestroyAfterPops;
+    uint32_t NumberOfShotsToFire = 0;
+    bool PlayAllAnimationsOnFire = false;
+    bool CanSpotForTowers = true;
+    bool CanBePlacedInWater = false;
+    bool CanBePlacedOnLand = true;
+    bool CanBePlacedOnPath = false;
+    bool CanBeOverlapped = false;
+    bool CanBePlacedMultipleTimes = false;
+    // Circular footprint of PlacementRadius, else a PlacementW × PlacementH rectangle.
+    bool UseRadiusPlacement = true;
+    float PlacementRadius = 20.0f;
+    float PlacementW = 0.0f;
+    float PlacementH = 0.0f;
+    bool CanTargetCamo = false;
+    bool RotatesToTarget = false;
+    bool FireWeaponAndDestroy = false;
+    bool FiresWeaponsInSequence = false;
+    // Steps of slot indices; a tower keeps its place in each.
+    std::vector<std::vector<uint32_t>> FiringSequence;
+    std::vector<uint32_t> PlacementFiringSequence;
+    bool SkipFirstFrameWhenFiring = false;
+    bool UseDefaultRangeCircle = false;
+    float DefaultRangeSize = 35.0f;
+    bool DontResetAnimation = false;
+    // The slot whose firing plays the fire animation; -1 is any slot.
+    int32_t AnimationWeaponSlotIndex = -1;
+    bool DrawWeaponsOnTop = false;
+    bool ConfirmLevel4FirstUpgrade = false;
+};
+
+// A tower on the map: its type, definition properties, levels, pops, lifetime and random
+// generator, and the count of holders that keep it alive. Main thread only.
+class CBaseTower : public CBasePositionableObject, public CObserver<CTowerRemovedEvent>
 {
 public:
     explicit CBaseTower(int32_t playerSlot);
-    virtual ~CBaseTower();
-    CBaseTower(const CBaseTower&) = delete;
-    CBaseTower& operator=(const CBaseTower&) = delete;
+    ~CBaseTower() override;
 
-    // Counts pops; a child tower also credits its parent, and the first tower without a parent
-    // marks the puffet as popped by it.
+    void SetSystemPointers(CGameSystemPointers* systemPointers) { m_pSystemPointers = systemPointers; }
+    CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
+
+    // Towers this one created (aircraft, spawned helpers); not owned. Null is ignored; removing
+    // one that is not listed changes nothing.
+    void AddChildTower(CBaseTower* child);
+    void RemoveChildTower(CBaseTower* child);
+    const std::vector<CBaseTower*>& GetChildTowers() const { return m_ChildTowers; }
+    // Marks every child tower dying and forgets them.
+    void ReleaseChildTowers();
+    // The parent's removal takes this tower with it.
+    using CObserver<CTowerRemovedEvent>::HandleEvent;
+    void HandleEvent(CTowerRemovedEvent* event) override;
+
+    // Stores the point the position modes aim at and turns the tower to face it (a Puffetsday
+    // device keeps its facing); the change waits for the next co-op sync.
+    void SetTargetPosition(float x, float y);
+    bool HasTargetPositionChanged() const { return m_TargetPositionChanged; }
+    void ClearTargetPositionChanged() { m_TargetPositionChanged = false; }
+
+    // The puffet a target mode picks around a centre (passing the puffet manager's current
+    // filter): First, Last, Close or AnyInRange, Strong within the range; Any and the manual modes
+    // anywhere; Arc the one nearest the tower's facing within the weapon's half arc (degrees,
+    // through the stack's arc modifier); any other mode, or no puffet manager, none.
+    CPuffet* FindTargetForMode(uint32_t mode, const CVec2& centre, float range, float halfArc);
+
+    // Where shots leave: the sprite's "FirePosition" turned with the tower.
+    CVec2 GetFirePosition() const;
+    void SetFirePosition(const CVec2& offset);
+    void SetAimPoint(float x, float y) { m_AimPoint = {x, y}; }
+    const CVec2& GetAimPoint() const { return m_AimPoint; }
+
+    CModifierStack& GetModifierStack() { return m_ModifierStack; }
+    const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
+
+    // Counts pops; a child tower credits its parent first, and the first tower without a parent
+    // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
     virtual void AddPops(uint32_t count, CPuffet* puffet);
+
+    // Lifetime and "Duration"; an inactive tower does nothing. roundRunning: whether the round
+    // manager has a round running (the lifetime counts only then).
+    void ProcessLifetime(float dt, bool roundRunning);
 
     void AddReference() { ++m_ReferenceCount; }
     void RemoveReference() { --m_ReferenceCount; }
@@ -34,34 +130,92 @@ public:
     uint32_t GetPopCount() const { return m_PopCount; }
     void SetPopCount(uint32_t pops) { m_PopCount = pops; }
 
-    // One more upgrade on path 0 (A) or 1 (B); other paths are ignored.
+    // One more upgrade on path 0 (A) or 1 (B); other paths change no level.
     void RaiseUpgradeLevel(uint32_t path);
     int32_t GetUpgradeLevel(uint32_t path) const { return path < 2 ? m_UpgradeLevels[path] : 0; }
-    // The upgrade pair in one word: path A's level in the high byte, path B's in the low one.
-    uint32_t GetUpgradeWord() const { return m_UpgradeWord; }
+    // The upgrade pair as one bit, 1 << (5 × level A + level B), once a level was raised.
+    uint32_t GetUpgradeWord() const { return m_UpgradeBit; }
 
     // The tower that launched this one (aircraft, spawned helpers); null for a placed tower.
     // Held with a reference while set.
     void SetParentTower(CBaseTower* parent);
     CBaseTower* GetParentTower() const { return m_pParentTower; }
 
-    // The tower's own minimal-standard generator (state × 48271 mod 2^31 − 1): its weapons,
-    // tasks and modifiers draw from it, so partners who seed a tower alike draw alike.
-    uint32_t NextRandom()
-    {
-        m_RandomState = static_cast<uint32_t>((uint64_t(m_RandomState) * 48271u) % 2147483647u);
-        return m_RandomState;
-    }
+    // Seeds the tower's generator: a seed that is 0 modulo 2^31 − 1 starts it at 1.
+    void SeedRandom(uint32_t seed);
+    uint32_t GetRandomSeed() const { return m_RandomSeed; }
+    // The next value of the minimal-standard generator (× 48271 mod 2^31 − 1).
+    uint32_t NextRandom();
+
+    void SetTargetMode(uint32_t mode) { m_Properties.TargetMode = mode; }
+    uint32_t GetTargetMode() const { return m_Properties.TargetMode; }
+
+    // A limited lifetime in seconds of running rounds.
+    void SetLifetime(float seconds);
+    bool HasLifetime() const { return m_HasLifetime; }
+    float GetLifetimeLeft() const { return m_LifetimeLeft; }
+
+    bool IsDying() const { return m_Dying; }
+    void SetDying() { m_Dying = true; }
+    bool IsActive() const { return m_Active; }
+    void SetActive(bool active) { m_Active = active; }
+    int32_t GetTowerId() const { return m_TowerId; }
+
+    // Weapon slots, owned, in slot order; a slot's index is its place.
+    void AddWeaponSlot(std::unique_ptr<CWeaponSlot> slot);
+    size_t GetWeaponSlotCount() const { return m_WeaponSlots.size(); }
+    // Null past the end.
+    CWeaponSlot* GetWeaponSlot(size_t index) const;
+    // The slot holding the weapon; null when none does.
+    CWeaponSlot* FindWeaponSlot(const CWeapon* weapon) const;
+    // -1 for a slot that is not the tower's.
+    int32_t GetWeaponSlotIndex(const CWeaponSlot* slot) const;
+
+    // A weapon of the slot starts its firing delay, cools down or is ready again. The tower's
+    // fire animation follows them once the tower draws its sprite.
+    void OnWeaponFiring(CWeaponSlot* /*slot*/) {}
+    void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
+    void OnWeaponReady(CWeaponSlot* /*slot*/) {}
 
     uint64_t m_TowerType = 0;
+    STowerProperties m_Properties;
     int32_t m_PlayerSlot = 0;
     uint32_t m_MoneySpent = 0;
+    // Target-mode flags offered to the player.
+    std::vector<uint32_t> m_AvailableTargetModes;
+    // Where the player's position modes aim.
+    CVec2 m_TargetPosition;
+    // The current place in each firing sequence.
+    std::vector<uint32_t> m_SequencePositions;
+    // Stat modifiers by priority level; their random draws come from this tower.
+    CModifierStack m_ModifierStack;
+    // Made by a weapon task: its hand-fired weapons are not announced, and it is no upgrade target.
+    bool m_CreatedByTask = false;
+    // The range circle is drawn (the selected tower).
+    bool m_ShowRange = false;
+    CRGBA m_RangeColour{0, 0, 0, 64};
 
 private:
+    CPuffet* FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc);
+
+    CGameSystemPointers* m_pSystemPointers = nullptr;
     CBaseTower* m_pParentTower = nullptr;
+    std::vector<CBaseTower*> m_ChildTowers;
+    CVec2 m_FireOffset;
+    float m_FireAngle = 0.0f;
+    CVec2 m_AimPoint{-1.0f, -1.0f};
+    bool m_TargetPositionChanged = false;
+    int32_t m_TowerId;
     int32_t m_UpgradeLevels[2] = {0, 0};
-    uint32_t m_UpgradeWord = 0;
+    uint32_t m_UpgradeBit = 0;
     uint32_t m_PopCount = 0;
     int32_t m_ReferenceCount = 0;
-    uint32_t m_RandomState = 1;
+    uint32_t m_RandomSeed = 0;
+    uint32_t m_GeneratorState = 1;
+    bool m_Active = true;
+    bool m_Dying = false;
+    float m_TimeAlive = 0.0f;
+    bool m_HasLifetime = false;
+    float m_LifetimeLeft = 0.0f;
+    std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
 };

@@ -23,14 +23,14 @@ namespace
 {
 
 // Definitions for the agents and towers the rewards below name; Pontoon has none.
-void DefineTowers(FakeTowerFactory& towers)
+void DefineTowers(ProfileRegistry& world)
 {
-    for (uint64_t type : {TowerType::MeerkatSpy, TowerType::MeerkatSpyPro, TowerType::TribalTurtle,
-                          TowerType::TribalTurtlePro, TowerType::Wexmoor, TowerType::BananaFarm})
+    for (const char* name :
+         {"MeerkatSpy", "MeerkatSpyPro", "TribalTurtle", "TribalTurtlePro", "Wexmoor", "BananaFarm"})
     {
-        STowerInfo& info = towers.infos[type];
-        info.UpgradeGateways[0] = {{1, 100.0f}};
-        info.IsAgent = type != TowerType::BananaFarm;
+        STestTowerDefinition definition{name, std::string(name) != "BananaFarm"};
+        definition.gatewaysA = R"([{"Rank": 1, "XP": 100}])";
+        world.DefineTower(definition);
     }
 }
 
@@ -93,9 +93,10 @@ TEST(GameRewardData, ReadsRewardObjects)
     {
         SCOPED_TRACE(c.name);
         ProfileRegistry world;
-        DefineTowers(world.towers);
+        DefineTowers(world);
         LogCapture log;
-        const CGameRewardData read = CGameRewardData::ReadFromJSON(ParseJsonObject(c.json), &world.registry, true);
+        const CGameRewardData read =
+            CGameRewardData::ReadFromJSON(ParseJsonObject(c.json), &world.registry, true);
         CGameRewardData expected;
         c.expected(expected);
         EXPECT_EQ(read.ZedezoMoney, expected.ZedezoMoney);
@@ -174,7 +175,7 @@ TEST(GameRewardData, SumsRewards)
 TEST(GameRewardData, AwardsEverythingToTheProfile)
 {
     ProfileRegistry world;
-    DefineTowers(world.towers);
+    DefineTowers(world);
     CPlayerProfileV1& profile = world.Profile();
     SSpecial event;
     event.modifier = 3.0f;
@@ -227,7 +228,7 @@ TEST(GameRewardData, AwardsEverythingToTheProfile)
 TEST(GameRewardData, ProAgentsOnlyForAgentsThatEarnedThem)
 {
     ProfileRegistry world;
-    DefineTowers(world.towers);
+    DefineTowers(world);
     world.Profile().TowerXP["MeerkatSpy"] = 150.0f;
     world.Profile().TowerXP["BananaFarm"] = 150.0f;
     EXPECT_EQ(CGameRewardData::GetProAgentIfUnlocked(TowerType::MeerkatSpy, &world.registry),
@@ -244,7 +245,7 @@ TEST(GameRewardData, ProAgentsOnlyForAgentsThatEarnedThem)
 TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
 {
     ProfileRegistry world;
-    DefineTowers(world.towers);
+    DefineTowers(world);
     const std::string source = SKYRALLY_SOURCE_DIR;
     ASSERT_EQ(CompileLocalisation(source + "/Content/Loc", source + "/Content/Fonts/fonts.json",
                                   world.t.folder / (TestFileIO::AssetFolder() + "Assets/Loc")),
@@ -252,7 +253,8 @@ TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
     CLoc loc(world.t.io.get());
     world.registry.m_pLoc = &loc;
 
-    const CGameRewardData reward = CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);
+    const CGameRewardData reward =
+        CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, false), "150 zedezo money, 5 tokens");
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true),
               "150 zedezo money, 5 tokens, 3x Meerkat Spies, 1x Wexmoor, 3x Banana Farms, "

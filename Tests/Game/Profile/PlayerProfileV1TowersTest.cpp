@@ -1,3 +1,4 @@
+#include "Game/Events/PopupEvents.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Support/LogCapture.h"
@@ -7,17 +8,22 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace
 {
-STowerInfo Definition(float firstGatewayXP, bool agent = false, uint32_t popsToUnlock = 0)
+// Gateways: path A {1, xp}, {5, 2 xp}; path B {2, xp / 2}.
+STestTowerDefinition GatedTowerDefinition(const char* name, float firstGatewayXP, bool agent = false,
+                                          uint32_t popsToUnlock = 0)
 {
-    STowerInfo info;
-    info.UpgradeGateways[0] = {{1, firstGatewayXP}, {5, firstGatewayXP * 2}};
-    info.UpgradeGateways[1] = {{2, firstGatewayXP / 2}};
-    info.IsAgent = agent;
-    info.PopsToUnlock = popsToUnlock;
-    return info;
+    const auto gateway = [](int rank, float xp)
+    { return R"({"Rank": )" + std::to_string(rank) + R"(, "XP": )" + std::to_string(xp) + "}"; };
+    STestTowerDefinition definition{name, agent};
+    definition.gatewaysA = "[" + gateway(1, firstGatewayXP) + "," + gateway(5, firstGatewayXP * 2) + "]";
+    definition.gatewaysB = "[" + gateway(2, firstGatewayXP / 2) + "]";
+    definition.popsToUnlock = popsToUnlock;
+    return definition;
 }
 } // namespace
 
@@ -26,7 +32,8 @@ TEST(ProfileTowers, ValuesThatAreNoTowerTypeChangeNothing)
     ProfileRegistry world;
     CPlayerProfileV1& profile = world.Profile();
     const SPlayerProfileData before = profile;
-    for (uint64_t notAType : {uint64_t(0), uint64_t(TowerType::TackTower | TowerType::BombTower), uint64_t(1) << 63})
+    for (uint64_t notAType :
+         {uint64_t(0), uint64_t(TowerType::TackTower | TowerType::BombTower), uint64_t(1) << 63})
     {
         LogCapture log;
         profile.UnlockTower(notAType);
@@ -67,13 +74,15 @@ TEST(ProfileTowers, UnlocksLevelUpsAndSeenTiers)
         uint32_t path, level;
         uint32_t bits; // of "UnlockedTowerLevelUps" afterwards
     };
-    const LevelUp levelUps[] = {{0, 0, 0x01}, {1, 3, 0x81}, {0, 2, 0x85}, {2, 0, 0x85}, {0, 4, 0x85}, {1, 7, 0x85}};
+    const LevelUp levelUps[] = {{0, 0, 0x01}, {1, 3, 0x81}, {0, 2, 0x85},
+                                {2, 0, 0x85}, {0, 4, 0x85}, {1, 7, 0x85}};
     for (const LevelUp& l : levelUps)
     {
         SCOPED_TRACE(testing::Message() << "path " << l.path << " level " << l.level);
         profile.UnlockTowerLevelUp(TowerType::BombTower, l.path, l.level);
         EXPECT_EQ(profile.UnlockedTowerLevelUps.at("BombTower"), l.bits);
-        EXPECT_EQ(profile.IsTowerLevelUpUnlocked(TowerType::BombTower, l.path, l.level), l.path < 2 && l.level < 4);
+        EXPECT_EQ(profile.IsTowerLevelUpUnlocked(TowerType::BombTower, l.path, l.level),
+                  l.path < 2 && l.level < 4);
     }
     EXPECT_FALSE(profile.IsTowerLevelUpUnlocked(TowerType::BombTower, 0, 1));
 
@@ -92,8 +101,8 @@ TEST(ProfileTowers, ExperienceAndTheGateThatMakesAgentsPro)
 {
     ProfileRegistry world;
     CPlayerProfileV1& profile = world.Profile();
-    world.towers.infos[TowerType::MeerkatSpy] = Definition(100.0f, true);
-    world.towers.infos[TowerType::TribalTurtle].IsAgent = true; // no gates
+    world.DefineTower(GatedTowerDefinition("MeerkatSpy", 100.0f, true));
+    world.DefineTower({"TribalTurtle", true}); // no gates
 
     float& xp = profile.GetTowerXP(TowerType::MeerkatSpy);
     EXPECT_EQ(xp, 0.0f);
@@ -114,7 +123,7 @@ TEST(ProfileTowers, ExperienceAndTheGateThatMakesAgentsPro)
     EXPECT_FALSE(profile.HasMaxTowerXP(TowerType::TribalTurtle)); // a definition without gates
     EXPECT_FALSE(profile.HasMaxTowerXP(TowerType::Pontoon));      // no definition
     EXPECT_EQ(profile.GetTowerXPProgress(TowerType::Pontoon).threshold, 0u);
-    world.registry.m_pTowerFactory = nullptr;
+    const std::unique_ptr<CTowerFactory> noFactory(std::exchange(world.registry.m_pTowerFactory, nullptr));
     EXPECT_FALSE(profile.HasMaxTowerXP(TowerType::MeerkatSpy));
 }
 
@@ -122,9 +131,9 @@ TEST(ProfileTowers, InventoryAddsTakesAndMovesAgents)
 {
     ProfileRegistry world;
     CPlayerProfileV1& profile = world.Profile();
-    world.towers.infos[TowerType::MeerkatSpy] = Definition(100.0f, true);
-    world.towers.infos[TowerType::MeerkatSpyPro] = Definition(100.0f, true);
-    world.towers.infos[TowerType::BananaFarm] = Definition(100.0f);
+    world.DefineTower(GatedTowerDefinition("MeerkatSpy", 100.0f, true));
+    world.DefineTower(GatedTowerDefinition("MeerkatSpyPro", 100.0f, true));
+    world.DefineTower(GatedTowerDefinition("BananaFarm", 100.0f));
 
     profile.AddToTowerInventory(TowerType::MeerkatSpy);
     EXPECT_EQ(profile.TowerInventory.at("MeerkatSpy"), 1u);
@@ -194,19 +203,21 @@ TEST(ProfileTowers, PopsCountTheirKindsAndTheTowersTheyUnlock)
     ProfileRegistry world;
     CPlayerProfileV1& profile = world.Profile();
     profile.Rank = 7;
-    world.towers.infos[TowerType::BombTower] = Definition(100.0f, false, 1000);
-    world.towers.infos[TowerType::VuduzuVod] = Definition(100.0f, false, 50);
+    world.DefineTower(GatedTowerDefinition("BombTower", 100.0f, false, 1000));
+    world.DefineTower(GatedTowerDefinition("VuduzuVod", 100.0f, false, 50));
     profile.UnlockTower(TowerType::VuduzuVod);
     profile.TowerUnlockPopCount["BombTower"] = 985;
     profile.RecordPop(PuffetType::Red, 0, 14);
     EXPECT_EQ(profile.GetTowerUnlockPopCount(TowerType::BombTower), 999u);
-    EXPECT_TRUE(world.towers.checkedRanks.empty());
+    ReceivedEvents<CTowerUnlockedEvent> unlocks(world.events);
+    EXPECT_TRUE(unlocks.events.empty());
     // The pop that crosses the count asks for the unlock once; later pops only count.
     profile.RecordPop(PuffetType::Red, 0, 12);
     EXPECT_EQ(profile.GetTowerUnlockPopCount(TowerType::BombTower), 1011u);
-    EXPECT_EQ(world.towers.checkedRanks, std::vector<uint64_t>{7});
+    ASSERT_EQ(unlocks.events.size(), 1u);
+    EXPECT_EQ(unlocks.events[0].TowerType, TowerType::BombTower);
     profile.RecordPop(PuffetType::Red, 0, 12);
-    EXPECT_EQ(world.towers.checkedRanks.size(), 1u);
+    EXPECT_EQ(unlocks.events.size(), 1u);
     // An unlocked tower counts no more pops.
     EXPECT_EQ(profile.GetTowerUnlockPopCount(TowerType::VuduzuVod), 0u);
     EXPECT_EQ(profile.TotalPuffetsPopped, 38u);

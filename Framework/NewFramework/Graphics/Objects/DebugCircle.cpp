@@ -19,6 +19,19 @@ void CDebugCircle::BuildFan(uint32_t firstStep)
     }
 }
 
+void CDebugCircle::SetRadius(float radius)
+{
+    m_radius = radius;
+    m_dirty = true;
+}
+
+void CDebugCircle::SetColours(CRGBA rim, CRGBA centre)
+{
+    m_rimColour = rim;
+    m_centreColour = centre;
+    m_dirty = true;
+}
+
 void CDebugCircle::GenerateVertices()
 {
     BuildFan(1);

@@ -13,6 +13,9 @@ public:
     CDebugCircle(const CVec2& position, float radius, CRGBA colour, float sweep);
 
     void Draw(bool drawChildren) override;
+    // Both take effect at the next draw.
+    void SetRadius(float radius);
+    void SetColours(CRGBA rim, CRGBA centre);
     // Builds the fan with the rim starting one step (sweep / 70) round; a draw while the
     // geometry is marked dirty rebuilds it from 0.
     void GenerateVertices();

@@ -65,6 +65,7 @@ public:
 
     // For owners that are made before the file IO exists (the definition factories).
     void SetFileIO(CBaseFileIO* fileIO) { m_fileIO = fileIO; }
+    CBaseFileIO* GetFileIO() const { return m_fileIO; }
 
     // Refuse data that is not in the protected format (for data that must be our own).
     void SetProtectedOnly(bool protectedOnly) { m_protectedOnly = protectedOnly; }

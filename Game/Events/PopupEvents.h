@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Events/Event.h"
+
+#include <cstdint>
+
+// News that opens a popup; the kind says which.
+class CPopupEvent : public IEvent
+{
+public:
+    enum : int32_t
+    {
+        TowerUnlocked = 1,
+        TowerLeveledUp = 2,
+        Tip = 11,
+    };
+
+    explicit CPopupEvent(int32_t popupType) : PopupType(popupType) {}
+    int32_t PopupType;
+};
+
+// A tower type (level 0) or its level-4 upgrades (path 0, level 3) became available.
+class CTowerUnlockedEvent : public CPopupEvent
+{
+public:
+    CTowerUnlockedEvent(uint64_t towerType, int32_t path, int32_t level)
+        : CPopupEvent(TowerUnlocked), TowerType(towerType), Path(path), Level(level)
+    {
+    }
+    uint64_t TowerType;
+    int32_t Path;
+    int32_t Level;
+};
+
+// An upgrade level of a path reached its gateway.
+class CTowerLeveledUpEvent : public CPopupEvent
+{
+public:
+    CTowerLeveledUpEvent(uint64_t towerType, int32_t path, int32_t level)
+        : CPopupEvent(TowerLeveledUp), TowerType(towerType), Path(path), Level(level)
+    {
+    }
+    uint64_t TowerType;
+    int32_t Path;
+    int32_t Level;
+};
+
+class CTipPopupEvent : public CPopupEvent
+{
+public:
+    explicit CTipPopupEvent(uint32_t tip) : CPopupEvent(Tip), TipValue(tip) {}
+    uint32_t TipValue;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Events/Event.h"
+
+class CBaseTower;
+class CWeapon;
+
+// News about one tower, sent on the registry's event manager.
+class CBaseTowerEvent : public IEvent
+{
+public:
+    explicit CBaseTowerEvent(CBaseTower* tower) : Tower(tower) {}
+    CBaseTower* Tower;
+};
+
+// A tower was placed (or spawned by a task) and is live.
+class CTowerSpawnedEvent : public CBaseTowerEvent
+{
+public:
+    using CBaseTowerEvent::CBaseTowerEvent;
+};
+
+// A tower is leaving the map; the pointer is still valid during delivery.
+class CTowerRemovedEvent : public CBaseTowerEvent
+{
+public:
+    using CBaseTowerEvent::CBaseTowerEvent;
+};
+
+// A manually fired weapon joined or left a tower; the manual weapon manager keeps its list by them.
+class CTowerAddedManualWeaponEvent : public CBaseTowerEvent
+{
+public:
+    CTowerAddedManualWeaponEvent(CBaseTower* tower, CWeapon* weapon) : CBaseTowerEvent(tower), Weapon(weapon)
+    {
+    }
+    CWeapon* Weapon;
+};
+
+class CTowerRemovedManualWeaponEvent : public CBaseTowerEvent
+{
+public:
+    CTowerRemovedManualWeaponEvent(CBaseTower* tower, CWeapon* weapon)
+        : CBaseTowerEvent(tower), Weapon(weapon)
+    {
+    }
+    CWeapon* Weapon;
+};

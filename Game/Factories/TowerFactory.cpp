@@ -1,0 +1,390 @@
+#include "Game/Factories/TowerFactory.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Graphics/Management/TextureManager.h"
+#include "IO/File/BaseFileIO.h"
+
+namespace
+{
+// Points the reader at another object or array for a while and back afterwards, however
+// reading ends.
+class CReaderPlace
+{
+public:
+    explicit CReaderPlace(JSON_PropertyReader& reader)
+        : m_reader(reader), m_object(reader.PropertyObject), m_array(reader.PropertyArray)
+    {
+    }
+    ~CReaderPlace()
+    {
+        m_reader.PropertyObject = m_object;
+        m_reader.PropertyArray = m_array;
+    }
+    CReaderPlace(const CReaderPlace&) = delete;
+    CReaderPlace& operator=(const CReaderPlace&) = delete;
+
+private:
+    JSON_PropertyReader& m_reader;
+    const json_spirit::mObject* m_object;
+    const json_spirit::mArray* m_array;
+};
+
+// Reads a key whose value is read element by element: a bad element stops reading at the key
+// itself, so the log and skylint name the key.
+template <typename Read> void ReadWithinKey(const char* key, Read&& read)
+{
+    try
+    {
+        read();
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        if (error.GetPropertyName() == key)
+            throw;
+        throw JSON_PropertyException(key, error.what());
+    }
+}
+} // namespace
+
+CTowerFactory::CTowerFactory(std::shared_ptr<tFactoryData> store) : CBaseFactory(std::move(store))
+{
+    Folder = TowerFolder;
+    RegisterTowerCategories(*this);
+}
+
+STowerInfo* CTowerFactory::GetInfo(const std::string& name)
+{
+    CBaseFileIO* fileIO = SystemPointers ? SystemPointers->m_pFileIO : nullptr;
+    if (name.empty() || !fileIO || !fileIO->FileExists(Folder + name, fileIO->AssetPolicy))
+        return nullptr;
+    CurrentFile = name;
+    return CBaseFactory::GetInfo(name);
+}
+
+STowerInfo* CTowerFactory::GetTowerInfo(uint64_t type)
+{
+    const char* name = NameOfBit(TowerType::Names, type);
+    return name ? GetInfo(std::string(name) + Extension) : nullptr;
+}
+
+std::unique_ptr<STowerInfo> CTowerFactory::Create(const json_spirit::mObject& object)
+{
+    bool isAircraft = false;
+    Reader.ClearSources();
+    Reader.PropertyObject = &object;
+    Reader.ReadIfPresent(isAircraft, "IsAircraft");
+    if (isAircraft)
+    {
+        SKY_LOG("%s%s: aircraft definitions are not read yet; the type is left out", TowerFolder,
+                CurrentFile.c_str());
+        Reader.ClearSources();
+        return nullptr;
+    }
+    auto info = std::make_unique<STowerInfo>();
+    info->Prototype = std::make_unique<CBaseTower>(0);
+    StopKey.clear();
+    try
+    {
+        ReadKeys(*info);
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        StopKey = error.GetPropertyName();
+        SKY_LOG("%s%s: reading stops at \"%s\": %s", TowerFolder, CurrentFile.c_str(), StopKey.c_str(),
+                error.what());
+    }
+    Reader.ClearSources();
+    ApplyOwnedSpecialtiesToPrototype(*info->Prototype);
+    return info;
+}
+
+void CTowerFactory::ReadKeys(STowerInfo& info)
+{
+    CBaseTower& prototype = *info.Prototype;
+    STowerProperties& properties = prototype.m_Properties;
+    Reader.ReadIfPresent(properties.IsAgent, "IsAgent");
+    std::string typeName;
+    Reader.Read(typeName, "TypeName");
+    Reader.ReadIfPresent(info.NewTower, "NewTower");
+    Reader.ReadIfPresent(info.HideWhenLocked, "HideWhenLocked");
+    Reader.ReadIfPresent(info.UnlocksInGame, "UnlocksInGame");
+    Reader.ReadFlags(prototype.m_TowerType, "TypeName", this, 0);
+    uint64_t mode = 0;
+    Reader.ReadFlags(mode, "TargetingMode", this, 1);
+    properties.TargetMode = static_cast<uint32_t>(mode);
+    Reader.Read(properties.TargetIsWeaponOrigin, "TargetIsWeaponOrigin");
+    Reader.ReadIfPresent(properties.Duration, "Duration");
+    Reader.ReadIfPresent(properties.DestroyAfterPops, "DestroyAfterPops");
+    Reader.Read(info.DefaultWeapons, "DefaultWeapons");
+    ReadSlotList(properties.SlotsToFireOnPuffetEscape, "SlotsToFireOnPuffetEscape");
+    ReadSlotList(properties.SlotsToFireEveryNShots, "SlotsToFireEveryNShots");
+    ReadSlotList(properties.SlotsToFireOnDestroyAfterPops, "SlotsToFireOnDestroyAfterPops");
+    Reader.ReadIfPresent(properties.NumberOfShotsToFire, "NumberOfShotsToFire");
+    Reader.ReadIfPresent(properties.PlayAllAnimationsOnFire, "PlayAllAnimationsOnFire");
+    Reader.ReadIfPresent(properties.CanSpotForTowers, "CanSpotForTowers");
+    ReadWeaponSlotLists(info);
+    Reader.Read(info.Icon, "Icon");
+    Reader.ReadIfPresent(info.FE_Avatar, "FE_Avatar");
+    ReadProgression(info, properties.IsAgent);
+    ReadGateways(info);
+    Reader.ReadIfPresent(info.AircraftList, "AircraftList");
+    ReadPlacement(prototype);
+    ReadBehaviour(info, prototype);
+    ReadSprites(info);
+}
+
+void CTowerFactory::ReadWeaponSlotLists(STowerInfo& info)
+{
+    json_spirit::mArray slots;
+    if (Reader.ReadIfPresent(slots, "ActiveWeaponSlots"))
+        ReadWithinKey("ActiveWeaponSlots",
+                      [&]
+                      {
+                          CReaderPlace place(Reader);
+                          Reader.PropertyArray = &slots;
+                          for (int32_t i = 0; i < static_cast<int32_t>(slots.size()); ++i)
+                          {
+                              bool active = false;
+                              Reader.ReadAt(active, i);
+                              info.ActiveWeaponSlots.push_back(active);
+                          }
+                      });
+    json_spirit::mArray offsets;
+    if (Reader.ReadIfPresent(offsets, "WeaponOffsets"))
+        ReadWithinKey("WeaponOffsets",
+                      [&]
+                      {
+                          CReaderPlace place(Reader);
+                          for (int32_t i = 0; i < static_cast<int32_t>(offsets.size()); ++i)
+                          {
+                              json_spirit::mArray pair;
+                              Reader.PropertyArray = &offsets;
+                              Reader.ReadAt(pair, i);
+                              Reader.PropertyArray = &pair;
+                              CVec2 offset;
+                              Reader.ReadAt(offset.x, 0);
+                              Reader.ReadAt(offset.y, 1);
+                              info.WeaponOffsets.push_back(offset);
+                          }
+                      });
+}
+
+void CTowerFactory::ReadSlotList(std::vector<uint32_t>& out, const char* key)
+{
+    Reader.ReadIfPresent(out, key);
+}
+
+// Price, unlock and upgrade paths: an agent's definition has none of them.
+void CTowerFactory::ReadProgression(STowerInfo& info, bool isAgent)
+{
+    if (isAgent)
+        return;
+    Reader.Read(info.BaseCost, "BaseCost");
+    Reader.Read(info.RankToUnlock, "RankToUnlock");
+    Reader.ReadIfPresent(info.PopsToUnlock, "PopsToUnlock");
+    json_spirit::mArray paths;
+    Reader.Read(paths, "Upgrades");
+    ReadWithinKey("Upgrades", [&] { ReadPathLists(info.UpgradeNames, paths); });
+    Reader.Read(paths, "UpgradePrices");
+    ReadWithinKey("UpgradePrices",
+                  [&]
+                  {
+                      CReaderPlace place(Reader);
+                      Reader.PropertyArray = &paths;
+                      for (int32_t path = 0; path < 2; ++path)
+                          Reader.ReadAt(info.UpgradePrices[path], path);
+                  });
+    ReadFrames(info.UpgradeIcons, "UpgradeIcons", "upgrade_icons");
+    ReadFrames(info.UpgradeAvatars, "UpgradeAvatars", "in_game_hud");
+}
+
+void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out,
+                                  const json_spirit::mArray& paths)
+{
+    CReaderPlace place(Reader);
+    Reader.PropertyArray = &paths;
+    for (int32_t path = 0; path < 2; ++path)
+        Reader.ReadAt(out[path], path);
+}
+
+void CTowerFactory::ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out, const char* key,
+                               const char* sheet)
+{
+    json_spirit::mArray paths;
+    if (!Reader.ReadIfPresent(paths, key))
+        return;
+    std::array<std::vector<std::string>, 2> names;
+    ReadWithinKey(key, [&] { ReadPathLists(names, paths); });
+    for (size_t path = 0; path < 2; ++path)
+        for (const std::string& name : names[path])
+            out[path].push_back(TextureManager && TextureManager->SpriteExists(sheet, name)
+                                    ? TextureManager->GetSpriteInfoPtr(sheet, name)
+                                    : nullptr);
+}
+
+void CTowerFactory::ReadGateways(STowerInfo& info)
+{
+    json_spirit::mArray paths;
+    if (!Reader.ReadIfPresent(paths, "UpgradeGateway"))
+        return;
+    ReadWithinKey("UpgradeGateway", [&] { ReadGatewayPaths(info, paths); });
+}
+
+void CTowerFactory::ReadGatewayPaths(STowerInfo& info, const json_spirit::mArray& paths)
+{
+    CReaderPlace place(Reader);
+    for (int32_t path = 0; path < 2; ++path)
+    {
+        json_spirit::mArray levels;
+        Reader.PropertyArray = &paths;
+        if (!Reader.ReadAtIfPresent(levels, path))
+            continue;
+        for (int32_t level = 0; level < static_cast<int32_t>(levels.size()); ++level)
+        {
+            json_spirit::mObject gateway;
+            Reader.PropertyArray = &levels;
+            Reader.ReadAt(gateway, level);
+            Reader.PropertyObject = &gateway;
+            STowerUpgradeGateway entry;
+            Reader.Read(entry.Rank, "Rank");
+            Reader.Read(entry.XP, "XP");
+            info.UpgradeGateways[path].push_back(entry);
+        }
+    }
+}
+
+void CTowerFactory::ReadPlacement(CBaseTower& prototype)
+{
+    STowerProperties& properties = prototype.m_Properties;
+    Reader.Read(properties.CanBePlacedInWater, "CanBePlacedInWater");
+    Reader.Read(properties.CanBePlacedOnLand, "CanBePlacedOnLand");
+    Reader.Read(properties.CanBePlacedOnPath, "CanBePlacedOnPath");
+    Reader.ReadIfPresent(properties.CanBeOverlapped, "CanBeOverlapped");
+    Reader.ReadIfPresent(properties.CanBePlacedMultipleTimes, "CanBePlacedMultipleTimes");
+    Reader.ReadIfPresent(properties.UseRadiusPlacement, "UseRadiusPlacement");
+    if (properties.UseRadiusPlacement)
+    {
+        Reader.Read(properties.PlacementRadius, "PlacementRadius");
+        return;
+    }
+    Reader.Read(properties.PlacementW, "PlacementW");
+    Reader.Read(properties.PlacementH, "PlacementH");
+}
+
+void CTowerFactory::ReadBehaviour(STowerInfo& info, CBaseTower& prototype)
+{
+    STowerProperties& properties = prototype.m_Properties;
+    Reader.Read(properties.CanTargetCamo, "CanTargetCamo");
+    Reader.Read(properties.RotatesToTarget, "RotatesToTarget");
+    Reader.ReadIfPresent(properties.FireWeaponAndDestroy, "FireWeaponAndDestroy");
+    Reader.ReadIfPresent(properties.FiresWeaponsInSequence, "FiresWeaponsInSequence");
+    json_spirit::mArray steps;
+    if (Reader.ReadIfPresent(steps, "FiringSequence"))
+        ReadWithinKey("FiringSequence",
+                      [&]
+                      {
+                          CReaderPlace place(Reader);
+                          Reader.PropertyArray = &steps;
+                          for (int32_t i = 0; i < static_cast<int32_t>(steps.size()); ++i)
+                          {
+                              std::vector<uint32_t> step;
+                              Reader.ReadAt(step, i);
+                              properties.FiringSequence.push_back(std::move(step));
+                              prototype.m_SequencePositions.push_back(0);
+                          }
+                      });
+    ReadSlotList(properties.PlacementFiringSequence, "PlacementFiringSequence");
+    Reader.ReadIfPresent(properties.SkipFirstFrameWhenFiring, "SkipFirstFrameWhenFiring");
+    Reader.ReadIfPresent(properties.UseDefaultRangeCircle, "UseDefaultRangeCircle");
+    Reader.ReadIfPresent(properties.DefaultRangeSize, "DefaultRangeSize");
+    Reader.ReadIfPresent(properties.DontResetAnimation, "DontResetAnimation");
+    Reader.ReadIfPresent(properties.AnimationWeaponSlotIndex, "AnimationWeaponSlotIndex");
+    Reader.ReadIfPresent(properties.DrawWeaponsOnTop, "DrawWeaponsOnTop");
+    Reader.ReadIfPresent(properties.ConfirmLevel4FirstUpgrade, "ConfirmLevel4FirstUpgrade");
+    Reader.ReadIfPresent(info.ConfirmLevel4FirstUpgrade, "ConfirmLevel4FirstUpgrade");
+    float angle = 0.0f;
+    Reader.ReadIfPresent(angle, "InitialAngle");
+    prototype.SetAngle(angle);
+}
+
+void CTowerFactory::ReadSprites(STowerInfo& info)
+{
+    std::string name;
+    if (Reader.ReadIfPresent(name, "SpriteUpgradeDefinition"))
+    {
+        const json_spirit::mObject table = JSONWrapper.ReadObject(SpriteUpgradeFolder + name, false);
+        ReadWithinKey("SpriteUpgradeDefinition", [&] { LoadSpriteUpgradeDefinition(table, info); });
+        return;
+    }
+    if (Reader.ReadIfPresent(name, "DefaultSprite"))
+        info.DefaultSprites = {name, name};
+}
+
+// "Sprites" names up to 30 compounds by index; "UpgradeLevels" gives each pair "ab" its index.
+// Pairs with both levels above 2 never occur; an agent has only "00".
+void CTowerFactory::LoadSpriteUpgradeDefinition(const json_spirit::mObject& table, STowerInfo& info)
+{
+    constexpr int32_t SpriteCount = 30;
+    CReaderPlace place(Reader);
+    Reader.PropertyObject = &table;
+    json_spirit::mObject sprites;
+    json_spirit::mObject levels;
+    Reader.Read(sprites, "Sprites");
+    Reader.Read(levels, "UpgradeLevels");
+    std::array<std::string, SpriteCount> names;
+    Reader.PropertyObject = &sprites;
+    for (int32_t i = 0; i < SpriteCount; ++i)
+        Reader.ReadIfPresent(names[i], std::to_string(i));
+    Reader.PropertyObject = &levels;
+    const int32_t lastLevel = info.IsAgent() ? 0 : 4;
+    for (int32_t a = 0; a <= lastLevel; ++a)
+        for (int32_t b = 0; b <= lastLevel; ++b)
+        {
+            if (a > 2 && b > 2)
+                continue;
+            uint32_t index = 0;
+            const std::string pair = std::to_string(a) + std::to_string(b);
+            if (!Reader.ReadIfPresent(index, pair))
+                continue;
+            if (index >= SpriteCount)
+                SKY_LOG("%s%s: sprite %u of pair %s is outside the table of %d", TowerFolder,
+                        CurrentFile.c_str(), index, pair.c_str(), SpriteCount);
+            else if (!names[index].empty())
+                info.UpgradeSprites[a][b] = names[index] + ".json";
+        }
+}
+
+std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t playerSlot)
+{
+    if (!info || !info->Prototype)
+        return nullptr;
+    const CBaseTower& prototype = *info->Prototype;
+    auto tower = std::make_unique<CBaseTower>(playerSlot);
+    tower->m_TowerType = prototype.m_TowerType;
+    tower->m_Properties = prototype.m_Properties;
+    tower->m_SequencePositions = prototype.m_SequencePositions;
+    tower->SetAngle(prototype.GetAngle());
+    const std::vector<CModifierStack::tLevel>& levels = prototype.m_ModifierStack.GetLevels();
+    for (size_t level = 0; level < levels.size(); ++level)
+        for (const CModifierStack::SEntry& entry : levels[level])
+            tower->m_ModifierStack.AddModifier(entry.Modifier, static_cast<uint32_t>(level));
+    ApplyLoadoutSpecialties(*tower);
+    const uint32_t mode = tower->GetTargetMode();
+    info->TargetModes.clear();
+    const auto modified = static_cast<uint32_t>(tower->m_ModifierStack.ModifyTargetMode(mode));
+    if (modified != mode)
+    {
+        info->TargetModes.push_back(mode);
+        tower->SetTargetMode(modified);
+    }
+    const uint32_t current = tower->GetTargetMode();
+    const bool ordered = current == TargetMode::First || current == TargetMode::Last ||
+                         current == TargetMode::Close || current == TargetMode::Strong;
+    if (ordered)
+        info->TargetModes.insert(info->TargetModes.end(), {TargetMode::First, TargetMode::Last,
+                                                           TargetMode::Close, TargetMode::Strong});
+    else
+        info->TargetModes.push_back(current);
+    return tower;
+}

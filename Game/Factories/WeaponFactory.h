@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Game/Factories/BaseFactory.h"
+#include "Game/Factories/WeaponTaskTree.h"
+#include "Game/Objects/TargetingFilter.h"
+#include "Game/Objects/Weapons/Weapon.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMissingTaskKinds;
+class CModifierStack;
+class CWeaponTask;
+enum class eTaskReadMode : uint32_t;
+struct SWeaponTaskKey;
+
+// A weapon definition: the prototype weapon every tower's weapon is cloned from, the tree of
+// task templates it fires and the filter of the puffets it may target.
+struct SWeaponInfo
+{
+    SWeaponInfo();
+    ~SWeaponInfo();
+    SWeaponInfo(const SWeaponInfo&) = delete;
+    SWeaponInfo& operator=(const SWeaponInfo&) = delete;
+
+    // A copy owning its own prototype and tree (a second player's factory).
+    std::unique_ptr<SWeaponInfo> Copy() const;
+
+    std::unique_ptr<CWeapon> Prototype;
+    std::unique_ptr<SWeaponTaskNode> Tasks; // the root carries no task
+    CPuffetTargetingFilter TargetingFilter;
+};
+
+// Reads weapon definitions ("Assets/JSON/WeaponDefinitions/<Tower>/<Weapon>.weapon") with their
+// task trees, makes weapons as clones of the prototypes and, when a weapon fires, the clones of
+// its tasks. Main thread only.
+class CWeaponFactory : public CBaseFactory<SWeaponInfo, CWeapon>, public CFlagStringConvertor
+{
+public:
+    static constexpr const char* WeaponFolder = "Assets/JSON/WeaponDefinitions/";
+    static constexpr const char* SpriteFolder = "Assets/JSON/TowerSprites/";
+    static constexpr const char* Extension = ".weapon";
+    static constexpr uint32_t TaskTypeCategory = 2;
+
+    explicit CWeaponFactory(std::shared_ptr<tFactoryData> store = nullptr);
+
+    // Remembers the file so that bad data is logged with its name.
+    SWeaponInfo* GetInfo(const std::string& name) override;
+    using CBaseFactory::GetInfo;
+    // Null, with a log line, when a required key is missing or a value is malformed.
+    std::unique_ptr<SWeaponInfo> Create(const json_spirit::mObject& object) override;
+    std::unique_ptr<CWeapon> Instantiate(SWeaponInfo* info, int32_t value) override;
+
+    // The definition "<tower name>/<weapon name>.weapon" of a one-bit tower type.
+    SWeaponInfo* GetWeaponInfo(uint64_t towerType, uint32_t weaponType);
+    // Adds the rules of one "Include" (ruleFlag 0) or "Exclude" (ruleFlag 1) object.
+    void ReadTargetingFilter(const json_spirit::mObject& rules, CTargetingFilter& filter, int32_t ruleFlag);
+
+    // Reads each task object into a new child node of parent.
+    void ReadTasks(const json_spirit::mArray& tasks, SWeaponTaskNode& parent);
+    // Reads a new task into the node, or (upgrade) changes the node's task by adding to or
+    // replacing its values. A failed read is logged and goes no further.
+    void ReadTask(const json_spirit::mObject& object, SWeaponTaskNode& node, bool upgrade,
+                  eTaskReadMode mode);
+
+    // The tasks the weapon fires now: clones of its tree's top level that the weapon's and its
+    // tower's modifiers leave enabled, keyed to the weapon.
+    std::vector<std::unique_ptr<CWeaponTask>> CreateWeaponTasks(const CWeapon& weapon);
+    // The enabled children of a live task, cloned from its place in the tree; filter replaces
+    // the task's own sub-task filter when given.
+    std::vector<std::unique_ptr<CWeaponTask>> CreateSubTasks(const CWeaponTask& parent,
+                                                             const CEnabledSubtaskFilter* filter = nullptr);
+
+    // A factory with the same settings; deep gives it copies of every cached definition,
+    // otherwise it shares this one's. Pointers (when given) replace the registry.
+    std::unique_ptr<CWeaponFactory> Clone(CGameSystemPointers* systemPointers, bool deep) const;
+
+    // The key where reading of the last definition stopped ("" when it read through).
+    const std::string& GetStopKey() const { return StopKey; }
+
+private:
+    void ReadWeaponKeys(CWeapon& weapon);
+    void ReadWeaponSprite(CWeapon& weapon);
+    void ReadDefinitionTail(SWeaponInfo& info, const json_spirit::mObject& object);
+    void ReadNewTask(const json_spirit::mObject& object, SWeaponTaskNode& node);
+    void ReadCommonTaskKeys(const json_spirit::mObject& object, SWeaponTaskNode& node, eTaskReadMode mode);
+    std::vector<std::unique_ptr<CWeaponTask>>
+    CloneEnabledChildren(const SWeaponTaskNode& node, CEnabledSubtaskFilter filter, const SWeaponTaskKey& key,
+                         const CModifierStack* stack, CGameSystemPointers* systemPointers);
+
+    std::string StopKey;
+    std::string CurrentFile;
+    CMissingTaskKinds* MissingKinds = nullptr; // of the definition being read
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "BaseApplication/GameTime.h"
+#include "Events/EventManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Support/TestJson.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// A tower with weapons read from definitions written by the test, in a registry with an event
+// manager, a task manager and a round manager, and one puffet to aim at.
+class WeaponWorld : public testing::Test
+{
+protected:
+    WeaponWorld()
+    {
+        services.m_pEventManager = &events;
+        registry = std::make_unique<CGameSystemPointers>(services, SGameSystemMembers{});
+        registry->m_pWeaponTaskManager = &tasks;
+        registry->m_pRoundManager = &rounds;
+        registry->m_pWeaponFactory[0] = &factory;
+        factory.AssignServices(registry.get(), nullptr, nullptr);
+        tower.SetXY(100.0f, 100.0f);
+        puffet.SetXY(160.0f, 100.0f);
+    }
+    ~WeaponWorld() override
+    {
+        tasks.Clear();
+        registry->m_pWeaponTaskManager = nullptr;
+        registry->m_pRoundManager = nullptr;
+        registry->m_pWeaponFactory[0] = nullptr;
+    }
+
+    // A weapon of the definition put in the tower's next slot, subscribed and enabled.
+    CWeapon& AddWeapon(const std::string& keys,
+                       const std::string& taskList = R"([{"Type": "ResetCooldown"}])")
+    {
+        const std::string text = R"({"Type": "ZedezoBank", "TargetRange": 100, "CooldownTime": 1,)"
+                                 R"("FireDelayTime": 0.5, "Tasks": )" +
+                                 taskList + (keys.empty() ? "" : ",") + keys + "}";
+        SWeaponInfo* info = factory.GetInfo(ParseJsonObject(text), "weapon" + std::to_string(++definitions));
+        EXPECT_NE(info, nullptr);
+        std::unique_ptr<CWeapon> weapon = factory.Instantiate(info, 0);
+        CWeapon& added = *weapon;
+        added.SetTower(&tower, true);
+        added.Enabled = true;
+        tower.AddWeaponSlot(std::make_unique<CWeaponSlot>(std::move(weapon),
+                                                          static_cast<int32_t>(tower.GetWeaponSlotCount())));
+        return added;
+    }
+
+    void Step(float seconds)
+    {
+        GameTime time;
+        time.deltaSeconds = seconds;
+        tasks.Process(time);
+    }
+
+    static GameTime Frame(float seconds)
+    {
+        GameTime time;
+        time.deltaSeconds = seconds;
+        return time;
+    }
+
+    IBasePointers services;
+    CEventManager events;
+    std::unique_ptr<CGameSystemPointers> registry;
+    CWeaponTaskManager tasks;
+    CRoundManager rounds;
+    CWeaponFactory factory;
+    CBaseTower tower{0};
+    CPuffet puffet{nullptr, 0.0f, 0.0f, nullptr};
+    int definitions = 0;
+};
