@@ -191,11 +191,8 @@ TEST_F(SetupFactoryFixture, BadValuesAreSkippedOrEndTheFileLogged)
 
 TEST_F(SetupFactoryFixture, AMaxedAgentIsHandedOutAsItsProFormWhenThatHasADefinition)
 {
-    STowerInfo agent;
-    agent.UpgradeGateways[0] = {{1, 40.0f}};
-    world.towers.infos[TowerType::MeerkatSpy] = agent;
-    world.towers.infos[TowerType::TribalTurtle] = agent;
-    world.towers.infos[TowerType::Pontoon] = agent;
+    for (const char* agent : {"MeerkatSpy", "TribalTurtle", "Pontoon"})
+        world.DefineTower({agent, true, R"([{"Rank": 1, "XP": 40}])"});
     world.Profile().AddTowerXP(TowerType::MeerkatSpy, 40.0f);
     world.Profile().AddTowerXP(TowerType::TribalTurtle, 40.0f);
     world.Profile().AddTowerXP(TowerType::Pontoon, 39.0f);
