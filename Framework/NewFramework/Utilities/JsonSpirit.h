@@ -191,6 +191,7 @@ template <class Config> inline void Value_impl<Config>::CopyScalar(const Value_i
         m_int = 0;
 }
 
+// Fills a null value and leaves other null.
 template <class Config> inline void Value_impl<Config>::MoveFrom(Value_impl& other) noexcept
 {
     switch (other.m_type)
