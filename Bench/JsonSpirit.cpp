@@ -1,11 +1,13 @@
 // Reading and writing definitions with the json_spirit layer, on two corpora: about 1 MB of
 // small tower-like objects, and about 5 MB of larger nested records. The reference is a plain
 // RapidJSON DOM parse of the same text: the layer's parse cost is that plus building sorted maps.
+// Compare figures within one run, on a quiet machine.
 #include "Utilities/JsonSpirit.h"
 #include "Math/RandomNumberGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <array>
 #include <string>
@@ -176,6 +178,25 @@ void BM_ReferenceRapidJsonDom(benchmark::State& state, const std::string& (*corp
 }
 BENCHMARK_CAPTURE(BM_ReferenceRapidJsonDom, SmallObjects, SmallObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReferenceRapidJsonDom, Definitions5MB, Definitions)->Unit(benchmark::kMillisecond);
+
+// The parser alone, as the layer drives it (in place, numbers as text), building nothing: the
+// floor under the layer's read.
+void BM_ReferenceRapidJsonSax(benchmark::State& state, const std::string& (*corpus)())
+{
+    const std::string& text = corpus();
+    for (auto _ : state)
+    {
+        std::string copy = text;
+        rapidjson::BaseReaderHandler<> handler;
+        rapidjson::Reader reader;
+        rapidjson::InsituStringStream stream(copy.data());
+        constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+        benchmark::DoNotOptimize(reader.Parse<flags>(stream, handler).IsError());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_ReferenceRapidJsonSax, SmallObjects, SmallObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReferenceRapidJsonSax, Definitions5MB, Definitions)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSmallObjects(benchmark::State& state)
 {

@@ -1,6 +1,8 @@
 #include "Utilities/JsonSpirit.h"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace json_spirit
 {
@@ -28,20 +30,18 @@ const char* type_name(Value_type type)
 }
 
 template <class Config>
-Value_impl<Config>::Value_impl(const char* value)
-    : m_type(str_type), m_uint64(false), m_str(new std::string(value))
+Value_impl<Config>::Value_impl(const char* value) : m_type(str_type), m_uint64(false), m_str(value)
 {
 }
 
 template <class Config>
-Value_impl<Config>::Value_impl(const std::string& value)
-    : m_type(str_type), m_uint64(false), m_str(new std::string(value))
+Value_impl<Config>::Value_impl(const std::string& value) : m_type(str_type), m_uint64(false), m_str(value)
 {
 }
 
 template <class Config>
 Value_impl<Config>::Value_impl(std::string&& value)
-    : m_type(str_type), m_uint64(false), m_str(new std::string(std::move(value)))
+    : m_type(str_type), m_uint64(false), m_str(std::move(value))
 {
 }
 
@@ -58,25 +58,18 @@ Value_impl<Config>::Value_impl(Object&& value)
 }
 
 template <class Config>
-Value_impl<Config>::Value_impl(const Array& value)
-    : m_type(array_type), m_uint64(false), m_array(new Array(value))
+Value_impl<Config>::Value_impl(const Array& value) : m_type(array_type), m_uint64(false), m_array(value)
 {
 }
 
 template <class Config>
-Value_impl<Config>::Value_impl(Array&& value)
-    : m_type(array_type), m_uint64(false), m_array(new Array(std::move(value)))
+Value_impl<Config>::Value_impl(Array&& value) : m_type(array_type), m_uint64(false), m_array(std::move(value))
 {
 }
 
 template <class Config> Value_impl<Config>::Value_impl(const Value_impl& other) : Value_impl()
 {
     CopyFrom(other);
-}
-
-template <class Config> Value_impl<Config>::Value_impl(Value_impl&& other) noexcept : Value_impl()
-{
-    MoveFrom(other);
 }
 
 template <class Config> Value_impl<Config>& Value_impl<Config>::operator=(const Value_impl& other)
@@ -103,71 +96,25 @@ template <class Config> Value_impl<Config>& Value_impl<Config>::operator=(Value_
     return *this;
 }
 
-template <class Config> Value_impl<Config>::~Value_impl()
-{
-    Release();
-}
-
+// Fills a null value, as MoveFrom does.
 template <class Config> void Value_impl<Config>::CopyFrom(const Value_impl& other)
 {
     switch (other.m_type)
     {
     case str_type:
-        m_str = new std::string(*other.m_str);
+        std::construct_at(&m_str, other.m_str);
+        break;
+    case array_type:
+        std::construct_at(&m_array, other.m_array);
         break;
     case obj_type:
         m_obj = new Object(*other.m_obj);
-        break;
-    case array_type:
-        m_array = new Array(*other.m_array);
         break;
     default:
         CopyScalar(other);
         return;
     }
     m_type = other.m_type;
-    m_uint64 = other.m_uint64;
-}
-
-template <class Config> void Value_impl<Config>::CopyScalar(const Value_impl& other) noexcept
-{
-    m_type = other.m_type;
-    m_uint64 = other.m_uint64;
-    if (m_type == bool_type)
-        m_bool = other.m_bool;
-    else if (m_type == real_type)
-        m_real = other.m_real;
-    else if (m_type == int_type)
-        m_uintValue = other.m_uintValue;
-    else if (m_type == null_type)
-        m_int = 0;
-}
-
-template <class Config> void Value_impl<Config>::MoveFrom(Value_impl& other) noexcept
-{
-    if (other.m_type == str_type)
-        m_str = other.m_str;
-    else if (other.m_type == obj_type)
-        m_obj = other.m_obj;
-    else if (other.m_type == array_type)
-        m_array = other.m_array;
-    CopyScalar(other);
-    other.m_type = null_type;
-    other.m_uint64 = false;
-    other.m_int = 0;
-}
-
-template <class Config> void Value_impl<Config>::Release() noexcept
-{
-    if (m_type == str_type)
-        delete m_str;
-    else if (m_type == obj_type)
-        delete m_obj;
-    else if (m_type == array_type)
-        delete m_array;
-    m_type = null_type;
-    m_uint64 = false;
-    m_int = 0;
 }
 
 template <class Config> bool Value_impl<Config>::operator==(const Value_impl& other) const
@@ -179,9 +126,9 @@ template <class Config> bool Value_impl<Config>::operator==(const Value_impl& ot
     case obj_type:
         return *m_obj == *other.m_obj;
     case array_type:
-        return *m_array == *other.m_array;
+        return m_array == other.m_array;
     case str_type:
-        return *m_str == *other.m_str;
+        return m_str == other.m_str;
     case bool_type:
         return m_bool == other.m_bool;
     case int_type:
@@ -204,7 +151,7 @@ template <class Config> void Value_impl<Config>::CheckType(Value_type wanted) co
 template <class Config> const std::string& Value_impl<Config>::get_str() const
 {
     CheckType(str_type);
-    return *m_str;
+    return m_str;
 }
 
 template <class Config> auto Value_impl<Config>::get_obj() const -> const Object&
@@ -222,13 +169,13 @@ template <class Config> auto Value_impl<Config>::get_obj() -> Object&
 template <class Config> auto Value_impl<Config>::get_array() const -> const Array&
 {
     CheckType(array_type);
-    return *m_array;
+    return m_array;
 }
 
 template <class Config> auto Value_impl<Config>::get_array() -> Array&
 {
     CheckType(array_type);
-    return *m_array;
+    return m_array;
 }
 
 template <class Config> bool Value_impl<Config>::get_bool() const

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace json_spirit
@@ -136,15 +138,17 @@ private:
 
     Value_type m_type;
     bool m_uint64;
+    // Strings and arrays live in the value itself, so reading them costs no node of their own;
+    // an object is larger and rarer, and keeps one.
     union
     {
         bool m_bool;
         int64_t m_int;
         uint64_t m_uintValue;
         double m_real;
-        std::string* m_str;
+        std::string m_str;
+        Array m_array;
         Object* m_obj;
-        Array* m_array;
     };
 };
 
@@ -161,6 +165,67 @@ template <class Config> struct Pair_impl
     std::string name_;
     Value_impl<Config> value_;
 };
+
+// Moving and freeing values are inline: containers of values and the reader do both constantly.
+template <class Config> inline Value_impl<Config>::Value_impl(Value_impl&& other) noexcept : Value_impl()
+{
+    MoveFrom(other);
+}
+
+template <class Config> inline Value_impl<Config>::~Value_impl()
+{
+    Release();
+}
+
+template <class Config> inline void Value_impl<Config>::CopyScalar(const Value_impl& other) noexcept
+{
+    m_type = other.m_type;
+    m_uint64 = other.m_uint64;
+    if (m_type == bool_type)
+        m_bool = other.m_bool;
+    else if (m_type == real_type)
+        m_real = other.m_real;
+    else if (m_type == int_type)
+        m_uintValue = other.m_uintValue;
+    else if (m_type == null_type)
+        m_int = 0;
+}
+
+// Fills a null value and leaves other null.
+template <class Config> inline void Value_impl<Config>::MoveFrom(Value_impl& other) noexcept
+{
+    switch (other.m_type)
+    {
+    case str_type:
+        std::construct_at(&m_str, std::move(other.m_str));
+        break;
+    case array_type:
+        std::construct_at(&m_array, std::move(other.m_array));
+        break;
+    case obj_type:
+        m_obj = std::exchange(other.m_obj, nullptr);
+        break;
+    default:
+        CopyScalar(other);
+        break;
+    }
+    m_type = other.m_type;
+    m_uint64 = other.m_uint64;
+    other.Release();
+}
+
+template <class Config> inline void Value_impl<Config>::Release() noexcept
+{
+    if (m_type == str_type)
+        std::destroy_at(&m_str);
+    else if (m_type == array_type)
+        std::destroy_at(&m_array);
+    else if (m_type == obj_type)
+        delete m_obj;
+    m_type = null_type;
+    m_uint64 = false;
+    m_int = 0;
+}
 
 extern template class Value_impl<Config_vector>;
 extern template class Value_impl<Config_map>;

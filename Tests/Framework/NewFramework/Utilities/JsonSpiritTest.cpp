@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -72,6 +74,43 @@ TEST(JsonSpirit, IntegersAndRealsStayDistinct)
     EXPECT_THROW(mValue().get_obj(), std::runtime_error);
     EXPECT_THROW(mValue("x").get_bool(), std::runtime_error);
     EXPECT_THROW(mValue(true).get_value<std::string>(), std::runtime_error);
+}
+
+// Short numbers are converted by a quicker path than long ones; both give what the standard
+// conversion gives, to the bit.
+TEST(JsonSpirit, NumbersReadAsTheStandardConversionReadsThem)
+{
+    const std::string integers[] = {"0",
+                                    "-0",
+                                    "7",
+                                    "-42",
+                                    "999999999999999999",
+                                    "-999999999999999999",
+                                    "1234567890123456789",
+                                    "-9223372036854775808"};
+    for (const std::string& text : integers)
+    {
+        SCOPED_TRACE(text);
+        int64_t expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        mValue value = ParseJson(text);
+        ASSERT_EQ(value.type(), int_type);
+        EXPECT_EQ(value.get_int64(), expected);
+    }
+    const std::string reals[] = {
+        "0.3", "-0.7", "2.675", "1234.56", "-0.0", "0.00000000000000001", "0.000000000000000001",
+        // Digits past 2^53 round once on their way to a double: dividing them then would be off.
+        "9860317781472.93258", "442750539.86255251", "-1242.99667724658515", "123456789012345678.5", "1e3",
+        "-2.5E-3", "9007199254740993.0"};
+    for (const std::string& text : reals)
+    {
+        SCOPED_TRACE(text);
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        mValue value = ParseJson(text);
+        ASSERT_EQ(value.type(), real_type);
+        EXPECT_EQ(std::bit_cast<uint64_t>(value.get_real()), std::bit_cast<uint64_t>(expected));
+    }
 }
 
 TEST(JsonSpirit, RealsHaveSixteenSignificantDigits)
