@@ -5,10 +5,13 @@
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/RoundFactory.h"
+#include "Game/Factories/SpecialtyFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/RoundBonus.h"
 #include "Game/Objects/Rounds/Round.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Math/Saturating.h"
 #include "Utilities/Logger.h"
 
@@ -103,12 +106,45 @@ void CRoundManager::ResetRoundBonuses(bool newGame)
 }
 
 // The round bonuses are made afresh, so a mode with another start offset gets none of the last
-// game's rounds. The specialty buildings' bonuses join here through SetPeriodicBonus once
-// specialty definitions are read.
+// game's rounds.
 void CRoundManager::SetupRoundBonuses(bool newGame)
 {
+    SetupSpecialtyBonuses(newGame);
     m_RoundBonuses.clear();
     SetupFreeTowers(newGame);
+}
+
+// The inventory bonuses of the active tiers of each specialty building the player owns, at its
+// level: those given at the start of a new game at once, the periodic ones stored by period (of
+// two with one period, the last read stays).
+void CRoundManager::SetupSpecialtyBonuses(bool newGame)
+{
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    CSpecialtyFactory* specialties = m_pSystemPointers ? m_pSystemPointers->m_pSpecialtyFactory : nullptr;
+    if (!profile || !specialties)
+        return;
+    for (const std::string& building : profile->GetSpecialtyBuildings())
+    {
+        CSpecialtyInfo* info = specialties->GetInfo(building);
+        const int32_t level = profile->GetSpecialtyLevel(building);
+        if (!info || level < 1)
+            continue;
+        for (const SSpecialtyTier* tier :
+             CTowerFactory::GetActiveSpecialtyTiers(*info, static_cast<uint32_t>(level)))
+        {
+            if (newGame)
+                for (const SSpecialtyInventoryBonus& bonus : tier->GameStartBonuses)
+                    MakeInventoryBonus(bonus)->Apply();
+            for (const auto& [period, bonus] : tier->RoundBonuses)
+                SetPeriodicBonus(period, MakeInventoryBonus(bonus));
+        }
+    }
+}
+
+std::unique_ptr<CRoundBonus> CRoundManager::MakeInventoryBonus(const SSpecialtyInventoryBonus& bonus) const
+{
+    return std::make_unique<CInventoryTowerRoundBonus>(m_pSystemPointers, bonus.TowerTypes,
+                                                       static_cast<uint32_t>(std::max(bonus.Count, 0)));
 }
 
 void CRoundManager::SetupFreeTowers(bool newGame)

@@ -10,6 +10,7 @@ class CGameSystemPointers;
 class CRound;
 class CRoundBonus;
 class CRoundFactory;
+struct SSpecialtyInventoryBonus;
 struct GameTime;
 
 // Holds the round being played: builds it from the game's round files (or has the round
@@ -74,6 +75,8 @@ public:
 private:
     std::unique_ptr<CRound> BuildRound(CRoundFactory& factory);
     void SetupRoundBonuses(bool newGame);
+    void SetupSpecialtyBonuses(bool newGame);
+    std::unique_ptr<CRoundBonus> MakeInventoryBonus(const SSpecialtyInventoryBonus& bonus) const;
     void SetupFreeTowers(bool newGame);
 
     CGameSystemPointers* m_pSystemPointers;
