@@ -1,8 +1,8 @@
 #include "Game/Application/GameSystemBuilder.h"
 
 #include "Game/Factories/PuffetFactory.h"
-#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"

@@ -59,10 +59,10 @@ void CGameSystemPointers::DistributeSystemPointers()
 {
     if (m_pPuffetManager)
         m_pPuffetManager->SetSystemPointers(this);
-    if (m_pWeaponTaskManager)
-        m_pWeaponTaskManager->SetSystemPointers(this);
     if (m_pTowerFactory)
         m_pTowerFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pWeaponTaskManager)
+        m_pWeaponTaskManager->SetSystemPointers(this);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)
@@ -101,6 +101,24 @@ void CGameSystemPointers::LoadPlayerProfile()
         m_pPuffetManager->CreatePopEffects();
     m_pPlayerProfile->LoadRankGateways(m_pFileIO);
     m_pPlayerProfile->Load(m_pFileIO, true);
+    CacheTowerDefinitions();
+}
+
+// Tower prototypes carry the specialty buildings the player owns, so they are read once the
+// profile is.
+void CGameSystemPointers::CacheTowerDefinitions()
+{
+    if (!m_pTowerFactory)
+        return;
+    try
+    {
+        m_pTowerFactory->RebuildCache();
+    }
+    catch (const JSON_PropertyException& error)
+    {
+        SKY_LOG("%s%s: %s; tower definitions are read when first asked for", CTowerFactory::TowerFolder,
+                CTowerFactory::CacheListName, error.what());
+    }
 }
 
 void CGameSystemPointers::CacheStartUpDefinitions()

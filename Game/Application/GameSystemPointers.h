@@ -122,9 +122,11 @@ public:
     void ProcessGameObjects(const GameTime& time);
     // Empties the in-game managers between games; the map is let go, not deleted.
     void ResetGameObjects();
-    // Start-up, before anything reads the profile: the pop effects, the rank table, then
-    // "Profile.save".
+    // Start-up, before anything reads the profile: the pop effects, the rank table,
+    // "Profile.save", then the tower definitions.
     void LoadPlayerProfile();
+    // Reads every tower definition of the tower CacheList afresh.
+    void CacheTowerDefinitions();
     // Start-up: builds every definition listed in the CacheLists read at start (specialties).
     // A missing or broken list is logged and leaves that cache empty.
     void CacheStartUpDefinitions();

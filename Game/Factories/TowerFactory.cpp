@@ -95,6 +95,7 @@ std::unique_ptr<STowerInfo> CTowerFactory::Create(const json_spirit::mObject& ob
                 error.what());
     }
     Reader.ClearSources();
+    ApplyOwnedSpecialtiesToPrototype(*info->Prototype);
     return info;
 }
 
@@ -198,7 +199,8 @@ void CTowerFactory::ReadProgression(STowerInfo& info, bool isAgent)
     ReadFrames(info.UpgradeAvatars, "UpgradeAvatars", "in_game_hud");
 }
 
-void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out, const json_spirit::mArray& paths)
+void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out,
+                                  const json_spirit::mArray& paths)
 {
     CReaderPlace place(Reader);
     Reader.PropertyArray = &paths;
@@ -363,13 +365,26 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
     tower->m_Properties = prototype.m_Properties;
     tower->m_SequencePositions = prototype.m_SequencePositions;
     tower->SetAngle(prototype.GetAngle());
+    const std::vector<CModifierStack::tLevel>& levels = prototype.m_ModifierStack.GetLevels();
+    for (size_t level = 0; level < levels.size(); ++level)
+        for (const CModifierStack::SEntry& entry : levels[level])
+            tower->m_ModifierStack.AddModifier(entry.Modifier, static_cast<uint32_t>(level));
+    ApplyLoadoutSpecialties(*tower);
     const uint32_t mode = tower->GetTargetMode();
     info->TargetModes.clear();
-    const bool ordered = mode == TargetMode::First || mode == TargetMode::Last || mode == TargetMode::Close ||
-                         mode == TargetMode::Strong;
+    const auto modified = static_cast<uint32_t>(tower->m_ModifierStack.ModifyTargetMode(mode));
+    if (modified != mode)
+    {
+        info->TargetModes.push_back(mode);
+        tower->SetTargetMode(modified);
+    }
+    const uint32_t current = tower->GetTargetMode();
+    const bool ordered = current == TargetMode::First || current == TargetMode::Last ||
+                         current == TargetMode::Close || current == TargetMode::Strong;
     if (ordered)
-        info->TargetModes = {TargetMode::First, TargetMode::Last, TargetMode::Close, TargetMode::Strong};
+        info->TargetModes.insert(info->TargetModes.end(), {TargetMode::First, TargetMode::Last,
+                                                           TargetMode::Close, TargetMode::Strong});
     else
-        info->TargetModes = {mode};
+        info->TargetModes.push_back(current);
     return tower;
 }

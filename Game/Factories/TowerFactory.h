@@ -3,7 +3,6 @@
 #include "Game/Factories/BaseFactory.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Math/Vec2.h"
-#include "Utilities/JsonSpirit.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <vector>
 
 class CTargetingFilter;
+struct CSpecialtyInfo;
+struct SSpecialtyTier;
 class CTextureManager;
 class CTowerStatModifier;
 struct SSpriteInfo;
@@ -89,6 +90,16 @@ public:
     // facing.
     std::unique_ptr<CBaseTower> Instantiate(STowerInfo* info, int32_t playerSlot) override;
 
+    // The tiers of a specialty building active at a level (1 or more), lowest first: the last
+    // tier always, and below it, counting down from the level, each tier that replaces its
+    // predecessor skips it. Kept in the definition's scratch list, refilled on every call.
+    static const std::vector<SSpecialtyTier*>& GetActiveSpecialtyTiers(CSpecialtyInfo& info, uint32_t level);
+    // Adds the tower modifiers of the building's active tiers at the level, leaving out `skip`
+    // tiers at each end of the list, to the tower when their filter passes it (priority 1). An
+    // unknown building adds nothing.
+    void ApplySpecialtyBuilding(CBaseTower& tower, const std::string& building, uint32_t level,
+                                uint32_t skip);
+
     // The definition of a one-bit tower type (its name + ".tower"); null when there is none.
     STowerInfo* GetTowerInfo(uint64_t type);
 
@@ -111,7 +122,8 @@ public:
     // throws JSON_PropertyException, the keys before it kept. Display sprites load through the
     // texture manager when one is given; source names the definition in log lines.
     static void ReadStatModifier(const json_spirit::mObject& object, CTowerStatModifier& modifier,
-                                 CTargetingFilter* filter, CTextureManager* textures, std::string_view source);
+                                 CTargetingFilter* filter, CTextureManager* textures,
+                                 std::string_view source);
 
     // The key where reading of the last definition stopped ("" when it read through).
     const std::string& GetStopKey() const { return StopKey; }
@@ -129,6 +141,10 @@ private:
     void ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out, const char* key, const char* sheet);
     void ReadSlotList(std::vector<uint32_t>& out, const char* key);
     void LoadSpriteUpgradeDefinition(const json_spirit::mObject& object, STowerInfo& info);
+    // The local player's specialty buildings, each at level 1 with no tier left out: the tiers
+    // every tower of the type starts with.
+    void ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype);
+    void ApplyLoadoutSpecialties(CBaseTower& tower);
     // Unlock and level-up checks of one ordinary type.
     void CheckTowerType(uint64_t type, uint64_t rank);
     // The ordinary types that count as new.

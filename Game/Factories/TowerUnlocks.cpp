@@ -32,7 +32,8 @@ float ProfileTowerXP(const CPlayerProfileV1& profile, uint64_t type)
 
 template <typename Visit> void ForEachOrdinaryType(Visit&& visit)
 {
-    for (uint32_t index = CTowerFactory::FirstOrdinaryIndex; index <= CTowerFactory::LastOrdinaryIndex; ++index)
+    for (uint32_t index = CTowerFactory::FirstOrdinaryIndex; index <= CTowerFactory::LastOrdinaryIndex;
+         ++index)
         visit(uint64_t(1) << index);
 }
 } // namespace
@@ -62,7 +63,8 @@ void CTowerFactory::CheckTowerType(uint64_t type, uint64_t rank)
     if (!TakesPartInUpgrades(type) || (info->HideWhenLocked && !unlocked))
         return;
     const auto& pathA = info->UpgradeGateways[0];
-    if (pathA.size() > Level4Gateway && pathA[Level4Gateway].Rank <= rank && !profile.IsLevel4UpgradeUnlocked(type))
+    if (pathA.size() > Level4Gateway && pathA[Level4Gateway].Rank <= rank &&
+        !profile.IsLevel4UpgradeUnlocked(type))
         events.SendEvent(new CTowerUnlockedEvent(type, 0, static_cast<int32_t>(Level4Gateway)));
     const float xp = ProfileTowerXP(profile, type);
     for (uint32_t path = 0; path < 2; ++path)

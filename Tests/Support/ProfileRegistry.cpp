@@ -32,9 +32,9 @@ std::string TowerDefinitionJson(const STestTowerDefinition& d)
 }
 
 ProfileRegistry::ProfileRegistry()
-    : registry(Services(t.io.get(), &events),
-               {.PlayerProfile = new CPlayerProfileV1(), .TowerFactory = new CTowerFactory(),
-                .FakeSubscriptions = new CFakeSubscriptionManager()}),
+    : registry(Services(t.io.get(), &events), {.PlayerProfile = new CPlayerProfileV1(),
+                                               .TowerFactory = new CTowerFactory(),
+                                               .FakeSubscriptions = new CFakeSubscriptionManager()}),
       towers(*registry.m_pTowerFactory)
 {
     Profile().m_fileName = "Profile.save";
@@ -45,7 +45,8 @@ ProfileRegistry::ProfileRegistry()
 
 void ProfileRegistry::DefineTower(const STestTowerDefinition& definition)
 {
-    t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + definition.name + CTowerFactory::Extension,
+    t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + definition.name +
+                       CTowerFactory::Extension,
                    TowerDefinitionJson(definition));
 }
 

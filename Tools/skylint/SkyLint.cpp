@@ -2,6 +2,7 @@
 
 #include "ModeLint.h"
 #include "PuffetLint.h"
+#include "TowerLint.h"
 
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
@@ -309,6 +310,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckSheetLists(sheets, issues);
     CheckModeFiles(m_root, issues);
     CheckPuffetFiles(m_root, issues);
+    CheckTowerFiles(m_root, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

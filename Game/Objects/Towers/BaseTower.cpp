@@ -1,10 +1,14 @@
 #include "Game/Objects/Towers/BaseTower.h"
 
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -18,11 +22,73 @@ int32_t NextTowerId()
 }
 } // namespace
 
-CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId()) {}
+CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId())
+{
+    m_ModifierStack.SetOwnerTower(this);
+}
 
 CBaseTower::~CBaseTower()
 {
+    ReleaseChildTowers();
     SetParentTower(nullptr);
+}
+
+void CBaseTower::AddChildTower(CBaseTower* child)
+{
+    if (child)
+        m_ChildTowers.push_back(child);
+}
+
+void CBaseTower::RemoveChildTower(CBaseTower* child)
+{
+    const auto found = std::find(m_ChildTowers.begin(), m_ChildTowers.end(), child);
+    if (found != m_ChildTowers.end())
+        m_ChildTowers.erase(found);
+}
+
+void CBaseTower::ReleaseChildTowers()
+{
+    for (CBaseTower* child : m_ChildTowers)
+        child->SetDying();
+    m_ChildTowers.clear();
+}
+
+void CBaseTower::HandleEvent(CTowerRemovedEvent* event)
+{
+    if (!m_pParentTower || event->Tower != m_pParentTower)
+        return;
+    SetParentTower(nullptr);
+    m_Dying = true;
+}
+
+void CBaseTower::SetTargetPosition(float x, float y)
+{
+    m_TargetPosition = {x, y};
+    if (m_TowerType != TowerType::PuffetsdayDevice && m_TowerType != TowerType::PuffetsdayDevicePro)
+    {
+        const CVec2 towards = m_TargetPosition - GetXY();
+        float radians = std::atan2(towards.y, towards.x);
+        if (radians < 0.0f)
+            radians += 2.0f * std::numbers::pi_v<float>;
+        SetAngle(radians * 180.0f / std::numbers::pi_v<float> + 90.0f);
+    }
+    m_TargetPositionChanged = true;
+}
+
+void CBaseTower::SetFirePosition(const CVec2& offset)
+{
+    m_FireOffset = offset;
+    float angle = std::atan2(offset.y, offset.x);
+    if (angle < 0.0f)
+        angle += 2.0f * std::numbers::pi_v<float>;
+    m_FireAngle = angle;
+}
+
+CVec2 CBaseTower::GetFirePosition() const
+{
+    const float length = std::hypot(m_FireOffset.x, m_FireOffset.y);
+    const float angle = m_FireAngle + GetAngle() * std::numbers::pi_v<float> / 180.0f;
+    return GetXY() + CVec2(length * std::cos(angle), length * std::sin(angle));
 }
 
 void CBaseTower::RaiseUpgradeLevel(uint32_t path)
@@ -41,6 +107,11 @@ void CBaseTower::SetParentTower(CBaseTower* parent)
     m_pParentTower = parent;
     if (m_pParentTower)
         m_pParentTower->AddReference();
+    CEventManager* events = m_pSystemPointers ? m_pSystemPointers->m_pEventManager : nullptr;
+    if (m_pParentTower && events)
+        Subscribe(events);
+    else if (!m_pParentTower && m_manager)
+        Unsubscribe(m_manager);
 }
 
 void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
@@ -120,17 +191,4 @@ int32_t CBaseTower::GetWeaponSlotIndex(const CWeaponSlot* slot) const
         if (m_WeaponSlots[i].get() == slot)
             return static_cast<int32_t>(i);
     return -1;
-}
-
-void CBaseTower::AddChildTower(CBaseTower* child)
-{
-    if (child)
-        m_ChildTowers.push_back(child);
-}
-
-void CBaseTower::RemoveChildTower(CBaseTower* child)
-{
-    if (const auto found = std::find(m_ChildTowers.begin(), m_ChildTowers.end(), child);
-        found != m_ChildTowers.end())
-        m_ChildTowers.erase(found);
 }

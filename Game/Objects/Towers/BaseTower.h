@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Events/Observer.h"
+#include "Game/Events/TowerEvents.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/RGBA.h"
@@ -9,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class CGameSystemPointers;
 class CPuffet;
 class CWeapon;
 class CWeaponSlot;
@@ -70,11 +73,40 @@ struct STowerProperties
 
 // A tower on the map: its type, definition properties, levels, pops, lifetime and random
 // generator, and the count of holders that keep it alive. Main thread only.
-class CBaseTower : public CBasePositionableObject
+class CBaseTower : public CBasePositionableObject, public CObserver<CTowerRemovedEvent>
 {
 public:
     explicit CBaseTower(int32_t playerSlot);
     ~CBaseTower() override;
+
+    void SetSystemPointers(CGameSystemPointers* systemPointers) { m_pSystemPointers = systemPointers; }
+    CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
+
+    // Towers this one created (aircraft, spawned helpers); not owned. Null is ignored; removing
+    // one that is not listed changes nothing.
+    void AddChildTower(CBaseTower* child);
+    void RemoveChildTower(CBaseTower* child);
+    const std::vector<CBaseTower*>& GetChildTowers() const { return m_ChildTowers; }
+    // Marks every child tower dying and forgets them.
+    void ReleaseChildTowers();
+    // The parent's removal takes this tower with it.
+    using CObserver<CTowerRemovedEvent>::HandleEvent;
+    void HandleEvent(CTowerRemovedEvent* event) override;
+
+    // Stores the point the position modes aim at and turns the tower to face it (a Puffetsday
+    // device keeps its facing); the change waits for the next co-op sync.
+    void SetTargetPosition(float x, float y);
+    bool HasTargetPositionChanged() const { return m_TargetPositionChanged; }
+    void ClearTargetPositionChanged() { m_TargetPositionChanged = false; }
+
+    // Where shots leave: the sprite's "FirePosition" turned with the tower.
+    CVec2 GetFirePosition() const;
+    void SetFirePosition(const CVec2& offset);
+    void SetAimPoint(float x, float y) { m_AimPoint = {x, y}; }
+    const CVec2& GetAimPoint() const { return m_AimPoint; }
+
+    CModifierStack& GetModifierStack() { return m_ModifierStack; }
+    const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
 
     // Counts pops; a child tower credits its parent first, and the first tower without a parent
     // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
@@ -131,26 +163,11 @@ public:
     CWeaponSlot* FindWeaponSlot(const CWeapon* weapon) const;
     // -1 for a slot that is not the tower's.
     int32_t GetWeaponSlotIndex(const CWeaponSlot* slot) const;
-
-    // Towers this one launched or created, newest last (not owned).
-    void AddChildTower(CBaseTower* child);
-    void RemoveChildTower(CBaseTower* child);
-    const std::vector<CBaseTower*>& GetChildTowers() const { return m_ChildTowers; }
-
-    CModifierStack& GetModifierStack() { return m_ModifierStack; }
-    const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
-
     // A weapon of the slot starts its firing delay, cools down or is ready again. The tower's
     // fire animation follows them once the tower draws its sprite.
     void OnWeaponFiring(CWeaponSlot* /*slot*/) {}
     void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
     void OnWeaponReady(CWeaponSlot* /*slot*/) {}
-    // Where the tower's shots start: its position (a sprite's fire offset moves it once towers
-    // draw their sprites).
-    CVec2 GetFirePosition() const { return GetXY(); }
-    // The remembered aim of a tower that fires at the ground; (-1, -1) until set.
-    void SetAimPoint(float x, float y) { m_AimPoint = {x, y}; }
-    const CVec2& GetAimPoint() const { return m_AimPoint; }
 
     uint64_t m_TowerType = 0;
     STowerProperties m_Properties;
@@ -162,14 +179,22 @@ public:
     CVec2 m_TargetPosition;
     // The current place in each firing sequence.
     std::vector<uint32_t> m_SequencePositions;
-    // Made by a weapon task: its manually fired weapons are not announced.
+    // Stat modifiers by priority level; their random draws come from this tower.
+    CModifierStack m_ModifierStack;
+    // Made by a weapon task: its hand-fired weapons are not announced, and it is no upgrade target.
     bool m_CreatedByTask = false;
-    // The selected tower shows its range, in the range colour.
+    // The range circle is drawn (the selected tower).
     bool m_ShowRange = false;
     CRGBA m_RangeColour{0, 0, 0, 64};
 
 private:
+    CGameSystemPointers* m_pSystemPointers = nullptr;
     CBaseTower* m_pParentTower = nullptr;
+    std::vector<CBaseTower*> m_ChildTowers;
+    CVec2 m_FireOffset;
+    float m_FireAngle = 0.0f;
+    CVec2 m_AimPoint{-1.0f, -1.0f};
+    bool m_TargetPositionChanged = false;
     int32_t m_TowerId;
     int32_t m_UpgradeLevels[2] = {0, 0};
     uint32_t m_UpgradeBit = 0;
@@ -183,7 +208,4 @@ private:
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
     std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
-    std::vector<CBaseTower*> m_ChildTowers;
-    CModifierStack m_ModifierStack;
-    CVec2 m_AimPoint{-1.0f, -1.0f};
 };

@@ -1,12 +1,15 @@
-#include "Game/Events/PopupEvents.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Events/PopupEvents.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -122,8 +125,8 @@ TEST(TowerFactory, ReadingStopsAtTheFirstBadRequiredKey)
              EXPECT_EQ(i.UpgradeGateways[1].size(), 1u);
              EXPECT_TRUE(i.Prototype->m_Properties.CanBePlacedOnPath);
          }},
-        {"a rectangle keeps the radius", Edited("UseRadiusPlacement", "false").replace(1, 0, R"("PlacementW": 26, "PlacementH": 30, )"),
-         "",
+        {"a rectangle keeps the radius",
+         Edited("UseRadiusPlacement", "false").replace(1, 0, R"("PlacementW": 26, "PlacementH": 30, )"), "",
          [](const STowerInfo& i)
          {
              EXPECT_EQ(i.Prototype->m_Properties.PlacementW, 26.0f);
@@ -153,7 +156,8 @@ TEST(TowerFactory, ReadingStopsAtTheFirstBadRequiredKey)
         EXPECT_EQ(world.towers.GetStopKey(), c.stopKey);
         if (*c.stopKey)
         {
-            EXPECT_TRUE(log.Contains("ZodaZuzeve.tower: reading stops at \"" + std::string(c.stopKey) + "\""));
+            EXPECT_TRUE(
+                log.Contains("ZodaZuzeve.tower: reading stops at \"" + std::string(c.stopKey) + "\""));
         }
         c.check(*info);
     }
@@ -258,13 +262,36 @@ TEST(TowerUnlocks, GatewaysRankAndHiddenTypes)
         uint32_t tips;
     };
     const Case cases[] = {
-        {"XP 150 at rank 6", {"TackTower", false, pathA}, 6, true, {}, {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}}, 0},
-        {"level 4 at rank 20", {"TackTower", false, pathA}, 20, true, {{TowerType::TackTower, 0, 3}},
-         {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}}, 0},
+        {"XP 150 at rank 6",
+         {"TackTower", false, pathA},
+         6,
+         true,
+         {},
+         {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}},
+         0},
+        {"level 4 at rank 20",
+         {"TackTower", false, pathA},
+         20,
+         true,
+         {{TowerType::TackTower, 0, 3}},
+         {{TowerType::TackTower, 0, 0}, {TowerType::TackTower, 0, 1}},
+         0},
         {"hidden while locked", {"TackTower", false, pathA, "[]", 30, 0, true, true}, 20, false, {}, {}, 0},
         {"not unlocked in the game", {"TackTower", false, "[]", "[]", 0, 0, false}, 20, false, {}, {}, 0},
-        {"the diver tells a tip instead", {"VuduzuVod", false, "[]", "[]", 0, 0, false}, 20, false, {}, {}, 1},
-        {"path tacks never level up", {"RoadSpikes", false, pathA, "[]", 3}, 20, false, {{TowerType::RoadSpikes, 0, 0}}, {}, 0},
+        {"the diver tells a tip instead",
+         {"VuduzuVod", false, "[]", "[]", 0, 0, false},
+         20,
+         false,
+         {},
+         {},
+         1},
+        {"path tacks never level up",
+         {"RoadSpikes", false, pathA, "[]", 3},
+         20,
+         false,
+         {{TowerType::RoadSpikes, 0, 0}},
+         {},
+         0},
         {"pops not reached", {"TackTower", false, "[]", "[]", 0, 500}, 20, false, {}, {}, 0},
     };
     for (const Case& c : cases)
@@ -324,4 +351,54 @@ TEST(TowerUnlocks, CountsAndUpgradeProgress)
     EXPECT_EQ(world.towers.GetUpgradeXPProgress(*tower, info, 0), 1.0f) << "past the last gateway";
     EXPECT_EQ(world.towers.GetUpgradeXPProgress(*tower, info, 2), 0.0f);
     EXPECT_EQ(world.towers.GetUpgradeXPProgress(*tower, nullptr, 0), 0.0f);
+}
+
+TEST(TowerSpecialties, TiersActiveAtALevelAndWhereTheyLand)
+{
+    TowerFiles world;
+    std::ifstream source(SKYRALLY_TEST_DATA_DIR "/pack/JSON/SpecialtyDefinitions/TestTowerTraining.json");
+    world.t.folder.Write(TestFileIO::AssetFolder() + CSpecialtyFactory::SpecialtyFolder +
+                             "TestTowerTraining.json",
+                         std::string(std::istreambuf_iterator<char>(source), {}));
+    world.registry.m_pSpecialtyFactory = new CSpecialtyFactory();
+    world.registry.DistributeSystemPointers();
+    CSpecialtyInfo* building = world.registry.m_pSpecialtyFactory->GetInfo("TestTowerTraining.json");
+    ASSERT_TRUE(building);
+    ASSERT_EQ(building->Tiers.size(), 5u);
+    // T3 replaces T2.
+    const struct
+    {
+        uint32_t level;
+        std::vector<std::string> texts;
+    } levels[] = {{1, {"T0", "T4"}},
+                  {2, {"T0", "T1", "T4"}},
+                  {3, {"T0", "T1", "T2", "T4"}},
+                  {4, {"T0", "T1", "T3", "T4"}},
+                  {9, {"T0", "T1", "T3", "T4"}}};
+    for (const auto& l : levels)
+    {
+        SCOPED_TRACE(l.level);
+        std::vector<std::string> texts;
+        for (const SSpecialtyTier* tier : CTowerFactory::GetActiveSpecialtyTiers(*building, l.level))
+            texts.push_back(tier->Text);
+        EXPECT_EQ(texts, l.texts);
+    }
+
+    world.Profile().Specialties["TestTowerTraining.json"] = 3;
+    world.Profile().ActiveSpecialties = {"TestTowerTraining.json"};
+    world.DefineTower({"TestTower"});
+    world.DefineTower({"TackTower"});
+    STowerInfo* info = world.towers.GetTowerInfo(TowerType::TestTower);
+    ASSERT_TRUE(info);
+    const CModifierStack& prototype = info->Prototype->m_ModifierStack;
+    ASSERT_EQ(prototype.GetLevels().size(), 2u);
+    EXPECT_EQ(prototype.GetLevels()[1].size(), 2u) << "the lowest and the last tier";
+    const std::unique_ptr<CBaseTower> tower = world.towers.Instantiate(info, 0);
+    EXPECT_EQ(tower->m_ModifierStack.GetLevels()[1].size(), 3u) << "T1 added; T2 has only a slot modifier";
+    EXPECT_FLOAT_EQ(tower->m_ModifierStack.ModifyTargetRange(100.0f), 110.0f);
+    EXPECT_FLOAT_EQ(tower->m_ModifierStack.ModifyCooldown(1.0f), 0.9f);
+    EXPECT_FLOAT_EQ(tower->m_ModifierStack.ModifyCost(100.0f), 105.0f);
+    EXPECT_EQ(tower->m_ModifierStack.GetOwnerTower(), tower.get());
+    EXPECT_TRUE(world.towers.GetTowerInfo(TowerType::TackTower)->Prototype->m_ModifierStack.IsEmpty())
+        << "the filter names TestTower only";
 }

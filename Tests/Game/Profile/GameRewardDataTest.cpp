@@ -25,7 +25,8 @@ namespace
 // Definitions for the agents and towers the rewards below name; Pontoon has none.
 void DefineTowers(ProfileRegistry& world)
 {
-    for (const char* name : {"MeerkatSpy", "MeerkatSpyPro", "TribalTurtle", "TribalTurtlePro", "Wexmoor", "BananaFarm"})
+    for (const char* name :
+         {"MeerkatSpy", "MeerkatSpyPro", "TribalTurtle", "TribalTurtlePro", "Wexmoor", "BananaFarm"})
     {
         STestTowerDefinition definition{name, std::string(name) != "BananaFarm"};
         definition.gatewaysA = R"([{"Rank": 1, "XP": 100}])";
@@ -94,7 +95,8 @@ TEST(GameRewardData, ReadsRewardObjects)
         ProfileRegistry world;
         DefineTowers(world);
         LogCapture log;
-        const CGameRewardData read = CGameRewardData::ReadFromJSON(ParseJsonObject(c.json), &world.registry, true);
+        const CGameRewardData read =
+            CGameRewardData::ReadFromJSON(ParseJsonObject(c.json), &world.registry, true);
         CGameRewardData expected;
         c.expected(expected);
         EXPECT_EQ(read.ZedezoMoney, expected.ZedezoMoney);
@@ -251,7 +253,8 @@ TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
     CLoc loc(world.t.io.get());
     world.registry.m_pLoc = &loc;
 
-    const CGameRewardData reward = CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);
+    const CGameRewardData reward =
+        CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, false), "150 zedezo money, 5 tokens");
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true),
               "150 zedezo money, 5 tokens, 3x Meerkat Spies, 1x Wexmoor, 3x Banana Farms, "

@@ -15,7 +15,7 @@ namespace
 {
 // Gateways: path A {1, xp}, {5, 2 xp}; path B {2, xp / 2}.
 STestTowerDefinition GatedTowerDefinition(const char* name, float firstGatewayXP, bool agent = false,
-                                uint32_t popsToUnlock = 0)
+                                          uint32_t popsToUnlock = 0)
 {
     const auto gateway = [](int rank, float xp)
     { return R"({"Rank": )" + std::to_string(rank) + R"(, "XP": )" + std::to_string(xp) + "}"; };
@@ -32,7 +32,8 @@ TEST(ProfileTowers, ValuesThatAreNoTowerTypeChangeNothing)
     ProfileRegistry world;
     CPlayerProfileV1& profile = world.Profile();
     const SPlayerProfileData before = profile;
-    for (uint64_t notAType : {uint64_t(0), uint64_t(TowerType::TackTower | TowerType::BombTower), uint64_t(1) << 63})
+    for (uint64_t notAType :
+         {uint64_t(0), uint64_t(TowerType::TackTower | TowerType::BombTower), uint64_t(1) << 63})
     {
         LogCapture log;
         profile.UnlockTower(notAType);
@@ -73,13 +74,15 @@ TEST(ProfileTowers, UnlocksLevelUpsAndSeenTiers)
         uint32_t path, level;
         uint32_t bits; // of "UnlockedTowerLevelUps" afterwards
     };
-    const LevelUp levelUps[] = {{0, 0, 0x01}, {1, 3, 0x81}, {0, 2, 0x85}, {2, 0, 0x85}, {0, 4, 0x85}, {1, 7, 0x85}};
+    const LevelUp levelUps[] = {{0, 0, 0x01}, {1, 3, 0x81}, {0, 2, 0x85},
+                                {2, 0, 0x85}, {0, 4, 0x85}, {1, 7, 0x85}};
     for (const LevelUp& l : levelUps)
     {
         SCOPED_TRACE(testing::Message() << "path " << l.path << " level " << l.level);
         profile.UnlockTowerLevelUp(TowerType::BombTower, l.path, l.level);
         EXPECT_EQ(profile.UnlockedTowerLevelUps.at("BombTower"), l.bits);
-        EXPECT_EQ(profile.IsTowerLevelUpUnlocked(TowerType::BombTower, l.path, l.level), l.path < 2 && l.level < 4);
+        EXPECT_EQ(profile.IsTowerLevelUpUnlocked(TowerType::BombTower, l.path, l.level),
+                  l.path < 2 && l.level < 4);
     }
     EXPECT_FALSE(profile.IsTowerLevelUpUnlocked(TowerType::BombTower, 0, 1));
 

@@ -1,5 +1,8 @@
 #include "Game/Objects/Towers/BaseTower.h"
 
+#include "Events/EventManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +90,67 @@ TEST(BaseTowerTest, BudgetsDurationsAndLifetimesEndTheTower)
     inactive.SetActive(true);
     inactive.ProcessLifetime(0.1f, true);
     EXPECT_TRUE(inactive.IsDying());
+}
+
+TEST(BaseTowerTest, ChildrenLeaveWithTheirParent)
+{
+    CEventManager events;
+    IBasePointers services;
+    services.m_pEventManager = &events;
+    CGameSystemPointers registry(services, {});
+    CBaseTower parent(0);
+    CBaseTower child(0);
+    CBaseTower other(0);
+    child.SetSystemPointers(&registry);
+    child.SetParentTower(&parent);
+    parent.AddChildTower(&child);
+    parent.AddChildTower(nullptr);
+    parent.RemoveChildTower(&other);
+    EXPECT_EQ(parent.GetChildTowers(), std::vector<CBaseTower*>{&child});
+
+    events.SendEvent(new CTowerRemovedEvent(&other));
+    EXPECT_FALSE(child.IsDying());
+    events.SendEvent(new CTowerRemovedEvent(&parent));
+    EXPECT_TRUE(child.IsDying());
+    EXPECT_EQ(child.GetParentTower(), nullptr);
+    EXPECT_EQ(parent.GetReferenceCount(), 0);
+
+    CBaseTower launched(0);
+    parent.AddChildTower(&launched);
+    parent.ReleaseChildTowers();
+    EXPECT_TRUE(launched.IsDying());
+    EXPECT_TRUE(parent.GetChildTowers().empty());
+}
+
+TEST(BaseTowerTest, FacingTheTargetPointAndWhereShotsLeave)
+{
+    const struct
+    {
+        uint64_t type;
+        CVec2 point;
+        float angle;
+    } cases[] = {
+        {TowerType::ZodaZuzeve, {110.0f, 100.0f}, 90.0f},
+        {TowerType::ZodaZuzeve, {100.0f, 90.0f}, 360.0f},
+        {TowerType::ZodaZuzeve, {90.0f, 100.0f}, 270.0f},
+        {TowerType::PuffetsdayDevice, {90.0f, 100.0f}, 45.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        CBaseTower tower(0);
+        tower.m_TowerType = c.type;
+        tower.SetXY(100.0f, 100.0f);
+        tower.SetAngle(45.0f);
+        tower.SetTargetPosition(c.point.x, c.point.y);
+        EXPECT_NEAR(tower.GetAngle(), c.angle, 1e-4f);
+        EXPECT_TRUE(tower.HasTargetPositionChanged());
+    }
+    CBaseTower tower(0);
+    tower.SetXY(10.0f, 20.0f);
+    tower.SetAngle(90.0f);
+    tower.SetFirePosition({3.0f, 0.0f});
+    EXPECT_NEAR(tower.GetFirePosition().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(tower.GetFirePosition().y, 23.0f, 1e-5f) << "turned a quarter with the tower";
+    EXPECT_EQ(tower.GetAimPoint().x, -1.0f);
 }

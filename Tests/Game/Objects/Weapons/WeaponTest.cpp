@@ -252,7 +252,7 @@ TEST_F(WeaponTest, CloneCopiesStateButNotLiveTasksOrEnabling)
 
 namespace
 {
-struct SRecordedShot
+struct SRecordedWeaponShot
 {
     CPuffet* Target = nullptr;
     CVec2 Origin;
@@ -261,20 +261,23 @@ struct SRecordedShot
 };
 
 // A kind that only records how it was fired.
-class CRecordingTask : public CWeaponTask
+class CShotRecordingTask : public CWeaponTask
 {
 public:
     using CWeaponTask::CWeaponTask;
-    std::unique_ptr<CWeaponTask> Clone() const override { return std::make_unique<CRecordingTask>(*this); }
+    std::unique_ptr<CWeaponTask> Clone() const override
+    {
+        return std::make_unique<CShotRecordingTask>(*this);
+    }
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override
     {
         Shots().push_back({target, position, direction, CanTargetCamo()});
         Terminate();
     }
     void ReadKeys(const SWeaponTaskReadContext& /*context*/) {}
-    static std::vector<SRecordedShot>& Shots()
+    static std::vector<SRecordedWeaponShot>& Shots()
     {
-        static std::vector<SRecordedShot> shots;
+        static std::vector<SRecordedWeaponShot> shots;
         return shots;
     }
 };
@@ -282,7 +285,7 @@ public:
 
 TEST_F(WeaponTest, FireAimsFromTheRightOriginInTheRightDirection)
 {
-    CScopedWeaponTaskKind<CRecordingTask> recorder(TaskType::Projectile);
+    CScopedWeaponTaskKind<CShotRecordingTask> recorder(TaskType::Projectile);
     struct SCase
     {
         const char* keys;
@@ -313,10 +316,10 @@ TEST_F(WeaponTest, FireAimsFromTheRightOriginInTheRightDirection)
         tower.m_Properties.TargetIsWeaponOrigin = c.fromTarget;
         CWeapon& weapon = AddWeapon(c.keys, R"([{"Type": "Projectile"}])");
         weapon.CurrentTarget = c.withTarget ? &puffet : nullptr;
-        CRecordingTask::Shots().clear();
+        CShotRecordingTask::Shots().clear();
         weapon.Fire();
-        ASSERT_EQ(CRecordingTask::Shots().size(), 1u);
-        const SRecordedShot& shot = CRecordingTask::Shots()[0];
+        ASSERT_EQ(CShotRecordingTask::Shots().size(), 1u);
+        const SRecordedWeaponShot& shot = CShotRecordingTask::Shots()[0];
         EXPECT_EQ(shot.Target, weapon.CurrentTarget);
         EXPECT_NEAR(shot.Origin.x, c.origin.x, 1e-4f);
         EXPECT_NEAR(shot.Origin.y, c.origin.y, 1e-4f);

@@ -1,0 +1,104 @@
+#include "skylint/TowerLint.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::string TowerFolder = "Assets/JSON/TowerDefinitions/";
+
+// A tower with one level on each path; extra replaces keys (written after the base ones, the
+// last of a repeated key wins).
+std::string LintTower(const std::string& name, const std::string& extra = "")
+{
+    return R"({"TypeName": ")" + name + R"(", "TargetingMode": "First", "TargetIsWeaponOrigin": false,
+      "DefaultWeapons": [")" +
+           name + R"("], "Icon": "i", "BaseCost": 180, "RankToUnlock": 1,
+      "Upgrades": [["T_A1"], ["T_B1"]], "UpgradePrices": [[50], [50]], "UpgradeGateway": [[{"Rank": 1, "XP": 0}], [{"Rank": 1, "XP": 0}]],
+      "CanBePlacedInWater": false, "CanBePlacedOnLand": true, "CanBePlacedOnPath": false,
+      "PlacementRadius": 9, "CanTargetCamo": false, "RotatesToTarget": true)" +
+           extra + "}";
+}
+
+// A consistent pack with one tower.
+struct TowerLintPack
+{
+    TowerLintPack()
+    {
+        root.Write(TowerFolder + "TackTower.tower", LintTower("TackTower"));
+        root.Write(TowerFolder + "CacheList.json", R"({"Files": ["TackTower.tower"]})");
+        root.Write("Assets/JSON/WeaponDefinitions/TackTower/TackTower.weapon", R"({"Type": "TackTower"})");
+        root.Write("Assets/JSON/UpgradeDefinitions/TackTower.upgrades",
+                   R"({"Upgrades": [{"Name": "T_A1"}, {"Name": "T_B1"}]})");
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<SLintIssue> issues;
+        CheckTowerFiles(root.Path(), issues);
+        std::vector<std::string> messages;
+        for (const SLintIssue& issue : issues)
+            messages.push_back(issue.path + ": " + issue.message);
+        return messages;
+    }
+    TempFolder root;
+};
+} // namespace
+
+TEST(TowerLintTest, AcceptsAConsistentTower)
+{
+    EXPECT_EQ(TowerLintPack().Messages(), std::vector<std::string>{});
+}
+
+TEST(TowerLintTest, ReportsWhatTheTowerReaderWouldMisread)
+{
+    const struct
+    {
+        const char* file;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"TackTower.tower", LintTower("TackTower", R"(, "TargetingMode": "Frist")"),
+         "\"TargetingMode\" \"Frist\" is not a target mode"},
+        {"TackTower.tower", LintTower("TackTower", R"(, "DefaultWeapons": ["TakTower"])"),
+         "weapon \"TakTower\" is not a known weapon name"},
+        {"TackTower.tower", LintTower("TackTower", R"(, "DefaultWeapons": ["DartStorm"])"),
+         "weapon \"DartStorm\" has no file TackTower/DartStorm.weapon"},
+        {"TackTower.tower", LintTower("BombTower"), "the file must be named after its \"TypeName\""},
+        {"TackTower.tower", LintTower("TackTower", R"(, "RotatesToTarget": "yes")"),
+         "the reader stops at \"RotatesToTarget\""},
+        {"TackTower.tower", LintTower("TackTower", R"(, "UpgradePrices": [[50, 60], [50]])"),
+         "\"UpgradePrices\" path A has 2 entries for 1 upgrades"},
+        {"TackTower.tower",
+         LintTower("TackTower", R"(, "Upgrades": [["T_A1", "a", "b", "c", "d"], ["T_B1"]])"),
+         "\"Upgrades\" path A has 5 levels, at most 4"},
+        {"TackTower.tower", LintTower("TackTower", R"(, "Upgrades": [["T_A1"], ["T_B2"]])"),
+         "upgrade \"T_B2\" is not defined in TackTower.upgrades"},
+        {"TackTower.tower", LintTower("TackTower", R"(, "BaseCost": 183)"),
+         "\"BaseCost\" 183 is not a multiple of 5"},
+        {"TackTower.tower", LintTower("TackTower", R"(, "UpgradePrices": [[52], [50]])"),
+         "upgrade price 52 is not a multiple of 5"},
+        {"BombTower.tower", LintTower("BombTower"), "CacheList.json: does not list BombTower.tower"},
+        {"../WeaponDefinitions/TackTower/Spurs.weapon", R"({"Type": "Spurs"})",
+         "\"Type\" \"Spurs\" is not a known weapon name"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        TowerLintPack pack;
+        pack.root.Write(TowerFolder + c.file, c.text);
+        const std::vector<std::string> messages = pack.Messages();
+        const bool found =
+            std::any_of(messages.begin(), messages.end(),
+                        [&](const std::string& m) { return m.find(c.expected) != std::string::npos; });
+        EXPECT_TRUE(found) << testing::PrintToString(messages);
+    }
+}
+
+TEST(TowerLintTest, TheTestPackTowersPass)
+{
+    std::vector<SLintIssue> issues;
+    CheckTowerFiles(SKYRALLY_TEST_PACK_DIR, issues);
+    for (const SLintIssue& issue : issues)
+        ADD_FAILURE() << issue.path << ": " << issue.message;
+}

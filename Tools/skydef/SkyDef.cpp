@@ -1,0 +1,231 @@
+#include "SkyDef.h"
+
+#include "Events/EventManager.h"
+#include "Events/Observer.h"
+#include "Game/Application/GameSystemBuilder.h"
+#include "Game/Events/PopupEvents.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Platform/Linux/LinuxFileIO.h"
+#include "Utilities/Compression/ZipArchive.h"
+#include "Utilities/JSON/JSONWrapper.h"
+
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+
+namespace
+{
+constexpr const char* SkyDefArchive = "Assets/ZLT5.jet";
+constexpr const char* WeaponFolder = "Assets/JSON/WeaponDefinitions/";
+// Weapon distances are written in file units; the game reads them at this scale.
+constexpr double WeaponDistanceScale = 0.625;
+
+// The asset root's data archive in front of its loose files, as the game mounts it.
+void MountSkyDefArchive(CLinuxFileIO& files)
+{
+    const std::string archive = files.GetFullPath(eFileLocation::Asset, SkyDefArchive);
+    if (std::filesystem::is_regular_file(archive) && files.OpenArchive(archive, 0, FILE_READ))
+        files.AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archive);
+}
+
+// The registry the game would make, over the asset root, with a new profile.
+struct SDefinitionWorld
+{
+    explicit SDefinitionWorld(const std::string& assetRoot)
+    {
+        files.SetAssetRoot(assetRoot);
+        MountSkyDefArchive(files);
+        IBasePointers services;
+        services.m_pFileIO = &files;
+        services.m_pEventManager = &events;
+        registry = BuildGameSystemPointers(services, {.PlayerProfile = new CPlayerProfileV1()});
+    }
+    CTowerFactory& Towers() { return *registry->m_pTowerFactory; }
+
+    CLinuxFileIO files;
+    CEventManager events;
+    std::unique_ptr<CGameSystemPointers> registry;
+};
+
+std::string JoinNames(const std::vector<uint32_t>& values)
+{
+    std::string text;
+    for (uint32_t value : values)
+        text += (text.empty() ? "" : ",") + std::to_string(value);
+    return text;
+}
+
+// The name an index vocabulary gives a value; an unknown name reads as index 0.
+template <size_t N> const char* IndexName(const char* const (&names)[N], const json_spirit::mObject& object)
+{
+    const auto type = object.find("Type");
+    if (type == object.end() || type->second.type() != json_spirit::str_type)
+        return names[0];
+    for (const char* name : names)
+        if (type->second.get_str() == name)
+            return name;
+    return names[0];
+}
+
+double NumberOf(const json_spirit::mObject& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return 0.0;
+    const json_spirit::mValue& value = found->second;
+    return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type ? value.get_real()
+                                                                                           : 0.0;
+}
+
+// Each task by its address in the tree ([i,j,k]: child k of child j of top-level task i).
+void PrintTaskTree(const json_spirit::mObject& owner, const std::string& address, std::FILE* out)
+{
+    const auto tasks = owner.find("Tasks");
+    if (tasks == owner.end() || tasks->second.type() != json_spirit::array_type)
+        return;
+    const json_spirit::mArray& children = tasks->second.get_array();
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (children[i].type() != json_spirit::obj_type)
+            continue;
+        const std::string child = address + (address.empty() ? "" : ",") + std::to_string(i);
+        std::fprintf(out, "  task [%s] %s\n", child.c_str(),
+                     IndexName(TaskType::Names, children[i].get_obj()));
+        PrintTaskTree(children[i].get_obj(), child, out);
+    }
+}
+
+void PrintWeapon(SDefinitionWorld& world, const std::string& tower, size_t slot, const std::string& weapon,
+                 std::FILE* out)
+{
+    const std::string file = WeaponFolder + tower + "/" + weapon + ".weapon";
+    if (!world.files.FileExists(file, world.files.AssetPolicy))
+    {
+        std::fprintf(out, "slot %zu %s missing\n", slot, weapon.c_str());
+        return;
+    }
+    CJSONWrapper json(&world.files);
+    const json_spirit::mObject object = json.ReadObject(file, false);
+    std::fprintf(out, "slot %zu %s type %s range %.1f cooldown %.2f fire_delay %.2f\n", slot, weapon.c_str(),
+                 IndexName(WeaponType::Names, object), NumberOf(object, "TargetRange") * WeaponDistanceScale,
+                 NumberOf(object, "CooldownTime"), NumberOf(object, "FireDelayTime"));
+    PrintTaskTree(object, "", out);
+}
+
+std::string Placement(const STowerProperties& p)
+{
+    std::string where;
+    for (const auto& [allowed, name] :
+         {std::pair{p.CanBePlacedOnLand, "land"}, std::pair{p.CanBePlacedInWater, "water"},
+          std::pair{p.CanBePlacedOnPath, "path"}})
+        if (allowed)
+            where += (where.empty() ? "" : "+") + std::string(name);
+    char size[64];
+    if (p.UseRadiusPlacement)
+        std::snprintf(size, sizeof size, " radius %.1f", p.PlacementRadius);
+    else
+        std::snprintf(size, sizeof size, " rect %.1fx%.1f", p.PlacementW, p.PlacementH);
+    return (where.empty() ? "nowhere" : where) + size;
+}
+
+int PrintTower(SDefinitionWorld& world, const std::string& name, std::FILE* out)
+{
+    const uint64_t type = BitOfName(TowerType::Names, name);
+    const STowerInfo* info = type ? world.Towers().GetTowerInfo(type) : nullptr;
+    if (!info)
+    {
+        std::fprintf(stderr, "skydef: %s has no tower definition\n", name.c_str());
+        return 1;
+    }
+    const CBaseTower& prototype = *info->Prototype;
+    const STowerProperties& p = prototype.m_Properties;
+    const char* mode = NameOfBit(TargetMode::Names, p.TargetMode);
+    std::fprintf(out, "tower %s\n", name.c_str());
+    std::fprintf(out, "price %u\nrank %u\npops %u\n", info->BaseCost, info->RankToUnlock, info->PopsToUnlock);
+    std::fprintf(out, "placement %s\n", Placement(p).c_str());
+    std::fprintf(out, "mode %s\n", mode ? mode : "none");
+    std::fprintf(out, "camo %s\n", p.CanTargetCamo ? "yes" : "no");
+    for (size_t path = 0; path < 2; ++path)
+        std::fprintf(out, "path %c levels %zu prices %s\n", path == 0 ? 'A' : 'B',
+                     info->UpgradeNames[path].size(), JoinNames(info->UpgradePrices[path]).c_str());
+    std::fprintf(out, "slots %zu\n", info->DefaultWeapons.size());
+    for (size_t slot = 0; slot < info->DefaultWeapons.size(); ++slot)
+        if (!info->DefaultWeapons[slot].empty())
+            PrintWeapon(world, name, slot, info->DefaultWeapons[slot], out);
+    const std::string& stop = world.Towers().GetStopKey();
+    std::fprintf(out, "stop %s\n", stop.empty() ? "none" : stop.c_str());
+    return 0;
+}
+
+// Every announcement a check makes, in the order it makes them.
+struct SUnlockListener : CObserver<CTowerUnlockedEvent>,
+                         CObserver<CTowerLeveledUpEvent>,
+                         CObserver<CTipPopupEvent>
+{
+    SUnlockListener(CEventManager& events, std::FILE* out) : Out(out)
+    {
+        CObserver<CTowerUnlockedEvent>::Subscribe(&events);
+        CObserver<CTowerLeveledUpEvent>::Subscribe(&events);
+        CObserver<CTipPopupEvent>::Subscribe(&events);
+    }
+    void HandleEvent(CTowerUnlockedEvent* e) override { Print("unlock", e->TowerType, e->Path, e->Level); }
+    void HandleEvent(CTowerLeveledUpEvent* e) override { Print("levelup", e->TowerType, e->Path, e->Level); }
+    void HandleEvent(CTipPopupEvent* e) override { std::fprintf(Out, "tip %u\n", e->TipValue); }
+    void Print(const char* what, uint64_t type, int32_t path, int32_t level)
+    {
+        const char* name = NameOfBit(TowerType::Names, type);
+        std::fprintf(Out, "%s %s path %d level %d\n", what, name ? name : "?", path, level);
+    }
+    std::FILE* Out;
+};
+
+int PrintUnlocks(SDefinitionWorld& world, uint32_t rank, std::FILE* out)
+{
+    world.registry->m_pPlayerProfile->Rank = static_cast<int32_t>(rank);
+    SUnlockListener listener(world.events, out);
+    world.Towers().CheckTowerUnlocks(rank);
+    return 0;
+}
+} // namespace
+
+bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOptions& options,
+                          std::string& error)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        const bool takesValue = argument == "--asset-root" || argument == "--rank";
+        if (takesValue && i + 1 >= arguments.size())
+            return error = argument + " needs a value", false;
+        if (argument == "--asset-root")
+            options.AssetRoot = arguments[++i];
+        else if (argument == "--rank")
+        {
+            const std::string& text = arguments[++i];
+            const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), options.Rank);
+            if (status != std::errc() || end != text.data() + text.size())
+                return error = "--rank needs a whole number, not \"" + text + "\"", false;
+        }
+        else if (argument.rfind("--", 0) == 0)
+            return error = "unknown option " + argument, false;
+        else
+            words.push_back(argument);
+    }
+    if (words.size() == 2 && words[0] == "tower")
+        options.Tower = words[1];
+    else if (words.size() != 1 || words[0] != "unlocks")
+        return error = "give \"tower NAME\" or \"unlocks --rank R\"", false;
+    options.Command = words[0];
+    return true;
+}
+
+int RunSkyDef(const SSkyDefOptions& options, std::FILE* out)
+{
+    SDefinitionWorld world(options.AssetRoot);
+    return options.Command == "tower" ? PrintTower(world, options.Tower, out)
+                                      : PrintUnlocks(world, options.Rank, out);
+}

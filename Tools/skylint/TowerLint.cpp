@@ -1,0 +1,248 @@
+#include "TowerLint.h"
+
+#include "Events/EventManager.h"
+#include "Game/Application/GameSystemBuilder.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "LintJson.h"
+#include "Platform/Linux/LinuxFileIO.h"
+#include "common/ToolFiles.h"
+
+#include <set>
+
+namespace fs = std::filesystem;
+using json_spirit::mArray;
+using json_spirit::mObject;
+using json_spirit::mValue;
+using namespace lint;
+
+namespace
+{
+constexpr const char* WeaponFolder = "Assets/JSON/WeaponDefinitions";
+constexpr const char* UpgradeFolder = "Assets/JSON/UpgradeDefinitions";
+constexpr size_t MaxLevels = 4;
+constexpr uint32_t PriceStep = 5;
+
+bool IsWeaponName(const std::string& name)
+{
+    for (const char* known : WeaponType::Names)
+        if (name == known)
+            return true;
+    return false;
+}
+
+bool ReadJsonObject(const fs::path& file, mObject& object)
+{
+    mValue parsed;
+    if (!json_spirit::read(ToolFiles::ReadAll(file), parsed) || parsed.type() != json_spirit::obj_type)
+        return false;
+    object = parsed.get_obj();
+    return true;
+}
+
+// A weapon a tower names must be a weapon name (a misspelt one silently reads as TestWeapon)
+// and have its file in the tower's folder.
+void CheckWeaponName(const fs::path& root, const std::string& tower, const std::string& weapon,
+                     const std::string& relative, std::vector<SLintIssue>& issues)
+{
+    if (weapon.empty())
+        return;
+    if (!IsWeaponName(weapon))
+        issues.push_back({relative, "weapon \"" + weapon + "\" is not a known weapon name"});
+    else if (!fs::is_regular_file(root / WeaponFolder / tower / (weapon + ".weapon")))
+        issues.push_back(
+            {relative, "weapon \"" + weapon + "\" has no file " + tower + "/" + weapon + ".weapon"});
+}
+
+// The names an upgrades file defines, and the weapons its tower upgrades swap in.
+void ReadUpgrades(const fs::path& root, const std::string& tower, std::set<std::string>& names,
+                  std::vector<SLintIssue>& issues)
+{
+    const fs::path file = root / UpgradeFolder / (tower + ".upgrades");
+    const std::string relative = fs::relative(file, root).generic_string();
+    mObject object;
+    const mValue* upgrades = nullptr;
+    if (!ReadJsonObject(file, object) || !(upgrades = Find(object, "Upgrades")) || !IsArray(*upgrades))
+    {
+        issues.push_back({relative, "needs \"Upgrades\": an array of upgrade objects"});
+        return;
+    }
+    for (const mValue& upgrade : upgrades->get_array())
+    {
+        const mValue* name =
+            upgrade.type() == json_spirit::obj_type ? Find(upgrade.get_obj(), "Name") : nullptr;
+        if (!name || !IsString(*name))
+        {
+            issues.push_back({relative, "an upgrade without a \"Name\""});
+            continue;
+        }
+        names.insert(name->get_str());
+        const mValue* towerPart = Find(upgrade.get_obj(), "TowerUpgrade");
+        const mValue* weapons = towerPart && towerPart->type() == json_spirit::obj_type
+                                    ? Find(towerPart->get_obj(), "Weapons")
+                                    : nullptr;
+        if (weapons && weapons->type() == json_spirit::obj_type)
+            for (const auto& [slot, weapon] : weapons->get_obj())
+                if (IsString(weapon))
+                    CheckWeaponName(root, tower, weapon.get_str(), relative, issues);
+    }
+}
+
+// The path lists of one upgrade key: two arrays, each at most four long and as long as the
+// upgrade names of its path.
+void CheckPathLists(const mObject& tower, const char* key, const std::array<size_t, 2>& levels,
+                    const std::string& relative, std::vector<SLintIssue>& issues)
+{
+    const mValue* value = Find(tower, key);
+    if (!value)
+        return;
+    if (!IsArray(*value) || value->get_array().size() != 2)
+    {
+        issues.push_back({relative, std::string("\"") + key + "\" must hold two path lists"});
+        return;
+    }
+    for (size_t path = 0; path < 2; ++path)
+    {
+        const mValue& list = value->get_array()[path];
+        const size_t length = IsArray(list) ? list.get_array().size() : 0;
+        const std::string where = std::string("\"") + key + "\" path " + (path == 0 ? "A" : "B");
+        if (length > MaxLevels)
+            issues.push_back({relative, where + " has " + std::to_string(length) + " levels, at most 4"});
+        if (length != levels[path])
+            issues.push_back({relative, where + " has " + std::to_string(length) + " entries for " +
+                                            std::to_string(levels[path]) + " upgrades"});
+    }
+}
+
+void CheckPrices(const STowerInfo& info, const std::string& relative, std::vector<SLintIssue>& issues)
+{
+    if (info.BaseCost % PriceStep != 0)
+        issues.push_back(
+            {relative, "\"BaseCost\" " + std::to_string(info.BaseCost) + " is not a multiple of 5"});
+    for (const std::vector<uint32_t>& path : info.UpgradePrices)
+        for (uint32_t price : path)
+            if (price % PriceStep != 0)
+                issues.push_back(
+                    {relative, "upgrade price " + std::to_string(price) + " is not a multiple of 5"});
+}
+
+void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& towers,
+                std::vector<SLintIssue>& issues)
+{
+    const std::string relative = fs::relative(file, root).generic_string();
+    const std::string fileName = file.filename().string();
+    mObject object;
+    if (!ReadJsonObject(file, object))
+    {
+        issues.push_back({relative, "not a JSON object"});
+        return;
+    }
+    const mValue* typeName = Find(object, "TypeName");
+    const std::string tower = typeName && IsString(*typeName) ? typeName->get_str() : "";
+    if (!BitOfName(TowerType::Names, tower))
+        issues.push_back({relative, "\"TypeName\" \"" + tower + "\" is not a tower name"});
+    if (tower + CTowerFactory::Extension != fileName)
+        issues.push_back({relative, "the file must be named after its \"TypeName\""});
+    const STowerInfo* info = towers.GetInfo(fileName);
+    if (!info)
+        return;
+    if (!towers.GetStopKey().empty())
+        issues.push_back(
+            {relative, "the reader stops at \"" + towers.GetStopKey() + "\" (missing or of the wrong kind)"});
+    if (const mValue* mode = Find(object, "TargetingMode");
+        mode && IsString(*mode) && !BitOfName(TargetMode::Names, mode->get_str()))
+        issues.push_back({relative, "\"TargetingMode\" \"" + mode->get_str() + "\" is not a target mode"});
+    for (const std::string& weapon : info->DefaultWeapons)
+        CheckWeaponName(root, tower, weapon, relative, issues);
+    CheckPrices(*info, relative, issues);
+    if (info->IsAgent())
+        return;
+    const std::array<size_t, 2> levels = {info->UpgradeNames[0].size(), info->UpgradeNames[1].size()};
+    for (const char* key : {"Upgrades", "UpgradePrices", "UpgradeIcons", "UpgradeAvatars", "UpgradeGateway"})
+        CheckPathLists(object, key, levels, relative, issues);
+    if (levels[0] + levels[1] == 0)
+        return;
+    std::set<std::string> defined;
+    ReadUpgrades(root, tower, defined, issues);
+    for (const std::vector<std::string>& path : info->UpgradeNames)
+        for (const std::string& name : path)
+            if (!defined.contains(name))
+                issues.push_back(
+                    {relative, "upgrade \"" + name + "\" is not defined in " + tower + ".upgrades"});
+}
+
+void CheckTowerCacheList(const fs::path& root, const std::set<std::string>& shipped,
+                         std::vector<SLintIssue>& issues)
+{
+    const fs::path file = root / CTowerFactory::TowerFolder / "CacheList.json";
+    const std::string relative = fs::relative(file, root).generic_string();
+    mObject list;
+    const mValue* files = nullptr;
+    if (!ReadJsonObject(file, list) || !(files = Find(list, "Files")) || !IsArray(*files))
+    {
+        issues.push_back({relative, "needs \"Files\": an array of names"});
+        return;
+    }
+    std::set<std::string> listed;
+    for (const mValue& name : files->get_array())
+        if (IsString(name))
+            listed.insert(name.get_str());
+    for (const std::string& name : shipped)
+        if (!listed.contains(name))
+            issues.push_back({relative, "does not list " + name});
+    for (const std::string& name : listed)
+        if (!shipped.contains(name))
+            issues.push_back({relative, "lists " + name + ", which does not exist"});
+}
+
+// Every weapon file is named after its "Type", a weapon name, in a folder named after a tower.
+void CheckWeaponFiles(const fs::path& root, std::vector<SLintIssue>& issues)
+{
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(root / WeaponFolder, error))
+    {
+        if (entry.path().extension() != ".weapon")
+            continue;
+        const std::string relative = fs::relative(entry.path(), root).generic_string();
+        const std::string folder = entry.path().parent_path().filename().string();
+        if (!BitOfName(TowerType::Names, folder))
+            issues.push_back({relative, "the folder \"" + folder + "\" is not a tower name"});
+        mObject object;
+        const mValue* type = nullptr;
+        if (!ReadJsonObject(entry.path(), object) || !(type = Find(object, "Type")) || !IsString(*type))
+        {
+            issues.push_back({relative, "needs \"Type\": the weapon name"});
+            continue;
+        }
+        if (!IsWeaponName(type->get_str()))
+            issues.push_back({relative, "\"Type\" \"" + type->get_str() + "\" is not a known weapon name"});
+        if (type->get_str() + ".weapon" != entry.path().filename().string())
+            issues.push_back({relative, "the file must be named after its \"Type\""});
+    }
+}
+} // namespace
+
+void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues)
+{
+    const fs::path folder = root / CTowerFactory::TowerFolder;
+    if (!fs::is_directory(folder))
+        return;
+    CLinuxFileIO files;
+    files.SetAssetRoot(root.string());
+    CEventManager events;
+    IBasePointers services;
+    services.m_pFileIO = &files;
+    services.m_pEventManager = &events;
+    const std::unique_ptr<CGameSystemPointers> registry = BuildGameSystemPointers(services, {});
+    std::set<std::string> shipped;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == CTowerFactory::Extension)
+        {
+            shipped.insert(entry.path().filename().string());
+            CheckTower(root, entry.path(), *registry->m_pTowerFactory, issues);
+        }
+    CheckTowerCacheList(root, shipped, issues);
+    CheckWeaponFiles(root, issues);
+}
