@@ -286,6 +286,7 @@ void CWeaponFactory::ReadNewTask(const json_spirit::mObject& object, SWeaponTask
     Reader.PropertyObject = &object;
     uint64_t type = 0;
     Reader.ReadFlags(type, "Type", this, TaskTypeCategory);
+    node.TaskType = static_cast<int32_t>(type);
     CMissingTaskKinds fallback(Folder + CurrentFile);
     node.Task = CWeaponTaskKinds::Get().MakeTask(static_cast<uint32_t>(type),
                                                  {this, &Reader, eTaskReadMode::New, CurrentFile},

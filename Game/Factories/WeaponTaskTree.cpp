@@ -45,6 +45,7 @@ std::unique_ptr<SWeaponTaskNode> SWeaponTaskNode::Clone(SWeaponTaskNode* parent)
 {
     auto copy = std::make_unique<SWeaponTaskNode>();
     copy->Address = Address;
+    copy->TaskType = TaskType;
     copy->Parent = parent;
     if (Task)
         copy->Task = Task->Clone();

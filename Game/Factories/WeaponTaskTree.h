@@ -28,6 +28,8 @@ struct SWeaponTaskNode
     std::unique_ptr<SWeaponTaskNode> Clone(SWeaponTaskNode* parent) const;
 
     SWeaponTaskAddress Address;
+    // The "Type" read for the node, also when no task could be made of it; -1 when none was read.
+    int32_t TaskType = -1;
     std::unique_ptr<CWeaponTask> Task;
     SWeaponTaskNode* Parent = nullptr;
     std::vector<std::unique_ptr<SWeaponTaskNode>> Children;

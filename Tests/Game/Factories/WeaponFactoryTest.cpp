@@ -164,6 +164,8 @@ TEST_F(WeaponFactoryTest, TreeKeepsIndicesAddressesAndDisabledChildren)
     // A task whose own keys fail, and a type without a kind, leave empty nodes in place.
     EXPECT_EQ(root.Children[1]->Task, nullptr);
     EXPECT_EQ(root.Children[2]->Task, nullptr);
+    EXPECT_EQ(root.Children[1]->TaskType, static_cast<int32_t>(TaskType::EnableWeaponSlot));
+    EXPECT_EQ(root.Children[2]->TaskType, static_cast<int32_t>(TaskType::FireTaskAtLocation));
     EXPECT_NE(root.Children[4]->Task, nullptr);
     EXPECT_TRUE(log.Contains("SlotIndex"));
 
@@ -186,11 +188,18 @@ TEST_F(WeaponFactoryTest, TreeKeepsIndicesAddressesAndDisabledChildren)
 TEST_F(WeaponFactoryTest, TypeWithoutKindIsLoggedOncePerDefinition)
 {
     LogCapture log;
-    ASSERT_NE(Read("", R"([{"Type": "FireTaskAtLocation"}, {"Type": "FireTaskAtLocation"}])"), nullptr);
+    const SWeaponInfo* info = Read(
+        "",
+        R"([{"Type": "FireTaskAtLocation"}, {"Type": "FireTaskAtLocation"}, {}, {"Type": "ChangeSubtaskEnabled"}])");
+    ASSERT_NE(info, nullptr);
     size_t lines = 0;
     for (const std::string& line : log.Lines())
         lines += line.find("29") != std::string::npos ? 1 : 0;
     EXPECT_EQ(lines, 1u);
+    // A task without "Type" stays an empty node; its sibling still fires.
+    EXPECT_EQ(info->Tasks->Children[2]->Task, nullptr);
+    EXPECT_EQ(info->Tasks->Children[2]->TaskType, -1);
+    EXPECT_EQ(Paths(factory.CreateWeaponTasks(*info->Prototype)), (std::vector<std::vector<uint32_t>>{{3}}));
 }
 
 TEST_F(WeaponFactoryTest, UpgradeModesAdjustOrReplaceTheNodesTask)

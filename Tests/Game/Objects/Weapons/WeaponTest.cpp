@@ -1,4 +1,5 @@
 #include "Game/Events/WeaponEvents.h"
+#include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
@@ -138,9 +139,19 @@ TEST_F(WeaponTest, RoundStartSpreadsTheAmmunitionOverTheRound)
         EXPECT_EQ(weapon.GetState(), CWeapon::STATE_COOLDOWN);
     }
 
-    // A tower placed during the round starts the same way.
-    rounds.SetRoundRunning(true);
-    rounds.SetRoundDuration(12.0f);
+    // A tower placed during a round whose last wave ends 12 s in starts the same way.
+    CRoundFactory roundFactory;
+    registry->m_pRoundFactory = &roundFactory;
+    roundFactory.AssignServices(registry.get(), nullptr, nullptr);
+    roundFactory.GetInfo(ParseJsonObject(R"({"Rounds": [{"Hint": "", "Waves": [{"Puffet": "Red",)"
+                                         R"( "IsCamo": false, "IsRegen": false, "Count": 0, "StartTime": 4,)"
+                                         R"( "Duration": 8}]}]})"),
+                         "Late.rounds");
+    rounds.SetSystemPointers(registry.get());
+    rounds.AddRoundFile("Late.rounds");
+    rounds.StartRound(0);
+    registry->m_pRoundFactory = nullptr;
+    ASSERT_FLOAT_EQ(rounds.GetRoundDuration(), 12.0f);
     CWeapon& late = AddWeapon(R"("AllowFiringOnlyOnRoundStart": true, "TotalAmmo": 3)");
     events.SendEvent(new CTowerSpawnedEvent(&tower));
     EXPECT_FLOAT_EQ(late.Settings.CooldownTime, 4.0f);
@@ -252,7 +263,7 @@ TEST_F(WeaponTest, CloneCopiesStateButNotLiveTasksOrEnabling)
 
 namespace
 {
-struct SRecordedShot
+struct SRecordedWeaponShot
 {
     CPuffet* Target = nullptr;
     CVec2 Origin;
@@ -265,16 +276,19 @@ class CShotRecordingTask : public CWeaponTask
 {
 public:
     using CWeaponTask::CWeaponTask;
-    std::unique_ptr<CWeaponTask> Clone() const override { return std::make_unique<CShotRecordingTask>(*this); }
+    std::unique_ptr<CWeaponTask> Clone() const override
+    {
+        return std::make_unique<CShotRecordingTask>(*this);
+    }
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override
     {
         Shots().push_back({target, position, direction, CanTargetCamo()});
         Terminate();
     }
     void ReadKeys(const SWeaponTaskReadContext& /*context*/) {}
-    static std::vector<SRecordedShot>& Shots()
+    static std::vector<SRecordedWeaponShot>& Shots()
     {
-        static std::vector<SRecordedShot> shots;
+        static std::vector<SRecordedWeaponShot> shots;
         return shots;
     }
 };
@@ -316,7 +330,7 @@ TEST_F(WeaponTest, FireAimsFromTheRightOriginInTheRightDirection)
         CShotRecordingTask::Shots().clear();
         weapon.Fire();
         ASSERT_EQ(CShotRecordingTask::Shots().size(), 1u);
-        const SRecordedShot& shot = CShotRecordingTask::Shots()[0];
+        const SRecordedWeaponShot& shot = CShotRecordingTask::Shots()[0];
         EXPECT_EQ(shot.Target, weapon.CurrentTarget);
         EXPECT_NEAR(shot.Origin.x, c.origin.x, 1e-4f);
         EXPECT_NEAR(shot.Origin.y, c.origin.y, 1e-4f);
