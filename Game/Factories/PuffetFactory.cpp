@@ -32,17 +32,6 @@ const CFlagStringConvertor& DamageTypeNames()
     return names;
 }
 
-// Restores the reader's scales however reading ends.
-struct SScaleGuard
-{
-    JSON_PropertyReader& Reader;
-    ~SScaleGuard()
-    {
-        Reader.PropertyScale = 1.0f;
-        Reader.AdjustmentScale = 1.0f;
-    }
-};
-
 // A [value, level] pair of a damage-level table; anything else ends reading at the table's key.
 const json_spirit::mArray& LevelEntry(const json_spirit::mValue& entry, const char* key)
 {
@@ -85,7 +74,7 @@ std::unique_ptr<SPuffetInfo> CPuffetFactory::Create(const json_spirit::mObject& 
     Reader.PropertyObject = &object;
     try
     {
-        SScaleGuard guard{Reader};
+        SPropertyScaleGuard guard{Reader};
         ReadKeys(*info, object);
     }
     catch (const JSON_PropertyException& error)

@@ -15,28 +15,6 @@ namespace
 {
 constexpr float WeaponDistanceScale = 0.625f;
 
-const CFlagStringConvertor& TowerNames()
-{
-    static const CFlagStringConvertor names = []
-    {
-        CFlagStringConvertor convertor;
-        RegisterTowerCategories(convertor);
-        return convertor;
-    }();
-    return names;
-}
-
-// Restores the reader's scales however reading ends.
-struct SWeaponScaleGuard
-{
-    JSON_PropertyReader& Reader;
-    ~SWeaponScaleGuard()
-    {
-        Reader.PropertyScale = 1.0f;
-        Reader.AdjustmentScale = 1.0f;
-    }
-};
-
 // Clears the upgrade reader's Optional however reading ends.
 struct SWeaponOptionalGuard
 {
@@ -92,7 +70,8 @@ SWeaponInfo* CWeaponFactory::GetInfo(const std::string& name)
 
 SWeaponInfo* CWeaponFactory::GetWeaponInfo(uint64_t towerType, uint32_t weaponType)
 {
-    return GetInfo(TowerNames().FlagToString(0, towerType) + "/" + FlagToString(0, weaponType) + Extension);
+    return GetInfo(TowerCategoryNames().FlagToString(0, towerType) + "/" + FlagToString(0, weaponType) +
+                   Extension);
 }
 
 std::unique_ptr<CWeapon> CWeaponFactory::Instantiate(SWeaponInfo* info, int32_t /*value*/)
@@ -110,7 +89,7 @@ std::unique_ptr<SWeaponInfo> CWeaponFactory::Create(const json_spirit::mObject& 
     Reader.PropertyObject = &object;
     try
     {
-        SWeaponScaleGuard guard{Reader};
+        SPropertyScaleGuard guard{Reader};
         bool usePuffetStore = false;
         uint64_t type = 0;
         Reader.ReadFlags(type, "Type", this, 0);
@@ -172,7 +151,7 @@ void CWeaponFactory::ReadWeaponKeys(CWeapon& weapon)
         s.LaunchAngle = CWeapon::LaunchAngleOf(s.LaunchOffset);
     }
     s.CanSelfTargetCamoSet = Reader.ReadIfPresent(s.CanSelfTargetCamo, "CanSelfTargetCamo");
-    if (Reader.ReadFlagsIfPresent(s.SelfTargetMode, "SelfTargetMode", &TowerNames(), 1))
+    if (Reader.ReadFlagsIfPresent(s.SelfTargetMode, "SelfTargetMode", &TowerCategoryNames(), 1))
     {
         s.SelfTargetModeSet = true;
         float arc = 0.0f;
@@ -185,7 +164,7 @@ void CWeaponFactory::ReadWeaponKeys(CWeapon& weapon)
     Reader.ReadIfPresent(s.TargetsIndependently, "TargetsIndependently");
     Reader.ReadIfPresent(s.CanFireWithNoTargetsAndRoundInProgress, "CanFireWithNoTargetsAndRoundInProgress");
     Reader.ReadIfPresent(s.StartsOnCooldown, "StartsOnCooldown");
-    Reader.ReadFlagsIfPresent(s.DisabledOnTargetModes, "DisabledOnTargetModes", &TowerNames(), 1);
+    Reader.ReadFlagsIfPresent(s.DisabledOnTargetModes, "DisabledOnTargetModes", &TowerCategoryNames(), 1);
 }
 
 void CWeaponFactory::ReadWeaponSprite(CWeapon& weapon)
@@ -260,7 +239,7 @@ void CWeaponFactory::ReadTask(const json_spirit::mObject& object, SWeaponTaskNod
     SWeaponOptionalGuard optional{Reader};
     try
     {
-        SWeaponScaleGuard scales{Reader};
+        SPropertyScaleGuard scales{Reader};
         if (!upgrade)
             ReadNewTask(object, node);
         else if (node.Task)

@@ -80,3 +80,14 @@ public:
 private:
     bool HasKey(const std::string& key) const;
 };
+
+// Puts a reader's scales back to 1 however the reading of a scaled definition ends.
+struct SPropertyScaleGuard
+{
+    JSON_PropertyReader& Reader;
+    ~SPropertyScaleGuard()
+    {
+        Reader.PropertyScale = 1.0f;
+        Reader.AdjustmentScale = 1.0f;
+    }
+};
