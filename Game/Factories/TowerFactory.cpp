@@ -390,6 +390,7 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
     else
         info->TargetModes.push_back(current);
     CreateDefaultWeapons(*info, *tower);
+    ApplyLoadoutSlotModifiers(*tower);
     return tower;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CTargetingFilter;
@@ -150,7 +151,9 @@ private:
     // The local player's specialty buildings, each at level 1 with no tier left out: the tiers
     // every tower of the type starts with.
     void ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype);
+    std::vector<std::pair<std::string, uint32_t>> GetLoadoutBuildings(const CBaseTower& tower) const;
     void ApplyLoadoutSpecialties(CBaseTower& tower);
+    void ApplyLoadoutSlotModifiers(CBaseTower& tower);
     void CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower);
     // Unlock and level-up checks of one ordinary type.
     void CheckTowerType(uint64_t type, uint64_t rank);

@@ -493,3 +493,26 @@ TEST(TowerSpecialties, TiersActiveAtALevelAndWhereTheyLand)
     EXPECT_TRUE(world.towers.GetTowerInfo(TowerType::TackTower)->Prototype->m_ModifierStack.IsEmpty())
         << "the filter names TestTower only";
 }
+
+TEST(TowerSpecialties, SlotModifiersOfTheActiveTiersGoOnTheSlotsWeapons)
+{
+    TowerWithWeapons world;
+    world.CopyFromPack("SpecialtyDefinitions/TestTowerTraining.json");
+    world.registry.m_pSpecialtyFactory = new CSpecialtyFactory();
+    world.registry.DistributeSystemPointers();
+    world.Profile().ActiveSpecialties = {"TestTowerTraining.json"};
+    STowerInfo* info = world.towers.GetTowerInfo(TowerType::TestTower);
+    ASSERT_TRUE(info);
+    // The tier with the slot modifier is active at level 3; at level 4 the next tier replaces it.
+    for (const auto& [level, periods] :
+         {std::pair{3, std::vector<uint32_t>{3}}, std::pair{4, std::vector<uint32_t>{}}})
+    {
+        SCOPED_TRACE(level);
+        world.Profile().Specialties["TestTowerTraining.json"] = level;
+        const std::unique_ptr<CBaseTower> tower = world.towers.Instantiate(info, 0);
+        std::vector<uint32_t> found;
+        for (const auto& [period, modifier] : tower->GetWeaponSlot(0)->GetWeapon()->GetPeriodicModifiers())
+            found.push_back(period);
+        EXPECT_EQ(found, periods);
+    }
+}
