@@ -5,6 +5,7 @@
 #include "Game/Managers/PathManager.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
@@ -23,6 +24,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.RoundManager = new CRoundManager();
     if (!members.TowerFactory)
         members.TowerFactory = new CTowerFactory();
+    if (!members.WeaponFactory)
+        members.WeaponFactory = new CWeaponFactory();
     if (!members.PuffetFactory)
         members.PuffetFactory = new CPuffetFactory();
     if (!members.RoundFactory)

@@ -5,6 +5,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
@@ -57,6 +58,8 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
     DeleteMember(m_pTowerFactory);
+    // Slot 1, the partner's copy, belongs to the co-op game that makes it.
+    DeleteMember(m_pWeaponFactory[0]);
     DeleteMember(m_pPuffetFactory);
     DeleteMember(m_pRoundFactory);
     DeleteMember(m_pSpecialtyFactory);
@@ -77,6 +80,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pPathManager->SetSystemPointers(this);
     if (m_pTowerFactory)
         m_pTowerFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pWeaponFactory[0])
+        m_pWeaponFactory[0]->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPuffetFactory)
         m_pPuffetFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pRoundFactory)

@@ -2,6 +2,8 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
 
@@ -361,6 +363,7 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
         return nullptr;
     const CBaseTower& prototype = *info->Prototype;
     auto tower = std::make_unique<CBaseTower>(playerSlot);
+    tower->SetSystemPointers(SystemPointers);
     tower->m_TowerType = prototype.m_TowerType;
     tower->m_Properties = prototype.m_Properties;
     tower->m_SequencePositions = prototype.m_SequencePositions;
@@ -386,5 +389,54 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
                                                            TargetMode::Close, TargetMode::Strong});
     else
         info->TargetModes.push_back(current);
+    CreateDefaultWeapons(*info, *tower);
+    ApplyLoadoutSlotModifiers(*tower);
     return tower;
+}
+
+void CTowerFactory::CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower)
+{
+    const std::string typeName = FlagToString(0, tower.m_TowerType);
+    for (size_t index = 0; index < info.DefaultWeapons.size(); ++index)
+    {
+        if (info.DefaultWeapons[index].empty())
+            continue;
+        const bool enabled = index >= info.ActiveWeaponSlots.size() || info.ActiveWeaponSlots[index];
+        CreateWeaponInSlot(info, &tower, typeName, info.DefaultWeapons[index], static_cast<uint32_t>(index),
+                           enabled);
+    }
+}
+
+CWeapon* CTowerFactory::CreateWeaponInSlot(const STowerInfo& info, CBaseTower* tower,
+                                           const std::string& typeName, const std::string& weaponName,
+                                           uint32_t index, bool enabled)
+{
+    if (!tower || !tower->GetSystemPointers())
+        return nullptr;
+    CWeaponFactory* weapons = tower->GetSystemPointers()->m_pWeaponFactory[tower->m_PlayerSlot == 1 ? 1 : 0];
+    const std::string file = typeName + "/" + weaponName + CWeaponFactory::Extension;
+    std::unique_ptr<CWeapon> made = weapons ? weapons->InstantiateByName(file, tower->m_PlayerSlot) : nullptr;
+    if (!made)
+    {
+        SKY_LOG("%s: no weapon %s%s for slot %u; the slot stays as it was", typeName.c_str(),
+                CWeaponFactory::WeaponFolder, file.c_str(), index);
+        return nullptr;
+    }
+    CWeapon* weapon = made.get();
+    weapon->SetSystemPointers(tower->GetSystemPointers());
+    weapon->SetTower(tower, true);
+    if (index < info.WeaponOffsets.size())
+        weapon->WeaponOffset = info.WeaponOffsets[index];
+    if (CWeaponSlot* slot = tower->GetWeaponSlot(index))
+    {
+        slot->SetEnabled(enabled);
+        slot->SetWeapon(std::move(made));
+        return weapon;
+    }
+    for (auto missing = static_cast<uint32_t>(tower->GetWeaponSlotCount()); missing < index; ++missing)
+        tower->AddWeaponSlot(std::make_unique<CWeaponSlot>(static_cast<int32_t>(missing)));
+    auto slot = std::make_unique<CWeaponSlot>(std::move(made), static_cast<int32_t>(index));
+    slot->SetEnabled(enabled);
+    tower->AddWeaponSlot(std::move(slot));
+    return weapon;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CTargetingFilter;
@@ -16,6 +17,7 @@ struct CSpecialtyInfo;
 struct SSpecialtyTier;
 class CTextureManager;
 class CTowerStatModifier;
+class CWeapon;
 struct SSpriteInfo;
 
 // One level of an upgrade path: the player rank and the tower experience that open it.
@@ -86,9 +88,14 @@ public:
     // reading there and the record keeps what came before. Aircraft definitions are not read:
     // null with a log line.
     std::unique_ptr<STowerInfo> Create(const json_spirit::mObject& object) override;
-    // A tower of the definition for a player slot: the prototype's properties, target modes and
-    // facing.
+    // A tower of the definition for a player slot: the prototype's properties, target modes,
+    // facing and default weapons.
     std::unique_ptr<CBaseTower> Instantiate(STowerInfo* info, int32_t playerSlot) override;
+    // Makes the weapon "<typeName>/<weaponName>.weapon" with the weapon factory of the tower's
+    // player slot and puts it in slot index, adding empty enabled slots below it as needed.
+    // Null, with a log line, when the tower has no registry or the weapon no definition.
+    CWeapon* CreateWeaponInSlot(const STowerInfo& info, CBaseTower* tower, const std::string& typeName,
+                                const std::string& weaponName, uint32_t index, bool enabled);
 
     // The tiers of a specialty building active at a level (1 or more), lowest first: the last
     // tier always, and below it, counting down from the level, each tier that replaces its
@@ -144,7 +151,10 @@ private:
     // The local player's specialty buildings, each at level 1 with no tier left out: the tiers
     // every tower of the type starts with.
     void ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype);
+    std::vector<std::pair<std::string, uint32_t>> GetLoadoutBuildings(const CBaseTower& tower) const;
     void ApplyLoadoutSpecialties(CBaseTower& tower);
+    void ApplyLoadoutSlotModifiers(CBaseTower& tower);
+    void CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower);
     // Unlock and level-up checks of one ordinary type.
     void CheckTowerType(uint64_t type, uint64_t rank);
     // The ordinary types that count as new.

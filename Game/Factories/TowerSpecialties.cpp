@@ -3,6 +3,8 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/PlayerProfileV1.h"
 
 #include <algorithm>
@@ -54,27 +56,56 @@ void CTowerFactory::ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype)
         ApplySpecialtyBuilding(prototype, building, 1, 0);
 }
 
-// The player's buildings at their real levels, without the tiers the prototype already gave: a
-// co-op partner's towers take the partner's buildings from the match record.
-void CTowerFactory::ApplyLoadoutSpecialties(CBaseTower& tower)
+// The buildings, with their levels, of the player the tower belongs to: a co-op partner's towers
+// take the partner's buildings from the match record.
+std::vector<std::pair<std::string, uint32_t>>
+CTowerFactory::GetLoadoutBuildings(const CBaseTower& tower) const
 {
+    std::vector<std::pair<std::string, uint32_t>> buildings;
     if (!SystemPointers)
-        return;
+        return buildings;
     const SCoopMatchRecord* match = SystemPointers->m_pCoopMatch;
     if (match && tower.m_PlayerSlot != match->LocalSlot)
     {
         for (const auto& [building, level] : match->PartnerSpecialties)
             if (level > 0)
-                ApplySpecialtyBuilding(tower, building, static_cast<uint32_t>(level), 1);
-        return;
+                buildings.emplace_back(building, static_cast<uint32_t>(level));
+        return buildings;
     }
     CPlayerProfileV1* profile = SystemPointers->m_pPlayerProfile;
     if (!profile)
-        return;
+        return buildings;
     for (const std::string& building : profile->GetSpecialtyBuildings())
+        if (const int32_t level = profile->GetSpecialtyLevel(building); level > 0)
+            buildings.emplace_back(building, static_cast<uint32_t>(level));
+    return buildings;
+}
+
+// The buildings at their real levels, without the tiers the prototype already gave.
+void CTowerFactory::ApplyLoadoutSpecialties(CBaseTower& tower)
+{
+    for (const auto& [building, level] : GetLoadoutBuildings(tower))
+        ApplySpecialtyBuilding(tower, building, level, 1);
+}
+
+// Every active tier's slot modifiers go on the weapons in their slots, as every-Nth-shot
+// modifiers; a slot the tower lacks, or an empty one, takes nothing.
+void CTowerFactory::ApplyLoadoutSlotModifiers(CBaseTower& tower)
+{
+    CSpecialtyFactory* specialties = SystemPointers ? SystemPointers->m_pSpecialtyFactory : nullptr;
+    if (!specialties)
+        return;
+    for (const auto& [building, level] : GetLoadoutBuildings(tower))
     {
-        const int32_t level = profile->GetSpecialtyLevel(building);
-        if (level > 0)
-            ApplySpecialtyBuilding(tower, building, static_cast<uint32_t>(level), 1);
+        CSpecialtyInfo* info = specialties->GetInfo(building);
+        if (!info)
+            continue;
+        for (const SSpecialtyTier* tier : GetActiveSpecialtyTiers(*info, level))
+            for (const STierSlotModifier& entry : tier->SlotModifiers)
+            {
+                const CWeaponSlot* slot = tower.GetWeaponSlot(entry.WeaponSlotIndex);
+                if (entry.Filter.Passes(&tower) && slot && slot->GetWeapon())
+                    slot->GetWeapon()->SetPeriodicModifier(entry.Period, entry.Modifier);
+            }
     }
 }

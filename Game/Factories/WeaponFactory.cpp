@@ -271,9 +271,21 @@ void CWeaponFactory::ReadNewTask(const json_spirit::mObject& object, SWeaponTask
                                                  {this, &Reader, eTaskReadMode::New, CurrentFile},
                                                  MissingKinds ? *MissingKinds : fallback);
     if (!node.Task)
+    {
+        // The node makes nothing until its type has a kind, but the tree keeps the file's shape
+        // so that its children keep their addresses.
+        ReadChildTasks(node);
         return;
+    }
     node.Task->m_TaskType = static_cast<uint32_t>(type);
     ReadCommonTaskKeys(object, node, eTaskReadMode::New);
+}
+
+void CWeaponFactory::ReadChildTasks(SWeaponTaskNode& node)
+{
+    json_spirit::mArray children;
+    if (Reader.ReadIfPresent(children, "Tasks"))
+        ReadTasks(children, node);
 }
 
 void CWeaponFactory::ReadCommonTaskKeys(const json_spirit::mObject& object, SWeaponTaskNode& node,
@@ -291,9 +303,8 @@ void CWeaponFactory::ReadCommonTaskKeys(const json_spirit::mObject& object, SWea
             task.m_SubtaskFilter.Clear();
         AddSubtaskExclusions(task.m_SubtaskFilter, disabled);
     }
-    json_spirit::mArray children;
-    if (mode == eTaskReadMode::New && Reader.ReadIfPresent(children, "Tasks"))
-        ReadTasks(children, node);
+    if (mode == eTaskReadMode::New)
+        ReadChildTasks(node);
 }
 
 std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateWeaponTasks(const CWeapon& weapon)

@@ -84,6 +84,7 @@ private:
     void ReadWeaponSprite(CWeapon& weapon);
     void ReadDefinitionTail(SWeaponInfo& info, const json_spirit::mObject& object);
     void ReadNewTask(const json_spirit::mObject& object, SWeaponTaskNode& node);
+    void ReadChildTasks(SWeaponTaskNode& node);
     void ReadCommonTaskKeys(const json_spirit::mObject& object, SWeaponTaskNode& node, eTaskReadMode mode);
     std::vector<std::unique_ptr<CWeaponTask>>
     CloneEnabledChildren(const SWeaponTaskNode& node, CEnabledSubtaskFilter filter, const SWeaponTaskKey& key,

@@ -1,5 +1,6 @@
 #include "Support/ProfileRegistry.h"
 
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
@@ -34,6 +35,7 @@ std::string TowerDefinitionJson(const STestTowerDefinition& d)
 ProfileRegistry::ProfileRegistry()
     : registry(Services(t.io.get(), &events), {.PlayerProfile = new CPlayerProfileV1(),
                                                .TowerFactory = new CTowerFactory(),
+                                               .WeaponFactory = new CWeaponFactory(),
                                                .FakeSubscriptions = new CFakeSubscriptionManager()}),
       towers(*registry.m_pTowerFactory)
 {

@@ -36,8 +36,8 @@ template <typename T> struct ReceivedEvents : CObserver<T>
 };
 
 // A profile in its registry, as the game holds it: documents and assets in a temporary folder,
-// an event manager, a clock, the tower factory reading the definitions the test writes, and the
-// specials list pointed at it (emptied before and after).
+// an event manager, a clock, the tower and weapon factories reading the definitions the test
+// writes, and the specials list pointed at it (emptied before and after).
 struct ProfileRegistry
 {
     ProfileRegistry();

@@ -6,11 +6,10 @@
 #include "Game/Events/PopupEvents.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
-#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/Compression/ZipArchive.h"
-#include "Utilities/JSON/JSONWrapper.h"
 
 #include <charconv>
 #include <filesystem>
@@ -19,9 +18,6 @@
 namespace
 {
 constexpr const char* SkyDefArchive = "Assets/ZLT5.jet";
-constexpr const char* WeaponFolder = "Assets/JSON/WeaponDefinitions/";
-// Weapon distances are written in file units; the game reads them at this scale.
-constexpr double WeaponDistanceScale = 0.625;
 
 // The asset root's data archive in front of its loose files, as the game mounts it.
 void MountSkyDefArchive(CLinuxFileIO& files)
@@ -44,6 +40,7 @@ struct SDefinitionWorld
         registry = BuildGameSystemPointers(services, {.PlayerProfile = new CPlayerProfileV1()});
     }
     CTowerFactory& Towers() { return *registry->m_pTowerFactory; }
+    CWeaponFactory& Weapons() { return *registry->m_pWeaponFactory[0]; }
 
     CLinuxFileIO files;
     CEventManager events;
@@ -58,61 +55,39 @@ std::string JoinNames(const std::vector<uint32_t>& values)
     return text;
 }
 
-// The name an index vocabulary gives a value; an unknown name reads as index 0.
-template <size_t N> const char* IndexName(const char* const (&names)[N], const json_spirit::mObject& object)
-{
-    const auto type = object.find("Type");
-    if (type == object.end() || type->second.type() != json_spirit::str_type)
-        return names[0];
-    for (const char* name : names)
-        if (type->second.get_str() == name)
-            return name;
-    return names[0];
-}
-
-double NumberOf(const json_spirit::mObject& object, const char* key)
-{
-    const auto found = object.find(key);
-    if (found == object.end())
-        return 0.0;
-    const json_spirit::mValue& value = found->second;
-    return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type ? value.get_real()
-                                                                                           : 0.0;
-}
-
 // Each task by its address in the tree ([i,j,k]: child k of child j of top-level task i).
-void PrintTaskTree(const json_spirit::mObject& owner, const std::string& address, std::FILE* out)
+void PrintTaskTree(const CWeaponFactory& weapons, const SWeaponTaskNode& node, std::FILE* out)
 {
-    const auto tasks = owner.find("Tasks");
-    if (tasks == owner.end() || tasks->second.type() != json_spirit::array_type)
-        return;
-    const json_spirit::mArray& children = tasks->second.get_array();
-    for (size_t i = 0; i < children.size(); ++i)
+    for (const std::unique_ptr<SWeaponTaskNode>& child : node.Children)
     {
-        if (children[i].type() != json_spirit::obj_type)
-            continue;
-        const std::string child = address + (address.empty() ? "" : ",") + std::to_string(i);
-        std::fprintf(out, "  task [%s] %s\n", child.c_str(),
-                     IndexName(TaskType::Names, children[i].get_obj()));
-        PrintTaskTree(children[i].get_obj(), child, out);
+        std::string address;
+        for (uint32_t index : child->Address.Path)
+            address += (address.empty() ? "" : ",") + std::to_string(index);
+        const std::string kind = child->TaskType < 0
+                                     ? "none"
+                                     : weapons.FlagToString(CWeaponFactory::TaskTypeCategory,
+                                                            static_cast<uint64_t>(child->TaskType));
+        std::fprintf(out, "  task [%s] %s\n", address.c_str(), kind.c_str());
+        PrintTaskTree(weapons, *child, out);
     }
 }
 
+// The weapon as the game's weapon factory reads it: distances scaled, the task tree addressed.
 void PrintWeapon(SDefinitionWorld& world, const std::string& tower, size_t slot, const std::string& weapon,
                  std::FILE* out)
 {
-    const std::string file = WeaponFolder + tower + "/" + weapon + ".weapon";
-    if (!world.files.FileExists(file, world.files.AssetPolicy))
+    CWeaponFactory& weapons = world.Weapons();
+    const SWeaponInfo* info = weapons.GetInfo(tower + "/" + weapon + CWeaponFactory::Extension);
+    if (!info || !info->Prototype)
     {
         std::fprintf(out, "slot %zu %s missing\n", slot, weapon.c_str());
         return;
     }
-    CJSONWrapper json(&world.files);
-    const json_spirit::mObject object = json.ReadObject(file, false);
+    const SWeaponSettings& settings = info->Prototype->Settings;
     std::fprintf(out, "slot %zu %s type %s range %.1f cooldown %.2f fire_delay %.2f\n", slot, weapon.c_str(),
-                 IndexName(WeaponType::Names, object), NumberOf(object, "TargetRange") * WeaponDistanceScale,
-                 NumberOf(object, "CooldownTime"), NumberOf(object, "FireDelayTime"));
-    PrintTaskTree(object, "", out);
+                 weapons.FlagToString(0, settings.WeaponType).c_str(), settings.TargetRange,
+                 settings.CooldownTime, settings.FireDelayTime);
+    PrintTaskTree(weapons, *info->Tasks, out);
 }
 
 std::string Placement(const STowerProperties& p)

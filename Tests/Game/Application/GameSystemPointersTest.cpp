@@ -2,6 +2,9 @@
 
 #include "Events/EventManager.h"
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Weapons/RecordingTask.h"
@@ -39,17 +42,31 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pFakeSubscriptions, nullptr);
     ASSERT_NE(registry->m_pWeaponTaskManager, nullptr);
     ASSERT_NE(registry->m_pSpecialtyFactory, nullptr);
+    ASSERT_NE(registry->m_pWeaponFactory[0], nullptr);
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pEventManager, &events);
     // Members of subsystems still to come stay empty, as do the game's own.
     EXPECT_EQ(registry->m_pTowerManager, nullptr);
-    EXPECT_EQ(registry->m_pWeaponFactory[0], nullptr);
+    // The partner's weapon factory is made for a co-op game only.
     EXPECT_EQ(registry->m_pWeaponFactory[1], nullptr);
     EXPECT_EQ(registry->m_pGameRules, nullptr);
     EXPECT_EQ(registry->m_pCoopMatch, nullptr);
     EXPECT_EQ(registry->m_pPlayAreas[0], nullptr);
+}
+
+TEST_F(RegistryFixture, TheWeaponFactoryReadsThroughTheRegistrysFiles)
+{
+    files.folder.Write(TestFileIO::AssetFolder() + CWeaponFactory::WeaponFolder +
+                           "TestTower/TestWeapon.weapon",
+                       R"({"Type": "TestWeapon", "TargetRange": 80, "CooldownTime": 1, "FireDelayTime": 0,
+                           "Tasks": []})");
+    const auto registry = BuildGameSystemPointers(services, {});
+    const SWeaponInfo* info =
+        registry->m_pWeaponFactory[0]->GetWeaponInfo(TowerType::TestTower, WeaponType::TestWeapon);
+    ASSERT_TRUE(info);
+    EXPECT_FLOAT_EQ(info->Prototype->Settings.TargetRange, 50.0f);
 }
 
 TEST_F(RegistryFixture, LoadingTheProfileMakesThePopEffectsFirst)

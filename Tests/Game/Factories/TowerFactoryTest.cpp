@@ -2,6 +2,9 @@
 #include "Game/Events/PopupEvents.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 
@@ -48,6 +51,14 @@ struct TowerFiles : ProfileRegistry
     {
         t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name, json);
         return towers.GetInfo(name);
+    }
+    // Copies a file of the test pack's "JSON" folder to where the game reads it.
+    std::string CopyFromPack(const std::string& path)
+    {
+        std::ifstream source(SKYRALLY_TEST_DATA_DIR "/pack/JSON/" + path);
+        std::string text(std::istreambuf_iterator<char>(source), {});
+        t.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/" + path, text);
+        return text;
     }
 };
 } // namespace
@@ -193,6 +204,86 @@ TEST(TowerFactory, InstantiationCopiesThePrototypeAndOffersTheOrderedModes)
     world.towers.Instantiate(arc, 0);
     EXPECT_EQ(arc->TargetModes, std::vector<uint32_t>{TargetMode::Arc});
     EXPECT_EQ(world.towers.Instantiate(nullptr, 0), nullptr);
+}
+
+namespace
+{
+struct TowerWithWeapons : TowerFiles
+{
+    TowerWithWeapons()
+    {
+        CopyFromPack("WeaponDefinitions/TestTower/TestWeapon.weapon");
+        CopyFromPack("WeaponDefinitions/TestTower/ZedezoBank.weapon");
+        testTower = CopyFromPack("TowerDefinitions/TestTower.tower");
+    }
+    // The weapon type in each slot of the tower (0 for an empty slot) and whether it is enabled.
+    static std::vector<std::pair<uint32_t, bool>> Slots(const CBaseTower& tower)
+    {
+        std::vector<std::pair<uint32_t, bool>> slots;
+        for (size_t i = 0; i < tower.GetWeaponSlotCount(); ++i)
+        {
+            const CWeaponSlot* slot = tower.GetWeaponSlot(i);
+            EXPECT_EQ(slot->GetIndex(), static_cast<int32_t>(i));
+            const CWeapon* weapon = slot->GetWeapon();
+            slots.emplace_back(weapon ? weapon->Settings.WeaponType : 0u, slot->IsEnabled());
+        }
+        return slots;
+    }
+    std::string testTower;
+};
+} // namespace
+
+TEST(TowerWeapons, EachDefaultWeaponIsMadeForItsSlotAndAttached)
+{
+    TowerWithWeapons world;
+    STowerInfo* info = world.towers.GetTowerInfo(TowerType::TestTower);
+    ASSERT_TRUE(info);
+    const std::unique_ptr<CBaseTower> tower = world.towers.Instantiate(info, 0);
+    const std::unique_ptr<CBaseTower> other = world.towers.Instantiate(info, 0);
+    ASSERT_EQ(TowerWithWeapons::Slots(*tower),
+              (std::vector<std::pair<uint32_t, bool>>{{WeaponType::TestWeapon, true}}));
+    const CWeapon* weapon = tower->GetWeaponSlot(0)->GetWeapon();
+    EXPECT_EQ(weapon->GetTower(), tower.get());
+    EXPECT_EQ(weapon->SlotIndex, 0);
+    EXPECT_EQ(weapon->GetFactory(), world.registry.m_pWeaponFactory[0]);
+    EXPECT_FLOAT_EQ(weapon->Settings.TargetRange, 50.0f);
+    EXPECT_NE(weapon, other->GetWeaponSlot(0)->GetWeapon()) << "every tower has weapons of its own";
+    EXPECT_NE(weapon,
+              world.registry.m_pWeaponFactory[0]->GetInfo("TestTower/TestWeapon.weapon")->Prototype.get());
+}
+
+TEST(TowerWeapons, GapsActiveSlotsOffsetsAndMissingWeapons)
+{
+    TowerWithWeapons world;
+    json_spirit::mValue file;
+    json_spirit::read(world.testTower, file);
+    json_spirit::mObject& object = file.get_obj();
+    json_spirit::read(R"(["", "ZedezoBank", "NoSuchWeapon", "TestWeapon"])", object["DefaultWeapons"]);
+    json_spirit::read("[true, true, true, false]", object["ActiveWeaponSlots"]);
+    json_spirit::read("[[9, 9], [2, -3]]", object["WeaponOffsets"]);
+    LogCapture log;
+    STowerInfo* info = world.Read("TestTower.tower", json_spirit::write(file));
+    const std::unique_ptr<CBaseTower> tower = world.towers.Instantiate(info, 0);
+    EXPECT_EQ(TowerWithWeapons::Slots(*tower),
+              (std::vector<std::pair<uint32_t, bool>>{
+                  {0, true}, {WeaponType::ZedezoBank, true}, {0, true}, {WeaponType::TestWeapon, false}}));
+    EXPECT_EQ(tower->GetWeaponSlot(1)->GetWeapon()->WeaponOffset, CVec2(2.0f, -3.0f));
+    EXPECT_EQ(tower->GetWeaponSlot(3)->GetWeapon()->WeaponOffset, CVec2());
+    EXPECT_TRUE(log.Contains(
+        "TestTower: no weapon Assets/JSON/WeaponDefinitions/TestTower/NoSuchWeapon.weapon for slot 2"));
+
+    // A weapon put in an existing slot takes its place and its enabled flag.
+    CWeapon* made = world.towers.CreateWeaponInSlot(*info, tower.get(), "TestTower", "TestWeapon", 1, false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(tower->GetWeaponSlot(1)->GetWeapon(), made);
+    EXPECT_FALSE(tower->GetWeaponSlot(1)->IsEnabled());
+    EXPECT_EQ(tower->GetWeaponSlotCount(), 4u);
+
+    // The partner's towers use the partner's weapon factory, which only a co-op game makes.
+    EXPECT_TRUE(TowerWithWeapons::Slots(*world.towers.Instantiate(info, 1)).empty());
+    CBaseTower loose(0);
+    EXPECT_EQ(world.towers.CreateWeaponInSlot(*info, &loose, "TestTower", "TestWeapon", 0, true), nullptr)
+        << "a tower outside a registry gets no weapons";
 }
 
 namespace
@@ -401,4 +492,27 @@ TEST(TowerSpecialties, TiersActiveAtALevelAndWhereTheyLand)
     EXPECT_EQ(tower->m_ModifierStack.GetOwnerTower(), tower.get());
     EXPECT_TRUE(world.towers.GetTowerInfo(TowerType::TackTower)->Prototype->m_ModifierStack.IsEmpty())
         << "the filter names TestTower only";
+}
+
+TEST(TowerSpecialties, SlotModifiersOfTheActiveTiersGoOnTheSlotsWeapons)
+{
+    TowerWithWeapons world;
+    world.CopyFromPack("SpecialtyDefinitions/TestTowerTraining.json");
+    world.registry.m_pSpecialtyFactory = new CSpecialtyFactory();
+    world.registry.DistributeSystemPointers();
+    world.Profile().ActiveSpecialties = {"TestTowerTraining.json"};
+    STowerInfo* info = world.towers.GetTowerInfo(TowerType::TestTower);
+    ASSERT_TRUE(info);
+    // The tier with the slot modifier is active at level 3; at level 4 the next tier replaces it.
+    for (const auto& [level, periods] :
+         {std::pair{3, std::vector<uint32_t>{3}}, std::pair{4, std::vector<uint32_t>{}}})
+    {
+        SCOPED_TRACE(level);
+        world.Profile().Specialties["TestTowerTraining.json"] = level;
+        const std::unique_ptr<CBaseTower> tower = world.towers.Instantiate(info, 0);
+        std::vector<uint32_t> found;
+        for (const auto& [period, modifier] : tower->GetWeaponSlot(0)->GetWeapon()->GetPeriodicModifiers())
+            found.push_back(period);
+        EXPECT_EQ(found, periods);
+    }
 }

@@ -188,9 +188,10 @@ TEST_F(WeaponFactoryTest, TreeKeepsIndicesAddressesAndDisabledChildren)
 TEST_F(WeaponFactoryTest, TypeWithoutKindIsLoggedOncePerDefinition)
 {
     LogCapture log;
-    const SWeaponInfo* info = Read(
-        "",
-        R"([{"Type": "FireTaskAtLocation"}, {"Type": "FireTaskAtLocation"}, {}, {"Type": "ChangeSubtaskEnabled"}])");
+    const SWeaponInfo* info =
+        Read("",
+             R"([{"Type": "FireTaskAtLocation", "Tasks": [{"Type": "ChangeSubtaskEnabled"}]},
+            {"Type": "FireTaskAtLocation"}, {}, {"Type": "ChangeSubtaskEnabled"}])");
     ASSERT_NE(info, nullptr);
     size_t lines = 0;
     for (const std::string& line : log.Lines())
@@ -199,6 +200,10 @@ TEST_F(WeaponFactoryTest, TypeWithoutKindIsLoggedOncePerDefinition)
     // A task without "Type" stays an empty node; its sibling still fires.
     EXPECT_EQ(info->Tasks->Children[2]->Task, nullptr);
     EXPECT_EQ(info->Tasks->Children[2]->TaskType, -1);
+    // A node without a kind keeps its children where the file puts them.
+    const SWeaponTaskNode* child = info->Tasks->FindByAddress({WeaponType::ZedezoBank, {0, 0}});
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->TaskType, static_cast<int32_t>(TaskType::ChangeSubtaskEnabled));
     EXPECT_EQ(Paths(factory.CreateWeaponTasks(*info->Prototype)), (std::vector<std::vector<uint32_t>>{{3}}));
 }
 
