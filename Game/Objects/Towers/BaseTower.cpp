@@ -1,8 +1,12 @@
 #include "Game/Objects/Towers/BaseTower.h"
 
+#include "BaseApplication/GameTime.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
@@ -192,6 +196,114 @@ void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
     const int32_t budget = m_Properties.DestroyAfterPops;
     if (!m_Dying && budget > 0 && m_PopCount >= static_cast<uint32_t>(budget))
         m_Dying = true;
+}
+
+// The sprite and its fire animation, the stop once the game has ended, turning toward the
+// weapons' targets and the every-N-shots slots are not run here yet.
+void CBaseTower::Process(const GameTime& time)
+{
+    if (!m_Active)
+        return;
+    if (m_Properties.FiresWeaponsInSequence)
+    {
+        ProcessFiringSequences(time);
+        ProcessWeaponsInSlotOrder(time, true);
+    }
+    else
+        ProcessWeaponsInSlotOrder(time, false);
+    const CRoundManager* rounds = m_pSystemPointers ? m_pSystemPointers->m_pRoundManager : nullptr;
+    ProcessLifetime(time.deltaSeconds, rounds && rounds->IsRoundRunning());
+}
+
+// Each sequence fires its current slot and moves on after a shot; it waits on a weapon that is
+// cooling down, but passes a disabled slot, a weapon out of ammunition and a slot without one.
+void CBaseTower::ProcessFiringSequences(const GameTime& time)
+{
+    const auto& sequences = m_Properties.FiringSequence;
+    m_SequencePositions.resize(sequences.size(), 0);
+    for (size_t k = 0; k < sequences.size(); ++k)
+    {
+        const std::vector<uint32_t>& sequence = sequences[k];
+        if (sequence.empty())
+            continue;
+        uint32_t& position = m_SequencePositions[k];
+        position %= sequence.size();
+        const uint32_t index = sequence[position];
+        CWeaponSlot* slot = GetWeaponSlot(index);
+        CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+        bool advance = !weapon;
+        if (weapon)
+        {
+            const bool enabled = ApplySlotEnable(*slot, index);
+            const bool fired = ProcessWeapon(time, weapon, slot);
+            if (fired)
+                ++m_ShotCount;
+            advance = fired || !enabled || (weapon->TotalAmmo >= 1 && weapon->RemainingAmmo == 0);
+        }
+        if (advance)
+            position = static_cast<uint32_t>((position + 1) % sequence.size());
+    }
+}
+
+// Every slot with a weapon in slot order, counting shots; with onlyManual the manually fired
+// weapons alone, whose shots do not count.
+void CBaseTower::ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual)
+{
+    for (size_t index = 0; index < m_WeaponSlots.size(); ++index)
+    {
+        CWeaponSlot& slot = *m_WeaponSlots[index];
+        CWeapon* weapon = slot.GetWeapon();
+        if (!weapon || (onlyManual && !weapon->Settings.ManuallyFired))
+            continue;
+        ApplySlotEnable(slot, index);
+        if (ProcessWeapon(time, weapon, &slot) && !onlyManual)
+            ++m_ShotCount;
+    }
+}
+
+bool CBaseTower::ApplySlotEnable(CWeaponSlot& slot, size_t index)
+{
+    CWeapon* weapon = slot.GetWeapon();
+    const bool enabled =
+        m_ModifierStack.IsSlotEnabled(slot.IsEnabled(), static_cast<int32_t>(index), weapon != nullptr);
+    if (weapon)
+        weapon->Enabled = enabled;
+    return enabled;
+}
+
+bool CBaseTower::ProcessWeapon(const GameTime& time, CWeapon* weapon, CWeaponSlot* /*slot*/)
+{
+    if (!m_Active || !weapon)
+        return false;
+    if (m_Properties.FireWeaponAndDestroy)
+        weapon->Fire();
+    if (CPuffetManager* puffets = m_pSystemPointers ? m_pSystemPointers->m_pPuffetManager : nullptr)
+        FindWeaponTarget(*weapon, *puffets);
+    return weapon->Process(time);
+}
+
+// The weapon's own range around the tower (nudged toward an independently aiming weapon), through
+// its filter, plus a camo rule when it cannot see camo. Spotting from other towers' ranges, and
+// the camo they lend, waits for the tower manager.
+void CBaseTower::FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets)
+{
+    const SWeaponSettings& settings = weapon.Settings;
+    const SWeaponInfo* definition = weapon.GetDefinition();
+    CPuffetTargetingFilter filter = definition ? definition->TargetingFilter : CPuffetTargetingFilter();
+    const bool seesCamo = settings.CanSelfTargetCamoSet
+                              ? settings.CanSelfTargetCamo
+                              : m_ModifierStack.CanTargetCamo(m_Properties.CanTargetCamo);
+    if (!seesCamo)
+        filter.AddRule(CTargetingFilter::FLAG_RULES,
+                       {CPuffetTargetingFilter::STATUS_EFFECTS, StatusEffect::Camo, 1});
+    puffets.SetFilter(&filter);
+    CVec2 centre = GetXY();
+    if (settings.TargetsIndependently)
+        centre = centre + (weapon.GetLaunchPosition() - centre) * 0.1f;
+    const float range = m_ModifierStack.ModifyTargetRange(settings.TargetRange);
+    const uint32_t mode = settings.SelfTargetModeSet ? settings.SelfTargetMode : GetTargetMode();
+    weapon.CurrentTarget = FindTargetForMode(mode, centre, range, settings.HalfArc);
+    puffets.SetFilter(nullptr);
 }
 
 void CBaseTower::ProcessLifetime(float dt, bool roundRunning)

@@ -16,6 +16,7 @@ class CPuffet;
 class CPuffetManager;
 class CWeapon;
 class CWeaponSlot;
+struct GameTime;
 
 // The tower last credited with popping a puffet: its type and its upgrade bit.
 struct SPoppedByTower
@@ -119,6 +120,13 @@ public:
     // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
     virtual void AddPops(uint32_t count, CPuffet* puffet);
 
+    // One frame: the weapons (in their firing sequences, or in slot order), then the lifetime.
+    void Process(const GameTime& time) override;
+    // Finds the weapon's target and runs its firing cycle; true when it fired.
+    bool ProcessWeapon(const GameTime& time, CWeapon* weapon, CWeaponSlot* slot);
+    // Shots since the last every-N firing.
+    uint32_t GetShotCount() const { return m_ShotCount; }
+
     // Lifetime and "Duration"; an inactive tower does nothing. roundRunning: whether the round
     // manager has a round running (the lifetime counts only then).
     void ProcessLifetime(float dt, bool roundRunning);
@@ -196,6 +204,11 @@ public:
     CRGBA m_RangeColour{0, 0, 0, 64};
 
 private:
+    void ProcessFiringSequences(const GameTime& time);
+    void ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual);
+    // Sets the slot's weapon's enabled flag through the modifier stack; false when disabled.
+    bool ApplySlotEnable(CWeaponSlot& slot, size_t index);
+    void FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets);
     CPuffet* FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc);
 
     CGameSystemPointers* m_pSystemPointers = nullptr;
@@ -215,6 +228,7 @@ private:
     bool m_Active = true;
     bool m_Dying = false;
     float m_TimeAlive = 0.0f;
+    uint32_t m_ShotCount = 0;
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
     std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;

@@ -17,6 +17,25 @@
 #include <memory>
 #include <string>
 
+// A weapon read from a definition with a 100 range, a 1 s cooldown and a 0.5 s firing delay plus
+// the keys given (JSON members), put in the tower's next slot, subscribed and enabled.
+inline CWeapon& AddTestWeapon(CWeaponFactory& factory, CBaseTower& tower, const std::string& name,
+                              const std::string& keys, const std::string& taskList)
+{
+    const std::string text = R"({"Type": "ZedezoBank", "TargetRange": 100, "CooldownTime": 1,)"
+                             R"("FireDelayTime": 0.5, "Tasks": )" +
+                             taskList + (keys.empty() ? "" : ",") + keys + "}";
+    SWeaponInfo* info = factory.GetInfo(ParseJsonObject(text), name);
+    EXPECT_NE(info, nullptr);
+    std::unique_ptr<CWeapon> weapon = factory.Instantiate(info, 0);
+    CWeapon& added = *weapon;
+    added.SetTower(&tower, true);
+    added.Enabled = true;
+    tower.AddWeaponSlot(
+        std::make_unique<CWeaponSlot>(std::move(weapon), static_cast<int32_t>(tower.GetWeaponSlotCount())));
+    return added;
+}
+
 // A tower with weapons read from definitions written by the test, in a registry with an event
 // manager, a task manager and a round manager, and one puffet to aim at.
 class WeaponWorld : public testing::Test
@@ -45,18 +64,7 @@ protected:
     CWeapon& AddWeapon(const std::string& keys,
                        const std::string& taskList = R"([{"Type": "ResetCooldown"}])")
     {
-        const std::string text = R"({"Type": "ZedezoBank", "TargetRange": 100, "CooldownTime": 1,)"
-                                 R"("FireDelayTime": 0.5, "Tasks": )" +
-                                 taskList + (keys.empty() ? "" : ",") + keys + "}";
-        SWeaponInfo* info = factory.GetInfo(ParseJsonObject(text), "weapon" + std::to_string(++definitions));
-        EXPECT_NE(info, nullptr);
-        std::unique_ptr<CWeapon> weapon = factory.Instantiate(info, 0);
-        CWeapon& added = *weapon;
-        added.SetTower(&tower, true);
-        added.Enabled = true;
-        tower.AddWeaponSlot(std::make_unique<CWeaponSlot>(std::move(weapon),
-                                                          static_cast<int32_t>(tower.GetWeaponSlotCount())));
-        return added;
+        return AddTestWeapon(factory, tower, "weapon" + std::to_string(++definitions), keys, taskList);
     }
 
     void Step(float seconds)
