@@ -19,12 +19,12 @@ public:
     int32_t PopupType;
 };
 
-// A tower type (level 0) or its level-4 upgrades (path 0, level 3) became available.
-class CTowerUnlockedEvent : public CPopupEvent
+// A popup about one level of a tower type's upgrade path.
+class CTowerLevelPopupEvent : public CPopupEvent
 {
 public:
-    CTowerUnlockedEvent(uint64_t towerType, int32_t path, int32_t level)
-        : CPopupEvent(TowerUnlocked), TowerType(towerType), Path(path), Level(level)
+    CTowerLevelPopupEvent(int32_t popupType, uint64_t towerType, int32_t path, int32_t level)
+        : CPopupEvent(popupType), TowerType(towerType), Path(path), Level(level)
     {
     }
     uint64_t TowerType;
@@ -32,17 +32,24 @@ public:
     int32_t Level;
 };
 
+// A tower type (level 0) or its level-4 upgrades (path 0, level 3) became available.
+class CTowerUnlockedEvent : public CTowerLevelPopupEvent
+{
+public:
+    CTowerUnlockedEvent(uint64_t towerType, int32_t path, int32_t level)
+        : CTowerLevelPopupEvent(TowerUnlocked, towerType, path, level)
+    {
+    }
+};
+
 // An upgrade level of a path reached its gateway.
-class CTowerLeveledUpEvent : public CPopupEvent
+class CTowerLeveledUpEvent : public CTowerLevelPopupEvent
 {
 public:
     CTowerLeveledUpEvent(uint64_t towerType, int32_t path, int32_t level)
-        : CPopupEvent(TowerLeveledUp), TowerType(towerType), Path(path), Level(level)
+        : CTowerLevelPopupEvent(TowerLeveledUp, towerType, path, level)
     {
     }
-    uint64_t TowerType;
-    int32_t Path;
-    int32_t Level;
 };
 
 class CTipPopupEvent : public CPopupEvent

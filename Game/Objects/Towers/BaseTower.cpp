@@ -289,7 +289,8 @@ void CBaseTower::FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets)
 {
     const SWeaponSettings& settings = weapon.Settings;
     const SWeaponInfo* definition = weapon.GetDefinition();
-    CPuffetTargetingFilter filter = definition ? definition->TargetingFilter : CPuffetTargetingFilter();
+    CPuffetTargetingFilter& filter = m_SearchFilter;
+    filter = definition ? definition->TargetingFilter : CPuffetTargetingFilter();
     const bool seesCamo = settings.CanSelfTargetCamoSet
                               ? settings.CanSelfTargetCamo
                               : m_ModifierStack.CanTargetCamo(m_Properties.CanTargetCamo);

@@ -2,6 +2,7 @@
 
 #include "Events/Observer.h"
 #include "Game/Events/TowerEvents.h"
+#include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/RGBA.h"
@@ -195,6 +196,8 @@ public:
     CVec2 m_TargetPosition;
     // The current place in each firing sequence.
     std::vector<uint32_t> m_SequencePositions;
+    // Reused for every weapon's target search, so a search after the first few allocates nothing.
+    CPuffetTargetingFilter m_SearchFilter;
     // Stat modifiers by priority level; their random draws come from this tower.
     CModifierStack m_ModifierStack;
     // Made by a weapon task: its hand-fired weapons are not announced, and it is no upgrade target.
