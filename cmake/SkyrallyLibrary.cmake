@@ -21,10 +21,10 @@ endfunction()
 add_library(sky_includes INTERFACE)
 target_include_directories(sky_includes INTERFACE
   ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Framework/NewFramework ${PROJECT_BINARY_DIR}/generated)
-target_compile_definitions(sky_includes INTERFACE
-  SKYRALLY_VERSION="${PROJECT_VERSION}"
-  SKYRALLY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  SKYRALLY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+target_compile_definitions(sky_includes INTERFACE SKYRALLY_VERSION="${PROJECT_VERSION}")
+# The checkout and build folders reach code through a generated header rather than compiler flags,
+# so that the same source compiled in another checkout gives the same command line and ccache hits.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildPaths.h.in ${PROJECT_BINARY_DIR}/generated/BuildPaths.h @ONLY)
 
 # sky_link(<target> <deps...>): adds dependencies after the fact, for libraries that depend on
 # each other in both directions.

@@ -1,4 +1,5 @@
 #include "Support/FrameReader.h"
+#include "BuildPaths.h"
 
 #include "Graphics/PngWriter.h"
 

@@ -1,4 +1,5 @@
 #include "Support/HttpTestServer.h"
+#include "BuildPaths.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

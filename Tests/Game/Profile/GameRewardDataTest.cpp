@@ -1,4 +1,5 @@
 #include "Game/Profile/GameRewardData.h"
+#include "BuildPaths.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Graphics/Font/FontManager.h"

@@ -1,4 +1,5 @@
 #include "BaseApplication/BasePointers.h"
+#include "BuildPaths.h"
 #include "Graphics/Shaders/ShaderManager.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/OpenGL/GLRenderLayer.h"
