@@ -80,6 +80,48 @@ TEST(SkyArt, RecipeErrorsNameTheRecipeAndTheProblem)
     }
 }
 
+// A part draws where it is used, with the colours "with" gives it, passed on to the parts it uses.
+TEST(SkyArt, PartsDrawWithTheColoursTheirUseGives)
+{
+    const CPalette palette = TestPalette();
+    const tPartLibrary parts = {
+        {"dot", R"({"shapes": [{"rrect": [0, 0, 4, 4, 0], "fill": "$tint"}]})"},
+        {"pair", R"({"shapes": [{"use": "dot"}, {"use": "dot", "with": {"tint": "$edge@0.5"},
+                                  "transform": {"translate": [6, 0]}}]})"},
+        {"loop", R"({"shapes": [{"use": "loop"}]})"},
+    };
+    const SRecipe recipe = ParseRecipe(
+        "twins", R"({"size": [10, 4], "shapes": [{"use": "pair", "with": {"tint": "ui_red", "edge": "white"}}]})",
+        palette, parts);
+    const SImage image = PaintRecipe(recipe, 0, 1.0);
+    const uint8_t* left = PixelAt(image, 2, 2);
+    EXPECT_EQ(left[0], 0xE5);
+    EXPECT_EQ(left[3], 255);
+    const uint8_t* right = PixelAt(image, 8, 2);
+    EXPECT_EQ(right[0], 255);
+    EXPECT_NEAR(right[3], 128, 1);
+    EXPECT_EQ(PixelAt(image, 5, 2)[3], 0);
+
+    struct Case
+    {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"size": [4, 4], "shapes": [{"use": "none"}]})", "no part named \"none\""},
+        {R"({"size": [4, 4], "shapes": [{"use": "dot"}]})", "no value for $tint"},
+        {R"({"size": [4, 4], "shapes": [{"use": "dot", "with": {"tint": "teal"}}]})", "teal"},
+        {R"({"size": [4, 4], "shapes": [{"use": "loop"}]})", "deeper than"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        const std::string error = ErrorOf([&] { ParseRecipe("user", c.json, palette, parts); });
+        EXPECT_NE(error.find("recipe 'user'"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
 TEST(SkyArt, PacksSheetsWithoutOverlapAndDrawsAtTheClassScale)
 {
     const CPalette palette = TestPalette();
@@ -182,7 +224,9 @@ TEST(SkyArt, BuildWritesEveryClassAndBothSheetLists)
     TempFolder folder;
     folder.Write("Art/palette.json", PaletteJson);
     folder.Write("Art/spriteinfo.json", R"({"SpriteInfo": ["boot"], "FullSpriteInfo": ["later", "other"]})");
-    folder.Write("Art/boot/a.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    // The parts folder is no sheet; its drawings reach every sheet's recipes.
+    folder.Write("Art/parts/box.part.json", R"({"shapes": [{"rrect": [0, 0, 8, 8, 2], "fill": "$face"}]})");
+    folder.Write("Art/boot/a.recipe.json", R"({"size": [8, 8], "shapes": [{"use": "box", "with": {"face": "ink"}}]})");
     folder.Write("Art/later/sheet.json", R"({"type": "jpng", "wrap": true})");
     folder.Write("Art/later/b.recipe.json", R"({"size": [8, 8], "placeholder": true})");
     EXPECT_EQ(BuildArt(folder / "Art", folder / "out", {LowClass, HighClass}), 2u);

@@ -95,6 +95,66 @@ TEST(TowerLintTest, ReportsWhatTheTowerReaderWouldMisread)
     }
 }
 
+// The 21 pair keys of a tower, each picking sprite 0 but "skip", which is left out.
+std::string SpriteUpgradeFile(const std::string& skip = "", const std::string& extra = "")
+{
+    std::string levels;
+    for (int a = 0; a <= 4; ++a)
+        for (int b = 0; b <= 4; ++b)
+        {
+            const std::string pair = std::to_string(a) + std::to_string(b);
+            if ((a > 2 && b > 2) || pair == skip)
+                continue;
+            levels += (levels.empty() ? "\"" : ", \"") + pair + "\": 0";
+        }
+    return R"({"Sprites": {"0": "tack_0"}, "UpgradeLevels": {)" + levels + extra + "}}";
+}
+
+TEST(TowerLintTest, SpriteUpgradeFilesHoldEveryPairTheReaderTakes)
+{
+    const std::string withSprites = R"(, "SpriteUpgradeDefinition": "TackTower.json")";
+    const std::string spriteFile = "Assets/JSON/TowerSpriteUpgradeDefinitions/TackTower.json";
+    {
+        TowerLintPack pack;
+        pack.root.Write(TowerFolder + "TackTower.tower", LintTower("TackTower", withSprites));
+        pack.root.Write(spriteFile, SpriteUpgradeFile());
+        pack.root.Write("Assets/JSON/TowerSprites/tack_0.json", "{}");
+        EXPECT_EQ(pack.Messages(), std::vector<std::string>{});
+    }
+    const struct
+    {
+        std::string file;
+        const char* expected;
+        std::string towerExtra = "";
+    } cases[] = {
+        {SpriteUpgradeFile(), "\"UpgradeLevels\" \"10\" is never read (an agent reads \"00\" only)",
+         R"(, "IsAgent": true)"},
+        {SpriteUpgradeFile("42"), "\"UpgradeLevels\" lacks pair \"42\" (the reader stops there)"},
+        {SpriteUpgradeFile("", R"(, "33": 0)"), "\"UpgradeLevels\" \"33\" is never read"},
+        {SpriteUpgradeFile("", R"(, "5": 0)"), "\"UpgradeLevels\" \"5\" is never read"},
+        {SpriteUpgradeFile("00", R"(, "00": 1)"), "\"00\" picks sprite 1, which \"Sprites\" does not name"},
+        {SpriteUpgradeFile("00", R"(, "00": 30)"), "\"00\" must be a sprite index from 0 to 29"},
+        {R"({"Sprites": {"0": "tack_0", "30": "x"}, "UpgradeLevels": {"00": 0}})",
+         "\"Sprites\" \"30\" is not an index from 0 to 29"},
+        {R"({"Sprites": {"0": "tack_9"}, "UpgradeLevels": {"00": 0}})",
+         "\"Sprites\" \"0\": compound tack_9.json does not exist"},
+        {R"({"Sprites": {"0": "tack_0"}})", "needs \"Sprites\" and \"UpgradeLevels\" objects"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        TowerLintPack pack;
+        pack.root.Write(TowerFolder + "TackTower.tower", LintTower("TackTower", withSprites + c.towerExtra));
+        pack.root.Write(spriteFile, c.file);
+        pack.root.Write("Assets/JSON/TowerSprites/tack_0.json", "{}");
+        const std::vector<std::string> messages = pack.Messages();
+        const bool found =
+            std::any_of(messages.begin(), messages.end(),
+                        [&](const std::string& m) { return m.find(c.expected) != std::string::npos; });
+        EXPECT_TRUE(found) << testing::PrintToString(messages);
+    }
+}
+
 TEST(TowerLintTest, TheTestPackTowersPass)
 {
     std::vector<SLintIssue> issues;

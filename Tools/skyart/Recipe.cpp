@@ -98,10 +98,18 @@ SColour ShiftLightness(SColour c, double amount)
     return {hue(p, q, h + 1.0 / 3.0), hue(p, q, h), hue(p, q, h - 1.0 / 3.0), c.a};
 }
 
+// A part used by a part used by ... stops here: deeper means a part that uses itself.
+constexpr int MaxPartDepth = 8;
+
+using tColourValues = std::map<std::string, std::string>;
+
 class CRecipeParser
 {
 public:
-    explicit CRecipeParser(const CPalette& palette) : m_palette(palette) {}
+    CRecipeParser(const CPalette& palette, const tPartLibrary& parts, tColourValues values = {}, int depth = 0)
+        : m_palette(palette), m_parts(parts), m_values(std::move(values)), m_depth(depth)
+    {
+    }
 
     SShape ParseShape(const mValue& value) const;
     SPaint ParsePaint(const mValue& value) const;
@@ -110,8 +118,14 @@ public:
 private:
     std::vector<SGradientStop> ParseStops(const mValue& value) const;
     void ParseGeometry(const mObject& object, SShape& shape) const;
+    std::vector<SShape> ParsePart(const std::string& name, const mValue* with) const;
+    std::string Substitute(const std::string& spec) const;
+    SColour Colour(const std::string& spec) const { return m_palette.Resolve(Substitute(spec)); }
 
     const CPalette& m_palette;
+    const tPartLibrary& m_parts;
+    tColourValues m_values;
+    int m_depth;
 };
 
 void AddEllipse(std::vector<SPathOp>& path, double cx, double cy, double rx, double ry)
@@ -226,7 +240,56 @@ void CRecipeParser::ParseGeometry(const mObject& object, SShape& shape) const
     else if (const mValue* path = Find(object, "path"))
         AddPath(shape.path, *path);
     else
-        Fail("a shape needs one of circle, ellipse, rrect, polygon, star, path, text or group");
+        Fail("a shape needs one of circle, ellipse, rrect, polygon, star, path, text, group or use");
+}
+
+// "$name" followed by any lightness and opacity: the value given for name, then the rest.
+std::string CRecipeParser::Substitute(const std::string& spec) const
+{
+    if (spec.empty() || spec[0] != '$')
+        return spec;
+    const size_t end = std::find_if(spec.begin() + 1, spec.end(),
+                                    [](unsigned char c) { return !std::isalnum(c) && c != '_'; }) -
+                       spec.begin();
+    const std::string name = spec.substr(1, end - 1);
+    auto found = m_values.find(name);
+    if (found == m_values.end())
+        Fail("colour \"" + spec + "\": no value for $" + name + " (give one with \"with\")");
+    return found->second + spec.substr(end);
+}
+
+std::vector<SShape> CRecipeParser::ParsePart(const std::string& name, const mValue* with) const
+{
+    auto part = m_parts.find(name);
+    if (part == m_parts.end())
+        Fail("no part named \"" + name + "\"");
+    if (m_depth >= MaxPartDepth)
+        Fail("parts nest deeper than " + std::to_string(MaxPartDepth) + " at \"" + name + "\" (a part using itself?)");
+    tColourValues values = m_values;
+    if (with)
+    {
+        if (with->type() != json_spirit::obj_type)
+            Fail("\"with\" must be an object of colour values");
+        for (const auto& [key, value] : with->get_obj())
+            values[key] = Substitute(Text(value, "a \"with\" colour"));
+    }
+    mValue root;
+    const mValue* shapes = nullptr;
+    if (!json_spirit::read(part->second, root) || root.type() != json_spirit::obj_type ||
+        !(shapes = Find(root.get_obj(), "shapes")) || shapes->type() != json_spirit::array_type)
+        Fail("part \"" + name + "\" must be an object with \"shapes\": an array");
+    const CRecipeParser inner(m_palette, m_parts, std::move(values), m_depth + 1);
+    std::vector<SShape> children;
+    try
+    {
+        for (const mValue& child : shapes->get_array())
+            children.push_back(inner.ParseShape(child));
+    }
+    catch (const std::exception& e)
+    {
+        Fail("in part \"" + name + "\": " + e.what());
+    }
+    return children;
 }
 
 SShape CRecipeParser::ParseShape(const mValue& value) const
@@ -235,7 +298,12 @@ SShape CRecipeParser::ParseShape(const mValue& value) const
         Fail("a shape must be an object");
     const mObject& object = value.get_obj();
     SShape shape;
-    if (const mValue* group = Find(object, "group"))
+    if (const mValue* use = Find(object, "use"))
+    {
+        shape.kind = SShape::Group;
+        shape.children = ParsePart(Text(*use, "\"use\""), Find(object, "with"));
+    }
+    else if (const mValue* group = Find(object, "group"))
     {
         shape.kind = SShape::Group;
         if (group->type() != json_spirit::array_type)
@@ -288,12 +356,12 @@ std::vector<SGradientStop> CRecipeParser::ParseStops(const mValue& value) const
         if (stops[i].type() == json_spirit::str_type)
         {
             stop.offset = static_cast<double>(i) / static_cast<double>(stops.size() - 1);
-            stop.colour = m_palette.Resolve(stops[i].get_str());
+            stop.colour = Colour(stops[i].get_str());
         }
         else if (stops[i].type() == json_spirit::array_type && stops[i].get_array().size() == 2)
         {
             stop.offset = std::clamp(Number(stops[i].get_array()[0], "a stop offset"), 0.0, 1.0);
-            stop.colour = m_palette.Resolve(Text(stops[i].get_array()[1], "a stop colour"));
+            stop.colour = Colour(Text(stops[i].get_array()[1], "a stop colour"));
         }
         else
             Fail("a gradient stop is a colour or [offset, colour]");
@@ -308,7 +376,7 @@ SPaint CRecipeParser::ParsePaint(const mValue& value) const
     if (value.type() == json_spirit::str_type)
     {
         paint.kind = SPaint::Solid;
-        paint.colour = m_palette.Resolve(value.get_str());
+        paint.colour = Colour(value.get_str());
         return paint;
     }
     if (value.type() != json_spirit::obj_type)
@@ -467,7 +535,8 @@ SColour CPalette::Resolve(const std::string& spec) const
     return colour;
 }
 
-SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPalette& palette)
+SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPalette& palette,
+                    const tPartLibrary& parts)
 {
     try
     {
@@ -501,7 +570,7 @@ SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPal
                 Fail("\"extrude\" must be true or false");
             recipe.extrude = extrude->get_bool();
         }
-        CRecipeParser parser(palette);
+        const CRecipeParser parser(palette, parts);
         if (const mValue* shapes = Find(object, "shapes"))
         {
             if (shapes->type() != json_spirit::array_type)

@@ -124,5 +124,11 @@ struct SRecipe
     bool extrude = false;
 };
 
+// Drawings shared by many recipes, by name: the JSON text of "Content/Art/parts/<name>.part.json",
+// {"shapes": [...]}. A shape {"use": "name", "with": {"accent": "puffet_red"}} draws the part as
+// a group; colours written "$accent" in the part take the value "with" gives them.
+using tPartLibrary = std::map<std::string, std::string>;
+
 // Throws std::runtime_error naming what is wrong.
-SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPalette& palette);
+SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPalette& palette,
+                    const tPartLibrary& parts = {});

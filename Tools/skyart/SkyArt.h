@@ -14,7 +14,8 @@
 //
 // Content/Art holds "palette.json", "spriteinfo.json" ({"SpriteInfo": [sheet names],
 // "FullSpriteInfo": [sheet names]}) and one folder per sheet with its "*.recipe.json" files and
-// an optional "sheet.json" ({"type": "png" | "jpg" | "jpng", "premultiply": bool, "wrap": bool}).
+// an optional "sheet.json" ({"type": "png" | "jpg" | "jpng", "premultiply": bool, "wrap": bool}),
+// and the folder "parts" of drawings the recipes share.
 
 struct SSizeClass
 {
@@ -61,8 +62,10 @@ struct SPackedPage
 SPackedPage PackSheet(const SSheet& sheet, const SSizeClass& sizeClass);
 // The sheet XML of a packed page.
 std::string SheetXml(const SSheet& sheet, const SPackedPage& page);
+// The parts of a folder of "<name>.part.json" files; none when the folder does not exist.
+tPartLibrary ReadParts(const std::filesystem::path& folder);
 // Reads one sheet folder; throws with the recipe and problem on bad input.
-SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette);
+SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette, const tPartLibrary& parts = {});
 // The whole build; returns the number of sheets written per class. Throws on bad input.
 size_t BuildArt(const std::filesystem::path& artFolder, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);

@@ -21,7 +21,10 @@ namespace
 {
 constexpr const char* WeaponFolder = "Assets/JSON/WeaponDefinitions";
 constexpr const char* UpgradeFolder = "Assets/JSON/UpgradeDefinitions";
+constexpr const char* SpriteUpgradeFolder = "Assets/JSON/TowerSpriteUpgradeDefinitions";
+constexpr const char* TowerSpriteFolder = "Assets/JSON/TowerSprites/";
 constexpr size_t MaxLevels = 4;
+constexpr int SpriteTableSize = 30;
 constexpr uint32_t PriceStep = 5;
 
 bool IsWeaponName(const std::string& name)
@@ -115,6 +118,84 @@ void CheckPathLists(const mObject& tower, const char* key, const std::array<size
     }
 }
 
+// The pair keys the reader takes: "ab" for path levels 0 to 4 but never both above 2; an agent
+// reads "00" alone.
+std::set<std::string> ReadPairKeys(bool agent)
+{
+    std::set<std::string> keys;
+    for (int a = 0; a <= static_cast<int>(MaxLevels); ++a)
+        for (int b = 0; b <= static_cast<int>(MaxLevels); ++b)
+            if (!(a > 2 && b > 2) && (!agent || a + b == 0))
+                keys.insert(std::to_string(a) + std::to_string(b));
+    return keys;
+}
+
+// "0" to "29", written as the reader asks for them.
+bool IsSpriteIndexKey(const std::string& key)
+{
+    for (int index = 0; index < SpriteTableSize; ++index)
+        if (key == std::to_string(index))
+            return true;
+    return false;
+}
+
+// A sprite name + ".json" is a compound in TowerSprites/, or under the folder its name gives
+// up to the last "/".
+bool TowerCompoundExists(const fs::path& root, const std::string& name)
+{
+    const bool placed = name.find('/') != std::string::npos;
+    return fs::is_regular_file(root / ((placed ? "" : TowerSpriteFolder) + name + ".json"));
+}
+
+// The reader stops at the first pair key it misses, so every pair must be there, and must pick
+// a named sprite of the table.
+void CheckSpriteUpgrades(const fs::path& root, const mObject& tower, bool agent, std::vector<SLintIssue>& issues)
+{
+    const mValue* fileName = Find(tower, "SpriteUpgradeDefinition");
+    if (!fileName || !IsString(*fileName))
+        return;
+    const fs::path file = root / SpriteUpgradeFolder / fileName->get_str();
+    const std::string relative = fs::relative(file, root).generic_string();
+    mObject table;
+    const mValue* sprites = nullptr;
+    const mValue* levels = nullptr;
+    if (!ReadJsonObject(file, table) || !(sprites = Find(table, "Sprites")) ||
+        sprites->type() != json_spirit::obj_type || !(levels = Find(table, "UpgradeLevels")) ||
+        levels->type() != json_spirit::obj_type)
+    {
+        issues.push_back({relative, "needs \"Sprites\" and \"UpgradeLevels\" objects"});
+        return;
+    }
+    std::set<std::string> named;
+    for (const auto& [index, sprite] : sprites->get_obj())
+    {
+        const std::string where = "\"Sprites\" \"" + index + "\"";
+        if (!IsSpriteIndexKey(index))
+            issues.push_back({relative, where + " is not an index from 0 to 29 (never read)"});
+        else if (!IsString(sprite) || sprite.get_str().empty())
+            issues.push_back({relative, where + " must name a compound"});
+        else if (!TowerCompoundExists(root, sprite.get_str()))
+            issues.push_back({relative, where + ": compound " + sprite.get_str() + ".json does not exist"});
+        else
+            named.insert(index);
+    }
+    const std::set<std::string> pairs = ReadPairKeys(agent);
+    for (const std::string& pair : pairs)
+        if (!levels->get_obj().contains(pair))
+            issues.push_back({relative, "\"UpgradeLevels\" lacks pair \"" + pair + "\" (the reader stops there)"});
+    for (const auto& [pair, index] : levels->get_obj())
+    {
+        const std::string where = "\"UpgradeLevels\" \"" + pair + "\"";
+        if (!pairs.contains(pair))
+            issues.push_back({relative, where + " is never read" + (agent ? " (an agent reads \"00\" only)" : "")});
+        else if (!IsInteger(index) || index.get_int64() < 0 || index.get_int64() >= SpriteTableSize)
+            issues.push_back({relative, where + " must be a sprite index from 0 to 29"});
+        else if (!named.contains(std::to_string(index.get_int64())))
+            issues.push_back({relative, where + " picks sprite " + std::to_string(index.get_int64()) +
+                                            ", which \"Sprites\" does not name"});
+    }
+}
+
 void CheckPrices(const STowerInfo& info, const std::string& relative, std::vector<SLintIssue>& issues)
 {
     if (info.BaseCost % PriceStep != 0)
@@ -156,6 +237,7 @@ void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& tower
     for (const std::string& weapon : info->DefaultWeapons)
         CheckWeaponName(root, tower, weapon, relative, issues);
     CheckPrices(*info, relative, issues);
+    CheckSpriteUpgrades(root, object, info->IsAgent(), issues);
     if (info->IsAgent())
         return;
     const std::array<size_t, 2> levels = {info->UpgradeNames[0].size(), info->UpgradeNames[1].size()};
