@@ -32,10 +32,10 @@ struct TowerLintPack
         root.Write("Assets/JSON/UpgradeDefinitions/TackTower.upgrades",
                    R"({"Upgrades": [{"Name": "T_A1"}, {"Name": "T_B1"}]})");
     }
-    std::vector<std::string> Messages() const
+    std::vector<std::string> Messages(const CSkyLint::SheetIndex* sheets = nullptr) const
     {
         std::vector<SLintIssue> issues;
-        CheckTowerFiles(root.Path(), issues);
+        CheckTowerFiles(root.Path(), issues, sheets);
         std::vector<std::string> messages;
         for (const SLintIssue& issue : issues)
             messages.push_back(issue.path + ": " + issue.message);
@@ -152,6 +152,28 @@ TEST(TowerLintTest, SpriteUpgradeFilesHoldEveryPairTheReaderTakes)
             std::any_of(messages.begin(), messages.end(),
                         [&](const std::string& m) { return m.find(c.expected) != std::string::npos; });
         EXPECT_TRUE(found) << testing::PrintToString(messages);
+    }
+}
+
+TEST(TowerLintTest, EveryPictureATowerNamesIsInItsSheet)
+{
+    TowerLintPack pack;
+    pack.root.Write(TowerFolder + "TackTower.tower",
+                    LintTower("TackTower", R"(, "FE_Avatar": "p", "UpgradeIcons": [["u_a1"], ["u_b1"]],
+                                              "UpgradeAvatars": [["i"], ["v_b1"]])"));
+    const CSkyLint::SheetIndex sheets = {{"in_game_hud", {"i", "i_greyed", "v_b1"}},
+                                         {"upgrade_icons", {"u_a1", "u_b1"}},
+                                         {"upgrades_popup", {"p"}}};
+    EXPECT_EQ(pack.Messages(&sheets), std::vector<std::string>{});
+    for (const auto& [sheet, sprite] : std::vector<std::pair<std::string, std::string>>{
+             {"in_game_hud", "i_greyed"}, {"in_game_hud", "v_b1"}, {"upgrade_icons", "u_b1"}, {"upgrades_popup", "p"}})
+    {
+        SCOPED_TRACE(sprite);
+        CSkyLint::SheetIndex without = sheets;
+        without[sheet].erase(sprite);
+        EXPECT_EQ(pack.Messages(&without),
+                  std::vector<std::string>{"Assets/JSON/TowerDefinitions/TackTower.tower: sprite \"" + sprite +
+                                           "\" is not in sheet '" + sheet + "'"});
     }
 }
 

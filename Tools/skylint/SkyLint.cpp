@@ -314,7 +314,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckPuffetFiles(m_root, issues);
     CheckRoundFiles(m_root, issues);
     CheckTrackLists(m_root, issues);
-    CheckTowerFiles(m_root, issues);
+    CheckTowerFiles(m_root, issues, &sheets);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

@@ -19,6 +19,9 @@ struct SLintIssue
 class CSkyLint
 {
 public:
+    // The sprite names of every sheet found under Assets/Textures/<class>/.
+    using SheetIndex = std::map<std::string, std::set<std::string>>;
+
     explicit CSkyLint(std::filesystem::path root) : m_root(std::move(root)) {}
 
     std::vector<SLintIssue> Run() const;
@@ -26,9 +29,6 @@ public:
     std::vector<std::string> ListPlaceholders() const;
 
 private:
-    // The sprite names of every sheet found under Assets/Textures/<class>/.
-    using SheetIndex = std::map<std::string, std::set<std::string>>;
-
     SheetIndex IndexSheets(std::vector<SLintIssue>& issues, std::vector<std::string>* placeholders) const;
     void CheckSheetLists(const SheetIndex& sheets, std::vector<SLintIssue>& issues) const;
     // Stage files are the JSON objects with "stageOptions": compound sprites.

@@ -208,8 +208,43 @@ void CheckPrices(const STowerInfo& info, const std::string& relative, std::vecto
                     {relative, "upgrade price " + std::to_string(price) + " is not a multiple of 5"});
 }
 
+void CheckSpriteInSheet(const CSkyLint::SheetIndex& sheets, const char* sheet, const std::string& sprite,
+                        const std::string& relative, std::vector<SLintIssue>& issues)
+{
+    auto names = sheets.find(sheet);
+    if (!sprite.empty() && (names == sheets.end() || !names->second.contains(sprite)))
+        issues.push_back({relative, "sprite \"" + sprite + "\" is not in sheet '" + sheet + "'"});
+}
+
+// The names of a two-path list key ("UpgradeIcons": [["a1", ...], ["b1", ...]]).
+std::vector<std::string> PathListNames(const mObject& tower, const char* key)
+{
+    std::vector<std::string> names;
+    const mValue* value = Find(tower, key);
+    if (value && IsArray(*value))
+        for (const mValue& path : value->get_array())
+            if (IsArray(path))
+                for (const mValue& name : path.get_array())
+                    if (IsString(name))
+                        names.push_back(name.get_str());
+    return names;
+}
+
+void CheckTowerPictures(const STowerInfo& info, const mObject& tower, const CSkyLint::SheetIndex& sheets,
+                        const std::string& relative, std::vector<SLintIssue>& issues)
+{
+    if (!info.Icon.empty())
+        for (const std::string& icon : {info.Icon, info.Icon + "_greyed"})
+            CheckSpriteInSheet(sheets, "in_game_hud", icon, relative, issues);
+    CheckSpriteInSheet(sheets, "upgrades_popup", info.FE_Avatar, relative, issues);
+    for (const std::string& icon : PathListNames(tower, "UpgradeIcons"))
+        CheckSpriteInSheet(sheets, "upgrade_icons", icon, relative, issues);
+    for (const std::string& avatar : PathListNames(tower, "UpgradeAvatars"))
+        CheckSpriteInSheet(sheets, "in_game_hud", avatar, relative, issues);
+}
+
 void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& towers,
-                std::vector<SLintIssue>& issues)
+                const CSkyLint::SheetIndex* sheets, std::vector<SLintIssue>& issues)
 {
     const std::string relative = fs::relative(file, root).generic_string();
     const std::string fileName = file.filename().string();
@@ -238,6 +273,8 @@ void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& tower
         CheckWeaponName(root, tower, weapon, relative, issues);
     CheckPrices(*info, relative, issues);
     CheckSpriteUpgrades(root, object, info->IsAgent(), issues);
+    if (sheets)
+        CheckTowerPictures(*info, object, *sheets, relative, issues);
     if (info->IsAgent())
         return;
     const std::array<size_t, 2> levels = {info->UpgradeNames[0].size(), info->UpgradeNames[1].size()};
@@ -305,7 +342,7 @@ void CheckWeaponFiles(const fs::path& root, std::vector<SLintIssue>& issues)
 }
 } // namespace
 
-void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues)
+void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues, const CSkyLint::SheetIndex* sheets)
 {
     const fs::path folder = root / CTowerFactory::TowerFolder;
     if (!fs::is_directory(folder))
@@ -323,7 +360,7 @@ void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues)
         if (entry.path().extension() == CTowerFactory::Extension)
         {
             shipped.insert(entry.path().filename().string());
-            CheckTower(root, entry.path(), *registry->m_pTowerFactory, issues);
+            CheckTower(root, entry.path(), *registry->m_pTowerFactory, sheets, issues);
         }
     CheckTowerCacheList(root, shipped, issues);
     CheckWeaponFiles(root, issues);
