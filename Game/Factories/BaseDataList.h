@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 // Entries defined in JSON, one object each, indexed by the value of KeyLabel in the object (or,
 // for a folder file without one, by the file's base name). Entries are made by Create and owned
 // here; the index may hold fewer than Entries when keys repeat. Main thread only.
@@ -37,9 +36,11 @@ public:
         if (found != Index.end())
             return found->second;
         if (mustExist)
-            SKY_ASSERT(false, Initialised
-                                  ? StringHelper::Format("CBaseDataList::GetInfo() could not find key %s", name).c_str()
-                                  : "CBaseDataList::GetInfo() called before RebuildCache()");
+            SKY_ASSERT(
+                false,
+                Initialised
+                    ? StringHelper::Format("CBaseDataList::GetInfo() could not find key %s", name).c_str()
+                    : "CBaseDataList::GetInfo() called before RebuildCache()");
         return nullptr;
     }
 
@@ -64,7 +65,8 @@ public:
         if (index >= Entries.size())
         {
             SKY_ASSERT(false,
-                       StringHelper::Format("CBaseDataList::GetInfo() - _uiIndex (%u) out of bounds", index).c_str());
+                       StringHelper::Format("CBaseDataList::GetInfo() - _uiIndex (%u) out of bounds", index)
+                           .c_str());
             return nullptr;
         }
         return Entries[index].get();
@@ -105,8 +107,8 @@ public:
                 if (!key.empty())
                 {
                     SKY_ASSERT(!Index.count(key),
-                               StringHelper::Format("A entry already exists in list (%s) with that name (%s)!",
-                                                    ListName, key)
+                               StringHelper::Format(
+                                   "A entry already exists in list (%s) with that name (%s)!", ListName, key)
                                    .c_str());
                     Index[key] = entry.get();
                 }
@@ -179,8 +181,9 @@ protected:
     std::string KeyOf(const json_spirit::mObject& object) const
     {
         const auto found = object.find(KeyLabel);
-        return found != object.end() && found->second.type() == json_spirit::str_type ? found->second.get_str()
-                                                                                        : std::string();
+        return found != object.end() && found->second.type() == json_spirit::str_type
+                   ? found->second.get_str()
+                   : std::string();
     }
 
     // Indexed by key, else by the file's base name; with neither it is kept but not indexed.

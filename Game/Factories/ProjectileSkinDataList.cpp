@@ -91,10 +91,12 @@ SProjectileSkinInfo* CProjectileSkinDataList::GetSkinForTower(const std::string&
     return found;
 }
 
-std::unique_ptr<SProjectileSkinInfo> CProjectileSkinDataList::BuildCombinedSkinData(
-    const SProjectileSkinInfo* base, const std::vector<std::string>& names)
+std::unique_ptr<SProjectileSkinInfo>
+CProjectileSkinDataList::BuildCombinedSkinData(const SProjectileSkinInfo* base,
+                                               const std::vector<std::string>& names)
 {
-    auto result = base ? std::make_unique<SProjectileSkinInfo>(*base) : std::make_unique<SProjectileSkinInfo>();
+    auto result =
+        base ? std::make_unique<SProjectileSkinInfo>(*base) : std::make_unique<SProjectileSkinInfo>();
     for (const std::string& name : names)
     {
         if (name.empty())

@@ -49,7 +49,8 @@ public:
     CProjectileSkinDataList();
 
     // Null, logged, when a key holds a value of the wrong kind.
-    std::unique_ptr<SProjectileSkinInfo> Create(const json_spirit::mObject& object, int32_t position) override;
+    std::unique_ptr<SProjectileSkinInfo> Create(const json_spirit::mObject& object,
+                                                int32_t position) override;
 
     // The skin that requires the tower; of several, the one with the lowest ID. Null when none.
     SProjectileSkinInfo* GetSkinForTower(const std::string& towerName);

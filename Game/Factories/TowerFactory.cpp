@@ -346,8 +346,8 @@ void CTowerFactory::OfferTargetModes(STowerInfo& info, CBaseTower& tower)
     const bool ordered = current == TargetMode::First || current == TargetMode::Last ||
                          current == TargetMode::Close || current == TargetMode::Strong;
     if (ordered)
-        info.TargetModes.insert(info.TargetModes.end(), {TargetMode::First, TargetMode::Last,
-                                                         TargetMode::Close, TargetMode::Strong});
+        info.TargetModes.insert(info.TargetModes.end(),
+                                {TargetMode::First, TargetMode::Last, TargetMode::Close, TargetMode::Strong});
     else
         info.TargetModes.push_back(current);
 }

@@ -8,7 +8,6 @@
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
-
 namespace
 {
 // Restarting sets every animation to time 0 first; each plays looping (nested ones too).
