@@ -175,3 +175,15 @@ void CGameSystemPointers::CacheStartUpDefinitions()
                 CSpecialtyFactory::CacheListName, error.what());
     }
 }
+
+void CGameSystemPointers::ApplyPlayerSkins(const std::vector<std::string>& towerSkinNames,
+                                           uint32_t playerSlot)
+{
+    const uint32_t slot = playerSlot == 1 ? 1 : 0;
+    const std::unique_ptr<SProjectileSkinInfo> combined =
+        m_pTowerSkins->BuildCombinedSkinData(nullptr, towerSkinNames);
+    if (m_pWeaponFactory[slot])
+        m_pWeaponFactory[slot]->SetProjectileSkin(*combined);
+    if (m_pTowerFactory)
+        m_pTowerFactory->ApplyTowerSkin(*combined, slot);
+}

@@ -219,7 +219,9 @@ TEST(TowerSprites, SkinsSwitchSpritesPerPlayerUntilRestored)
         << "a skin applied twice still restores the type's own sprite";
 
     STowerInfo* lone = world.TestTower({{"DefaultSprite", R"("test_tower_lone.json")"}});
-    world.towers.ApplyTowerSkin(skin, 0);
+    world.CopyFromPack("TowerSkinDefinitions/CacheList.json");
+    world.registry.CacheStartUpDefinitions();
+    world.registry.ApplyPlayerSkins({"BetaSkin"}, 0);
     EXPECT_EQ(TowerWorld::SpriteOf(*world.towers.Instantiate(lone, 0)),
               std::string("skin_test_tower_lone.json") + Sprites);
     world.towers.RestoreTowerSkins();
@@ -274,8 +276,8 @@ TEST(WeaponSkins, WeaponSpritesFollowTheProjectileSkinUntilCleared)
         json_spirit::read(pack, file);
         file.get_obj()["DefaultSprite"] = "test_tower_a.json";
         file.get_obj()["Type"] = weapon;
-        world.t.folder.Write(TestFileIO::AssetFolder() + CWeaponFactory::WeaponFolder + "TestTower/" + weapon +
-                                 ".weapon",
+        world.t.folder.Write(TestFileIO::AssetFolder() + CWeaponFactory::WeaponFolder + "TestTower/" +
+                                 weapon + ".weapon",
                              json_spirit::write(file));
     }
     CWeaponFactory& weapons = *world.registry.m_pWeaponFactory[0];
