@@ -232,7 +232,9 @@ TEST(TowerSprites, SkinsSwitchSpritesPerPlayerUntilRestored)
 TEST(TowerSprites, TheAnimationSlotsWeaponPlaysTheFireAnimationOnce)
 {
     TowerWorld world;
-    STowerInfo* info = world.UpgradeSpriteTower();
+    STowerInfo* info = world.TestTower({{"DefaultSprite", ""},
+                                        {"SpriteUpgradeDefinition", R"("TestTower.json")"},
+                                        {"DefaultWeapons", R"(["TestWeapon", "TestWeapon"])"}});
     GameTime past;
     past.deltaSeconds = 2.0f;
     const struct
@@ -240,7 +242,7 @@ TEST(TowerSprites, TheAnimationSlotsWeaponPlaysTheFireAnimationOnce)
         int32_t animationSlot;
         bool manual;
         bool plays;
-    } cases[] = {{-1, false, true}, {0, false, true}, {-1, true, false}};
+    } cases[] = {{-1, false, true}, {0, false, true}, {1, false, false}, {-1, true, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.animationSlot) + (c.manual ? " manual" : ""));
@@ -297,4 +299,25 @@ TEST(WeaponSkins, WeaponSpritesFollowTheProjectileSkinUntilCleared)
     weapons.ClearProjectileSkin();
     EXPECT_EQ(spriteOf(*early->Prototype), plain);
     EXPECT_EQ(spriteOf(*late->Prototype), plain);
+}
+
+TEST(TowerSprites, DrawingPlacesTheSpriteWithTheTowerAndHighlightingScalesIt)
+{
+    TowerWorld world;
+    std::unique_ptr<CBaseTower> tower = world.towers.Instantiate(world.UpgradeSpriteTower(), 0);
+    CCompoundSprite* sprite = tower->GetSprite();
+    ASSERT_TRUE(sprite);
+    tower->SetXY(40.0f, 60.0f);
+    tower->SetAngle(30.0f);
+    tower->Draw(true);
+    EXPECT_EQ(sprite->GetXY(), CVec2(40.0f, 60.0f));
+    EXPECT_FLOAT_EQ(sprite->GetAngle(), 30.0f);
+    tower->SetHighlighted(true);
+    EXPECT_FLOAT_EQ(sprite->GetScale().x, 1.05f);
+    tower->SetHighlighted(false);
+    EXPECT_FLOAT_EQ(sprite->GetScale().x, 1.0f);
+    tower->SetActive(false);
+    tower->SetXY(0.0f, 0.0f);
+    tower->Draw(true);
+    EXPECT_EQ(sprite->GetXY(), CVec2(40.0f, 60.0f)) << "an inactive tower draws nothing";
 }
