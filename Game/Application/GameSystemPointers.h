@@ -127,9 +127,13 @@ public:
     void LoadPlayerProfile();
     // Reads every tower definition of the tower CacheList afresh.
     void CacheTowerDefinitions();
-    // Start-up: builds every definition listed in the CacheLists read at start (specialties).
+    // Start-up: builds every definition listed in the CacheLists read at start (specialties and
+    // both skin lists).
     // A missing or broken list is logged and leaves that cache empty.
     void CacheStartUpDefinitions();
+    // A new game's look for one player: the named tower skins, combined, give that player's
+    // weapon factory its projectile sprites and the tower factory its tower sprites.
+    void ApplyPlayerSkins(const std::vector<std::string>& towerSkinNames, uint32_t playerSlot);
 
     CPuffetManager* m_pPuffetManager = nullptr;
     CWeaponTaskManager* m_pWeaponTaskManager = nullptr;

@@ -183,6 +183,8 @@ void CWeaponFactory::ReadWeaponSprite(CWeapon& weapon)
     const float angle = weapon.Settings.LaunchAngle;
     weapon.SetSprite(std::make_unique<CCompoundSprite>(
         CVec2(), compound, SystemPointers ? SystemPointers->m_pEventManager : nullptr));
+    if (ActiveSkin)
+        ApplySkinToSprite(weapon.GetSprite(), ActiveSkin->ProjectileMap, true);
     // A "LaunchOffset" given in the file outranks the sprite's fire position.
     if (offset != CVec2())
     {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Game/Factories/BaseFactory.h"
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/WeaponTaskTree.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/Weapon.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +82,17 @@ public:
     // The key where reading of the last definition stopped ("" when it read through).
     const std::string& GetStopKey() const { return StopKey; }
 
+    // Swaps the weapon sprites of every cached definition that the skin's projectile map names,
+    // and of definitions read later, until ClearProjectileSkin. The factory keeps a copy.
+    void SetProjectileSkin(const SProjectileSkinInfo& skin);
+    // Every swapped sprite goes back to the one it replaced.
+    void ClearProjectileSkin();
+
 private:
+    using tSpriteMap = std::map<std::string, SSpriteReplacement>;
+    // Switches a compound sprite the map names; recording keeps what it replaced for the clear.
+    void ApplySkinToSprite(CCompoundSprite* sprite, const tSpriteMap& map, bool record);
+
     void ReadWeaponKeys(CWeapon& weapon);
     void ReadWeaponSprite(CWeapon& weapon);
     void ReadDefinitionTail(SWeaponInfo& info, const json_spirit::mObject& object);
@@ -93,4 +106,6 @@ private:
     std::string StopKey;
     std::string CurrentFile;
     CMissingTaskKinds* MissingKinds = nullptr; // of the definition being read
+    std::optional<SProjectileSkinInfo> ActiveSkin;
+    tSpriteMap SkinRestoreMap;
 };

@@ -4,6 +4,9 @@
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace
 {
 IBasePointers Services(CBaseFileIO* fileIO, CEventManager* events)
@@ -50,6 +53,14 @@ void ProfileRegistry::DefineTower(const STestTowerDefinition& definition)
     t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + definition.name +
                        CTowerFactory::Extension,
                    TowerDefinitionJson(definition));
+}
+
+std::string ProfileRegistry::CopyFromPack(const std::string& path)
+{
+    std::ifstream source(SKYRALLY_TEST_DATA_DIR "/pack/JSON/" + path);
+    std::string text(std::istreambuf_iterator<char>(source), {});
+    t.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/" + path, text);
+    return text;
 }
 
 ProfileRegistry::~ProfileRegistry()

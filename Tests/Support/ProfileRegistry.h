@@ -46,6 +46,8 @@ struct ProfileRegistry
     CPlayerProfileV1& Profile() { return *registry.m_pPlayerProfile; }
     // Writes the type's definition file where the factory finds it.
     void DefineTower(const STestTowerDefinition& definition);
+    // Copies a file of the test pack's "JSON" folder to where the game reads it; its text.
+    std::string CopyFromPack(const std::string& path);
 
     TestFileIO t;
     CEventManager events;

@@ -130,8 +130,9 @@ TEST(StatModifierReaderTest, TheFilterIsReadOnlyWhenTheCallerGivesOne)
 TEST(StatModifierReaderTest, DisplaysLoadFromTowerSpritesAndAMissingOneGivesNone)
 {
     TestFileIO files;
-    files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/TowerSprites/halo.json",
-                       R"({"stageOptions": {"Version": 1, "StageLength": 1}, "actors": [], "timelines": [], "events": []})");
+    files.folder.Write(
+        TestFileIO::AssetFolder() + "Assets/JSON/TowerSprites/halo.json",
+        R"({"stageOptions": {"Version": 1, "StageLength": 1}, "actors": [], "timelines": [], "events": []})");
     CTextureLoader loader{files.io.get()};
     CTextureManager textures{&loader, files.io.get()};
     CTowerStatModifier modifier;
@@ -139,7 +140,8 @@ TEST(StatModifierReaderTest, DisplaysLoadFromTowerSpritesAndAMissingOneGivesNone
         ParseJsonObject(R"({"Modifier": {"Display": "halo.json", "BaseDisplay": "missing.json"}})"), modifier,
         nullptr, &textures, "test.json");
     ASSERT_NE(modifier.Display, nullptr);
-    EXPECT_EQ(modifier.Display->GetCompound(), textures.GetCompoundPtr("halo.jsonAssets/JSON/TowerSprites/", false));
+    EXPECT_EQ(modifier.Display->GetCompound(),
+              textures.GetCompoundPtr("halo.jsonAssets/JSON/TowerSprites/", false));
     EXPECT_EQ(modifier.BaseDisplay, nullptr);
     EXPECT_TRUE(modifier.HasDisplay(false));
 }

@@ -52,14 +52,6 @@ struct TowerFiles : ProfileRegistry
         t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name, json);
         return towers.GetInfo(name);
     }
-    // Copies a file of the test pack's "JSON" folder to where the game reads it.
-    std::string CopyFromPack(const std::string& path)
-    {
-        std::ifstream source(SKYRALLY_TEST_DATA_DIR "/pack/JSON/" + path);
-        std::string text(std::istreambuf_iterator<char>(source), {});
-        t.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/" + path, text);
-        return text;
-    }
 };
 } // namespace
 
