@@ -72,14 +72,6 @@ bool CircleOverlapsRect(float cx, float cy, float radius, const SFootprintRect& 
     return SquaredDistance(cx, cy, nearestX, nearestY) < radius * radius;
 }
 
-// The plain form of a special agent's Pro type (plain and Pro forms sit side by side in the
-// tower list, the Pro one second); any other type is its own.
-uint64_t PlainAgentType(uint64_t type)
-{
-    const uint64_t pro = TowerType::ProVersion(type);
-    return pro != 0 && pro == type ? type >> 1 : type;
-}
-
 // The price transform a tower's modifier stack applies to a cost.
 SCostTransform CostTransformOf(const CBaseTower& tower)
 {
@@ -459,6 +451,7 @@ bool CTowerManager::UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMo
     if (!ApplyUpgrade(*tower, *info, path, level))
         return false;
     tower->RaiseUpgradeLevel(path);
+    factory->UpdateSpriteGraphic(tower, info);
     if (chargeMoney && SystemPointers->m_pGameRules)
         tower->m_MoneySpent += static_cast<uint32_t>(SystemPointers->m_pGameRules->GetUpgradePrice(
             tower->m_TowerType, info->UpgradePrices[path][level], CostTransformOf(*tower)));
@@ -488,7 +481,7 @@ void CTowerManager::AddTowerExperience(uint64_t type, uint32_t amount)
 {
     CTowerFactory* factory = SystemPointers ? SystemPointers->m_pTowerFactory : nullptr;
     CPlayerProfileV1* profile = SystemPointers ? SystemPointers->m_pPlayerProfile : nullptr;
-    const uint64_t plain = PlainAgentType(type);
+    const uint64_t plain = CTowerFactory::IsProVersion(type) ? CTowerFactory::GetNonProVersion(type) : type;
     const STowerInfo* info = factory ? factory->GetTowerInfo(plain) : nullptr;
     if (!profile || !info || info->UpgradeGateways[0].empty())
     {
@@ -502,7 +495,7 @@ void CTowerManager::AddTowerExperience(uint64_t type, uint32_t amount)
     profile->AddTowerXP(plain, static_cast<float>(amount));
     if (profile->GetTowerXP(plain) < threshold)
         return;
-    const uint64_t pro = TowerType::ProVersion(plain);
+    const uint64_t pro = CTowerFactory::GetProVersion(plain);
     if (pro == 0)
         return;
     profile->ReplaceTowerInventoryType(plain, pro);

@@ -13,6 +13,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DebugCircle.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -223,7 +224,10 @@ void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
 
 void CBaseTower::Process(const GameTime& time)
 {
-    if (!m_Active || IsGameFinished())
+    if (!m_Active)
+        return;
+    ProcessSprite(time);
+    if (IsGameFinished())
         return;
     bool independentWeaponProcessed = false;
     if (m_Properties.FiresWeaponsInSequence)
@@ -376,7 +380,10 @@ bool CBaseTower::FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets)
     const SWeaponSettings& settings = weapon.Settings;
     const SWeaponInfo* definition = weapon.GetDefinition();
     CPuffetTargetingFilter& filter = m_SearchFilter;
-    filter = definition ? definition->TargetingFilter : CPuffetTargetingFilter();
+    if (definition)
+        filter = definition->TargetingFilter;
+    else
+        filter.Clear();
     const bool seesCamo = settings.CanSelfTargetCamoSet
                               ? settings.CanSelfTargetCamo
                               : m_ModifierStack.CanTargetCamo(m_Properties.CanTargetCamo);
