@@ -1,6 +1,7 @@
 #include "Game/Managers/TowerManager.h"
 
 #include "BaseApplication/GameTime.h"
+#include "BaseApplication/Input.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/TowerEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -305,6 +306,45 @@ TEST_F(TowerManagerTest, AnUpgradeThatCannotBeAppliedChangesNothing)
     EXPECT_EQ(tower->GetUpgradeLevel(0), 0);
     EXPECT_EQ(tower->m_MoneySpent, 100u);
     EXPECT_TRUE(upgraded.events.empty());
+}
+
+// A mouse hovering at (100, 100) highlights the tower under it and aims the local towers in the
+// manual passive mode, except one whose footprint holds the point and a partner's.
+TEST_F(TowerManagerTest, ThePointerHighlightsAndAimsManualPassiveTowers)
+{
+    CBaseTower* under = MakeTower(110.0f, 100.0f);
+    CBaseTower* aiming = MakeTower(300.0f, 100.0f);
+    CBaseTower* partners = MakeTower(300.0f, 200.0f, TowerType::ZodaZuzeve, 1);
+    CBaseTower* first = MakeTower(300.0f, 300.0f);
+    for (CBaseTower* tower : {under, aiming, partners, first})
+    {
+        tower->SetTargetMode(tower == first ? TargetMode::First : TargetMode::ManualPassive);
+        tower->m_TargetPosition = {1.0f, 1.0f};
+        manager.Add(tower);
+    }
+    CInput input;
+    input.TouchMoved(0, 7, CInput::MouseTouchType, 100.0f, 100.0f, 1.0f);
+    IBasePointers pointers;
+    pointers.m_pInput = &input;
+    manager.ProcessInput(pointers);
+    EXPECT_EQ(manager.GetHighlightedTower(), under);
+    const struct
+    {
+        const char* name;
+        const CBaseTower* tower;
+        CVec2 target;
+    } cases[] = {
+        {"the tower under the pointer", under, {1.0f, 1.0f}},
+        {"a local manual passive tower", aiming, {100.0f, 100.0f}},
+        {"a partner's", partners, {1.0f, 1.0f}},
+        {"a tower aiming by itself", first, {1.0f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.tower->m_TargetPosition.x, c.target.x);
+        EXPECT_EQ(c.tower->m_TargetPosition.y, c.target.y);
+    }
 }
 
 // Two equal auras do not add up: per stat the first modifier's change wins, a stat only the
