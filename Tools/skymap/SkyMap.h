@@ -14,7 +14,9 @@
 //  "Mask": {"Lane": {"HalfWidth": 12, "Flags": ["Blocked", "Track"]},
 //           "Water": [shape, ...], "Blocked": [shape, ...], "HudCorners": true},
 //  "Modifiers": [{"type": "pattern", "pattern": [[0, 1], 2], "reversePattern": [...]},
-//                {"type": "random", "pattern": [0, 1]}]}
+//                {"type": "random", "pattern": [0, 1]}],
+//  "Music", "EntryMarkers", "ReverseEntryMarkers", "Effects", "BossSpawn", "StartingTowers":
+//      the rest of the map definition (SkyMapDefinition.h)}
 //
 // Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
 // {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
@@ -25,7 +27,7 @@
 // and thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
 //
 // Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path, <id>.mask and the
-// map definition <id>.map ({"Modifiers": [...]}, empty without modifiers).
+// map definition <id>.map ("Modifiers", an empty list without modifiers, and the definition keys).
 class CSkyMap
 {
 public:

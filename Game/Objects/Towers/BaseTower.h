@@ -116,6 +116,10 @@ public:
 
     CModifierStack& GetModifierStack() { return m_ModifierStack; }
     const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
+    // The rectangular footprint (left, top, width, height): "PlacementW" x "PlacementH" through
+    // the stat modifiers, centred on the tower.
+    void GetPlacementRect(float& x, float& y, float& width, float& height) const;
+    void SetRangeColour(const CRGBA& colour) { m_RangeColour = colour; }
 
     // Counts pops; a child tower credits its parent first, and the first tower without a parent
     // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
@@ -190,6 +194,10 @@ public:
     STowerProperties m_Properties;
     int32_t m_PlayerSlot = 0;
     uint32_t m_MoneySpent = 0;
+    // Starting towers of a map cannot be sold.
+    bool m_CanBeSold = true;
+    // Marked by the crucible event; placements count the marked towers near the crucible area.
+    bool m_IsInCrucible = false;
     // Target-mode flags offered to the player.
     std::vector<uint32_t> m_AvailableTargetModes;
     // Where the player's position modes aim.
