@@ -1,5 +1,6 @@
 #include "Game/Application/GameSystemBuilder.h"
 
+#include "Game/Factories/LabFactory.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Managers/PathManager.h"
@@ -32,6 +33,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.RoundFactory = new CRoundFactory();
     if (!members.SpecialtyFactory)
         members.SpecialtyFactory = new CSpecialtyFactory();
+    if (!members.LabFactory)
+        members.LabFactory = new CLabFactory();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

@@ -1,5 +1,7 @@
 #include "Game/Application/GameSystemPointers.h"
 
+#include "Game/Factories/LabFactory.h"
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TrackList.h"
@@ -46,6 +48,10 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
     m_pTrackList->Load(m_pFileIO, CTrackList::SinglePlayerFile);
     m_pCoopTrackList = new CTrackList();
     m_pCoopTrackList->Load(m_pFileIO, CTrackList::CoopFile);
+    m_pProjectileSkins = new CProjectileSkinDataList();
+    m_pProjectileSkins->ListName = "ProjectileSkins";
+    m_pTowerSkins = new CProjectileSkinDataList();
+    m_pTowerSkins->ListName = "TowerSkins";
 }
 
 // Members of subsystems still to come are null here and join these lists with them.
@@ -63,11 +69,14 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pPuffetFactory);
     DeleteMember(m_pRoundFactory);
     DeleteMember(m_pSpecialtyFactory);
+    DeleteMember(m_pLabFactory);
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
     DeleteMember(m_pTrackList);
     DeleteMember(m_pCoopTrackList);
+    DeleteMember(m_pProjectileSkins);
+    DeleteMember(m_pTowerSkins);
 }
 
 void CGameSystemPointers::DistributeSystemPointers()
@@ -90,6 +99,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pWeaponTaskManager->SetSystemPointers(this);
     if (m_pSpecialtyFactory)
         m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pLabFactory)
+        m_pLabFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
@@ -150,6 +161,8 @@ void CGameSystemPointers::CacheTowerDefinitions()
 
 void CGameSystemPointers::CacheStartUpDefinitions()
 {
+    m_pProjectileSkins->BuildFromFolderData(CProjectileSkinDataList::ProjectileSkinFolder, this);
+    m_pTowerSkins->BuildFromFolderData(CProjectileSkinDataList::TowerSkinFolder, this);
     if (!m_pSpecialtyFactory)
         return;
     try

@@ -10,6 +10,7 @@
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Graphics/Objects/CompoundSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +213,7 @@ void CBaseTower::Process(const GameTime& time)
 {
     if (!m_Active)
         return;
+    ProcessSprite(time);
     if (m_Properties.FiresWeaponsInSequence)
     {
         ProcessFiringSequences(time);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CCompoundSprite;
 class CGameSystemPointers;
 class CPuffet;
 class CPuffetManager;
@@ -184,11 +185,26 @@ public:
     // -1 for a slot that is not the tower's.
     int32_t GetWeaponSlotIndex(const CWeaponSlot* slot) const;
 
-    // A weapon of the slot starts its firing delay, cools down or is ready again. The tower's
-    // fire animation follows them once the tower draws its sprite.
-    void OnWeaponFiring(CWeaponSlot* /*slot*/) {}
+    // The tower's picture, owned (null for none). Its animation's "FirePosition" option is where
+    // shots leave; nested compounds keep looping unless they play with the fire animation.
+    void SetSprite(std::unique_ptr<CCompoundSprite> sprite);
+    CCompoundSprite* GetSprite() const { return m_Sprite.get(); }
+    // Runs the shown sprite's animation; a fire animation that has played out is rewound.
+    void ProcessSprite(const GameTime& time);
+    // Weapons, the sprite (or the modifiers' display in its place) at the tower's place, tinted
+    // with m_Colour, and the weapons on top when the definition asks.
+    void Draw(bool drawChildren) override;
+    // A highlighted tower's sprite is scaled up by m_HighlightScale.
+    void SetHighlighted(bool highlighted);
+    bool IsHighlighted() const { return m_Highlighted; }
+
+    // A weapon of the slot fires, cools down or is ready again: the slot that drives the
+    // animation (any slot with AnimationWeaponSlotIndex -1) plays the fire animation, unless its
+    // weapon is fired by hand.
+    void OnWeaponFiring(CWeaponSlot* slot);
     void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
-    void OnWeaponReady(CWeaponSlot* /*slot*/) {}
+    void OnWeaponReady(CWeaponSlot* slot);
+    bool IsFireAnimationRunning() const { return m_FireAnimationRunning; }
 
     uint64_t m_TowerType = 0;
     STowerProperties m_Properties;
@@ -213,8 +229,18 @@ public:
     // The range circle is drawn (the selected tower).
     bool m_ShowRange = false;
     CRGBA m_RangeColour{0, 0, 0, 64};
+    // Tint of the sprite.
+    CRGBA m_Colour{255, 255, 255, 255};
+    float m_HighlightScale = 1.05f;
 
 private:
+    // The sprite drawn: the modifiers' display when one gives it, else the tower's own.
+    CCompoundSprite* GetShownSprite() const;
+    bool IsAnimationSlot(const CWeaponSlot* slot) const;
+    void StartFireAnimation();
+    void StopFireAnimation();
+    void ResetFireAnimation();
+
     void ProcessFiringSequences(const GameTime& time);
     void ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual);
     // Sets the slot's weapon's enabled flag through the modifier stack; false when disabled.
@@ -243,4 +269,7 @@ private:
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
     std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
+    std::unique_ptr<CCompoundSprite> m_Sprite;
+    bool m_FireAnimationRunning = false;
+    bool m_Highlighted = false;
 };
