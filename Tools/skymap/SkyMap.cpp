@@ -5,6 +5,7 @@
 #include "Game/Objects/Maps/Paths/PathModifiers.h"
 #include "Math/CollisionDetection/CollisionDetection.h"
 #include "Utilities/JsonSpirit.h"
+#include "Graphics/JpegWriter.h"
 #include "Graphics/Management/StageData.h"
 #include "skyart/SkyArt.h"
 #include "common/ToolFiles.h"
@@ -672,12 +673,18 @@ mObject BackgroundRecipe(const std::string& id, const SSource& map)
         band["width"] = 12.0;
         shapes.push_back(band);
     }
+    // Foam under every pool first, so that pools that overlap show no seam between them.
+    for (const SShape& water : map.water)
+    {
+        mObject foam = RecipeShape(water);
+        foam["stroke"] = "water_foam";
+        foam["width"] = 3.0;
+        shapes.push_back(foam);
+    }
     for (const SShape& water : map.water)
     {
         mObject pool = RecipeShape(water);
         pool["fill"] = mObject{{"linear", mArray{"water", "water_deep"}}};
-        pool["stroke"] = "water_foam";
-        pool["width"] = 1.5;
         shapes.push_back(pool);
     }
     for (const char* layer : {"lane_edge", "lane"})
@@ -690,6 +697,21 @@ mObject BackgroundRecipe(const std::string& id, const SSource& map)
     for (const SSegment& segment : LaneSegments(map.graph))
         shapes.push_back(mObject{{"circle", mArray{segment.b.x, segment.b.y, 12.0}}, {"fill", "lane"}});
     return {{"size", Pair(w, h)}, {"shapes", shapes}};
+}
+
+// The track list's picture of the map: the background and its props, scaled to 150 × 100.
+mObject ThumbnailRecipe(const std::string& id, const SSource& map)
+{
+    mArray picture = BackgroundRecipe(id, map)["shapes"].get_array();
+    for (const SShape& shape : map.blocked)
+    {
+        const SPropItem item = PropItem(shape);
+        picture.push_back(mObject{{"group", PropRecipe(shape, item)["shapes"]},
+                                  {"transform", mObject{{"translate", Pair(item.x0 - 2, item.y0 - 2)}}}});
+    }
+    const double scale = std::min(CSkyMap::ThumbnailWidth / map.width, CSkyMap::ThumbnailHeight / map.height);
+    return {{"size", Pair(CSkyMap::ThumbnailWidth, CSkyMap::ThumbnailHeight)},
+            {"shapes", mArray{mObject{{"group", picture}, {"transform", mObject{{"scale", scale}}}}}}};
 }
 
 mObject PropActor(int32_t uid, const std::string& sprite, double x, double y)
@@ -744,6 +766,7 @@ CSkyMap::SMapArt MapArt(const std::string& id, const SSource& map)
                         {"timelines", timelines},
                         {"customvariables", options}};
     art.props = json_spirit::write(stage, json_spirit::remove_trailing_zeros);
+    art.thumbnail = json_spirit::write(ThumbnailRecipe(id, map));
     return art;
 }
 
@@ -784,7 +807,10 @@ bool CSkyMap::BuildArt(const std::string& id, const std::string& sourceText, SMa
 
 namespace
 {
-// The map sheet <id>: JPEG colour with a PNG alpha plane, since the props need their edges.
+constexpr int ThumbnailQuality = 90;
+
+// The map sheet <id>: JPEG colour with a PNG alpha plane, since the props need their edges; and the
+// track thumbnail "track_thumbs/<id>_thumb", a JPEG of its own.
 void WriteMapSheet(const std::string& id, const CSkyMap::SMapArt& art, const CPalette& palette,
                    const fs::path& assetRoot)
 {
@@ -794,6 +820,15 @@ void WriteMapSheet(const std::string& id, const CSkyMap::SMapArt& art, const CPa
     for (const auto& [name, recipe] : art.recipes)
         sheet.recipes.push_back(ParseRecipe(name, recipe, palette));
     WriteSheet(sheet, assetRoot, {LowClass, HighClass});
+    const SRecipe thumbnail = ParseRecipe(id + "_thumb", art.thumbnail, palette);
+    for (const SSizeClass& sizeClass : {LowClass, HighClass})
+    {
+        const SImage image = PaintRecipe(thumbnail, 0, sizeClass.pixelsPerUnit);
+        const fs::path file = assetRoot / "Assets/Textures" / sizeClass.folder / "track_thumbs" / (id + "_thumb.jpg");
+        fs::create_directories(file.parent_path());
+        if (!WriteJPEG(file.string(), image.width, image.height, image.rgba.data(), ThumbnailQuality))
+            throw std::runtime_error("cannot write " + file.string());
+    }
 }
 } // namespace
 

@@ -33,7 +33,8 @@
 // rectangles, trees for circles, bushes for ellipses, rocks for polygons; trees in "TreeLayer",
 // 4 = over the puffets, by default), with the "Props" options as the stage's options. With a
 // palette, the sheet "<id>" (JPNG) holding the background drawn from the source (grass with mown
-// stripes and blotches seeded by the id, water with a sand band and foam, the lane) and the props.
+// stripes and blotches seeded by the id, water with a sand band and foam, the lane) and the props,
+// and the track thumbnail Assets/Textures/<Class>/track_thumbs/<id>_thumb.jpg (150 × 100 units).
 class CSkyMap
 {
 public:
@@ -49,6 +50,7 @@ public:
     {
         std::string props;
         std::vector<std::pair<std::string, std::string>> recipes; // sprite name, recipe JSON
+        std::string thumbnail;                                    // recipe JSON of the track thumbnail
     };
 
     // One map's files from its source text; false with a message naming what is wrong.
@@ -60,5 +62,8 @@ public:
                          std::vector<std::string>& errors, const std::filesystem::path& palette = {});
 
     static constexpr const char* SourceName = "map.src.json";
+    // The track thumbnail's size in layout units.
+    static constexpr double ThumbnailWidth = 150.0;
+    static constexpr double ThumbnailHeight = 100.0;
     static constexpr const char* LevelFolder = "Assets/JSON/LevelDefinitions/";
 };
