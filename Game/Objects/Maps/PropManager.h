@@ -50,6 +50,8 @@ public:
     CPropManager& operator=(const CPropManager&) = delete;
 
     void SetGameSystemPointers(CGameSystemPointers* pointers) { m_pGameSystemPointers = pointers; }
+    // The map's effect flags (eMapEffect), told by the map once it has read them.
+    void SetMapEffects(uint32_t effects) { m_MapEffects = effects; }
 
     // The map's props at the design centre shifted by offset, with their options and round
     // events; false (and no props) when there are none.
@@ -65,7 +67,7 @@ public:
     // The first top-level nested compound built from the definition of that name.
     CCompoundSprite* FindProp(const std::string& name) const;
     void SetPropFrame(const std::string& name, float time);
-    void SetPropFrameForTowerType(const std::string& name, uint32_t towerType);
+    void SetPropFrameForTowerType(const std::string& name, uint64_t towerType);
     void ShowProp(const std::string& name);
     void HideProp(const std::string& name);
     // Time 0 and looping, for the actor and every compound nested under it.
@@ -87,7 +89,6 @@ private:
     void ExtractScissorAnimation();
     void PushAnimatedScissor();
     void PlayStep(const tRoundAnimationTimeVec& steps, int32_t round);
-    bool AnimatesOnlyBetweenRounds() const;
     void Unsubscribe();
 
     CGameSystemPointers* m_pGameSystemPointers = nullptr;
@@ -97,7 +98,8 @@ private:
     tRoundAnimationTimeVec m_StartRoundSteps;
     std::vector<SScissorKey> m_ScissorKeys;
     bool m_BetweenRounds = false;
+    uint32_t m_MapEffects = 0;
 };
 
 // The frame of a tower type's icon on the plinth sheets; NoIconFrame for types without one.
-float GetTowerIconFrame(uint32_t towerType);
+float GetTowerIconFrame(uint64_t towerType);

@@ -226,6 +226,8 @@ public:
     CModifierStack m_ModifierStack;
     // Made by a weapon task: its hand-fired weapons are not announced, and it is no upgrade target.
     bool m_CreatedByTask = false;
+    // Stands on a plinth of the crucible event, whose icon shows it.
+    bool m_OnCruciblePlinth = false;
     // The range circle is drawn (the selected tower).
     bool m_ShowRange = false;
     CRGBA m_RangeColour{0, 0, 0, 64};
