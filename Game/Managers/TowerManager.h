@@ -3,6 +3,7 @@
 #include "Game/Managers/ObjectManager.h"
 #include "Game/Objects/TargetingFilter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,7 +97,8 @@ public:
     void RefreshAuraLevel(CBaseTower& tower);
     // Per stat, the first modifier's change when it changes it, else the second's: two equal
     // auras do not add up.
-    static CTowerStatModifier MergeAuraModifiers(const CTowerStatModifier& first, const CTowerStatModifier& second);
+    static CTowerStatModifier MergeAuraModifiers(const CTowerStatModifier& first,
+                                                 const CTowerStatModifier& second);
 
     const std::vector<CBaseTower*>& GetLiveTowers() const { return Objects; }
     const std::vector<CBaseTower*>& GetPendingTowers() const { return m_Pending; }
@@ -106,9 +108,11 @@ public:
     CBaseTower* GetHighlightedTower() const { return m_pHighlighted; }
 
 private:
+    bool ApplyUpgrade(CBaseTower& tower, const struct STowerInfo& info, uint32_t path, size_t level) const;
     bool ProcessTimedTowers();
     void ProcessLiveTowers(const GameTime& time);
-    void DeleteReleasedTowers();
+    // True when a tower was deleted.
+    bool DeleteReleasedTowers();
     bool AddDeferredTowers();
     void DropDyingTimedTower(const STimedTower& entry);
     void SendTowerEvent(class CBaseTowerEvent* event) const;
