@@ -212,8 +212,9 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     std::string error;
     ASSERT_TRUE(CSkyMap::BuildArt(
         "meadow",
-        Source(R"({"HudCorners":false,"Blocked":[{"Rect":[1,1,5,3]},{"Circle":[15,8,2]},{"Ellipse":[9,1,2,1]}]})")
-                .insert(1, R"("Props":{"Length":30,"ScissorArea":[0,-100,100],"TreeLayer":8},)"),
+        Source(
+            R"({"HudCorners":false,"Blocked":[{"Rect":[1,1,5,3]},{"Circle":[15,8,2]},{"Ellipse":[9,1,2,1]}]})")
+            .insert(1, R"("Props":{"Length":30,"ScissorArea":[0,-100,100],"TreeLayer":8},)"),
         art, error))
         << error;
     json_spirit::mValue stage;
@@ -226,7 +227,8 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     {
         const char* sprite;
         double x, y;
-    } expected[] = {{"meadow_bg", 0, 0}, {"meadow_hedge_1", -7, -3}, {"meadow_tree_2", 5, 3}, {"meadow_bush_3", -1, -4}};
+    } expected[] = {
+        {"meadow_bg", 0, 0}, {"meadow_hedge_1", -7, -3}, {"meadow_tree_2", 5, 3}, {"meadow_bush_3", -1, -4}};
     for (size_t i = 0; i < actors.size(); ++i)
     {
         SCOPED_TRACE(i);
@@ -240,7 +242,8 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     // The background on the ground, the tree in its layer; the options as written.
     const json_spirit::mArray& options = root.at("customvariables").get_array();
     ASSERT_EQ(options.size(), 2u);
-    EXPECT_EQ(json_spirit::write(options[0]), R"({"Value":[0,1,1,1,2,8,3,1],"ValueType":5,"VariableName":"Layers"})");
+    EXPECT_EQ(json_spirit::write(options[0]),
+              R"({"Value":[0,1,1,1,2,8,3,1],"ValueType":5,"VariableName":"Layers"})");
     EXPECT_EQ(options[1].get_obj().at("VariableName").get_str(), "ScissorArea");
 
     const struct
@@ -254,8 +257,8 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     for (const auto& b : bad)
     {
         SCOPED_TRACE(b.props);
-        EXPECT_FALSE(CSkyMap::BuildArt("meadow", Source("{}").insert(1, std::string(R"("Props":)") + b.props + ","),
-                                       art, error));
+        EXPECT_FALSE(CSkyMap::BuildArt(
+            "meadow", Source("{}").insert(1, std::string(R"("Props":)") + b.props + ","), art, error));
         EXPECT_EQ(error, b.error);
     }
 }
