@@ -11,6 +11,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Profile/GameProfile.h"
@@ -59,10 +60,9 @@ struct SFootprintRect
 
 SFootprintRect PlacementRectOf(const CBaseTower& tower)
 {
-    const CModifierStack& stack = tower.GetModifierStack();
-    const float width = stack.ModifyPlacementWidth(tower.m_Properties.PlacementW);
-    const float height = stack.ModifyPlacementHeight(tower.m_Properties.PlacementH);
-    return {tower.GetX() - width * 0.5f, tower.GetY() - height * 0.5f, width, height};
+    SFootprintRect rect{};
+    tower.GetPlacementRect(rect.Left, rect.Top, rect.Width, rect.Height);
+    return rect;
 }
 
 bool CircleOverlapsRect(float cx, float cy, float radius, const SFootprintRect& rect)
@@ -546,8 +546,8 @@ void CTowerManager::PlayPlaceSound() const
     C_GameSFXManager::GetInstance()->Play(m_PlaceSound);
 }
 
-// A hovering pointer highlights the tower under it; the touch aims every local tower in the
-// manual passive mode whose footprint it is not on.
+// A hovering pointer highlights the tower under it; a touch inside the play area aims every
+// local tower in the manual passive mode whose footprint it is not on.
 void CTowerManager::ProcessInput(const IBasePointers& pointers)
 {
     const CInput* input = pointers.m_pInput;
@@ -565,6 +565,9 @@ void CTowerManager::ProcessInput(const IBasePointers& pointers)
         if (m_pHighlighted)
             m_pHighlighted->SetHighlighted(true);
     }
+    const CMap* map = SystemPointers ? SystemPointers->m_pMap : nullptr;
+    if (map && map->IsOutsidePlayArea(CVec2(point.x, point.y), 1.0f))
+        return;
     const int32_t local = LocalPlayer();
     for (CBaseTower* tower : Objects)
     {

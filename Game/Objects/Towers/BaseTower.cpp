@@ -171,6 +171,14 @@ CPuffet* CBaseTower::FindTargetInArc(CPuffetManager& puffets, const CVec2& centr
     return best && bestDeviation < limit ? best : nullptr;
 }
 
+void CBaseTower::GetPlacementRect(float& x, float& y, float& width, float& height) const
+{
+    width = m_ModifierStack.ModifyPlacementWidth(m_Properties.PlacementW);
+    height = m_ModifierStack.ModifyPlacementHeight(m_Properties.PlacementH);
+    x = GetX() - width * 0.5f;
+    y = GetY() - height * 0.5f;
+}
+
 void CBaseTower::SetFirePosition(const CVec2& offset)
 {
     m_FireOffset = offset;

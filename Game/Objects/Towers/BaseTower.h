@@ -118,6 +118,10 @@ public:
 
     CModifierStack& GetModifierStack() { return m_ModifierStack; }
     const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
+    // The rectangular footprint (left, top, width, height): "PlacementW" x "PlacementH" through
+    // the stat modifiers, centred on the tower.
+    void GetPlacementRect(float& x, float& y, float& width, float& height) const;
+    void SetRangeColour(const CRGBA& colour) { m_RangeColour = colour; }
 
     // Counts pops; a child tower credits its parent first, and the first tower without a parent
     // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
@@ -231,6 +235,10 @@ public:
     STowerProperties m_Properties;
     int32_t m_PlayerSlot = 0;
     uint32_t m_MoneySpent = 0;
+    // Starting towers of a map cannot be sold.
+    bool m_CanBeSold = true;
+    // Marked by the crucible event; placements count the marked towers near the crucible area.
+    bool m_IsInCrucible = false;
     // Target-mode flags offered to the player.
     std::vector<uint32_t> m_AvailableTargetModes;
     // Where the player's position modes aim.
@@ -243,14 +251,16 @@ public:
     CModifierStack m_ModifierStack;
     // Made by a weapon task: its hand-fired weapons are not announced, and it is no upgrade target.
     bool m_CreatedByTask = false;
+    // Stands on a plinth of the crucible event, whose icon shows it.
+    bool m_OnCruciblePlinth = false;
     // The range circle is drawn (the selected tower).
     bool m_ShowRange = false;
     CRGBA m_RangeColour{0, 0, 0, 64};
-    // Asks the tower manager to rebuild the aura level of the modifier stack.
-    bool m_ModifiersDirty = false;
     // Tint of the sprite.
     CRGBA m_Colour{255, 255, 255, 255};
     float m_HighlightScale = 1.05f;
+    // Asks the tower manager to rebuild the aura level of the modifier stack.
+    bool m_ModifiersDirty = false;
 
 private:
     // The sprite drawn: the modifiers' display when one gives it, else the tower's own.
@@ -300,10 +310,10 @@ private:
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
     std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
-    CBaseTower* m_pSpotter = nullptr;
-    // Reused by every spotting search, so searches after the first allocate nothing.
-    std::vector<SSpotterCandidate> m_SpotterScratch;
     std::unique_ptr<CCompoundSprite> m_Sprite;
     bool m_FireAnimationRunning = false;
     bool m_Highlighted = false;
+    CBaseTower* m_pSpotter = nullptr;
+    // Reused by every spotting search, so searches after the first allocate nothing.
+    std::vector<SSpotterCandidate> m_SpotterScratch;
 };
