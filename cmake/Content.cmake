@@ -41,11 +41,12 @@ sky_content_step(sounds
   DEPENDS skysound ${sound_recipes}
   COMMENT "Synthesising sounds and music")
 
-# Maps: skymap makes each map's level files from Content/Maps/<id>/map.src.json.
+# Maps: skymap makes each map's level files and its sheet from Content/Maps/<id>/map.src.json.
 file(GLOB map_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Maps/*/map.src.json)
 sky_content_step(maps
   COMMAND skymap ${PROJECT_SOURCE_DIR}/Content/Maps ${SKYRALLY_ASSET_ROOT}
-  DEPENDS skymap ${map_sources}
+          --palette ${PROJECT_SOURCE_DIR}/Content/Art/palette.json
+  DEPENDS skymap ${map_sources} ${PROJECT_SOURCE_DIR}/Content/Art/palette.json
   COMMENT "Making the maps")
 
 # Rounds: skyrounds makes each round file from Content/Rounds/<name>.txt, checking the strengths

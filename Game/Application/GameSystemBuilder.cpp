@@ -6,9 +6,11 @@
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
@@ -21,6 +23,10 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PathManager = new CPathManager();
     if (!members.WeaponTaskManager)
         members.WeaponTaskManager = new CWeaponTaskManager();
+    if (!members.TowerManager)
+        members.TowerManager = new CTowerManager();
+    if (!members.ManualWeaponManager)
+        members.ManualWeaponManager = new CManualWeaponManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.TowerFactory)

@@ -8,9 +8,11 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -59,6 +61,9 @@ CGameSystemPointers::~CGameSystemPointers()
 {
     // Tasks hold counted towers and read puffets: they go first.
     DeleteMember(m_pWeaponTaskManager);
+    // Towers hold their weapons, whose removal the manual weapon register hears of.
+    DeleteMember(m_pTowerManager);
+    DeleteMember(m_pManualWeaponManager);
     DeleteMember(m_pPuffetManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
@@ -97,6 +102,10 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pRoundFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->SetSystemPointers(this);
+    if (m_pTowerManager)
+        m_pTowerManager->SetSystemPointers(this);
+    if (m_pManualWeaponManager)
+        m_pManualWeaponManager->SetSystemPointers(this);
     if (m_pSpecialtyFactory)
         m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pLabFactory)
@@ -113,6 +122,8 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
         m_pPuffetManager->Process(time);
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->Process(time);
+    if (m_pTowerManager)
+        m_pTowerManager->Process(time);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
     // Last, so that no live task keeps a puffet that left play during this step.
@@ -126,10 +137,14 @@ void CGameSystemPointers::ResetGameObjects()
         m_pWeaponTaskManager->Clear();
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
+    if (m_pTowerManager)
+        m_pTowerManager->Clear();
     if (m_pPathManager)
         m_pPathManager->Reset();
     if (m_pRoundManager)
         m_pRoundManager->Reset();
+    if (m_pManualWeaponManager)
+        m_pManualWeaponManager->Clear();
     m_pMap = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "Math/RGBA.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,3 +37,11 @@ struct FrameReader : IFrameObserver
     uint32_t width = 0, height = 0;
     int frames = 0;
 };
+
+// Each colour channel of a pixel read back within the tolerance of the expected one.
+inline void ExpectPixelNear(const CRGBA& actual, const CRGBA& expected, int tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}

@@ -319,6 +319,19 @@ SSheet ReadSheet(const fs::path& folder, const CPalette& palette, const tPartLib
     return sheet;
 }
 
+void WriteSheet(const SSheet& sheet, const fs::path& assetRoot, const std::vector<SSizeClass>& sizeClasses)
+{
+    const fs::path textures = assetRoot / "Assets" / "Textures";
+    for (const SSizeClass& sizeClass : sizeClasses)
+    {
+        fs::create_directories(textures / sizeClass.folder);
+        const SPackedPage page = PackSheet(sheet, sizeClass);
+        WritePage(textures / sizeClass.folder / (sheet.name + "." + sheet.options.type), page.image,
+                  sheet.options.type);
+        WriteText(textures / sizeClass.folder / (sheet.name + ".xml"), SheetXml(sheet, page));
+    }
+}
+
 size_t BuildArt(const fs::path& artFolder, const fs::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses)
 {
@@ -345,18 +358,9 @@ size_t BuildArt(const fs::path& artFolder, const fs::path& assetRoot,
             throw std::runtime_error("sheet '" + name + "' must be listed once in " + listFile.string());
     }
 
+    for (const SSheet& sheet : sheets)
+        WriteSheet(sheet, assetRoot, sizeClasses);
     const fs::path textures = assetRoot / "Assets" / "Textures";
-    for (const SSizeClass& sizeClass : sizeClasses)
-    {
-        fs::create_directories(textures / sizeClass.folder);
-        for (const SSheet& sheet : sheets)
-        {
-            const SPackedPage page = PackSheet(sheet, sizeClass);
-            WritePage(textures / sizeClass.folder / (sheet.name + "." + sheet.options.type), page.image,
-                      sheet.options.type);
-            WriteText(textures / sizeClass.folder / (sheet.name + ".xml"), SheetXml(sheet, page));
-        }
-    }
     WriteText(textures / "SpriteInfo.xml", SheetListXml(boot, sheets));
     WriteText(textures / "FullSpriteInfo.xml", SheetListXml(full, sheets));
     return sheets.size();

@@ -66,6 +66,9 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page);
 tPartLibrary ReadParts(const std::filesystem::path& folder);
 // Reads one sheet folder; throws with the recipe and problem on bad input.
 SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette, const tPartLibrary& parts = {});
+// Draws, packs and writes one sheet (image and XML) in every size class.
+void WriteSheet(const SSheet& sheet, const std::filesystem::path& assetRoot,
+                const std::vector<SSizeClass>& sizeClasses);
 // The whole build; returns the number of sheets written per class. Throws on bad input.
 size_t BuildArt(const std::filesystem::path& artFolder, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);

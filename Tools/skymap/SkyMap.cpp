@@ -1,10 +1,15 @@
 #include "SkyMap.h"
 
+#include "SkyMapDefinition.h"
+
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Game/Objects/Maps/Paths/PathModifiers.h"
 #include "Math/CollisionDetection/CollisionDetection.h"
 #include "Utilities/JsonSpirit.h"
+#include "Graphics/JpegWriter.h"
+#include "Graphics/Management/StageData.h"
+#include "skyart/SkyArt.h"
 #include "common/ToolFiles.h"
 
 #include <algorithm>
@@ -12,6 +17,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -232,6 +238,8 @@ struct SSource
     std::vector<SShape> blocked;
     bool hudCorners = true;
     mArray modifiers;
+    mObject definition; // the ".map" keys besides "Modifiers"
+    mObject props;
 };
 
 void ParseSize(const mObject& source, SSource& map)
@@ -406,18 +414,50 @@ void ParseModifiers(const mObject& source, SSource& map)
     }
 }
 
+// The props' own options, checked here so that the game never meets a half pair or triple.
+void ParseProps(const mObject& source, SSource& map)
+{
+    const mValue* value = Find(source, "Props");
+    if (!value)
+        return;
+    const mObject& props = AsObject(*value, "Props");
+    CheckKeys(props, {"Length", "AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea", "TreeLayer"},
+              "Props");
+    const std::pair<const char*, size_t> lists[] = {
+        {"AnimationRoundSteps", 2}, {"AnimationStartRoundSteps", 2}, {"ScissorArea", 3}};
+    for (const auto& [key, group] : lists)
+        if (const mValue* list = Find(props, key))
+        {
+            const std::string where = std::string("Props.") + key;
+            const mArray& numbers = AsArray(*list, where);
+            if (numbers.empty() || numbers.size() % group != 0)
+                throw SSourceError(where, "needs groups of " + std::to_string(group) + " numbers");
+            for (size_t i = 0; i < numbers.size(); ++i)
+                AsNumber(numbers[i], where + "[" + std::to_string(i) + "]");
+        }
+    if (const mValue* length = Find(props, "Length"); length && AsNumber(*length, "Props.Length") <= 0)
+        throw SSourceError("Props.Length", "must be above 0");
+    if (const mValue* layer = Find(props, "TreeLayer"); layer && AsInteger(*layer, "Props.TreeLayer") <= 0)
+        throw SSourceError("Props.TreeLayer", "is a layer flag above 0");
+    map.props = props;
+}
+
 SSource Parse(const std::string& text)
 {
     mValue value;
     if (!json_spirit::read(text, value))
         throw SSourceError("map", "not valid JSON");
     const mObject& source = AsObject(value, "map");
-    CheckKeys(source, {"Size", "Path", "Mask", "Modifiers"}, "map");
+    CheckKeys(source, {"Size", "Path", "Mask", "Modifiers", "Props", "Music", "EntryMarkers", "ReverseEntryMarkers",
+                       "Effects", "BossSpawn", "StartingTowers"},
+              "map");
     SSource map;
     ParseSize(source, map);
     ParsePath(source, map);
     ParseMask(source, map);
     ParseModifiers(source, map);
+    map.definition = SkyMapDefinition::Build(source, map.width, map.height, map.graph);
+    ParseProps(source, map);
     return map;
 }
 
@@ -522,6 +562,220 @@ void CheckRoundTrip(const SSource& map, const CSkyMap::SLevelFiles& files)
             throw SSourceError("Modifiers", "the game makes no modifier of " + json_spirit::write(modifier));
 }
 
+// The look of the map: one prop per blocked shape, in the box the shape covers.
+struct SPropItem
+{
+    const char* kind;
+    double x0, y0, x1, y1;
+};
+
+SPropItem PropItem(const SShape& shape)
+{
+    const std::vector<double>& v = shape.values;
+    switch (shape.kind)
+    {
+    case SShape::RECT:
+        return {"hedge", v[0], v[1], v[2], v[3]};
+    case SShape::CIRCLE:
+        return {"tree", v[0] - v[2], v[1] - v[2], v[0] + v[2], v[1] + v[2]};
+    case SShape::ELLIPSE:
+        return {"bush", v[0] - v[2], v[1] - v[3], v[0] + v[2], v[1] + v[3]};
+    case SShape::POLYGON:
+        break;
+    }
+    SPropItem rock{"rock", MaxMagnitude, MaxMagnitude, -MaxMagnitude, -MaxMagnitude};
+    for (const CVec2& point : shape.points)
+    {
+        rock.x0 = std::min<double>(rock.x0, point.x);
+        rock.y0 = std::min<double>(rock.y0, point.y);
+        rock.x1 = std::max<double>(rock.x1, point.x);
+        rock.y1 = std::max<double>(rock.y1, point.y);
+    }
+    return rock;
+}
+
+mArray Pair(double a, double b)
+{
+    return {a, b};
+}
+
+// A prop's drawing, in a frame of the shape's box and a 2-unit margin for the outline and shadow.
+mObject PropRecipe(const SShape& shape, const SPropItem& item)
+{
+    const double w = item.x1 - item.x0, h = item.y1 - item.y0, m = 2.0;
+    const mObject outline{{"stroke", "ink"}, {"width", 1.0}};
+    auto painted = [&](mObject geometry, const char* base)
+    {
+        geometry["fill"] = mObject{{"linear", mArray{std::string(base) + "+12%", std::string(base) + "-12%"}}};
+        geometry.insert(outline.begin(), outline.end());
+        return geometry;
+    };
+    mArray shapes{mObject{{"ellipse", mArray{m + w / 2 + 1.5, m + h / 2 + 2.5, w / 2, h / 2}}, {"fill", "ink@0.22"}}};
+    if (std::string(item.kind) == "hedge")
+        shapes.push_back(painted({{"rrect", mArray{m, m, w, h, std::min(w, h) * 0.45}}}, "leaf"));
+    else if (std::string(item.kind) == "rock")
+    {
+        mArray points;
+        for (const CVec2& point : shape.points)
+            points.push_back(Pair(point.x - item.x0 + m, point.y - item.y0 + m));
+        shapes.push_back(painted({{"polygon", points}}, "rock"));
+    }
+    else
+    {
+        shapes.push_back(painted({{"ellipse", mArray{m + w / 2, m + h / 2, w / 2, h / 2}}}, "leaf"));
+        shapes.push_back(mObject{{"ellipse", mArray{m + w * 0.36, m + h * 0.34, w * 0.15, h * 0.12}},
+                                 {"fill", "grass_light@0.35"}});
+    }
+    return {{"size", Pair(w + 2 * m + 2, h + 2 * m + 3)}, {"shapes", shapes}};
+}
+
+// A map shape as a recipe shape, in map units.
+mObject RecipeShape(const SShape& shape)
+{
+    const std::vector<double>& v = shape.values;
+    switch (shape.kind)
+    {
+    case SShape::RECT:
+        return {{"rrect", mArray{v[0], v[1], v[2] - v[0], v[3] - v[1], 0.0}}};
+    case SShape::CIRCLE:
+        return {{"circle", mArray{v[0], v[1], v[2]}}};
+    case SShape::ELLIPSE:
+        return {{"ellipse", mArray{v[0], v[1], v[2], v[3]}}};
+    case SShape::POLYGON:
+        break;
+    }
+    mArray points;
+    for (const CVec2& point : shape.points)
+        points.push_back(Pair(point.x, point.y));
+    return {{"polygon", points}};
+}
+
+// The ground: grass with mown stripes and soft blotches (placed by a generator seeded with the
+// id, so each map keeps its own), water with a sand band and a foam line, then the lane.
+mObject BackgroundRecipe(const std::string& id, const SSource& map)
+{
+    const double w = map.width, h = map.height;
+    mArray shapes{mObject{{"rrect", mArray{0.0, 0.0, w, h, 0.0}}, {"fill", "grass"}}};
+    for (double x = 0; x < w; x += 48)
+        shapes.push_back(mObject{{"rrect", mArray{x, 0.0, 24.0, h, 0.0}}, {"fill", "grass_light@0.3"}});
+    uint32_t seed = 2166136261u;
+    for (char c : id)
+        seed = (seed ^ static_cast<uint8_t>(c)) * 16777619u;
+    auto next = [&seed](double range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return range * static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 14; ++i)
+    {
+        const double x = next(w), y = next(h), rx = 12 + next(26), ry = 8 + next(16);
+        shapes.push_back(mObject{{"ellipse", mArray{x, y, rx, ry}}, {"fill", "grass_dark@0.25"}});
+    }
+    for (const SShape& water : map.water)
+    {
+        mObject band = RecipeShape(water);
+        band["fill"] = "sand";
+        band["stroke"] = "sand";
+        band["width"] = 12.0;
+        shapes.push_back(band);
+    }
+    // Foam under every pool first, so that pools that overlap show no seam between them.
+    for (const SShape& water : map.water)
+    {
+        mObject foam = RecipeShape(water);
+        foam["stroke"] = "water_foam";
+        foam["width"] = 3.0;
+        shapes.push_back(foam);
+    }
+    for (const SShape& water : map.water)
+    {
+        mObject pool = RecipeShape(water);
+        pool["fill"] = mObject{{"linear", mArray{"water", "water_deep"}}};
+        shapes.push_back(pool);
+    }
+    for (const char* layer : {"lane_edge", "lane"})
+        for (const SSegment& segment : LaneSegments(map.graph))
+            shapes.push_back(mObject{{"path", mArray{mArray{"M", segment.a.x, segment.a.y},
+                                                     mArray{"L", segment.b.x, segment.b.y}}},
+                                     {"stroke", layer},
+                                     {"width", std::string(layer) == "lane" ? 24.0 : 27.0}});
+    // Round joins: a disc of lane at every point where segments meet.
+    for (const SSegment& segment : LaneSegments(map.graph))
+        shapes.push_back(mObject{{"circle", mArray{segment.b.x, segment.b.y, 12.0}}, {"fill", "lane"}});
+    return {{"size", Pair(w, h)}, {"shapes", shapes}};
+}
+
+// The track list's picture of the map: the background and its props, scaled to 150 × 100.
+mObject ThumbnailRecipe(const std::string& id, const SSource& map)
+{
+    mArray picture = BackgroundRecipe(id, map)["shapes"].get_array();
+    for (const SShape& shape : map.blocked)
+    {
+        const SPropItem item = PropItem(shape);
+        picture.push_back(mObject{{"group", PropRecipe(shape, item)["shapes"]},
+                                  {"transform", mObject{{"translate", Pair(item.x0 - 2, item.y0 - 2)}}}});
+    }
+    const double scale = std::min(CSkyMap::ThumbnailWidth / map.width, CSkyMap::ThumbnailHeight / map.height);
+    return {{"size", Pair(CSkyMap::ThumbnailWidth, CSkyMap::ThumbnailHeight)},
+            {"shapes", mArray{mObject{{"group", picture}, {"transform", mObject{{"scale", scale}}}}}}};
+}
+
+mObject PropActor(int32_t uid, const std::string& sprite, double x, double y)
+{
+    return {{"type", 1},           {"uid", uid},           {"sprite", sprite}, {"Position", Pair(x, y)},
+            {"Scale", Pair(1, 1)}, {"Alignment", Pair(0, 0)}, {"Alpha", 1}};
+}
+
+mObject StageOption(const std::string& name, int32_t type, const mArray& values)
+{
+    return {{"VariableName", name}, {"ValueType", type}, {"Value", values}};
+}
+
+// The stage file of the props: actor uid 0 the background at the centre, then the props.
+CSkyMap::SMapArt MapArt(const std::string& id, const SSource& map)
+{
+    CSkyMap::SMapArt art;
+    const std::string background = id + "_bg";
+    art.recipes.emplace_back(background, json_spirit::write(BackgroundRecipe(id, map)));
+    mArray sprites{mObject{{"SpriteInfo", background}, {"Texture", id}}};
+    mArray actors{PropActor(0, background, 0, 0)};
+    mArray layers{0, 1};
+    const auto treeLayer = map.props.find("TreeLayer");
+    for (size_t i = 0; i < map.blocked.size(); ++i)
+    {
+        const SPropItem item = PropItem(map.blocked[i]);
+        const std::string name = id + "_" + item.kind + "_" + std::to_string(i + 1);
+        const int32_t uid = static_cast<int32_t>(i + 1);
+        art.recipes.emplace_back(name, json_spirit::write(PropRecipe(map.blocked[i], item)));
+        sprites.push_back(mObject{{"SpriteInfo", name}, {"Texture", id}});
+        actors.push_back(PropActor(uid, name, (item.x0 + item.x1) / 2 - map.width / 2.0,
+                                   (item.y0 + item.y1) / 2 - map.height / 2.0));
+        const bool tree = std::string(item.kind) == "tree";
+        layers.push_back(uid);
+        layers.push_back(!tree ? 1 : treeLayer == map.props.end() ? 4 : treeLayer->second.get_int());
+    }
+    mArray timelines;
+    for (const mValue& actor : actors)
+        timelines.push_back(mObject{
+            {"spriteuid", actor.get_obj().at("uid")},
+            {"stage", mArray{mObject{{"Time", 0}, {"Position", actor.get_obj().at("Position")},
+                                     {"Scale", Pair(1, 1)}, {"Alignment", Pair(0, 0)}}}}});
+    mArray options{StageOption("Layers", STAGE_OPTION_UNSIGNED_LIST, layers)};
+    for (const char* key : {"AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea"})
+        if (const mValue* values = Find(map.props, key))
+            options.push_back(StageOption(key, STAGE_OPTION_FLOAT_LIST, values->get_array()));
+    const mValue* length = Find(map.props, "Length");
+    const mObject stage{{"stageOptions", mObject{{"Version", 1},
+                                                 {"StageLength", length ? *length : mValue(1)},
+                                                 {"SpriteInfo", sprites}}},
+                        {"actors", actors},
+                        {"timelines", timelines},
+                        {"customvariables", options}};
+    art.props = json_spirit::write(stage, json_spirit::remove_trailing_zeros);
+    art.thumbnail = json_spirit::write(ThumbnailRecipe(id, map));
+    return art;
+}
+
 } // namespace
 
 bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::string& error)
@@ -531,8 +785,9 @@ bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::stri
         const SSource map = Parse(sourceText);
         files.path = json_spirit::write(map.pathFile, json_spirit::remove_trailing_zeros);
         files.mask = CMapMaskHelper::Encode(map.width, map.height, Rasterise(map));
-        files.map =
-            json_spirit::write(mObject{{"Modifiers", map.modifiers}}, json_spirit::remove_trailing_zeros);
+        mObject definition = map.definition;
+        definition["Modifiers"] = map.modifiers;
+        files.map = json_spirit::write(definition, json_spirit::remove_trailing_zeros);
         CheckRoundTrip(map, files);
         return true;
     }
@@ -543,9 +798,66 @@ bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::stri
     }
 }
 
-bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot,
-                       std::vector<std::string>& errors)
+bool CSkyMap::BuildArt(const std::string& id, const std::string& sourceText, SMapArt& art, std::string& error)
 {
+    try
+    {
+        art = MapArt(id, Parse(sourceText));
+        return true;
+    }
+    catch (const std::exception& problem)
+    {
+        error = problem.what();
+        return false;
+    }
+}
+
+namespace
+{
+constexpr int ThumbnailQuality = 90;
+
+// The map sheet <id>: JPEG colour with a PNG alpha plane, since the props need their edges; and the
+// track thumbnail "track_thumbs/<id>_thumb", a JPEG of its own.
+void WriteMapSheet(const std::string& id, const CSkyMap::SMapArt& art, const CPalette& palette,
+                   const fs::path& assetRoot)
+{
+    SSheet sheet;
+    sheet.name = id;
+    sheet.options.type = "jpng";
+    for (const auto& [name, recipe] : art.recipes)
+        sheet.recipes.push_back(ParseRecipe(name, recipe, palette));
+    WriteSheet(sheet, assetRoot, {LowClass, HighClass});
+    const SRecipe thumbnail = ParseRecipe(id + "_thumb", art.thumbnail, palette);
+    for (const SSizeClass& sizeClass : {LowClass, HighClass})
+    {
+        const SImage image = PaintRecipe(thumbnail, 0, sizeClass.pixelsPerUnit);
+        const fs::path file = assetRoot / "Assets/Textures" / sizeClass.folder / "track_thumbs" / (id + "_thumb.jpg");
+        fs::create_directories(file.parent_path());
+        if (!WriteJPEG(file.string(), image.width, image.height, image.rgba.data(), ThumbnailQuality))
+            throw std::runtime_error("cannot write " + file.string());
+    }
+}
+} // namespace
+
+bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, std::vector<std::string>& errors,
+                       const fs::path& palettePath)
+{
+    std::optional<CPalette> palette;
+    if (!palettePath.empty())
+    {
+        std::ifstream in(palettePath, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        try
+        {
+            palette = CPalette::Parse(text.str());
+        }
+        catch (const std::exception& problem)
+        {
+            errors.push_back(palettePath.string() + ": " + problem.what());
+            return false;
+        }
+    }
     std::error_code error;
     std::vector<fs::path> sources;
     for (const fs::directory_entry& entry : fs::directory_iterator(mapsFolder, error))
@@ -567,8 +879,26 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot,
             errors.push_back(id + ": " + problem);
             continue;
         }
+        SMapArt art;
+        if (!BuildArt(id, text.str(), art, problem))
+        {
+            errors.push_back(id + ": " + problem);
+            continue;
+        }
+        if (palette)
+        {
+            try
+            {
+                WriteMapSheet(id, art, *palette, assetRoot);
+            }
+            catch (const std::exception& failure)
+            {
+                errors.push_back(id + ": " + failure.what());
+            }
+        }
         const fs::path level = assetRoot / LevelFolder / id;
-        if (!ToolFiles::WriteIfChanged(level / (id + ".path"), files.path) ||
+        if (!ToolFiles::WriteIfChanged(level / (id + ".props"), art.props) ||
+            !ToolFiles::WriteIfChanged(level / (id + ".path"), files.path) ||
             !ToolFiles::WriteIfChanged(level / (id + ".mask"),
                                        std::string(files.mask.begin(), files.mask.end())) ||
             !ToolFiles::WriteIfChanged(level / (id + ".map"), files.map))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // skymap makes a map's level files from its source, Maps/<id>/map.src.json:
@@ -14,7 +15,11 @@
 //  "Mask": {"Lane": {"HalfWidth": 12, "Flags": ["Blocked", "Track"]},
 //           "Water": [shape, ...], "Blocked": [shape, ...], "HudCorners": true},
 //  "Modifiers": [{"type": "pattern", "pattern": [[0, 1], 2], "reversePattern": [...]},
-//                {"type": "random", "pattern": [0, 1]}]}
+//                {"type": "random", "pattern": [0, 1]}],
+//  "Props": {"Length": 30, "AnimationRoundSteps": [0, 10, ...], "AnimationStartRoundSteps": [...],
+//            "ScissorArea": [time, x, width, ...], "TreeLayer": 4},
+//  "Music", "EntryMarkers", "ReverseEntryMarkers", "Effects", "BossSpawn", "StartingTowers":
+//      the rest of the map definition (SkyMapDefinition.h)}
 //
 // Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
 // {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
@@ -24,8 +29,15 @@
 // them must name one of the map's start nodes. Everything else about a map (its definition, props, background
 // and thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
 //
-// Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path, <id>.mask and the
-// map definition <id>.map ({"Modifiers": [...]}, empty without modifiers).
+// Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path, <id>.mask, the
+// map definition <id>.map ("Modifiers", an empty list without modifiers, and the definition
+// keys) and the props <id>.props:
+// actor uid 0 the background "<id>_bg" (layer 1), then one prop per blocked shape (hedges for
+// rectangles, trees for circles, bushes for ellipses, rocks for polygons; trees in "TreeLayer",
+// 4 = over the puffets, by default), with the "Props" options as the stage's options. With a
+// palette, the sheet "<id>" (JPNG) holding the background drawn from the source (grass with mown
+// stripes and blotches seeded by the id, water with a sand band and foam, the lane) and the props,
+// and the track thumbnail Assets/Textures/<Class>/track_thumbs/<id>_thumb.jpg (150 × 100 units).
 class CSkyMap
 {
 public:
@@ -36,12 +48,25 @@ public:
         std::string map;           // the map definition file
     };
 
+    // The map's look: the props stage file and the recipes of the map sheet <id>.
+    struct SMapArt
+    {
+        std::string props;
+        std::vector<std::pair<std::string, std::string>> recipes; // sprite name, recipe JSON
+        std::string thumbnail;                                    // recipe JSON of the track thumbnail
+    };
+
     // One map's files from its source text; false with a message naming what is wrong.
     static bool Build(const std::string& sourceText, SLevelFiles& files, std::string& error);
+    static bool BuildArt(const std::string& id, const std::string& sourceText, SMapArt& art, std::string& error);
     // Every folder of mapsFolder holding a map.src.json; errors are "<id>: <message>".
+    // With a palette file the map sheets are drawn as well.
     static bool BuildAll(const std::filesystem::path& mapsFolder, const std::filesystem::path& assetRoot,
-                         std::vector<std::string>& errors);
+                         std::vector<std::string>& errors, const std::filesystem::path& palette = {});
 
     static constexpr const char* SourceName = "map.src.json";
+    // The track thumbnail's size in layout units.
+    static constexpr double ThumbnailWidth = 150.0;
+    static constexpr double ThumbnailHeight = 100.0;
     static constexpr const char* LevelFolder = "Assets/JSON/LevelDefinitions/";
 };

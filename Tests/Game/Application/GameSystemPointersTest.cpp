@@ -7,6 +7,8 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/RecordingTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -43,12 +45,14 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pWeaponTaskManager, nullptr);
     ASSERT_NE(registry->m_pSpecialtyFactory, nullptr);
     ASSERT_NE(registry->m_pWeaponFactory[0], nullptr);
+    ASSERT_NE(registry->m_pTowerManager, nullptr);
+    ASSERT_NE(registry->m_pManualWeaponManager, nullptr);
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pEventManager, &events);
     // Members of subsystems still to come stay empty, as do the game's own.
-    EXPECT_EQ(registry->m_pTowerManager, nullptr);
+    EXPECT_EQ(registry->m_pAircraftManager, nullptr);
     // The partner's weapon factory is made for a co-op game only.
     EXPECT_EQ(registry->m_pWeaponFactory[1], nullptr);
     EXPECT_EQ(registry->m_pGameRules, nullptr);
@@ -101,4 +105,22 @@ TEST_F(RegistryFixture, TheStepRunsTheTasksAndResetDeletesThem)
     registry->ResetGameObjects();
     EXPECT_TRUE(registry->m_pWeaponTaskManager->GetObjects().empty());
     EXPECT_TRUE(journal.Has("delete task"));
+}
+
+// The step removes a tower that died; the reset deletes the rest, deferred ones too.
+TEST_F(RegistryFixture, TheStepRunsTheTowersAndResetDeletesThem)
+{
+    const auto registry = BuildGameSystemPointers(services, {});
+    CTowerManager& towers = *registry->m_pTowerManager;
+    auto* dying = new CBaseTower(0);
+    towers.Add(dying);
+    towers.Add(new CBaseTower(0));
+    towers.AddDeferred(new CBaseTower(0));
+    dying->SetDying();
+    registry->ProcessGameObjects(GameTime{});
+    EXPECT_EQ(towers.GetLiveTowers().size(), 1u);
+    EXPECT_EQ(towers.GetAllTowers().size(), 1u);
+    registry->ResetGameObjects();
+    EXPECT_TRUE(towers.GetAllTowers().empty());
+    EXPECT_TRUE(towers.GetDeferredTowers().empty());
 }

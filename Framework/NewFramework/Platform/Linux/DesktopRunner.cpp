@@ -184,7 +184,9 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
 
 void CDesktopRunner::OpenDemo(CApp& app)
 {
-    if (m_options.demo == "render")
+    if (const auto game = m_gameDemos.find(m_options.demo); game != m_gameDemos.end())
+        app.m_pScreenManager->AddChildScreen(game->second(m_options), nullptr, 0, 0.0f);
+    else if (m_options.demo == "render")
         app.m_pScreenManager->AddChildScreen(new CRenderDemoScreen, nullptr, 0, 0.0f);
     else if (m_options.demo == "sprites")
         app.m_pScreenManager->AddChildScreen(new CSpriteDemoScreen, nullptr, 0, 0.0f);

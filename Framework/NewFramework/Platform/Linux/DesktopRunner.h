@@ -7,11 +7,14 @@
 #include <SDL_events.h>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CApp;
 class CBaseFileIO;
+class CBaseScreen;
 class CFileLogOutput;
 class IGLView;
 class CSdlGLView;
@@ -22,12 +25,16 @@ class CDesktopRunner
 {
 public:
     using AppFactory = std::function<std::unique_ptr<CApp>()>;
+    // Makes a game's demo scene from the launch options.
+    using DemoFactory = std::function<CBaseScreen*(const SLaunchOptions&)>;
 
     explicit CDesktopRunner(const SLaunchOptions& options);
     ~CDesktopRunner();
 
     // Returns the process exit code.
     int Run(const AppFactory& makeApp);
+    // A demo scene of the game, opened by --demo name like the engine's own.
+    void AddDemo(const std::string& name, DemoFactory makeDemo) { m_gameDemos[name] = std::move(makeDemo); }
 
 private:
     struct SFrameRequests
@@ -70,5 +77,6 @@ private:
     std::unique_ptr<SCaptureState> m_capture;
     std::unique_ptr<CFileLogOutput> m_logFile;
     CDesktopLaunchServices m_launchServices;
+    std::map<std::string, DemoFactory> m_gameDemos;
     int32_t m_version = 0;
 };

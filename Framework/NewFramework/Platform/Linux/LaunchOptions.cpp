@@ -53,14 +53,18 @@ const char* LaunchUsage()
            "  --tablet            lay the screens out as on a tablet\n"
            "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
            "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
-           "  --demo NAME         open an engine demo scene (render, sprites, text, widgets)\n"
+           "  --demo NAME         open a demo scene (render, sprites, text, widgets, or one of the game's)\n"
+           "  --map NAME          the map a game's demo scene shows\n"
            "  --safe-area L,T,R,B safe-area insets in points, as a notched phone reports them\n"
            "  skyrally://...      open the game with this link (as the system hands it over)\n"
            "  --help              show this text\n";
 }
 
-bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error)
+bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error,
+                        const std::vector<std::string>& gameDemos)
 {
+    std::vector<std::string> demos(std::begin(DemoNames), std::end(DemoNames));
+    demos.insert(demos.end(), gameDemos.begin(), gameDemos.end());
     auto fail = [&](const std::string& message) {
         error = message;
         return false;
@@ -83,9 +87,20 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
             options.tablet = true;
         else if (arg == "--demo")
         {
-            if (!value() || std::find(std::begin(DemoNames), std::end(DemoNames), v) == std::end(DemoNames))
-                return fail("--demo takes the name of a demo scene: render, sprites, text or widgets");
+            if (!value() || std::find(demos.begin(), demos.end(), v) == demos.end())
+            {
+                std::string names;
+                for (const std::string& demo : demos)
+                    names += (names.empty() ? "" : ", ") + demo;
+                return fail("--demo takes the name of a demo scene: " + names);
+            }
             options.demo = v;
+        }
+        else if (arg == "--map")
+        {
+            if (!value() || v.empty())
+                return fail("--map takes the name of a map");
+            options.map = v;
         }
         else if (arg == "--frames")
         {

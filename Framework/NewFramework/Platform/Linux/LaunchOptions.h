@@ -26,7 +26,8 @@ struct SLaunchOptions
     bool tablet = false;     // lay out as the tablet paradigm
     std::string playMusic;   // file under Assets/Audio/ looped from start-up
     std::string playSound;   // file under Assets/Audio/ played once at start-up
-    std::string demo;        // an engine demo scene to open at start-up, over the game
+    std::string demo;        // a demo scene to open at start-up, over the game
+    std::string map;         // the map a game's demo scene shows
     SSafeAreaInsets safeArea; // stands in for a device's safe-area insets, in points
     std::string openedUrl;   // a "skyrally://" link the game was opened with
 };
@@ -34,9 +35,10 @@ struct SLaunchOptions
 // The scheme of the links the game can be opened with.
 inline constexpr const char* OpenedUrlScheme = "skyrally://";
 
-// The engine demo scenes --demo opens.
+// The engine demo scenes --demo opens; a game names its own to the parser and the runner.
 inline constexpr const char* DemoNames[] = {"render", "sprites", "text", "widgets"};
 
 // Returns false with a message for an unknown option or a bad value.
-bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error);
+bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error,
+                        const std::vector<std::string>& gameDemos = {});
 const char* LaunchUsage();

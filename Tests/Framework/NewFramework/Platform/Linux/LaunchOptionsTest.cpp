@@ -61,4 +61,13 @@ TEST(LaunchOptions, AcceptsEveryDemoScene)
         EXPECT_TRUE(ParseLaunchOptions({"--demo", demo}, options, error)) << demo << ": " << error;
         EXPECT_EQ(options.demo, demo);
     }
+    // A game's demo is known once the game names it; its map comes with it.
+    SLaunchOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseLaunchOptions({"--demo", "map"}, options, error));
+    EXPECT_NE(error.find("render, sprites, text, widgets"), std::string::npos) << error;
+    EXPECT_TRUE(ParseLaunchOptions({"--demo", "map", "--map", "meadow"}, options, error, {"map"})) << error;
+    EXPECT_EQ(options.demo, "map");
+    EXPECT_EQ(options.map, "meadow");
+    EXPECT_FALSE(ParseLaunchOptions({"--demo", "map", "--map"}, options, error, {"map"}));
 }

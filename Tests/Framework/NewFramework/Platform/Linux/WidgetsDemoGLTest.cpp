@@ -57,13 +57,6 @@ CRGBA Blend(const CRGBA& over, const CRGBA& under, float alpha)
     { return static_cast<int>(std::lround(a * alpha + b * (1.0f - alpha))); };
     return CRGBA(mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255);
 }
-
-void ExpectNear(const CRGBA& actual, const CRGBA& expected, int tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
-    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
-    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
-}
 } // namespace
 
 TEST_F(WidgetsDemoTest, After120FramesTheScrollerParticlesLineAndFadedCardAreOnScreen)
@@ -91,7 +84,7 @@ TEST_F(WidgetsDemoTest, After120FramesTheScrollerParticlesLineAndFadedCardAreOnS
     const CRGBA face = At(CVec2(centre.x - 22.0f, centre.y + 18.0f));
     EXPECT_GT(face.b, 180);
     EXPECT_LT(face.r, 140);
-    ExpectNear(At(CVec2(centre.x + 38.0f, centre.y)), background, 3, "gap between cards");
+    ExpectPixelNear(At(CVec2(centre.x + 38.0f, centre.y)), background, 3, "gap between cards");
 
     // Sparkles around the emitter.
     const CVec2 source = screen->GetEmitter()->GetPosition();
@@ -118,7 +111,7 @@ TEST_F(WidgetsDemoTest, After120FramesTheScrollerParticlesLineAndFadedCardAreOnS
     CSprite& card = *screen->GetFadingCard();
     EXPECT_NEAR(card.GetAlpha(AllCorners), CWidgetsDemoScreen::FadedAlpha, 1.0f / 255.0f);
     const CRGBA paper(255, 243, 214, 255);
-    ExpectNear(At(card.GetXY()), Blend(paper, background, CWidgetsDemoScreen::FadedAlpha), 8, "faded card");
+    ExpectPixelNear(At(card.GetXY()), Blend(paper, background, CWidgetsDemoScreen::FadedAlpha), 8, "faded card");
 
     KeepImageOnFailure("widgets_demo");
 }

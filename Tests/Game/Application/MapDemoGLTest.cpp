@@ -1,0 +1,101 @@
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Application/MapDemoScreen.h"
+#include "Game/Objects/Maps/BouncyArrow.h"
+#include "Game/Objects/Maps/PropManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Platform/Core.h"
+#include "Support/HeadlessApp.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr uint32_t MapFrameWidth = 480;
+constexpr uint32_t MapFrameHeight = 320;
+
+// The map demo over the content the build made, in a 480 × 320 frame at one pixel per point (the
+// map fills it, offset 0), on a clock of exactly 1/60 s per frame.
+class MapDemoTest : public HeadlessAppTest
+{
+protected:
+    MapDemoTest() : HeadlessAppTest(MapFrameWidth, MapFrameHeight) {}
+
+    void SetUp() override
+    {
+        saved = *CScreenInfo::GetInstance();
+        CScreenInfo::GetInstance()->ApplyLaunchMetrics(
+            CScreenInfo::ComputeLaunchMetrics(MapFrameWidth, MapFrameHeight, 1.0f, false));
+        app.SetAssetRoot(SKYRALLY_ASSET_ROOT);
+        HeadlessAppTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HeadlessAppTest::TearDown();
+        *CScreenInfo::GetInstance() = saved;
+    }
+
+    void Frame()
+    {
+        clock.Advance(1.0 / 60.0);
+        RunFrame(nullptr);
+    }
+
+    CMapDemoScreen* Open(const std::string& map)
+    {
+        auto* screen = new CMapDemoScreen(map);
+        app.m_pScreenManager->AddChildScreen(screen, nullptr, 0, 0.0f);
+        // The screen starts once its sheets are uploaded; a slow machine may take a few frames.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (screen->GetState() != CBaseScreen::STATE_RUNNING && std::chrono::steady_clock::now() < limit)
+            Frame();
+        return screen;
+    }
+
+    CRGBA At(float x, float y) { return frame.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)); }
+
+    CScreenInfo saved;
+    CSyntheticClock clock{50.0};
+};
+
+int Distance(const CRGBA& a, const CRGBA& b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+const CRGBA PaletteLane(230, 198, 138, 255); // the palette's lane
+const CRGBA PaletteGrass(134, 195, 94, 255);  // the palette's grass
+const CRGBA PaletteLeaf(63, 143, 74, 255);    // the palette's leaf, at the middle of a tree's gradient
+const CRGBA PalettePond(62, 155, 215, 255);   // halfway from water to water_deep
+} // namespace
+
+TEST_F(MapDemoTest, TheLaneMapShowsItsGroundPropsAndTowers)
+{
+    CMapDemoScreen* screen = Open("zedezo_lane");
+    ASSERT_EQ(screen->GetState(), CBaseScreen::STATE_RUNNING);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_NE(screen->GetProps()->GetProps(), nullptr);
+    EXPECT_EQ(screen->GetMapOffset().x, 0.0f);
+
+    // The background: the lane's middle, the pond's middle; a tree (a prop) over the grass.
+    ExpectPixelNear(At(110, 175), PaletteLane, 4, "lane");
+    ExpectPixelNear(At(170, 250), PaletteLane, 4, "lane");
+    ExpectPixelNear(At(420, 165), PalettePond, 6, "pond");
+    ExpectPixelNear(At(40, 205), PaletteLeaf, 12, "tree"); // within the gradient's swing
+
+    // The towers stand in a row across the middle, each neither grass nor lane at its centre.
+    ASSERT_EQ(screen->GetTowers().size(), std::size(CMapDemoScreen::TowerFrames));
+    for (const auto& tower : screen->GetTowers())
+    {
+        SCOPED_TRACE(tower->GetX());
+        EXPECT_EQ(tower->GetY(), CMapDemoScreen::TowerRowY);
+        const CRGBA centre = At(tower->GetX(), tower->GetY());
+        EXPECT_GT(Distance(centre, PaletteGrass), 60);
+        EXPECT_GT(Distance(centre, PaletteLane), 60);
+    }
+
+    KeepImageOnFailure("map_demo");
+}
