@@ -71,7 +71,9 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     CScreenInfo::GetInstance()->height = ScreenHeight;
     m_pTextureLoader = std::make_unique<CTextureLoader>(m_pFileIO);
     m_pTextures = std::make_unique<CTextureManager>(m_pTextureLoader.get(), m_pFileIO);
-    m_pTextures->LoadTextureXMLFile(SpriteSheetList, false);
+    // A pack without sheets (the test pack's are registered by its tests) gives the error sprites.
+    if (m_pFileIO->FileExists(SpriteSheetList, m_pFileIO->AssetPolicy))
+        m_pTextures->LoadTextureXMLFile(SpriteSheetList, false);
     IBasePointers services;
     services.m_pFileIO = m_pFileIO;
     services.m_pTextureManager = m_pTextures.get();
