@@ -143,7 +143,7 @@ private:
     Value_type m_type;
     bool m_uint64;
     // Strings and arrays live in the value itself, so reading them costs no node of their own;
-    // an object is larger and rarer, and keeps one.
+    // an object keeps one, so a reference to it outlives edits to the object that holds it.
     union
     {
         bool m_bool;
