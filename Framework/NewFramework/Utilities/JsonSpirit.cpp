@@ -96,6 +96,16 @@ template <class Config> Value_impl<Config>& Value_impl<Config>::operator=(Value_
     return *this;
 }
 
+template <class Config> void Value_impl<Config>::ReleaseHeld() noexcept
+{
+    if (m_type == str_type)
+        std::destroy_at(&m_str);
+    else if (m_type == array_type)
+        std::destroy_at(&m_array);
+    else if (m_type == obj_type)
+        delete m_obj;
+}
+
 // Fills a null value, as MoveFrom does.
 template <class Config> void Value_impl<Config>::CopyFrom(const Value_impl& other)
 {

@@ -5,8 +5,9 @@
 // members in insertion order. Integers and reals stay distinct; 64-bit integers of either sign
 // are kept exactly.
 
+#include "Utilities/JsonSortedObject.h"
+
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 namespace json_spirit
 {
 
+// The types that own memory come first.
 enum Value_type
 {
     obj_type,
@@ -43,7 +45,7 @@ struct Config_vector
 struct Config_map
 {
     using Value = Value_impl<Config_map>;
-    using Object = std::map<std::string, Value>;
+    using Object = Sorted_object<Value>;
     using Array = std::vector<Value>;
 };
 
@@ -135,11 +137,13 @@ private:
     void CopyScalar(const Value_impl& other) noexcept;
     void MoveFrom(Value_impl& other) noexcept;
     void Release() noexcept;
+    void ReleaseHeld() noexcept;
+    void BecomeNull() noexcept;
 
     Value_type m_type;
     bool m_uint64;
     // Strings and arrays live in the value itself, so reading them costs no node of their own;
-    // an object is larger and rarer, and keeps one.
+    // an object keeps one, so a reference to it outlives edits to the object that holds it.
     union
     {
         bool m_bool;
@@ -191,19 +195,22 @@ template <class Config> inline void Value_impl<Config>::CopyScalar(const Value_i
         m_int = 0;
 }
 
-// Fills a null value and leaves other null.
+// Fills a null value and leaves other null. A moved-from string or array holds nothing, so
+// other needs no full release.
 template <class Config> inline void Value_impl<Config>::MoveFrom(Value_impl& other) noexcept
 {
     switch (other.m_type)
     {
     case str_type:
         std::construct_at(&m_str, std::move(other.m_str));
+        std::destroy_at(&other.m_str);
         break;
     case array_type:
         std::construct_at(&m_array, std::move(other.m_array));
+        std::destroy_at(&other.m_array);
         break;
     case obj_type:
-        m_obj = std::exchange(other.m_obj, nullptr);
+        m_obj = other.m_obj;
         break;
     default:
         CopyScalar(other);
@@ -211,17 +218,19 @@ template <class Config> inline void Value_impl<Config>::MoveFrom(Value_impl& oth
     }
     m_type = other.m_type;
     m_uint64 = other.m_uint64;
-    other.Release();
+    other.BecomeNull();
 }
 
+// Scalars and null own nothing: only the other types leave the inline path.
 template <class Config> inline void Value_impl<Config>::Release() noexcept
 {
-    if (m_type == str_type)
-        std::destroy_at(&m_str);
-    else if (m_type == array_type)
-        std::destroy_at(&m_array);
-    else if (m_type == obj_type)
-        delete m_obj;
+    if (m_type <= str_type)
+        ReleaseHeld();
+    BecomeNull();
+}
+
+template <class Config> inline void Value_impl<Config>::BecomeNull() noexcept
+{
     m_type = null_type;
     m_uint64 = false;
     m_int = 0;

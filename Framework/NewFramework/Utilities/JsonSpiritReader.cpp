@@ -36,9 +36,10 @@ struct SMemberPlace
 uint64_t NamePrefix(std::string_view name)
 {
     uint64_t prefix = 0;
-    for (size_t i = 0; i < sizeof(prefix); ++i)
-        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-    return prefix;
+    size_t length = std::min(name.size(), sizeof(prefix));
+    for (size_t i = 0; i < length; ++i)
+        prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
+    return length == sizeof(prefix) ? prefix : prefix << 8 * (sizeof(prefix) - length);
 }
 
 // Builds values from the parser's events on a stack: scalars are pushed as they come, and a
@@ -181,26 +182,30 @@ private:
         }
         else
         {
-            // Sorted by name, then by place, so the last of equal names ends each run; the map
-            // then grows at its end only.
+            // Sorted by name, then by place, so the last of equal names ends each run.
             m_order.clear();
             for (uint32_t i = 0; i < count; ++i)
                 m_order.push_back({NamePrefix(names[i]), i});
-            std::sort(m_order.begin(), m_order.end(),
-                      [names](const SMemberPlace& a, const SMemberPlace& b)
-                      {
-                          if (a.prefix != b.prefix)
-                              return a.prefix < b.prefix;
-                          int order = names[a.index].compare(names[b.index]);
-                          return order < 0 || (order == 0 && a.index < b.index);
-                      });
+            auto before = [names](const SMemberPlace& a, const SMemberPlace& b)
+            {
+                if (a.prefix != b.prefix)
+                    return a.prefix < b.prefix;
+                int order = names[a.index].compare(names[b.index]);
+                return order < 0 || (order == 0 && a.index < b.index);
+            };
+            // Text this layer wrote has its names in order already.
+            if (!std::is_sorted(m_order.begin(), m_order.end(), before))
+                std::sort(m_order.begin(), m_order.end(), before);
+            typename Object::Members members;
+            members.reserve(count);
             for (size_t i = 0; i < count; ++i)
             {
                 const SMemberPlace& member = m_order[i];
                 const SMemberPlace* next = i + 1 < count ? &m_order[i + 1] : nullptr;
                 if (!next || next->prefix != member.prefix || names[next->index] != names[member.index])
-                    object.emplace_hint(object.end(), names[member.index], std::move(values[member.index]));
+                    members.emplace_back(names[member.index], std::move(values[member.index]));
             }
+            object = Object(sorted_unique, std::move(members));
         }
         return object;
     }

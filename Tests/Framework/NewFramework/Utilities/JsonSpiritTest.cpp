@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -367,4 +369,58 @@ TEST(JsonSpirit, GeneratedTreesReadBackEqual)
         ASSERT_TRUE(read(text, ordered));
         EXPECT_EQ(ordered, expected.ordered);
     }
+}
+
+// Seeded edits applied alike to a map object and to a std::map, which defines the behaviour:
+// inserting never replaces, operator[] adds a null value, erasing by name reports whether the
+// name was there, iteration runs in byte order (bytes above 0x7F and NUL included).
+TEST(JsonSpirit, MapObjectsEditLikeStdMap)
+{
+    const std::string names[] = {"b", "a", "ab", "A", std::string("a\0", 2), "\xC3\xA9", "z", "", "aa"};
+    MinStd random(5);
+    mObject object;
+    std::map<std::string, mValue> reference;
+    for (int step = 0; step < 2000; ++step)
+    {
+        const std::string& name = names[random() % std::size(names)];
+        mValue value(static_cast<int>(step));
+        SCOPED_TRACE(testing::Message() << "step " << step << " name " << name);
+        switch (random() % 7)
+        {
+        case 0:
+            EXPECT_EQ(object.insert({name, value}).second, reference.insert({name, value}).second);
+            break;
+        case 1:
+            EXPECT_EQ(object.emplace(name, value).second, reference.emplace(name, value).second);
+            break;
+        case 2:
+            EXPECT_EQ(object.try_emplace(name, value).second, reference.try_emplace(name, value).second);
+            break;
+        case 3:
+            EXPECT_EQ(object[name], reference[name]);
+            object[name] = reference[name] = value;
+            break;
+        case 4:
+            EXPECT_EQ(object.erase(name), reference.erase(name));
+            break;
+        case 5:
+            if (auto place = object.find(name); place != object.end())
+                object.erase(place);
+            reference.erase(name);
+            break;
+        default:
+            ASSERT_EQ(object.count(name), reference.count(name));
+            if (reference.count(name))
+                EXPECT_EQ(object.at(name), reference.at(name));
+            else
+                EXPECT_THROW(object.at(name), std::out_of_range);
+            break;
+        }
+        auto same = [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; };
+        ASSERT_TRUE(std::equal(object.begin(), object.end(), reference.begin(), reference.end(), same));
+    }
+
+    // Built from a list, a repeated name keeps its first value.
+    mObject listed{{"k", 1}, {"b", 2}, {"k", 3}};
+    EXPECT_EQ(write(listed), R"({"b":2,"k":1})");
 }
