@@ -10,6 +10,7 @@
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Support/LogCapture.h"
+#include "Support/ProfileFixtures.h"
 #include "Support/RenderRecording.h"
 #include "Support/SheetFixture.h"
 
@@ -299,4 +300,32 @@ TEST_F(PropManagerTest, ACrucibleTowerLeavingItsPlinthClearsThatSidesIcons)
     props.SetPropAnimationsTime(3.0f);
     EXPECT_EQ(glow->GetAnimation()->GetState(), ANIMATION_PAUSED);
     EXPECT_FLOAT_EQ(glow->GetAnimation()->GetTime(), 3.0f);
+}
+
+// The test pack's map, as skymap wrote its props: the background alone, with the four options.
+TEST(PropManagerPackTest, TheTestMapCarriesItsBackgroundAndTheFourOptions)
+{
+    TestFileIO files;
+    files.io->SetAssetRoot(TestPackFolder());
+    CTextureLoader loader{files.io.get()};
+    CTextureManager textures{&loader, files.io.get()};
+    CEventManager events;
+    IBasePointers services;
+    services.m_pFileIO = files.io.get();
+    services.m_pTextureManager = &textures;
+    services.m_pEventManager = &events;
+    CGameSystemPointers registry(services, {});
+    CPropManager props;
+    props.SetGameSystemPointers(&registry);
+    ASSERT_TRUE(props.Load("TestMap", CVec2(40, 0)));
+
+    const CCompoundSprite& sprite = *props.GetProps();
+    ASSERT_EQ(sprite.GetActorCount(), 1u);
+    EXPECT_EQ(props.GetPropLayers(sprite.GetActorByUID(0)), CPropManager::LayerGround);
+    EXPECT_EQ(sprite.GetXY(), CVec2(280, 160));
+    EXPECT_EQ(props.GetRoundSteps(), (tRoundAnimationTimeVec{{0, 10}, {10, 20}, {20, 30}}));
+    EXPECT_EQ(props.GetStartRoundSteps(), (tRoundAnimationTimeVec{{0, 5}}));
+    ASSERT_EQ(props.GetScissorKeys().size(), 2u);
+    EXPECT_EQ(props.GetScissorKeys()[1].width, 240.0f);
+    EXPECT_EQ(sprite.GetAnimation()->GetLength(), 30.0f);
 }
