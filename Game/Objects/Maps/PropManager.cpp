@@ -56,18 +56,10 @@ float GetTowerIconFrame(uint64_t towerType)
     return CPropManager::NoIconFrame;
 }
 
+// The observer bases leave the four events.
 CPropManager::~CPropManager()
 {
     delete m_pProps;
-    Unsubscribe();
-}
-
-void CPropManager::Unsubscribe()
-{
-    CObserver<CRoundEndedEvent>::Unsubscribe(CObserver<CRoundEndedEvent>::m_manager);
-    CObserver<CRoundStartedEvent>::Unsubscribe(CObserver<CRoundStartedEvent>::m_manager);
-    CObserver<CRoundSetEvent>::Unsubscribe(CObserver<CRoundSetEvent>::m_manager);
-    CObserver<CTowerRemovedEvent>::Unsubscribe(CObserver<CTowerRemovedEvent>::m_manager);
 }
 
 bool CPropManager::Load(const std::string& mapName, const CVec2& offset)
@@ -110,6 +102,9 @@ bool CPropManager::LoadMap(const std::string& mapName, const CVec2& offset)
         return false;
     delete m_pProps;
     m_PropLayers.clear();
+    m_RoundSteps.clear();
+    m_StartRoundSteps.clear();
+    m_ScissorKeys.clear();
     m_pProps = new CCompoundSprite(offset + CVec2(DesignHalfWidth, DesignHalfHeight), definition, nullptr);
     for (uint32_t i = 0; i < m_pProps->GetActorCount(); ++i)
     {
