@@ -4,14 +4,11 @@
 #include "BaseApplication/GameTime.h"
 #include "Game/Factories/PuffetInfo.h"
 #include "Game/Managers/PuffetManager.h"
-#include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
-#include "Game/Objects/Maps/Paths/Path.h"
-#include "Platform/Linux/LinuxFileIO.h"
-#include "Utilities/JSON/JSONWrapper.h"
 
 #include <algorithm>
 #include <array>
 #include "Support/AllocationCounter.h"
+#include "Support/ZedezoLane.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -32,15 +29,7 @@ struct Lane
 {
     Lane() : path(&graph)
     {
-        CLinuxFileIO files;
-        files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
-        CJSONWrapper json(&files);
-        CSparseGraphHelper::Load(json, "Assets/JSON/LevelDefinitions/zedezo_lane/zedezo_lane.path", graph,
-                                 CVec2(0.0f, 0.0f), false);
-        std::vector<uint32_t> nodes;
-        for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
-            nodes.push_back(i);
-        path.SetNodes(nodes);
+        LoadZedezoLane(graph, path);
         info.Type = 2;
         info.RPE = 1;
         info.Radius = 7.0f;

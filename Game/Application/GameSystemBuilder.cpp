@@ -1,13 +1,16 @@
 #include "Game/Application/GameSystemBuilder.h"
 
+#include "Game/Factories/LabFactory.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
@@ -20,6 +23,10 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PathManager = new CPathManager();
     if (!members.WeaponTaskManager)
         members.WeaponTaskManager = new CWeaponTaskManager();
+    if (!members.TowerManager)
+        members.TowerManager = new CTowerManager();
+    if (!members.ManualWeaponManager)
+        members.ManualWeaponManager = new CManualWeaponManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
     if (!members.TowerFactory)
@@ -32,6 +39,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.RoundFactory = new CRoundFactory();
     if (!members.SpecialtyFactory)
         members.SpecialtyFactory = new CSpecialtyFactory();
+    if (!members.LabFactory)
+        members.LabFactory = new CLabFactory();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

@@ -1,14 +1,18 @@
 #include "Game/Application/GameSystemPointers.h"
 
+#include "Game/Factories/LabFactory.h"
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -46,6 +50,10 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
     m_pTrackList->Load(m_pFileIO, CTrackList::SinglePlayerFile);
     m_pCoopTrackList = new CTrackList();
     m_pCoopTrackList->Load(m_pFileIO, CTrackList::CoopFile);
+    m_pProjectileSkins = new CProjectileSkinDataList();
+    m_pProjectileSkins->ListName = "ProjectileSkins";
+    m_pTowerSkins = new CProjectileSkinDataList();
+    m_pTowerSkins->ListName = "TowerSkins";
 }
 
 // Members of subsystems still to come are null here and join these lists with them.
@@ -53,6 +61,9 @@ CGameSystemPointers::~CGameSystemPointers()
 {
     // Tasks hold counted towers and read puffets: they go first.
     DeleteMember(m_pWeaponTaskManager);
+    // Towers hold their weapons, whose removal the manual weapon register hears of.
+    DeleteMember(m_pTowerManager);
+    DeleteMember(m_pManualWeaponManager);
     DeleteMember(m_pPuffetManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
@@ -63,11 +74,14 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pPuffetFactory);
     DeleteMember(m_pRoundFactory);
     DeleteMember(m_pSpecialtyFactory);
+    DeleteMember(m_pLabFactory);
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
     DeleteMember(m_pTrackList);
     DeleteMember(m_pCoopTrackList);
+    DeleteMember(m_pProjectileSkins);
+    DeleteMember(m_pTowerSkins);
 }
 
 void CGameSystemPointers::DistributeSystemPointers()
@@ -88,8 +102,14 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pRoundFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->SetSystemPointers(this);
+    if (m_pTowerManager)
+        m_pTowerManager->SetSystemPointers(this);
+    if (m_pManualWeaponManager)
+        m_pManualWeaponManager->SetSystemPointers(this);
     if (m_pSpecialtyFactory)
         m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pLabFactory)
+        m_pLabFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
@@ -102,6 +122,8 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
         m_pPuffetManager->Process(time);
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->Process(time);
+    if (m_pTowerManager)
+        m_pTowerManager->Process(time);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
     // Last, so that no live task keeps a puffet that left play during this step.
@@ -115,10 +137,14 @@ void CGameSystemPointers::ResetGameObjects()
         m_pWeaponTaskManager->Clear();
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
+    if (m_pTowerManager)
+        m_pTowerManager->Clear();
     if (m_pPathManager)
         m_pPathManager->Reset();
     if (m_pRoundManager)
         m_pRoundManager->Reset();
+    if (m_pManualWeaponManager)
+        m_pManualWeaponManager->Clear();
     m_pMap = nullptr;
 }
 
@@ -150,6 +176,8 @@ void CGameSystemPointers::CacheTowerDefinitions()
 
 void CGameSystemPointers::CacheStartUpDefinitions()
 {
+    m_pProjectileSkins->BuildFromFolderData(CProjectileSkinDataList::ProjectileSkinFolder, this);
+    m_pTowerSkins->BuildFromFolderData(CProjectileSkinDataList::TowerSkinFolder, this);
     if (!m_pSpecialtyFactory)
         return;
     try

@@ -127,7 +127,8 @@ public:
     void LoadPlayerProfile();
     // Reads every tower definition of the tower CacheList afresh.
     void CacheTowerDefinitions();
-    // Start-up: builds every definition listed in the CacheLists read at start (specialties).
+    // Start-up: builds every definition listed in the CacheLists read at start (specialties and
+    // both skin lists).
     // A missing or broken list is logged and leaves that cache empty.
     void CacheStartUpDefinitions();
 

@@ -27,6 +27,13 @@ public:
     using CBaseTowerEvent::CBaseTowerEvent;
 };
 
+// An upgrade was applied to the tower.
+class CTowerUpgradedEvent : public CBaseTowerEvent
+{
+public:
+    using CBaseTowerEvent::CBaseTowerEvent;
+};
+
 // A manually fired weapon joined or left a tower; the manual weapon manager keeps its list by them.
 class CTowerAddedManualWeaponEvent : public CBaseTowerEvent
 {

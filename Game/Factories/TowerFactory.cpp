@@ -1,6 +1,7 @@
 #include "Game/Factories/TowerFactory.h"
 
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/ReaderPlace.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
@@ -9,29 +10,6 @@
 
 namespace
 {
-// Points the reader at another object or array for a while and back afterwards, however
-// reading ends.
-class CReaderPlace
-{
-public:
-    explicit CReaderPlace(JSON_PropertyReader& reader)
-        : m_reader(reader), m_object(reader.PropertyObject), m_array(reader.PropertyArray)
-    {
-    }
-    ~CReaderPlace()
-    {
-        m_reader.PropertyObject = m_object;
-        m_reader.PropertyArray = m_array;
-    }
-    CReaderPlace(const CReaderPlace&) = delete;
-    CReaderPlace& operator=(const CReaderPlace&) = delete;
-
-private:
-    JSON_PropertyReader& m_reader;
-    const json_spirit::mObject* m_object;
-    const json_spirit::mArray* m_array;
-};
-
 // Reads a key whose value is read element by element: a bad element stops reading at the key
 // itself, so the log and skylint name the key.
 template <typename Read> void ReadWithinKey(const char* key, Read&& read)
@@ -323,40 +301,6 @@ void CTowerFactory::ReadSprites(STowerInfo& info)
         info.DefaultSprites = {name, name};
 }
 
-// "Sprites" names up to 30 compounds by index; "UpgradeLevels" gives each pair "ab" its index.
-// Pairs with both levels above 2 never occur; an agent has only "00".
-void CTowerFactory::LoadSpriteUpgradeDefinition(const json_spirit::mObject& table, STowerInfo& info)
-{
-    constexpr int32_t SpriteCount = 30;
-    CReaderPlace place(Reader);
-    Reader.PropertyObject = &table;
-    json_spirit::mObject sprites;
-    json_spirit::mObject levels;
-    Reader.Read(sprites, "Sprites");
-    Reader.Read(levels, "UpgradeLevels");
-    std::array<std::string, SpriteCount> names;
-    Reader.PropertyObject = &sprites;
-    for (int32_t i = 0; i < SpriteCount; ++i)
-        Reader.ReadIfPresent(names[i], std::to_string(i));
-    Reader.PropertyObject = &levels;
-    const int32_t lastLevel = info.IsAgent() ? 0 : 4;
-    for (int32_t a = 0; a <= lastLevel; ++a)
-        for (int32_t b = 0; b <= lastLevel; ++b)
-        {
-            if (a > 2 && b > 2)
-                continue;
-            uint32_t index = 0;
-            const std::string pair = std::to_string(a) + std::to_string(b);
-            if (!Reader.ReadIfPresent(index, pair))
-                continue;
-            if (index >= SpriteCount)
-                SKY_LOG("%s%s: sprite %u of pair %s is outside the table of %d", TowerFolder,
-                        CurrentFile.c_str(), index, pair.c_str(), SpriteCount);
-            else if (!names[index].empty())
-                info.UpgradeSprites[a][b] = names[index] + ".json";
-        }
-}
-
 std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t playerSlot)
 {
     if (!info || !info->Prototype)
@@ -367,31 +311,53 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
     tower->m_TowerType = prototype.m_TowerType;
     tower->m_Properties = prototype.m_Properties;
     tower->m_SequencePositions = prototype.m_SequencePositions;
-    tower->SetAngle(prototype.GetAngle());
     const std::vector<CModifierStack::tLevel>& levels = prototype.m_ModifierStack.GetLevels();
     for (size_t level = 0; level < levels.size(); ++level)
         for (const CModifierStack::SEntry& entry : levels[level])
             tower->m_ModifierStack.AddModifier(entry.Modifier, static_cast<uint32_t>(level));
-    ApplyLoadoutSpecialties(*tower);
-    const uint32_t mode = tower->GetTargetMode();
-    info->TargetModes.clear();
-    const auto modified = static_cast<uint32_t>(tower->m_ModifierStack.ModifyTargetMode(mode));
+    const STowerLoadout loadout = GetLoadout(*tower);
+    ApplyLoadoutSpecialties(*tower, loadout);
+    for (const std::string& upgrade : loadout.PremiumUpgrades)
+        ApplyPremiumUpgrade(*tower, upgrade);
+    for (const auto& [item, experience] : loadout.LabItems)
+        ApplyLabItem(*tower, item, experience);
+    OfferTargetModes(*info, *tower);
+    CreateDefaultWeapons(*info, *tower);
+    LogSkippedAircraft(*info);
+    UpdateSpriteGraphic(tower.get(), info);
+    tower->SetAngle(prototype.GetAngle());
+    ApplyLoadoutSlotModifiers(*tower, loadout);
+    return tower;
+}
+
+// The modes offered for the type: the definition's own when a modifier changes it, then the
+// four ordered modes together, or the tower's single mode.
+void CTowerFactory::OfferTargetModes(STowerInfo& info, CBaseTower& tower)
+{
+    const uint32_t mode = tower.GetTargetMode();
+    info.TargetModes.clear();
+    const auto modified = static_cast<uint32_t>(tower.m_ModifierStack.ModifyTargetMode(mode));
     if (modified != mode)
     {
-        info->TargetModes.push_back(mode);
-        tower->SetTargetMode(modified);
+        info.TargetModes.push_back(mode);
+        tower.SetTargetMode(modified);
     }
-    const uint32_t current = tower->GetTargetMode();
+    const uint32_t current = tower.GetTargetMode();
     const bool ordered = current == TargetMode::First || current == TargetMode::Last ||
                          current == TargetMode::Close || current == TargetMode::Strong;
     if (ordered)
-        info->TargetModes.insert(info->TargetModes.end(), {TargetMode::First, TargetMode::Last,
-                                                           TargetMode::Close, TargetMode::Strong});
+        info.TargetModes.insert(info.TargetModes.end(), {TargetMode::First, TargetMode::Last,
+                                                         TargetMode::Close, TargetMode::Strong});
     else
-        info->TargetModes.push_back(current);
-    CreateDefaultWeapons(*info, *tower);
-    ApplyLoadoutSlotModifiers(*tower);
-    return tower;
+        info.TargetModes.push_back(current);
+}
+
+// Aircraft towers are not built yet: the type places without them.
+void CTowerFactory::LogSkippedAircraft(const STowerInfo& info) const
+{
+    for (const std::string& aircraft : info.AircraftList)
+        SKY_LOG("%s: aircraft %s is not made; aircraft are not built yet",
+                FlagToString(0, info.Prototype->m_TowerType).c_str(), aircraft.c_str());
 }
 
 void CTowerFactory::CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower)

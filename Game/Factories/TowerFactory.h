@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Game/Factories/BaseFactory.h"
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Math/Vec2.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +17,7 @@
 
 class CTargetingFilter;
 struct CSpecialtyInfo;
+struct SCompoundSprite;
 struct SSpecialtyTier;
 class CTextureManager;
 class CTowerStatModifier;
@@ -54,9 +58,10 @@ struct STowerInfo
     // Frames of "upgrade_icons" and "in_game_hud"; null where the sheet has no such frame.
     std::array<std::vector<const SSpriteInfo*>, 2> UpgradeIcons;
     std::array<std::vector<const SSpriteInfo*>, 2> UpgradeAvatars;
-    // The sprite (a compound name of "TowerSprites/") of each upgrade pair [level A][level B];
-    // empty where none.
-    std::array<std::array<std::string, 5>, 5> UpgradeSprites;
+    // Per player slot, the compound of each upgrade pair [level A][level B] (from "TowerSprites/",
+    // or a skin's); null where none. The texture manager owns the compounds.
+    using tUpgradeSprites = std::array<std::array<SCompoundSprite*, 5>, 5>;
+    std::array<tUpgradeSprites, 2> UpgradeSprites{};
     // Per player slot, a sprite for every pair; empty when the type uses UpgradeSprites.
     std::array<std::string, 2> DefaultSprites;
     bool NewTower = false;
@@ -64,6 +69,22 @@ struct STowerInfo
     bool UnlocksInGame = true;
 
     bool IsAgent() const { return Prototype && Prototype->m_Properties.IsAgent; }
+};
+
+// The bonuses a player brings to every tower placed: specialty buildings with their levels,
+// premium upgrades and lab items with their experience.
+struct STowerLoadout
+{
+    std::vector<std::pair<std::string, uint32_t>> Buildings;
+    std::vector<std::string> PremiumUpgrades;
+    std::vector<std::pair<std::string, uint32_t>> LabItems;
+};
+
+// A tower upgrade: path 0 (A) or 1 (B) and the level on it, 0 for the first upgrade.
+struct STowerUpgradeId
+{
+    uint32_t Path = 0;
+    uint32_t Level = 0;
 };
 
 // The factory of tower types: "Assets/JSON/TowerDefinitions/<TypeName>.tower" becomes an
@@ -88,9 +109,45 @@ public:
     // reading there and the record keeps what came before. Aircraft definitions are not read:
     // null with a log line.
     std::unique_ptr<STowerInfo> Create(const json_spirit::mObject& object) override;
-    // A tower of the definition for a player slot: the prototype's properties, target modes,
-    // facing and default weapons.
+    // A tower of the definition for a player slot (0, or 1 for the co-op partner): the
+    // prototype's properties and modifiers, the player's loadout bonuses, target modes, default
+    // weapons, sprite and facing. The definition's TargetModes are rebuilt.
     std::unique_ptr<CBaseTower> Instantiate(STowerInfo* info, int32_t playerSlot) override;
+    // The bonuses of the tower's player: a co-op partner's come from the match record.
+    STowerLoadout GetLoadout(const CBaseTower& tower) const;
+    // "zlt5biggerbeacons" widens a ZedezoVillage's range; every other upgrade does nothing here.
+    static void ApplyPremiumUpgrade(CBaseTower& tower, const std::string& upgrade);
+    // The lab item's level at that experience adds its level's modifier, when the level has one.
+    void ApplyLabItem(CBaseTower& tower, const std::string& item, uint32_t experience);
+
+    // Gives the tower the sprite of its type for its player, upgrade pair and skin; a pair with
+    // no sprite leaves it without one. A null definition is looked up from the tower's type.
+    void UpdateSpriteGraphic(CBaseTower* tower, STowerInfo* info);
+    // Switches the sprites of every cached type that the skin maps, for the player slot, until
+    // RestoreTowerSkins; towers made afterwards show them. The factory keeps a copy of the skin.
+    void ApplyTowerSkin(const SProjectileSkinInfo& skin, uint32_t playerSlot);
+    void RestoreTowerSkins();
+
+    // Texts of a type and its upgrades, by their keys in the localisation table: a type without a
+    // definition, or an upgrade it lacks, gives EmptyText.
+    std::string GetTowerName(uint64_t type);
+    std::string GetTowerNameKey(uint64_t type);
+    std::string GetTowerNameCaps(uint64_t type);
+    std::string GetTowerDescription(uint64_t type);
+    std::string GetUpgradeName(uint64_t type, STowerUpgradeId upgrade);
+    std::string GetUpgradeNameKey(uint64_t type, STowerUpgradeId upgrade);
+    std::string GetUpgradeDescription(uint64_t type, STowerUpgradeId upgrade);
+    std::string GetUpgradeDescriptionKey(uint64_t type, STowerUpgradeId upgrade);
+    // The upgrade's frame; null when the definition names none.
+    const SSpriteInfo* GetUpgradeIcon(uint64_t type, STowerUpgradeId upgrade);
+    const SSpriteInfo* GetUpgradeAvatar(uint64_t type, STowerUpgradeId upgrade);
+    // Agents come as a plain and a Pro type. The look-ups give 0, logged, for any other type.
+    static bool IsProVersion(uint64_t type);
+    static bool HasProVersion(uint64_t type);
+    static uint64_t GetProVersion(uint64_t type);
+    static uint64_t GetNonProVersion(uint64_t type);
+
+    std::string EmptyText;
     // Makes the weapon "<typeName>/<weaponName>.weapon" with the weapon factory of the tower's
     // player slot and puts it in slot index, adding empty enabled slots below it as needed.
     // Null, with a log line, when the tower has no registry or the weapon no definition.
@@ -151,9 +208,19 @@ private:
     // The local player's specialty buildings, each at level 1 with no tier left out: the tiers
     // every tower of the type starts with.
     void ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype);
-    std::vector<std::pair<std::string, uint32_t>> GetLoadoutBuildings(const CBaseTower& tower) const;
-    void ApplyLoadoutSpecialties(CBaseTower& tower);
-    void ApplyLoadoutSlotModifiers(CBaseTower& tower);
+    void ApplyLoadoutSpecialties(CBaseTower& tower, const STowerLoadout& loadout);
+    void ApplyLoadoutSlotModifiers(CBaseTower& tower, const STowerLoadout& loadout);
+    void OfferTargetModes(STowerInfo& info, CBaseTower& tower);
+    void LogSkippedAircraft(const STowerInfo& info) const;
+    SCompoundSprite* LoadTowerCompound(const std::string& name);
+    // The key in a skin's map of a compound: its file name.
+    static std::string SkinKeyOf(const SCompoundSprite& compound);
+    // The format filled with the type's name, or "" for a type without a definition.
+    std::string TowerTextKey(uint64_t type, const char* format);
+    std::string UpgradeTextKey(uint64_t type, STowerUpgradeId upgrade, bool description);
+    std::string LocalisedOrEmpty(const std::string& key);
+    // A Pro look-up: the type itself for status `self`, its counterpart for status `other`.
+    static uint64_t ProCounterpart(uint64_t type, const char* self, const char* other, const char* function);
     void CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower);
     // Unlock and level-up checks of one ordinary type.
     void CheckTowerType(uint64_t type, uint64_t rank);
@@ -162,4 +229,7 @@ private:
 
     std::string StopKey;
     std::string CurrentFile;
+    // Per player slot: the skin in force, and each switched template's compound before it.
+    std::array<std::optional<SProjectileSkinInfo>, 2> CurrentSkins;
+    std::array<std::map<SCompoundSprite**, SCompoundSprite*>, 2> SkinRestoreMaps;
 };

@@ -56,46 +56,21 @@ void CTowerFactory::ApplyOwnedSpecialtiesToPrototype(CBaseTower& prototype)
         ApplySpecialtyBuilding(prototype, building, 1, 0);
 }
 
-// The buildings, with their levels, of the player the tower belongs to: a co-op partner's towers
-// take the partner's buildings from the match record.
-std::vector<std::pair<std::string, uint32_t>>
-CTowerFactory::GetLoadoutBuildings(const CBaseTower& tower) const
-{
-    std::vector<std::pair<std::string, uint32_t>> buildings;
-    if (!SystemPointers)
-        return buildings;
-    const SCoopMatchRecord* match = SystemPointers->m_pCoopMatch;
-    if (match && tower.m_PlayerSlot != match->LocalSlot)
-    {
-        for (const auto& [building, level] : match->PartnerSpecialties)
-            if (level > 0)
-                buildings.emplace_back(building, static_cast<uint32_t>(level));
-        return buildings;
-    }
-    CPlayerProfileV1* profile = SystemPointers->m_pPlayerProfile;
-    if (!profile)
-        return buildings;
-    for (const std::string& building : profile->GetSpecialtyBuildings())
-        if (const int32_t level = profile->GetSpecialtyLevel(building); level > 0)
-            buildings.emplace_back(building, static_cast<uint32_t>(level));
-    return buildings;
-}
-
 // The buildings at their real levels, without the tiers the prototype already gave.
-void CTowerFactory::ApplyLoadoutSpecialties(CBaseTower& tower)
+void CTowerFactory::ApplyLoadoutSpecialties(CBaseTower& tower, const STowerLoadout& loadout)
 {
-    for (const auto& [building, level] : GetLoadoutBuildings(tower))
+    for (const auto& [building, level] : loadout.Buildings)
         ApplySpecialtyBuilding(tower, building, level, 1);
 }
 
 // Every active tier's slot modifiers go on the weapons in their slots, as every-Nth-shot
 // modifiers; a slot the tower lacks, or an empty one, takes nothing.
-void CTowerFactory::ApplyLoadoutSlotModifiers(CBaseTower& tower)
+void CTowerFactory::ApplyLoadoutSlotModifiers(CBaseTower& tower, const STowerLoadout& loadout)
 {
     CSpecialtyFactory* specialties = SystemPointers ? SystemPointers->m_pSpecialtyFactory : nullptr;
     if (!specialties)
         return;
-    for (const auto& [building, level] : GetLoadoutBuildings(tower))
+    for (const auto& [building, level] : loadout.Buildings)
     {
         CSpecialtyInfo* info = specialties->GetInfo(building);
         if (!info)

@@ -70,6 +70,7 @@ public:
     void SetSpawnPath(CPath* path) { SpawnPath = path; }
     void SetAlternatePath(CPath* path) { AlternatePath = path; }
     void SetBossPath(CPath* path) { BossPath = path; }
+    CPath* GetBossPath() const { return BossPath; }
     CPopEffectPool* GetPopEffects() const { return PopEffects.get(); }
     float GetCellWidth() const { return CellWidth; }
     float GetCellHeight() const { return CellHeight; }

@@ -8,15 +8,18 @@
 #include "Game/Factories/GameSetupFactory.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
-#include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
-#include "Game/Objects/Maps/Paths/PathModifiers.h"
+#include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
-#include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -45,10 +48,7 @@ struct SFnv1a
     void AddScaled(double number) { Add(std::llround(number * HashResolution)); }
 };
 
-std::string LevelPath(const std::string& map)
-{
-    return "Assets/JSON/LevelDefinitions/" + map + "/" + map;
-}
+constexpr const char* SpriteSheetList = "Assets/Textures/SpriteInfo.xml";
 
 // The cache key under which a run's own waves are the round file.
 constexpr const char* WaveRoundFile = "Simulation/Waves.rounds";
@@ -69,8 +69,12 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
 {
     CScreenInfo::GetInstance()->width = ScreenWidth;
     CScreenInfo::GetInstance()->height = ScreenHeight;
+    m_pTextureLoader = std::make_unique<CTextureLoader>(m_pFileIO);
+    m_pTextures = std::make_unique<CTextureManager>(m_pTextureLoader.get(), m_pFileIO);
+    m_pTextures->LoadTextureXMLFile(SpriteSheetList, false);
     IBasePointers services;
     services.m_pFileIO = m_pFileIO;
+    services.m_pTextureManager = m_pTextures.get();
     services.m_pEventManager = &m_Events;
     m_pRegistry = BuildGameSystemPointers(services, {});
     m_pRegistry->m_pPuffetManager->CreatePopEffects();
@@ -82,7 +86,8 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     if (game.Modes.empty())
         game.Modes = {"Default/Default.mode", "Difficulty/" + setup.Difficulty + ".mode",
                       "Maps/" + setup.Map + ".mode"};
-    if (!IsOnTrackList(setup.Map) || !LoadRules(game.Modes) || !LoadPaths(setup.Map, setup.Seed))
+    m_Seed = setup.Seed;
+    if (!IsOnTrackList(setup.Map) || !LoadRules(game.Modes) || !LoadMap(setup))
         return false;
     StartGame(game);
     return true;
@@ -109,25 +114,36 @@ bool CGameSimulation::LoadRules(const std::vector<std::string>& modes)
     return m_pRules != nullptr;
 }
 
-// What the map will do when it loads: the paths, the boss path and the map's path modifiers.
-bool CGameSimulation::LoadPaths(const std::string& map, uint32_t seed)
+bool CGameSimulation::LoadMap(const SSimulationSetup& setup)
 {
-    CPathManager& paths = *m_pRegistry->m_pPathManager;
-    if (!paths.Load(LevelPath(map), CVec2(0.0f, 0.0f), false, false))
+    m_pMap = std::make_unique<CMap>(m_pRegistry.get());
+    m_pMap->SetModifierSeed(setup.Seed);
+    m_pRegistry->m_pMap = m_pMap.get();
+    if (m_pMap->Load(setup.Map, false, CVec2(0.0f, 0.0f), setup.Reverse, false))
+        return true;
+    SKY_LOG("Map \"%s\" did not load", setup.Map.c_str());
+    return false;
+}
+
+bool CGameSimulation::PlaceTower(const std::string& type, const CVec2& position, std::string& refusal)
+{
+    std::unique_ptr<CBaseTower> tower = m_pRegistry->m_pTowerFactory->InstantiateByName(type + ".tower", 0);
+    if (!tower)
     {
-        SKY_LOG("Map \"%s\" has no path", map.c_str());
+        refusal = "no tower definition";
         return false;
     }
-    m_pRegistry->m_pPuffetManager->SetBossPath(paths.GetCurrentSpawnPath());
-    CJSONWrapper json(m_pFileIO);
-    const json_spirit::mObject file = json.ReadObject(LevelPath(map) + ".map", false);
-    const auto modifiers = file.find("Modifiers");
-    if (modifiers == file.end() || modifiers->second.type() != json_spirit::array_type)
-        return true;
-    const CPathModifierFactory factory(seed);
-    for (const json_spirit::mValue& modifier : modifiers->second.get_array())
-        if (modifier.type() == json_spirit::obj_type)
-            paths.AddModifier(factory.Create(modifier.get_obj(), false));
+    tower->SetXY(position);
+    tower->SeedRandom(m_Seed);
+    const ePlacementRefusal rule = m_pMap->FindPlacementRefusal(tower.get(), nullptr);
+    if (rule != ePlacementRefusal::None)
+    {
+        refusal = PlacementRefusalName(rule);
+        return false;
+    }
+    CTowerManager& towers = *m_pRegistry->m_pTowerManager;
+    towers.Add(tower.release());
+    towers.SortTowers();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Events/Observer.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Simulation/WaveShorthand.h"
+#include "Math/Vec2.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,9 @@ class CBaseFileIO;
 class CGameProfile;
 class CGameRules;
 class CGameSystemPointers;
+class CMap;
+class CTextureLoader;
+class CTextureManager;
 
 // What a game is played on and under.
 struct SSimulationSetup
@@ -28,6 +32,8 @@ struct SSimulationSetup
     uint32_t Seed = 1;
     // When given, the only round file: one round of these waves, at the start round.
     std::vector<SWaveSpec> Waves;
+    // Puffets walk the track the other way.
+    bool Reverse = false;
 };
 
 // What the game has seen so far.
@@ -40,7 +46,8 @@ struct SSimulationTally
     std::vector<double> EscapeTimes; // game seconds
 };
 
-// The game's combat without a screen: rules and the setup from a mode list, the map's paths,
+// The game's combat without a screen: rules and the setup from a mode list, the map (its
+// paths, mask, props and definition, with its starting towers), towers placed by the caller,
 // rounds from the round files in fixed steps of 1/60 s, escapes costing lives and pops paying
 // cash. It stands in for the game screen's round flow. Screens and tools drive it; it draws
 // nothing. Main thread only.
@@ -60,8 +67,12 @@ public:
     CGameSimulation(const CGameSimulation&) = delete;
     CGameSimulation& operator=(const CGameSimulation&) = delete;
 
-    // False, logged, when the map is not on the track list or its rules or paths do not load.
+    // False, logged, when the map is not on the track list, or its rules or the map do not load.
     bool Setup(const SSimulationSetup& setup);
+    // Places a tower of the type (a tower definition's name) at the position when the map's
+    // placement rules allow it, seeded with the game's seed. Otherwise the reason: a placement
+    // rule's name (PlacementRefusalName), or "no tower definition".
+    bool PlaceTower(const std::string& type, const CVec2& position, std::string& refusal);
     // The setup's first round.
     int32_t GetStartRound() const { return m_StartRound; }
 
@@ -88,6 +99,7 @@ public:
     const CGameProfile& GetGame() const { return *m_pGame; }
     size_t LivePuffets() const;
     CGameSystemPointers& Registry() { return *m_pRegistry; }
+    CMap& GetMap() { return *m_pMap; }
 
     void HandleEvent(CPuffetEscapedEvent* event) override;
     void HandleEvent(CPuffetPoppedEvent* event) override;
@@ -95,7 +107,7 @@ public:
 
 private:
     bool IsOnTrackList(const std::string& map) const;
-    bool LoadPaths(const std::string& map, uint32_t seed);
+    bool LoadMap(const SSimulationSetup& setup);
     bool LoadRules(const std::vector<std::string>& modes);
     void StartGame(const SSimulationSetup& setup);
     // The waves as a one-round file that defines the start round.
@@ -105,9 +117,15 @@ private:
 
     CBaseFileIO* m_pFileIO;
     CEventManager m_Events;
+    // Sprite records and compounds (the props, the towers' sprites); nothing is uploaded.
+    std::unique_ptr<CTextureLoader> m_pTextureLoader;
+    std::unique_ptr<CTextureManager> m_pTextures;
     std::unique_ptr<CGameSystemPointers> m_pRegistry;
     std::unique_ptr<CGameRules> m_pRules;
     std::unique_ptr<CGameProfile> m_pGame;
+    // Published in the registry while the game runs.
+    std::unique_ptr<CMap> m_pMap;
+    uint32_t m_Seed = 1;
     int32_t m_StartRound = 1;
     uint64_t m_Steps = 0;
     SSimulationTally m_Tally;

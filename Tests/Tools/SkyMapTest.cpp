@@ -85,6 +85,18 @@ TEST(SkyMap, TheMapFileCarriesTheModifiers)
                          R"({"pattern":[1,0],"type":"random"}]})");
     ASSERT_TRUE(CSkyMap::Build(Source(R"({"HudCorners":false})"), files, error)) << error;
     EXPECT_EQ(files.map, R"({"Modifiers":[]})");
+
+    // The rest of the definition, in the game's keys.
+    const std::string definition =
+        R"("Music":"game_meadow.ogg","EntryMarkers":[[[1,5],0]],"ReverseEntryMarkers":[[[19,5],180]],)"
+        R"("Effects":["Snowfall"],"BossSpawn":0,)"
+        R"("StartingTowers":[{"Type":"BombTower","Position":[4.5,2],"Upgrades":[2,1]}],)";
+    ASSERT_TRUE(CSkyMap::Build(Source(R"({"HudCorners":false})").replace(1, 0, definition), files, error))
+        << error;
+    EXPECT_EQ(files.map,
+              R"({"BossSpawn":0,"Effects":["Snowfall"],"Modifiers":[],"Music":"game_meadow.ogg",)"
+              R"("OnNewGame":{"Towers":[{"Position":[4.5,2],"Type":"BombTower","Upgrades":[2,1]}]},)"
+              R"("entryMarkers":[[[1,5],0]],"reverseEntryMarkers":[[[19,5],180]]})");
 }
 
 TEST(SkyMap, HudCornersAreBlockedAndKeptFreeOfTheLane)
@@ -118,7 +130,23 @@ TEST(SkyMap, RefusesBadSources)
     };
     const Bad bad[] = {
         {"{", "map: not valid JSON"},
-        {Source("{}").replace(1, 0, R"("Music":"x",)"), "map: unknown key \"Music\""},
+        {Source("{}").replace(1, 0, R"("Weather":"x",)"), "map: unknown key \"Weather\""},
+        {Source("{}").replace(1, 0, R"("Music":5,)"), "Music: not a file name"},
+        {Source("{}").replace(1, 0, R"("EntryMarkers":[[[1,5]]],)"), "EntryMarkers[0]: needs 2 elements"},
+        {Source("{}").replace(1, 0, R"("EntryMarkers":[[[21,5],0]],)"),
+         "EntryMarkers[0][0]: lies outside the map"},
+        {Source("{}").replace(1, 0, R"("ReverseEntryMarkers":[[[1,5],"left"]],)"),
+         "ReverseEntryMarkers[0][1]: not a number"},
+        {Source("{}").replace(1, 0, R"("Effects":["Rain"],)"), "Effects: unknown effect \"Rain\""},
+        {Source("{}").replace(1, 0, R"("BossSpawn":1,)"), "BossSpawn: not a start node of the path"},
+        {Source("{}").replace(1, 0,
+                              R"("StartingTowers":[{"Type":"Catapult","Position":[1,1],"Upgrades":[0,0]}],)"),
+         "StartingTowers[0].Type: not a tower type: \"Catapult\""},
+        {Source("{}").replace(
+             1, 0, R"("StartingTowers":[{"Type":"BombTower","Position":[1,1],"Upgrades":[6,0]}],)"),
+         "StartingTowers[0].Upgrades: counts are whole numbers from 0 to 5"},
+        {Source("{}").replace(1, 0, R"("StartingTowers":[{"Type":"BombTower","Position":[1,1]}],)"),
+         "StartingTowers[0]: needs exactly \"Type\", \"Position\" and \"Upgrades\""},
         {Source(R"({"Water":[{"Star":[1,2]}]})"), "Mask.Water[0]: unknown shape \"Star\""},
         {Source(R"({"Blocked":[{"Rect":[4,4,2,2]}]})"), "Mask.Blocked[0].Rect: needs x0 < x1 and y0 < y1"},
         {Source(R"({"Blocked":[{"Circle":[4,"4",2]}]})"), "Mask.Blocked[0].Circle[1]: not a number"},
@@ -184,8 +212,9 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     std::string error;
     ASSERT_TRUE(CSkyMap::BuildArt(
         "meadow",
-        Source(R"({"HudCorners":false,"Blocked":[{"Rect":[1,1,5,3]},{"Circle":[15,8,2]},{"Ellipse":[9,1,2,1]}]})")
-                .insert(1, R"("Props":{"Length":30,"ScissorArea":[0,-100,100],"TreeLayer":8},)"),
+        Source(
+            R"({"HudCorners":false,"Blocked":[{"Rect":[1,1,5,3]},{"Circle":[15,8,2]},{"Ellipse":[9,1,2,1]}]})")
+            .insert(1, R"("Props":{"Length":30,"ScissorArea":[0,-100,100],"TreeLayer":8},)"),
         art, error))
         << error;
     json_spirit::mValue stage;
@@ -198,7 +227,8 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     {
         const char* sprite;
         double x, y;
-    } expected[] = {{"meadow_bg", 0, 0}, {"meadow_hedge_1", -7, -3}, {"meadow_tree_2", 5, 3}, {"meadow_bush_3", -1, -4}};
+    } expected[] = {
+        {"meadow_bg", 0, 0}, {"meadow_hedge_1", -7, -3}, {"meadow_tree_2", 5, 3}, {"meadow_bush_3", -1, -4}};
     for (size_t i = 0; i < actors.size(); ++i)
     {
         SCOPED_TRACE(i);
@@ -212,7 +242,8 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     // The background on the ground, the tree in its layer; the options as written.
     const json_spirit::mArray& options = root.at("customvariables").get_array();
     ASSERT_EQ(options.size(), 2u);
-    EXPECT_EQ(json_spirit::write(options[0]), R"({"Value":[0,1,1,1,2,8,3,1],"ValueType":5,"VariableName":"Layers"})");
+    EXPECT_EQ(json_spirit::write(options[0]),
+              R"({"Value":[0,1,1,1,2,8,3,1],"ValueType":5,"VariableName":"Layers"})");
     EXPECT_EQ(options[1].get_obj().at("VariableName").get_str(), "ScissorArea");
 
     const struct
@@ -226,8 +257,8 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     for (const auto& b : bad)
     {
         SCOPED_TRACE(b.props);
-        EXPECT_FALSE(CSkyMap::BuildArt("meadow", Source("{}").insert(1, std::string(R"("Props":)") + b.props + ","),
-                                       art, error));
+        EXPECT_FALSE(CSkyMap::BuildArt(
+            "meadow", Source("{}").insert(1, std::string(R"("Props":)") + b.props + ","), art, error));
         EXPECT_EQ(error, b.error);
     }
 }

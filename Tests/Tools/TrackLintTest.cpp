@@ -13,7 +13,8 @@ const std::string Header =
 void WritePack(const TempFolder& root, const std::string& rows, const std::string& header = Header)
 {
     root.Write("Assets/JSON/GameModeDefinitions/Maps/m.mode", R"({"Rules":{}})");
-    root.Write("Assets/JSON/LevelDefinitions/m/m.path", "{}");
+    for (const char* ending : {".path", ".mask", ".map", ".props"})
+        root.Write(std::string("Assets/JSON/LevelDefinitions/m/m") + ending, "{}");
     for (const char* list : {"Assets/JSON/tracklist.json", "Assets/JSON/coop_tracklist.json"})
         root.Write(list, "{" + header + R"(,"Tracks":[)" + rows + "]}");
 }
@@ -71,6 +72,18 @@ TEST(TrackLintTest, ReportsRowsTheReaderWouldDropOrMisread)
     noFolder.Write("Assets/JSON/GameModeDefinitions/Maps/x.mode", R"({"Rules":{}})");
     EXPECT_EQ(TrackMessages(noFolder),
               std::vector<std::string>{"track 0: \"x\" has no map folder LevelDefinitions/x/"});
+
+    // Each of the four files of a map folder is required.
+    for (const char* ending : {".path", ".mask", ".map", ".props"})
+    {
+        SCOPED_TRACE(ending);
+        TempFolder root;
+        WritePack(root, R"([0,"m","L",0,0,false,true])");
+        std::filesystem::remove(root / (std::string("Assets/JSON/LevelDefinitions/m/m") + ending));
+        EXPECT_EQ(TrackMessages(root), std::vector<std::string>{std::string("track 0: \"m\" has no "
+                                                                            "LevelDefinitions/m/m") +
+                                                                ending});
+    }
 }
 
 TEST(TrackLintTest, ReportsAMissingListAndABadHeader)

@@ -1,9 +1,13 @@
 #include "MapCheck.h"
 
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Objects/Maps/Paths/PathFinder.h"
+#include "Game/Simulation/GameSimulation.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/StringHelper.h"
 
@@ -24,6 +28,32 @@ size_t KindOf(uint8_t flags)
     if (flags & MAP_MASK_BLOCKED)
         return 2;
     return 3;
+}
+
+constexpr uint32_t PlacementBlock = 8;
+
+char PlacementCharacter(ePlacementRefusal refusal)
+{
+    switch (refusal)
+    {
+    case ePlacementRefusal::None:
+        return 'o';
+    case ePlacementRefusal::Path:
+    case ePlacementRefusal::OffPath:
+        return '=';
+    case ePlacementRefusal::Water:
+    case ePlacementRefusal::Land:
+        return '~';
+    case ePlacementRefusal::Blocked:
+        return '#';
+    case ePlacementRefusal::PlayArea:
+        return '-';
+    case ePlacementRefusal::Overlap:
+        return 'x';
+    case ePlacementRefusal::Crucible:
+        break;
+    }
+    return '!';
 }
 
 std::string DescribeRoute(const CPath& path, const std::vector<uint32_t>& route,
@@ -61,6 +91,43 @@ std::string CMapCheck::DrawMask(const CMapMask& mask, uint32_t cellsPerCharacter
         picture += '\n';
     }
     return picture;
+}
+
+bool CMapCheck::DrawPlacement(CBaseFileIO& files, const std::string& id, const std::string& type,
+                              std::string& text)
+{
+    CGameSimulation game(&files);
+    SSimulationSetup setup;
+    setup.Map = id;
+    if (!game.Setup(setup))
+    {
+        text = "cannot load the map " + id + "\n";
+        return false;
+    }
+    std::unique_ptr<CBaseTower> tower =
+        game.Registry().m_pTowerFactory->InstantiateByName(type + ".tower", 0);
+    if (!tower)
+    {
+        text = "no tower definition " + type + ".tower\n";
+        return false;
+    }
+    const CMapMask& mask = game.GetMap().GetMask();
+    text = StringHelper::Format(
+        "%s on %s; one character per %u x %u block for a tower at its centre: o may stand, "
+        "= path, ~ water, # blocked, - play area, x overlap\n",
+        type, id, PlacementBlock, PlacementBlock);
+    for (uint32_t row = 0; row < mask.GetHeight(); row += PlacementBlock)
+    {
+        for (uint32_t column = 0; column < mask.GetWidth(); column += PlacementBlock)
+        {
+            const float half = static_cast<float>(PlacementBlock) / 2.0f;
+            tower->SetXY(mask.GetOffset() +
+                         CVec2(static_cast<float>(column) + half, static_cast<float>(row) + half));
+            text += PlacementCharacter(game.GetMap().FindPlacementRefusal(tower.get(), nullptr));
+        }
+        text += '\n';
+    }
+    return true;
 }
 
 std::string CMapCheck::LevelPath(const std::string& id)

@@ -22,6 +22,14 @@ public:
     static bool Describe(CBaseFileIO& files, const std::string& id, const std::vector<float>& distances,
                          std::string& text);
 
+    // A picture of where a tower of the type may stand on the map as the game loads it (its
+    // mask, play area and starting towers): one character per 8 x 8 block for a tower centred in
+    // the block, 'o' when it may stand there, else the rule that refuses it: '=' path, '~' water
+    // (or land for a water tower), '#' blocked, '-' play area, 'x' overlap, '!' other. False,
+    // with the reason in text, when the map or the tower does not load.
+    static bool DrawPlacement(CBaseFileIO& files, const std::string& id, const std::string& type,
+                              std::string& text);
+
     // One character per block of cells, by the block's most common kind of cell:
     // '=' track, '~' water, '#' blocked, '.' land.
     static std::string DrawMask(const CMapMask& mask, uint32_t cellsPerCharacter);

@@ -1,5 +1,6 @@
-// mapcheck [--asset-root DIR] <map id> [distance ...]: describes a map's path and mask as the
-// game loads them, from the data archive when the asset root holds one.
+// mapcheck [--asset-root DIR] [--placement TYPE] <map id> [distance ...]: describes a map's path
+// and mask as the game loads them, from the data archive when the asset root holds one; with
+// --placement, where a tower of the type may stand instead.
 #include "MapCheck.h"
 
 #include "Platform/Linux/LinuxFileIO.h"
@@ -15,7 +16,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: mapcheck [--asset-root DIR] <map id> [distance ...]\n");
+    std::fprintf(stderr, "usage: mapcheck [--asset-root DIR] [--placement TYPE] <map id> [distance ...]\n");
     return 2;
 }
 } // namespace
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 {
     std::string root = SKYRALLY_DEFAULT_ASSET_ROOT;
     std::string id;
+    std::string placement;
     std::vector<float> distances;
     for (int i = 1; i < argc; ++i)
     {
@@ -31,6 +33,11 @@ int main(int argc, char** argv)
         if (arg == "--asset-root" && i + 1 < argc)
         {
             root = argv[++i];
+            continue;
+        }
+        if (arg == "--placement" && i + 1 < argc)
+        {
+            placement = argv[++i];
             continue;
         }
         if (id.empty() && !arg.empty() && arg[0] != '-')
@@ -61,7 +68,8 @@ int main(int argc, char** argv)
     std::printf("%s read from %s\n", id.c_str(),
                 packed ? ("the data archive " + archivePath).c_str() : root.c_str());
     std::string text;
-    const bool described = CMapCheck::Describe(files, id, distances, text);
+    const bool described = placement.empty() ? CMapCheck::Describe(files, id, distances, text)
+                                             : CMapCheck::DrawPlacement(files, id, placement, text);
     std::fputs(text.c_str(), described ? stdout : stderr);
     CLogger::GetInstance()->RemoveOutput(&log);
     return described ? 0 : 1;

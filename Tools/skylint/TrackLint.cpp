@@ -14,6 +14,8 @@ namespace
 {
 constexpr const char* TrackListFiles[] = {"Assets/JSON/tracklist.json", "Assets/JSON/coop_tracklist.json"};
 constexpr size_t RequiredRowElements = 7;
+// The path graph, the placement mask, the map definition and the props.
+constexpr const char* MapFileEndings[] = {".path", ".mask", ".map", ".props"};
 
 struct SRowElement
 {
@@ -99,8 +101,12 @@ void CheckRow(const mValue& row, size_t index, const fs::path& root, const STrac
     std::error_code error;
     if (!fs::is_regular_file(root / "Assets/JSON/GameModeDefinitions/Maps" / (id + ".mode"), error))
         report.Add(where + "\"" + id + "\" has no GameModeDefinitions/Maps/" + id + ".mode");
-    if (!fs::is_directory(root / "Assets/JSON/LevelDefinitions" / id, error))
-        report.Add(where + "\"" + id + "\" has no map folder LevelDefinitions/" + id + "/");
+    const fs::path folder = root / "Assets/JSON/LevelDefinitions" / id;
+    if (!fs::is_directory(folder, error))
+        return report.Add(where + "\"" + id + "\" has no map folder LevelDefinitions/" + id + "/");
+    for (const char* ending : MapFileEndings)
+        if (!fs::is_regular_file(folder / (id + ending), error))
+            report.Add(where + "\"" + id + "\" has no LevelDefinitions/" + id + "/" + id + ending);
 }
 } // namespace
 

@@ -9,5 +9,6 @@
 // "Size" (two numbers), "DifficultyColours" (three numbers 0-255 each) and "DifficultyDescriptions" (texts);
 // every row holds at least seven elements, each of the kind its reader expects; required towers
 // are tower type names and set the hidden-when-locked flag; every track has its
-// GameModeDefinitions/Maps/<id>.mode and its map folder LevelDefinitions/<id>/.
+// GameModeDefinitions/Maps/<id>.mode and its map folder LevelDefinitions/<id>/ with <id>.path,
+// <id>.mask, <id>.map and <id>.props.
 void CheckTrackLists(const std::filesystem::path& root, std::vector<SLintIssue>& issues);

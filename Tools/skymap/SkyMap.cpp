@@ -1,5 +1,7 @@
 #include "SkyMap.h"
 
+#include "SkyMapDefinition.h"
+
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Game/Objects/Maps/Paths/PathModifiers.h"
@@ -236,6 +238,7 @@ struct SSource
     std::vector<SShape> blocked;
     bool hudCorners = true;
     mArray modifiers;
+    mObject definition; // the ".map" keys besides "Modifiers"
     mObject props;
 };
 
@@ -445,12 +448,15 @@ SSource Parse(const std::string& text)
     if (!json_spirit::read(text, value))
         throw SSourceError("map", "not valid JSON");
     const mObject& source = AsObject(value, "map");
-    CheckKeys(source, {"Size", "Path", "Mask", "Modifiers", "Props"}, "map");
+    CheckKeys(source, {"Size", "Path", "Mask", "Modifiers", "Props", "Music", "EntryMarkers", "ReverseEntryMarkers",
+                       "Effects", "BossSpawn", "StartingTowers"},
+              "map");
     SSource map;
     ParseSize(source, map);
     ParsePath(source, map);
     ParseMask(source, map);
     ParseModifiers(source, map);
+    map.definition = SkyMapDefinition::Build(source, map.width, map.height, map.graph);
     ParseProps(source, map);
     return map;
 }
@@ -779,8 +785,9 @@ bool CSkyMap::Build(const std::string& sourceText, SLevelFiles& files, std::stri
         const SSource map = Parse(sourceText);
         files.path = json_spirit::write(map.pathFile, json_spirit::remove_trailing_zeros);
         files.mask = CMapMaskHelper::Encode(map.width, map.height, Rasterise(map));
-        files.map =
-            json_spirit::write(mObject{{"Modifiers", map.modifiers}}, json_spirit::remove_trailing_zeros);
+        mObject definition = map.definition;
+        definition["Modifiers"] = map.modifiers;
+        files.map = json_spirit::write(definition, json_spirit::remove_trailing_zeros);
         CheckRoundTrip(map, files);
         return true;
     }

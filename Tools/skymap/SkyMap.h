@@ -17,7 +17,9 @@
 //  "Modifiers": [{"type": "pattern", "pattern": [[0, 1], 2], "reversePattern": [...]},
 //                {"type": "random", "pattern": [0, 1]}],
 //  "Props": {"Length": 30, "AnimationRoundSteps": [0, 10, ...], "AnimationStartRoundSteps": [...],
-//            "ScissorArea": [time, x, width, ...], "TreeLayer": 4}}
+//            "ScissorArea": [time, x, width, ...], "TreeLayer": 4},
+//  "Music", "EntryMarkers", "ReverseEntryMarkers", "Effects", "BossSpawn", "StartingTowers":
+//      the rest of the map definition (SkyMapDefinition.h)}
 //
 // Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
 // {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
@@ -28,7 +30,8 @@
 // and thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
 //
 // Output, under the asset root: Assets/JSON/LevelDefinitions/<id>/<id>.path, <id>.mask, the
-// map definition <id>.map ({"Modifiers": [...]}, empty without modifiers) and the props <id>.props:
+// map definition <id>.map ("Modifiers", an empty list without modifiers, and the definition
+// keys) and the props <id>.props:
 // actor uid 0 the background "<id>_bg" (layer 1), then one prop per blocked shape (hedges for
 // rectangles, trees for circles, bushes for ellipses, rocks for polygons; trees in "TreeLayer",
 // 4 = over the puffets, by default), with the "Props" options as the stage's options. With a

@@ -1,5 +1,12 @@
 #include "SkySim.h"
 
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Platform/Linux/LinuxFileIO.h"
@@ -43,12 +50,53 @@ void MountDataArchive(CLinuxFileIO& files)
         files.AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archive);
 }
 
-void PrintSecond(std::FILE* out, const CGameSimulation& game)
+// The target of the tower's first armed weapon and the shots of all its weapons.
+void PrintTower(std::FILE* out, const CBaseTower& tower)
+{
+    const CPuffet* target = nullptr;
+    uint32_t shots = 0;
+    for (size_t i = 0; i < tower.GetWeaponSlotCount(); ++i)
+        if (const CWeapon* weapon = tower.GetWeaponSlot(i)->GetWeapon())
+        {
+            target = target ? target : weapon->CurrentTarget;
+            shots += weapon->ShotsFired;
+        }
+    const std::string aimedAt = target ? std::to_string(target->GetId()) : "none";
+    std::fprintf(out, "  tower %d %s@%.0f,%.0f target=%s shots=%u\n", tower.GetTowerId(),
+                 NameOfBit(TowerType::Names, tower.m_TowerType), tower.GetX(), tower.GetY(), aimedAt.c_str(),
+                 shots);
+}
+
+void PrintSecond(std::FILE* out, CGameSimulation& game)
 {
     const SSimulationTally& tally = game.GetTally();
     std::fprintf(out, "t=%.0f live=%zu spawned=%u pops=%u escaped=%u lives=%d cash=%.0f\n", game.GetTime(),
                  game.LivePuffets(), tally.Spawned, tally.Pops, tally.Escaped, game.GetGame().m_Health,
                  std::floor(game.GetGame().m_Cash));
+    for (const CBaseTower* tower : game.Registry().m_pTowerManager->GetLiveTowers())
+        PrintTower(out, *tower);
+}
+
+// "TYPE@X,Y".
+bool ParsePlacement(const std::string& text, SSkySimPlacement& placement)
+{
+    const size_t at = text.find('@'), comma = text.find(',', at);
+    return at != std::string::npos && at > 0 && comma != std::string::npos &&
+           ParseNumber(text.substr(at + 1, comma - at - 1), placement.X) &&
+           ParseNumber(text.substr(comma + 1), placement.Y) && (placement.Type = text.substr(0, at), true);
+}
+
+void PlaceTowers(CGameSimulation& game, const SSkySimOptions& options, std::FILE* out)
+{
+    for (const SSkySimPlacement& place : options.Places)
+    {
+        std::string refusal;
+        if (game.PlaceTower(place.Type, CVec2(place.X, place.Y), refusal))
+            std::fprintf(out, "PLACED %s@%g,%g\n", place.Type.c_str(), place.X, place.Y);
+        else
+            std::fprintf(out, "REFUSED %s@%g,%g: %s\n", place.Type.c_str(), place.X, place.Y,
+                         refusal.c_str());
+    }
 }
 // "A-B" with 0 <= A <= B.
 bool ParseRoundRange(const std::string& text, int32_t& first, int32_t& last)
@@ -144,15 +192,24 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
         {"--seconds",
          [&](const std::string& v) { return ParseNumber(v, options.Seconds) && options.Seconds >= 0; }},
         {"--seed", [&](const std::string& v) { return ParseNumber(v, options.Seed); }},
+        {"--place", [&](const std::string& v) { return ParsePlacement(v, options.Places.emplace_back()); }},
     };
-    for (size_t i = 0; i < arguments.size(); i += 2)
+    for (size_t i = 0; i < arguments.size();)
     {
+        // The one switch without a value.
+        if (arguments[i] == "--reverse")
+        {
+            options.Reverse = true;
+            ++i;
+            continue;
+        }
         const auto reader = readers.find(arguments[i]);
         if (reader == readers.end() || i + 1 >= arguments.size() || !reader->second(arguments[i + 1]))
         {
             error = "bad option " + arguments[i];
             return false;
         }
+        i += 2;
     }
     return true;
 }
@@ -170,7 +227,8 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
     files.SetAssetRoot(options.AssetRoot);
     MountDataArchive(files);
     CGameSimulation game(&files);
-    SSimulationSetup setup{options.Map, options.Modes, options.Difficulty, options.Round, options.Seed, {}};
+    SSimulationSetup setup{options.Map, options.Modes,  options.Difficulty, options.Round, options.Seed,
+                           {},          options.Reverse};
     if (waves)
         setup.Waves = *waves;
     if (!game.Setup(setup))
@@ -178,6 +236,7 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
         std::fprintf(stderr, "skysim: the game could not be set up (see the log)\n");
         return 1;
     }
+    PlaceTowers(game, options, out);
     CSkySimRun run(game, options, out);
     if (options.LastRound >= options.FirstRound)
         PlayRounds(game, run, options, out);

@@ -10,6 +10,16 @@
 // none is left, printing "ROUND n spawned= escaped= lives_lost= lives=" for each; otherwise it
 // plays the start round (or the --wave round) for --seconds, printing a line per second and
 // "ESCAPE t=<seconds>" per escape. A closing "END" line carries the totals and the state hash.
+// --place TYPE@X,Y places a tower before the game starts ("PLACED TYPE@X,Y" or "REFUSED
+// TYPE@X,Y: <reason>"); each second line is then followed by one line per tower with its
+// target's id (or "none") and its shots so far.
+struct SSkySimPlacement
+{
+    std::string Type;
+    float X = 0.0f;
+    float Y = 0.0f;
+};
+
 struct SSkySimOptions
 {
     std::string AssetRoot;
@@ -23,6 +33,8 @@ struct SSkySimOptions
     double PopEvery = 0.0;  // seconds between single hits on the first puffet; 0: none
     double Seconds = 60.0;
     uint32_t Seed = 1;
+    bool Reverse = false; // puffets walk the track the other way
+    std::vector<SSkySimPlacement> Places;
 };
 
 // Fills options from the command line; false, with the reason, for a bad one.

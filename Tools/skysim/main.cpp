@@ -1,5 +1,6 @@
 // skysim [--asset-root DIR] [--map ID] [--difficulty NAME | --modes A,B,...] [--wave SPEC]
-//        [--round N] [--rounds A-B] [--pop-every S] [--seconds S] [--seed N]
+//        [--round N] [--rounds A-B] [--pop-every S] [--seconds S] [--seed N] [--reverse] [--place TYPE@X,Y
+//        ...]
 #include "SkySim.h"
 
 #include "Utilities/Logger.h"
@@ -11,11 +12,11 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseSkySimArguments(std::vector<std::string>(argv + 1, argv + argc), options, error))
     {
-        std::fprintf(
-            stderr,
-            "skysim: %s\nusage: skysim [--asset-root DIR] [--map ID] [--difficulty NAME | --modes "
-            "A,B,...] [--wave SPEC] [--round N] [--rounds A-B] [--pop-every S] [--seconds S] [--seed N]\n",
-            error.c_str());
+        std::fprintf(stderr,
+                     "skysim: %s\nusage: skysim [--asset-root DIR] [--map ID] [--difficulty NAME | --modes "
+                     "A,B,...] [--wave SPEC] [--round N] [--rounds A-B] [--pop-every S] [--seconds S] "
+                     "[--seed N] [--reverse] [--place TYPE@X,Y ...]\n",
+                     error.c_str());
         return 2;
     }
     CStderrLogOutput log;

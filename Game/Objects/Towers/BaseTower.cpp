@@ -2,14 +2,20 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/CoopRecords.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Graphics/Objects/CompoundSprite.h"
+#include "Game/Profile/GameProfile.h"
+#include "Graphics/Objects/DebugCircle.h"
+#include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +36,18 @@ float WrapToHalfTurnAngle(float radians)
     return radians;
 }
 
+constexpr float RangeRingWidth = 0.85f;
+
+// An angle in radians, taken into [0, 2 pi), as degrees.
+float FullTurnDegrees(float radians)
+{
+    if (radians < 0.0f)
+        radians += TowerTwoPi;
+    return radians * 180.0f / TowerPi;
+}
+
+const STargetingRule CamoExclusionRule{CPuffetTargetingFilter::STATUS_EFFECTS, StatusEffect::Camo, 1};
+
 constexpr uint64_t LehmerModulus = 2147483647; // 2^31 − 1
 constexpr uint64_t LehmerMultiplier = 48271;
 
@@ -45,9 +63,15 @@ CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId
     m_ModifierStack.SetOwnerTower(this);
 }
 
+// Parent and children forget this tower whichever of them goes first.
 CBaseTower::~CBaseTower()
 {
+    for (CBaseTower* child : m_ChildTowers)
+        if (child->GetParentTower() == this)
+            child->SetParentTower(nullptr);
     ReleaseChildTowers();
+    if (m_pParentTower)
+        m_pParentTower->RemoveChildTower(this);
     SetParentTower(nullptr);
 }
 
@@ -147,6 +171,14 @@ CPuffet* CBaseTower::FindTargetInArc(CPuffetManager& puffets, const CVec2& centr
     return best && bestDeviation < limit ? best : nullptr;
 }
 
+void CBaseTower::GetPlacementRect(float& x, float& y, float& width, float& height) const
+{
+    width = m_ModifierStack.ModifyPlacementWidth(m_Properties.PlacementW);
+    height = m_ModifierStack.ModifyPlacementHeight(m_Properties.PlacementH);
+    x = GetX() - width * 0.5f;
+    y = GetY() - height * 0.5f;
+}
+
 void CBaseTower::SetFirePosition(const CVec2& offset)
 {
     m_FireOffset = offset;
@@ -198,27 +230,78 @@ void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
         m_Dying = true;
 }
 
-// The sprite and its fire animation, the stop once the game has ended, turning toward the
-// weapons' targets and the every-N-shots slots are not run here yet.
 void CBaseTower::Process(const GameTime& time)
 {
-    if (!m_Active)
+    if (!m_Active || IsGameFinished())
         return;
+    ProcessSprite(time);
+    bool independentWeaponProcessed = false;
     if (m_Properties.FiresWeaponsInSequence)
     {
-        ProcessFiringSequences(time);
+        independentWeaponProcessed = ProcessFiringSequences(time);
         ProcessWeaponsInSlotOrder(time, true);
     }
     else
-        ProcessWeaponsInSlotOrder(time, false);
+        independentWeaponProcessed = ProcessWeaponsInSlotOrder(time, false);
+    if (independentWeaponProcessed && m_Properties.RotatesToTarget && !m_WeaponSlots.empty())
+        TurnTowardTargets();
     const CRoundManager* rounds = m_pSystemPointers ? m_pSystemPointers->m_pRoundManager : nullptr;
     ProcessLifetime(time.deltaSeconds, rounds && rounds->IsRoundRunning());
+    if (!m_Properties.SlotsToFireEveryNShots.empty() && m_ShotCount >= m_Properties.NumberOfShotsToFire)
+    {
+        FireEveryNShotsSlots();
+        m_ShotCount = 0;
+    }
+}
+
+bool CBaseTower::IsGameFinished() const
+{
+    const CGameProfile* game = m_pSystemPointers ? m_pSystemPointers->m_pGameProfile : nullptr;
+    return game && game->m_Finished;
+}
+
+// Faces the mean direction of the weapons that aim on their own and have a target.
+void CBaseTower::TurnTowardTargets()
+{
+    CVec2 sum;
+    int32_t count = 0;
+    for (size_t index = 0; index < m_WeaponSlots.size(); ++index)
+    {
+        const CWeaponSlot& slot = *m_WeaponSlots[index];
+        const CWeapon* weapon = slot.GetWeapon();
+        if (!weapon || !m_ModifierStack.IsSlotEnabled(slot.IsEnabled(), static_cast<int32_t>(index), true))
+            continue;
+        const SWeaponSettings& settings = weapon->Settings;
+        if (settings.ManuallyFired || !settings.RotatesToTarget || !settings.TargetsIndependently ||
+            !settings.ShowRange || !weapon->CurrentTarget)
+            continue;
+        const float length = std::hypot(weapon->Aim.x, weapon->Aim.y);
+        sum = sum + (length != 0.0f ? weapon->Aim * (1.0f / length) : weapon->Aim);
+        ++count;
+    }
+    if (count > 0)
+        SetAngle(FullTurnDegrees(std::atan2(sum.y / count, sum.x / count)) + 90.0f);
+}
+
+void CBaseTower::FireEveryNShotsSlots()
+{
+    for (const uint32_t index : m_Properties.SlotsToFireEveryNShots)
+    {
+        CWeaponSlot* slot = GetWeaponSlot(index);
+        CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+        if (weapon && weapon->GetState() == CWeapon::STATE_READY)
+        {
+            weapon->Fire();
+            weapon->StartCooldown();
+        }
+    }
 }
 
 // Each sequence fires its current slot and moves on after a shot; it waits on a weapon that is
 // cooling down, but passes a disabled slot, a weapon out of ammunition and a slot without one.
-void CBaseTower::ProcessFiringSequences(const GameTime& time)
+bool CBaseTower::ProcessFiringSequences(const GameTime& time)
 {
+    bool independentWeaponProcessed = false;
     const auto& sequences = m_Properties.FiringSequence;
     m_SequencePositions.resize(sequences.size(), 0);
     for (size_t k = 0; k < sequences.size(); ++k)
@@ -234,6 +317,7 @@ void CBaseTower::ProcessFiringSequences(const GameTime& time)
         bool advance = !weapon;
         if (weapon)
         {
+            independentWeaponProcessed |= weapon->Settings.TargetsIndependently;
             const bool enabled = ApplySlotEnable(*slot, index);
             const bool fired = ProcessWeapon(time, weapon, slot);
             if (fired)
@@ -243,22 +327,26 @@ void CBaseTower::ProcessFiringSequences(const GameTime& time)
         if (advance)
             position = static_cast<uint32_t>((position + 1) % sequence.size());
     }
+    return independentWeaponProcessed;
 }
 
 // Every slot with a weapon in slot order, counting shots; with onlyManual the manually fired
-// weapons alone, whose shots do not count.
-void CBaseTower::ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual)
+// weapons alone, whose shots do not count. True when a weapon aiming on its own was processed.
+bool CBaseTower::ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual)
 {
+    bool independentWeaponProcessed = false;
     for (size_t index = 0; index < m_WeaponSlots.size(); ++index)
     {
         CWeaponSlot& slot = *m_WeaponSlots[index];
         CWeapon* weapon = slot.GetWeapon();
         if (!weapon || (onlyManual && !weapon->Settings.ManuallyFired))
             continue;
+        independentWeaponProcessed |= weapon->Settings.TargetsIndependently;
         ApplySlotEnable(slot, index);
         if (ProcessWeapon(time, weapon, &slot) && !onlyManual)
             ++m_ShotCount;
     }
+    return independentWeaponProcessed;
 }
 
 bool CBaseTower::ApplySlotEnable(CWeaponSlot& slot, size_t index)
@@ -271,21 +359,29 @@ bool CBaseTower::ApplySlotEnable(CWeaponSlot& slot, size_t index)
     return enabled;
 }
 
+// A camo puffet found through a spotter that sees camo is fired at as if this tower did.
 bool CBaseTower::ProcessWeapon(const GameTime& time, CWeapon* weapon, CWeaponSlot* /*slot*/)
 {
     if (!m_Active || !weapon)
         return false;
     if (m_Properties.FireWeaponAndDestroy)
         weapon->Fire();
+    bool camoLent = false;
     if (CPuffetManager* puffets = m_pSystemPointers ? m_pSystemPointers->m_pPuffetManager : nullptr)
-        FindWeaponTarget(*weapon, *puffets);
-    return weapon->Process(time);
+        camoLent = FindWeaponTarget(*weapon, *puffets);
+    const bool ownCamo = m_Properties.CanTargetCamo;
+    if (camoLent)
+        m_Properties.CanTargetCamo = true;
+    const bool fired = weapon->Process(time);
+    m_Properties.CanTargetCamo = ownCamo;
+    m_pSpotter = nullptr;
+    return fired;
 }
 
 // The weapon's own range around the tower (nudged toward an independently aiming weapon), through
-// its filter, plus a camo rule when it cannot see camo. Spotting from other towers' ranges, and
-// the camo they lend, waits for the tower manager.
-void CBaseTower::FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets)
+// its filter, plus a camo rule when it cannot see camo; then, for a weapon that may, the ranges
+// of the other towers. True when the target was found with camo lent by the spotter.
+bool CBaseTower::FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets)
 {
     const SWeaponSettings& settings = weapon.Settings;
     const SWeaponInfo* definition = weapon.GetDefinition();
@@ -295,16 +391,200 @@ void CBaseTower::FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets)
                               ? settings.CanSelfTargetCamo
                               : m_ModifierStack.CanTargetCamo(m_Properties.CanTargetCamo);
     if (!seesCamo)
-        filter.AddRule(CTargetingFilter::FLAG_RULES,
-                       {CPuffetTargetingFilter::STATUS_EFFECTS, StatusEffect::Camo, 1});
+        filter.AddRule(CTargetingFilter::FLAG_RULES, CamoExclusionRule);
     puffets.SetFilter(&filter);
     CVec2 centre = GetXY();
     if (settings.TargetsIndependently)
         centre = centre + (weapon.GetLaunchPosition() - centre) * 0.1f;
-    const float range = m_ModifierStack.ModifyTargetRange(settings.TargetRange);
-    const uint32_t mode = settings.SelfTargetModeSet ? settings.SelfTargetMode : GetTargetMode();
-    weapon.CurrentTarget = FindTargetForMode(mode, centre, range, settings.HalfArc);
+    CPuffet* target =
+        FindWeaponTargetAround(weapon, centre, m_ModifierStack.ModifyTargetRange(settings.TargetRange));
+    bool camoLent = false;
+    if (!target && settings.CanSpotFromOtherTowers && !puffets.GetObjects().empty())
+        target = FindTargetFromSpotters(weapon, seesCamo, camoLent);
     puffets.SetFilter(nullptr);
+    weapon.CurrentTarget = target;
+    return camoLent;
+}
+
+CPuffet* CBaseTower::FindWeaponTargetAround(const CWeapon& weapon, const CVec2& centre, float range)
+{
+    const SWeaponSettings& settings = weapon.Settings;
+    const uint32_t mode = settings.SelfTargetModeSet ? settings.SelfTargetMode : GetTargetMode();
+    return FindTargetForMode(mode, centre, range, settings.HalfArc);
+}
+
+// Spotters are tried nearest first (equal distances in list order); one that sees camo lifts
+// the camo rule for its own search only.
+CPuffet* CBaseTower::FindTargetFromSpotters(CWeapon& weapon, bool seesCamo, bool& camoLent)
+{
+    const CTowerManager* towers = m_pSystemPointers->m_pTowerManager;
+    if (!towers)
+        return nullptr;
+    m_SpotterScratch.clear();
+    const CVec2 position = GetXY();
+    for (CBaseTower* tower : towers->GetLiveTowers())
+    {
+        const CVec2 offset = tower->GetXY() - position;
+        if (tower != this)
+            m_SpotterScratch.push_back({offset.x * offset.x + offset.y * offset.y, tower});
+    }
+    std::stable_sort(m_SpotterScratch.begin(), m_SpotterScratch.end(),
+                     [](const SSpotterCandidate& a, const SSpotterCandidate& b)
+                     { return a.SquaredDistance < b.SquaredDistance; });
+    for (const SSpotterCandidate& candidate : m_SpotterScratch)
+    {
+        CBaseTower* spotter = candidate.Tower;
+        if (!spotter->IsActive() || spotter->IsDying() || !spotter->m_Properties.CanSpotForTowers)
+            continue;
+        if (spotter->m_TowerType == TowerType::HeliPilot)
+        {
+            if (spotter->GetChildTowers().empty())
+                continue;
+            spotter = spotter->GetChildTowers().front();
+        }
+        const bool lends =
+            !seesCamo && spotter->GetModifierStack().CanTargetCamo(spotter->m_Properties.CanTargetCamo);
+        if (lends)
+            m_SearchFilter.RemoveRule(CTargetingFilter::FLAG_RULES, CamoExclusionRule);
+        if (CPuffet* target = FindWeaponTargetAround(weapon, spotter->GetXY(), spotter->GetMaxRange()))
+        {
+            m_pSpotter = spotter;
+            camoLent = lends;
+            return target;
+        }
+        if (lends)
+            m_SearchFilter.AddRule(CTargetingFilter::FLAG_RULES, CamoExclusionRule);
+    }
+    return nullptr;
+}
+
+float CBaseTower::GetMaxRange() const
+{
+    if (m_Properties.UseDefaultRangeCircle)
+        return m_ModifierStack.ModifyTargetRange(m_Properties.DefaultRangeSize);
+    const CWeapon* widest = WidestRangeWeapon();
+    return widest ? m_ModifierStack.ModifyTargetRange(widest->Settings.TargetRange) : 0.0f;
+}
+
+// Among enabled slots, the weapon that shows its range and reaches furthest (the first on ties).
+CWeapon* CBaseTower::WidestRangeWeapon() const
+{
+    CWeapon* widest = nullptr;
+    float widestRange = 0.0f;
+    for (size_t index = 0; index < m_WeaponSlots.size(); ++index)
+    {
+        const CWeaponSlot& slot = *m_WeaponSlots[index];
+        CWeapon* weapon = slot.GetWeapon();
+        if (!weapon || weapon->Settings.ManuallyFired || !weapon->Settings.ShowRange ||
+            !m_ModifierStack.IsSlotEnabled(slot.IsEnabled(), static_cast<int32_t>(index), true))
+            continue;
+        const float range = m_ModifierStack.ModifyTargetRange(weapon->Settings.TargetRange);
+        if (!widest || range > widestRange)
+        {
+            widest = weapon;
+            widestRange = range;
+        }
+    }
+    return widest;
+}
+
+void CBaseTower::DrawRange()
+{
+    if (CWeapon* widest = m_Properties.UseDefaultRangeCircle ? nullptr : WidestRangeWeapon())
+        widest->DrawRange();
+    else if (m_ShowRange && m_Properties.UseDefaultRangeCircle)
+        DrawRangeCircle(m_ModifierStack.ModifyTargetRange(m_Properties.DefaultRangeSize));
+}
+
+// One circle serves every tower and weapon; drawn at the range and again just inside it.
+void CBaseTower::DrawRangeCircle(float radius) const
+{
+    static CDebugCircle circle(CVec2(), 1.0f, CRGBA(255, 255, 255, 128), 360.0f);
+    circle.SetColours(m_RangeColour, m_RangeColour);
+    circle.SetXY(GetXY());
+    for (const float ring : {radius, radius - RangeRingWidth})
+    {
+        circle.SetRadius(ring);
+        circle.Draw(false);
+    }
+}
+
+void CBaseTower::OnAddedToManager()
+{
+    if (!m_pSystemPointers)
+        return;
+    if (m_TowerType == TowerType::MortarTower)
+    {
+        const CScreenInfo* screen = CScreenInfo::GetInstance();
+        SetAimPoint(static_cast<float>(screen->width) * 0.5f, static_cast<float>(screen->height) * 0.5f);
+    }
+    ApplySlotEnables();
+    FirePlacementSlots(false);
+    RegisterManualWeapons();
+}
+
+void CBaseTower::RefreshWeaponsAfterUpgrade()
+{
+    ApplySlotEnables();
+    RegisterManualWeapons();
+    FirePlacementSlots(false);
+}
+
+// In sequence mode only the current slot of each sequence takes its enable.
+void CBaseTower::ApplySlotEnables()
+{
+    if (!m_Properties.FiresWeaponsInSequence)
+    {
+        for (size_t index = 0; index < m_WeaponSlots.size(); ++index)
+            ApplySlotEnable(*m_WeaponSlots[index], index);
+        return;
+    }
+    const auto& sequences = m_Properties.FiringSequence;
+    m_SequencePositions.resize(sequences.size(), 0);
+    for (size_t k = 0; k < sequences.size(); ++k)
+    {
+        if (sequences[k].empty())
+            continue;
+        const uint32_t index = sequences[k][m_SequencePositions[k] % sequences[k].size()];
+        if (CWeaponSlot* slot = GetWeaponSlot(index))
+            ApplySlotEnable(*slot, index);
+    }
+}
+
+void CBaseTower::FirePlacementSlots(bool /*refire*/)
+{
+    for (const uint32_t index : m_Properties.PlacementFiringSequence)
+    {
+        CWeaponSlot* slot = GetWeaponSlot(index);
+        CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+        if (!weapon || (weapon->Settings.DisabledOnTargetModes & GetTargetMode()) != 0)
+            continue;
+        weapon->CurrentTarget = nullptr;
+        weapon->Fire();
+    }
+}
+
+void CBaseTower::RegisterManualWeapons()
+{
+    for (const auto& slot : m_WeaponSlots)
+        if (CWeapon* weapon = slot->GetWeapon())
+            weapon->RegisterManualWeapon();
+}
+
+bool CBaseTower::HasManualWeapon() const
+{
+    return std::any_of(m_WeaponSlots.begin(), m_WeaponSlots.end(),
+                       [](const auto& slot)
+                       { return slot->GetWeapon() && slot->GetWeapon()->Settings.ManuallyFired; });
+}
+
+void CBaseTower::CollectSyncUpdate(SGameNetTick& tick)
+{
+    if (!m_TargetPositionChanged)
+        return;
+    m_TargetPositionChanged = false;
+    const CVec2 offset = m_TargetPosition - GetXY();
+    tick.Towers.push_back({m_TowerId, offset.x, offset.y});
 }
 
 void CBaseTower::ProcessLifetime(float dt, bool roundRunning)

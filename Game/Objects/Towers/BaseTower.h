@@ -12,12 +12,14 @@
 #include <memory>
 #include <vector>
 
+class CCompoundSprite;
 class CGameSystemPointers;
 class CPuffet;
 class CPuffetManager;
 class CWeapon;
 class CWeaponSlot;
 struct GameTime;
+struct SGameNetTick;
 
 // The tower last credited with popping a puffet: its type and its upgrade bit.
 struct SPoppedByTower
@@ -116,15 +118,43 @@ public:
 
     CModifierStack& GetModifierStack() { return m_ModifierStack; }
     const CModifierStack& GetModifierStack() const { return m_ModifierStack; }
+    // The rectangular footprint (left, top, width, height): "PlacementW" x "PlacementH" through
+    // the stat modifiers, centred on the tower.
+    void GetPlacementRect(float& x, float& y, float& width, float& height) const;
+    void SetRangeColour(const CRGBA& colour) { m_RangeColour = colour; }
 
     // Counts pops; a child tower credits its parent first, and the first tower without a parent
     // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
     virtual void AddPops(uint32_t count, CPuffet* puffet);
 
-    // One frame: the weapons (in their firing sequences, or in slot order), then the lifetime.
+    // One frame: nothing more once the game has ended; else the weapons (in their firing
+    // sequences, or in slot order), turning toward independently aiming weapons' targets, the
+    // lifetime and the every-N-shots slots.
     void Process(const GameTime& time) override;
-    // Finds the weapon's target and runs its firing cycle; true when it fired.
+    // Finds the weapon's target (in its own range, else in the range of the nearest tower that
+    // spots one) and runs its firing cycle; true when it fired.
     bool ProcessWeapon(const GameTime& time, CWeapon* weapon, CWeaponSlot* slot);
+    // The tower whose range found the current weapon's target; null outside ProcessWeapon.
+    CBaseTower* GetSpotter() const { return m_pSpotter; }
+    // The widest range of an enabled weapon that shows it (or the default circle's); 0 without.
+    float GetMaxRange() const;
+    // The range circle of the widest weapon, or the default circle.
+    void DrawRange();
+    // The shared range circle in the tower's range colour, at the radius and just inside it.
+    void DrawRangeCircle(float radius) const;
+
+    // Joining the manager: the slots take their enables, the placement slots fire and the
+    // manually fired weapons are announced.
+    void OnAddedToManager();
+    // After an upgrade: the same, without the placement aim.
+    void RefreshWeaponsAfterUpgrade();
+    void ApplySlotEnables();
+    // Fires each placement slot's weapon unless the target mode disables it.
+    void FirePlacementSlots(bool refire);
+    void RegisterManualWeapons();
+    bool HasManualWeapon() const;
+    // The changed aim point, relative to the tower, once per change.
+    void CollectSyncUpdate(SGameNetTick& tick);
     // Shots since the last every-N firing.
     uint32_t GetShotCount() const { return m_ShotCount; }
 
@@ -180,16 +210,35 @@ public:
     // -1 for a slot that is not the tower's.
     int32_t GetWeaponSlotIndex(const CWeaponSlot* slot) const;
 
-    // A weapon of the slot starts its firing delay, cools down or is ready again. The tower's
-    // fire animation follows them once the tower draws its sprite.
-    void OnWeaponFiring(CWeaponSlot* /*slot*/) {}
+    // The tower's picture, owned (null for none). Its animation's "FirePosition" option is where
+    // shots leave; nested compounds keep looping unless they play with the fire animation.
+    void SetSprite(std::unique_ptr<CCompoundSprite> sprite);
+    CCompoundSprite* GetSprite() const { return m_Sprite.get(); }
+    // Runs the shown sprite's animation; a fire animation that has played out is rewound.
+    void ProcessSprite(const GameTime& time);
+    // Weapons, the sprite (or the modifiers' display in its place) at the tower's place, tinted
+    // with m_Colour, and the weapons on top when the definition asks.
+    void Draw(bool drawChildren) override;
+    // A highlighted tower's sprite is scaled up by m_HighlightScale.
+    void SetHighlighted(bool highlighted);
+    bool IsHighlighted() const { return m_Highlighted; }
+
+    // A weapon of the slot fires, cools down or is ready again: the slot that drives the
+    // animation (any slot with AnimationWeaponSlotIndex -1) plays the fire animation, unless its
+    // weapon is fired by hand.
+    void OnWeaponFiring(CWeaponSlot* slot);
     void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
-    void OnWeaponReady(CWeaponSlot* /*slot*/) {}
+    void OnWeaponReady(CWeaponSlot* slot);
+    bool IsFireAnimationRunning() const { return m_FireAnimationRunning; }
 
     uint64_t m_TowerType = 0;
     STowerProperties m_Properties;
     int32_t m_PlayerSlot = 0;
     uint32_t m_MoneySpent = 0;
+    // Starting towers of a map cannot be sold.
+    bool m_CanBeSold = true;
+    // Marked by the crucible event; placements count the marked towers near the crucible area.
+    bool m_IsInCrucible = false;
     // Target-mode flags offered to the player.
     std::vector<uint32_t> m_AvailableTargetModes;
     // Where the player's position modes aim.
@@ -207,13 +256,37 @@ public:
     // The range circle is drawn (the selected tower).
     bool m_ShowRange = false;
     CRGBA m_RangeColour{0, 0, 0, 64};
+    // Tint of the sprite.
+    CRGBA m_Colour{255, 255, 255, 255};
+    float m_HighlightScale = 1.05f;
+    // Asks the tower manager to rebuild the aura level of the modifier stack.
+    bool m_ModifiersDirty = false;
 
 private:
-    void ProcessFiringSequences(const GameTime& time);
-    void ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual);
+    // The sprite drawn: the modifiers' display when one gives it, else the tower's own.
+    CCompoundSprite* GetShownSprite() const;
+    bool IsAnimationSlot(const CWeaponSlot* slot) const;
+    void StartFireAnimation();
+    void StopFireAnimation();
+    void ResetFireAnimation();
+
+    bool ProcessFiringSequences(const GameTime& time);
+    bool ProcessWeaponsInSlotOrder(const GameTime& time, bool onlyManual);
     // Sets the slot's weapon's enabled flag through the modifier stack; false when disabled.
     bool ApplySlotEnable(CWeaponSlot& slot, size_t index);
-    void FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets);
+    bool FindWeaponTarget(CWeapon& weapon, CPuffetManager& puffets);
+    CWeapon* WidestRangeWeapon() const;
+    // The search of the weapon through the ranges of the other towers, nearest first.
+    CPuffet* FindTargetFromSpotters(CWeapon& weapon, bool seesCamo, bool& camoLent);
+    CPuffet* FindWeaponTargetAround(const CWeapon& weapon, const CVec2& centre, float range);
+    void TurnTowardTargets();
+    void FireEveryNShotsSlots();
+    bool IsGameFinished() const;
+    struct SSpotterCandidate
+    {
+        float SquaredDistance;
+        CBaseTower* Tower;
+    };
     CPuffet* FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc);
 
     CGameSystemPointers* m_pSystemPointers = nullptr;
@@ -237,4 +310,10 @@ private:
     bool m_HasLifetime = false;
     float m_LifetimeLeft = 0.0f;
     std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
+    std::unique_ptr<CCompoundSprite> m_Sprite;
+    bool m_FireAnimationRunning = false;
+    bool m_Highlighted = false;
+    CBaseTower* m_pSpotter = nullptr;
+    // Reused by every spotting search, so searches after the first allocate nothing.
+    std::vector<SSpotterCandidate> m_SpotterScratch;
 };

@@ -16,7 +16,6 @@
 #include "Graphics/Management/StageData.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
-#include "Graphics/Objects/DebugCircle.h"
 #include "Math/MathHelper.h"
 #include "Math/Saturating.h"
 #include "Utilities/Logger.h"
@@ -32,7 +31,6 @@ constexpr uint32_t TargetModeManualActive = 64;
 constexpr uint32_t TargetModeManualPassive = 128;
 constexpr uint32_t MortarTargetModes = 1 | 2 | 4 | 8; // First, Last, Close, Strong
 constexpr uint32_t PayoutJitter = 5;
-constexpr float RangeRingWidth = 0.85f;
 
 // atan2 of a vector as degrees in [0, 360).
 float WeaponHeadingDegrees(const CVec2& v)
@@ -544,14 +542,5 @@ void CWeapon::DrawRange()
 {
     if (!m_pTower || !m_pTower->m_ShowRange || Settings.ManuallyFired)
         return;
-    // One circle serves every weapon; drawn at the range and again just inside it.
-    static CDebugCircle circle(CVec2(), 1.0f, CRGBA(255, 255, 255, 128), 360.0f);
-    const float radius = m_pTower->GetModifierStack().ModifyTargetRange(Settings.TargetRange);
-    circle.SetColours(m_pTower->m_RangeColour, m_pTower->m_RangeColour);
-    circle.SetXY(m_pTower->GetXY());
-    for (const float ring : {radius, radius - RangeRingWidth})
-    {
-        circle.SetRadius(ring);
-        circle.Draw(false);
-    }
+    m_pTower->DrawRangeCircle(m_pTower->GetModifierStack().ModifyTargetRange(Settings.TargetRange));
 }

@@ -43,12 +43,14 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pWeaponTaskManager, nullptr);
     ASSERT_NE(registry->m_pSpecialtyFactory, nullptr);
     ASSERT_NE(registry->m_pWeaponFactory[0], nullptr);
+    ASSERT_NE(registry->m_pTowerManager, nullptr);
+    ASSERT_NE(registry->m_pManualWeaponManager, nullptr);
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pEventManager, &events);
     // Members of subsystems still to come stay empty, as do the game's own.
-    EXPECT_EQ(registry->m_pTowerManager, nullptr);
+    EXPECT_EQ(registry->m_pAircraftManager, nullptr);
     // The partner's weapon factory is made for a co-op game only.
     EXPECT_EQ(registry->m_pWeaponFactory[1], nullptr);
     EXPECT_EQ(registry->m_pGameRules, nullptr);

@@ -107,3 +107,67 @@ TEST(SkySimGameTest, MapsOffTheTrackListAreRefused)
                                 " --map twin_brook --rounds 1-1 >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
 }
+
+TEST(SkySimGameTest, PlacedTowersReportTheirTargetEverySecond)
+{
+    const std::vector<std::string> lines =
+        RunSkySim("--map zedezo_lane --place ZodaZuzeve@80,140 --wave 3R@0/3 --seconds 6");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "PLACED ZodaZuzeve@80,140\n");
+    // Each second line is followed by the tower's line; it aims at a puffet once one comes by.
+    bool aimed = false;
+    for (size_t i = 1; i + 1 < lines.size(); i += 2)
+    {
+        SCOPED_TRACE(lines[i]);
+        ASSERT_EQ(lines[i].rfind("t=", 0), 0u);
+        EXPECT_EQ(lines[i + 1].rfind("  tower ", 0), 0u);
+        EXPECT_NE(lines[i + 1].find(" ZodaZuzeve@80,140 target="), std::string::npos);
+        aimed = aimed || lines[i + 1].find("target=none") == std::string::npos;
+    }
+    EXPECT_TRUE(aimed);
+}
+
+TEST(SkySimGameTest, RefusedPlacementsNameTheRule)
+{
+    const struct
+    {
+        const char* Place;
+        const char* Line;
+    } cases[] = {
+        {"ZodaZuzeve@110,175", "REFUSED ZodaZuzeve@110,175: path\n"},
+        {"ZodaZuzeve@420,165", "REFUSED ZodaZuzeve@420,165: water\n"},
+        {"ZodaZuzeve@476,200", "REFUSED ZodaZuzeve@476,200: play area\n"},
+        {"ZodaZuzeve@40,205", "REFUSED ZodaZuzeve@40,205: blocked\n"},
+        {"Catapult@80,140", "REFUSED Catapult@80,140: no tower definition\n"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.Place);
+        const std::vector<std::string> lines =
+            RunSkySim(std::string("--map zedezo_lane --seconds 1 --place ") + test.Place);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), test.Line);
+    }
+    // Two towers on one spot: the second overlaps the first.
+    const std::vector<std::string> twice =
+        RunSkySim("--map zedezo_lane --seconds 1 --place ZodaZuzeve@80,140 --place ZodaZuzeve@84,140");
+    ASSERT_GE(twice.size(), 2u);
+    EXPECT_EQ(twice[1], "REFUSED ZodaZuzeve@84,140: overlap\n");
+}
+
+TEST(SkySimGameTest, ReversedGamesEnterAtTheOtherEnd)
+{
+    // A tower beside the lane's first bend sees the puffet early one way, late the other.
+    const auto firstAim = [](const std::vector<std::string>& lines)
+    {
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].rfind("  tower ", 0) == 0 && lines[i].find("target=none") == std::string::npos)
+                return std::stod(lines[i - 1].substr(2));
+        return -1.0;
+    };
+    const std::string run = "--map zedezo_lane --wave 1R@0/1 --seconds 40 --place ZodaZuzeve@80,140";
+    const double forward = firstAim(RunSkySim(run)), backward = firstAim(RunSkySim(run + " --reverse"));
+    EXPECT_GT(forward, 0.0);
+    EXPECT_LT(forward, 10.0);
+    EXPECT_GT(backward, 20.0);
+}
