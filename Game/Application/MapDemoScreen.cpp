@@ -15,7 +15,8 @@ constexpr const char* ArrowSheet = "in_game_hud";
 constexpr const char* ArrowFrame = "direction_arrow";
 } // namespace
 
-CMapDemoScreen::CMapDemoScreen(const std::string& map) : CBaseScreen(Name), m_MapName(map.empty() ? DefaultMap : map)
+CMapDemoScreen::CMapDemoScreen(const std::string& map)
+    : CBaseScreen(Name), m_MapName(map.empty() ? DefaultMap : map)
 {
 }
 
@@ -32,7 +33,8 @@ void CMapDemoScreen::LoadAssets()
     // The map in the middle of the screen, as a game places it.
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     m_MapOffset = CVec2(static_cast<float>(screen.width / 2 - 240), 0.0f);
-    m_pRegistry = std::make_unique<CGameSystemPointers>(*this, SGameSystemMembers{.PathManager = new CPathManager()});
+    m_pRegistry =
+        std::make_unique<CGameSystemPointers>(*this, SGameSystemMembers{.PathManager = new CPathManager()});
     m_pMap = std::make_unique<CMap>(m_pRegistry.get());
     if (!m_pMap->Load(m_MapName, true, m_MapOffset, false, false))
         SKY_LOG("Map demo: the map '%s' did not load whole", m_MapName);
@@ -62,9 +64,9 @@ void CMapDemoScreen::PlaceTowers()
     const float first = centreX - TowerSpacing * static_cast<float>(std::size(TowerFrames) - 1) * 0.5f;
     for (size_t i = 0; i < std::size(TowerFrames); ++i)
     {
-        m_Towers.push_back(std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr(TowerSheet, TowerFrames[i]),
-                                                     false, first + TowerSpacing * static_cast<float>(i),
-                                                     TowerRowY));
+        m_Towers.push_back(
+            std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr(TowerSheet, TowerFrames[i]), false,
+                                      first + TowerSpacing * static_cast<float>(i), TowerRowY));
         m_Towers.back()->SetParent(&m_Scene);
     }
 }

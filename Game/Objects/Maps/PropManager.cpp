@@ -38,12 +38,14 @@ const SStageOption* FindPropOption(const CCompoundSprite* props, const char* nam
 
 // The plinth icon frames by tower type; every other type shows the empty frame.
 constexpr std::pair<uint64_t, float> TowerIconFrames[] = {
-    {TowerType::ZodaZuzeve, 5.0f},        {TowerType::TackTower, 16.0f},   {TowerType::SniperZedezo, 13.0f},
-    {TowerType::BoomerangThrower, 4.0f},  {TowerType::ZodizZedezo, 12.0f}, {TowerType::BombTower, 3.0f},
-    {TowerType::IceTower, 10.0f},         {TowerType::GlueGunner, 8.0f},   {TowerType::ZedezoAce, 0.0f},
-    {TowerType::SuperZedezo, 15.0f},      {TowerType::ZedezoApprentice, 1.0f},
-    {TowerType::MortarTower, 11.0f},      {TowerType::DartlingGun, 6.0f},  {TowerType::SpikeFactory, 14.0f},
-    {TowerType::HeliPilot, 9.0f},         {TowerType::ZedezoEngineer, 7.0f},
+    {TowerType::ZodaZuzeve, 5.0f},       {TowerType::TackTower, 16.0f},
+    {TowerType::SniperZedezo, 13.0f},    {TowerType::BoomerangThrower, 4.0f},
+    {TowerType::ZodizZedezo, 12.0f},     {TowerType::BombTower, 3.0f},
+    {TowerType::IceTower, 10.0f},        {TowerType::GlueGunner, 8.0f},
+    {TowerType::ZedezoAce, 0.0f},        {TowerType::SuperZedezo, 15.0f},
+    {TowerType::ZedezoApprentice, 1.0f}, {TowerType::MortarTower, 11.0f},
+    {TowerType::DartlingGun, 6.0f},      {TowerType::SpikeFactory, 14.0f},
+    {TowerType::HeliPilot, 9.0f},        {TowerType::ZedezoEngineer, 7.0f},
     {TowerType::Puffetchipper, 2.0f},
 };
 } // namespace
@@ -84,7 +86,8 @@ bool CPropManager::LoadMap(const std::string& mapName, const CVec2& offset)
 {
     if (!m_pGameSystemPointers)
     {
-        SKY_LOG("%s: No game system pointers", "const bool CPropManager::LoadMap(const std::string &, const CVec2 &)");
+        SKY_LOG("%s: No game system pointers",
+                "const bool CPropManager::LoadMap(const std::string &, const CVec2 &)");
         return false;
     }
     // Archives hold no folder entries, so the folder is known by the props file in it.

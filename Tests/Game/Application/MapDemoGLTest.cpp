@@ -67,9 +67,9 @@ int Distance(const CRGBA& a, const CRGBA& b)
 }
 
 const CRGBA PaletteLane(230, 198, 138, 255); // the palette's lane
-const CRGBA PaletteGrass(134, 195, 94, 255);  // the palette's grass
-const CRGBA PaletteLeaf(63, 143, 74, 255);    // the palette's leaf, at the middle of a tree's gradient
-const CRGBA PalettePond(62, 155, 215, 255);   // halfway from water to water_deep
+const CRGBA PaletteGrass(134, 195, 94, 255); // the palette's grass
+const CRGBA PaletteLeaf(63, 143, 74, 255);   // the palette's leaf, at the middle of a tree's gradient
+const CRGBA PalettePond(62, 155, 215, 255);  // halfway from water to water_deep
 } // namespace
 
 TEST_F(MapDemoTest, TheLaneMapShowsItsGroundPropsTowersAndEntryArrow)

@@ -26,8 +26,8 @@ std::string PropActor(int uid, const std::string& sprite, int type = 1)
 
 std::string Option(const std::string& name, int type, const std::string& value)
 {
-    return R"({"VariableName": ")" + name + R"(", "ValueType": )" + std::to_string(type) +
-           R"(, "Value": )" + value + "}";
+    return R"({"VariableName": ")" + name + R"(", "ValueType": )" + std::to_string(type) + R"(, "Value": )" +
+           value + "}";
 }
 
 constexpr int FloatList = STAGE_OPTION_FLOAT_LIST;
@@ -42,7 +42,8 @@ protected:
     {
         sheets.Image("Low/meadow.png", 64, 64, CRGBA(255, 255, 255, 255));
         sheets.Sheet("Low", "meadow", "png", 64, 64, R"(<Cell name="box" x="0" y="0" w="20" h="10"/>)");
-        sheets.Xml("SpriteInfo.xml", R"(<SpriteInformation><SpriteInfoXml name="meadow"/></SpriteInformation>)");
+        sheets.Xml("SpriteInfo.xml",
+                   R"(<SpriteInformation><SpriteInfoXml name="meadow"/></SpriteInformation>)");
         textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
         props.SetGameSystemPointers(&registry);
         registry.m_pGameProfile = &game;
@@ -188,9 +189,9 @@ TEST_F(PropManagerTest, ScissorWindowsFollowTheMaskAndTheAnimatedKeys)
     {
         float time, x, width;
     } cases[] = {
-        {0.0f, 140.0f, 340.0f},  // at the first key
-        {5.0f, 70.0f, 410.0f},   // halfway: 240 - 170, 240 + 170
-        {12.0f, 0.0f, 480.0f},   // past the last key, clamped to the screen
+        {0.0f, 140.0f, 340.0f}, // at the first key
+        {5.0f, 70.0f, 410.0f},  // halfway: 240 - 170, 240 + 170
+        {12.0f, 0.0f, 480.0f},  // past the last key, clamped to the screen
     };
     for (const auto& c : cases)
     {
@@ -226,7 +227,8 @@ TEST_F(PropManagerTest, OptionsOfTheWrongTypeOrShapeAreReportedAndLeftOut)
     CPropManager other;
     other.SetGameSystemPointers(&registry);
     WriteStage("Odd", "Odd.props", {PropActor(0, "box")},
-               {Option("ScissorArea", UnsignedList, "[0, 1, 2]"), Option("Layers", UnsignedList, "[0, 8, 9, 2, 0]")});
+               {Option("ScissorArea", UnsignedList, "[0, 1, 2]"),
+                Option("Layers", UnsignedList, "[0, 8, 9, 2, 0]")});
     ASSERT_TRUE(other.Load("Odd", CVec2(0, 0)));
     EXPECT_TRUE(log.Contains("Prop's scissor animation variable is not f32 array"));
     // The pair naming no actor is skipped; the odd last value is dropped.
@@ -255,9 +257,10 @@ TEST_F(PropManagerTest, PlinthIconsFollowTheTowerTypes)
     {
         uint64_t type;
         float frame;
-    } cases[] = {{TowerType::ZodaZuzeve, 5},    {TowerType::TackTower, 16}, {TowerType::ZedezoAce, 0},
-                 {TowerType::Puffetchipper, 2}, {TowerType::HeliPilot, 9}, {TowerType::ZedezoVillage, 17},
-                 {TowerType::BananaFarm, 17},   {0, 17}};
+    } cases[] = {{TowerType::ZodaZuzeve, 5},  {TowerType::TackTower, 16},
+                 {TowerType::ZedezoAce, 0},   {TowerType::Puffetchipper, 2},
+                 {TowerType::HeliPilot, 9},   {TowerType::ZedezoVillage, 17},
+                 {TowerType::BananaFarm, 17}, {0, 17}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.type);
