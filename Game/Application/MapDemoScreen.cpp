@@ -1,8 +1,9 @@
 #include "Game/Application/MapDemoScreen.h"
 
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Managers/PathManager.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
-#include "Game/Objects/Maps/PropManager.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Utilities/Logger.h"
@@ -14,7 +15,8 @@ constexpr const char* ArrowSheet = "in_game_hud";
 constexpr const char* ArrowFrame = "direction_arrow";
 } // namespace
 
-CMapDemoScreen::CMapDemoScreen(const std::string& map) : CBaseScreen(Name), m_MapName(map.empty() ? DefaultMap : map)
+CMapDemoScreen::CMapDemoScreen(const std::string& map)
+    : CBaseScreen(Name), m_MapName(map.empty() ? DefaultMap : map)
 {
 }
 
@@ -31,12 +33,29 @@ void CMapDemoScreen::LoadAssets()
     // The map in the middle of the screen, as a game places it.
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     m_MapOffset = CVec2(static_cast<float>(screen.width / 2 - 240), 0.0f);
-    m_pRegistry = std::make_unique<CGameSystemPointers>(*this, SGameSystemMembers{});
-    m_pProps = std::make_unique<CPropManager>();
-    m_pProps->SetGameSystemPointers(m_pRegistry.get());
-    if (!m_pProps->Load(m_MapName, m_MapOffset))
-        SKY_LOG("Map demo: the map '%s' has no props", m_MapName);
+    m_pRegistry =
+        std::make_unique<CGameSystemPointers>(*this, SGameSystemMembers{.PathManager = new CPathManager()});
+    m_pMap = std::make_unique<CMap>(m_pRegistry.get());
+    if (!m_pMap->Load(m_MapName, true, m_MapOffset, false, false))
+        SKY_LOG("Map demo: the map '%s' did not load whole", m_MapName);
+    PlaceArrows();
     PlaceTowers();
+}
+
+// One arrow at each entry marker of a normal game, turned to the marker and kept in the play area
+// as the HUD shows them.
+void CMapDemoScreen::PlaceArrows()
+{
+    for (const SEntryMarker& marker : m_pMap->GetEntryMarkers())
+    {
+        m_Arrows.push_back(std::make_unique<CBouncyArrow>(
+            m_pTextureManager->GetSpriteInfoPtr(ArrowSheet, ArrowFrame), m_pTransitions));
+        CBouncyArrow& arrow = *m_Arrows.back();
+        const CVec2 position = m_pMap->ClampToPlayArea(marker.Position);
+        arrow.SetXY(position.x, position.y);
+        arrow.SetAngle(marker.Angle);
+        arrow.SetParent(&m_Scene);
+    }
 }
 
 void CMapDemoScreen::PlaceTowers()
@@ -45,9 +64,9 @@ void CMapDemoScreen::PlaceTowers()
     const float first = centreX - TowerSpacing * static_cast<float>(std::size(TowerFrames) - 1) * 0.5f;
     for (size_t i = 0; i < std::size(TowerFrames); ++i)
     {
-        m_Towers.push_back(std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr(TowerSheet, TowerFrames[i]),
-                                                     false, first + TowerSpacing * static_cast<float>(i),
-                                                     TowerRowY));
+        m_Towers.push_back(
+            std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr(TowerSheet, TowerFrames[i]), false,
+                                      first + TowerSpacing * static_cast<float>(i), TowerRowY));
         m_Towers.back()->SetParent(&m_Scene);
     }
 }
@@ -57,14 +76,14 @@ void CMapDemoScreen::Uninit()
     m_Scene.RemoveAllChildren();
     m_Arrows.clear();
     m_Towers.clear();
-    m_pProps.reset();
+    m_pMap.reset();
     m_pRegistry.reset();
     CBaseScreen::Uninit();
 }
 
 void CMapDemoScreen::Process(const GameTime& time)
 {
-    m_pProps->Process(time);
+    m_pMap->Update(time);
     m_Scene.ProcessRecursive(time);
 }
 
@@ -72,9 +91,9 @@ void CMapDemoScreen::Process(const GameTime& time)
 // over them.
 void CMapDemoScreen::Draw()
 {
-    for (uint32_t pass : {CPropManager::LayerGround, CPropManager::LayerScissored, 2u})
-        m_pProps->Draw(pass);
+    m_pMap->DrawPropLayers1And16();
+    m_pMap->DrawPropLayer2();
     m_Scene.Draw(true);
-    for (uint32_t pass : {4u, 8u})
-        m_pProps->Draw(pass);
+    m_pMap->DrawPropLayer4();
+    m_pMap->DrawPropLayer8();
 }

@@ -10,13 +10,13 @@
 
 class CBouncyArrow;
 class CGameSystemPointers;
-class CPropManager;
+class CMap;
 class CSprite;
 
-// The launcher's --demo map: a map's props in their draw passes over its background, a bouncing
-// arrow at each of its entry markers, and the first towers standing in a row across the middle.
-// The map sits in the middle of the screen as in a game; its sheets come through the screen's
-// asset bag, so it starts once they are uploaded.
+// The launcher's --demo map: a map loaded as a game loads it, its props in their draw passes over
+// its background, a bouncing arrow at each of its entry markers, and the first towers standing in
+// a row across the middle. The map sits in the middle of the screen as in a game; its sheets come
+// through the screen's asset bag, so it starts once they are uploaded.
 class CMapDemoScreen : public CBaseScreen
 {
 public:
@@ -41,17 +41,18 @@ public:
 
     // Where the map's design area starts on the screen.
     const CVec2& GetMapOffset() const { return m_MapOffset; }
-    const CPropManager* GetProps() const { return m_pProps.get(); }
+    CMap* GetMap() const { return m_pMap.get(); }
     const std::vector<std::unique_ptr<CBouncyArrow>>& GetArrows() const { return m_Arrows; }
     const std::vector<std::unique_ptr<CSprite>>& GetTowers() const { return m_Towers; }
 
 private:
+    void PlaceArrows();
     void PlaceTowers();
 
     std::string m_MapName;
     CVec2 m_MapOffset;
     std::unique_ptr<CGameSystemPointers> m_pRegistry;
-    std::unique_ptr<CPropManager> m_pProps;
+    std::unique_ptr<CMap> m_pMap;
     CBasePositionableObject m_Scene;
     std::vector<std::unique_ptr<CBouncyArrow>> m_Arrows;
     std::vector<std::unique_ptr<CSprite>> m_Towers;

@@ -38,12 +38,14 @@ const SStageOption* FindPropOption(const CCompoundSprite* props, const char* nam
 
 // The plinth icon frames by tower type; every other type shows the empty frame.
 constexpr std::pair<uint64_t, float> TowerIconFrames[] = {
-    {TowerType::ZodaZuzeve, 5.0f},        {TowerType::TackTower, 16.0f},   {TowerType::SniperZedezo, 13.0f},
-    {TowerType::BoomerangThrower, 4.0f},  {TowerType::ZodizZedezo, 12.0f}, {TowerType::BombTower, 3.0f},
-    {TowerType::IceTower, 10.0f},         {TowerType::GlueGunner, 8.0f},   {TowerType::ZedezoAce, 0.0f},
-    {TowerType::SuperZedezo, 15.0f},      {TowerType::ZedezoApprentice, 1.0f},
-    {TowerType::MortarTower, 11.0f},      {TowerType::DartlingGun, 6.0f},  {TowerType::SpikeFactory, 14.0f},
-    {TowerType::HeliPilot, 9.0f},         {TowerType::ZedezoEngineer, 7.0f},
+    {TowerType::ZodaZuzeve, 5.0f},       {TowerType::TackTower, 16.0f},
+    {TowerType::SniperZedezo, 13.0f},    {TowerType::BoomerangThrower, 4.0f},
+    {TowerType::ZodizZedezo, 12.0f},     {TowerType::BombTower, 3.0f},
+    {TowerType::IceTower, 10.0f},        {TowerType::GlueGunner, 8.0f},
+    {TowerType::ZedezoAce, 0.0f},        {TowerType::SuperZedezo, 15.0f},
+    {TowerType::ZedezoApprentice, 1.0f}, {TowerType::MortarTower, 11.0f},
+    {TowerType::DartlingGun, 6.0f},      {TowerType::SpikeFactory, 14.0f},
+    {TowerType::HeliPilot, 9.0f},        {TowerType::ZedezoEngineer, 7.0f},
     {TowerType::Puffetchipper, 2.0f},
 };
 } // namespace
@@ -56,18 +58,10 @@ float GetTowerIconFrame(uint64_t towerType)
     return CPropManager::NoIconFrame;
 }
 
+// The observer bases leave the four events.
 CPropManager::~CPropManager()
 {
     delete m_pProps;
-    Unsubscribe();
-}
-
-void CPropManager::Unsubscribe()
-{
-    CObserver<CRoundEndedEvent>::Unsubscribe(CObserver<CRoundEndedEvent>::m_manager);
-    CObserver<CRoundStartedEvent>::Unsubscribe(CObserver<CRoundStartedEvent>::m_manager);
-    CObserver<CRoundSetEvent>::Unsubscribe(CObserver<CRoundSetEvent>::m_manager);
-    CObserver<CTowerRemovedEvent>::Unsubscribe(CObserver<CTowerRemovedEvent>::m_manager);
 }
 
 bool CPropManager::Load(const std::string& mapName, const CVec2& offset)
@@ -92,7 +86,8 @@ bool CPropManager::LoadMap(const std::string& mapName, const CVec2& offset)
 {
     if (!m_pGameSystemPointers)
     {
-        SKY_LOG("%s: No game system pointers", "const bool CPropManager::LoadMap(const std::string &, const CVec2 &)");
+        SKY_LOG("%s: No game system pointers",
+                "const bool CPropManager::LoadMap(const std::string &, const CVec2 &)");
         return false;
     }
     // Archives hold no folder entries, so the folder is known by the props file in it.
@@ -110,6 +105,9 @@ bool CPropManager::LoadMap(const std::string& mapName, const CVec2& offset)
         return false;
     delete m_pProps;
     m_PropLayers.clear();
+    m_RoundSteps.clear();
+    m_StartRoundSteps.clear();
+    m_ScissorKeys.clear();
     m_pProps = new CCompoundSprite(offset + CVec2(DesignHalfWidth, DesignHalfHeight), definition, nullptr);
     for (uint32_t i = 0; i < m_pProps->GetActorCount(); ++i)
     {

@@ -89,7 +89,6 @@ private:
     void ExtractScissorAnimation();
     void PushAnimatedScissor();
     void PlayStep(const tRoundAnimationTimeVec& steps, int32_t round);
-    void Unsubscribe();
 
     CGameSystemPointers* m_pGameSystemPointers = nullptr;
     CCompoundSprite* m_pProps = nullptr;

@@ -1,6 +1,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/PropManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
@@ -66,18 +67,18 @@ int Distance(const CRGBA& a, const CRGBA& b)
 }
 
 const CRGBA PaletteLane(230, 198, 138, 255); // the palette's lane
-const CRGBA PaletteGrass(134, 195, 94, 255);  // the palette's grass
-const CRGBA PaletteLeaf(63, 143, 74, 255);    // the palette's leaf, at the middle of a tree's gradient
-const CRGBA PalettePond(62, 155, 215, 255);   // halfway from water to water_deep
+const CRGBA PaletteGrass(134, 195, 94, 255); // the palette's grass
+const CRGBA PaletteLeaf(63, 143, 74, 255);   // the palette's leaf, at the middle of a tree's gradient
+const CRGBA PalettePond(62, 155, 215, 255);  // halfway from water to water_deep
 } // namespace
 
-TEST_F(MapDemoTest, TheLaneMapShowsItsGroundPropsAndTowers)
+TEST_F(MapDemoTest, TheLaneMapShowsItsGroundPropsTowersAndEntryArrow)
 {
     CMapDemoScreen* screen = Open("zedezo_lane");
     ASSERT_EQ(screen->GetState(), CBaseScreen::STATE_RUNNING);
     for (int i = 0; i < 30; ++i)
         Frame();
-    ASSERT_NE(screen->GetProps()->GetProps(), nullptr);
+    ASSERT_NE(screen->GetMap()->GetProps().GetProps(), nullptr);
     EXPECT_EQ(screen->GetMapOffset().x, 0.0f);
 
     // The background: the lane's middle, the pond's middle; a tree (a prop) over the grass.
@@ -96,6 +97,17 @@ TEST_F(MapDemoTest, TheLaneMapShowsItsGroundPropsAndTowers)
         EXPECT_GT(Distance(centre, PaletteGrass), 60);
         EXPECT_GT(Distance(centre, PaletteLane), 60);
     }
+
+    // The entry arrow slides out from the marker at the lane's start: its gold shaft, which covers
+    // 25 units ahead of the marker wherever the slide is, over the lane.
+    ASSERT_EQ(screen->GetArrows().size(), 1u);
+    const CBouncyArrow& arrow = *screen->GetArrows()[0];
+    EXPECT_EQ(arrow.GetXY(), CVec2(12, 100));
+    const CRGBA shaft = At(12 + 25, 100);
+    EXPECT_GT(shaft.r, 200);
+    EXPECT_GT(shaft.g, 160);
+    EXPECT_LT(shaft.b, 90);
+    ExpectPixelNear(At(5, 100), PaletteLane, 4, "lane behind the arrow");
 
     KeepImageOnFailure("map_demo");
 }

@@ -10,6 +10,7 @@
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Support/LogCapture.h"
+#include "Support/ProfileFixtures.h"
 #include "Support/RenderRecording.h"
 #include "Support/SheetFixture.h"
 
@@ -25,8 +26,8 @@ std::string PropActor(int uid, const std::string& sprite, int type = 1)
 
 std::string Option(const std::string& name, int type, const std::string& value)
 {
-    return R"({"VariableName": ")" + name + R"(", "ValueType": )" + std::to_string(type) +
-           R"(, "Value": )" + value + "}";
+    return R"({"VariableName": ")" + name + R"(", "ValueType": )" + std::to_string(type) + R"(, "Value": )" +
+           value + "}";
 }
 
 constexpr int FloatList = STAGE_OPTION_FLOAT_LIST;
@@ -41,7 +42,8 @@ protected:
     {
         sheets.Image("Low/meadow.png", 64, 64, CRGBA(255, 255, 255, 255));
         sheets.Sheet("Low", "meadow", "png", 64, 64, R"(<Cell name="box" x="0" y="0" w="20" h="10"/>)");
-        sheets.Xml("SpriteInfo.xml", R"(<SpriteInformation><SpriteInfoXml name="meadow"/></SpriteInformation>)");
+        sheets.Xml("SpriteInfo.xml",
+                   R"(<SpriteInformation><SpriteInfoXml name="meadow"/></SpriteInformation>)");
         textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
         props.SetGameSystemPointers(&registry);
         registry.m_pGameProfile = &game;
@@ -187,9 +189,9 @@ TEST_F(PropManagerTest, ScissorWindowsFollowTheMaskAndTheAnimatedKeys)
     {
         float time, x, width;
     } cases[] = {
-        {0.0f, 140.0f, 340.0f},  // at the first key
-        {5.0f, 70.0f, 410.0f},   // halfway: 240 - 170, 240 + 170
-        {12.0f, 0.0f, 480.0f},   // past the last key, clamped to the screen
+        {0.0f, 140.0f, 340.0f}, // at the first key
+        {5.0f, 70.0f, 410.0f},  // halfway: 240 - 170, 240 + 170
+        {12.0f, 0.0f, 480.0f},  // past the last key, clamped to the screen
     };
     for (const auto& c : cases)
     {
@@ -225,7 +227,8 @@ TEST_F(PropManagerTest, OptionsOfTheWrongTypeOrShapeAreReportedAndLeftOut)
     CPropManager other;
     other.SetGameSystemPointers(&registry);
     WriteStage("Odd", "Odd.props", {PropActor(0, "box")},
-               {Option("ScissorArea", UnsignedList, "[0, 1, 2]"), Option("Layers", UnsignedList, "[0, 8, 9, 2, 0]")});
+               {Option("ScissorArea", UnsignedList, "[0, 1, 2]"),
+                Option("Layers", UnsignedList, "[0, 8, 9, 2, 0]")});
     ASSERT_TRUE(other.Load("Odd", CVec2(0, 0)));
     EXPECT_TRUE(log.Contains("Prop's scissor animation variable is not f32 array"));
     // The pair naming no actor is skipped; the odd last value is dropped.
@@ -254,9 +257,10 @@ TEST_F(PropManagerTest, PlinthIconsFollowTheTowerTypes)
     {
         uint64_t type;
         float frame;
-    } cases[] = {{TowerType::ZodaZuzeve, 5},    {TowerType::TackTower, 16}, {TowerType::ZedezoAce, 0},
-                 {TowerType::Puffetchipper, 2}, {TowerType::HeliPilot, 9}, {TowerType::ZedezoVillage, 17},
-                 {TowerType::BananaFarm, 17},   {0, 17}};
+    } cases[] = {{TowerType::ZodaZuzeve, 5},  {TowerType::TackTower, 16},
+                 {TowerType::ZedezoAce, 0},   {TowerType::Puffetchipper, 2},
+                 {TowerType::HeliPilot, 9},   {TowerType::ZedezoVillage, 17},
+                 {TowerType::BananaFarm, 17}, {0, 17}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.type);
@@ -299,4 +303,32 @@ TEST_F(PropManagerTest, ACrucibleTowerLeavingItsPlinthClearsThatSidesIcons)
     props.SetPropAnimationsTime(3.0f);
     EXPECT_EQ(glow->GetAnimation()->GetState(), ANIMATION_PAUSED);
     EXPECT_FLOAT_EQ(glow->GetAnimation()->GetTime(), 3.0f);
+}
+
+// The test pack's map, as skymap wrote its props: the background alone, with the four options.
+TEST(PropManagerPackTest, TheTestMapCarriesItsBackgroundAndTheFourOptions)
+{
+    TestFileIO files;
+    files.io->SetAssetRoot(TestPackFolder());
+    CTextureLoader loader{files.io.get()};
+    CTextureManager textures{&loader, files.io.get()};
+    CEventManager events;
+    IBasePointers services;
+    services.m_pFileIO = files.io.get();
+    services.m_pTextureManager = &textures;
+    services.m_pEventManager = &events;
+    CGameSystemPointers registry(services, {});
+    CPropManager props;
+    props.SetGameSystemPointers(&registry);
+    ASSERT_TRUE(props.Load("TestMap", CVec2(40, 0)));
+
+    const CCompoundSprite& sprite = *props.GetProps();
+    ASSERT_EQ(sprite.GetActorCount(), 1u);
+    EXPECT_EQ(props.GetPropLayers(sprite.GetActorByUID(0)), CPropManager::LayerGround);
+    EXPECT_EQ(sprite.GetXY(), CVec2(280, 160));
+    EXPECT_EQ(props.GetRoundSteps(), (tRoundAnimationTimeVec{{0, 10}, {10, 20}, {20, 30}}));
+    EXPECT_EQ(props.GetStartRoundSteps(), (tRoundAnimationTimeVec{{0, 5}}));
+    ASSERT_EQ(props.GetScissorKeys().size(), 2u);
+    EXPECT_EQ(props.GetScissorKeys()[1].width, 240.0f);
+    EXPECT_EQ(sprite.GetAnimation()->GetLength(), 30.0f);
 }
