@@ -1,11 +1,13 @@
 #include "Game/Application/MapDemoScreen.h"
 
+#include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/GameSystemPointers.h"
-#include "Game/Managers/PathManager.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Management/TextureManager.h"
-#include "Graphics/Objects/Sprite.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -24,7 +26,9 @@ CMapDemoScreen::~CMapDemoScreen() = default;
 
 void CMapDemoScreen::LoadAssets()
 {
-    // The map and HUD sheets are listed for after the splash screen, which this demo goes without.
+    // The game's sheets are listed for the splash screen and after it, which this demo goes without.
+    if (!m_pTextureManager->TextureExists(TowerSheet))
+        m_pTextureManager->LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
     if (!m_pTextureManager->TextureExists(ArrowSheet))
         m_pTextureManager->LoadTextureXMLFile("Assets/Textures/FullSpriteInfo.xml", false);
     for (const std::string& sheet : {m_MapName, std::string(ArrowSheet), std::string(TowerSheet)})
@@ -33,8 +37,7 @@ void CMapDemoScreen::LoadAssets()
     // The map in the middle of the screen, as a game places it.
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     m_MapOffset = CVec2(static_cast<float>(screen.width / 2 - 240), 0.0f);
-    m_pRegistry =
-        std::make_unique<CGameSystemPointers>(*this, SGameSystemMembers{.PathManager = new CPathManager()});
+    m_pRegistry = BuildGameSystemPointers(*this, {});
     m_pMap = std::make_unique<CMap>(m_pRegistry.get());
     if (!m_pMap->Load(m_MapName, true, m_MapOffset, false, false))
         SKY_LOG("Map demo: the map '%s' did not load whole", m_MapName);
@@ -61,21 +64,32 @@ void CMapDemoScreen::PlaceArrows()
 void CMapDemoScreen::PlaceTowers()
 {
     const float centreX = m_MapOffset.x + 240.0f;
-    const float first = centreX - TowerSpacing * static_cast<float>(std::size(TowerFrames) - 1) * 0.5f;
-    for (size_t i = 0; i < std::size(TowerFrames); ++i)
+    const float first = centreX - TowerSpacing * static_cast<float>(std::size(TowerTypes) - 1) * 0.5f;
+    CTowerManager& towers = *m_pRegistry->m_pTowerManager;
+    for (size_t i = 0; i < std::size(TowerTypes); ++i)
     {
-        m_Towers.push_back(
-            std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr(TowerSheet, TowerFrames[i]), false,
-                                      first + TowerSpacing * static_cast<float>(i), TowerRowY));
-        m_Towers.back()->SetParent(&m_Scene);
+        const std::string file = std::string(TowerTypes[i]) + ".tower";
+        std::unique_ptr<CBaseTower> tower = m_pRegistry->m_pTowerFactory->InstantiateByName(file, 0);
+        if (!tower)
+        {
+            SKY_LOG("Map demo: no tower definition '%s'", file);
+            continue;
+        }
+        tower->SetXY(first + TowerSpacing * static_cast<float>(i), TowerRowY);
+        towers.Add(tower.release());
     }
+    towers.SortTowers();
+}
+
+const std::vector<CBaseTower*>& CMapDemoScreen::GetTowers() const
+{
+    return m_pRegistry->m_pTowerManager->GetLiveTowers();
 }
 
 void CMapDemoScreen::Uninit()
 {
     m_Scene.RemoveAllChildren();
     m_Arrows.clear();
-    m_Towers.clear();
     m_pMap.reset();
     m_pRegistry.reset();
     CBaseScreen::Uninit();
@@ -84,6 +98,8 @@ void CMapDemoScreen::Uninit()
 void CMapDemoScreen::Process(const GameTime& time)
 {
     m_pMap->Update(time);
+    for (CBaseTower* tower : GetTowers())
+        tower->ProcessSprite(time);
     m_Scene.ProcessRecursive(time);
 }
 
@@ -93,6 +109,7 @@ void CMapDemoScreen::Draw()
 {
     m_pMap->DrawPropLayers1And16();
     m_pMap->DrawPropLayer2();
+    m_pRegistry->m_pTowerManager->Draw();
     m_Scene.Draw(true);
     m_pMap->DrawPropLayer4();
     m_pMap->DrawPropLayer8();

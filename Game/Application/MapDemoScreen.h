@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+class CBaseTower;
 class CBouncyArrow;
 class CGameSystemPointers;
 class CMap;
-class CSprite;
 
 // The launcher's --demo map: a map loaded as a game loads it, its props in their draw passes over
 // its background, a bouncing arrow at each of its entry markers, and the first towers standing in
@@ -24,10 +24,9 @@ public:
     // The name the launcher's --demo option takes.
     static constexpr const char* DemoName = "map";
     static constexpr const char* DefaultMap = "zedezo_lane";
-    // The four towers of the first release, by the frames of their look.
-    static constexpr const char* TowerSheet = "in_game_hud";
-    static constexpr const char* TowerFrames[] = {"zodazuzeve_icon", "tacktower_icon", "sniperzedezo_icon",
-                                                  "bombtower_icon"};
+    // The four towers of the first release, made by the tower factory as a game places them.
+    static constexpr const char* TowerSheet = "InGame";
+    static constexpr const char* TowerTypes[] = {"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower"};
     static constexpr float TowerRowY = 160.0f;
     static constexpr float TowerSpacing = 60.0f;
 
@@ -43,7 +42,7 @@ public:
     const CVec2& GetMapOffset() const { return m_MapOffset; }
     CMap* GetMap() const { return m_pMap.get(); }
     const std::vector<std::unique_ptr<CBouncyArrow>>& GetArrows() const { return m_Arrows; }
-    const std::vector<std::unique_ptr<CSprite>>& GetTowers() const { return m_Towers; }
+    const std::vector<CBaseTower*>& GetTowers() const;
 
 private:
     void PlaceArrows();
@@ -55,5 +54,4 @@ private:
     std::unique_ptr<CMap> m_pMap;
     CBasePositionableObject m_Scene;
     std::vector<std::unique_ptr<CBouncyArrow>> m_Arrows;
-    std::vector<std::unique_ptr<CSprite>> m_Towers;
 };

@@ -48,7 +48,9 @@ struct SFnv1a
     void AddScaled(double number) { Add(std::llround(number * HashResolution)); }
 };
 
-constexpr const char* SpriteSheetList = "Assets/Textures/SpriteInfo.xml";
+// The boot sheets, then the rest (map sheets among them) that a game loads after the splash screen.
+constexpr const char* SpriteSheetLists[] = {"Assets/Textures/SpriteInfo.xml",
+                                            "Assets/Textures/FullSpriteInfo.xml"};
 
 // The cache key under which a run's own waves are the round file.
 constexpr const char* WaveRoundFile = "Simulation/Waves.rounds";
@@ -72,8 +74,9 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     m_pTextureLoader = std::make_unique<CTextureLoader>(m_pFileIO);
     m_pTextures = std::make_unique<CTextureManager>(m_pTextureLoader.get(), m_pFileIO);
     // A pack without sheets (the test pack's are registered by its tests) gives the error sprites.
-    if (m_pFileIO->FileExists(SpriteSheetList, m_pFileIO->AssetPolicy))
-        m_pTextures->LoadTextureXMLFile(SpriteSheetList, false);
+    for (const char* sheetList : SpriteSheetLists)
+        if (m_pFileIO->FileExists(sheetList, m_pFileIO->AssetPolicy))
+            m_pTextures->LoadTextureXMLFile(sheetList, false);
     IBasePointers services;
     services.m_pFileIO = m_pFileIO;
     services.m_pTextureManager = m_pTextures.get();

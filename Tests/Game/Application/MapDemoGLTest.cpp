@@ -3,6 +3,7 @@
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/PropManager.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Platform/Core.h"
@@ -88,7 +89,7 @@ TEST_F(MapDemoTest, TheLaneMapShowsItsGroundPropsTowersAndEntryArrow)
     ExpectPixelNear(At(40, 205), PaletteLeaf, 12, "tree"); // within the gradient's swing
 
     // The towers stand in a row across the middle, each neither grass nor lane at its centre.
-    ASSERT_EQ(screen->GetTowers().size(), std::size(CMapDemoScreen::TowerFrames));
+    ASSERT_EQ(screen->GetTowers().size(), std::size(CMapDemoScreen::TowerTypes));
     for (const auto& tower : screen->GetTowers())
     {
         SCOPED_TRACE(tower->GetX());
