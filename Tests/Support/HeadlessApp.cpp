@@ -1,7 +1,10 @@
 #include "Support/HeadlessApp.h"
 
+#include "BaseApplication/ScreenManager.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Render/RenderSystem.h"
+
+#include <chrono>
 
 void HeadlessAppTest::SetUp()
 {
@@ -35,4 +38,33 @@ void HeadlessAppTest::KeepImageOnFailure(const std::string& name)
 {
     if (HasFailure())
         ADD_FAILURE() << "frame kept in " << frame.Keep(name);
+}
+
+void ContentScreenTest::SetUp()
+{
+    m_SavedMetrics = *CScreenInfo::GetInstance();
+    CScreenInfo::GetInstance()->ApplyLaunchMetrics(
+        CScreenInfo::ComputeLaunchMetrics(view.TrueWidth(), view.TrueHeight(), 1.0f, false));
+    app.SetAssetRoot(SKYRALLY_ASSET_ROOT);
+    HeadlessAppTest::SetUp();
+}
+
+void ContentScreenTest::TearDown()
+{
+    HeadlessAppTest::TearDown();
+    *CScreenInfo::GetInstance() = m_SavedMetrics;
+}
+
+void ContentScreenTest::Frame()
+{
+    clock.Advance(1.0 / 60.0);
+    RunFrame(nullptr);
+}
+
+void ContentScreenTest::Open(CBaseScreen* screen)
+{
+    app.m_pScreenManager->AddChildScreen(screen, nullptr, 0, 0.0f);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (screen->GetState() != CBaseScreen::STATE_RUNNING && std::chrono::steady_clock::now() < limit)
+        Frame();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "Platform/Core.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Support/FrameReader.h"
 #include "Utilities/ScreenInfo.h"
@@ -9,6 +10,7 @@
 #include <string>
 
 class CBasePositionableObject;
+class CBaseScreen;
 
 // An application with its real render thread over a headless view (160 × 120 unless the
 // fixture asks for another size) whose points are pixels; the frames it presents are read back.
@@ -37,4 +39,25 @@ protected:
     CHeadlessGLView view;
     FrameReader frame;
     TestApp app;
+};
+
+// A screen over the content the build made, in a frame of the given size at one pixel per point,
+// on a clock of exactly 1/60 s per frame.
+class ContentScreenTest : public HeadlessAppTest
+{
+protected:
+    ContentScreenTest(uint32_t width, uint32_t height) : HeadlessAppTest(width, height) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    void Frame();
+    // Adds the screen and runs frames until it is running: it starts once its sheets are uploaded,
+    // which a slow machine may take a few frames over.
+    void Open(CBaseScreen* screen);
+
+    CSyntheticClock clock{50.0};
+
+private:
+    CScreenInfo m_SavedMetrics;
 };

@@ -1,4 +1,3 @@
-#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
@@ -6,10 +5,8 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
-#include "Platform/Core.h"
 #include "Support/HeadlessApp.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -18,48 +15,20 @@ namespace
 constexpr uint32_t MapFrameWidth = 480;
 constexpr uint32_t MapFrameHeight = 320;
 
-// The map demo over the content the build made, in a 480 × 320 frame at one pixel per point (the
-// map fills it, offset 0), on a clock of exactly 1/60 s per frame.
-class MapDemoTest : public HeadlessAppTest
+// The map demo in a 480 × 320 frame: the map fills it, offset 0.
+class MapDemoTest : public ContentScreenTest
 {
 protected:
-    MapDemoTest() : HeadlessAppTest(MapFrameWidth, MapFrameHeight) {}
-
-    void SetUp() override
-    {
-        saved = *CScreenInfo::GetInstance();
-        CScreenInfo::GetInstance()->ApplyLaunchMetrics(
-            CScreenInfo::ComputeLaunchMetrics(MapFrameWidth, MapFrameHeight, 1.0f, false));
-        app.SetAssetRoot(SKYRALLY_ASSET_ROOT);
-        HeadlessAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        HeadlessAppTest::TearDown();
-        *CScreenInfo::GetInstance() = saved;
-    }
-
-    void Frame()
-    {
-        clock.Advance(1.0 / 60.0);
-        RunFrame(nullptr);
-    }
+    MapDemoTest() : ContentScreenTest(MapFrameWidth, MapFrameHeight) {}
 
     CMapDemoScreen* Open(const std::string& map)
     {
         auto* screen = new CMapDemoScreen(map);
-        app.m_pScreenManager->AddChildScreen(screen, nullptr, 0, 0.0f);
-        // The screen starts once its sheets are uploaded; a slow machine may take a few frames.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (screen->GetState() != CBaseScreen::STATE_RUNNING && std::chrono::steady_clock::now() < limit)
-            Frame();
+        ContentScreenTest::Open(screen);
         return screen;
     }
 
     CRGBA At(float x, float y) { return frame.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)); }
-
-    CScreenInfo saved;
-    CSyntheticClock clock{50.0};
 };
 
 int Distance(const CRGBA& a, const CRGBA& b)

@@ -1,12 +1,9 @@
-#include "BaseApplication/ScreenManager.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/ThickLines.h"
-#include "Platform/Core.h"
 #include "Platform/Linux/WidgetsDemoScreen.h"
 #include "Support/HeadlessApp.h"
 
-#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -15,40 +12,16 @@ namespace
 constexpr uint32_t Width = 480;
 constexpr uint32_t Height = 320;
 
-// The widgets demo over the content the build made, in a 480 × 320 frame at one pixel per
-// point, on a clock of exactly 1/60 s per frame.
-class WidgetsDemoTest : public HeadlessAppTest
+// The widgets demo in a 480 × 320 frame.
+class WidgetsDemoTest : public ContentScreenTest
 {
 protected:
-    WidgetsDemoTest() : HeadlessAppTest(Width, Height) {}
-
-    void SetUp() override
-    {
-        saved = *CScreenInfo::GetInstance();
-        CScreenInfo::GetInstance()->ApplyLaunchMetrics(
-            CScreenInfo::ComputeLaunchMetrics(Width, Height, 1.0f, false));
-        app.SetAssetRoot(SKYRALLY_ASSET_ROOT);
-        HeadlessAppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        HeadlessAppTest::TearDown();
-        *CScreenInfo::GetInstance() = saved;
-    }
-
-    void Frame()
-    {
-        clock.Advance(1.0 / 60.0);
-        RunFrame(nullptr);
-    }
+    WidgetsDemoTest() : ContentScreenTest(Width, Height) {}
 
     CRGBA At(const CVec2& point)
     {
         return frame.At(static_cast<uint32_t>(point.x), static_cast<uint32_t>(point.y));
     }
-
-    CScreenInfo saved;
-    CSyntheticClock clock{50.0};
 };
 
 CRGBA Blend(const CRGBA& over, const CRGBA& under, float alpha)
@@ -62,11 +35,7 @@ CRGBA Blend(const CRGBA& over, const CRGBA& under, float alpha)
 TEST_F(WidgetsDemoTest, After120FramesTheScrollerParticlesLineAndFadedCardAreOnScreen)
 {
     auto* screen = new CWidgetsDemoScreen;
-    app.m_pScreenManager->AddChildScreen(screen, nullptr, 0, 0.0f);
-    // The screen starts once its sheets are uploaded; a slow machine may take a few frames.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (screen->GetState() != CBaseScreen::STATE_RUNNING && std::chrono::steady_clock::now() < limit)
-        Frame();
+    Open(screen);
     ASSERT_EQ(screen->GetState(), CBaseScreen::STATE_RUNNING);
     for (int i = 0; i < 120; ++i)
         Frame();
@@ -111,7 +80,8 @@ TEST_F(WidgetsDemoTest, After120FramesTheScrollerParticlesLineAndFadedCardAreOnS
     CSprite& card = *screen->GetFadingCard();
     EXPECT_NEAR(card.GetAlpha(AllCorners), CWidgetsDemoScreen::FadedAlpha, 1.0f / 255.0f);
     const CRGBA paper(255, 243, 214, 255);
-    ExpectPixelNear(At(card.GetXY()), Blend(paper, background, CWidgetsDemoScreen::FadedAlpha), 8, "faded card");
+    ExpectPixelNear(At(card.GetXY()), Blend(paper, background, CWidgetsDemoScreen::FadedAlpha), 8,
+                    "faded card");
 
     KeepImageOnFailure("widgets_demo");
 }
