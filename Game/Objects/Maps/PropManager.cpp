@@ -36,6 +36,19 @@ const SStageOption* FindPropOption(const CCompoundSprite* props, const char* nam
     return props && props->GetAnimation() ? props->GetAnimation()->FindOption(name) : nullptr;
 }
 
+// A list option of the props file, or null when it is absent or (logged) holds another type.
+const SStageOption* FindPropListOption(const CCompoundSprite* props, const char* name, eStageOptionType type,
+                                       const char* complaint)
+{
+    const SStageOption* option = FindPropOption(props, name);
+    if (option && option->type != type)
+    {
+        SKY_LOG("%s", complaint);
+        return nullptr;
+    }
+    return option;
+}
+
 // The plinth icon frames by tower type; every other type shows the empty frame.
 constexpr std::pair<uint64_t, float> TowerIconFrames[] = {
     {TowerType::ZodaZuzeve, 5.0f},       {TowerType::TackTower, 16.0f},
@@ -121,14 +134,11 @@ bool CPropManager::LoadMap(const std::string& mapName, const CVec2& offset)
 
 void CPropManager::ExtractPropInfo()
 {
-    const SStageOption* layers = FindPropOption(m_pProps, "Layers");
+    const SStageOption* layers =
+        FindPropListOption(m_pProps, "Layers", STAGE_OPTION_UNSIGNED_LIST,
+                           "ExtractPropInfo: Prop's layer variable is not uint array");
     if (!layers)
         return;
-    if (layers->type != STAGE_OPTION_UNSIGNED_LIST)
-    {
-        SKY_LOG("%s(%d): Prop's layer variable is not uint array", __func__, __LINE__);
-        return;
-    }
     const std::vector<uint32_t>& pairs = layers->unsignedList;
     for (size_t i = 0; i + 1 < pairs.size(); i += 2)
         if (const CSprite* actor = m_pProps->GetActorByUID(pairs[i]))
@@ -137,14 +147,11 @@ void CPropManager::ExtractPropInfo()
 
 void CPropManager::ExtractAnimationSteps(const std::string& optionName, tRoundAnimationTimeVec& steps)
 {
-    const SStageOption* option = FindPropOption(m_pProps, optionName.c_str());
+    const SStageOption* option = FindPropListOption(
+        m_pProps, optionName.c_str(), STAGE_OPTION_FLOAT_LIST,
+        "ExtractAnimationSteps: Prop's animation round time steps variable is not f32 array");
     if (!option)
         return;
-    if (option->type != STAGE_OPTION_FLOAT_LIST)
-    {
-        SKY_LOG("%s(%d): Prop's animation round time steps variable is not f32 array", __func__, __LINE__);
-        return;
-    }
     const std::vector<float>& values = option->floatList;
     for (size_t i = 0; i + 1 < values.size(); i += 2)
         steps.emplace_back(values[i], values[i + 1]);
@@ -152,14 +159,11 @@ void CPropManager::ExtractAnimationSteps(const std::string& optionName, tRoundAn
 
 void CPropManager::ExtractScissorAnimation()
 {
-    const SStageOption* option = FindPropOption(m_pProps, "ScissorArea");
+    const SStageOption* option =
+        FindPropListOption(m_pProps, "ScissorArea", STAGE_OPTION_FLOAT_LIST,
+                           "ExtractScissorAnimation: Prop's scissor animation variable is not f32 array");
     if (!option)
         return;
-    if (option->type != STAGE_OPTION_FLOAT_LIST)
-    {
-        SKY_LOG("%s(%d): Prop's scissor animation variable is not f32 array", __func__, __LINE__);
-        return;
-    }
     const std::vector<float>& values = option->floatList;
     for (size_t i = 0; i + 2 < values.size(); i += 3)
         m_ScissorKeys.push_back({values[i], values[i + 1], values[i + 2]});
