@@ -567,7 +567,8 @@ TEST_F(ConnectionManagerNetTest, AClientReconnectingFromTheSameAddressWithANewId
     while (size_t bytes = raw.receive(asio::buffer(buffer), 0, error))
     {
         DatagramFraming::SDatagram datagram;
-        if (DatagramFraming::Parse(buffer, bytes, sizeof(buffer), datagram) == DatagramFraming::eParseResult::Ok &&
+        if (DatagramFraming::Parse(buffer, bytes, sizeof(buffer), datagram) ==
+                DatagramFraming::eParseResult::Ok &&
             datagram.kind == DatagramFraming::eKind::HelloAck)
             ++acks[datagram.connectionId];
     }
@@ -708,10 +709,12 @@ TEST(ConnectionManagerThreadNetTest, NetworkThreadIsNamedRegisteredAndJoined)
     EXPECT_TRUE(log.Contains("Tried to make another network thread"));
 
     // Actions are delivered on the network thread by default.
-    std::atomic<bool> registered{false};
+    // 0 until the callback has run, then 1 when it ran on the network thread, 2 elsewhere. The
+    // recorder counts the message before the callback runs, so the wait is on this, not the count.
+    std::atomic<int> callbackThread{0};
     auto sink = std::make_shared<Recorder>();
     sink->onMessage = [&](ConnectionHandle, CNetworkMessage&)
-    { registered = CCore::IsThread(THREAD_NETWORK_TRANSPORT); };
+    { callbackThread = CCore::IsThread(THREAD_NETWORK_TRANSPORT) ? 1 : 2; };
     ConnectionHandle listener = manager->Listen("127.0.0.1", 0, eKind::Tcp, sink);
     asio::io_context io;
     asio::ip::tcp::socket raw(io);
@@ -720,9 +723,10 @@ TEST(ConnectionManagerThreadNetTest, NetworkThreadIsNamedRegisteredAndJoined)
     const uint8_t frame[] = {1, 0, 0, 0, 0x2A};
     asio::write(raw, asio::buffer(frame));
     deadline = CCore::GetTime() + 10;
-    while (sink->MessageCount() == 0 && CCore::GetTime() < deadline)
+    while (callbackThread == 0 && CCore::GetTime() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(registered);
+    EXPECT_EQ(callbackThread, 1)
+        << "0: the message never arrived; 2: it was delivered off the network thread";
 
     manager->Shutdown();
     manager->Shutdown();
