@@ -1,4 +1,5 @@
 #include "Support/HeadlessApp.h"
+#include "TestPaths.h"
 
 #include "BaseApplication/ScreenManager.h"
 #include "Graphics/Objects/BasePositionableObject.h"

@@ -1,4 +1,5 @@
 #include "Support/ProfileFixtures.h"
+#include "TestPaths.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,5 @@
 #include "Support/ProfileRegistry.h"
+#include "TestPaths.h"
 
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/SpecialsManager.h"

@@ -1,4 +1,5 @@
 #include "Support/TestFont.h"
+#include "TestPaths.h"
 
 #include "Graphics/PngWriter.h"
 #include "skyfont/FontBaker.h"

@@ -1,4 +1,5 @@
 #include "skyfont/FontBaker.h"
+#include "TestPaths.h"
 
 #include "Support/TempFolder.h"
 #include "Utilities/XML/Ticpp.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "mapcheck/MapCheck.h"
 
 #include "Platform/Linux/LinuxFileIO.h"

@@ -1,4 +1,5 @@
 #include "mapcheck/MapCheck.h"
+#include "TestPaths.h"
 
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "skylint/TowerLint.h"
+#include "TestPaths.h"
 
 #include "Support/TempFolder.h"
 
@@ -165,15 +166,18 @@ TEST(TowerLintTest, EveryPictureATowerNamesIsInItsSheet)
                                          {"upgrade_icons", {"u_a1", "u_b1"}},
                                          {"upgrades_popup", {"p"}}};
     EXPECT_EQ(pack.Messages(&sheets), std::vector<std::string>{});
-    for (const auto& [sheet, sprite] : std::vector<std::pair<std::string, std::string>>{
-             {"in_game_hud", "i_greyed"}, {"in_game_hud", "v_b1"}, {"upgrade_icons", "u_b1"}, {"upgrades_popup", "p"}})
+    for (const auto& [sheet, sprite] :
+         std::vector<std::pair<std::string, std::string>>{{"in_game_hud", "i_greyed"},
+                                                          {"in_game_hud", "v_b1"},
+                                                          {"upgrade_icons", "u_b1"},
+                                                          {"upgrades_popup", "p"}})
     {
         SCOPED_TRACE(sprite);
         CSkyLint::SheetIndex without = sheets;
         without[sheet].erase(sprite);
         EXPECT_EQ(pack.Messages(&without),
-                  std::vector<std::string>{"Assets/JSON/TowerDefinitions/TackTower.tower: sprite \"" + sprite +
-                                           "\" is not in sheet '" + sheet + "'"});
+                  std::vector<std::string>{"Assets/JSON/TowerDefinitions/TackTower.tower: sprite \"" +
+                                           sprite + "\" is not in sheet '" + sheet + "'"});
     }
 }
 

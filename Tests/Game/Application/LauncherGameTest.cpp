@@ -1,4 +1,5 @@
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

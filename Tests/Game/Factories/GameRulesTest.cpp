@@ -1,4 +1,5 @@
 #include "Game/Factories/GameRuleFactory.h"
+#include "TestPaths.h"
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"

@@ -4,6 +4,7 @@
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestJson.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

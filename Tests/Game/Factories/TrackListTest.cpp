@@ -1,4 +1,5 @@
 #include "Game/Factories/TrackList.h"
+#include "TestPaths.h"
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Platform/Linux/LinuxFileIO.h"

@@ -10,6 +10,7 @@
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestJson.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "PathWorld.h"
+#include "TestPaths.h"
 
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"

@@ -3,6 +3,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/ProfileRegistry.h"
+#include "TestPaths.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

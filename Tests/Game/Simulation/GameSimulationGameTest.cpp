@@ -1,4 +1,5 @@
 #include "Game/Simulation/GameSimulation.h"
+#include "TestPaths.h"
 
 #include "Game/Profile/GameProfile.h"
 #include "Platform/Linux/LinuxFileIO.h"

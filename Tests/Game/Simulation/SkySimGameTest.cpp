@@ -1,4 +1,5 @@
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,6 +11,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Platform/Linux/LinuxFileIO.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

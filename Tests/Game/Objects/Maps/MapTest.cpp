@@ -1,4 +1,5 @@
 #include "Game/Objects/Maps/Map.h"
+#include "TestPaths.h"
 
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"

@@ -12,6 +12,7 @@
 #include "Support/FrameReader.h"
 #include "Support/LogCapture.h"
 #include "Support/SheetFixture.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <chrono>
