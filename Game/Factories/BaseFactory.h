@@ -66,6 +66,7 @@ public:
     // missing or not a JSON object reaches Create as an empty object.
     virtual InfoType* GetInfo(const std::string& name)
     {
+        CurrentFile = name;
         if (name.empty())
             return nullptr;
         if (InfoType* cached = FindCached(name))
@@ -132,6 +133,8 @@ protected:
     std::shared_ptr<tFactoryData> InfoStore;
     // The definitions' folder with its trailing "/", e.g. "Assets/JSON/WeaponDefinitions/".
     std::string Folder;
+    // The definition file asked for last, for the readers' log lines.
+    std::string CurrentFile;
 
 private:
     InfoType* FindCached(const std::string& key) const

@@ -17,12 +17,6 @@ CLabFactory::CLabFactory(std::shared_ptr<tFactoryData> store) : CBaseFactory(std
     Folder = LabFolder;
 }
 
-SLabInfo* CLabFactory::GetInfo(const std::string& name)
-{
-    CurrentFile = name;
-    return CBaseFactory::GetInfo(name);
-}
-
 std::unique_ptr<SLabInfo> CLabFactory::Create(const json_spirit::mObject& object)
 {
     auto info = std::make_unique<SLabInfo>();

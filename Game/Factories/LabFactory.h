@@ -45,8 +45,6 @@ public:
     explicit CLabFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
     // Remembers the file so that bad data is logged with its name.
-    SLabInfo* GetInfo(const std::string& name) override;
-    using CBaseFactory::GetInfo;
     // Never null: a required key missing or of the wrong kind ends reading there (logged); the
     // record keeps what came before, without the level being read.
     std::unique_ptr<SLabInfo> Create(const json_spirit::mObject& object) override;
@@ -56,6 +54,4 @@ public:
 private:
     void ReadKeys(SLabInfo& info);
     SLabLevel ReadLevel(const json_spirit::mObject& levelObject);
-
-    std::string CurrentFile;
 };

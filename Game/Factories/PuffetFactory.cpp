@@ -48,12 +48,6 @@ CPuffetFactory::CPuffetFactory(std::shared_ptr<tFactoryData> store) : CBaseFacto
     RegisterPuffetCategories(*this);
 }
 
-SPuffetInfo* CPuffetFactory::GetInfo(const std::string& name)
-{
-    CurrentFile = name;
-    return CBaseFactory::GetInfo(name);
-}
-
 CEventManager* CPuffetFactory::Events() const
 {
     return SystemPointers ? SystemPointers->m_pEventManager : nullptr;

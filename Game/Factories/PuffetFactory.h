@@ -20,8 +20,6 @@ public:
     explicit CPuffetFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
     // Remembers the file so that bad data is logged with its name.
-    SPuffetInfo* GetInfo(const std::string& name) override;
-    using CBaseFactory::GetInfo;
     std::unique_ptr<SPuffetInfo> Create(const json_spirit::mObject& object) override;
     std::unique_ptr<CPuffet> Instantiate(SPuffetInfo* info, int32_t value) override;
 
@@ -45,5 +43,4 @@ private:
     CEventManager* Events() const;
 
     std::string StopKey;
-    std::string CurrentFile;
 };

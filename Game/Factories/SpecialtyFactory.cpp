@@ -20,12 +20,6 @@ CSpecialtyFactory::CSpecialtyFactory(std::shared_ptr<tFactoryData> store) : CBas
     Folder = SpecialtyFolder;
 }
 
-CSpecialtyInfo* CSpecialtyFactory::GetInfo(const std::string& name)
-{
-    CurrentFile = name;
-    return CBaseFactory::GetInfo(name);
-}
-
 std::unique_ptr<CSpecialtyInfo> CSpecialtyFactory::Create(const json_spirit::mObject& object)
 {
     auto info = std::make_unique<CSpecialtyInfo>();

@@ -73,8 +73,6 @@ public:
     explicit CSpecialtyFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
     // Remembers the file so that bad data is logged with its name.
-    CSpecialtyInfo* GetInfo(const std::string& name) override;
-    using CBaseFactory::GetInfo;
     // Never null: a required key that is missing or mistyped ends reading there, and the
     // record keeps what came before (a tier cut short is left out).
     std::unique_ptr<CSpecialtyInfo> Create(const json_spirit::mObject& object) override;
@@ -94,5 +92,4 @@ private:
     void ReadInventoryBonuses(SSpecialtyTier& tier, const json_spirit::mArray& bonuses);
 
     std::string StopKey;
-    std::string CurrentFile;
 };

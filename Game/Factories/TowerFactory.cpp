@@ -38,7 +38,6 @@ STowerInfo* CTowerFactory::GetInfo(const std::string& name)
     CBaseFileIO* fileIO = SystemPointers ? SystemPointers->m_pFileIO : nullptr;
     if (name.empty() || !fileIO || !fileIO->FileExists(Folder + name, fileIO->AssetPolicy))
         return nullptr;
-    CurrentFile = name;
     return CBaseFactory::GetInfo(name);
 }
 

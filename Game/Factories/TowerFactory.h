@@ -228,7 +228,6 @@ private:
     int32_t CountNewTowerTypes(bool stopAtFirst);
 
     std::string StopKey;
-    std::string CurrentFile;
     // Per player slot: the skin in force, and each switched template's compound before it.
     std::array<std::optional<SProjectileSkinInfo>, 2> CurrentSkins;
     std::array<std::map<SCompoundSprite**, SCompoundSprite*>, 2> SkinRestoreMaps;

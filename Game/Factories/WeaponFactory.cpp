@@ -62,12 +62,6 @@ CWeaponFactory::CWeaponFactory(std::shared_ptr<tFactoryData> store) : CBaseFacto
     RegisterWeaponCategories(*this);
 }
 
-SWeaponInfo* CWeaponFactory::GetInfo(const std::string& name)
-{
-    CurrentFile = name;
-    return CBaseFactory::GetInfo(name);
-}
-
 SWeaponInfo* CWeaponFactory::GetWeaponInfo(uint64_t towerType, uint32_t weaponType)
 {
     return GetInfo(TowerCategoryNames().FlagToString(0, towerType) + "/" + FlagToString(0, weaponType) +

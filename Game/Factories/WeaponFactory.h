@@ -49,8 +49,6 @@ public:
     explicit CWeaponFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
     // Remembers the file so that bad data is logged with its name.
-    SWeaponInfo* GetInfo(const std::string& name) override;
-    using CBaseFactory::GetInfo;
     // Null, with a log line, when a required key is missing or a value is malformed.
     std::unique_ptr<SWeaponInfo> Create(const json_spirit::mObject& object) override;
     std::unique_ptr<CWeapon> Instantiate(SWeaponInfo* info, int32_t value) override;
@@ -104,7 +102,6 @@ private:
                          const CModifierStack* stack, CGameSystemPointers* systemPointers);
 
     std::string StopKey;
-    std::string CurrentFile;
     CMissingTaskKinds* MissingKinds = nullptr; // of the definition being read
     std::optional<SProjectileSkinInfo> ActiveSkin;
     tSpriteMap SkinRestoreMap;

@@ -15,7 +15,4 @@ public:
     CStatusEffect* Clone() const override;
     uint32_t GetType() const override;
     void OnApply() override;
-    void OnRemove() override {}
-    void Process(const GameTime&) override {}
-    void Draw() override {}
 };

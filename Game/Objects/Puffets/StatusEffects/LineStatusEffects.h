@@ -17,7 +17,6 @@ public:
     void OnApply() override;
     void OnRemove() override;
     void Process(const GameTime& time) override;
-    void Draw() override {}
 
     // The first child of a pop continues its parent's schedule.
     void TakeOverTimer(const CRegenStatusEffect& parent) { RegrowTimer = parent.RegrowTimer; }
@@ -38,8 +37,6 @@ public:
     uint32_t GetType() const override;
     void OnApply() override;
     void OnRemove() override;
-    void Process(const GameTime&) override {}
-    void Draw() override {}
 };
 
 // Signal flare: strips camo when applied and stays, so the whole line stays visible.
@@ -51,9 +48,6 @@ public:
     CStatusEffect* Clone() const override;
     uint32_t GetType() const override;
     void OnApply() override;
-    void OnRemove() override {}
-    void Process(const GameTime&) override {}
-    void Draw() override {}
 };
 
 // The mark of a hit that went past the puffet's health: the manager carries the overflow into
@@ -66,9 +60,6 @@ public:
     CStatusEffect* Clone() const override;
     uint32_t GetType() const override;
     void OnApply() override;
-    void OnRemove() override {}
-    void Process(const GameTime&) override {}
-    void Draw() override {}
 
     bool Kill;
 };

@@ -12,9 +12,7 @@ public:
     CStatusEffect* Clone() const override;
     uint32_t GetType() const override { return Type; }
     void OnApply() override {}
-    void OnRemove() override {}
     void Process(const GameTime& time) override;
-    void Draw() override {}
     float ModifySpeed(float speed) override { return speed * SpeedFactor; }
 
     // The target's layers and layers left become the source's; a null target is ignored.

@@ -22,10 +22,11 @@ public:
     virtual uint32_t GetType() const = 0;
     // Once, when the puffet accepts the effect (Owner is set).
     virtual void OnApply() = 0;
-    // Once, before the puffet deletes the effect.
-    virtual void OnRemove() = 0;
-    virtual void Process(const GameTime& time) = 0;
-    virtual void Draw() = 0;
+    // Once, before the puffet deletes the effect. Effects without a lasting trace, steps or look
+    // leave these three as they are.
+    virtual void OnRemove() {}
+    virtual void Process(const GameTime& /*time*/) {}
+    virtual void Draw() {}
     virtual float ModifySpeed(float speed) { return speed; }
     // Pops the effect caused, credited to its tower when it has one.
     virtual void CreditPops(uint32_t count);
