@@ -438,6 +438,16 @@ uint32_t CTowerManager::CountTowersOfType(uint64_t type) const
                                                }));
 }
 
+int32_t CTowerManager::GetTowerPrice(const CBaseTower& tower) const
+{
+    CTowerFactory* factory = SystemPointers ? SystemPointers->m_pTowerFactory : nullptr;
+    const STowerInfo* info = factory ? factory->GetTowerInfo(tower.m_TowerType) : nullptr;
+    const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
+    if (!info || !rules)
+        return -1;
+    return rules->GetTowerPrice(tower.m_TowerType, info->BaseCost, CostTransformOf(tower));
+}
+
 bool CTowerManager::UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMoney)
 {
     CTowerFactory* factory = SystemPointers ? SystemPointers->m_pTowerFactory : nullptr;

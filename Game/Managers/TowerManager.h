@@ -76,6 +76,9 @@ public:
     uint32_t CountTowersOfType(uint64_t type) const;
     CTowerTargetingFilter& GetTowerFilter() { return m_TowerFilter; }
 
+    // What the tower costs to buy under the game's rules (its type's base cost through its own
+    // price modifiers); -1 without rules or a definition of its type.
+    int32_t GetTowerPrice(const CBaseTower& tower) const;
     // Path 0 is A, 1 is B; false (logged, nothing charged) when the upgrade cannot be applied.
     bool UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMoney);
     // An agent placed: its type (a Pro type counts for its plain form) gains experience and

@@ -16,6 +16,7 @@
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
@@ -147,6 +148,15 @@ bool CGameSimulation::PlaceTower(const std::string& type, const CVec2& position,
         return false;
     }
     CTowerManager& towers = *m_pRegistry->m_pTowerManager;
+    const int32_t price = towers.GetTowerPrice(*tower);
+    if (price < 0 || m_pGame->m_Cash < price)
+    {
+        refusal = "too expensive (" + std::to_string(price) + ", cash " +
+                  std::to_string(static_cast<int64_t>(std::floor(m_pGame->m_Cash))) + ")";
+        return false;
+    }
+    m_pGame->m_Cash -= price;
+    tower->m_MoneySpent = static_cast<uint32_t>(price);
     towers.Add(tower.release());
     towers.SortTowers();
     return true;
@@ -212,7 +222,10 @@ void CGameSimulation::EndRound()
 {
     CRoundManager& rounds = *m_pRegistry->m_pRoundManager;
     rounds.SetRoundRunning(false);
-    m_Events.SendEvent(new CRoundEndedEvent(rounds.GetRoundNumber()));
+    const int32_t round = rounds.GetRoundNumber();
+    m_Events.SendEvent(new CRoundEndedEvent(round));
+    if (m_pRules->CanEarnMoney)
+        m_pGame->m_Cash += static_cast<double>(m_pRules->MoneyPerRound) + round + 99;
 }
 
 void CGameSimulation::Step()
@@ -286,6 +299,19 @@ uint64_t CGameSimulation::StateHash() const
         hash.AddScaled(puffet->Health);
         hash.Add(puffet->ActiveEffects);
         hash.AddScaled(puffet->Distance);
+    }
+    for (const CBaseTower* tower : m_pRegistry->m_pTowerManager->GetLiveTowers())
+    {
+        hash.Add(static_cast<int64_t>(tower->m_TowerType));
+        hash.AddScaled(tower->GetX());
+        hash.AddScaled(tower->GetY());
+        hash.Add(tower->GetPopCount());
+    }
+    for (const CWeaponTask* task : m_pRegistry->m_pWeaponTaskManager->GetObjects())
+    {
+        hash.Add(task->m_TaskType);
+        hash.AddScaled(task->GetX());
+        hash.AddScaled(task->GetY());
     }
     return hash.Value;
 }

@@ -69,9 +69,10 @@ public:
 
     // False, logged, when the map is not on the track list, or its rules or the map do not load.
     bool Setup(const SSimulationSetup& setup);
-    // Places a tower of the type (a tower definition's name) at the position when the map's
-    // placement rules allow it, seeded with the game's seed. Otherwise the reason: a placement
-    // rule's name (PlacementRefusalName), or "no tower definition".
+    // Buys a tower of the type (a tower definition's name) at the position when the map's
+    // placement rules allow it and the cash covers its price, seeded with the game's seed.
+    // Otherwise the reason: a placement rule's name (PlacementRefusalName), "no tower
+    // definition", or "too expensive (price, cash cash)".
     bool PlaceTower(const std::string& type, const CVec2& position, std::string& refusal);
     // The setup's first round.
     int32_t GetStartRound() const { return m_StartRound; }
@@ -80,8 +81,8 @@ public:
     void StartRound(int32_t round);
     // Whether the round has released every puffet and none is left in play.
     bool IsRoundOver() const;
-    // What the game screen does when a round is over: the round stops running and its end is
-    // announced.
+    // What the game screen does when a round is over: the round stops running, its end is
+    // announced and the round bonus is paid.
     void EndRound();
     // Advances the game by one step.
     void Step();
@@ -89,8 +90,9 @@ public:
     // when there is none.
     bool DamageFirst(float amount);
 
-    // FNV-1a over lives, cash, round and each live puffet's type, health, effects and distance
-    // (to 1/64), in the manager's order; never ids or addresses.
+    // FNV-1a over lives, cash, round, each live puffet's type, health, effects and distance,
+    // each live tower's type, position and pops, and each weapon task's type and position
+    // (amounts to 1/64), in the managers' orders; never ids or addresses.
     uint64_t StateHash() const;
 
     double GetTime() const { return static_cast<double>(m_Steps) * StepSeconds; }

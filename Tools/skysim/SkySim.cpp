@@ -9,6 +9,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Simulation/GameSimulation.h"
+#include "Game/Simulation/SimulationScript.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/Compression/ZipArchive.h"
 
@@ -16,6 +17,9 @@
 #include <cinttypes>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <functional>
 #include <map>
 
@@ -50,7 +54,16 @@ void MountDataArchive(CLinuxFileIO& files)
         files.AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, archive);
 }
 
-// The target of the tower's first armed weapon and the shots of all its weapons.
+// "TYPE@X,Y".
+std::string TowerLabel(const CBaseTower& tower)
+{
+    char label[96];
+    std::snprintf(label, sizeof label, "%s@%.0f,%.0f", NameOfBit(TowerType::Names, tower.m_TowerType),
+                  tower.GetX(), tower.GetY());
+    return label;
+}
+
+// The target of the tower's first armed weapon, the shots of all its weapons and its pops.
 void PrintTower(std::FILE* out, const CBaseTower& tower)
 {
     const CPuffet* target = nullptr;
@@ -62,9 +75,8 @@ void PrintTower(std::FILE* out, const CBaseTower& tower)
             shots += weapon->ShotsFired;
         }
     const std::string aimedAt = target ? std::to_string(target->GetId()) : "none";
-    std::fprintf(out, "  tower %d %s@%.0f,%.0f target=%s shots=%u\n", tower.GetTowerId(),
-                 NameOfBit(TowerType::Names, tower.m_TowerType), tower.GetX(), tower.GetY(), aimedAt.c_str(),
-                 shots);
+    std::fprintf(out, "  tower %d %s target=%s shots=%u pops=%u\n", tower.GetTowerId(), TowerLabel(tower).c_str(),
+                 aimedAt.c_str(), shots, tower.GetPopCount());
 }
 
 void PrintSecond(std::FILE* out, CGameSimulation& game)
@@ -77,6 +89,17 @@ void PrintSecond(std::FILE* out, CGameSimulation& game)
         PrintTower(out, *tower);
 }
 
+// The totals, the state hash and each live tower's pops.
+void PrintEnd(CGameSimulation& game, std::FILE* out)
+{
+    const SSimulationTally& tally = game.GetTally();
+    std::fprintf(out, "END spawned=%u pops=%u escaped=%u lives_lost=%d cash=%.0f hash=%016" PRIx64, tally.Spawned,
+                 tally.Pops, tally.Escaped, tally.LivesLost, std::floor(game.GetGame().m_Cash), game.StateHash());
+    for (const CBaseTower* tower : game.Registry().m_pTowerManager->GetLiveTowers())
+        std::fprintf(out, " %s=%u", TowerLabel(*tower).c_str(), tower->GetPopCount());
+    std::fputc('\n', out);
+}
+
 // "TYPE@X,Y".
 bool ParsePlacement(const std::string& text, SSkySimPlacement& placement)
 {
@@ -86,18 +109,15 @@ bool ParsePlacement(const std::string& text, SSkySimPlacement& placement)
            ParseNumber(text.substr(comma + 1), placement.Y) && (placement.Type = text.substr(0, at), true);
 }
 
-void PlaceTowers(CGameSimulation& game, const SSkySimOptions& options, std::FILE* out)
+void PlaceTower(CGameSimulation& game, const std::string& type, float x, float y, std::FILE* out)
 {
-    for (const SSkySimPlacement& place : options.Places)
-    {
-        std::string refusal;
-        if (game.PlaceTower(place.Type, CVec2(place.X, place.Y), refusal))
-            std::fprintf(out, "PLACED %s@%g,%g\n", place.Type.c_str(), place.X, place.Y);
-        else
-            std::fprintf(out, "REFUSED %s@%g,%g: %s\n", place.Type.c_str(), place.X, place.Y,
-                         refusal.c_str());
-    }
+    std::string refusal;
+    if (game.PlaceTower(type, CVec2(x, y), refusal))
+        std::fprintf(out, "PLACED %s@%g,%g\n", type.c_str(), x, y);
+    else
+        std::fprintf(out, "REFUSED %s@%g,%g: %s\n", type.c_str(), x, y, refusal.c_str());
 }
+
 // "A-B" with 0 <= A <= B.
 bool ParseRoundRange(const std::string& text, int32_t& first, int32_t& last)
 {
@@ -113,9 +133,10 @@ constexpr uint64_t MaxRoundSteps = 3600 * 60;
 class CSkySimRun
 {
 public:
-    // Escapes are shown as they happen in a timed run; a run of rounds sums them per round.
-    CSkySimRun(CGameSimulation& game, const SSkySimOptions& options, std::FILE* out)
-        : m_Game(game), m_Options(options), m_Out(options.LastRound < options.FirstRound ? out : nullptr)
+    // Escapes are shown on escapesOut as they happen (a timed run); a run of rounds sums them
+    // per round and passes null.
+    CSkySimRun(CGameSimulation& game, const SSkySimOptions& options, std::FILE* escapesOut)
+        : m_Game(game), m_Options(options), m_Out(escapesOut)
     {
     }
 
@@ -140,23 +161,86 @@ private:
     size_t m_EscapesShown = 0;
 };
 
-void PlayRounds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out)
+// The round being played from a script or a round range, and the totals before it.
+struct SSkySimRound
 {
-    for (int32_t round = options.FirstRound; round <= options.LastRound; ++round)
+    int32_t Number = 0; // 0: none
+    uint64_t StartStep = 0;
+    SSimulationTally Before;
+};
+
+void StartScriptRound(CGameSimulation& game, SSkySimRound& round, int32_t number)
+{
+    round = {number, game.GetSteps(), game.GetTally()};
+    game.StartRound(number);
+}
+
+// Ends the round once it is over (or has run for an hour) and prints its line.
+void EndScriptRoundWhenOver(CGameSimulation& game, SSkySimRound& round, std::FILE* out)
+{
+    const bool over = game.IsRoundOver();
+    if (!round.Number || (!over && game.GetSteps() - round.StartStep < MaxRoundSteps))
+        return;
+    if (!over)
+        std::fprintf(stderr, "skysim: round %d did not end within an hour of game time\n", round.Number);
+    game.EndRound();
+    const SSimulationTally& after = game.GetTally();
+    std::fprintf(out, "ROUND %d spawned=%u escaped=%u lives_lost=%d lives=%d\n", round.Number,
+                 after.Spawned - round.Before.Spawned, after.Escaped - round.Before.Escaped,
+                 after.LivesLost - round.Before.LivesLost, game.GetGame().m_Health);
+    round.Number = 0;
+}
+
+// Runs each line at its time; a round line also waits for the round before it to be over, and
+// the lines after it wait with it. Plays on until the last round is over.
+void PlayScript(CGameSimulation& game, CSkySimRun& run, const std::vector<SScriptLine>& lines, std::FILE* out)
+{
+    SSkySimRound round;
+    size_t next = 0;
+    for (;;)
     {
-        const SSimulationTally before = game.GetTally();
-        game.StartRound(round);
-        const uint64_t start = game.GetSteps();
-        while (!game.IsRoundOver() && game.GetSteps() - start < MaxRoundSteps)
-            run.Step();
-        if (!game.IsRoundOver())
-            std::fprintf(stderr, "skysim: round %d did not end within an hour of game time\n", round);
-        game.EndRound();
-        const SSimulationTally& after = game.GetTally();
-        std::fprintf(out, "ROUND %d spawned=%u escaped=%u lives_lost=%d lives=%d\n", round,
-                     after.Spawned - before.Spawned, after.Escaped - before.Escaped,
-                     after.LivesLost - before.LivesLost, game.GetGame().m_Health);
+        EndScriptRoundWhenOver(game, round, out);
+        for (; next < lines.size() && lines[next].Time <= game.GetTime() + 1e-9; ++next)
+        {
+            const SScriptLine& line = lines[next];
+            if (line.Action == SScriptLine::eAction::Place)
+                PlaceTower(game, line.TowerType, line.X, line.Y, out);
+            else if (round.Number)
+                break;
+            else
+                StartScriptRound(game, round, line.Round);
+        }
+        if (next == lines.size() && !round.Number)
+            return;
+        run.Step();
     }
+}
+
+// "--rounds A-B": each round from the end of the one before.
+std::vector<SScriptLine> RoundRangeScript(int32_t first, int32_t last)
+{
+    std::vector<SScriptLine> lines;
+    for (int32_t round = first; round <= last; ++round)
+    {
+        SScriptLine& line = lines.emplace_back();
+        line.Action = SScriptLine::eAction::Round;
+        line.Round = round;
+    }
+    return lines;
+}
+
+std::optional<std::vector<SScriptLine>> ReadScript(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string error;
+    std::optional<std::vector<SScriptLine>> lines;
+    if (file)
+        lines = ParseSimulationScript(std::string(std::istreambuf_iterator<char>(file), {}), error);
+    else
+        error = "cannot be read";
+    if (!lines)
+        std::fprintf(stderr, "skysim: %s: %s\n", path.c_str(), error.c_str());
+    return lines;
 }
 
 void PlaySeconds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out)
@@ -193,6 +277,7 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
          [&](const std::string& v) { return ParseNumber(v, options.Seconds) && options.Seconds >= 0; }},
         {"--seed", [&](const std::string& v) { return ParseNumber(v, options.Seed); }},
         {"--place", [&](const std::string& v) { return ParsePlacement(v, options.Places.emplace_back()); }},
+        {"--script", [&](const std::string& v) { return options.Script = v, !v.empty(); }},
     };
     for (size_t i = 0; i < arguments.size();)
     {
@@ -211,6 +296,11 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
         }
         i += 2;
     }
+    if (!options.Script.empty() && options.LastRound >= options.FirstRound)
+    {
+        error = "--script and --rounds cannot be combined";
+        return false;
+    }
     return true;
 }
 
@@ -223,6 +313,11 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
         std::fprintf(stderr, "skysim: %s\n", error.c_str());
         return 2;
     }
+    std::optional<std::vector<SScriptLine>> script;
+    if (!options.Script.empty() && !(script = ReadScript(options.Script)))
+        return 2;
+    if (!script && options.LastRound >= options.FirstRound)
+        script = RoundRangeScript(options.FirstRound, options.LastRound);
     CLinuxFileIO files;
     files.SetAssetRoot(options.AssetRoot);
     MountDataArchive(files);
@@ -236,15 +331,13 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
         std::fprintf(stderr, "skysim: the game could not be set up (see the log)\n");
         return 1;
     }
-    PlaceTowers(game, options, out);
-    CSkySimRun run(game, options, out);
-    if (options.LastRound >= options.FirstRound)
-        PlayRounds(game, run, options, out);
+    for (const SSkySimPlacement& place : options.Places)
+        PlaceTower(game, place.Type, place.X, place.Y, out);
+    CSkySimRun run(game, options, script ? nullptr : out);
+    if (script)
+        PlayScript(game, run, *script, out);
     else
         PlaySeconds(game, run, options, out);
-    const SSimulationTally& tally = game.GetTally();
-    std::fprintf(out, "END spawned=%u pops=%u escaped=%u lives_lost=%d cash=%.0f hash=%016" PRIx64 "\n",
-                 tally.Spawned, tally.Pops, tally.Escaped, tally.LivesLost, std::floor(game.GetGame().m_Cash),
-                 game.StateHash());
+    PrintEnd(game, out);
     return 0;
 }

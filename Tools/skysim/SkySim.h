@@ -10,9 +10,11 @@
 // none is left, printing "ROUND n spawned= escaped= lives_lost= lives=" for each; otherwise it
 // plays the start round (or the --wave round) for --seconds, printing a line per second and
 // "ESCAPE t=<seconds>" per escape. A closing "END" line carries the totals and the state hash.
-// --place TYPE@X,Y places a tower before the game starts ("PLACED TYPE@X,Y" or "REFUSED
+// --place TYPE@X,Y buys a tower before the game starts ("PLACED TYPE@X,Y" or "REFUSED
 // TYPE@X,Y: <reason>"); each second line is then followed by one line per tower with its
-// target's id (or "none") and its shots so far.
+// target's id (or "none"), its shots and its pops so far, and the "END" line closes with
+// "TYPE@X,Y=<pops>" per tower. --script FILE plays timed lines ("at T place TYPE X Y", "at T
+// round N") in place of --rounds or --seconds, printing the placement and round lines.
 struct SSkySimPlacement
 {
     std::string Type;
@@ -35,6 +37,7 @@ struct SSkySimOptions
     uint32_t Seed = 1;
     bool Reverse = false; // puffets walk the track the other way
     std::vector<SSkySimPlacement> Places;
+    std::string Script; // a script file to play in place of --rounds or --seconds
 };
 
 // Fills options from the command line; false, with the reason, for a bad one.

@@ -1,6 +1,7 @@
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -171,4 +172,32 @@ TEST(SkySimGameTest, ReversedGamesEnterAtTheOtherEnd)
     EXPECT_GT(forward, 0.0);
     EXPECT_LT(forward, 10.0);
     EXPECT_GT(backward, 20.0);
+}
+
+TEST(SkySimGameTest, ScriptedPurchasesArePaidAndRefusedWhenShort)
+{
+    TempFolder folder;
+    // Medium starts with 700: 180 + 300 leave 220, too little for a second 300.
+    folder.Write("short.sim",
+                 "at 0 place ZodaZuzeve 196 216\nat 0 place TackTower 140 220\nat 1 place TackTower 290 120\n");
+    const std::vector<std::string> lines = RunSkySim("--script " + folder / "short.sim");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "REFUSED TackTower@290,120: too expensive (300, cash 220)\n");
+    EXPECT_TRUE(EndsWith(lines, " cash=220 ")) << lines.back();
+}
+
+TEST(SkySimGameTest, AMalformedScriptNamesItsLine)
+{
+    TempFolder folder;
+    folder.Write("bad.sim", "# fine\nat 0 round 1\nat 0 round one\n");
+    const std::string path = folder / "bad.sim";
+    const std::string command = std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT +
+                                " --script " + path + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 2);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line), "skysim: " + path + ": line 3: bad round \"one\"\n");
 }

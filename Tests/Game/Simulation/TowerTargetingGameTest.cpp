@@ -9,9 +9,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
-#include "Game/Simulation/GameSimulation.h"
-#include "Platform/Linux/LinuxFileIO.h"
-#include "TestPaths.h"
+#include "Support/TestPackGame.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +33,9 @@ const CRecordingTask* NewestTaskOf(CGameSimulation& game, const CBaseTower* towe
 TEST(TowerTargetingGameTest, ATowerFiresAtThePuffetEachModePicks)
 {
     CScopedWeaponTaskKind<CRecordingTask> recording(TaskType::Projectile);
-    CLinuxFileIO files;
-    files.SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
-    CGameSimulation game(&files);
-    SSimulationSetup setup;
-    setup.Map = "TestMap";
-    setup.Modes = {"Default/Default.mode", "Maps/TestMap.mode"};
-    std::string error;
-    setup.Waves = *ParseWaves("12R@0/6; 1B@2/0", error);
-    ASSERT_TRUE(game.Setup(setup));
+    CTestPackGame testGame("12R@0/6; 1B@2/0");
+    ASSERT_TRUE(testGame.Ready());
+    CGameSimulation& game = testGame.Game();
     const CVec2 spot(330.0f, 185.0f);
     std::string refusal;
     ASSERT_TRUE(game.PlaceTower("TestTower", spot, refusal)) << refusal;
