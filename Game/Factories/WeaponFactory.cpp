@@ -8,6 +8,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/SubtaskOverrides.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
@@ -289,9 +290,8 @@ void CWeaponFactory::ReadCommonTaskKeys(const json_spirit::mObject& object, SWea
 {
     CWeaponTask& task = *node.Task;
     task.SetSystemPointers(SystemPointers);
-    if (object.count("Movement"))
-        SKY_LOG("%s%s: \"Movement\" is not read yet; the task keeps no movement", Folder.c_str(),
-                CurrentFile.c_str());
+    if (const auto movement = object.find("Movement"); movement != object.end())
+        CWeaponTaskMovementKinds::Get().Read(task, movement->second, {this, &Reader, mode, CurrentFile});
     std::vector<int32_t> disabled;
     if (Reader.ReadIfPresent(disabled, "DisabledTasks"))
     {
