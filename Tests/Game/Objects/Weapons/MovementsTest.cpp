@@ -346,7 +346,9 @@ TEST_F(MovementsTest, ATouchFollowerReachesTheTouchAndStaysCounted)
         std::unique_ptr<CWeaponTask> clone = ReadTemplate(R"({"Type": "MoveToTouch", "Speed": 32})").Clone();
         clone->SetSystemPointers(registry.get());
         clone->SetTower(&tower);
-        clone->FireAt(nullptr, {100.0f, 100.0f}, {0.0f, 1.0f});
+        // This movement does not place its task at the start.
+        clone->SetXY(100.0f, 100.0f);
+        clone->FireAt(nullptr, {0.0f, 0.0f}, {0.0f, 1.0f});
         EXPECT_EQ(registry->m_TouchFollowingTasks, 1);
         std::unique_ptr<CWeaponTaskMovement> copy = clone->GetMovement()->Clone();
         copy.reset(); // a copy never counted itself, so it uncounts nothing
