@@ -50,6 +50,7 @@ public:
         TextureManager = textureManager;
         JSONWrapper.SetFileIO(fileIO);
     }
+    CTextureManager* GetTextureManager() const { return TextureManager; }
 
     // The info cached under key, built from the object the first time. Null for an empty key
     // and when Create gives nothing (which is retried next time).

@@ -319,16 +319,21 @@ std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateWeaponTasks(cons
                                 tower ? &tower->GetModifierStack() : nullptr, weapon.GetSystemPointers());
 }
 
+SWeaponInfo* CWeaponFactory::FindTaskDefinition(const CWeaponTask& task)
+{
+    const CWeapon* weapon = task.GetWeapon();
+    SWeaponInfo* definition =
+        weapon && static_cast<int32_t>(weapon->Settings.WeaponType) == task.m_Key.WeaponType
+            ? weapon->GetDefinition()
+            : nullptr;
+    return definition ? definition
+                      : GetWeaponInfo(task.m_Key.TowerType, static_cast<uint32_t>(task.m_Key.WeaponType));
+}
+
 std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateSubTasks(const CWeaponTask& parent,
                                                                          const CEnabledSubtaskFilter* filter)
 {
-    const CWeapon* weapon = parent.GetWeapon();
-    SWeaponInfo* definition =
-        weapon && static_cast<int32_t>(weapon->Settings.WeaponType) == parent.m_Key.WeaponType
-            ? weapon->GetDefinition()
-            : nullptr;
-    if (!definition)
-        definition = GetWeaponInfo(parent.m_Key.TowerType, static_cast<uint32_t>(parent.m_Key.WeaponType));
+    SWeaponInfo* definition = FindTaskDefinition(parent);
     if (!definition)
         return {};
     const SWeaponTaskNode* node = definition->Tasks->FindByAddress(parent.m_Address);
