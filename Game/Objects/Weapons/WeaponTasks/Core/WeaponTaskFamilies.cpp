@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Chains/ChainTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Damage/DamageTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
 
@@ -12,4 +13,5 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterDamageTaskKinds(kinds);
     RegisterFiringTaskKinds(kinds);
     RegisterChainTaskKinds(kinds);
+    RegisterEffectTaskKinds(kinds);
 }
