@@ -1,4 +1,7 @@
+#include "Game/Objects/Weapons/WeaponTasks/Chains/ChainTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Damage/DamageTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
 
@@ -7,5 +10,8 @@
 void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
 {
     RegisterSlotTaskKinds(kinds);
+    RegisterDamageTaskKinds(kinds);
+    RegisterFiringTaskKinds(kinds);
+    RegisterChainTaskKinds(kinds);
     RegisterProjectileKinds(kinds);
 }
