@@ -116,17 +116,17 @@ TEST(SkySimGameTest, PlacedTowersReportTheirTargetEverySecond)
         RunSkySim("--map zedezo_lane --place ZodaZuzeve@80,140 --wave 3R@0/3 --seconds 6");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "PLACED ZodaZuzeve@80,140\n");
-    // Each second line is followed by the tower's line; it aims at a puffet once one comes by.
-    bool aimed = false;
+    // Each second line is followed by the tower's line; it shoots once a puffet comes by.
+    bool shot = false;
     for (size_t i = 1; i + 1 < lines.size(); i += 2)
     {
         SCOPED_TRACE(lines[i]);
         ASSERT_EQ(lines[i].rfind("t=", 0), 0u);
         EXPECT_EQ(lines[i + 1].rfind("  tower ", 0), 0u);
         EXPECT_NE(lines[i + 1].find(" ZodaZuzeve@80,140 target="), std::string::npos);
-        aimed = aimed || lines[i + 1].find("target=none") == std::string::npos;
+        shot = shot || lines[i + 1].find(" shots=0 ") == std::string::npos;
     }
-    EXPECT_TRUE(aimed);
+    EXPECT_TRUE(shot);
 }
 
 TEST(SkySimGameTest, RefusedPlacementsNameTheRule)
@@ -159,11 +159,11 @@ TEST(SkySimGameTest, RefusedPlacementsNameTheRule)
 
 TEST(SkySimGameTest, ReversedGamesEnterAtTheOtherEnd)
 {
-    // A tower beside the lane's first bend sees the puffet early one way, late the other.
+    // A tower beside the lane's first bend shoots at the puffet early one way, late the other.
     const auto firstAim = [](const std::vector<std::string>& lines)
     {
         for (size_t i = 1; i < lines.size(); ++i)
-            if (lines[i].rfind("  tower ", 0) == 0 && lines[i].find("target=none") == std::string::npos)
+            if (lines[i].rfind("  tower ", 0) == 0 && lines[i].find(" shots=0 ") == std::string::npos)
                 return std::stod(lines[i - 1].substr(2));
         return -1.0;
     };
@@ -172,6 +172,28 @@ TEST(SkySimGameTest, ReversedGamesEnterAtTheOtherEnd)
     EXPECT_GT(forward, 0.0);
     EXPECT_LT(forward, 10.0);
     EXPECT_GT(backward, 20.0);
+}
+
+TEST(SkySimGameTest, ATowerBesideTheLanePopsTheRedItAimsAt)
+{
+    const std::vector<std::string> lines =
+        RunSkySim("--map zedezo_lane --wave 1R@0/1 --place ZodaZuzeve@80,140 --seconds 20");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "PLACED ZodaZuzeve@80,140\n");
+    EXPECT_TRUE(EndsWith(lines, " pops=1 escaped=0 ")) << lines.back();
+    EXPECT_TRUE(EndsWith(lines, " ZodaZuzeve@80,140=1\n")) << lines.back();
+}
+
+TEST(SkySimGameTest, AScriptedLayoutHoldsTheFirstRoundsOnMedium)
+{
+    const std::string script = "--script " SKYRALLY_TEST_DATA_DIR "/sim/m1_medium.sim";
+    const std::vector<std::string> lines = RunSkySim(script);
+    for (const char* placed : {"PLACED ZodaZuzeve@196,216\n", "PLACED TackTower@140,220\n",
+                               "PLACED SniperZedezo@290,120\n", "PLACED BombTower@290,210\n"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), placed), lines.end()) << placed;
+    EXPECT_EQ(RoundLines(lines).size(), 5u);
+    EXPECT_TRUE(EndsWith(lines, " lives_lost=0 ")) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(RunSkySim(script), lines);
 }
 
 TEST(SkySimGameTest, ScriptedPurchasesArePaidAndRefusedWhenShort)

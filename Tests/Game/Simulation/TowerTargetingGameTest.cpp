@@ -9,7 +9,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
-#include "Support/TestPackGame.h"
+#include "Support/SimulatedGame.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ const CRecordingTask* NewestTaskOf(CGameSimulation& game, const CBaseTower* towe
 TEST(TowerTargetingGameTest, ATowerFiresAtThePuffetEachModePicks)
 {
     CScopedWeaponTaskKind<CRecordingTask> recording(TaskType::Projectile);
-    CTestPackGame testGame("12R@0/6; 1B@2/0");
+    CSimulatedGame testGame = CSimulatedGame::OnTestMap("12R@0/6; 1B@2/0");
     ASSERT_TRUE(testGame.Ready());
     CGameSimulation& game = testGame.Game();
     const CVec2 spot(330.0f, 185.0f);
