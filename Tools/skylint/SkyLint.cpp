@@ -5,6 +5,7 @@
 #include "RoundLint.h"
 #include "TrackLint.h"
 #include "TowerLint.h"
+#include "WeaponTaskLint.h"
 
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
@@ -315,6 +316,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckRoundFiles(m_root, issues);
     CheckTrackLists(m_root, issues);
     CheckTowerFiles(m_root, issues, &sheets);
+    CheckWeaponTaskGraphics(m_root, sheets, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Chains/ChainTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Damage/DamageTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
@@ -14,4 +15,5 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterFiringTaskKinds(kinds);
     RegisterChainTaskKinds(kinds);
     RegisterProjectileKinds(kinds);
+    RegisterEffectTaskKinds(kinds);
 }
