@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/Event.h"
+#include "Math/Vec2.h"
 
 class CPuffet;
 
@@ -57,4 +58,17 @@ public:
     }
     bool Damaged;
     float Amount;
+};
+
+// A projectile was stopped by a puffet that throws sparks (a shielded boss); Angle is the
+// projectile's angle less 270 degrees.
+class CPuffetSparkEvent : public CBasePuffetEvent
+{
+public:
+    CPuffetSparkEvent(CPuffet* puffet, CVec2 position, float angle)
+        : CBasePuffetEvent(puffet), Position(position), Angle(angle)
+    {
+    }
+    CVec2 Position;
+    float Angle;
 };

@@ -393,9 +393,13 @@ void CPuffetManager::RebuildSpatialLists()
 
 CPuffetManager::SCellRange CPuffetManager::CellsAround(float x, float y, float radius) const
 {
-    return {
-        CellOf(x - radius, CellWidth, -1, GridColumns - 1), CellOf(x + radius, CellWidth, 1, GridColumns - 1),
-        CellOf(y - radius, CellHeight, -1, GridRows - 1), CellOf(y + radius, CellHeight, 1, GridRows - 1)};
+    return CellsAroundBox(x - radius, y - radius, x + radius, y + radius);
+}
+
+CPuffetManager::SCellRange CPuffetManager::CellsAroundBox(float minX, float minY, float maxX, float maxY) const
+{
+    return {CellOf(minX, CellWidth, -1, GridColumns - 1), CellOf(maxX, CellWidth, 1, GridColumns - 1),
+            CellOf(minY, CellHeight, -1, GridRows - 1), CellOf(maxY, CellHeight, 1, GridRows - 1)};
 }
 
 bool CPuffetManager::IsAcceptable(const CPuffet& puffet) const

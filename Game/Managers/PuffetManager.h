@@ -13,6 +13,7 @@
 
 class CPath;
 class CPopEffectPool;
+class CProjectile;
 class CPuffetFactory;
 class IEvent;
 
@@ -59,6 +60,9 @@ public:
     CPuffet* FindFirst();
     CPuffet* FindStrongest();
     void ForgetIfGone(CPuffet*& puffet) const;
+    // Lets the projectile hit every puffet it touches, or passed through since its last position,
+    // until it is spent: the grid cells around its path, then the large puffets.
+    void CollideProjectile(CProjectile* projectile);
 
     static bool IsFurtherAlong(const CPuffet& a, const CPuffet& b);
     static bool IsStronger(const CPuffet& a, const CPuffet& b);
@@ -88,6 +92,10 @@ private:
         int32_t FirstColumn, LastColumn, FirstRow, LastRow;
     };
     SCellRange CellsAround(float x, float y, float radius) const;
+    // The cells of a box grown by one cell on every side.
+    SCellRange CellsAroundBox(float minX, float minY, float maxX, float maxY) const;
+    template <typename List> void CollideInList(List& list, CProjectile& projectile, const CVec2& sweep);
+    void TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const CVec2& sweep);
     SCellRange AllCells() const { return {0, GridColumns - 1, 0, GridRows - 1}; }
     bool IsAcceptable(const CPuffet& puffet) const;
     static bool IsInRange(const CPuffet& puffet, float x, float y, float radius);

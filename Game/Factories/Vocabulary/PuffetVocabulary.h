@@ -31,5 +31,7 @@ SKY_BIT_VOCABULARY(PuffetAbility, SKY_PUFFET_ABILITIES)
 
 // The puffet factory's categories 0 to 4.
 void RegisterPuffetCategories(CFlagStringConvertor& convertor);
+// A convertor holding just those categories, built once, for readers outside the puffet factory.
+const CFlagStringConvertor& PuffetCategoryNames();
 // The puffet-ability factory's categories: 0 (puffet types) and 4 (abilities).
 void RegisterPuffetAbilityCategories(CFlagStringConvertor& convertor);

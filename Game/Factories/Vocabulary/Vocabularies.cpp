@@ -59,6 +59,17 @@ void RegisterPuffetCategories(CFlagStringConvertor& convertor)
     AddVocabulary(convertor, 4, PuffetAbility::Names, PuffetAbility::Kind);
 }
 
+const CFlagStringConvertor& PuffetCategoryNames()
+{
+    static const CFlagStringConvertor names = []
+    {
+        CFlagStringConvertor convertor;
+        RegisterPuffetCategories(convertor);
+        return convertor;
+    }();
+    return names;
+}
+
 void RegisterPuffetAbilityCategories(CFlagStringConvertor& convertor)
 {
     AddVocabulary(convertor, 0, PuffetType::Names, PuffetType::Kind);

@@ -25,7 +25,6 @@ public:
     CVec2 GetPoint(float fraction);
     float GetLengthBetween(float from, float to);
     float GetLength() { return GetLengthBetween(0.0f, 1.0f); }
-    bool IsFinishedLength() { return GetLength() <= FinishedLength; }
 
     // Both turn or scale the four points about the origin and keep samples already built: a curve
     // is laid out before its first query.

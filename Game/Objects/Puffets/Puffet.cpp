@@ -10,6 +10,8 @@
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
+#include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Math/Saturating.h"
 
 #include <algorithm>
@@ -211,6 +213,17 @@ void CPuffet::SendDamagedEvent(bool damaged, float amount)
 {
     if (CEventManager* events = SystemPointers ? SystemPointers->m_pEventManager : nullptr)
         events->SendEvent(new CPuffetDamagedEvent(this, damaged, amount));
+}
+
+bool CPuffet::HasBeenHitBy(const CProjectile* projectile) const
+{
+    return projectile && (IsInHitRing(static_cast<uint32_t>(projectile->GetProjectileID())) ||
+                          projectile->HasHit(*this));
+}
+
+void CPuffet::UpdateCashValue(const ITowerStatModifier& modifiers)
+{
+    CashValue = modifiers.ModifyCashPerPop(static_cast<float>(BaseCashValue));
 }
 
 void CPuffet::PlayCue(int32_t cue)

@@ -13,6 +13,8 @@
 
 class CGameSystemPointers;
 class CPath;
+class CProjectile;
+class ITowerStatModifier;
 class CStatusEffect;
 
 struct SByDistanceListTag;
@@ -96,6 +98,11 @@ public:
 
     void SetSkin(int32_t skin);
     bool IsInHitRing(uint32_t id) const { return HitByIds.Contains(id); }
+    // Whether a hit-once projectile has touched this puffet already: its id is among the recent
+    // ones, or it has hit this puffet or a VAZI-class puffet this one came out of.
+    bool HasBeenHitBy(const CProjectile* projectile) const;
+    // The cash of this puffet's pops as the hitting weapon's "CashPerPop" modifiers make it.
+    void UpdateCashValue(const ITowerStatModifier& modifiers);
     bool HasReachedEnd() const;
     bool IsUnderground() const;
     bool IsCovered() const;

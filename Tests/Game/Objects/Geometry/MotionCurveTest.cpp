@@ -27,7 +27,7 @@ TEST(MotionCurveTest, LengthIsTheChangeOfDistanceFromTheOrigin)
     CMotionCurve arc = QuarterCircleCurve();
     EXPECT_LT(arc.GetLength(), 1.0f);
     CMotionCurve point;
-    EXPECT_TRUE(point.IsFinishedLength());
+    EXPECT_LE(point.GetLength(), CMotionCurve::FinishedLength);
 }
 
 TEST(MotionCurveTest, PointsAreLookedUpByParameterAndClamped)

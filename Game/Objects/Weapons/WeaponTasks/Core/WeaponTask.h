@@ -58,6 +58,9 @@ public:
     virtual void DrawTask() {}
     // The task's current-target field, which the manager clears once that puffet leaves play.
     virtual CPuffet** GetTargetPtr() { return nullptr; }
+    // The damage-type flags a hitting task deals (none for other kinds); a projectile reads
+    // them to tell whether a hit was shrugged off.
+    virtual uint32_t GetDamageTypes() const { return 0; }
     // Hands this task's modifiers, camo answer, weapon and tower to a task it makes.
     virtual void CopyBaseTo(CWeaponTask* other) const;
 

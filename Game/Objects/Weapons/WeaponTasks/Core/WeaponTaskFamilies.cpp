@@ -3,6 +3,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Damage/DamageTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
 
 // Every family of task kinds registers here, one line per family. "FireTaskAtLocation" never
@@ -14,4 +15,5 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterFiringTaskKinds(kinds);
     RegisterChainTaskKinds(kinds);
     RegisterEffectTaskKinds(kinds);
+    RegisterProjectileKinds(kinds);
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+class CWeaponTaskKinds;
+
+// "Projectile" and its variants.
+void RegisterProjectileKinds(CWeaponTaskKinds& kinds);
