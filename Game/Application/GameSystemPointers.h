@@ -183,4 +183,6 @@ public:
     // A co-op game's match record and each player's play area; null in a one-player game.
     SCoopMatchRecord* m_pCoopMatch = nullptr;
     std::array<SPlayArea*, 2> m_pPlayAreas{};
+    // Live tasks that follow the player's touch; the HUD shows its touch marker while any run.
+    int32_t m_TouchFollowingTasks = 0;
 };

@@ -8,6 +8,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/SubtaskOverrides.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
@@ -289,9 +290,8 @@ void CWeaponFactory::ReadCommonTaskKeys(const json_spirit::mObject& object, SWea
 {
     CWeaponTask& task = *node.Task;
     task.SetSystemPointers(SystemPointers);
-    if (object.count("Movement"))
-        SKY_LOG("%s%s: \"Movement\" is not read yet; the task keeps no movement", Folder.c_str(),
-                CurrentFile.c_str());
+    if (const auto movement = object.find("Movement"); movement != object.end())
+        CWeaponTaskMovementKinds::Get().Read(task, movement->second, {this, &Reader, mode, CurrentFile});
     std::vector<int32_t> disabled;
     if (Reader.ReadIfPresent(disabled, "DisabledTasks"))
     {
@@ -319,16 +319,21 @@ std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateWeaponTasks(cons
                                 tower ? &tower->GetModifierStack() : nullptr, weapon.GetSystemPointers());
 }
 
+SWeaponInfo* CWeaponFactory::FindTaskDefinition(const CWeaponTask& task)
+{
+    const CWeapon* weapon = task.GetWeapon();
+    SWeaponInfo* definition =
+        weapon && static_cast<int32_t>(weapon->Settings.WeaponType) == task.m_Key.WeaponType
+            ? weapon->GetDefinition()
+            : nullptr;
+    return definition ? definition
+                      : GetWeaponInfo(task.m_Key.TowerType, static_cast<uint32_t>(task.m_Key.WeaponType));
+}
+
 std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateSubTasks(const CWeaponTask& parent,
                                                                          const CEnabledSubtaskFilter* filter)
 {
-    const CWeapon* weapon = parent.GetWeapon();
-    SWeaponInfo* definition =
-        weapon && static_cast<int32_t>(weapon->Settings.WeaponType) == parent.m_Key.WeaponType
-            ? weapon->GetDefinition()
-            : nullptr;
-    if (!definition)
-        definition = GetWeaponInfo(parent.m_Key.TowerType, static_cast<uint32_t>(parent.m_Key.WeaponType));
+    SWeaponInfo* definition = FindTaskDefinition(parent);
     if (!definition)
         return {};
     const SWeaponTaskNode* node = definition->Tasks->FindByAddress(parent.m_Address);

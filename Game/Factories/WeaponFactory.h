@@ -72,6 +72,9 @@ public:
     // the task's own sub-task filter when given.
     std::vector<std::unique_ptr<CWeaponTask>> CreateSubTasks(const CWeaponTask& parent,
                                                              const CEnabledSubtaskFilter* filter = nullptr);
+    // The definition a live task was made from: its weapon's, or the one of its key's tower and
+    // weapon types; null when there is none.
+    SWeaponInfo* FindTaskDefinition(const CWeaponTask& task);
 
     // A factory with the same settings; deep gives it copies of every cached definition,
     // otherwise it shares this one's. Pointers (when given) replace the registry.

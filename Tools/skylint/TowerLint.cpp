@@ -6,6 +6,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "LintJson.h"
+#include "MovementLint.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "common/ToolFiles.h"
 
@@ -338,6 +339,7 @@ void CheckWeaponFiles(const fs::path& root, std::vector<SLintIssue>& issues)
             issues.push_back({relative, "\"Type\" \"" + type->get_str() + "\" is not a known weapon name"});
         if (type->get_str() + ".weapon" != entry.path().filename().string())
             issues.push_back({relative, "the file must be named after its \"Type\""});
+        CheckTaskMovements(object, relative, issues);
     }
 }
 } // namespace

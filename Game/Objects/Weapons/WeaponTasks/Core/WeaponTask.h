@@ -52,6 +52,9 @@ public:
     virtual void Terminate() { m_Terminated = true; }
     // Called by the movement once it has run its distance or reached its goal.
     virtual void OnMovementEnd() {}
+    // Called by a looping movement as it starts its course again; a projectile takes a new id
+    // then, so that it may hit the same puffets once more.
+    virtual void OnMovementRestart() {}
     virtual void DrawTask() {}
     // The task's current-target field, which the manager clears once that puffet leaves play.
     virtual CPuffet** GetTargetPtr() { return nullptr; }

@@ -1,5 +1,8 @@
+#include "Game/Objects/Weapons/WeaponTasks/Chains/ChainTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Damage/DamageTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
 
 // Every family of task kinds registers here, one line per family. "FireTaskAtLocation" never
@@ -7,5 +10,8 @@
 void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
 {
     RegisterSlotTaskKinds(kinds);
+    RegisterDamageTaskKinds(kinds);
+    RegisterFiringTaskKinds(kinds);
+    RegisterChainTaskKinds(kinds);
     RegisterEffectTaskKinds(kinds);
 }

@@ -1,0 +1,191 @@
+#include "Game/Objects/Weapons/WeaponTasks/Chains/ChainWeaponTask.h"
+
+#include "BaseApplication/GameTime.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Utilities/JSON/JSON_PropertyReader.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const CRGBA ChainBoltColour(255, 255, 255, 255);
+
+bool ChainHasHit(const std::vector<uint32_t>& hitList, const CPuffet& puffet)
+{
+    return std::find(hitList.begin(), hitList.end(), puffet.GetId()) != hitList.end();
+}
+} // namespace
+
+CChainWeaponTask::CChainWeaponTask(const CChainWeaponTask& source)
+    : CWeaponTask(source), Persists(source.Persists), Jumps(source.Jumps), CutOffDistance(source.CutOffDistance),
+      ChainId(source.ChainId), FadeTimeLeft(source.FadeTimeLeft), State(source.State)
+{
+}
+
+std::unique_ptr<CWeaponTask> CChainWeaponTask::Clone() const
+{
+    return std::make_unique<CChainWeaponTask>(*this);
+}
+
+void CChainWeaponTask::FireAt(CPuffet* target, CVec2 position, CVec2 /*direction*/)
+{
+    ChainId = NextProjectileID();
+    if (!target)
+    {
+        Terminate();
+        return;
+    }
+    m_Children = MakeChildTasks(*this);
+    State = STATE_JUMPING;
+    FadeTimeLeft = FadeTime;
+    m_pBoltFrame = FindBoltFrame();
+    for (int32_t chain = 0; chain < Persists; ++chain)
+        JumpTo(*target, nullptr, position);
+}
+
+void CChainWeaponTask::Process(const GameTime& time)
+{
+    if (State == STATE_FADING)
+    {
+        FadeTimeLeft -= time.deltaSeconds;
+        if (FadeTimeLeft <= 0.0f)
+            Terminate();
+        return;
+    }
+    // Records made during this pass wait for the next one: each resolves 0.05 s after it was made.
+    const size_t existing = m_Pending.size();
+    size_t index = 0;
+    for (size_t visited = 0; visited < existing && !IsTerminated(); ++visited)
+    {
+        SJump& record = m_Pending[index];
+        record.Timer += time.deltaSeconds;
+        if (record.Timer <= JumpDelay)
+        {
+            ++index;
+            continue;
+        }
+        SJump resolved = record;
+        m_Pending.erase(m_Pending.begin() + static_cast<std::ptrdiff_t>(index));
+        MakeNextJump(resolved);
+    }
+    if (m_Pending.empty())
+        State = STATE_FADING;
+}
+
+void CChainWeaponTask::JumpTo(CPuffet& puffet, const SJump* from, CVec2 firingPosition)
+{
+    if (!ChainHasHit(m_HitList, puffet))
+    {
+        for (const std::unique_ptr<CWeaponTask>& child : m_Children)
+            LaunchChildClone(*this, *child, &puffet, puffet.Position(), CVec2(1.0f, 1.0f));
+        if (KeepsHitIds(puffet))
+            puffet.HitByIds.Push(ChainId);
+        m_HitList.push_back(puffet.GetId());
+    }
+    const int32_t jumpsLeft = from ? from->JumpsLeft : Jumps;
+    if (jumpsLeft < 0)
+        return;
+    SJump record{jumpsLeft, puffet.Position(), 0.0f, from ? from->Bolt : nullptr};
+    if (!from)
+    {
+        auto bolt = std::make_unique<CThickLines>(CVec2(), ChainBoltColour);
+        bolt->SetFrame(m_pBoltFrame);
+        AddBoltSegment(*bolt, firingPosition, puffet.Position());
+        record.Bolt = bolt.get();
+        m_Bolts.push_back(std::move(bolt));
+    }
+    m_Pending.push_back(record);
+}
+
+void CChainWeaponTask::MakeNextJump(SJump& record)
+{
+    if (!GetWeapon())
+    {
+        Terminate();
+        return;
+    }
+    CPuffetTargetingFilter filter = MakeWeaponTaskFilter(*this, true);
+    std::vector<CPuffet*> found;
+    {
+        const CScopedPuffetQuery query(*this, filter);
+        found = query.Near(record.Position, CutOffDistance);
+    }
+    const auto next = std::find_if(found.rbegin(), found.rend(), [&](const CPuffet* candidate)
+                                   { return !ChainHasHit(m_HitList, *candidate) && !candidate->IsInHitRing(ChainId); });
+    if (next == found.rend())
+        return;
+    CPuffet& puffet = **next;
+    const std::vector<CThickLines::SPoint>& points = record.Bolt->GetPoints();
+    const CVec2 boltEnd = points.empty() ? record.Position : CVec2(points.back().x, points.back().y);
+    AddBoltSegment(*record.Bolt, boltEnd, puffet.Position());
+    // Every jump branches: each branch starts with one jump fewer than the last.
+    for (int32_t branch = 0; branch < Jumps; ++branch)
+    {
+        --record.JumpsLeft;
+        JumpTo(puffet, &record, record.Position);
+    }
+}
+
+void CChainWeaponTask::AddBoltSegment(CThickLines& bolt, CVec2 from, CVec2 to)
+{
+    const std::vector<CThickLines::SPoint>& points = bolt.GetPoints();
+    if (points.empty() || points.back().x != from.x || points.back().y != from.y)
+        bolt.AddPoint(from, BoltHalfWidth);
+    const CVec2 span = to - from;
+    if (span.LengthSquared() >= JitterFromSquared)
+    {
+        CBaseTower* tower = GetTower();
+        for (const float third : {1.0f / 3.0f, 2.0f / 3.0f})
+        {
+            CVec2 jitter;
+            if (tower)
+            {
+                jitter.x = static_cast<float>(static_cast<int32_t>(tower->NextRandom() % 12) - 6);
+                jitter.y = static_cast<float>(static_cast<int32_t>(tower->NextRandom() % 12) - 6);
+            }
+            bolt.AddPoint(from + span * third + jitter, BoltHalfWidth);
+        }
+    }
+    bolt.AddPoint(to, BoltHalfWidth);
+    bolt.Rebuild();
+}
+
+SSpriteInfo* CChainWeaponTask::FindBoltFrame() const
+{
+    CGameSystemPointers* pointers = GetSystemPointers();
+    CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
+    if (textures && textures->SpriteExists("InGame", BoltFrame))
+        return textures->GetSpriteInfoPtr("InGame", BoltFrame);
+    static bool logged = false;
+    if (!logged)
+        SKY_LOG("ChainTasks: no \"%s\" frame in \"InGame\"; the bolts are not drawn", BoltFrame);
+    logged = true;
+    return nullptr;
+}
+
+void CChainWeaponTask::DrawTask()
+{
+    if (!m_pBoltFrame)
+        return;
+    const float alpha = std::clamp(FadeTimeLeft / FadeTime, 0.0f, 1.0f) * 255.0f;
+    for (const std::unique_ptr<CThickLines>& bolt : m_Bolts)
+    {
+        bolt->SetColour(CRGBA(255, 255, 255, static_cast<uint8_t>(alpha)));
+        bolt->Draw(false);
+    }
+}
+
+void CChainWeaponTask::ReadKeys(const SWeaponTaskReadContext& context)
+{
+    context.Reader->Read(Persists, "NumPersists");
+    context.Reader->Read(Jumps, "NumJumps");
+    ReadScaledTaskKey(context, CutOffDistance, "CutOffDistance", true);
+}

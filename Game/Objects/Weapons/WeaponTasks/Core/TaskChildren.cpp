@@ -1,0 +1,88 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Utilities/Logger.h"
+
+std::vector<std::unique_ptr<CWeaponTask>> MakeChildTasks(const CWeaponTask& parent)
+{
+    CWeaponFactory* factory = parent.GetWeaponFactory();
+    return factory ? factory->CreateSubTasks(parent) : std::vector<std::unique_ptr<CWeaponTask>>{};
+}
+
+void LaunchChildTask(const CWeaponTask& parent, std::unique_ptr<CWeaponTask> child, CPuffet* target,
+                     CVec2 position, CVec2 direction)
+{
+    CGameSystemPointers* pointers = parent.GetSystemPointers();
+    CWeaponTaskManager* manager = pointers ? pointers->m_pWeaponTaskManager : nullptr;
+    if (!manager)
+    {
+        SKY_LOG("a child task of type %u has no task manager to run in and is dropped", child->m_TaskType);
+        return;
+    }
+    parent.CopyBaseTo(child.get());
+    CWeaponTask* launched = child.release();
+    manager->Add(launched);
+    launched->FireAt(target, position, direction);
+}
+
+void LaunchChildClone(const CWeaponTask& parent, const CWeaponTask& child, CPuffet* target, CVec2 position,
+                      CVec2 direction)
+{
+    LaunchChildTask(parent, child.Clone(), target, position, direction);
+}
+
+CPuffetTargetingFilter MakeWeaponTaskFilter(const CWeaponTask& task, bool honourCamo)
+{
+    CPuffetTargetingFilter filter;
+    if (CWeaponFactory* factory = task.GetWeaponFactory())
+        if (const SWeaponInfo* definition = factory->FindTaskDefinition(task))
+            filter = definition->TargetingFilter;
+    if (honourCamo && !task.CanTargetCamo())
+        filter.AddRule(CTargetingFilter::FLAG_RULES,
+                       {CPuffetTargetingFilter::STATUS_EFFECTS, StatusEffect::Camo, 1});
+    return filter;
+}
+
+uint32_t NextProjectileID()
+{
+    static uint32_t last = 0;
+    if (++last == 0)
+        ++last;
+    return last;
+}
+
+bool KeepsHitIds(const CPuffet& puffet)
+{
+    return puffet.GetType() < PuffetType::VAZI;
+}
+
+CScopedPuffetQuery::CScopedPuffetQuery(const CWeaponTask& task)
+{
+    if (CGameSystemPointers* pointers = task.GetSystemPointers())
+        m_pManager = pointers->m_pPuffetManager;
+}
+
+CScopedPuffetQuery::CScopedPuffetQuery(const CWeaponTask& task, CTargetingFilter& filter) : CScopedPuffetQuery(task)
+{
+    if (m_pManager)
+        m_pManager->SetFilter(&filter);
+}
+
+CScopedPuffetQuery::~CScopedPuffetQuery()
+{
+    if (m_pManager)
+        m_pManager->SetFilter(nullptr);
+}
+
+std::vector<CPuffet*> CScopedPuffetQuery::Near(CVec2 point, float radius) const
+{
+    std::vector<CPuffet*> found;
+    if (m_pManager)
+        m_pManager->FindAllInRange(found, point.x, point.y, radius);
+    return found;
+}

@@ -1,0 +1,46 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
+
+#include "Game/Factories/TargetingFilterReader.h"
+#include "Game/Objects/TargetingFilter.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Utilities/JSON/JSON_PropertyReader.h"
+
+namespace
+{
+constexpr float TaskDistanceScale = 0.625f;
+} // namespace
+
+void ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const char* key, bool required)
+{
+    JSON_PropertyReader& reader = *context.Reader;
+    const float propertyScale = reader.PropertyScale;
+    const float adjustmentScale = reader.AdjustmentScale;
+    reader.PropertyScale = TaskDistanceScale;
+    reader.AdjustmentScale = TaskDistanceScale;
+    struct SRestore
+    {
+        JSON_PropertyReader& Reader;
+        float Property, Adjustment;
+        ~SRestore()
+        {
+            Reader.PropertyScale = Property;
+            Reader.AdjustmentScale = Adjustment;
+        }
+    } restore{reader, propertyScale, adjustmentScale};
+    if (required)
+        reader.Read(out, key);
+    else
+        reader.ReadIfPresent(out, key);
+}
+
+void ReadTaskTargetingFilter(const SWeaponTaskReadContext& context, CTargetingFilter& filter)
+{
+    json_spirit::mObject rules;
+    if (!context.Reader->ReadIfPresent(rules, "TargetingFilter"))
+        return;
+    if (context.Mode == eTaskReadMode::Replace)
+        filter.Clear();
+    json_spirit::mObject owner;
+    owner["TargetingFilter"] = rules;
+    ReadTargetingFilterObject(owner, filter);
+}

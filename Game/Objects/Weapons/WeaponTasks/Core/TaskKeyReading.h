@@ -1,0 +1,14 @@
+#pragma once
+
+class CTargetingFilter;
+struct SWeaponTaskReadContext;
+
+// Key readers the task kinds share.
+
+// A distance or speed given in the content's units, read (with its upgrade adjustments) at the
+// game's 0.625 scale. A required key that is missing throws the reader's exception.
+void ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const char* key, bool required);
+
+// A task's "TargetingFilter" object ("Include" and "Exclude" rules), when present. An upgrade
+// that replaces starts from an empty filter; one that adjusts adds rules.
+void ReadTaskTargetingFilter(const SWeaponTaskReadContext& context, CTargetingFilter& filter);

@@ -1,0 +1,8 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Movements/OtherMovementKinds.h"
+
+// Every family of movement kinds registers here, one line per family.
+void RegisterWeaponTaskMovementFamilies(CWeaponTaskMovementKinds& kinds)
+{
+    RegisterOtherMovementKinds(kinds);
+}

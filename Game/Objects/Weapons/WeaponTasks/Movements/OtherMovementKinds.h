@@ -1,0 +1,6 @@
+#pragma once
+
+class CWeaponTaskMovementKinds;
+
+// "Forward", "MotionCurve", "RotateAroundTower" and "MoveToTouch".
+void RegisterOtherMovementKinds(CWeaponTaskMovementKinds& kinds);
