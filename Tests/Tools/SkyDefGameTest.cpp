@@ -59,6 +59,6 @@ TEST(SkyDefGameTest, ANewProfileUnlocksTowersByRank)
 {
     EXPECT_EQ(Unlocked(RunSkyDef("unlocks --rank 1")), (std::vector<std::string>{"ZodaZuzeve", "TackTower"}));
     EXPECT_EQ(Unlocked(RunSkyDef("unlocks --rank 3")),
-              (std::vector<std::string>{"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower"}));
+              (std::vector<std::string>{"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower", "RoadSpikes"}));
     RunSkyDef("unlocks --rank three", 2);
 }
