@@ -50,6 +50,7 @@ public:
         TextureManager = textureManager;
         JSONWrapper.SetFileIO(fileIO);
     }
+    CTextureManager* GetTextureManager() const { return TextureManager; }
 
     // The info cached under key, built from the object the first time. Null for an empty key
     // and when Create gives nothing (which is retried next time).
@@ -113,7 +114,6 @@ public:
     }
 
     const std::string& GetFolder() const { return Folder; }
-    CTextureManager* GetTextureManager() const { return TextureManager; }
     CGameSystemPointers* GetSystemPointers() const { return SystemPointers; }
     const std::shared_ptr<tFactoryData>& GetInfoStore() const { return InfoStore; }
 

@@ -1,36 +1,13 @@
 // Projectiles against puffets: the grid search and the hit test of one candidate.
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
+#include "Game/Objects/Geometry/CircleTests.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
-// Stand-ins for the shared geometry helpers until they land.
-bool CirclesOverlap(const CVec2& a, const float& radiusA, const CVec2& b, const float& radiusB)
-{
-    const CVec2 d = a - b;
-    const float reach = radiusA + radiusB;
-    return d.x * d.x + d.y * d.y <= reach * reach;
-}
-
-bool SegmentMeetsCircle(const CVec2& start, const CVec2& direction, const CVec2& centre, const float& radius)
-{
-    const CVec2 d = start - centre;
-    const float a = direction.x * direction.x + direction.y * direction.y;
-    const float b = 2.0f * (direction.x * d.x + direction.y * d.y);
-    const float c = d.x * d.x + d.y * d.y - radius * radius;
-    const float discriminant = b * b - 4.0f * a * c;
-    if (a == 0.0f || discriminant < 0.0f)
-        return false;
-    const float s = std::sqrt(discriminant);
-    const float t1 = (-b - s) / (2.0f * a);
-    const float t2 = (s - b) / (2.0f * a);
-    return t2 >= 0.0f && t1 <= 1.0f && (t1 >= 0.0f || t2 <= 1.0f);
-}
-
 bool IsSpent(const CProjectile& projectile)
 {
     return projectile.IsTerminated() || projectile.m_Settings.PersistCount == 0;

@@ -58,7 +58,8 @@ TEST(SkyDefGameTest, PrintsATowerAsTheGameReadsIt)
 TEST(SkyDefGameTest, ANewProfileUnlocksTowersByRank)
 {
     EXPECT_EQ(Unlocked(RunSkyDef("unlocks --rank 1")), (std::vector<std::string>{"ZodaZuzeve", "TackTower"}));
-    EXPECT_EQ(Unlocked(RunSkyDef("unlocks --rank 3")),
-              (std::vector<std::string>{"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower"}));
+    EXPECT_EQ(
+        Unlocked(RunSkyDef("unlocks --rank 3")),
+        (std::vector<std::string>{"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower", "RoadSpikes"}));
     RunSkyDef("unlocks --rank three", 2);
 }

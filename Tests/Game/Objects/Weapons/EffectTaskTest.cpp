@@ -4,6 +4,7 @@
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
 #include "RecordingTask.h"
 #include "Support/LogCapture.h"
@@ -28,7 +29,9 @@ protected:
     EffectWorld()
     {
         sheets.Image("Low/InGame.png", 64, 64, CRGBA(255, 255, 255, 255));
-        sheets.Sheet("Low", "InGame", "png", 64, 64, R"(<Cell name="ring" x="0" y="0" w="20" h="20"/>)");
+        sheets.Sheet(
+            "Low", "InGame", "png", 64, 64,
+            R"(<Cell name="ring" x="0" y="0" w="20" h="20"/><Cell name="ring_b" x="20" y="0" w="20" h="20"/>)");
         sheets.Xml("SpriteInfo.xml",
                    R"(<SpriteInformation><SpriteInfoXml name="InGame"/></SpriteInformation>)");
         textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
@@ -300,6 +303,38 @@ TEST_F(EffectWorld, AFixedPositionPlacesTheEffectAndTheCloneKeepsIt)
     EXPECT_FALSE(clone.GetDisplay()->IsVisible());
 }
 
+TEST_F(EffectWorld, AnUpgradeChangesAPictureOnlyForADisplayOfTheSameKind)
+{
+    struct Case
+    {
+        const char* task;
+        const char* upgrade;
+        const char* frameAfter; // of a plain display; "" for a compound one
+    } cases[] = {
+        {R"({"Type": "Effect", "Graphic": "ring"})", R"({"Graphic": "ring_b"})", "ring_b"},
+        {R"({"Type": "Effect", "Graphic": "ring"})", R"({"Graphic": "rung"})", "ring"},
+        {R"({"Type": "Effect", "Graphic": "ring"})", R"({"SpriteFile": "Ring.json"})", "ring"},
+        {R"({"Type": "Effect", "SpriteFile": "Ring.json"})", R"({"Graphic": "ring_b"})", ""},
+        {R"({"Type": "Effect", "SpriteFile": "Ring.json"})", R"({"SpriteFile": "Ring.json"})", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.task) + " + " + c.upgrade);
+        SWeaponTaskNode node;
+        factory.ReadTask(ParseJsonObject(c.task), node, false, eTaskReadMode::New);
+        auto* effect = dynamic_cast<CEffectTask*>(node.Task.get());
+        ASSERT_NE(effect, nullptr);
+        CSprite* display = effect->GetDisplay();
+        factory.ReadTask(ParseJsonObject(c.upgrade), node, true, eTaskReadMode::Adjust);
+        EXPECT_EQ(effect->GetDisplay(), display) << "the display is kept, only its picture changes";
+        EXPECT_EQ(effect->GetCompoundDisplay() == nullptr, *c.frameAfter != 0);
+        if (*c.frameAfter)
+        {
+            EXPECT_EQ(display->GetSpriteInfo(), textures.GetSpriteInfoPtr("InGame", c.frameAfter));
+        }
+    }
+}
+
 namespace
 {
 class TextEffectWorld : public EffectWorld
@@ -329,10 +364,17 @@ TEST_F(TextEffectWorld, TheTimeMarkerShowsTheValueSetBeforeTheText)
     EXPECT_EQ(text.GetTextObject()->GetText(), "+3 cash");
     text.SetDisplayValue(8.2f);
     EXPECT_EQ(text.GetTextObject()->GetText(), "+3 cash");
+    text.SetIcon("InGame", "ring");
+    ASSERT_NE(text.GetIcon(), nullptr);
+    EXPECT_GT(text.GetTextObject()->GetScaledW(), 0.0f);
+    EXPECT_FLOAT_EQ(text.GetIcon()->GetX(), -0.8f * text.GetTextObject()->GetScaledW()) << "left of the text";
     std::unique_ptr<CWeaponTask> copy = text.Clone();
     auto& clone = dynamic_cast<CTextEffectTask&>(*copy);
     EXPECT_EQ(clone.GetTextObject()->GetText(), "+3 cash");
     EXPECT_EQ(clone.GetDisplayValue(), 8.0f);
+    ASSERT_NE(clone.GetIcon(), nullptr);
+    EXPECT_EQ(clone.GetIcon()->GetSpriteInfo(), text.GetIcon()->GetSpriteInfo());
+    EXPECT_EQ(clone.GetIcon()->GetX(), text.GetIcon()->GetX());
     EXPECT_EQ(clone.m_DrawLayers, 8u);
 }
 

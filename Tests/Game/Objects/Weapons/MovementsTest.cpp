@@ -1,3 +1,4 @@
+#include "Game/Objects/Weapons/WeaponTasks/Core/PuffetObservingMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/ForwardMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/MotionCurveMovement.h"
@@ -90,6 +91,33 @@ protected:
     CScopedWeaponTaskKind<CTravellingTask> kind{TaskType::Projectile};
     SPlayArea area{0.0f, 480.0f, 0.0f, 320.0f};
     SWeaponTaskNode* node = nullptr;
+};
+
+// Follows its target through pops and upgrades, as the homing kinds do.
+class CFollowingTestMovement : public CPuffetObservingMovement
+{
+public:
+    CFollowingTestMovement() : CPuffetObservingMovement(MovementType::Target) {}
+
+    std::unique_ptr<CWeaponTaskMovement> Clone() const override
+    {
+        return std::make_unique<CFollowingTestMovement>(*this);
+    }
+    void Start(CWeaponTask* task, CPuffet* target, const CVec2& position, const CVec2& direction) override
+    {
+        CWeaponTaskMovement::Start(task, target, position, direction);
+        m_pTarget = target;
+        SubscribeToPuffets();
+    }
+    void LoseTarget() override
+    {
+        m_pTarget = nullptr;
+        ++Lost;
+    }
+    void OnTargetPopped(const CPuffetPoppedEvent& event) override { m_pTarget = event.FirstChild; }
+    void OnTargetUpgraded(const CPuffetUpgradedEvent& event) override { m_pTarget = event.NewPuffet; }
+
+    int Lost = 0;
 };
 
 constexpr const char* StraightCurves = R"([[[0, 0], [100, 0], [200, 0], [300, 0]]])";
@@ -363,4 +391,35 @@ TEST_F(MovementsTest, ATouchFollowerReachesTheTouchAndStaysCounted)
         clone->SetTower(nullptr);
     }
     EXPECT_EQ(registry->m_TouchFollowingTasks, 0);
+}
+
+TEST_F(MovementsTest, AFollowingMovementHearsOnlyOfItsOwnTarget)
+{
+    CPuffet other{nullptr, 0.0f, 0.0f, nullptr};
+    CPuffet child{nullptr, 0.0f, 0.0f, nullptr};
+    CPuffet regrown{nullptr, 0.0f, 0.0f, nullptr};
+    CTravellingTask task(&factory);
+    task.SetSystemPointers(registry.get());
+    auto owned = std::make_unique<CFollowingTestMovement>();
+    CFollowingTestMovement& movement = *owned;
+    task.SetMovement(std::move(owned));
+    task.FireAt(&puffet, {0.0f, 0.0f}, {1.0f, 0.0f});
+    std::unique_ptr<CWeaponTaskMovement> unstarted = movement.Clone();
+
+    events.SendEvent(new CPuffetPoppedEvent(&other, &child, false));
+    events.SendEvent(new CPuffetEscapedEvent(&other));
+    EXPECT_EQ(*movement.GetTarget(), &puffet);
+    events.SendEvent(new CPuffetPoppedEvent(&puffet, &child, false));
+    EXPECT_EQ(*movement.GetTarget(), &child);
+    events.SendEvent(new CPuffetUpgradedEvent(&child, &regrown));
+    EXPECT_EQ(*movement.GetTarget(), &regrown);
+    events.SendEvent(new CPuffetEscapedEvent(&regrown));
+    EXPECT_EQ(*movement.GetTarget(), nullptr);
+    EXPECT_EQ(movement.Lost, 1);
+    // A copy is not subscribed until it starts.
+    EXPECT_EQ(*static_cast<CFollowingTestMovement&>(*unstarted).GetTarget(), &puffet);
+
+    // A movement that has gone hears nothing more.
+    task.SetMovement(nullptr);
+    events.SendEvent(new CPuffetPoppedEvent(&puffet, &child, false));
 }

@@ -7,6 +7,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
@@ -37,7 +38,7 @@ std::unique_ptr<CWeaponTask> CChainWeaponTask::Clone() const
 
 void CChainWeaponTask::FireAt(CPuffet* target, CVec2 position, CVec2 /*direction*/)
 {
-    ChainId = NextProjectileID();
+    ChainId = static_cast<uint32_t>(CProjectile::NextProjectileID());
     if (!target)
     {
         Terminate();

@@ -13,6 +13,15 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+// The ray meets a body it starts inside, however far it reaches beyond it.
+bool RayMeetsBody(CVec2 start, CVec2 ray, CVec2 centre, float radius)
+{
+    return (start - centre).LengthSquared() < radius * radius || SegmentMeetsCircle(start, ray, centre, radius);
+}
+} // namespace
+
 std::unique_ptr<CWeaponTask> CRayIntersectionTask::Clone() const
 {
     return std::make_unique<CRayIntersectionTask>(*this);
@@ -41,7 +50,7 @@ void CRayIntersectionTask::FireAt(CPuffet* /*target*/, CVec2 position, CVec2 dir
     const CScopedPuffetQuery query(*this);
     std::vector<CPuffet*> hits = query.Near(position, std::max(range, ray.Length()));
     std::erase_if(hits, [&](const CPuffet* puffet)
-                  { return puffet->IsCovered() || !SegmentMeetsCircle(position, ray, puffet->Position(), HitRadius(*puffet)); });
+                  { return puffet->IsCovered() || !RayMeetsBody(position, ray, puffet->Position(), HitRadius(*puffet)); });
     for (const std::unique_ptr<CWeaponTask>& child : MakeChildTasks(*this))
         for (CPuffet* puffet : hits)
             LaunchChildClone(*this, *child, puffet, position, direction);

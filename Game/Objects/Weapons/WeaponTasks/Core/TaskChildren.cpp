@@ -48,14 +48,6 @@ CPuffetTargetingFilter MakeWeaponTaskFilter(const CWeaponTask& task, bool honour
     return filter;
 }
 
-uint32_t NextProjectileID()
-{
-    static uint32_t last = 0;
-    if (++last == 0)
-        ++last;
-    return last;
-}
-
 bool KeepsHitIds(const CPuffet& puffet)
 {
     return puffet.GetType() < PuffetType::VAZI;

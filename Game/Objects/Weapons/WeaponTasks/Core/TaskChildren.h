@@ -29,10 +29,6 @@ void LaunchChildClone(const CWeaponTask& parent, const CWeaponTask& child, CPuff
 // with honourCamo, camo is excluded when the task cannot target it.
 CPuffetTargetingFilter MakeWeaponTaskFilter(const CWeaponTask& task, bool honourCamo);
 
-// A new id shared by the hits of one shot (projectiles, chains, marked multi-fires):
-// process-wide, never 0.
-uint32_t NextProjectileID();
-
 // Puffets below "VAZI" remember the last ids that hit them.
 bool KeepsHitIds(const CPuffet& puffet);
 

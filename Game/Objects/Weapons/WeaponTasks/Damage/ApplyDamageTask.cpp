@@ -18,7 +18,7 @@ void CApplyDamageTask::FireAt(CPuffet* target, CVec2 /*position*/, CVec2 /*direc
     if (!target || !Filter.Passes(target))
         return;
     const bool popAll = m_ModifierStack.CanPopAllPuffets(false);
-    target->CashValue = m_ModifierStack.ModifyCashPerPop(static_cast<float>(target->BaseCashValue));
+    target->UpdateCashValue(m_ModifierStack);
     const uint32_t damage = m_ModifierStack.ModifyDamage(static_cast<float>(Amount));
     target->ApplyDamage(DamageTypes, popAll, static_cast<float>(damage));
     if (target->Popped)

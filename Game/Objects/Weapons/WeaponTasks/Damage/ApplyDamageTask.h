@@ -17,6 +17,7 @@ public:
     std::unique_ptr<CWeaponTask> Clone() const override;
     // A missing target, or one the filter refuses, only ends the task.
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
+    uint32_t GetDamageTypes() const override { return DamageTypes; }
     void ReadKeys(const SWeaponTaskReadContext& context);
 
     uint32_t DamageTypes = 0; // flags of the damage-type names

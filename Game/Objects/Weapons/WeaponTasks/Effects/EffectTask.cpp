@@ -5,9 +5,9 @@
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
-#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -52,21 +52,6 @@ bool ReadEffectSound(const SWeaponTaskReadContext& context, int32_t& cue)
     else if (audio == "ANGRY_SQUIRREL")
         cue = SoundCue::ANGRY_SQUIRREL;
     return true;
-}
-// TEMPORARY stand-in for the shared child launcher.
-void LaunchEffectChildren(CEffectTask& parent, CVec2 direction)
-{
-    CWeaponFactory* factory = parent.GetWeaponFactory();
-    CGameSystemPointers* registry = parent.GetSystemPointers();
-    if (!factory || !registry || !registry->m_pWeaponTaskManager)
-        return;
-    for (std::unique_ptr<CWeaponTask>& child : factory->CreateSubTasks(parent))
-    {
-        CWeaponTask* task = child.release();
-        parent.CopyBaseTo(task);
-        registry->m_pWeaponTaskManager->Add(task);
-        task->FireAt(nullptr, parent.GetXY(), direction);
-    }
 }
 } // namespace
 
@@ -299,7 +284,8 @@ void CEffectTask::Terminate()
         return;
     // The sub-tasks leave the way the display faces.
     const CVec2 direction = CVec2::FromAngle(GetShownAngle() - 90.0f, 1.0f);
-    LaunchEffectChildren(*this, direction); // TEMPORARY until the shared child launcher is merged
+    for (std::unique_ptr<CWeaponTask>& child : MakeChildTasks(*this))
+        LaunchChildTask(*this, std::move(child), nullptr, GetXY(), direction);
     CWeaponTask::Terminate();
 }
 

@@ -7,6 +7,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Math/MathHelper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
@@ -48,7 +49,8 @@ CMultiFireTask::CMultiFireTask(const CMultiFireTask& source)
     : CWeaponTask(source), CurrentAngle(source.CurrentAngle), AngleIncrement(source.AngleIncrement),
       ShotsLeft(source.ShotsLeft), ShotDelay(source.ShotDelay), AimAtTarget(source.AimAtTarget),
       AcquireTarget(source.AcquireTarget), MarkIDForProjectiles(source.MarkIDForProjectiles),
-      AimOffsetsAtTarget(source.AimOffsetsAtTarget), MarkId(source.MarkId), ShotTimer(source.ShotTimer),
+      AimOffsetsAtTarget(source.AimOffsetsAtTarget), MarkId(source.MarkId), MarkedBigTarget(source.MarkedBigTarget),
+      ShotTimer(source.ShotTimer),
       Target(source.Target), Direction(source.Direction), Offsets(source.Offsets),
       OffsetAngles(source.OffsetAngles), m_Acquired(source.m_Acquired)
 {
@@ -77,9 +79,11 @@ void CMultiFireTask::FireAt(CPuffet* target, CVec2 position, CVec2 direction)
     m_Children = MakeChildTasks(*this);
     if (MarkIDForProjectiles)
     {
-        MarkId = NextProjectileID();
+        MarkId = static_cast<uint32_t>(CProjectile::NextProjectileID());
         if (Target && KeepsHitIds(*Target))
             Target->HitByIds.Push(MarkId);
+        else if (Target)
+            MarkedBigTarget = Target->GetId();
     }
     if (Target && Target->Popped)
         Target = nullptr;
@@ -127,11 +131,24 @@ void CMultiFireTask::FireBurst(uint32_t shots, CVec2 position, CVec2 direction)
         for (const std::unique_ptr<CWeaponTask>& child : m_Children)
         {
             const float radians = CurrentAngle * std::numbers::pi_v<float> / 180.0f;
-            LaunchChildClone(*this, *child, Target, from, CVec2(std::cos(radians), std::sin(radians)));
+            LaunchChildTask(*this, MakeShot(*child), Target, from, CVec2(std::cos(radians), std::sin(radians)));
             CurrentAngle += AngleIncrement;
         }
         --ShotsLeft;
     }
+}
+
+std::unique_ptr<CWeaponTask> CMultiFireTask::MakeShot(const CWeaponTask& child) const
+{
+    std::unique_ptr<CWeaponTask> shot = child.Clone();
+    if (MarkIDForProjectiles && shot->m_TaskType == TaskType::Projectile)
+    {
+        auto& projectile = static_cast<CProjectile&>(*shot);
+        projectile.SetProjectileID(static_cast<int32_t>(MarkId));
+        if (MarkedBigTarget != 0)
+            projectile.AddHitPuffet(static_cast<int32_t>(MarkedBigTarget));
+    }
+    return shot;
 }
 
 CPuffet* CMultiFireTask::AcquireNextTarget()

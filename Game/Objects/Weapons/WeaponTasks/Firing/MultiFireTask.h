@@ -34,6 +34,8 @@ public:
     bool MarkIDForProjectiles = false;
     bool AimOffsetsAtTarget = false;
     uint32_t MarkId = 0;
+    // The id of the target marked at firing when it keeps no ring of ids ("VAZI" and bigger).
+    uint32_t MarkedBigTarget = 0;
     float ShotTimer = 0.0f;
     CPuffet* Target = nullptr;
     CVec2 Direction;
@@ -46,6 +48,8 @@ private:
     // there is none.
     CPuffet* AcquireNextTarget();
     void AddOffset(CVec2 offset);
+    // A clone of a child for one shot; projectiles of a marked task share its id.
+    std::unique_ptr<CWeaponTask> MakeShot(const CWeaponTask& child) const;
 
     std::set<CPuffet*> m_Acquired; // membership only
     std::vector<std::unique_ptr<CWeaponTask>> m_Children;

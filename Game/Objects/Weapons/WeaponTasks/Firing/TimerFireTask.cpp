@@ -4,6 +4,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -113,16 +114,10 @@ void CTimerFireTask::ReadKeys(const SWeaponTaskReadContext& context)
     std::vector<std::string> names;
     if (reader.ReadIfPresent(names, "SpriteList"))
     {
-        CTextureManager* textures = context.Factory ? context.Factory->GetTextureManager() : nullptr;
         std::vector<SSpriteInfo*> frames;
         for (const std::string& name : names)
-        {
-            if (textures && textures->SpriteExists("InGame", name))
-                frames.push_back(textures->GetSpriteInfoPtr("InGame", name));
-            else
-                SKY_LOG("%.*s: TimerFire \"SpriteList\" frame %s is not in \"InGame\"; it is left out",
-                        static_cast<int>(context.Definition.size()), context.Definition.data(), name.c_str());
-        }
+            if (SSpriteInfo* frame = FindTaskFrame(context, name, "SpriteList"))
+                frames.push_back(frame);
         SetFrames(std::move(frames));
     }
     std::string compound;
@@ -132,9 +127,8 @@ void CTimerFireTask::ReadKeys(const SWeaponTaskReadContext& context)
         SCompoundSprite* definition =
             textures ? textures->LoadCompound(CWeaponFactory::SpriteFolder, compound, false) : nullptr;
         if (!definition)
-            SKY_LOG("%.*s: TimerFire \"CompoundSprite\" %s not found in %s; the countdown is not shown",
-                    static_cast<int>(context.Definition.size()), context.Definition.data(), compound.c_str(),
-                    CWeaponFactory::SpriteFolder);
+            SKY_LOG("%s: TimerFire \"CompoundSprite\" %s not found in %s; the countdown is not shown",
+                    context.Definition, compound, CWeaponFactory::SpriteFolder);
         SetCompoundSprite(definition);
     }
     reader.Read(Delay, "TimeDelay");

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Graphics/Objects/Sprite.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CCompoundSprite;
-class CSprite;
 struct SCompoundSprite;
 struct SSpriteInfo;
 struct SWeaponTaskReadContext;

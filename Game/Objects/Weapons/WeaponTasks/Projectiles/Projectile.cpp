@@ -12,7 +12,7 @@
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
-#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Profile/GameProfile.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Objects/AnimationSystem.h"
@@ -157,8 +157,7 @@ void CProjectile::FireAt(CPuffet* target, CVec2 position, CVec2 direction)
     if (m_pDisplay)
         StartDisplay();
     if (m_Settings.CollisionTaskIndices.empty())
-        m_PreparedSubTasks = GetWeaponFactory() ? GetWeaponFactory()->CreateSubTasks(*this)
-                                                : std::vector<std::unique_ptr<CWeaponTask>>{};
+        m_PreparedSubTasks = MakeChildTasks(*this);
     else
         m_PreparedSubTasks = CreateListedSubTasks(m_Settings.CollisionTaskIndices);
     if (CWeaponTaskMovement* movement = GetMovement())
@@ -270,13 +269,15 @@ void CProjectile::OnCollision(CPuffet* puffet)
         return;
     bool notBlockedByType = true;
     bool notBlockedByIce = true;
+    const bool managed = GetSystemPointers() && GetSystemPointers()->m_pWeaponTaskManager;
     for (const std::unique_ptr<CWeaponTask>& prepared : m_PreparedSubTasks)
     {
         std::unique_ptr<CWeaponTask> clone = prepared->Clone();
-        const CWeaponTask& fired = *clone;
-        // Without a task manager the clone is handed back and lives until the check is done.
-        const std::unique_ptr<CWeaponTask> unmanaged = Launch(std::move(clone), puffet);
-        CheckBlocked(fired, *puffet, notBlockedByType, notBlockedByIce);
+        // The task manager keeps the fired clone until its next pass; without one it is dropped.
+        const CWeaponTask* fired = clone.get();
+        LaunchChildTask(*this, std::move(clone), puffet, GetXY(), m_Direction);
+        if (managed)
+            CheckBlocked(*fired, *puffet, notBlockedByType, notBlockedByIce);
     }
     if (m_Settings.PersistCount > 0)
     {
@@ -332,21 +333,10 @@ void CProjectile::ReactToBlockedHit(CPuffet& puffet)
         C_GameSFXManager::GetInstance()->PlayCue(SoundCue::FROZEN_HIT);
 }
 
-std::unique_ptr<CWeaponTask> CProjectile::Launch(std::unique_ptr<CWeaponTask> task, CPuffet* target)
-{
-    CopyBaseTo(task.get());
-    CWeaponTaskManager* manager = GetSystemPointers() ? GetSystemPointers()->m_pWeaponTaskManager : nullptr;
-    CWeaponTask& fired = *task;
-    if (manager)
-        manager->Add(task.release());
-    fired.FireAt(target, GetXY(), m_Direction);
-    return task;
-}
-
 void CProjectile::FireFresh(std::vector<std::unique_ptr<CWeaponTask>> tasks, CPuffet* target)
 {
     for (std::unique_ptr<CWeaponTask>& task : tasks)
-        Launch(std::move(task), target);
+        LaunchChildTask(*this, std::move(task), target, GetXY(), m_Direction);
 }
 
 std::vector<std::unique_ptr<CWeaponTask>> CProjectile::CreateListedSubTasks(const std::vector<int32_t>& indices) const
@@ -373,10 +363,15 @@ void CProjectile::Terminate()
         FireFresh(CreateListedSubTasks(m_Settings.TerminateTaskIndices), m_pTarget);
 }
 
+void CProjectile::OnMovementRestart()
+{
+    m_ProjectileID = NextProjectileID();
+}
+
 void CProjectile::OnMovementEnd()
 {
-    if ((m_Settings.CollisionType & CollisionNone) != 0 && GetWeaponFactory())
-        FireFresh(GetWeaponFactory()->CreateSubTasks(*this), m_pTarget);
+    if ((m_Settings.CollisionType & CollisionNone) != 0)
+        FireFresh(MakeChildTasks(*this), m_pTarget);
     m_PastCutOff = true;
 }
 

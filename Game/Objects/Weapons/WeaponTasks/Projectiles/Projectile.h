@@ -75,6 +75,8 @@ public:
     void Process(const GameTime& time) override;
     void Terminate() override;
     void OnMovementEnd() override;
+    // A looping movement starts its course again: a new id lets it hit the same puffets again.
+    void OnMovementRestart() override;
     void DrawTask() override;
     CPuffet** GetTargetPtr() override { return &m_pTarget; }
     void HandleEvent(CRoundEndedEvent* event, bool& consumed) override;
@@ -131,9 +133,7 @@ private:
     void CheckBlocked(const CWeaponTask& fired, const CPuffet& puffet, bool& notBlockedByType,
                       bool& notBlockedByIce) const;
     void ReactToBlockedHit(CPuffet& puffet);
-    // Hands the task this task's base, adds it to the task manager and fires it from here at the
-    // target; the task comes back only when there is no manager to own it.
-    std::unique_ptr<CWeaponTask> Launch(std::unique_ptr<CWeaponTask> task, CPuffet* target);
+    // Each task launched from here at the target.
     void FireFresh(std::vector<std::unique_ptr<CWeaponTask>> tasks, CPuffet* target);
     void ReadGraphicForUpgrade(const SWeaponTaskReadContext& context);
     bool IsVuraravoriGame() const;

@@ -1,16 +1,13 @@
 // How a projectile definition is read: its graphic, then its keys in file order.
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
-#include "Graphics/Management/TextureManager.h"
-#include "Utilities/Logger.h"
 
 namespace
 {
-constexpr const char* ProjectileSheet = "InGame";
-constexpr const char* ProjectileSpriteFolder = "Assets/JSON/WeaponSprites/";
 constexpr uint32_t CollisionTypeCategory = 3;
 constexpr uint32_t TaskDrawLayerCategory = 6;
 constexpr uint32_t StatusEffectCategory = 1;
@@ -22,30 +19,17 @@ struct SProjectileGraphic
 };
 
 // "GraphicName" names a frame of the in-game sheet; without it "SpriteFile" names a compound.
-// A name that finds nothing is logged and gives no graphic.
+// Without a texture manager no graphic is read.
 SProjectileGraphic ReadProjectileGraphic(const SWeaponTaskReadContext& context)
 {
     SProjectileGraphic graphic;
-    CTextureManager* textures = context.Factory ? context.Factory->GetTextureManager() : nullptr;
-    if (!textures || !context.Reader)
+    if (!context.Factory || !context.Factory->GetTextureManager() || !context.Reader)
         return graphic;
     std::string name;
     if (context.Reader->ReadIfPresent(name, "GraphicName"))
-    {
-        if (textures->SpriteExists(ProjectileSheet, name))
-            graphic.Frame = textures->GetSpriteInfoPtr(ProjectileSheet, name);
-        else
-            SKY_LOG("%s: \"GraphicName\" %s is not a frame of \"%s\"; the projectile has no graphic",
-                    std::string(context.Definition), name, ProjectileSheet);
-        return graphic;
-    }
-    if (!context.Reader->ReadIfPresent(name, "SpriteFile"))
-        return graphic;
-    if (name.find("..") == std::string::npos && !name.starts_with('/'))
-        graphic.Compound = textures->LoadCompound(ProjectileSpriteFolder, name, false);
-    if (!graphic.Compound)
-        SKY_LOG("%s: \"SpriteFile\" %s is not a compound of %s; the projectile has no graphic",
-                std::string(context.Definition), name, ProjectileSpriteFolder);
+        graphic.Frame = FindTaskFrame(context, name, "GraphicName");
+    else if (context.Reader->ReadIfPresent(name, "SpriteFile"))
+        graphic.Compound = LoadTaskSpriteFile(context, name);
     return graphic;
 }
 

@@ -139,6 +139,7 @@ TEST_F(ChainTaskTest, ARayHitsTheBodiesItMeets)
         {"unit", {1.0f, 0.0f}, {onStart, near}},
         {"length 2", {2.0f, 0.0f}, {onStart, near, far}},
         {"backwards", {-1.0f, 0.0f}, {onStart, behind}},
+        {"ending inside the first body", {0.1f, 0.0f}, {onStart}},
     };
     for (const auto& c : cases)
     {

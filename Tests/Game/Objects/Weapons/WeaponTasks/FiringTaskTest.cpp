@@ -2,6 +2,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Firing/MultiFireTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Firing/RandomFireTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Firing/TimerFireTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "PuffetTaskWorld.h"
 
 #include <set>
@@ -168,4 +169,22 @@ TEST_F(FiringTaskTest, ALoopingTimerFiresOnceMoreThanItsLoops)
         EXPECT_EQ(shot.Position, CVec2(70.0f, 80.0f));
         EXPECT_EQ(shot.Direction, CVec2(0.0f, -1.0f));
     }
+}
+
+// Marked projectiles of one multi-fire share one id, which their target remembers, so that
+// none of them hits it again.
+TEST_F(FiringTaskTest, MarkedProjectilesShareAnIdTheirTargetRemembers)
+{
+    CPuffet* red = Spawn("Red", 300.0f);
+    CWeapon& weapon =
+        Arm(MultiFire(R"("FireCount": 3, "MarkIDForProjectiles": true)",
+                      R"({"Type": "Projectile", "NumPersists": 1, "TerminateOnZeroPersists": true, "CollisionType": "Once"})"));
+    auto& fan = static_cast<CMultiFireTask&>(Fire(weapon, red, red->Position(), {1.0f, 0.0f}));
+    EXPECT_NE(fan.MarkId, 0u);
+    EXPECT_TRUE(red->IsInHitRing(fan.MarkId));
+    std::vector<CWeaponTask*> projectiles;
+    weapon.GetTasksOfType(TaskType::Projectile, projectiles);
+    ASSERT_EQ(projectiles.size(), 3u);
+    for (CWeaponTask* projectile : projectiles)
+        EXPECT_EQ(static_cast<CProjectile*>(projectile)->GetProjectileID(), static_cast<int32_t>(fan.MarkId));
 }
