@@ -165,7 +165,7 @@ void BM_PuffetManagerProjectileCollision(benchmark::State& state)
 BENCHMARK(BM_PuffetManagerProjectileCollision)->Unit(benchmark::kMicrosecond);
 
 // The same tests on plain arrays: the manager's cells as index lists, each projectile walking
-// the cells around its swept box with the same skips, circle test and segment test.
+// the cells around its swept box with the same box check, skips, circle test and segment test.
 struct FlatCollision
 {
     explicit FlatCollision(const CollisionField& field)
@@ -182,9 +182,15 @@ struct FlatCollision
                   CellOf(flat[i].position.y, cellHeight, 0, Rows - 1)]
                 .push_back(i);
         for (const std::unique_ptr<CProjectile>& projectile : field.projectiles)
-            shots.push_back({projectile->GetXY(), projectile->GetLastPosition() - projectile->GetXY(),
-                             projectile->m_Settings.Radius, projectile->m_Settings.IgnoredStatusEffects,
-                             projectile->CanTargetCamo()});
+        {
+            const CVec2 position = projectile->GetXY();
+            const CVec2 last = projectile->GetLastPosition();
+            const float r = projectile->m_Settings.Radius;
+            shots.push_back({position, last - position, r, projectile->m_Settings.IgnoredStatusEffects,
+                             projectile->CanTargetCamo(),
+                             CVec2(std::min(position.x, last.x) - r, std::min(position.y, last.y) - r),
+                             CVec2(std::max(position.x, last.x) + r, std::max(position.y, last.y) + r)});
+        }
     }
 
     static constexpr int Columns = CPuffetManager::GridColumns;
@@ -205,6 +211,7 @@ struct FlatCollision
         float radius;
         uint32_t ignored;
         bool canTargetCamo;
+        CVec2 low, high; // the box of the swept circle
     };
 
     static int CellOf(float value, float size, int offset, int last)
@@ -215,6 +222,10 @@ struct FlatCollision
 
     bool Touches(const Shot& shot, const Puffet& puffet) const
     {
+        const CVec2 c = puffet.position;
+        const float r = puffet.radius;
+        if (c.x + r < shot.low.x || c.x - r > shot.high.x || c.y + r < shot.low.y || c.y - r > shot.high.y)
+            return false;
         if (puffet.untouchable || ((puffet.effects & StatusEffect::Camo) != 0 && !shot.canTargetCamo) ||
             (shot.ignored & puffet.effects) != 0)
             return false;
@@ -224,12 +235,10 @@ struct FlatCollision
 
     int Contacts(const Shot& shot) const
     {
-        const CVec2 last = shot.position + shot.sweep;
-        const float r = shot.radius;
-        const int firstColumn = CellOf(std::min(shot.position.x, last.x) - r, cellWidth, -1, Columns - 1);
-        const int lastColumn = CellOf(std::max(shot.position.x, last.x) + r, cellWidth, 1, Columns - 1);
-        const int firstRow = CellOf(std::min(shot.position.y, last.y) - r, cellHeight, -1, Rows - 1);
-        const int lastRow = CellOf(std::max(shot.position.y, last.y) + r, cellHeight, 1, Rows - 1);
+        const int firstColumn = CellOf(shot.low.x, cellWidth, -1, Columns - 1);
+        const int lastColumn = CellOf(shot.high.x, cellWidth, 1, Columns - 1);
+        const int firstRow = CellOf(shot.low.y, cellHeight, -1, Rows - 1);
+        const int lastRow = CellOf(shot.high.y, cellHeight, 1, Rows - 1);
         int contacts = 0;
         for (int column = firstColumn; column <= lastColumn; ++column)
             for (int row = firstRow; row <= lastRow; ++row)

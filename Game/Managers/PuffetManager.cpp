@@ -103,6 +103,7 @@ void CPuffetManager::PlaceNew(CPuffet* puffet, CPath* path)
 void CPuffetManager::Clear()
 {
     ClearObjects();
+    ForgetCollisionIndex();
     if (PopEffects)
         PopEffects->ClearPops();
 }
@@ -112,6 +113,8 @@ void CPuffetManager::Process(const GameTime& time)
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
     RetiredPuffets.clear();
+    // The index may name puffets just deleted until the rebuild at the end of the step.
+    ForgetCollisionIndex();
     for (size_t index = 0; index < Objects.size();)
     {
         if (StepPuffet(Objects[index], time))
@@ -389,6 +392,28 @@ void CPuffetManager::RebuildSpatialLists()
         sortList(cell, stronger);
     sortList(LargeByDistance, further);
     sortList(LargeByStrength, stronger);
+    IndexForCollisions();
+}
+
+// Projectiles test many more candidates than they hit: a compact copy of each cell's places and
+// sizes keeps the far ones from being read out of the puffets themselves.
+void CPuffetManager::ForgetCollisionIndex()
+{
+    CollisionEntries.clear();
+    CollisionCellStart.fill(0);
+}
+
+void CPuffetManager::IndexForCollisions()
+{
+    CollisionEntries.clear();
+    CollisionEntries.reserve(Objects.size());
+    for (size_t cell = 0; cell < DistanceGrid.size(); ++cell)
+    {
+        CollisionCellStart[cell] = static_cast<uint32_t>(CollisionEntries.size());
+        for (CPuffet& puffet : DistanceGrid[cell])
+            CollisionEntries.push_back({puffet.Position(), puffet.GetRadius(), &puffet});
+    }
+    CollisionCellStart[DistanceGrid.size()] = static_cast<uint32_t>(CollisionEntries.size());
 }
 
 CPuffetManager::SCellRange CPuffetManager::CellsAround(float x, float y, float radius) const

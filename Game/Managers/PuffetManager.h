@@ -94,8 +94,25 @@ private:
     SCellRange CellsAround(float x, float y, float radius) const;
     // The cells of a box grown by one cell on every side.
     SCellRange CellsAroundBox(float minX, float minY, float maxX, float maxY) const;
-    template <typename List> void CollideInList(List& list, CProjectile& projectile, const CVec2& sweep);
-    void TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const CVec2& sweep);
+    // A projectile's circle and the way it came since its last position.
+    struct SProjectileSweep
+    {
+        explicit SProjectileSweep(const CProjectile& projectile);
+        bool MayTouch(const CVec2& centre, float radius) const;
+        bool Touches(const CVec2& centre, float radius) const;
+
+        CVec2 Position;
+        CVec2 Sweep; // the last position less the current one
+        float Radius;
+        CVec2 Low, High; // the box of the swept circle
+    };
+    void IndexForCollisions();
+    void ForgetCollisionIndex();
+    // False once the projectile is spent.
+    bool CollideInCell(int32_t cell, CProjectile& projectile, const SProjectileSweep& sweep);
+    void CollideInLargeList(CProjectile& projectile, const SProjectileSweep& sweep);
+    // Whether the projectile hit the puffet.
+    bool TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep);
     SCellRange AllCells() const { return {0, GridColumns - 1, 0, GridRows - 1}; }
     bool IsAcceptable(const CPuffet& puffet) const;
     static bool IsInRange(const CPuffet& puffet, float x, float y, float radius);
@@ -137,6 +154,16 @@ private:
     CPath* BossPath = nullptr;
     std::unique_ptr<CPopEffectPool> PopEffects;
     std::vector<CPuffet*> RetiredPuffets;
+    // The grid's puffets cell by cell, each cell in its distance list's order, as of the last
+    // rebuild: where a projectile's search reads them.
+    struct SCollisionEntry
+    {
+        CVec2 Position;
+        float Radius;
+        CPuffet* Puffet;
+    };
+    std::vector<SCollisionEntry> CollisionEntries;
+    std::array<uint32_t, GridColumns * GridRows + 1> CollisionCellStart{};
     // Reused every step so a step without pops allocates nothing.
     std::vector<CPuffet*> Arrivals;
     std::vector<CPuffet*> ScratchChildren;

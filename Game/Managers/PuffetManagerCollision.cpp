@@ -12,64 +12,86 @@ bool IsSpent(const CProjectile& projectile)
 {
     return projectile.IsTerminated() || projectile.m_Settings.PersistCount == 0;
 }
-
 } // namespace
 
+CPuffetManager::SProjectileSweep::SProjectileSweep(const CProjectile& projectile)
+    : Position(projectile.GetXY()), Sweep(projectile.GetLastPosition() - Position), Radius(projectile.m_Settings.Radius),
+      Low(std::min(Position.x, Position.x + Sweep.x) - Radius, std::min(Position.y, Position.y + Sweep.y) - Radius),
+      High(std::max(Position.x, Position.x + Sweep.x) + Radius, std::max(Position.y, Position.y + Sweep.y) + Radius)
+{
+}
+
+// Every contact lies in the box of the swept circle, so a circle clear of it is missed cheaply.
+bool CPuffetManager::SProjectileSweep::MayTouch(const CVec2& centre, float radius) const
+{
+    return centre.x + radius >= Low.x && centre.x - radius <= High.x && centre.y + radius >= Low.y &&
+           centre.y - radius <= High.y;
+}
+
+bool CPuffetManager::SProjectileSweep::Touches(const CVec2& centre, float radius) const
+{
+    return CirclesOverlap(Position, Radius, centre, radius) || SegmentMeetsCircle(Position, Sweep, centre, radius);
+}
+
 // The searched cells cover the whole sweep, so a projectile that moved further than a cell in one
-// step still meets the puffets it passed.
+// step still meets the puffets it passed. A projectile that cannot hit now touches nothing: the
+// puffets it passes do not remember it.
 void CPuffetManager::CollideProjectile(CProjectile* projectile)
 {
-    if (!projectile || projectile->IsTerminated())
+    if (!projectile || IsSpent(*projectile) || projectile->NeverCollides() || !projectile->CanHit())
         return;
-    const CVec2 position = projectile->GetXY();
-    const CVec2 last = projectile->GetLastPosition();
-    const CVec2 sweep = last - position;
-    const float radius = projectile->m_Settings.Radius;
-    const SCellRange cells =
-        CellsAroundBox(std::min(position.x, last.x) - radius, std::min(position.y, last.y) - radius,
-                       std::max(position.x, last.x) + radius, std::max(position.y, last.y) + radius);
+    const SProjectileSweep sweep(*projectile);
+    const SCellRange cells = CellsAroundBox(sweep.Low.x, sweep.Low.y, sweep.High.x, sweep.High.y);
     for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
         for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
-        {
-            CollideInList(DistanceGrid[column * GridRows + row], *projectile, sweep);
-            if (IsSpent(*projectile))
+            if (!CollideInCell(column * GridRows + row, *projectile, sweep))
                 return;
-        }
-    CollideInList(LargeByDistance, *projectile, sweep);
+    CollideInLargeList(*projectile, sweep);
+}
+
+// Only a hit changes the projectile, so it is asked whether it is spent after each one. A hit
+// may pop or retire a puffet; the index keeps it, and the popped check passes it over.
+bool CPuffetManager::CollideInCell(int32_t cell, CProjectile& projectile, const SProjectileSweep& sweep)
+{
+    const SCollisionEntry* entry = CollisionEntries.data() + CollisionCellStart[static_cast<size_t>(cell)];
+    const SCollisionEntry* end = CollisionEntries.data() + CollisionCellStart[static_cast<size_t>(cell) + 1];
+    for (; entry != end; ++entry)
+        if (sweep.MayTouch(entry->Position, entry->Radius) &&
+            TryHitWithProjectile(*entry->Puffet, projectile, sweep) && IsSpent(projectile))
+            return false;
+    return true;
 }
 
 // A hit may pop or retire the puffet, so the walk steps on before each test.
-template <typename List> void CPuffetManager::CollideInList(List& list, CProjectile& projectile, const CVec2& sweep)
+void CPuffetManager::CollideInLargeList(CProjectile& projectile, const SProjectileSweep& sweep)
 {
-    for (auto next = list.begin(); next != list.end();)
+    for (auto next = LargeByDistance.begin(); next != LargeByDistance.end();)
     {
-        if (IsSpent(projectile))
-            return;
         CPuffet& candidate = *next++;
-        TryHitWithProjectile(candidate, projectile, sweep);
+        if (sweep.MayTouch(candidate.Position(), candidate.GetRadius()) &&
+            TryHitWithProjectile(candidate, projectile, sweep) && IsSpent(projectile))
+            return;
     }
 }
 
-// A projectile waiting for its cut-off passes through: the puffet does not remember it.
-void CPuffetManager::TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const CVec2& sweep)
+bool CPuffetManager::TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep)
 {
     const SProjectileSettings& settings = projectile.m_Settings;
-    if (projectile.NeverCollides() || !projectile.CanHit() || puffet.Popped || puffet.Removed || !puffet.Targetable || puffet.IsCovered())
-        return;
+    if (puffet.Popped || puffet.Removed || !puffet.Targetable || puffet.IsCovered())
+        return false;
     if (puffet.HasStatusEffect(StatusEffect::Camo) && !projectile.CanTargetCamo())
-        return;
+        return false;
     const CPuffet* target = projectile.GetTarget();
     if (settings.CollidesOnlyWithTarget && target && target->GetId() != puffet.GetId())
-        return;
+        return false;
     if ((settings.IgnoredStatusEffects & puffet.ActiveEffects) != 0)
-        return;
-    const CVec2 position = projectile.GetXY();
-    if (!CirclesOverlap(position, settings.Radius, puffet.Position(), puffet.GetRadius()) &&
-        !SegmentMeetsCircle(position, sweep, puffet.Position(), puffet.GetRadius()))
-        return;
+        return false;
+    if (!sweep.Touches(puffet.Position(), puffet.GetRadius()))
+        return false;
     if (projectile.CollidesOnce() && puffet.HasBeenHitBy(&projectile))
-        return;
+        return false;
     projectile.OnCollision(&puffet);
     if (projectile.CollidesOnce() && puffet.GetType() < PuffetType::VAZI)
         puffet.HitByIds.Push(static_cast<uint32_t>(projectile.GetProjectileID()));
+    return true;
 }
