@@ -9,6 +9,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace json_spirit
 {
 namespace
@@ -228,8 +232,23 @@ private:
         return Push(std::move(container));
     }
 
-    static const char* PlainRunEnd(const char* at)
+    // Sixteen bytes at a time while they lie within the text, then byte by byte.
+    const char* PlainRunEnd(const char* at) const
     {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i highestControl = _mm_set1_epi8(0x1F);
+        for (; m_end - at >= 16; at += 16)
+        {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl);
+            __m128i stops = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+            if (int mask = _mm_movemask_epi8(stops))
+                return at + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+#endif
         while (!kJsonStringStops[static_cast<unsigned char>(*at)])
             ++at;
         return at;
