@@ -1,6 +1,6 @@
 // Reading and writing definitions with the json_spirit layer, on two corpora: about 1 MB of
 // small tower-like objects, and about 5 MB of larger nested records. The reference is a plain
-// RapidJSON DOM parse of the same text: the layer's parse cost is that plus building sorted maps.
+// RapidJSON DOM parse of the same text, which builds a more compact tree than the layer's.
 // Compare figures within one run, on a quiet machine.
 #include "Utilities/JsonSpirit.h"
 #include "Math/RandomNumberGenerator.h"
@@ -179,8 +179,8 @@ void BM_ReferenceRapidJsonDom(benchmark::State& state, const std::string& (*corp
 BENCHMARK_CAPTURE(BM_ReferenceRapidJsonDom, SmallObjects, SmallObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReferenceRapidJsonDom, Definitions5MB, Definitions)->Unit(benchmark::kMillisecond);
 
-// The parser alone, as the layer drives it (in place, numbers as text), building nothing: the
-// floor under the layer's read.
+// RapidJSON's parser alone, building nothing (in place, numbers as text): how much of the DOM
+// reference is parsing rather than building.
 void BM_ReferenceRapidJsonSax(benchmark::State& state, const std::string& (*corpus)())
 {
     const std::string& text = corpus();

@@ -3,9 +3,15 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace json_spirit
 {
@@ -39,87 +45,380 @@ uint64_t NamePrefix(std::string_view name)
     size_t length = std::min(name.size(), sizeof(prefix));
     for (size_t i = 0; i < length; ++i)
         prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
-    return length == sizeof(prefix) ? prefix : prefix << 8 * (sizeof(prefix) - length);
+    // An empty name would shift by the whole width, which is undefined.
+    return length == 0 || length == sizeof(prefix) ? prefix : prefix << 8 * (sizeof(prefix) - length);
 }
 
-// Builds values from the parser's events on a stack: scalars are pushed as they come, and a
+// Bytes that end a plain run inside a string: the quote, the backslash and the control
+// characters, NUL among them, which marks the end of the text.
+constexpr std::array<bool, 256> kJsonStringStops = []
+{
+    std::array<bool, 256> stops{};
+    for (size_t c = 0; c < 0x20; ++c)
+        stops[c] = true;
+    stops['"'] = stops['\\'] = true;
+    return stops;
+}();
+
+bool IsJsonDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Numbers with an exponent or this many characters may be refused by RapidJSON for their
+// size (an exponent past what their digits allow, more than 308 integer digits); shorter
+// plain numbers never are.
+constexpr size_t kLongestPlainJsonNumber = 300;
+
+bool RapidJsonTakesNumber(std::string_view number)
+{
+    std::string copy(number);
+    rapidjson::BaseReaderHandler<> ignored;
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(copy.c_str());
+    return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, ignored).IsError();
+}
+
+void AppendCodePointAsUtf8(unsigned code, std::string& out)
+{
+    if (code < 0x80)
+        out += static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Reads JSON text by recursive descent, accepting exactly what RapidJSON's reader accepts with
+// its default flags, and builds values on a stack: scalars are pushed as they come, and a
 // closing object or array moves its members off the top of the stack into one container.
-template <class ValueT>
-class ValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder<ValueT>>
+// Strings are copied once, from the text into their value. The text must hold no NUL byte:
+// the one after its end then stops every scan, so no scan checks for the end.
+template <class ValueT> class JsonValueParser
 {
 public:
     using Object = typename ValueT::Object;
     using Array = typename ValueT::Array;
 
-    bool Null() { return Push(); }
-    bool Bool(bool b) { return Push(b); }
-    // Numbers arrive as their text (checked as JSON by the parser) and are converted here,
-    // exactly: RapidJSON 1.1's own full-precision conversion misbehaves on long mantissas.
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    explicit JsonValueParser(const std::string& text) : m_at(text.c_str()), m_end(text.c_str() + text.size())
     {
-        std::string_view number(text, length);
-        return PushShortNumber(number) || PushAnyNumber(number);
     }
-    bool String(const char* text, rapidjson::SizeType length, bool)
+
+    bool Parse(ValueT& root)
     {
-        return Push(std::string(text, length));
-    }
-    // Names are views of the parser's copy of the text, which outlives the builder's work.
-    bool Key(const char* text, rapidjson::SizeType length, bool)
-    {
-        m_names.emplace_back(text, length);
+        SkipSpace();
+        if (m_at == m_end || !ParseValue())
+            return false;
+        SkipSpace();
+        if (m_at != m_end)
+            return false;
+        root = std::move(m_values.back());
         return true;
     }
-    bool StartObject() { return Open(); }
-    bool StartArray() { return Open(); }
-    bool EndObject(rapidjson::SizeType count)
+
+private:
+    void SkipSpace()
     {
+        while (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')
+            ++m_at;
+    }
+
+    bool ParseValue()
+    {
+        switch (*m_at)
+        {
+        case '{':
+            return ParseObject();
+        case '[':
+            return ParseArray();
+        case '"':
+            return ParseStringValue();
+        case 'n':
+            return SkipWord("null") && Push();
+        case 't':
+            return SkipWord("true") && Push(true);
+        case 'f':
+            return SkipWord("false") && Push(false);
+        default:
+            return ParseNumber();
+        }
+    }
+
+    bool SkipWord(std::string_view word)
+    {
+        for (char c : word)
+        {
+            if (*m_at != c)
+                return false;
+            ++m_at;
+        }
+        return true;
+    }
+
+    bool ParseObject()
+    {
+        size_t count = 0;
+        if (!ParseEntries('}', count, [this] { return ParseMember(); }))
+            return false;
         Object object = TakeMembers(count);
         m_names.resize(m_names.size() - count);
         return Close(count, std::move(object));
     }
-    bool EndArray(rapidjson::SizeType count)
+
+    bool ParseMember()
     {
-        auto first = std::make_move_iterator(m_values.end() - count);
+        if (*m_at != '"' || !ParseName())
+            return false;
+        SkipSpace();
+        if (*m_at != ':')
+            return false;
+        ++m_at;
+        SkipSpace();
+        return ParseValue();
+    }
+
+    bool ParseArray()
+    {
+        size_t count = 0;
+        if (!ParseEntries(']', count, [this] { return ParseValue(); }))
+            return false;
+        auto first = std::make_move_iterator(m_values.end() - static_cast<ptrdiff_t>(count));
         return Close(count, Array(first, std::make_move_iterator(m_values.end())));
     }
 
-    // The whole text's value, once the parser has accepted it.
-    ValueT TakeRoot() { return std::move(m_values.back()); }
+    // From an object's or array's opening bracket to its closing one: entries, each read by
+    // parseEntry, between commas. count is how many there were.
+    template <class ParseEntry> bool ParseEntries(char closing, size_t& count, ParseEntry parseEntry)
+    {
+        if (m_depth >= max_read_depth)
+            return false;
+        ++m_depth;
+        ++m_at;
+        SkipSpace();
+        if (*m_at != closing)
+            for (;; ++m_at, SkipSpace())
+            {
+                if (!parseEntry())
+                    return false;
+                ++count;
+                SkipSpace();
+                if (*m_at == closing)
+                    break;
+                if (*m_at != ',')
+                    return false;
+            }
+        ++m_at;
+        return true;
+    }
 
-private:
-    // The common short numbers without the library's general conversion, to the same value:
-    // at most 18 digits and no exponent. A real's digits then make an integer below 2^53 and
-    // its power of ten is at most 10^18, both exact doubles, so one division rounds correctly.
-    bool PushShortNumber(std::string_view number)
+    template <class Container> bool Close(size_t count, Container&& container)
+    {
+        --m_depth;
+        m_values.resize(m_values.size() - count);
+        return Push(std::move(container));
+    }
+
+    // Sixteen bytes at a time while they lie within the text, then byte by byte.
+    const char* PlainRunEnd(const char* at) const
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i highestControl = _mm_set1_epi8(0x1F);
+        for (; m_end - at >= 16; at += 16)
+        {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl);
+            __m128i stops = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+            if (int mask = _mm_movemask_epi8(stops))
+                return at + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+#endif
+        while (!kJsonStringStops[static_cast<unsigned char>(*at)])
+            ++at;
+        return at;
+    }
+
+    bool ParseStringValue()
+    {
+        const char* first = ++m_at;
+        m_at = PlainRunEnd(m_at);
+        if (*m_at == '"')
+            return Push(std::string(first, m_at++));
+        std::string decoded(first, m_at);
+        return DecodeRest(decoded) && Push(std::move(decoded));
+    }
+
+    // Names are views of the text, or of a decoded copy when they hold escapes.
+    bool ParseName()
+    {
+        const char* first = ++m_at;
+        m_at = PlainRunEnd(m_at);
+        if (*m_at == '"')
+        {
+            m_names.emplace_back(first, static_cast<size_t>(m_at++ - first));
+            return true;
+        }
+        std::string& decoded = m_decodedNames.emplace_back(first, m_at);
+        if (!DecodeRest(decoded))
+            return false;
+        m_names.emplace_back(decoded);
+        return true;
+    }
+
+    // The rest of a string from where its first plain run ends: escapes and plain runs up to
+    // the closing quote. A control character or the end of the text refuses it.
+    bool DecodeRest(std::string& out)
+    {
+        while (*m_at == '\\')
+        {
+            ++m_at;
+            if (!DecodeEscape(out))
+                return false;
+            const char* run = m_at;
+            m_at = PlainRunEnd(m_at);
+            out.append(run, m_at);
+        }
+        return *m_at++ == '"';
+    }
+
+    bool DecodeEscape(std::string& out)
+    {
+        char escaped = *m_at++;
+        switch (escaped)
+        {
+        case '"':
+        case '\\':
+        case '/':
+            out += escaped;
+            return true;
+        case 'b':
+            out += '\b';
+            return true;
+        case 'f':
+            out += '\f';
+            return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'u':
+            return DecodeCodePoint(out);
+        default:
+            return false;
+        }
+    }
+
+    // After "\u": a code point, or a UTF-16 surrogate pair, which must be whole.
+    bool DecodeCodePoint(std::string& out)
+    {
+        unsigned code = 0;
+        if (!ReadHex4(code))
+            return false;
+        if (code >= 0xD800 && code <= 0xDBFF)
+        {
+            unsigned low = 0;
+            if (*m_at != '\\' || *++m_at != 'u' || (++m_at, !ReadHex4(low)) || low < 0xDC00 || low > 0xDFFF)
+                return false;
+            code = ((code - 0xD800) << 10 | (low - 0xDC00)) + 0x10000;
+        }
+        AppendCodePointAsUtf8(code, out);
+        return true;
+    }
+
+    bool ReadHex4(unsigned& code)
+    {
+        for (int i = 0; i < 4; ++i, ++m_at)
+        {
+            char c = *m_at;
+            unsigned digit;
+            if (IsJsonDigit(c))
+                digit = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
+            code = code << 4 | digit;
+        }
+        return true;
+    }
+
+    // JSON's number grammar. The common short numbers, at most 18 digits and no exponent, are
+    // converted on the way to the value the general conversion gives: a real's digits then
+    // make an integer below 2^53 and its power of ten is at most 10^18, both exact doubles, so
+    // one division rounds correctly. Other numbers are converted from their text.
+    bool ParseNumber()
     {
         static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
         constexpr size_t kMaxDigits = std::size(kPowersOfTen) - 1;
-        bool negative = number[0] == '-';
-        bool real = false;
+        const char* first = m_at;
+        bool negative = *m_at == '-';
+        if (negative)
+            ++m_at;
         uint64_t digits = 0;
         size_t count = 0;
-        size_t fractionDigits = 0;
-        for (size_t i = negative ? 1 : 0; i < number.size(); ++i)
-        {
-            char c = number[i];
-            if (c == '.')
-                real = true;
-            else if (c < '0' || c > '9' || ++count > kMaxDigits)
-                return false;
-            else
-            {
-                digits = digits * 10 + static_cast<unsigned>(c - '0');
-                fractionDigits += real ? 1 : 0;
-            }
-        }
-        if (!real)
-            return Push(negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits));
-        if (digits >= uint64_t(1) << 53)
+        if (*m_at == '0')
+            ++m_at;
+        else if (!TakeDigits(digits, count))
             return false;
-        double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
-        return Push(negative ? -value : value);
+        size_t integerDigits = count;
+        bool real = *m_at == '.';
+        if (real && (++m_at, !TakeDigits(digits, count)))
+            return false;
+        bool exponent = *m_at == 'e' || *m_at == 'E';
+        if (exponent)
+        {
+            ++m_at;
+            if (*m_at == '+' || *m_at == '-')
+                ++m_at;
+            if (!TakeDigits(digits, count))
+                return false;
+        }
+        else if (count <= kMaxDigits && !real)
+            return Push(negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits));
+        else if (count <= kMaxDigits && digits < uint64_t(1) << 53)
+        {
+            double value = static_cast<double>(digits) / kPowersOfTen[count - integerDigits];
+            return Push(negative ? -value : value);
+        }
+        std::string_view number(first, static_cast<size_t>(m_at - first));
+        if ((exponent || number.size() > kLongestPlainJsonNumber) && !RapidJsonTakesNumber(number))
+            return false;
+        return PushAnyNumber(number);
+    }
+
+    // At least one digit, added to digits and counted; digits only means something while
+    // the count stays short.
+    bool TakeDigits(uint64_t& digits, size_t& count)
+    {
+        const char* first = m_at;
+        for (; IsJsonDigit(*m_at); ++m_at)
+            digits = digits * 10 + static_cast<unsigned>(*m_at - '0');
+        count += static_cast<size_t>(m_at - first);
+        return m_at != first;
     }
 
     // Any number: only integers are read to their end as integers.
@@ -150,21 +449,6 @@ private:
     {
         m_values.emplace_back(std::forward<Args>(args)...);
         return true;
-    }
-
-    bool Open()
-    {
-        if (m_depth >= max_read_depth)
-            return false;
-        ++m_depth;
-        return true;
-    }
-
-    template <class Container> bool Close(size_t count, Container&& container)
-    {
-        --m_depth;
-        m_values.resize(m_values.size() - count);
-        return Push(std::move(container));
     }
 
     // The top count names and values as one object. A repeated name keeps its last value.
@@ -240,10 +524,14 @@ private:
         object.resize(kept);
     }
 
+    const char* m_at;
+    const char* m_end;
     // Members of the open objects and arrays, innermost last.
     std::vector<ValueT> m_values;
     // Names of the open objects' members, innermost last.
     std::vector<std::string_view> m_names;
+    // Names that held escapes, decoded; a deque keeps them in place as it grows.
+    std::deque<std::string> m_decodedNames;
     std::vector<SMemberPlace> m_order;
     int m_depth = 0;
 };
@@ -251,20 +539,11 @@ private:
 template <class ValueT> bool ReadText(const std::string& text, ValueT& value)
 {
     value = ValueT();
-    // The parser takes a NUL byte for the end of the text; valid JSON never holds a raw one.
+    // Valid JSON never holds a raw NUL byte; refusing one here lets the parser take the NUL
+    // after the text for its end.
     if (text.find('\0') != std::string::npos)
         return false;
-    // The parser decodes strings where they stand in this copy, so neither strings nor numbers
-    // are copied on its side; the builder reads names and numbers from here.
-    std::string decoded = text;
-    ValueBuilder<ValueT> builder;
-    rapidjson::Reader reader;
-    rapidjson::InsituStringStream stream(decoded.data());
-    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-    if (reader.Parse<flags>(stream, builder).IsError())
-        return false;
-    value = builder.TakeRoot();
-    return true;
+    return JsonValueParser<ValueT>(text).Parse(value);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <bit>
@@ -194,6 +195,50 @@ TEST(JsonSpirit, BadTextIsRefusedAndLeavesNull)
     }
     mValue deepest;
     EXPECT_TRUE(read(std::string(max_read_depth, '[') + std::string(max_read_depth, ']'), deepest));
+}
+
+// Seeded edits of a text holding every kind of token, escapes and surrogate pairs: the reader
+// accepts exactly the texts RapidJSON's reader accepts.
+TEST(JsonSpirit, AcceptsWhatRapidJsonAccepts)
+{
+    const std::string sample =
+        R"( {"name":"T\u00e9st \"q\" \\ \/ \b\f\n\r\t \ud83d\ude00","list":[0,-1,2.50,-0.125,true,false,null,)"
+        R"([],{}],"nested":{"a":{"b":[1,{"c":"d"}]}},"esc\u0041ped":"x\u0000y"} )";
+    const char* const pieces[] = {"\"",      "\\", "{",    "}",    "[",       "]",       ",",
+                                  ":",       " ",  "\n",   "\\u",  "\\ud800", "\\udc00", "\\uD834\\uDD1E",
+                                  "\\u12G4", "-",  ".",    "0",    "01",      "7",       "nul",
+                                  "tru",     "\t", "\x01", "\x7f", "\xff",    "\\x",     "/",
+                                  "'"};
+    MinStd random(17);
+    for (int i = 0; i < 5000; ++i)
+    {
+        std::string text = sample;
+        for (uint32_t edits = 1 + random() % 3; edits > 0; --edits)
+        {
+            size_t at = random() % text.size();
+            const char* piece = pieces[random() % std::size(pieces)];
+            switch (random() % 3)
+            {
+            case 0:
+                text.erase(at, 1 + random() % 3);
+                break;
+            case 1:
+                text.insert(at, piece);
+                break;
+            default:
+                text[at] = piece[0];
+                break;
+            }
+        }
+        rapidjson::BaseReaderHandler<> anything;
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.c_str());
+        bool accepted = !reader.Parse(stream, anything).IsError();
+        mValue sorted;
+        ASSERT_EQ(read(text, sorted), accepted) << text;
+        Value ordered;
+        ASSERT_EQ(read(text, ordered), accepted) << text;
+    }
 }
 
 TEST(JsonSpirit, OrderedObjectsKeepInsertionOrder)
