@@ -101,6 +101,8 @@ TEST(SkyrallyGame, StartUpOpensTheProfileAndTheFramesSaveIt)
         EXPECT_EQ(profile->VersionMajor * 10000 + profile->VersionMinor * 100 + profile->VersionPatch, 10203);
         EXPECT_EQ(profile->RankProgress.levelEnd, 100.0); // the test pack's rank table
 
+        // Start-up saved the language it took from the device: the next save waits for its second.
+        clock.Advance(1.5);
         profile->Tokens = 1;
         game.m_bSaveProfile = true;
         game.Process();
