@@ -38,7 +38,10 @@ SButtonDelegateInfo TapDelegate(IButtonDelegate* delegate)
     return {CPuffetsBaseScreen::ButtonTouchMask, CPuffetsBaseScreen::ButtonEventMask, delegate};
 }
 
-CVec2 RoundedPosition(float x, float y) { return {MathHelper::Round(x), MathHelper::Round(y)}; }
+CVec2 RoundedPosition(float x, float y)
+{
+    return {MathHelper::Round(x), MathHelper::Round(y)};
+}
 } // namespace
 
 CPuffetsBaseScreen::CPuffetsBaseScreen(const std::string& name, CGameSystemPointers* pointers)
@@ -56,7 +59,10 @@ void CPuffetsBaseScreen::Init(const IScreenData* data)
     StartUsingAsset(CAssetBag::Font, MainFontName);
 }
 
-void CPuffetsBaseScreen::Uninit() { CBaseScreen::Uninit(); }
+void CPuffetsBaseScreen::Uninit()
+{
+    CBaseScreen::Uninit();
+}
 
 void CPuffetsBaseScreen::ProcessButtonsInput(CBasePositionableObject* root, const GameTime& time)
 {
@@ -72,9 +78,11 @@ void CPuffetsBaseScreen::ProcessButtonsInput(CBasePositionableObject* root, cons
         button->ProcessInput();
 }
 
-CSpriteButton* CPuffetsBaseScreen::CreateCloseButton(IButtonDelegate* delegate, const std::string& name, bool back)
+CSpriteButton* CPuffetsBaseScreen::CreateCloseButton(IButtonDelegate* delegate, const std::string& name,
+                                                     bool back)
 {
-    SSpriteInfo* frame = m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, back ? "newshared_back" : "newshared_close");
+    SSpriteInfo* frame =
+        m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, back ? "newshared_back" : "newshared_close");
     auto* button = new CSpriteButton(m_pInput, name, frame, true, 0.0f, 0.0f);
     button->AddDelegate(TapDelegate(delegate));
     button->SetXY(button->GetHalfW() + 5.0f, button->GetHalfH() + 5.0f);
@@ -83,7 +91,8 @@ CSpriteButton* CPuffetsBaseScreen::CreateCloseButton(IButtonDelegate* delegate, 
 
 CSpriteButton* CPuffetsBaseScreen::CreateHelpButton(IButtonDelegate* delegate, const std::string& name)
 {
-    auto* button = new CSpriteButton(m_pInput, name, m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, "newshared_help"),
+    auto* button = new CSpriteButton(m_pInput, name,
+                                     m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, "newshared_help"),
                                      true, 0.0f, 0.0f);
     button->AddDelegate(TapDelegate(delegate));
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
@@ -93,12 +102,13 @@ CSpriteButton* CPuffetsBaseScreen::CreateHelpButton(IButtonDelegate* delegate, c
     return button;
 }
 
-CPlayerCurrencyButton* CPuffetsBaseScreen::CreateCurrencyButton(IButtonDelegate* delegate, const std::string& name,
-                                                                const char* icon, bool showAddSymbol, float addX,
-                                                                float addY)
+CPlayerCurrencyButton* CPuffetsBaseScreen::CreateCurrencyButton(IButtonDelegate* delegate,
+                                                                const std::string& name, const char* icon,
+                                                                bool showAddSymbol, float addX, float addY)
 {
-    auto* button = new CPlayerCurrencyButton(m_pSystemPointers, m_pInput, name,
-                                             m_pTextureManager->GetSpriteInfoPtr(SharedSheet, icon), false, 0.0f, 0.0f);
+    auto* button =
+        new CPlayerCurrencyButton(m_pSystemPointers, m_pInput, name,
+                                  m_pTextureManager->GetSpriteInfoPtr(SharedSheet, icon), false, 0.0f, 0.0f);
     button->AddDelegate(TapDelegate(delegate));
     button->SetHitAreaScale(CVec2(2.0f, 2.0f));
     auto* addGroup = new CBasePositionableObject();
@@ -107,7 +117,8 @@ CPlayerCurrencyButton* CPuffetsBaseScreen::CreateCurrencyButton(IButtonDelegate*
     {
         const float x = button->GetHalfW() * addX;
         const float y = button->GetHalfH() * addY;
-        for (auto [sheet, sprite] : {std::pair{NewSharedSheet, AddBadgeSprite}, std::pair{SharedSheet, AddPlusSprite}})
+        for (auto [sheet, sprite] :
+             {std::pair{NewSharedSheet, AddBadgeSprite}, std::pair{SharedSheet, AddPlusSprite}})
             addGroup->AddChild(new CSprite(m_pTextureManager->GetSpriteInfoPtr(sheet, sprite), false, x, y));
         button->SetPressLook(true);
     }
@@ -119,41 +130,45 @@ CPlayerCurrencyButton* CPuffetsBaseScreen::CreateTokensButton(IButtonDelegate* d
                                                               int32_t side)
 {
     const bool right = side != 0;
-    CPlayerCurrencyButton* button = CreateCurrencyButton(delegate, "Tokens", "tokens_icon_shared", showAddSymbol,
-                                                         right ? 0.8f : -0.75f, right ? -0.6f : -0.75f);
+    CPlayerCurrencyButton* button =
+        CreateCurrencyButton(delegate, "Tokens", "tokens_icon_shared", showAddSymbol, right ? 0.8f : -0.75f,
+                             right ? -0.6f : -0.75f);
     button->SetCorner(side, !CScreenInfo::GetInstance()->hasInsets);
     button->SetExtraSprite(m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, LeavesSprite), 0.0f, 0.0f,
                            right ? 1.0f : -1.0f, -1.0f);
     const float halfWidth = button->GetHalfW();
     const std::string amount = std::to_string(m_pSystemPointers->m_pPlayerProfile->Tokens);
     if (right)
-        button->SetupAmountText(m_pMainFont, amount, GameColours::Gold, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE,
-                                MathHelper::Round(halfWidth * -0.8f), 0.0f);
+        button->SetupAmountText(m_pMainFont, amount, GameColours::Gold, SPRITE_ALIGN_RIGHT,
+                                SPRITE_ALIGN_CENTRE, MathHelper::Round(halfWidth * -0.8f), 0.0f);
     else
-        button->SetupAmountText(m_pMainFont, amount, GameColours::Gold, SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE,
-                                MathHelper::Round(halfWidth + 5.0f), 0.0f);
+        button->SetupAmountText(m_pMainFont, amount, GameColours::Gold, SPRITE_ALIGN_LEFT,
+                                SPRITE_ALIGN_CENTRE, MathHelper::Round(halfWidth + 5.0f), 0.0f);
     return button;
 }
 
-CPlayerCurrencyButton* CPuffetsBaseScreen::CreateZedezoMoneyButton(IButtonDelegate* delegate, bool showAddSymbol,
+CPlayerCurrencyButton* CPuffetsBaseScreen::CreateZedezoMoneyButton(IButtonDelegate* delegate,
+                                                                   bool showAddSymbol,
                                                                    const std::string& name, bool inset)
 {
     CPlayerCurrencyButton* button =
         CreateCurrencyButton(delegate, name, "zedezo_money_icon_shared", showAddSymbol, 0.8f, -0.6f);
     button->SetCorner(1, !CScreenInfo::GetInstance()->hasInsets && inset);
-    button->SetExtraSprite(m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, LeavesSprite), 0.0f, 0.0f, 1.0f, -1.0f);
+    button->SetExtraSprite(m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, LeavesSprite), 0.0f, 0.0f,
+                           1.0f, -1.0f);
     const std::string separator = m_pLoc ? m_pLoc->GetText(ThousandsSeparatorText) : std::string(",");
-    const std::string amount =
-        "$" + StringHelper::FormatNumberWithSeparator(m_pSystemPointers->m_pPlayerProfile->ZedezoMoney, separator);
+    const std::string amount = "$" + StringHelper::FormatNumberWithSeparator(
+                                         m_pSystemPointers->m_pPlayerProfile->ZedezoMoney, separator);
     const CVec2 at = RoundedPosition(button->GetHalfW() * 0.65f, 0.0f);
-    button->SetupAmountText(m_pMainFont, amount, GameColours::Green, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE, at.x,
-                            at.y);
+    button->SetupAmountText(m_pMainFont, amount, GameColours::Green, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE,
+                            at.x, at.y);
     if (amount.size() >= LongCurrencyText)
         button->GetAmountText()->SetScale(LongCurrencyTextScale, LongCurrencyTextScale);
     return button;
 }
 
-uint32_t CPuffetsBaseScreen::CountUnbeatenTracks(const std::string& trackListFile, const std::string& mapSuffix) const
+uint32_t CPuffetsBaseScreen::CountUnbeatenTracks(const std::string& trackListFile,
+                                                 const std::string& mapSuffix) const
 {
     // The list reader logs and leaves out a row without its id or is-new flag.
     CTrackList list;
@@ -183,12 +198,13 @@ uint32_t CPuffetsBaseScreen::CountUnbeatenTracks(const std::string& trackListFil
 }
 
 void CPuffetsBaseScreen::SetupButtonCentered(const std::string& name, CSpriteButton** out,
-                                             CBasePositionableObject* parent, CVec2 position, const std::string& sheet,
-                                             const std::string& sprite, SPRITE_ALIGNMENT horizontal,
-                                             SPRITE_ALIGNMENT vertical, bool looks)
+                                             CBasePositionableObject* parent, CVec2 position,
+                                             const std::string& sheet, const std::string& sprite,
+                                             SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical,
+                                             bool looks)
 {
-    auto* button =
-        new CSpriteButton(m_pInput, name, m_pTextureManager->GetSpriteInfoPtr(sheet, sprite), looks, 0.0f, 0.0f);
+    auto* button = new CSpriteButton(m_pInput, name, m_pTextureManager->GetSpriteInfoPtr(sheet, sprite),
+                                     looks, 0.0f, 0.0f);
     *out = button;
     const float halfWidth = button->GetHalfW() * button->GetScale().x;
     const float halfHeight = button->GetHalfH() * button->GetScale().y;

@@ -57,9 +57,9 @@ public:
     void SetupButtonCentered(const std::string& name, CSpriteButton** out, CBasePositionableObject* parent,
                              CVec2 position, const std::string& sheet, const std::string& sprite,
                              SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical, bool looks);
-    void SetupFontObject(CTextObject** out, CBasePositionableObject* parent, const std::shared_ptr<CFont>& font,
-                         CVec2 position, SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical,
-                         const std::string& text, const CRGBA& colour);
+    void SetupFontObject(CTextObject** out, CBasePositionableObject* parent,
+                         const std::shared_ptr<CFont>& font, CVec2 position, SPRITE_ALIGNMENT horizontal,
+                         SPRITE_ALIGNMENT vertical, const std::string& text, const CRGBA& colour);
     static void UpdateTextObject(CTextObject* object, const std::string& text);
 
     CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }

@@ -31,11 +31,14 @@ eUserInterfaceParadigm CurrentParadigm()
 
 bool IsWidePhoneLayout(const CScreenInfo& screen)
 {
-    return screen.tablet == UI_PARADIGM_PHONE &&
-           static_cast<float>(screen.width) / screen.layoutScale >= static_cast<float>(screen.wideLayoutThreshold);
+    return screen.tablet == UI_PARADIGM_PHONE && static_cast<float>(screen.width) / screen.layoutScale >=
+                                                     static_cast<float>(screen.wideLayoutThreshold);
 }
 
-std::span<const SScreenEntry> GetGameScreens() { return GameScreens; }
+std::span<const SScreenEntry> GetGameScreens()
+{
+    return GameScreens;
+}
 
 CPuffetsBaseScreen* MakeScreenFromTable(std::span<const SScreenEntry> table, const std::string& name,
                                         eUserInterfaceParadigm paradigm, CGameSystemPointers* pointers)

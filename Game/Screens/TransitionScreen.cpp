@@ -52,7 +52,8 @@ void CTransitionScreen::BuildScene()
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     SCompoundSprite* definition = m_pTextureManager->LoadCompound(LayoutFolder, LayoutFile, false);
     m_pLayout = std::make_unique<CCompoundSprite>(
-        CVec2(static_cast<float>(screen.width / 2), static_cast<float>(screen.height / 2)), definition, nullptr);
+        CVec2(static_cast<float>(screen.width / 2), static_cast<float>(screen.height / 2)), definition,
+        nullptr);
     m_pLayout->SetAnimationTime(0.0001f);
     m_pTitle = m_pLayout->GetActorByUID(TitleActorUid);
 
@@ -144,8 +145,9 @@ void CTransitionScreen::StepState(float step)
     {
         // The added target may have been killed and deleted by someone else meanwhile.
         CBaseScreen* parent = GetParent();
-        const bool targetAlive = m_pAddedTarget && parent &&
-                                 std::ranges::find(parent->GetChildren(), m_pAddedTarget) != parent->GetChildren().end();
+        const bool targetAlive =
+            m_pAddedTarget && parent &&
+            std::ranges::find(parent->GetChildren(), m_pAddedTarget) != parent->GetChildren().end();
         if (targetAlive && m_pAddedTarget->GetState() != STATE_RUNNING)
             break;
         if (m_Data.loader && !m_Data.loader->IsReadyToReveal())

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 CFillBar::CFillBar(CTextureManager* textures)
-    : m_pBackground(new CSprite(textures->GetSpriteInfoPtr(BackgroundSheet, BackgroundFrame), false, 0.0f, 0.0f)),
+    : m_pBackground(
+          new CSprite(textures->GetSpriteInfoPtr(BackgroundSheet, BackgroundFrame), false, 0.0f, 0.0f)),
       m_pFill(new CSprite(textures->GetSpriteInfoPtr(FillSheet, FillFrame), false, 0.0f, 0.0f))
 {
     AddChild(m_pBackground);
@@ -17,7 +18,10 @@ CFillBar::CFillBar(CTextureManager* textures)
     m_pBackground->AddChild(m_pFill);
 }
 
-CFillBar::~CFillBar() { DestroyChildren(); }
+CFillBar::~CFillBar()
+{
+    DestroyChildren();
+}
 
 void CFillBar::SetProgress(float fraction)
 {

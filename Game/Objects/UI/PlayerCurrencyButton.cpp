@@ -38,7 +38,8 @@ void CSpriteButtonExtra::Process(const GameTime& time)
         m_pExtraSprite->Process(time);
 }
 
-void CSpriteButtonExtra::SetExtraSprite(SSpriteInfo* frame, float offsetX, float offsetY, float scaleX, float scaleY)
+void CSpriteButtonExtra::SetExtraSprite(SSpriteInfo* frame, float offsetX, float offsetY, float scaleX,
+                                        float scaleY)
 {
     m_ExtraOffset = CVec2(offsetX, offsetY);
     const CVec2 position = GetXY() + m_ExtraOffset;
@@ -47,8 +48,8 @@ void CSpriteButtonExtra::SetExtraSprite(SSpriteInfo* frame, float offsetX, float
 }
 
 void CSpriteButtonExtra::SetupAmountText(const std::shared_ptr<CFont>& font, const std::string& text,
-                                         const CRGBA& colour, SPRITE_ALIGNMENT xAlign, SPRITE_ALIGNMENT yAlign,
-                                         float x, float y)
+                                         const CRGBA& colour, SPRITE_ALIGNMENT xAlign,
+                                         SPRITE_ALIGNMENT yAlign, float x, float y)
 {
     m_pAmountFont = font;
     m_pAmountText = new CTextObject(CVec2(x, y), font, text);

@@ -20,8 +20,8 @@ class CSpriteButtonExtra : public CSpriteButton
 {
 public:
     // The press look (shrink while pressed) when pressLook is set; never the hover look.
-    CSpriteButtonExtra(CGameSystemPointers* pointers, CInput* input, const std::string& name, SSpriteInfo* frame,
-                       bool pressLook, float x, float y);
+    CSpriteButtonExtra(CGameSystemPointers* pointers, CInput* input, const std::string& name,
+                       SSpriteInfo* frame, bool pressLook, float x, float y);
     ~CSpriteButtonExtra() override;
 
     void Draw(bool drawChildren) override;
@@ -38,8 +38,8 @@ public:
     void SetCorner(int32_t side, bool alignToScreenEdge);
     void CalculatePosition();
     // The corner position for a sprite of the half size on a screen.
-    static CVec2 CornerPosition(const CScreenInfo& screen, int32_t side, bool alignToScreenEdge, float halfWidth,
-                                float halfHeight);
+    static CVec2 CornerPosition(const CScreenInfo& screen, int32_t side, bool alignToScreenEdge,
+                                float halfWidth, float halfHeight);
     void SetButtonScale(bool includeExtra, float scaleX, float scaleY);
     void SetExtraScale(float scaleX, float scaleY);
     // The button and the sprite behind it.

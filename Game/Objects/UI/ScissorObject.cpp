@@ -32,8 +32,8 @@ void CScissorObject::Draw(bool drawChildren)
     const float w = GetScaledW();
     const float h = GetScaledH();
     const float centreY = CentreY(GetYAlignment(), position.y, h);
-    RenderSystem::PushScissor(std::trunc(position.x - w / 2.0f), std::trunc(centreY - h / 2.0f), std::trunc(w),
-                              std::trunc(h));
+    RenderSystem::PushScissor(std::trunc(position.x - w / 2.0f), std::trunc(centreY - h / 2.0f),
+                              std::trunc(w), std::trunc(h));
     CBasePositionableObject::Draw(drawChildren);
     RenderSystem::PopScissor();
 }

@@ -6,7 +6,8 @@ CSpinner::CSpinner(SSpriteInfo* frame, float stepInterval, float stepAngle)
     : CSprite(frame, false, 0.0f, 0.0f), m_StepAngle(stepAngle), m_StepInterval(stepInterval)
 {
     if (!(stepInterval > 0.0f))
-        SKY_LOG("Spinner: step interval %f is not positive; it will not turn", static_cast<double>(stepInterval));
+        SKY_LOG("Spinner: step interval %f is not positive; it will not turn",
+                static_cast<double>(stepInterval));
 }
 
 void CSpinner::Process(const GameTime& time)

@@ -44,7 +44,10 @@ std::vector<std::string> served;
 class RecordingButton : public CSpriteButton
 {
 public:
-    explicit RecordingButton(const std::string& name) : CSpriteButton(nullptr, name, nullptr, false, 0.0f, 0.0f) {}
+    explicit RecordingButton(const std::string& name)
+        : CSpriteButton(nullptr, name, nullptr, false, 0.0f, 0.0f)
+    {
+    }
     void ProcessInput() override { served.push_back(GetName()); }
 };
 } // namespace
@@ -69,8 +72,9 @@ TEST_F(PuffetsBaseScreenTest, CurrencyButtonsStandInTheirCornersWithTheShippedIc
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<CPlayerCurrencyButton> button(c.zedezo ? screen.CreateZedezoMoneyButton(nullptr, c.add, "Zedezo", true)
-                                                               : screen.CreateTokensButton(nullptr, c.add, c.side));
+        std::unique_ptr<CPlayerCurrencyButton> button(
+            c.zedezo ? screen.CreateZedezoMoneyButton(nullptr, c.add, "Zedezo", true)
+                     : screen.CreateTokensButton(nullptr, c.add, c.side));
         EXPECT_EQ(button->GetW(), 28.0f);
         EXPECT_EQ(button->GetXY(), c.at);
         EXPECT_EQ(button->HasPressLook(), c.add);
@@ -98,7 +102,8 @@ TEST_F(PuffetsBaseScreenTest, LongZedezoMoneyTextsAreDrawnSmaller)
     {
         SCOPED_TRACE(c.money);
         world.Profile().ZedezoMoney = c.money;
-        std::unique_ptr<CPlayerCurrencyButton> button(screen.CreateZedezoMoneyButton(nullptr, false, "Zedezo", false));
+        std::unique_ptr<CPlayerCurrencyButton> button(
+            screen.CreateZedezoMoneyButton(nullptr, false, "Zedezo", false));
         EXPECT_EQ(button->GetAmountText()->GetScale(), CVec2(c.scale, c.scale));
     }
 }
@@ -127,8 +132,14 @@ TEST_F(PuffetsBaseScreenTest, EdgeAnchoredButtonsFindTheirCentres)
         {SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE, {100, 50}, nullptr},
         {SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP, {122, 72}, nullptr},
         {SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM, {78, 28}, nullptr},
-        {SPRITE_ALIGN_TOP, SPRITE_ALIGN_CENTRE, {100, 50}, "Unhandled case in horizontal SetupButtonCentered alignment."},
-        {SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_LEFT, {100, 50}, "Unhandled case in vertical SetupButtonCentered alignment."},
+        {SPRITE_ALIGN_TOP,
+         SPRITE_ALIGN_CENTRE,
+         {100, 50},
+         "Unhandled case in horizontal SetupButtonCentered alignment."},
+        {SPRITE_ALIGN_CENTRE,
+         SPRITE_ALIGN_LEFT,
+         {100, 50},
+         "Unhandled case in vertical SetupButtonCentered alignment."},
     };
     for (const auto& c : cases)
     {
@@ -210,9 +221,9 @@ TEST_F(TryFireTest, FiresAReadyWeaponAtItsTargetWhileARoundRuns)
         bool fires;
     } cases[] = {
         {"", true, true, true},
-        {"", false, true, false},                                 // needs a target
+        {"", false, true, false},                                // needs a target
         {R"("RequiresTargetToFire": false)", false, true, true}, // fires at none
-        {"", true, false, false},                                 // between rounds
+        {"", true, false, false},                                // between rounds
     };
     for (const auto& c : cases)
     {

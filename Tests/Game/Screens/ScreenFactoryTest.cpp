@@ -63,7 +63,8 @@ TEST(ScreenFactory, WidePhonesGetTheWideLayoutOfPanelsThatHaveOne)
         SCOPED_TRACE(testing::Message() << c.width << (c.tablet ? " tablet " : " phone ") << c.name);
         ScopedScreen screen(c.width, c.tablet);
         CScreenInfo::GetInstance()->layoutScale = c.layoutScale;
-        std::unique_ptr<CPuffetsBaseScreen> made(MakeScreenFromTable(PanelTable, c.name, CurrentParadigm(), nullptr));
+        std::unique_ptr<CPuffetsBaseScreen> made(
+            MakeScreenFromTable(PanelTable, c.name, CurrentParadigm(), nullptr));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetName(), c.made);
     }
@@ -71,7 +72,8 @@ TEST(ScreenFactory, WidePhonesGetTheWideLayoutOfPanelsThatHaveOne)
 
 TEST(ScreenFactory, NamesMatchExactlyAndAnUnknownOneIsLogged)
 {
-    std::unique_ptr<CPuffetsBaseScreen> loading(GetScreenForParadigm("TransitionScreen", UI_PARADIGM_PHONE, nullptr));
+    std::unique_ptr<CPuffetsBaseScreen> loading(
+        GetScreenForParadigm("TransitionScreen", UI_PARADIGM_PHONE, nullptr));
     ASSERT_NE(dynamic_cast<CTransitionScreen*>(loading.get()), nullptr);
     EXPECT_EQ(loading->GetName(), "LoadingScreen");
     EXPECT_EQ(loading->GetState(), CBaseScreen::STATE_NEW); // not initialised
@@ -91,7 +93,8 @@ TEST(ScreenFactory, NamesMatchExactlyAndAnUnknownOneIsLogged)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_EQ(GetScreenForParadigm(c.name, static_cast<eUserInterfaceParadigm>(c.paradigm), nullptr), nullptr);
+        EXPECT_EQ(GetScreenForParadigm(c.name, static_cast<eUserInterfaceParadigm>(c.paradigm), nullptr),
+                  nullptr);
         EXPECT_TRUE(log.Contains(c.logged));
     }
     // The paradigm only names the device: a tablet value still makes the screen.

@@ -64,7 +64,8 @@ public:
     TestLoader(int finishAfter, SCalls& calls) : m_FinishAfter(finishAfter), m_Calls(calls) {}
     bool IsLoadFinished() override
     {
-        return m_FinishAfter >= 0 && m_Calls.startLoading >= 0 && currentFrame - m_Calls.startLoading >= m_FinishAfter;
+        return m_FinishAfter >= 0 && m_Calls.startLoading >= 0 &&
+               currentFrame - m_Calls.startLoading >= m_FinishAfter;
     }
     void StartLoading() override { m_Calls.startLoading = currentFrame; }
     void OnTransitionDone() override { m_Calls.transitionDone = currentFrame; }
@@ -125,7 +126,8 @@ protected:
         time.deltaSeconds = step;
         if (loading->GetState() == CBaseScreen::STATE_RUNNING)
             loading->Process(time);
-        if (CBaseScreen* target = root->FindChildScreen("Target"); target && target->GetState() != CBaseScreen::STATE_RUNNING)
+        if (CBaseScreen* target = root->FindChildScreen("Target");
+            target && target->GetState() != CBaseScreen::STATE_RUNNING)
             target->Start();
         const int32_t state = loading->GetTransitionState();
         if (firstFrameOfState[state] < 0)
@@ -280,7 +282,8 @@ TEST_F(TransitionScreenTest, ATargetThatCannotBeMadeFallsBackToTheMainMenuOrStar
     root->CopyPointers(services.app);
     LogCapture log;
     // The main menu is not one of the game's screens yet, so nothing starts.
-    EXPECT_FALSE(OpenThroughLoadingScreen(root, nullptr, "NoSuchScreen", std::make_unique<TestPacket>(1, calls), {}));
+    EXPECT_FALSE(
+        OpenThroughLoadingScreen(root, nullptr, "NoSuchScreen", std::make_unique<TestPacket>(1, calls), {}));
     EXPECT_TRUE(root->GetChildren().empty());
     EXPECT_TRUE(calls.dataDeleted);
     EXPECT_TRUE(log.Contains("The screen 'NoSuchScreen' could not be made; going to MainMenuScreen instead"));

@@ -31,7 +31,8 @@ protected:
     WidgetsTest()
     {
         sheets.Image("Low/in_game_hud.png", 128, 32, CRGBA(255, 255, 255, 255));
-        sheets.Sheet("Low", "in_game_hud", "png", 128, 32, R"(<Cell name="upgrade_xp_box_bg" x="0" y="0" w="102" h="14"/>)");
+        sheets.Sheet("Low", "in_game_hud", "png", 128, 32,
+                     R"(<Cell name="upgrade_xp_box_bg" x="0" y="0" w="102" h="14"/>)");
         sheets.Image("Low/shared_sheet.png", 128, 32, CRGBA(255, 255, 255, 255));
         sheets.Sheet("Low", "shared_sheet", "png", 128, 32,
                      R"(<Cell name="probar_fill" x="0" y="0" w="100" h="12"/>)"
@@ -39,15 +40,6 @@ protected:
         sheets.Xml("SpriteInfo.xml", R"(<SpriteInformation><SpriteInfoXml name="in_game_hud"/>)"
                                      R"(<SpriteInfoXml name="shared_sheet"/></SpriteInformation>)");
         textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
-    }
-
-    std::vector<SScissorCommand> Scissors()
-    {
-        std::vector<SScissorCommand> pushed;
-        for (const SRenderCommand& command : Recorded())
-            if (command.type == RC_PUSH_SCISSOR)
-                pushed.push_back(*static_cast<const SScissorCommand*>(command.payload));
-        return pushed;
     }
 
     ScopedQuality quality{QUALITY_LOW};
@@ -69,8 +61,8 @@ TEST_F(WidgetsTest, FillBarGrowsFromOnePointInsideItsBackground)
     {
         float fraction;
         float width;
-    } cases[] = {{0.0f, 0.0f}, {0.5f, 50.0f}, {1.0f, 100.0f}, {1.5f, 100.0f}, {-0.5f, 0.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    } cases[] = {{0.0f, 0.0f},   {0.5f, 50.0f}, {1.0f, 100.0f},
+                 {1.5f, 100.0f}, {-0.5f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.fraction);
@@ -88,7 +80,7 @@ TEST(Spinner, TurnsInWholeStepsAndCatchesUpMissedFrames)
         float angle;
         float kept;
     } cases[] = {
-        {0.05f, {0.12f}, 60.0f, 0.02f},             // two steps caught up, the rest kept
+        {0.05f, {0.12f}, 60.0f, 0.02f},              // two steps caught up, the rest kept
         {0.05f, {0.05f, 0.05f, 0.05f}, 90.0f, 0.0f}, // 30 degrees every 0.05 s
         {0.05f, {0.04f}, 0.0f, 0.04f},
         {0.0f, {0.12f, 1.0f}, 0.0f, 0.0f}, // an interval of 0 never turns (nor hangs)
@@ -207,7 +199,8 @@ TEST_F(WidgetsTest, CurrencyCornersFromTheScreenMetrics)
         CScreenInfo screen;
         screen.width = c.usable;
         screen.fullWidth = c.full;
-        EXPECT_EQ(CSpriteButtonExtra::CornerPosition(screen, c.side, c.edge, c.halfWidth, c.halfHeight), c.at);
+        EXPECT_EQ(CSpriteButtonExtra::CornerPosition(screen, c.side, c.edge, c.halfWidth, c.halfHeight),
+                  c.at);
     }
 }
 
@@ -215,8 +208,8 @@ TEST_F(WidgetsTest, ADisabledButtonDrawsNothingAndItsExtraSpriteFollowsIt)
 {
     const CScreenInfo saved = *CScreenInfo::GetInstance();
     CScreenInfo::GetInstance()->width = CScreenInfo::GetInstance()->fullWidth = 480;
-    CPlayerCurrencyButton button(nullptr, nullptr, "Tokens", textures.GetSpriteInfoPtr("shared_sheet", "icon"), false,
-                                 0.0f, 0.0f);
+    CPlayerCurrencyButton button(nullptr, nullptr, "Tokens",
+                                 textures.GetSpriteInfoPtr("shared_sheet", "icon"), false, 0.0f, 0.0f);
     EXPECT_FALSE(button.HasPressLook());
     EXPECT_FALSE(button.HasHoverLook());
     button.SetAmountText("before any text"); // nothing to change yet
