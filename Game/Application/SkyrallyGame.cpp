@@ -10,6 +10,7 @@
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/AssetBag.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/TimerTrackerGraph.h"
@@ -128,9 +129,11 @@ bool CSkyrallyGame::Initialise()
     LogStartUpStep("language and fonts");
     // The store delegate and the store's product list are set up here once the game has a store.
     SetUpDebugFont();
-    // The news feed is made here once the game has one. The splash screen, made by the screen
-    // factory, opens here once it exists; it will set up music and effects and start the weapon
-    // caching thread.
+    // The news feed is made here once the game has one.
+    // The splash sets up music and effects and starts the weapon caching thread; until the game has
+    // one the factory logs that it cannot make it.
+    OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+    LogStartUpStep("splash");
     // The web API, the store's products, the ad key, Game Center, the invite codes and the remote
     // settings with their observers start here once the game has them.
 

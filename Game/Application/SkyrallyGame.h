@@ -37,6 +37,7 @@ public:
     // A folder shared with the game on other machines; without it the cloud save is unavailable.
     static constexpr const char* CloudFolderVariable = "SKYRALLY_CLOUD_FOLDER";
     static constexpr const char* DebugFontName = "oetztype_20_black_stroke";
+    static constexpr const char* SplashScreenName = "JZSplashScreen";
     // The controller button that acts as the back button.
     static constexpr int32_t ControllerBackButton = 264;
 

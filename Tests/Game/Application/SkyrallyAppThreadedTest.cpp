@@ -192,7 +192,7 @@ TEST(SkyrallyGame, StartUpRunsItsStepsInOrderAndReportsTheRunLast)
         if (const size_t at = line.find("Start-up: "); at != std::string::npos && line.find("seed") == std::string::npos)
             steps.push_back(line.substr(at + 10));
     EXPECT_EQ(steps, (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "sprites",
-                                               "profile", "language and fonts", "cloud save and special events",
+                                               "profile", "language and fonts", "splash", "cloud save and special events",
                                                "Game Run"}));
     EXPECT_EQ(EventNames(recorder),
               (std::vector<std::string>{"gameLoad", "Initial Language Setup", "DeviceInfo", "Game Run"}));
