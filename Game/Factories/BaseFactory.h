@@ -113,6 +113,8 @@ public:
     }
 
     const std::string& GetFolder() const { return Folder; }
+    CTextureManager* GetTextureManager() const { return TextureManager; }
+    CGameSystemPointers* GetSystemPointers() const { return SystemPointers; }
     const std::shared_ptr<tFactoryData>& GetInfoStore() const { return InfoStore; }
 
     static constexpr const char* CacheListName = "CacheList.json";

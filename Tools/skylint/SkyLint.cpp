@@ -6,6 +6,7 @@
 #include "SoundLint.h"
 #include "TrackLint.h"
 #include "TowerLint.h"
+#include "WeaponTaskLint.h"
 
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
@@ -317,6 +318,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckTrackLists(m_root, issues);
     CheckSoundSets(m_root, issues);
     CheckTowerFiles(m_root, issues, &sheets);
+    CheckWeaponTaskGraphics(m_root, sheets, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

@@ -217,7 +217,8 @@ public:
     // Runs the shown sprite's animation; a fire animation that has played out is rewound.
     void ProcessSprite(const GameTime& time);
     // Weapons, the sprite (or the modifiers' display in its place) at the tower's place, tinted
-    // with m_Colour, and the weapons on top when the definition asks.
+    // with m_Colour, the weapons on top when the definition asks, then the scene children
+    // (effects placed on the tower).
     void Draw(bool drawChildren) override;
     // A highlighted tower's sprite is scaled up by m_HighlightScale.
     void SetHighlighted(bool highlighted);

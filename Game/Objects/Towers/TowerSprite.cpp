@@ -103,6 +103,8 @@ void CBaseTower::Draw(bool /*drawChildren*/)
     }
     if (m_Properties.DrawWeaponsOnTop)
         drawWeapons();
+    // Effects that sit on the tower hang below it in the scene and turn with it.
+    DrawChildren();
 }
 
 void CBaseTower::SetHighlighted(bool highlighted)

@@ -1,4 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
 
 // Every family of task kinds registers here, one line per family. "FireTaskAtLocation" never
@@ -6,4 +7,5 @@
 void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
 {
     RegisterSlotTaskKinds(kinds);
+    RegisterEffectTaskKinds(kinds);
 }

@@ -1,0 +1,11 @@
+#include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
+
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Effects/TextEffectTask.h"
+
+void RegisterEffectTaskKinds(CWeaponTaskKinds& kinds)
+{
+    kinds.Register<CEffectTask>(TaskType::Effect);
+    kinds.Register<CTextEffectTask>(TaskType::TextEffect);
+}

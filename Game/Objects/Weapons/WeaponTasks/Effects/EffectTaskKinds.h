@@ -1,0 +1,6 @@
+#pragma once
+
+class CWeaponTaskKinds;
+
+// The kinds that are only seen: "Effect" and "TextEffect".
+void RegisterEffectTaskKinds(CWeaponTaskKinds& kinds);
