@@ -3,6 +3,7 @@
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/LegacyFeatures.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
@@ -194,6 +195,9 @@ void CSkyrallyGame::SetUpLanguage()
     else
     {
         m_Language = CCore::GetPreferredLanguage();
+        // A system that names no language gets the game's own.
+        if (m_Language.empty())
+            m_Language = CLoc::DefaultLanguageCode;
         SAnalyticsEvent initial("Initial Language Setup");
         initial.AddParameter("Device Language", m_Language);
         SendGameEvent(initial);

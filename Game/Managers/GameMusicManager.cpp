@@ -4,6 +4,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Platform/MusicManager.h"
 #include "Utilities/DebugXml.h"
+#include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -61,6 +62,7 @@ void C_GameMusicManager::SwitchToPending()
     m_CurrentTrack = std::move(m_PendingTrack);
     m_PendingTrack.clear();
     m_bLoaded = true;
+    SKY_LOG("Music: '%s' is the current track", m_CurrentTrack);
     if (!IsBlocked())
         StartCurrent();
     m_bSwitching = false;
