@@ -297,6 +297,7 @@ void CSkyrallyGame::EnterBackground()
     if (m_pSystemPointers)
         m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
     CApp::EnterBackground();
+    // The ad manager hears of it, and the web API forgets its server time, here once the game has them.
 }
 
 void CSkyrallyGame::EnterForeground()
@@ -309,6 +310,8 @@ void CSkyrallyGame::BecomeActive()
 {
     CApp::BecomeActive();
     C_GameMusicManager::GetInstance()->ResumeMusic();
+    // The ad manager hears of it, and the web API asks for the server time again, here once the game
+    // has them.
 }
 
 void CSkyrallyGame::DidReceiveMemoryWarning()
