@@ -1,4 +1,5 @@
 // Process entry of the game on Linux desktops.
+#include "Game/Application/LoadingDemoScreen.h"
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Platform/Linux/DesktopRunner.h"
@@ -28,8 +29,12 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start)
     SGameLaunchTable table;
     table.options.push_back({"--seed", "N", "start the game's random generator from N (0 to 4294967295)",
                              [&start](const std::string& value) { return ParseSeed(value, start); }});
-    table.demos.push_back({CMapDemoScreen::DemoName, "a map with its props, entry arrows and the first towers",
+    table.demos.push_back({CMapDemoScreen::DemoName,
+                           "a map with its props, entry arrows and the first towers",
                            [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); }});
+    table.demos.push_back({CLoadingDemoScreen::DemoName,
+                           "a menu screen that opens a second one through the loading screen, music changing",
+                           [](const SLaunchOptions&) { return new CLoadingDemoScreen(); }});
     return table;
 }
 } // namespace

@@ -94,7 +94,7 @@ void CTransitionScreen::Process(const GameTime& time)
     m_pLayout->Process(layoutTime);
     m_pSpinner->Process(time);
     if (m_Data.loader)
-        m_Data.loader->ProcessLoading(time);
+        m_Data.loader->ProcessLoaderFrame(time);
     const CAnimationSystem* animation = m_pLayout->GetAnimation();
     if (!animation || animation->GetState() == ANIMATION_PAUSED)
         StepState(time.deltaSeconds);

@@ -22,8 +22,9 @@ public:
     virtual bool IsLoadFinished() = 0;
     // Asked each frame while the target waits to be revealed.
     virtual bool IsReadyToReveal() { return true; }
-    // Every processed frame of the loading screen.
-    virtual void ProcessLoading(const GameTime& time) {}
+    // Every processed frame of the loading screen. Not named as the screens' own loading step,
+    // which a loader screen would otherwise override with it and so never start.
+    virtual void ProcessLoaderFrame(const GameTime& time) {}
     // Once, when the loading screen removes itself.
     virtual void OnTransitionDone() {}
     // Once, after the loading screen has covered the display.

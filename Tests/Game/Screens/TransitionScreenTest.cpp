@@ -40,10 +40,15 @@ struct TestPacket : IScreenData
 
 int currentFrame = 0;
 
-class TargetScreen : public CPuffetsBaseScreen
+// The screen the loading screen opens, and (as the game's loader screens are) the loader: it
+// finishes the given number of frames after StartLoading, never with -1.
+class TargetScreen : public CPuffetsBaseScreen, public ITransitionLoader
 {
 public:
-    explicit TargetScreen(SCalls& calls) : CPuffetsBaseScreen("Target", nullptr), m_Calls(calls) {}
+    TargetScreen(SCalls& calls, int finishAfter)
+        : CPuffetsBaseScreen("Target", nullptr), m_Calls(calls), m_FinishAfter(finishAfter)
+    {
+    }
     ~TargetScreen() override { m_Calls.targetDeleted = true; }
     void Init(const IScreenData* data) override
     {
@@ -53,15 +58,6 @@ public:
             m_Calls.targetData = packet->value;
     }
 
-private:
-    SCalls& m_Calls;
-};
-
-// Finishes the given number of frames after StartLoading; never with -1.
-class TestLoader : public ITransitionLoader
-{
-public:
-    TestLoader(int finishAfter, SCalls& calls) : m_FinishAfter(finishAfter), m_Calls(calls) {}
     bool IsLoadFinished() override
     {
         return m_FinishAfter >= 0 && m_Calls.startLoading >= 0 &&
@@ -71,12 +67,13 @@ public:
     void OnTransitionDone() override { m_Calls.transitionDone = currentFrame; }
 
 private:
-    int m_FinishAfter;
     SCalls& m_Calls;
+    int m_FinishAfter;
 };
 
 // A loading screen on a root beside an older screen, stepped frame by frame as the tree steps a
-// running screen; the target starts running as soon as it is added.
+// running screen; the target goes through the tree's own steps, so it starts as soon as its
+// (empty) asset bag lets it.
 class TransitionScreenTest : public testing::Test
 {
 protected:
@@ -102,13 +99,11 @@ protected:
         older = new CBaseScreen("Older");
         root->AddChildScreen(older, nullptr, 0, 1.0f);
         STransitionScreenData data;
-        data.target = std::make_unique<TargetScreen>(calls);
-        data.targetData = std::make_unique<TestPacket>(42, calls);
+        auto target = std::make_unique<TargetScreen>(calls, loaderFrames.value_or(-1));
         if (loaderFrames)
-        {
-            loader = std::make_unique<TestLoader>(*loaderFrames, calls);
-            data.loader = loader.get();
-        }
+            data.loader = target.get();
+        data.target = std::move(target);
+        data.targetData = std::make_unique<TestPacket>(42, calls);
         data.maximumTime = maximumTime;
         auto* loading = new CTransitionScreen(nullptr);
         root->AddChildScreen(loading, &data, CBaseScreen::ADD_NO_AUTO_START, CTransitionScreen::Priority);
@@ -126,9 +121,8 @@ protected:
         time.deltaSeconds = step;
         if (loading->GetState() == CBaseScreen::STATE_RUNNING)
             loading->Process(time);
-        if (CBaseScreen* target = root->FindChildScreen("Target");
-            target && target->GetState() != CBaseScreen::STATE_RUNNING)
-            target->Start();
+        if (CBaseScreen* target = root->FindChildScreen("Target"))
+            target->ProcessScreenState(time);
         const int32_t state = loading->GetTransitionState();
         if (firstFrameOfState[state] < 0)
             firstFrameOfState[state] = currentFrame;
@@ -140,7 +134,6 @@ protected:
     CBaseScreen* root = nullptr;
     CBaseScreen* older = nullptr;
     SCalls calls;
-    std::unique_ptr<TestLoader> loader;
     int firstFrameOfState[6] = {-1, -1, -1, -1, -1, -1};
     int olderKilledAt = -1;
 };
