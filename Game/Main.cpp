@@ -1,12 +1,43 @@
 // Process entry of the game on Linux desktops.
+#include "Game/Application/LoadingDemoScreen.h"
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Utilities/Logger.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace
+{
+bool ParseSeed(const std::string& text, SGameStartOptions& start)
+{
+    uint32_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, seed);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    start.seed = seed;
+    return true;
+}
+
+// The game's options and demo scenes: each issue adds its own rows.
+SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start)
+{
+    SGameLaunchTable table;
+    table.options.push_back({"--seed", "N", "start the game's random generator from N (0 to 4294967295)",
+                             [&start](const std::string& value) { return ParseSeed(value, start); }});
+    table.demos.push_back({CMapDemoScreen::DemoName,
+                           "a map with its props, entry arrows and the first towers",
+                           [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); }});
+    table.demos.push_back({CLoadingDemoScreen::DemoName,
+                           "a menu screen that opens a second one through the loading screen, music changing",
+                           [](const SLaunchOptions&) { return new CLoadingDemoScreen(); }});
+    return table;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,20 +46,19 @@ int main(int argc, char** argv)
 
     SLaunchOptions options;
     options.assetRoot = SKYRALLY_DEFAULT_ASSET_ROOT;
+    SGameStartOptions start;
+    const SGameLaunchTable game = MakeGameLaunchTable(start);
     std::string error;
-    if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error,
-                            {CMapDemoScreen::DemoName}))
+    if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error, game))
     {
-        std::fprintf(stderr, "skyrally: %s\n%s", error.c_str(), LaunchUsage());
+        std::fprintf(stderr, "skyrally: %s\n%s", error.c_str(), LaunchUsage(game).c_str());
         return 2;
     }
     if (options.help)
     {
-        std::fputs(LaunchUsage(), stdout);
+        std::fputs(LaunchUsage(game).c_str(), stdout);
         return 0;
     }
-    CDesktopRunner runner(options);
-    runner.AddDemo(CMapDemoScreen::DemoName,
-                   [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); });
-    return runner.Run([] { return std::make_unique<CSkyrallyGame>(); });
+    CDesktopRunner runner(options, game);
+    return runner.Run([&start] { return std::make_unique<CSkyrallyGame>(start); });
 }

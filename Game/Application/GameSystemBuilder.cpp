@@ -17,18 +17,19 @@
 std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers& services,
                                                              SGameSystemMembers members)
 {
+    // In the game's start-up order.
     if (!members.PuffetManager)
         members.PuffetManager = new CPuffetManager();
-    if (!members.PathManager)
-        members.PathManager = new CPathManager();
     if (!members.WeaponTaskManager)
         members.WeaponTaskManager = new CWeaponTaskManager();
     if (!members.TowerManager)
         members.TowerManager = new CTowerManager();
-    if (!members.ManualWeaponManager)
-        members.ManualWeaponManager = new CManualWeaponManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
+    if (!members.PathManager)
+        members.PathManager = new CPathManager();
+    if (!members.ManualWeaponManager)
+        members.ManualWeaponManager = new CManualWeaponManager();
     if (!members.TowerFactory)
         members.TowerFactory = new CTowerFactory();
     if (!members.WeaponFactory)

@@ -1,14 +1,55 @@
 #include "Game/Application/SkyrallyGame.h"
 
+#include "Analytics/JZAnalytics.h"
+#include "BaseApplication/Input.h"
 #include "BaseApplication/LegacyFeatures.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/ProfileClock.h"
+#include "Game/Screens/ScreenFactory.h"
+#include "Graphics/AssetBag.h"
+#include "Graphics/Font/FontManager.h"
+#include "Graphics/Objects/TimerTrackerGraph.h"
 #include "IO/File/BaseFileIO.h"
+#include "Loc/Loc.h"
+#include "Platform/Core.h"
+#include "Platform/Linux/LocalCloudSave.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
+#include "Utilities/TimerTracker.h"
 
-CSkyrallyGame::CSkyrallyGame()
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+constexpr int32_t WebApiAppId = 9;
+constexpr int32_t WebApiSkuId = 902;
+
+void SendGameEvent(const SAnalyticsEvent& event, eAnalyticsChannel channel = eAnalyticsChannel::Global)
+{
+    JZAnalytics::GetInstance()->SendEvent(event, true, channel, 2);
+}
+
+void LogStartUpStep(const char* step)
+{
+    SKY_LOG("Start-up: %s", step);
+}
+} // namespace
+
+SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value)
+{
+    event.AddParameter(key, StringHelper::Format("%d", value));
+    return event;
+}
+
+CSkyrallyGame::CSkyrallyGame(const SGameStartOptions& start) : m_Start(start)
 {
     // Engine switches first, before anything reads them.
     LegacyFeatures::UseLegacyNetworking.Set(true);
@@ -22,44 +63,106 @@ CSkyrallyGame::CSkyrallyGame()
 
 CSkyrallyGame::~CSkyrallyGame()
 {
-    // A save still waiting for its second would be lost with the process.
-    if (m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile->HasPendingSave())
-        m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
+    // The store delegate leaves the store, and the tower factory's weapon caching stops, here once
+    // the game has them.
+    JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
+    {
+        // A save still waiting for its second would be lost with the process.
+        if (m_pSystemPointers->m_pPlayerProfile->HasPendingSave())
+            m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
         CSpecialsManager::GetInstance()->Init(nullptr, "");
+    }
+    m_pSpecialEvents.reset();
+    m_pSystemPointers.reset();
+    m_pCloudSave.reset();
+    m_pDebugFont.reset();
+    m_pAssetBag.reset();
+    m_pScreenRecorder = nullptr;
+}
+
+void CSkyrallyGame::PreInit()
+{
+    m_pScreenRecording = std::make_unique<CReplayKitInterface>();
+    m_pScreenRecorder = m_pScreenRecording.get();
+    CApp::PreInit();
 }
 
 bool CSkyrallyGame::Initialise()
 {
-    // The archive first: the engine services read their files (languages, fonts) from it.
-    if (!MountDataArchive() || !CApp::Initialise())
+    const uint32_t seed = m_Start.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    m_Random = CRandomNumberGenerator(static_cast<int32_t>(seed));
+    SKY_LOG("Start-up: seed %u", seed);
+    if (!MountDataArchive())
         return false;
-    // Files in the cache folder (downloads) override the shipped ones.
-    m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
+    LogStartUpStep("archive mounted");
+    CApp::Initialise();
+    LogStartUpStep("engine services");
+    BuildGameServices();
+    // Scripting (its libraries profile, screen, sfx, special_events, ui, window) starts here once
+    // the game has it.
     SetupSprites();
-    SetupFonts();
+    m_pAssetBag = std::make_shared<CAssetBag>(*m_pSystemPointers, "Skyrally.cpp");
+    m_pAssetBag->StartUsing(CAssetBag::Texture, "error");
+    LogStartUpStep("sprites");
 
-    auto* profile = new CPlayerProfileV1();
-    m_pSystemPointers = BuildGameSystemPointers(*this, {.PlayerProfile = profile});
+    CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
     profile->m_fileName = ProfileFileName;
     profile->VersionMajor = m_version.major;
     profile->VersionMinor = m_version.minor;
     profile->VersionPatch = m_version.patch;
-    m_pSystemPointers->CacheStartUpDefinitions();
     m_pSystemPointers->LoadPlayerProfile();
+    LogStartUpStep("profile");
+    // The invasion manager copies its state from the profile, and the analytics uploader joins
+    // the analytics front end, here once the game has them.
 
-    // The events of the last run until the server's list arrives.
-    m_pSpecialEvents = std::make_unique<CZLT5SpecialEvents>();
-    if (CSpecialEvents::HasCachedEventList(m_pFileIO))
-        m_pSpecialEvents->LoadCachedEventList(m_pFileIO);
-    CSpecialsManager::GetInstance()->Init(m_pSystemPointers.get(), "ZLT5");
-    CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
+    SAnalyticsEvent load("gameLoad");
+    load.AddParameter("client_version", StringHelper::Format("%s:%i", m_version.text, m_version.GetNumber()));
+    load.AddParameter("platform", "iOS");
+    load.AddParameter("device", CCore::GetDeviceModel());
+    load.AddParameter("device_id", JZAnalytics::GetInstance()->GetDeviceID());
+    load.AddParameter("ip_address", "");
+    load.AddParameter("os_language", CCore::GetPreferredLanguage());
+    SendGameEvent(load);
+
+    SetUpLanguage();
+    SetupFonts();
+    LogStartUpStep("language and fonts");
+    // The store delegate and the store's product list are set up here once the game has a store.
+    SetUpDebugFont();
+    // The news feed is made here once the game has one.
+    // The splash sets up music and effects and starts the weapon caching thread; until the game has
+    // one the factory logs that it cannot make it.
+    OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+    LogStartUpStep("splash");
+    // The web API, the store's products, the ad key, Game Center, the invite codes and the remote
+    // settings with their observers start here once the game has them.
+
+    SAnalyticsEvent device("DeviceInfo");
+    device.AddParameter("game", "skyrally");
+    device.AddParameter("devicename", CCore::GetDeviceModel());
+    device.AddParameter("OSver", CCore::GetOSVersion());
+    device.AddParameter("lang", CCore::GetPreferredLanguage());
+    SetAnalyticsIntParam(device, "appID", WebApiAppId);
+    SetAnalyticsIntParam(device, "skuID", WebApiSkuId);
+    SendGameEvent(device, eAnalyticsChannel::Assert);
+
+    StartEventServices();
+    // Daily quests and daily rewards load their data here once the game has them.
+
+    SAnalyticsEvent run("Game Run");
+    run.AddParameter("Game Language", m_Language);
+    SendGameEvent(run);
+    // Downloads in the cache folder override the shipped files.
+    m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
+    LogStartUpStep("Game Run");
     return true;
 }
 
 bool CSkyrallyGame::MountDataArchive()
 {
     const std::string path = m_pFileIO->GetFullPath(eFileLocation::Asset, DataArchiveName);
+    // The archive manager keeps the opened archive and closes it with the process.
     if (!m_pFileIO->OpenArchive(path, 0, FILE_READ))
     {
         SKY_LOG("Cannot open the data archive '%s'", path);
@@ -69,11 +172,114 @@ bool CSkyrallyGame::MountDataArchive()
     return true;
 }
 
+// The profile, the cloud save and every manager and factory, in the registry; then the skin lists.
+void CSkyrallyGame::BuildGameServices()
+{
+    auto* profile = new CPlayerProfileV1();
+    const char* cloudFolder = std::getenv(CloudFolderVariable);
+    const bool cloudAvailable = cloudFolder && *cloudFolder;
+    m_pCloudSave = std::make_unique<CLocalCloudSave>(m_pFileIO, cloudAvailable ? cloudFolder : "", cloudAvailable);
+    // The ad manager joins the registry here once the game has one.
+    m_pSystemPointers = BuildGameSystemPointers(*this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get()});
+    LogStartUpStep("registry");
+    m_pSystemPointers->CacheStartUpDefinitions();
+    LogStartUpStep("skins");
+}
+
+// The profile's language, else the device's, which the profile then keeps.
+void CSkyrallyGame::SetUpLanguage()
+{
+    CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
+    if (!profile->LanguageCode.empty())
+        m_Language = profile->LanguageCode;
+    else
+    {
+        m_Language = CCore::GetPreferredLanguage();
+        // A system that names no language gets the game's own.
+        if (m_Language.empty())
+            m_Language = CLoc::DefaultLanguageCode;
+        SAnalyticsEvent initial("Initial Language Setup");
+        initial.AddParameter("Device Language", m_Language);
+        SendGameEvent(initial);
+        profile->SetLanguage(m_Language);
+        profile->InternalSave(m_pFileIO, true, true);
+    }
+    if (m_pLoc->LoadLanguage(m_Language, true))
+        m_pLoc->SetLanguage(m_Language, true);
+}
+
+void CSkyrallyGame::SetUpDebugFont()
+{
+    m_pDebugFont = m_pFontManager->GetFont(DebugFontName);
+    if (!m_pDebugFont)
+        return;
+    m_timerTrackerGraph = std::make_unique<CTimerTrackerGraph>(m_pDebugFont);
+    GetTimerTracker()->AddListener(m_timerTrackerGraph.get());
+}
+
+// The cloud save, the specials and the special events of the last run until the server's list
+// arrives.
+void CSkyrallyGame::StartEventServices()
+{
+    m_pCloudSave->Init("CloudSave", m_pSystemPointers.get());
+    CSpecialsManager::GetInstance()->Init(m_pSystemPointers.get(), "ZLT5");
+    CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
+    m_pSpecialEvents = std::make_unique<CZLT5SpecialEvents>();
+    if (CSpecialEvents::HasCachedEventList(m_pFileIO))
+        m_pSpecialEvents->LoadCachedEventList(m_pFileIO);
+    LogStartUpStep("cloud save and special events");
+}
+
+void CSkyrallyGame::PreProcess()
+{
+    if (m_pSystemPointers)
+        AdvanceGameClock();
+}
+
+// Play time from 0 for a new profile, carried over launches in "OfflineTimer"; from the first
+// server time on, the server's time less the offset fixed then, so that the clock never jumps and
+// the device's date cannot move it.
+void CSkyrallyGame::AdvanceGameClock()
+{
+    CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
+    GameTime& time = GetMutableGameTime();
+    time.m_DebugTimeMS = profile.DebugTime;
+    STimers& timers = profile.Timers;
+    const IProfileClock& clock = profile.GetClock();
+    int64_t gameClock = 0;
+    if (clock.IsServerTimeSynced())
+    {
+        const int64_t server = clock.GetServerTimeMs();
+        if (!timers.SeenServerTime)
+        {
+            timers.FirstServerTime = server - timers.OfflineTimer;
+            timers.SeenServerTime = true;
+        }
+        gameClock = server - timers.FirstServerTime;
+    }
+    else
+        gameClock = (profile.m_bClockStarted ? time.m_GameClockMS : timers.OfflineTimer) +
+                    static_cast<int64_t>(time.deltaSeconds * 1000.0f);
+    profile.m_bClockStarted = true;
+    time.m_GameClockMS = gameClock;
+    timers.OfflineTimer = gameClock;
+}
+
 void CSkyrallyGame::Process()
 {
+    if (m_pInput && m_pInput->ControllerButtonHasFlags(ControllerBackButton, 1))
+        BackButtonPressed();
     CApp::Process();
     if (!m_pSystemPointers)
         return;
+    // The settings retry runs here once the game has remote settings.
+    const float step = GetGameTime().deltaSeconds;
+    m_pCloudSave->Process(step);
+    // Game Center's frame runs here once the game has it.
+    C_GameMusicManager::GetInstance()->Update(step);
+    m_pEventManager->ProcessQueuedEvents();
+    // The ad manager's once-a-second timer and the co-op message pump (with the latency window)
+    // run here once the game has them.
     CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
     if (m_bSaveProfile)
     {
@@ -86,8 +292,29 @@ void CSkyrallyGame::Process()
 
 void CSkyrallyGame::EnterBackground()
 {
+    C_GameMusicManager::GetInstance()->SuspendMusic();
     // The system may end a suspended application without notice.
     if (m_pSystemPointers)
         m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
     CApp::EnterBackground();
+    // The ad manager hears of it, and the web API forgets its server time, here once the game has them.
+}
+
+void CSkyrallyGame::EnterForeground()
+{
+    C_GameMusicManager::GetInstance()->ResumeMusic();
+    CApp::EnterForeground();
+}
+
+void CSkyrallyGame::BecomeActive()
+{
+    CApp::BecomeActive();
+    C_GameMusicManager::GetInstance()->ResumeMusic();
+    // The ad manager hears of it, and the web API asks for the server time again, here once the game
+    // has them.
+}
+
+void CSkyrallyGame::DidReceiveMemoryWarning()
+{
+    SKY_LOG("Memory Warning!");
 }

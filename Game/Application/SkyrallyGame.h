@@ -1,37 +1,85 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "Math/RandomNumberGenerator.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+class CAssetBag;
+class CFont;
 class CGameSystemPointers;
+class CLocalCloudSave;
+class CReplayKitInterface;
 class CZLT5SpecialEvents;
 
-// The game's application object.
+struct SAnalyticsEvent;
+
+// Adds a whole number to an analytics event as decimal text.
+SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value);
+
+// What the launcher hands the game before it starts.
+struct SGameStartOptions
+{
+    // The game's generator starts from this; without it, from the time.
+    std::optional<uint32_t> seed;
+};
+
+// The game's application object: the start-up that builds every game service, the game's own
+// steps in each frame, the game clock and the life-cycle reactions.
 class CSkyrallyGame : public CApp
 {
 public:
     static constexpr const char* DataArchiveName = "Assets/ZLT5.jet";
     static constexpr const char* ProfileFileName = "Profile.save";
+    // A folder shared with the game on other machines; without it the cloud save is unavailable.
+    static constexpr const char* CloudFolderVariable = "SKYRALLY_CLOUD_FOLDER";
+    static constexpr const char* DebugFontName = "oetztype_20_black_stroke";
+    static constexpr const char* SplashScreenName = "JZSplashScreen";
+    // The controller button that acts as the back button.
+    static constexpr int32_t ControllerBackButton = 264;
 
-    CSkyrallyGame();
+    explicit CSkyrallyGame(const SGameStartOptions& start = {});
     ~CSkyrallyGame() override;
 
     std::string GetGameCode() const override { return "zlt5"; }
-    // The game's start-up; false when the data archive cannot be mounted.
+    void PreInit() override;
+    // The game's start-up; false, with nothing built, when the data archive cannot be opened.
     bool Initialise() override;
+    // The game clock, before the frame's work.
+    void PreProcess() override;
     void Process() override;
     void EnterBackground() override;
+    void EnterForeground() override;
+    void BecomeActive() override;
+    void DidReceiveMemoryWarning() override;
 
     // Null until Initialise.
     CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers.get(); }
+    const std::string& GetLanguage() const { return m_Language; }
+    // The game's own generator, seeded once at start-up.
+    CRandomNumberGenerator& GetRandom() { return m_Random; }
 
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
 
 private:
     bool MountDataArchive();
+    void BuildGameServices();
+    void SetUpLanguage();
+    void SetUpDebugFont();
+    void StartEventServices();
+    void AdvanceGameClock();
 
+    SGameStartOptions m_Start;
+    CRandomNumberGenerator m_Random{0};
+    std::unique_ptr<CReplayKitInterface> m_pScreenRecording;
+    std::unique_ptr<CLocalCloudSave> m_pCloudSave;
+    std::shared_ptr<CAssetBag> m_pAssetBag;
     std::unique_ptr<CGameSystemPointers> m_pSystemPointers;
+    std::shared_ptr<CFont> m_pDebugFont;
+    std::string m_Language;
     std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/Render/RenderCommands.h"
 #include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 
@@ -62,6 +63,16 @@ protected:
                         reinterpret_cast<const float*>(parameter->data.data() + parameter->data.size()));
             }
         return value;
+    }
+
+    // The scissor rectangles pushed, in order.
+    static std::vector<SScissorCommand> Scissors()
+    {
+        std::vector<SScissorCommand> pushed;
+        for (const SRenderCommand& command : Recorded())
+            if (command.type == RC_PUSH_SCISSOR)
+                pushed.push_back(*static_cast<const SScissorCommand*>(command.payload));
+        return pushed;
     }
 
     template <typename Vertex = SColouredVertex> static const Vertex* Vertices(const IRenderBatch* batch)

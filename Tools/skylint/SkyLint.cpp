@@ -3,6 +3,7 @@
 #include "ModeLint.h"
 #include "PuffetLint.h"
 #include "RoundLint.h"
+#include "SoundLint.h"
 #include "TrackLint.h"
 #include "TowerLint.h"
 #include "WeaponTaskLint.h"
@@ -315,6 +316,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckPuffetFiles(m_root, issues);
     CheckRoundFiles(m_root, issues);
     CheckTrackLists(m_root, issues);
+    CheckSoundSets(m_root, issues);
     CheckTowerFiles(m_root, issues, &sheets);
     CheckWeaponTaskGraphics(m_root, sheets, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))

@@ -71,7 +71,6 @@ CApp::~CApp()
 
 void CApp::PreInit()
 {
-    srand(static_cast<unsigned>(time(nullptr)));
     auto fileIO = std::make_unique<CLinuxFileIO>();
     if (!m_assetRoot.empty())
         fileIO->SetAssetRoot(m_assetRoot);

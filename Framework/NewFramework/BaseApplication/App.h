@@ -103,7 +103,7 @@ public:
     // work) and "Render wait" (waiting for the render thread).
     CTimerTracker* GetTimerTracker() const { return m_timerTracker.get(); }
 
-    const GameTime& GetGameTime() const { return s_gameTime; }
+    static const GameTime& GetGameTime() { return s_gameTime; }
     uint32_t GetFrameCount() const { return m_frameCount; }
     bool IsActive() const { return m_active; }
     bool IsRenderThreadRunning() const { return m_renderThread.joinable(); }
@@ -135,6 +135,9 @@ protected:
     std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;
     std::unique_ptr<CLoc> m_loc;
     std::unique_ptr<CScreenManager> m_screenManager;
+
+    // For PreProcess: the subclass's own fields of the frame's time record.
+    static GameTime& GetMutableGameTime() { return s_gameTime; }
 
 private:
     void RenderThreadMain(IGLView* view);

@@ -7,7 +7,6 @@ class CBaseFileIO;
 class CConnectionManager;
 class CDebugXml;
 class CEventManager;
-class CEveryplayInterface;
 class CFontManager;
 class CGameCenterInterface;
 class CInput;
@@ -15,6 +14,7 @@ class CLegacyNetConnectionManager;
 class CLegacyNetworkQueue;
 class CLoc;
 class CMusicManager;
+class CReplayKitInterface;
 class CScreenManager;
 class CSoundManager;
 class CStoreInterface;
@@ -52,7 +52,7 @@ public:
     CLegacyNetworkQueue* m_pLegacyNetworkQueue = nullptr;
     CLegacyNetConnectionManager* m_pLegacyConnectionManager = nullptr;
     std::shared_ptr<CConnectionManager> m_pConnectionManager;
-    CEveryplayInterface* m_pScreenRecorder = nullptr;
+    CReplayKitInterface* m_pScreenRecorder = nullptr;
     IHttpRequestManager* m_pHttpRequestManager = nullptr;
     // Handed to the connection manager by address; the engine leaves it null.
     void* m_pConnectionSlot = nullptr;

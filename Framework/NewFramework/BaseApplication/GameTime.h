@@ -9,6 +9,7 @@ struct GameTime
     double totalSeconds = 0.0;  // running sum of the deltas
     bool flag = false;
     int64_t wallClock = 0;      // calendar seconds, refreshed every frame
-    int64_t appTimeBase = 0;    // owned by the application subclass
-    int64_t appTimeMs = 0;      // owned by the application subclass
+    // Kept by the application subclass: the game's debug time offset and its game clock (ms).
+    int64_t m_DebugTimeMS = 0;
+    int64_t m_GameClockMS = 0;
 };

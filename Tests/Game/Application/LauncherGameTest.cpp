@@ -1,47 +1,12 @@
+#include "Support/PngImage.h"
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
-
-namespace
-{
-struct SImage
-{
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-
-    bool Load(const std::string& path)
-    {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str()))
-            return false;
-        image.format = PNG_FORMAT_RGBA;
-        rgba.resize(PNG_IMAGE_SIZE(image));
-        width = image.width;
-        height = image.height;
-        return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
-    }
-
-    // Pixels in the rectangle darker than the value on every channel.
-    int CountDark(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint8_t below) const
-    {
-        int count = 0;
-        for (uint32_t y = top; y < bottom && y < height; ++y)
-            for (uint32_t x = left; x < right && x < width; ++x)
-            {
-                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-                count += p[0] < below && p[1] < below && p[2] < below;
-            }
-        return count;
-    }
-};
-} // namespace
 
 // The shipped game needs nothing but its data archive: the text demo, started on an asset root
 // holding only the archive, draws its labels from the archive's fonts. On the synthetic clock the
@@ -63,7 +28,7 @@ TEST(Launcher, ShowsTextFromTheDataArchiveAlone)
                     "--demo", "text", "--fixed-dt", "0.02", "--frames", "4", "--capture", "3:" + capture},
                    root.Path()),
         0);
-    SImage image;
+    PngImage image;
     ASSERT_TRUE(image.Load(capture));
     ASSERT_EQ(image.width, 568u);
     // The dark bitmap label in the top left corner, on pale paper.

@@ -115,6 +115,13 @@ public:
     bool IsPressedLookApplied() const { return m_pressedLookApplied; }
     void SetPressScale(float scale) { m_pressScale = scale; }
     void SetHoverScale(float scale) { m_hoverScale = scale; }
+    // The two looks one by one, before the button is first touched.
+    void SetPressLook(bool on) { m_scaleOnPress = on; }
+    void SetHoverLook(bool on) { m_scaleOnHover = on; }
+    bool HasPressLook() const { return m_scaleOnPress; }
+    bool HasHoverLook() const { return m_scaleOnHover; }
+    // Enlarges the area that takes touches against the drawn button, before it is first touched.
+    void SetHitAreaScale(const CVec2& scale) { m_hitAreaScale = scale; }
     const std::map<int32_t, SButtonTouch>& GetTouches() const { return m_touches; }
 
 protected:

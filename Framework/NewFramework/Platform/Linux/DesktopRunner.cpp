@@ -76,7 +76,10 @@ struct CDesktopRunner::SCaptureState
     CFrameCapture capture;
 };
 
-CDesktopRunner::CDesktopRunner(const SLaunchOptions& options) : m_options(options) {}
+CDesktopRunner::CDesktopRunner(const SLaunchOptions& options, const SGameLaunchTable& game)
+    : m_options(options), m_gameDemos(game.demos)
+{
+}
 
 CDesktopRunner::~CDesktopRunner()
 {
@@ -184,8 +187,10 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
 
 void CDesktopRunner::OpenDemo(CApp& app)
 {
-    if (const auto game = m_gameDemos.find(m_options.demo); game != m_gameDemos.end())
-        app.m_pScreenManager->AddChildScreen(game->second(m_options), nullptr, 0, 0.0f);
+    const auto game = std::find_if(m_gameDemos.begin(), m_gameDemos.end(),
+                                   [this](const SGameDemo& demo) { return demo.name == m_options.demo; });
+    if (game != m_gameDemos.end())
+        app.m_pScreenManager->AddChildScreen(game->make(m_options), nullptr, 0, 0.0f);
     else if (m_options.demo == "render")
         app.m_pScreenManager->AddChildScreen(new CRenderDemoScreen, nullptr, 0, 0.0f);
     else if (m_options.demo == "sprites")

@@ -7,7 +7,7 @@
 #include <SDL_events.h>
 #include <chrono>
 #include <functional>
-#include <map>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,16 +25,13 @@ class CDesktopRunner
 {
 public:
     using AppFactory = std::function<std::unique_ptr<CApp>()>;
-    // Makes a game's demo scene from the launch options.
-    using DemoFactory = std::function<CBaseScreen*(const SLaunchOptions&)>;
 
-    explicit CDesktopRunner(const SLaunchOptions& options);
+    // The game's demo scenes come from its launch table and open by --demo like the engine's own.
+    CDesktopRunner(const SLaunchOptions& options, const SGameLaunchTable& game = {});
     ~CDesktopRunner();
 
     // Returns the process exit code.
     int Run(const AppFactory& makeApp);
-    // A demo scene of the game, opened by --demo name like the engine's own.
-    void AddDemo(const std::string& name, DemoFactory makeDemo) { m_gameDemos[name] = std::move(makeDemo); }
 
 private:
     struct SFrameRequests
@@ -77,6 +74,6 @@ private:
     std::unique_ptr<SCaptureState> m_capture;
     std::unique_ptr<CFileLogOutput> m_logFile;
     CDesktopLaunchServices m_launchServices;
-    std::map<std::string, DemoFactory> m_gameDemos;
+    std::vector<SGameDemo> m_gameDemos;
     int32_t m_version = 0;
 };

@@ -40,9 +40,9 @@ bool ParseInsets(const std::string& text, SSafeAreaInsets& insets)
 }
 } // namespace
 
-const char* LaunchUsage()
+std::string LaunchUsage(const SGameLaunchTable& game)
 {
-    return "Usage: skyrally [options]\n"
+    std::string usage = "Usage: skyrally [options]\n"
            "  --headless          run without a display (EGL surfaceless, offscreen framebuffer)\n"
            "  --frames N          stop after N frames\n"
            "  --fixed-dt S        advance a synthetic clock by S seconds per frame (reproducible runs;\n"
@@ -58,13 +58,27 @@ const char* LaunchUsage()
            "  --safe-area L,T,R,B safe-area insets in points, as a notched phone reports them\n"
            "  skyrally://...      open the game with this link (as the system hands it over)\n"
            "  --help              show this text\n";
+    auto addLine = [&usage](const std::string& left, const std::string& help) {
+        const std::string item = "  " + left;
+        usage += item + std::string(item.size() < 22 ? 22 - item.size() : 1, ' ') + help + "\n";
+    };
+    if (!game.options.empty())
+        usage += "Game options:\n";
+    for (const SGameLaunchOption& option : game.options)
+        addLine(option.valueName.empty() ? option.name : option.name + " " + option.valueName, option.help);
+    if (!game.demos.empty())
+        usage += "Game demos (--demo NAME):\n";
+    for (const SGameDemo& demo : game.demos)
+        addLine(demo.name, demo.help);
+    return usage;
 }
 
 bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error,
-                        const std::vector<std::string>& gameDemos)
+                        const SGameLaunchTable& game)
 {
     std::vector<std::string> demos(std::begin(DemoNames), std::end(DemoNames));
-    demos.insert(demos.end(), gameDemos.begin(), gameDemos.end());
+    for (const SGameDemo& demo : game.demos)
+        demos.push_back(demo.name);
     auto fail = [&](const std::string& message) {
         error = message;
         return false;
@@ -146,6 +160,15 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
             if (!value() || v.empty())
                 return fail(arg + " takes a file of Assets/Audio");
             (arg == "--play-music" ? options.playMusic : options.playSound) = v;
+        }
+        else if (const auto option = std::find_if(game.options.begin(), game.options.end(),
+                                                  [&arg](const SGameLaunchOption& o) { return o.name == arg; });
+                 option != game.options.end())
+        {
+            if (!option->valueName.empty() && !value())
+                return fail(arg + " takes " + option->valueName + ": " + option->help);
+            if (!option->accept(v))
+                return fail(arg + " " + v + ": " + option->help);
         }
         else
             return fail("unknown option " + arg);

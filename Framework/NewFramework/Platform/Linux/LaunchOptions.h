@@ -3,8 +3,11 @@
 #include "Platform/SafeArea.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class CBaseScreen;
 
 // Command-line options of the desktop launcher.
 struct SLaunchOptions
@@ -35,10 +38,35 @@ struct SLaunchOptions
 // The scheme of the links the game can be opened with.
 inline constexpr const char* OpenedUrlScheme = "skyrally://";
 
-// The engine demo scenes --demo opens; a game names its own to the parser and the runner.
+// The engine demo scenes --demo opens; a game adds its own through its launch table.
 inline constexpr const char* DemoNames[] = {"render", "sprites", "text", "widgets"};
+
+// An option of the game beside the launcher's own: "NAME VALUE", or a switch without a value.
+struct SGameLaunchOption
+{
+    std::string name;      // with its dashes: "--seed"
+    std::string valueName; // shown by --help ("N"); empty for a switch
+    std::string help;
+    // Takes the value (empty for a switch); false refuses it, with the help text as the message.
+    std::function<bool(const std::string& value)> accept;
+};
+
+// A demo scene of the game, opened by --demo NAME over the game.
+struct SGameDemo
+{
+    std::string name;
+    std::string help;
+    std::function<CBaseScreen*(const SLaunchOptions&)> make;
+};
+
+// What a game adds to the launcher: its options and its demo scenes, all listed by --help.
+struct SGameLaunchTable
+{
+    std::vector<SGameLaunchOption> options;
+    std::vector<SGameDemo> demos;
+};
 
 // Returns false with a message for an unknown option or a bad value.
 bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& options, std::string& error,
-                        const std::vector<std::string>& gameDemos = {});
-const char* LaunchUsage();
+                        const SGameLaunchTable& game = {});
+std::string LaunchUsage(const SGameLaunchTable& game = {});

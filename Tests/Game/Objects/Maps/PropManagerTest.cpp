@@ -93,15 +93,6 @@ protected:
         props.Process(time);
     }
 
-    std::vector<SScissorCommand> Scissors()
-    {
-        std::vector<SScissorCommand> pushed;
-        for (const SRenderCommand& command : Recorded())
-            if (command.type == RC_PUSH_SCISSOR)
-                pushed.push_back(*static_cast<const SScissorCommand*>(command.payload));
-        return pushed;
-    }
-
     ScopedQuality quality{QUALITY_LOW};
     TestFileIO files;
     SheetWriter sheets{files};

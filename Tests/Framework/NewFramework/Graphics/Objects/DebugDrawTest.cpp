@@ -8,22 +8,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace
-{
-class DebugDrawTest : public RenderRecording
-{
-protected:
-    static std::vector<SScissorCommand> Scissors()
-    {
-        std::vector<SScissorCommand> pushed;
-        for (const SRenderCommand& command : Recorded())
-            if (command.type == RC_PUSH_SCISSOR)
-                pushed.push_back(*static_cast<const SScissorCommand*>(command.payload));
-        return pushed;
-    }
-};
-
-} // namespace
+using DebugDrawTest = RenderRecording;
 
 TEST_F(DebugDrawTest, QuarterCircleRimRunsFromTheXAxisToTheYAxisInScreenSpace)
 {

@@ -66,8 +66,60 @@ TEST(LaunchOptions, AcceptsEveryDemoScene)
     std::string error;
     EXPECT_FALSE(ParseLaunchOptions({"--demo", "map"}, options, error));
     EXPECT_NE(error.find("render, sprites, text, widgets"), std::string::npos) << error;
-    EXPECT_TRUE(ParseLaunchOptions({"--demo", "map", "--map", "meadow"}, options, error, {"map"})) << error;
+    SGameLaunchTable game;
+    game.demos.push_back({"map", "a map", nullptr});
+    EXPECT_TRUE(ParseLaunchOptions({"--demo", "map", "--map", "meadow"}, options, error, game)) << error;
     EXPECT_EQ(options.demo, "map");
     EXPECT_EQ(options.map, "meadow");
-    EXPECT_FALSE(ParseLaunchOptions({"--demo", "map", "--map"}, options, error, {"map"}));
+    EXPECT_FALSE(ParseLaunchOptions({"--demo", "map", "--map"}, options, error, game));
+}
+
+// A game's own options go through its table: a value reaches the option's taker, a value it
+// refuses or a missing value fails with the option's help, and --help lists the table.
+TEST(LaunchOptions, GameOptionsComeFromTheGamesTable)
+{
+    std::string taken;
+    SGameLaunchTable game;
+    game.options.push_back({"--seed", "N", "start from N", [&taken](const std::string& value) {
+                                taken = value;
+                                return value != "bad";
+                            }});
+    game.options.push_back({"--quiet", "", "say less", [&taken](const std::string& value) {
+                                taken = "quiet" + value;
+                                return true;
+                            }});
+    game.demos.push_back({"loading", "the loading screen", nullptr});
+    struct SCase
+    {
+        std::vector<std::string> args;
+        bool accepted;
+        std::string taken;
+    };
+    const SCase cases[] = {
+        {{"--seed", "42"}, true, "42"},
+        {{"--quiet"}, true, "quiet"},
+        {{"--seed", "bad"}, false, "bad"},
+        {{"--seed"}, false, ""},
+        {{"--loud"}, false, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        taken.clear();
+        SLaunchOptions options;
+        std::string error;
+        EXPECT_EQ(ParseLaunchOptions(c.args, options, error, game), c.accepted);
+        EXPECT_EQ(taken, c.taken);
+        if (!c.accepted && c.args[0] == "--seed")
+        {
+            EXPECT_NE(error.find("start from N"), std::string::npos) << error;
+        }
+    }
+    SLaunchOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseLaunchOptions({"--demo", "loading"}, options, error, game)) << error;
+    const std::string usage = LaunchUsage(game);
+    for (const char* line : {"--seed N", "start from N", "--quiet", "loading", "the loading screen"})
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
+    EXPECT_EQ(LaunchUsage().find("--seed"), std::string::npos);
 }

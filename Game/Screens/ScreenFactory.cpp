@@ -1,0 +1,80 @@
+#include "Game/Screens/ScreenFactory.h"
+
+#include "Game/Screens/TransitionScreen.h"
+#include "Utilities/Logger.h"
+#include "Utilities/ScreenInfo.h"
+
+namespace
+{
+// Each screen joins the factory with one line here.
+constexpr SScreenEntry GameScreens[] = {
+    {"TransitionScreen", &MakeScreen<CTransitionScreen>},
+};
+} // namespace
+
+const char* GetParadigmName(eUserInterfaceParadigm paradigm)
+{
+    switch (paradigm)
+    {
+    case UI_PARADIGM_PHONE:
+        return "Phone";
+    case UI_PARADIGM_TABLET:
+        return "Tablet";
+    }
+    return "Undefined";
+}
+
+eUserInterfaceParadigm CurrentParadigm()
+{
+    return static_cast<eUserInterfaceParadigm>(CScreenInfo::GetInstance()->tablet);
+}
+
+bool IsWidePhoneLayout(const CScreenInfo& screen)
+{
+    return screen.tablet == UI_PARADIGM_PHONE && static_cast<float>(screen.width) / screen.layoutScale >=
+                                                     static_cast<float>(screen.wideLayoutThreshold);
+}
+
+std::span<const SScreenEntry> GetGameScreens()
+{
+    return GameScreens;
+}
+
+CPuffetsBaseScreen* MakeScreenFromTable(std::span<const SScreenEntry> table, const std::string& name,
+                                        eUserInterfaceParadigm paradigm, CGameSystemPointers* pointers)
+{
+    for (const SScreenEntry& entry : table)
+    {
+        if (name != entry.Name)
+            continue;
+        if (entry.WidePhone && IsWidePhoneLayout(*CScreenInfo::GetInstance()))
+            return entry.WidePhone(pointers);
+        return entry.Plain(pointers);
+    }
+    SKY_LOG("No screen by name %s for paradigm %s", name, GetParadigmName(paradigm));
+    return nullptr;
+}
+
+CPuffetsBaseScreen* GetScreenForParadigm(const std::string& name, eUserInterfaceParadigm paradigm,
+                                         CGameSystemPointers* pointers)
+{
+    return MakeScreenFromTable(GameScreens, name, paradigm, pointers);
+}
+
+bool OpenChildScreen(CBaseScreen* parent, const std::string& name, CGameSystemPointers* pointers,
+                     const IScreenData* data, uint32_t flags, float priority)
+{
+    if (!parent)
+    {
+        SKY_LOG("No parent to open the screen %s on", name);
+        return false;
+    }
+    CPuffetsBaseScreen* screen = GetScreenForParadigm(name, CurrentParadigm(), pointers);
+    if (!screen)
+    {
+        SKY_LOG("The screen %s could not be made; '%s' stays as it is", name, parent->GetName());
+        return false;
+    }
+    parent->AddChildScreen(screen, data, flags, priority);
+    return true;
+}
