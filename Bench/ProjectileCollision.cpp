@@ -98,7 +98,8 @@ struct CollisionField
     // touches nothing.
     void Launch(int p)
     {
-        const SPathLocation at = path.GetPositionAtDistance(path.GetLength() * (float(p) + 0.5f) / CollisionProjectiles);
+        const SPathLocation at =
+            path.GetPositionAtDistance(path.GetLength() * (float(p) + 0.5f) / CollisionProjectiles);
         const CVec2 along = at.direction.GetUnitOrZero();
         const CVec2 across(-along.y, along.x);
         const CVec2 onTrack = at.position;
@@ -152,15 +153,7 @@ void BM_PuffetManagerProjectileCollision(benchmark::State& state)
         state.SkipWithError("a projectile hit a puffet; the field must be free of hits");
         return;
     }
-    long stepAllocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        field.Step();
-        stepAllocations += AllocationCount() - before;
-    }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+    RunStepsCountingAllocations(state, [&] { field.Step(); });
 }
 BENCHMARK(BM_PuffetManagerProjectileCollision)->Unit(benchmark::kMicrosecond);
 
@@ -273,15 +266,7 @@ void BM_FlatArrayProjectileCollisionReference(benchmark::State& state)
         state.SkipWithError("a projectile touches a puffet; the field must be free of hits");
         return;
     }
-    long stepAllocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        benchmark::DoNotOptimize(flat.Step());
-        stepAllocations += AllocationCount() - before;
-    }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+    RunStepsCountingAllocations(state, [&] { benchmark::DoNotOptimize(flat.Step()); });
 }
 BENCHMARK(BM_FlatArrayProjectileCollisionReference)->Unit(benchmark::kMicrosecond);
 } // namespace

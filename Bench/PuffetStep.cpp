@@ -5,16 +5,15 @@
 #include "Game/Factories/PuffetInfo.h"
 #include "Game/Managers/PuffetManager.h"
 
-#include <algorithm>
-#include <array>
 #include "Support/AllocationCounter.h"
 #include "Support/ZedezoLane.h"
+#include <algorithm>
+#include <array>
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
 #include <vector>
-
 
 namespace
 {
@@ -74,19 +73,16 @@ void BM_PuffetManagerStep(benchmark::State& state)
     GameTime time;
     time.deltaSeconds = StepSeconds;
     manager.Process(time);
-    long stepAllocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        manager.Process(time);
-        for (const CVec2& centre : lane.centres)
-            benchmark::DoNotOptimize(manager.FindFirstInRange(centre.x, centre.y, QueryRadius));
-        for (CPuffet* puffet : manager.GetObjects())
-            puffet->Distance = lane.Rewound(puffet->Distance);
-        stepAllocations += AllocationCount() - before;
-    }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+    RunStepsCountingAllocations(state,
+                                [&]
+                                {
+                                    manager.Process(time);
+                                    for (const CVec2& centre : lane.centres)
+                                        benchmark::DoNotOptimize(
+                                            manager.FindFirstInRange(centre.x, centre.y, QueryRadius));
+                                    for (CPuffet* puffet : manager.GetObjects())
+                                        puffet->Distance = lane.Rewound(puffet->Distance);
+                                });
 }
 BENCHMARK(BM_PuffetManagerStep)->Unit(benchmark::kMicrosecond);
 
@@ -124,72 +120,69 @@ void BM_FlatArrayReference(benchmark::State& state)
         return !(cell >= 0.0f) ? 0 : cell >= float(last) ? last : int(cell);
     };
     const float speed = lane.info.BaseSpeed * (lane.info.SpeedMultiplier + 1.0f);
-    long stepAllocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        for (FlatPuffet& puffet : puffets)
+    RunStepsCountingAllocations(
+        state,
+        [&]
         {
-            puffet.distance = std::max(0.0f, puffet.distance + StepSeconds * speed);
-            puffet.location = lane.path.GetPositionAtDistanceFrom(puffet.distance, puffet.location);
-            puffet.distance = puffet.location.distance;
-            float angle = std::atan2(puffet.location.direction.y, puffet.location.direction.x);
-            if (angle < 0.0f)
-                angle += 2.0f * std::numbers::pi_v<float>;
-            puffet.angle = angle * 180.0f / std::numbers::pi_v<float>;
-        }
-        for (auto& cell : cells)
-            cell.clear();
-        for (auto& cell : strengthCells)
-            cell.clear();
-        for (int i = 0; i < Puffets; ++i)
-        {
-            const CVec2& at = puffets[i].location.position;
-            const int cell =
-                cellOf(at.x, cellWidth, 0, Columns - 1) * Rows + cellOf(at.y, cellHeight, 0, Rows - 1);
-            cells[cell].push_back(i);
-            strengthCells[cell].push_back(i);
-        }
-        const auto further = [&](int a, int b)
-        {
-            return puffets[a].distance != puffets[b].distance ? puffets[a].distance > puffets[b].distance
-                                                              : rpe[a] > rpe[b];
-        };
-        const auto stronger = [&](int a, int b)
-        { return rpe[a] != rpe[b] ? rpe[a] > rpe[b] : puffets[a].distance > puffets[b].distance; };
-        for (auto& cell : cells)
-            if (!std::is_sorted(cell.begin(), cell.end(), further))
-                std::sort(cell.begin(), cell.end(), further);
-        for (auto& cell : strengthCells)
-            if (!std::is_sorted(cell.begin(), cell.end(), stronger))
-                std::sort(cell.begin(), cell.end(), stronger);
-        for (const CVec2& centre : lane.centres)
-        {
-            int best = -1;
-            for (int column = cellOf(centre.x - QueryRadius, cellWidth, -1, Columns - 1);
-                 column <= cellOf(centre.x + QueryRadius, cellWidth, 1, Columns - 1); ++column)
-                for (int row = cellOf(centre.y - QueryRadius, cellHeight, -1, Rows - 1);
-                     row <= cellOf(centre.y + QueryRadius, cellHeight, 1, Rows - 1); ++row)
-                    for (int i : cells[column * Rows + row])
-                    {
-                        if (best >= 0 && !(puffets[i].distance > puffets[best].distance))
-                            break;
-                        const float dx = puffets[i].location.position.x - centre.x;
-                        const float dy = puffets[i].location.position.y - centre.y;
-                        if (dx * dx + dy * dy <= QueryRadius * QueryRadius)
+            for (FlatPuffet& puffet : puffets)
+            {
+                puffet.distance = std::max(0.0f, puffet.distance + StepSeconds * speed);
+                puffet.location = lane.path.GetPositionAtDistanceFrom(puffet.distance, puffet.location);
+                puffet.distance = puffet.location.distance;
+                float angle = std::atan2(puffet.location.direction.y, puffet.location.direction.x);
+                if (angle < 0.0f)
+                    angle += 2.0f * std::numbers::pi_v<float>;
+                puffet.angle = angle * 180.0f / std::numbers::pi_v<float>;
+            }
+            for (auto& cell : cells)
+                cell.clear();
+            for (auto& cell : strengthCells)
+                cell.clear();
+            for (int i = 0; i < Puffets; ++i)
+            {
+                const CVec2& at = puffets[i].location.position;
+                const int cell =
+                    cellOf(at.x, cellWidth, 0, Columns - 1) * Rows + cellOf(at.y, cellHeight, 0, Rows - 1);
+                cells[cell].push_back(i);
+                strengthCells[cell].push_back(i);
+            }
+            const auto further = [&](int a, int b)
+            {
+                return puffets[a].distance != puffets[b].distance ? puffets[a].distance > puffets[b].distance
+                                                                  : rpe[a] > rpe[b];
+            };
+            const auto stronger = [&](int a, int b)
+            { return rpe[a] != rpe[b] ? rpe[a] > rpe[b] : puffets[a].distance > puffets[b].distance; };
+            for (auto& cell : cells)
+                if (!std::is_sorted(cell.begin(), cell.end(), further))
+                    std::sort(cell.begin(), cell.end(), further);
+            for (auto& cell : strengthCells)
+                if (!std::is_sorted(cell.begin(), cell.end(), stronger))
+                    std::sort(cell.begin(), cell.end(), stronger);
+            for (const CVec2& centre : lane.centres)
+            {
+                int best = -1;
+                for (int column = cellOf(centre.x - QueryRadius, cellWidth, -1, Columns - 1);
+                     column <= cellOf(centre.x + QueryRadius, cellWidth, 1, Columns - 1); ++column)
+                    for (int row = cellOf(centre.y - QueryRadius, cellHeight, -1, Rows - 1);
+                         row <= cellOf(centre.y + QueryRadius, cellHeight, 1, Rows - 1); ++row)
+                        for (int i : cells[column * Rows + row])
                         {
-                            best = i;
-                            break;
+                            if (best >= 0 && !(puffets[i].distance > puffets[best].distance))
+                                break;
+                            const float dx = puffets[i].location.position.x - centre.x;
+                            const float dy = puffets[i].location.position.y - centre.y;
+                            if (dx * dx + dy * dy <= QueryRadius * QueryRadius)
+                            {
+                                best = i;
+                                break;
+                            }
                         }
-                    }
-            benchmark::DoNotOptimize(best);
-        }
-        for (FlatPuffet& puffet : puffets)
-            puffet.distance = lane.Rewound(puffet.distance);
-        stepAllocations += AllocationCount() - before;
-    }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+                benchmark::DoNotOptimize(best);
+            }
+            for (FlatPuffet& puffet : puffets)
+                puffet.distance = lane.Rewound(puffet.distance);
+        });
 }
 BENCHMARK(BM_FlatArrayReference)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -118,15 +118,7 @@ void BM_TowerManagerTargeting(benchmark::State& state)
     TargetingField field;
     const GameTime time = TargetingStep();
     field.towers.Process(time);
-    long stepAllocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        field.towers.Process(time);
-        stepAllocations += AllocationCount() - before;
-    }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+    RunStepsCountingAllocations(state, [&] { field.towers.Process(time); });
 }
 BENCHMARK(BM_TowerManagerTargeting)->Unit(benchmark::kMicrosecond);
 
@@ -291,16 +283,12 @@ void BM_FlatArrayTargetingReference(benchmark::State& state)
             return;
         }
     }
-    long stepAllocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        flat.Step();
-        benchmark::DoNotOptimize(flat.targets.data());
-        stepAllocations += AllocationCount() - before;
-    }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(double(stepAllocations) / double(state.iterations()));
+    RunStepsCountingAllocations(state,
+                                [&]
+                                {
+                                    flat.Step();
+                                    benchmark::DoNotOptimize(flat.targets.data());
+                                });
 }
 BENCHMARK(BM_FlatArrayTargetingReference)->Unit(benchmark::kMicrosecond);
 } // namespace
