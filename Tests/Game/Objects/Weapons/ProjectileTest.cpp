@@ -1,9 +1,10 @@
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/PopEffectPool.h"
-#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Game/Objects/Weapons/WeaponTasks/Damage/ApplyDamageTask.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/LogCapture.h"
 #include "Tests/Game/Objects/Weapons/WeaponWorld.h"
@@ -53,7 +54,10 @@ public:
         : CWeaponTaskMovement(MovementType::Forward), Step(step), StepsToEnd(stepsToEnd)
     {
     }
-    std::unique_ptr<CWeaponTaskMovement> Clone() const override { return std::make_unique<CStepMovement>(*this); }
+    std::unique_ptr<CWeaponTaskMovement> Clone() const override
+    {
+        return std::make_unique<CStepMovement>(*this);
+    }
     void Process(const GameTime& /*time*/) override
     {
         if (!m_pTask)
@@ -128,7 +132,8 @@ protected:
 
     std::unique_ptr<CProjectile> Make(const std::string& keys, const std::string& children = PiercingHit)
     {
-        CWeapon& weapon = AddWeapon("", R"([{"Type": "Projectile", )" + keys + R"(, "Tasks": )" + children + "}]");
+        CWeapon& weapon =
+            AddWeapon("", R"([{"Type": "Projectile", )" + keys + R"(, "Tasks": )" + children + "}]");
         std::vector<std::unique_ptr<CWeaponTask>> made = factory.CreateWeaponTasks(weapon);
         if (made.empty() || !dynamic_cast<CProjectile*>(made[0].get()))
             return nullptr;
@@ -194,8 +199,8 @@ TEST_F(ProjectileTest, PersistCountLimitsTheHitsAlongTheFlight)
         ClearAll();
         for (int i = 0; i < 5; ++i)
             AddPuffet(PuffetType::Red, {100.0f + 30.0f * float(i), 100.0f});
-        CProjectile& projectile =
-            Launch(Persisting(c.persists), {85.0f, 100.0f}, {1.0f, 0.0f}, std::make_unique<CStepMovement>(CVec2(10.0f, 0.0f), 100));
+        CProjectile& projectile = Launch(Persisting(c.persists), {85.0f, 100.0f}, {1.0f, 0.0f},
+                                         std::make_unique<CStepMovement>(CVec2(10.0f, 0.0f), 100));
         Frames(20);
         EXPECT_EQ(HitLog().size(), c.hits);
         EXPECT_EQ(projectile.IsTerminated(), c.terminated);
@@ -235,7 +240,8 @@ TEST_F(ProjectileTest, OnceSparesTheChildrenOfAVaziItHitAndContinualHitsEveryFra
     EXPECT_EQ(HitsOn(child), 0u);
     EXPECT_EQ(HitsOn(stranger), 1u);
 
-    Launch(Persisting(-1, R"("CollisionType": "Continual", "TerminateOnZeroPersists": true)"), {200.0f, 200.0f});
+    Launch(Persisting(-1, R"("CollisionType": "Continual", "TerminateOnZeroPersists": true)"),
+           {200.0f, 200.0f});
     CPuffet* red = AddPuffet(PuffetType::Red, {203.0f, 200.0f});
     Frames(4);
     EXPECT_EQ(HitsOn(red), 4u);
@@ -270,13 +276,47 @@ TEST_F(ProjectileTest, AnIgnoredHitStopsTheProjectileOnLeadLikeAndFrozenPuffets)
         hit->DamageImmunity = DamageType::Piercing | DamageType::Juggernaut;
         hit->ActiveEffects = c.status;
         C_GameSFXManager::GetInstance()->StartRecording();
-        CProjectile& projectile = Launch(Persisting(5), {100.0f, 100.0f}, {1.0f, 0.0f}, nullptr, nullptr,
-                                         std::string(R"([{"Type": "Damage", "DamageType": ")") + c.damage + "\"}]");
+        CProjectile& projectile =
+            Launch(Persisting(5), {100.0f, 100.0f}, {1.0f, 0.0f}, nullptr, nullptr,
+                   std::string(R"([{"Type": "Damage", "DamageType": ")") + c.damage + "\"}]");
         Frames(1);
         EXPECT_EQ(C_GameSFXManager::GetInstance()->TakeRecordedCues(), c.cues);
         EXPECT_EQ(projectile.m_Settings.PersistCount, c.persistsLeft);
         EXPECT_EQ(projectile.IsTerminated(), c.persistsLeft == 0);
         EXPECT_EQ(puffets.GetPopEffects()->CountActiveLeadSparks(), c.sparks);
+    }
+}
+
+// The same stop with the game's own damage kind: the projectile learns the damage type from it.
+class ProjectileWithDamageTest : public ProjectileTest
+{
+protected:
+    CScopedWeaponTaskKind<CApplyDamageTask> realDamage{TaskType::Damage};
+};
+
+TEST_F(ProjectileWithDamageTest, LeadStopsAPiercingProjectileAndAJuggernautPassesOn)
+{
+    const struct
+    {
+        const char* damage;
+        int persistsLeft;
+        std::vector<int32_t> cues;
+    } cases[] = {{"Piercing", 0, {SoundCue::METAL_HIT}}, {"Juggernaut", 4, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.damage);
+        ClearAll();
+        puffets.CreatePopEffects();
+        CPuffet* lead = AddPuffet(PuffetType::Lead, {100.0f, 100.0f});
+        lead->DamageImmunity = DamageType::Piercing | DamageType::Juggernaut;
+        C_GameSFXManager::GetInstance()->StartRecording();
+        CProjectile& projectile =
+            Launch(Persisting(5), {100.0f, 100.0f}, {1.0f, 0.0f}, nullptr, nullptr,
+                   std::string(R"([{"Type": "Damage", "Amount": 1, "DamageType": ")") + c.damage + "\"}]");
+        Frames(1);
+        EXPECT_EQ(C_GameSFXManager::GetInstance()->TakeRecordedCues(), c.cues);
+        EXPECT_EQ(projectile.m_Settings.PersistCount, c.persistsLeft);
+        EXPECT_FALSE(lead->Popped);
     }
 }
 
@@ -311,8 +351,10 @@ TEST_F(ProjectileTest, AStoppingBossRaisesASparkAtTheProjectile)
 TEST_F(ProjectileTest, OnlyCollidePastCutOffPassesThroughUntilTheMovementEnds)
 {
     CPuffet* red = AddPuffet(PuffetType::Red, {100.0f, 100.0f});
-    Launch(Persisting(1, R"("CollisionType": "Once", "TerminateOnZeroPersists": true, "OnlyCollidePastCutOff": true)"),
-           {100.0f, 100.0f}, {1.0f, 0.0f}, std::make_unique<CStepMovement>(CVec2(), 3));
+    Launch(
+        Persisting(
+            1, R"("CollisionType": "Once", "TerminateOnZeroPersists": true, "OnlyCollidePastCutOff": true)"),
+        {100.0f, 100.0f}, {1.0f, 0.0f}, std::make_unique<CStepMovement>(CVec2(), 3));
     Frames(3);
     EXPECT_EQ(HitsOn(red), 0u);
     Frames(1);
@@ -335,8 +377,8 @@ TEST_F(ProjectileTest, AFasterProjectileThanAPuffetPerStepStillHitsIt)
 
 TEST_F(ProjectileTest, LifetimeEndsInTheFirstFrameThatExceedsIt)
 {
-    CProjectile& projectile = Launch(Persisting(1) + R"(, "HasLimitedDuration": true, "LimitedDuration": 1.0)",
-                                     {100.0f, 100.0f});
+    CProjectile& projectile =
+        Launch(Persisting(1) + R"(, "HasLimitedDuration": true, "LimitedDuration": 1.0)", {100.0f, 100.0f});
     Frames(4, 0.25f);
     EXPECT_FALSE(projectile.IsTerminated());
     Frames(1, 0.25f);
@@ -356,8 +398,10 @@ TEST_F(ProjectileTest, RoundEndsGrowRemoveOrKeepProjectiles)
     const SCase cases[] = {
         {R"(, "RemoveOnRoundEnd": true)", CGameProfile::Standard, 1, 1, true},
         {R"(, "RemoveOnRoundEnd": true)", CGameProfile::Vuraravori, 1, 1, false},
-        {R"(, "GrowsOnRoundEnd": true, "AmountToGrow": 2, "MaxGrowth": 5)", CGameProfile::Standard, 1, 3, false},
-        {R"(, "GrowsOnRoundEnd": true, "AmountToGrow": 2, "MaxGrowth": 5)", CGameProfile::Standard, 2, 5, false},
+        {R"(, "GrowsOnRoundEnd": true, "AmountToGrow": 2, "MaxGrowth": 5)", CGameProfile::Standard, 1, 3,
+         false},
+        {R"(, "GrowsOnRoundEnd": true, "AmountToGrow": 2, "MaxGrowth": 5)", CGameProfile::Standard, 2, 5,
+         false},
     };
     for (const SCase& c : cases)
     {
@@ -371,9 +415,10 @@ TEST_F(ProjectileTest, RoundEndsGrowRemoveOrKeepProjectiles)
         projectile.Terminate();
     }
     // An unlimited projectile neither grows nor wraps round to a small count.
-    CProjectile& unlimited = Launch(Persisting(-1, R"("CollisionType": "Once", "TerminateOnZeroPersists": false)") +
-                                        R"(, "GrowsOnRoundEnd": true, "AmountToGrow": 2, "MaxGrowth": 5)",
-                                    {100.0f, 100.0f});
+    CProjectile& unlimited =
+        Launch(Persisting(-1, R"("CollisionType": "Once", "TerminateOnZeroPersists": false)") +
+                   R"(, "GrowsOnRoundEnd": true, "AmountToGrow": 2, "MaxGrowth": 5)",
+               {100.0f, 100.0f});
     events.SendEvent(new CRoundEndedEvent(1));
     EXPECT_EQ(unlimited.m_Settings.PersistCount, -1);
     EXPECT_FALSE(unlimited.IsTerminated());
@@ -415,8 +460,9 @@ TEST_F(ProjectileTest, SpreadTurnsTheLaunchWithinTheAngleAndWithoutATowerLogsAnd
 
 TEST_F(ProjectileTest, KeysAreReadAsWrittenAndMissingRequiredKeysMakeNoTask)
 {
-    std::unique_ptr<CProjectile> read = Make(Persisting(3) + R"(, "IgnoreStatusEffect": ["Camo", "Glue"], "SpinRate": 90,)"
-                                             R"( "Radius": 8, "GraphicsAtPierceLevels": [[0.0, 1], [0.5, 3]])");
+    std::unique_ptr<CProjectile> read =
+        Make(Persisting(3) + R"(, "IgnoreStatusEffect": ["Camo", "Glue"], "SpinRate": 90,)"
+                             R"( "Radius": 8, "GraphicsAtPierceLevels": [[0.0, 1], [0.5, 3]])");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->m_Settings.PersistCount, 3);
     EXPECT_TRUE(read->CollidesOnce());
