@@ -18,17 +18,32 @@ namespace json_spirit
 namespace
 {
 
-// Whether a number outside the double range is too close to zero (rather than too large):
-// it has a negative exponent, or no integer digit but zero. The parser already refuses most
-// numbers that are too large.
+// Whether a number outside the double range is too close to zero (rather than too large): the
+// power of ten of its first significant digit, with the exponent added, is negative.
 bool TendsToZero(std::string_view number)
 {
-    size_t exponent = number.find_first_of("eE");
-    if (exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-')
+    size_t exponentAt = number.find_first_of("eE");
+    std::string_view mantissa = number.substr(0, exponentAt);
+    if (!mantissa.empty() && mantissa[0] == '-')
+        mantissa.remove_prefix(1);
+    size_t point = std::min(mantissa.find('.'), mantissa.size());
+    size_t significant = mantissa.find_first_of("123456789");
+    if (significant == std::string_view::npos)
         return true;
-    if (!number.empty() && number[0] == '-')
-        number.remove_prefix(1);
-    return number.size() > 1 && number[0] == '0';
+    long long power = significant < point ? static_cast<long long>(point - significant) - 1
+                                          : -static_cast<long long>(significant - point);
+    if (exponentAt != std::string_view::npos)
+    {
+        std::string_view exponent = number.substr(exponentAt + 1);
+        bool negative = !exponent.empty() && exponent[0] == '-';
+        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+'))
+            exponent.remove_prefix(1);
+        long long value = 0;
+        for (char digit : exponent) // saturates far past any double's range
+            value = std::min(value * 10 + (digit - '0'), 1000000000LL);
+        power += negative ? -value : value;
+    }
+    return power < 0;
 }
 
 // A member's place in name order: its name's first eight bytes as one number, which orders

@@ -42,6 +42,7 @@ TEST(JsonSpirit, ReadThenWriteGivesCanonicalText)
         // Numbers past 64 bits become reals; exact conversion; underflow reads as zero.
         {"[18446744073709551615922, 0.1000000000000000055511151231257827, 1e-400, -2E-999, 0.0e5]",
          "[1.844674407370955e+22,0.1,0.0,-0.0,0.0]"},
+        {"[12345e-330, 0.00001e-320, -123.4e-330]", "[0.0,0.0,-0.0]"},
         {"[[[[[]]]]]", "[[[[[]]]]]"},
     };
     for (const Case& c : cases)
@@ -173,6 +174,9 @@ TEST(JsonSpirit, BadTextIsRefusedAndLeavesNull)
         "-Infinity",
         "1e400",
         "1.8e308",
+        "0.5e309",
+        "-0.018e311",
+        "00000.1e309",
         "99999e304",
         "[18446744073709551615922-33]",
         "'a'",
