@@ -66,16 +66,7 @@ struct CollisionField
         registry->m_pPuffetManager = &puffets;
         puffets.SetSystemPointers(registry.get());
         puffets.SetSpawnPath(&path);
-        for (int i = 0; i < CollisionPuffets; ++i)
-        {
-            auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
-            puffet->Info = &infos[static_cast<size_t>(i * 3) % infos.size()];
-            if (i % 7 == 0)
-                puffet->ActiveEffects |= StatusEffect::Camo;
-            puffets.Add(puffet);
-            puffet->PlaceOnPath(&path, path.GetLength() * 0.95f * float(i) / float(CollisionPuffets));
-        }
-        puffets.RebuildSpatialLists();
+        SpreadPuffetsAlongPath(puffets, path, infos, CollisionPuffets);
         for (int p = 0; p < CollisionProjectiles; ++p)
             Launch(p);
     }

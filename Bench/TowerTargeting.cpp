@@ -52,16 +52,7 @@ struct TargetingField
         registry->m_pTowerManager = &towers;
         puffets.SetSystemPointers(registry.get());
         towers.SetSystemPointers(registry.get());
-        for (int i = 0; i < TargetingPuffets; ++i)
-        {
-            auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
-            puffet->Info = &infos[static_cast<size_t>(i * 3) % infos.size()];
-            if (i % 7 == 0)
-                puffet->ActiveEffects |= StatusEffect::Camo;
-            puffets.Add(puffet);
-            puffet->PlaceOnPath(&path, path.GetLength() * 0.95f * float(i) / float(TargetingPuffets));
-        }
-        puffets.RebuildSpatialLists();
+        SpreadPuffetsAlongPath(puffets, path, infos, TargetingPuffets);
         for (int t = 0; t < TargetingTowers; ++t)
             PlaceTower(t);
     }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "Game/Factories/PuffetInfo.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
+#include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The shipped zedezo_lane track as one path over all its nodes.
@@ -20,4 +25,20 @@ inline void LoadZedezoLane(CSparseGraph& graph, CPath& path)
     for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
         nodes.push_back(i);
     path.SetNodes(nodes);
+}
+
+// count puffets spread over the first 95% of the path, their kinds taken in turn from infos
+// (every third), every seventh one camo; the manager owns them.
+inline void SpreadPuffetsAlongPath(CPuffetManager& puffets, CPath& path, std::span<SPuffetInfo> infos, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+        puffet->Info = &infos[static_cast<size_t>(i * 3) % infos.size()];
+        if (i % 7 == 0)
+            puffet->ActiveEffects |= StatusEffect::Camo;
+        puffets.Add(puffet);
+        puffet->PlaceOnPath(&path, path.GetLength() * 0.95f * float(i) / float(count));
+    }
+    puffets.RebuildSpatialLists();
 }
