@@ -7,9 +7,9 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/ZedezoLane.h"
+
 #include <algorithm>
 #include <array>
-
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>

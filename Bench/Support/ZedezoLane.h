@@ -4,8 +4,8 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
-#include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Maps/Paths/Path.h"
+#include "Game/Objects/Puffets/Puffet.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
 
@@ -29,7 +29,8 @@ inline void LoadZedezoLane(CSparseGraph& graph, CPath& path)
 
 // count puffets spread over the first 95% of the path, their kinds taken in turn from infos
 // (every third), every seventh one camo; the manager owns them.
-inline void SpreadPuffetsAlongPath(CPuffetManager& puffets, CPath& path, std::span<SPuffetInfo> infos, int count)
+inline void SpreadPuffetsAlongPath(CPuffetManager& puffets, CPath& path, std::span<SPuffetInfo> infos,
+                                   int count)
 {
     for (int i = 0; i < count; ++i)
     {
