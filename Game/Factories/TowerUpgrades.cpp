@@ -214,7 +214,9 @@ void CTowerFactory::ApplyUpgradeTargetMode(CBaseTower& target)
     else
         AddTowerTargetMode(target, mode);
     target.SetTargetMode(mode);
-    target.FirePlacementSlots(true);
+    // A tower built for the weapon cache fires nothing.
+    if (!IsCachingWeapons())
+        target.FirePlacementSlots(true);
 }
 
 // The steps are those of "Replace" followed by those of "Adjust"; steps given only in "Adjust"
