@@ -4,7 +4,12 @@
 #include "Game/Objects/Weapons/WeaponTasks/Damage/AreaOfEffectTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/ForwardMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Graphics/Management/StageData.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Support/LogCapture.h"
+#include "Support/ProfileRegistry.h"
 
 namespace
 {
@@ -289,4 +294,27 @@ TEST_F(WeaponUpgradeTest, DeepFactoryCopyKeepsTheListsAndBuiltTrees)
     EXPECT_EQ(ProjectileAt(*copied, {0}).m_Settings.PersistCount, 2);
     EXPECT_EQ(copy->UpgradedTrees.GetArrayCount(0), 1u);
     EXPECT_EQ(copy->UpgradedTrees.Find(0, 0), nullptr);
+}
+
+TEST(WeaponUpgradeSprites, DefaultSpriteSwapsTheWeaponsSpriteOnly)
+{
+    ProfileRegistry world;
+    CTextureLoader loader{world.t.io.get()};
+    CTextureManager textures{&loader, world.t.io.get()};
+    for (const char* sprite : {"test_tower_0", "test_tower_a"})
+        world.CopyFromPack(std::string("TowerSprites/") + sprite + ".json");
+    CWeaponFactory factory;
+    factory.AssignServices(&world.registry, &textures, world.t.io.get());
+    SWeaponInfo* info = factory.GetInfo(ParseJsonObject(R"({"Type": "ZedezoBank", "TargetRange": 100,
+        "CooldownTime": 1, "FireDelayTime": 0.5, "DefaultSprite": "test_tower_0.json", "Tasks": []})"),
+                                        "sprite");
+    ASSERT_NE(info, nullptr);
+    std::unique_ptr<CWeapon> weapon = factory.Instantiate(info, 0);
+    const auto spriteName = [&] { return weapon->GetSprite()->GetCompound()->name; };
+    const std::string folder = CWeaponFactory::SpriteFolder;
+
+    EXPECT_TRUE(factory.ApplyUpgrade(
+        weapon.get(), ParseJsonObject(R"({"Replace": {"DefaultSprite": "test_tower_a.json"}})"), 0));
+    EXPECT_EQ(spriteName(), "test_tower_a.json" + folder);
+    EXPECT_EQ(info->Prototype->GetSprite()->GetCompound()->name, "test_tower_0.json" + folder);
 }
