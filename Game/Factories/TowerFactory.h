@@ -105,9 +105,16 @@ public:
     static constexpr uint32_t FirstOrdinaryIndex = 1;
     static constexpr uint32_t LastOrdinaryIndex = 23;
 
-    // The caching run visits these types, bit 1 ("ZodaZuzeve") to bit 45 ("BananaFarmerPro").
+    // The caching run visits these types, bit 1 ("ZodaZuzeve") to bit 45 ("BananaFarmerPro"), and
+    // for each the upgrade pairs (a, b) up to level 4 on either path of which only one passes
+    // level 2, path A's level outer: 21 pairs.
     static constexpr uint32_t FirstCachedIndex = 1;
     static constexpr uint32_t LastCachedIndex = 45;
+    static constexpr uint32_t TopCachedLevel = 4;
+    static constexpr bool IsCachedPair(uint32_t a, uint32_t b)
+    {
+        return a <= TopCachedLevel && b <= TopCachedLevel && (a <= 2 || b <= 2);
+    }
 
     explicit CTowerFactory(std::shared_ptr<tFactoryData> store = nullptr);
     // Stops a caching run and joins its thread.
@@ -216,6 +223,10 @@ public:
     // Returns once no run is active.
     void WaitForWeaponCaching();
     bool IsCachingWeapons() const { return CachingInProgress.load(); }
+    // A tower of the definition for player slot 0 with its first levelA upgrades of path A applied,
+    // then its first levelB of path B; an upgrade that cannot be applied leaves its level where it
+    // was, so a path shorter than asked stays at its last level. Null without a definition.
+    std::unique_ptr<CBaseTower> BuildUpgradedTower(STowerInfo* info, uint32_t levelA, uint32_t levelB);
 
     // Announces the tower unlocks and level-ups that the rank and the profile have reached; the
     // profile records them, so each is announced again until it does.

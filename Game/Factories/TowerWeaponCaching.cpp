@@ -6,13 +6,6 @@
 
 #include <future>
 
-namespace
-{
-// Each path is cached at levels 0 to 4, but only one of the two goes past level 2.
-constexpr uint32_t TopCachedLevel = 4;
-constexpr uint32_t SharedLevelCap = 2;
-} // namespace
-
 CTowerFactory::~CTowerFactory()
 {
     StopWeaponCaching();
@@ -87,6 +80,20 @@ void CTowerFactory::OnCachingFinished()
     CachingInProgress = false;
 }
 
+std::unique_ptr<CBaseTower> CTowerFactory::BuildUpgradedTower(STowerInfo* info, uint32_t levelA,
+                                                              uint32_t levelB)
+{
+    std::unique_ptr<CBaseTower> tower = Instantiate(info, 0);
+    if (!tower)
+        return nullptr;
+    const uint32_t levels[2] = {levelA, levelB};
+    for (uint32_t path = 0; path < 2; ++path)
+        for (uint32_t level = 0; level < levels[path]; ++level)
+            if (ApplyUpgrade(info, tower.get(), {path, level}, path))
+                tower->RaiseUpgradeLevel(path);
+    return tower;
+}
+
 void CTowerFactory::CacheTowerType(uint64_t type)
 {
     CWeaponFactory* weapons = SystemPointers ? SystemPointers->m_pWeaponFactory[0] : nullptr;
@@ -96,13 +103,12 @@ void CTowerFactory::CacheTowerType(uint64_t type)
     for (uint32_t a = 0; a <= TopCachedLevel; ++a)
         for (uint32_t b = 0; b <= TopCachedLevel; ++b)
         {
-            if (a > SharedLevelCap && b > SharedLevelCap)
-                continue;
-            const std::unique_ptr<CBaseTower> tower = Instantiate(info, 0);
+            const std::unique_ptr<CBaseTower> tower =
+                IsCachedPair(a, b) ? BuildUpgradedTower(info, a, b) : nullptr;
             if (!tower)
                 continue;
             for (size_t slot = 0; slot < tower->GetWeaponSlotCount(); ++slot)
                 if (const CWeapon* weapon = tower->GetWeaponSlot(slot)->GetWeapon())
-                    weapons->CreateWeaponTasks(*weapon);
+                    weapons->PrebuildWeaponTasks(*weapon);
         }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,4 +63,42 @@ TEST(SkyDefGameTest, ANewProfileUnlocksTowersByRank)
         Unlocked(RunSkyDef("unlocks --rank 3")),
         (std::vector<std::string>{"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower", "RoadSpikes"}));
     RunSkyDef("unlocks --rank three", 2);
+}
+
+TEST(SkyDefGameTest, AnUpgradePairShowsTheUpgradedTree)
+{
+    const struct
+    {
+        const char* pair;
+        const char* levels;
+        const char* key;
+    } cases[] = {{"2/0", "upgrades 2/0 levels 2/0", "    FireCount 3"},
+                 {"0/2", "upgrades 0/2 levels 0/2", "    NumPersists 4"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pair);
+        const std::vector<std::string> lines = RunSkyDef(std::string("tower ZodaZuzeve --pair ") + c.pair);
+        EXPECT_TRUE(Has(lines, c.levels));
+        EXPECT_TRUE(Has(lines, c.key));
+    }
+    RunSkyDef("tower ZodaZuzeve --pair 5/0", 2);
+    RunSkyDef("tower ZodaZuzeve --pair 2", 2);
+}
+
+TEST(SkyDefGameTest, TheCachingRunBuildsTheTreesAFirstShotWould)
+{
+    const std::vector<std::string> cached = RunSkyDef("cache");
+    EXPECT_EQ(cached, RunSkyDef("cache --lazy"));
+    std::set<std::string> pairs;
+    for (const std::string& line : cached)
+    {
+        EXPECT_FALSE(line.ends_with(" none")) << line;
+        if (line.starts_with("cache ZodaZuzeve "))
+            pairs.insert(line.substr(17, 3));
+    }
+    EXPECT_EQ(pairs.size(), 21u);
+    for (const char* pair : {"4/2", "2/4", "4/0"})
+        EXPECT_TRUE(pairs.contains(pair)) << pair;
+    for (const char* pair : {"3/3", "4/3", "3/4", "4/4"})
+        EXPECT_FALSE(pairs.contains(pair)) << pair;
 }

@@ -7,6 +7,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -146,6 +147,89 @@ void PrintWeapon(SDefinitionWorld& world, const std::string& tower, size_t slot,
     std::fputs(DescribeTaskTree(weapons, *info->Tasks).c_str(), out);
 }
 
+// The tree the weapon's shots clone from; build makes it as the first shot would when it is not
+// built yet, otherwise null then.
+const SWeaponTaskNode* UpgradedTreeOf(CWeaponFactory& weapons, const CWeapon& weapon, bool build)
+{
+    SWeaponInfo* definition = weapon.GetDefinition();
+    if (!definition)
+        return nullptr;
+    if (build)
+        weapons.CreateWeaponTasks(weapon);
+    return definition->UpgradedTrees.Find(static_cast<uint32_t>(weapon.UpgradeLevels[0]),
+                                          static_cast<uint32_t>(weapon.UpgradeLevels[1]));
+}
+
+// The tower built with its upgrades up to the pair: its levels, then each weapon with its
+// upgraded values and tree.
+void PrintUpgradedWeapons(SDefinitionWorld& world, STowerInfo* info, const std::array<uint32_t, 2>& pair,
+                          std::FILE* out)
+{
+    CWeaponFactory& weapons = world.Weapons();
+    const std::unique_ptr<CBaseTower> tower = world.Towers().BuildUpgradedTower(info, pair[0], pair[1]);
+    std::fprintf(out, "upgrades %u/%u levels %d/%d\n", pair[0], pair[1], tower->GetUpgradeLevel(0),
+                 tower->GetUpgradeLevel(1));
+    for (size_t slot = 0; slot < tower->GetWeaponSlotCount(); ++slot)
+    {
+        const CWeapon* weapon = tower->GetWeaponSlot(slot)->GetWeapon();
+        if (!weapon)
+            continue;
+        const SWeaponSettings& settings = weapon->Settings;
+        std::fprintf(out, "slot %zu type %s range %.1f cooldown %.2f fire_delay %.2f task_upgrades %d/%d\n",
+                     slot, weapons.FlagToString(0, settings.WeaponType).c_str(), settings.TargetRange,
+                     settings.CooldownTime, settings.FireDelayTime, weapon->UpgradeLevels[0],
+                     weapon->UpgradeLevels[1]);
+        if (const SWeaponTaskNode* tree = UpgradedTreeOf(weapons, *weapon, true))
+            std::fputs(DescribeTaskTree(weapons, *tree).c_str(), out);
+    }
+}
+
+// FNV-1a, 64 bits.
+uint64_t TreeTextHash(const std::string& text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// Per cached type, pair and weapon slot, a hash of the slot's upgraded tree ("none" when it is
+// not built): after a caching run, or (lazy) with each tree built as a first shot builds it.
+int PrintWeaponCache(SDefinitionWorld& world, bool lazy, std::FILE* out)
+{
+    CTowerFactory& towers = world.Towers();
+    CWeaponFactory& weapons = world.Weapons();
+    if (!lazy)
+    {
+        towers.StartWeaponCaching();
+        towers.WaitForWeaponCaching();
+    }
+    for (uint32_t index = CTowerFactory::FirstCachedIndex; index <= CTowerFactory::LastCachedIndex; ++index)
+    {
+        const uint64_t type = uint64_t{1} << index;
+        STowerInfo* info = towers.GetTowerInfo(type);
+        for (uint32_t a = 0; info && a <= CTowerFactory::TopCachedLevel; ++a)
+            for (uint32_t b = 0; b <= CTowerFactory::TopCachedLevel; ++b)
+            {
+                const std::unique_ptr<CBaseTower> tower =
+                    CTowerFactory::IsCachedPair(a, b) ? towers.BuildUpgradedTower(info, a, b) : nullptr;
+                for (size_t slot = 0; tower && slot < tower->GetWeaponSlotCount(); ++slot)
+                    if (const CWeapon* weapon = tower->GetWeaponSlot(slot)->GetWeapon())
+                    {
+                        const SWeaponTaskNode* tree = UpgradedTreeOf(weapons, *weapon, lazy);
+                        char hash[24] = "none";
+                        if (tree)
+                            std::snprintf(hash, sizeof hash, "%016llx",
+                                          static_cast<unsigned long long>(
+                                              TreeTextHash(DescribeTaskTree(weapons, *tree))));
+                        std::fprintf(out, "cache %s %u/%u slot %zu %s\n", NameOfBit(TowerType::Names, type),
+                                     a, b, slot, hash);
+                    }
+            }
+    }
+    return 0;
+}
+
 std::string Placement(const STowerProperties& p)
 {
     std::string where;
@@ -162,10 +246,11 @@ std::string Placement(const STowerProperties& p)
     return (where.empty() ? "nowhere" : where) + size;
 }
 
-int PrintTower(SDefinitionWorld& world, const std::string& name, std::FILE* out)
+int PrintTower(SDefinitionWorld& world, const std::string& name,
+               const std::optional<std::array<uint32_t, 2>>& pair, std::FILE* out)
 {
     const uint64_t type = BitOfName(TowerType::Names, name);
-    const STowerInfo* info = type ? world.Towers().GetTowerInfo(type) : nullptr;
+    STowerInfo* info = type ? world.Towers().GetTowerInfo(type) : nullptr;
     if (!info)
     {
         std::fprintf(stderr, "skydef: %s has no tower definition\n", name.c_str());
@@ -183,9 +268,12 @@ int PrintTower(SDefinitionWorld& world, const std::string& name, std::FILE* out)
         std::fprintf(out, "path %c levels %zu prices %s\n", path == 0 ? 'A' : 'B',
                      info->UpgradeNames[path].size(), JoinNames(info->UpgradePrices[path]).c_str());
     std::fprintf(out, "slots %zu\n", info->DefaultWeapons.size());
-    for (size_t slot = 0; slot < info->DefaultWeapons.size(); ++slot)
-        if (!info->DefaultWeapons[slot].empty())
-            PrintWeapon(world, name, slot, info->DefaultWeapons[slot], out);
+    if (pair)
+        PrintUpgradedWeapons(world, info, *pair, out);
+    else
+        for (size_t slot = 0; slot < info->DefaultWeapons.size(); ++slot)
+            if (!info->DefaultWeapons[slot].empty())
+                PrintWeapon(world, name, slot, info->DefaultWeapons[slot], out);
     const std::string& stop = world.Towers().GetStopKey();
     std::fprintf(out, "stop %s\n", stop.empty() ? "none" : stop.c_str());
     return 0;
@@ -220,6 +308,17 @@ int PrintUnlocks(SDefinitionWorld& world, uint32_t rank, std::FILE* out)
     world.Towers().CheckTowerUnlocks(rank);
     return 0;
 }
+// "A/B": two levels 0-4.
+bool ParseUpgradePair(const std::string& text, std::array<uint32_t, 2>& pair)
+{
+    const char* end = text.data() + text.size();
+    auto [slash, first] = std::from_chars(text.data(), end, pair[0]);
+    if (first != std::errc() || slash == end || *slash != '/')
+        return false;
+    auto [last, second] = std::from_chars(slash + 1, end, pair[1]);
+    return second == std::errc() && last == end && pair[0] <= CTowerFactory::TopCachedLevel &&
+           pair[1] <= CTowerFactory::TopCachedLevel;
+}
 } // namespace
 
 bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOptions& options,
@@ -229,7 +328,7 @@ bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOpti
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--asset-root" || argument == "--rank";
+        const bool takesValue = argument == "--asset-root" || argument == "--rank" || argument == "--pair";
         if (takesValue && i + 1 >= arguments.size())
             return error = argument + " needs a value", false;
         if (argument == "--asset-root")
@@ -241,6 +340,13 @@ bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOpti
             if (status != std::errc() || end != text.data() + text.size())
                 return error = "--rank needs a whole number, not \"" + text + "\"", false;
         }
+        else if (argument == "--pair")
+        {
+            if (!ParseUpgradePair(arguments[++i], options.Pair.emplace()))
+                return error = "--pair needs two levels 0-4 as A/B, not \"" + arguments[i] + "\"", false;
+        }
+        else if (argument == "--lazy")
+            options.Lazy = true;
         else if (argument.rfind("--", 0) == 0)
             return error = "unknown option " + argument, false;
         else
@@ -248,8 +354,8 @@ bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOpti
     }
     if (words.size() == 2 && words[0] == "tower")
         options.Tower = words[1];
-    else if (words.size() != 1 || words[0] != "unlocks")
-        return error = "give \"tower NAME\" or \"unlocks --rank R\"", false;
+    else if (words.size() != 1 || (words[0] != "unlocks" && words[0] != "cache"))
+        return error = "give \"tower NAME\", \"unlocks --rank R\" or \"cache\"", false;
     options.Command = words[0];
     return true;
 }
@@ -257,6 +363,9 @@ bool ParseSkyDefArguments(const std::vector<std::string>& arguments, SSkyDefOpti
 int RunSkyDef(const SSkyDefOptions& options, std::FILE* out)
 {
     SDefinitionWorld world(options.AssetRoot);
-    return options.Command == "tower" ? PrintTower(world, options.Tower, out)
-                                      : PrintUnlocks(world, options.Rank, out);
+    if (options.Command == "tower")
+        return PrintTower(world, options.Tower, options.Pair, out);
+    if (options.Command == "cache")
+        return PrintWeaponCache(world, options.Lazy, out);
+    return PrintUnlocks(world, options.Rank, out);
 }

@@ -1,5 +1,6 @@
-// skydef [--asset-root DIR] tower NAME
+// skydef [--asset-root DIR] tower NAME [--pair A/B]
 // skydef [--asset-root DIR] unlocks --rank R
+// skydef [--asset-root DIR] cache [--lazy]
 #include "SkyDef.h"
 
 #include "Utilities/Logger.h"
@@ -11,8 +12,11 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseSkyDefArguments(std::vector<std::string>(argv + 1, argv + argc), options, error))
     {
-        std::fprintf(stderr, "skydef: %s\nusage: skydef [--asset-root DIR] tower NAME | unlocks --rank R\n",
-                     error.c_str());
+        std::fprintf(
+            stderr,
+            "skydef: %s\nusage: skydef [--asset-root DIR] tower NAME [--pair A/B] | unlocks --rank R | "
+            "cache [--lazy]\n",
+            error.c_str());
         return 2;
     }
     CStderrLogOutput log;
