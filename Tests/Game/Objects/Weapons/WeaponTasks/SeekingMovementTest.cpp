@@ -310,7 +310,8 @@ constexpr const char* Boomerang = R"({"Type": "ReturnToSender", "Speed": 160, "R
 } // namespace
 
 // 10 units a frame towards a Red 40 away: caught within 10 after three frames, held and lifted
-// into the air, then carried back. Its pop ends the task at once.
+// into the air, then carried back, out of reach of other projectiles. Its pop ends the task at
+// once.
 TEST_F(SeekingMovementTest, AReturnToSenderShotCarriesItsPuffetBackUntilItPops)
 {
     CPuffet* target = Spawn("Red", 300.0f); // (200, 160)
@@ -327,6 +328,10 @@ TEST_F(SeekingMovementTest, AReturnToSenderShotCarriesItsPuffetBackUntilItPops)
     StepTasks(0.1f);
     EXPECT_NEAR(target->Position().y, 170.0f, 1e-3f) << "carried by the same step";
     EXPECT_NEAR(shot.GetXY().y, 180.0f, 1e-3f);
+    // Other projectiles pass through a carried puffet.
+    FireShot(Shot(HitsTwice, R"({"Type": "Forward", "Speed": 16})"), nullptr, target->Position(), {1.0f, 0.0f});
+    StepTasks(0.1f);
+    EXPECT_TRUE(Shots().empty());
 
     PopInPlay(target);
     EXPECT_TRUE(shot.IsTerminated());
