@@ -12,9 +12,9 @@
 
 namespace
 {
-constexpr uint32_t AirDrawLayer = 4;
+constexpr uint32_t CarriedDrawLayer = 4;
 constexpr float CatchDistanceWithTargetSize = 1.0f;
-constexpr float FacingAngleOffset = 90.0f;
+constexpr float CarriedFacingOffset = 90.0f;
 } // namespace
 
 CReturnToSenderMovement::CReturnToSenderMovement() : CPuffetObservingMovement(MovementType::ReturnToSender) {}
@@ -91,13 +91,13 @@ void CReturnToSenderMovement::BeginReturn()
         m_TargetLayer = m_pTarget->DrawLayer;
         m_LiftedTarget = true;
     }
-    m_pTarget->DrawLayer = AirDrawLayer;
+    m_pTarget->DrawLayer = CarriedDrawLayer;
     if (m_TargetShouldFaceWeapon && m_pTarget->GetType() >= PuffetType::VAZI)
     {
         float degrees = CVec2::GetAngle(m_Direction.x, m_Direction.y);
         if (degrees < 0.0f)
             degrees += 360.0f;
-        m_pTarget->SetAngle(degrees + FacingAngleOffset);
+        m_pTarget->SetAngle(degrees + CarriedFacingOffset);
     }
 }
 

@@ -19,15 +19,15 @@
 namespace
 {
 constexpr uint32_t TowerTargetModeCategory = 1;
-constexpr float TwoPi = 2.0f * MathHelper::Pi;
+constexpr float HomingFullTurn = 2.0f * MathHelper::Pi;
 
 // Into [-pi, pi] by whole turns.
 float WrapToHalfTurn(float radians)
 {
     while (radians < -MathHelper::Pi)
-        radians += TwoPi;
+        radians += HomingFullTurn;
     while (radians > MathHelper::Pi)
-        radians -= TwoPi;
+        radians -= HomingFullTurn;
     return radians;
 }
 
@@ -157,7 +157,7 @@ void CTargetMovement::SteerTowards(const CVec2& point, float seconds)
     const float desired = std::atan2(offset.y, offset.x);
     float current = std::atan2(m_Direction.y, m_Direction.x);
     if (current < 0.0f)
-        current += TwoPi;
+        current += HomingFullTurn;
     const float turn = std::clamp(WrapToHalfTurn(desired - current), -maxTurn, maxTurn);
     const float turned = WrapToHalfTurn(current + turn);
     const float length = m_Direction.Length();

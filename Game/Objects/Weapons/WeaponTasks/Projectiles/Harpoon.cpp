@@ -13,10 +13,10 @@ namespace
 constexpr const char* RopeFrameName = "puffetsday_laser_flare_01";
 constexpr float RopeWidth = 1.0f;
 // The harpoon's picture lies diagonally in its frame.
-constexpr float LaunchAngleOffset = 135.0f;
+constexpr float HarpoonLaunchAngleOffset = 135.0f;
 // Along the rope the head points away from the launch point.
 constexpr float RopeAngleOffset = 180.0f;
-constexpr float DisplayOffsetY = 2.0f;
+constexpr float HarpoonDisplayOffsetY = 2.0f;
 const CRGBA RopeColour(255, 255, 255, 255);
 } // namespace
 
@@ -61,8 +61,8 @@ void CHarpoon::FireAt(CPuffet* target, CVec2 position, CVec2 direction)
     m_HarpoonTarget.Set(target, EventManager());
     if (CSprite* display = GetDisplay())
     {
-        SetAngle(HeadingDegrees(GetDirection()) + LaunchAngleOffset);
-        display->SetY(DisplayOffsetY);
+        SetAngle(HeadingDegrees(GetDirection()) + HarpoonLaunchAngleOffset);
+        display->SetY(HarpoonDisplayOffsetY);
     }
     if (!target)
         Terminate();
