@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr const char* RopeFrameName = "puffetsday_laser_flare_01";
 constexpr float RopeWidth = 1.0f;
 // The harpoon's picture lies diagonally in its frame.
 constexpr float HarpoonLaunchAngleOffset = 135.0f;
@@ -73,7 +72,7 @@ void CHarpoon::FireAt(CPuffet* target, CVec2 position, CVec2 direction)
 SSpriteInfo* CHarpoon::FindRopeFrame() const
 {
     static bool missLogged = false;
-    return FindKindFrame(*this, RopeFrameName, "Harpoon", missLogged);
+    return FindKindFrame(*this, RopeFrame, "Harpoon", missLogged);
 }
 
 void CHarpoon::Process(const GameTime& time)

@@ -29,6 +29,9 @@ public:
     // Counts the hit against the persist count; fires nothing and is never blocked.
     void OnCollision(CPuffet* puffet) override;
 
+    // The rope's frame in the sheet of task frames.
+    static constexpr const char* RopeFrame = "puffetsday_laser_flare_01";
+
     CPuffet* GetHarpoonTarget() const { return m_HarpoonTarget.Get(); }
     CVec2 GetRopeStart() const { return m_RopeStart; }
     const CThickLines& GetRope() const { return m_Rope; }
