@@ -5,6 +5,7 @@
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
@@ -38,6 +39,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PuffetFactory = new CPuffetFactory();
     if (!members.RoundFactory)
         members.RoundFactory = new CRoundFactory();
+    if (!members.UpgradeFactory)
+        members.UpgradeFactory = new CUpgradeFactory();
     if (!members.SpecialtyFactory)
         members.SpecialtyFactory = new CSpecialtyFactory();
     if (!members.LabFactory)

@@ -7,6 +7,7 @@
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
@@ -73,6 +74,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pWeaponFactory[0]);
     DeleteMember(m_pPuffetFactory);
     DeleteMember(m_pRoundFactory);
+    DeleteMember(m_pUpgradeFactory);
     DeleteMember(m_pSpecialtyFactory);
     DeleteMember(m_pLabFactory);
     DeleteMember(m_pPlayerProfile);
@@ -106,6 +108,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pTowerManager->SetSystemPointers(this);
     if (m_pManualWeaponManager)
         m_pManualWeaponManager->SetSystemPointers(this);
+    if (m_pUpgradeFactory)
+        m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)
         m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pLabFactory)

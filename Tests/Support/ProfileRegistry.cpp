@@ -1,6 +1,7 @@
 #include "Support/ProfileRegistry.h"
 #include "TestPaths.h"
 
+#include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -23,23 +24,25 @@ std::string TowerDefinitionJson(const STestTowerDefinition& d)
 {
     const auto flag = [](bool value) { return value ? "true" : "false"; };
     std::string json = R"({"TypeName": ")" + d.name + R"(", "TargetingMode": "First",
-        "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "Icon": "icon", "IsAgent": )" +
-                       flag(d.agent) + R"(, "UnlocksInGame": )" + flag(d.unlocksInGame) +
-                       R"(, "HideWhenLocked": )" + flag(d.hideWhenLocked) + R"(, "NewTower": )" +
-                       flag(d.newTower) + ",";
+        "TargetIsWeaponOrigin": false, "DefaultWeapons": )" +
+                       d.weapons + R"(, "Icon": "icon", "IsAgent": )" + flag(d.agent) +
+                       R"(, "UnlocksInGame": )" + flag(d.unlocksInGame) + R"(, "HideWhenLocked": )" +
+                       flag(d.hideWhenLocked) + R"(, "NewTower": )" + flag(d.newTower) + ",";
     if (!d.agent)
         json += R"("BaseCost": 100, "RankToUnlock": )" + std::to_string(d.rankToUnlock) +
-                R"(, "PopsToUnlock": )" + std::to_string(d.popsToUnlock) +
-                R"(, "Upgrades": [[], []], "UpgradePrices": [[], []],)";
+                R"(, "PopsToUnlock": )" + std::to_string(d.popsToUnlock) + R"(, "Upgrades": )" + d.upgrades +
+                R"(, "UpgradePrices": )" + d.upgradePrices + ",";
     return json + R"("UpgradeGateway": [)" + d.gatewaysA + "," + d.gatewaysB + R"(],
         "CanBePlacedInWater": false, "CanBePlacedOnLand": true, "CanBePlacedOnPath": false,
-        "PlacementRadius": 9, "CanTargetCamo": false, "RotatesToTarget": true})";
+        "PlacementRadius": 9, "CanTargetCamo": false, "RotatesToTarget": true)" +
+           d.extra + "}";
 }
 
 ProfileRegistry::ProfileRegistry()
     : registry(Services(t.io.get(), &events), {.PlayerProfile = new CPlayerProfileV1(),
                                                .TowerFactory = new CTowerFactory(),
                                                .WeaponFactory = new CWeaponFactory(),
+                                               .UpgradeFactory = new CUpgradeFactory(),
                                                .FakeSubscriptions = new CFakeSubscriptionManager()}),
       towers(*registry.m_pTowerFactory)
 {
@@ -54,6 +57,14 @@ void ProfileRegistry::DefineTower(const STestTowerDefinition& definition)
     t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + definition.name +
                        CTowerFactory::Extension,
                    TowerDefinitionJson(definition));
+}
+
+void ProfileRegistry::DefineUpgrades(const std::string& tower, const std::string& entries)
+{
+    t.folder.Write(TestFileIO::AssetFolder() + CUpgradeFactory::UpgradeFolder + tower +
+                       CUpgradeFactory::Extension,
+                   R"({"Upgrades": [)" + entries + "]}");
+    registry.m_pUpgradeFactory->GetInfoStore()->Infos.clear();
 }
 
 std::string ProfileRegistry::CopyFromPack(const std::string& path)

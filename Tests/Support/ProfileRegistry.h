@@ -24,6 +24,11 @@ struct STestTowerDefinition
     bool unlocksInGame = true;
     bool hideWhenLocked = false;
     bool newTower = false;
+    // Upgrade names and prices per path, default weapons, and more keys (",\"Key\": value").
+    std::string upgrades = "[[], []]";
+    std::string upgradePrices = "[[], []]";
+    std::string weapons = "[]";
+    std::string extra = "";
 };
 std::string TowerDefinitionJson(const STestTowerDefinition& definition);
 
@@ -36,8 +41,8 @@ template <typename T> struct ReceivedEvents : CObserver<T>
 };
 
 // A profile in its registry, as the game holds it: documents and assets in a temporary folder,
-// an event manager, a clock, the tower and weapon factories reading the definitions the test
-// writes, and the specials list pointed at it (emptied before and after).
+// an event manager, a clock, the tower, weapon and upgrade factories reading the definitions
+// the test writes, and the specials list pointed at it (emptied before and after).
 struct ProfileRegistry
 {
     ProfileRegistry();
@@ -46,6 +51,9 @@ struct ProfileRegistry
     CPlayerProfileV1& Profile() { return *registry.m_pPlayerProfile; }
     // Writes the type's definition file where the factory finds it.
     void DefineTower(const STestTowerDefinition& definition);
+    // Writes "<tower>.upgrades" with these entries (the inside of its "Upgrades" array), read
+    // afresh by the next look-up.
+    void DefineUpgrades(const std::string& tower, const std::string& entries);
     // Copies a file of the test pack's "JSON" folder to where the game reads it; its text.
     std::string CopyFromPack(const std::string& path);
 

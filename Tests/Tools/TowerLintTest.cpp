@@ -44,6 +44,14 @@ struct TowerLintPack
     }
     TempFolder root;
 };
+
+void ExpectMessage(const std::vector<std::string>& messages, const std::string& expected)
+{
+    const bool found =
+        std::any_of(messages.begin(), messages.end(),
+                    [&](const std::string& m) { return m.find(expected) != std::string::npos; });
+    EXPECT_TRUE(found) << testing::PrintToString(messages);
+}
 } // namespace
 
 TEST(TowerLintTest, AcceptsAConsistentTower)
@@ -88,11 +96,57 @@ TEST(TowerLintTest, ReportsWhatTheTowerReaderWouldMisread)
         SCOPED_TRACE(c.expected);
         TowerLintPack pack;
         pack.root.Write(TowerFolder + c.file, c.text);
-        const std::vector<std::string> messages = pack.Messages();
-        const bool found =
-            std::any_of(messages.begin(), messages.end(),
-                        [&](const std::string& m) { return m.find(c.expected) != std::string::npos; });
-        EXPECT_TRUE(found) << testing::PrintToString(messages);
+        ExpectMessage(pack.Messages(), c.expected);
+    }
+}
+
+// Upgrade files go through the game's upgrade reader; what it leaves to the upgrade is checked
+// here.
+TEST(TowerLintTest, UpgradeFilesAreCheckedAsTheUpgradesReadThem)
+{
+    const std::string taskFragment = R"({"TaskUpgrade": []})";
+    const std::string fourOnSlotZero =
+        R"({"Name": "T_A1", "WeaponUpgrade": {"TaskUpgrade": []}, "WeaponUpgrades": [)" + taskFragment +
+        ", " + taskFragment + ", " + taskFragment + R"(, {"SlotIndex": 1, "TaskUpgrade": []})";
+    {
+        TowerLintPack pack;
+        pack.root.Write("Assets/JSON/UpgradeDefinitions/TackTower.upgrades",
+                        R"({"Upgrades": [)" + fourOnSlotZero + R"(]}, {"Name": "T_B1"}]})");
+        EXPECT_EQ(pack.Messages(), std::vector<std::string>{});
+    }
+    const struct
+    {
+        std::string entryA1;
+        const char* expected;
+    } cases[] = {
+        {R"({"Name": "T_A1", "TowerUpgrade": []})", "the upgrade reader refuses the file"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"Weapons": {"035": "TackTower"}}})",
+         "upgrade \"T_A1\": \"Weapons\" slot \"035\" is never read"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"Weapons": {"1": 3}}})",
+         "\"Weapons\" slot \"1\" must name a weapon"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"Weapons": {"1": "DartStorm"}}})",
+         "TackTower.upgrades: weapon \"DartStorm\" has no file TackTower/DartStorm.weapon"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"EnableSlots": [-1]}})", "\"EnableSlots\" must be a list"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"EnableSlotz": [1]}})",
+         "\"TowerUpgrade\" key \"EnableSlotz\" is never read"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"Replace": {"RotateToTarget": false}}})",
+         "\"Replace\" key \"RotateToTarget\" is not a tower key"},
+        {R"({"Name": "T_A1", "TowerUpgrade": {"Adjust": {"FiringSequence": [[0]]}}})",
+         "steps given only in \"Adjust\" fail the upgrade"},
+        {R"({"Name": "T_A1", "WeaponUpgrade": {"SlotIndex": "0"}})",
+         "\"WeaponUpgrade\": \"SlotIndex\" must be"},
+        {R"({"Name": "T_A1", "WeaponUpgrades": [{"TaskUpgrade": {}}]})",
+         "a \"WeaponUpgrades\" element: \"TaskUpgrade\" must be an array"},
+        {fourOnSlotZero + ", " + taskFragment + "]}",
+         "path A gives the weapon in slot 0 5 task upgrades; a weapon takes at most 4 on a path"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        TowerLintPack pack;
+        pack.root.Write("Assets/JSON/UpgradeDefinitions/TackTower.upgrades",
+                        R"({"Upgrades": [)" + c.entryA1 + R"(, {"Name": "T_B1"}]})");
+        ExpectMessage(pack.Messages(), c.expected);
     }
 }
 
@@ -148,11 +202,7 @@ TEST(TowerLintTest, SpriteUpgradeFilesHoldEveryPairTheReaderTakes)
         pack.root.Write(TowerFolder + "TackTower.tower", LintTower("TackTower", withSprites + c.towerExtra));
         pack.root.Write(spriteFile, c.file);
         pack.root.Write("Assets/JSON/TowerSprites/tack_0.json", "{}");
-        const std::vector<std::string> messages = pack.Messages();
-        const bool found =
-            std::any_of(messages.begin(), messages.end(),
-                        [&](const std::string& m) { return m.find(c.expected) != std::string::npos; });
-        EXPECT_TRUE(found) << testing::PrintToString(messages);
+        ExpectMessage(pack.Messages(), c.expected);
     }
 }
 

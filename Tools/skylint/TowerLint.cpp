@@ -3,11 +3,13 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "LintJson.h"
 #include "MovementLint.h"
 #include "Platform/Linux/LinuxFileIO.h"
+#include "UpgradeLint.h"
 #include "common/ToolFiles.h"
 
 #include <set>
@@ -21,7 +23,6 @@ using namespace lint;
 namespace
 {
 constexpr const char* WeaponFolder = "Assets/JSON/WeaponDefinitions";
-constexpr const char* UpgradeFolder = "Assets/JSON/UpgradeDefinitions";
 constexpr const char* SpriteUpgradeFolder = "Assets/JSON/TowerSpriteUpgradeDefinitions";
 constexpr const char* TowerSpriteFolder = "Assets/JSON/TowerSprites/";
 constexpr size_t MaxLevels = 4;
@@ -57,40 +58,6 @@ void CheckWeaponName(const fs::path& root, const std::string& tower, const std::
     else if (!fs::is_regular_file(root / WeaponFolder / tower / (weapon + ".weapon")))
         issues.push_back(
             {relative, "weapon \"" + weapon + "\" has no file " + tower + "/" + weapon + ".weapon"});
-}
-
-// The names an upgrades file defines, and the weapons its tower upgrades swap in.
-void ReadUpgrades(const fs::path& root, const std::string& tower, std::set<std::string>& names,
-                  std::vector<SLintIssue>& issues)
-{
-    const fs::path file = root / UpgradeFolder / (tower + ".upgrades");
-    const std::string relative = fs::relative(file, root).generic_string();
-    mObject object;
-    const mValue* upgrades = nullptr;
-    if (!ReadJsonObject(file, object) || !(upgrades = Find(object, "Upgrades")) || !IsArray(*upgrades))
-    {
-        issues.push_back({relative, "needs \"Upgrades\": an array of upgrade objects"});
-        return;
-    }
-    for (const mValue& upgrade : upgrades->get_array())
-    {
-        const mValue* name =
-            upgrade.type() == json_spirit::obj_type ? Find(upgrade.get_obj(), "Name") : nullptr;
-        if (!name || !IsString(*name))
-        {
-            issues.push_back({relative, "an upgrade without a \"Name\""});
-            continue;
-        }
-        names.insert(name->get_str());
-        const mValue* towerPart = Find(upgrade.get_obj(), "TowerUpgrade");
-        const mValue* weapons = towerPart && towerPart->type() == json_spirit::obj_type
-                                    ? Find(towerPart->get_obj(), "Weapons")
-                                    : nullptr;
-        if (weapons && weapons->type() == json_spirit::obj_type)
-            for (const auto& [slot, weapon] : weapons->get_obj())
-                if (IsString(weapon))
-                    CheckWeaponName(root, tower, weapon.get_str(), relative, issues);
-    }
 }
 
 // The path lists of one upgrade key: two arrays, each at most four long and as long as the
@@ -150,7 +117,8 @@ bool TowerCompoundExists(const fs::path& root, const std::string& name)
 
 // The reader stops at the first pair key it misses, so every pair must be there, and must pick
 // a named sprite of the table.
-void CheckSpriteUpgrades(const fs::path& root, const mObject& tower, bool agent, std::vector<SLintIssue>& issues)
+void CheckSpriteUpgrades(const fs::path& root, const mObject& tower, bool agent,
+                         std::vector<SLintIssue>& issues)
 {
     const mValue* fileName = Find(tower, "SpriteUpgradeDefinition");
     if (!fileName || !IsString(*fileName))
@@ -183,12 +151,14 @@ void CheckSpriteUpgrades(const fs::path& root, const mObject& tower, bool agent,
     const std::set<std::string> pairs = ReadPairKeys(agent);
     for (const std::string& pair : pairs)
         if (!levels->get_obj().contains(pair))
-            issues.push_back({relative, "\"UpgradeLevels\" lacks pair \"" + pair + "\" (the reader stops there)"});
+            issues.push_back(
+                {relative, "\"UpgradeLevels\" lacks pair \"" + pair + "\" (the reader stops there)"});
     for (const auto& [pair, index] : levels->get_obj())
     {
         const std::string where = "\"UpgradeLevels\" \"" + pair + "\"";
         if (!pairs.contains(pair))
-            issues.push_back({relative, where + " is never read" + (agent ? " (an agent reads \"00\" only)" : "")});
+            issues.push_back(
+                {relative, where + " is never read" + (agent ? " (an agent reads \"00\" only)" : "")});
         else if (!IsInteger(index) || index.get_int64() < 0 || index.get_int64() >= SpriteTableSize)
             issues.push_back({relative, where + " must be a sprite index from 0 to 29"});
         else if (!named.contains(std::to_string(index.get_int64())))
@@ -244,7 +214,7 @@ void CheckTowerPictures(const STowerInfo& info, const mObject& tower, const CSky
         CheckSpriteInSheet(sheets, "in_game_hud", avatar, relative, issues);
 }
 
-void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& towers,
+void CheckTower(const fs::path& root, const fs::path& file, CGameSystemPointers& registry,
                 const CSkyLint::SheetIndex* sheets, std::vector<SLintIssue>& issues)
 {
     const std::string relative = fs::relative(file, root).generic_string();
@@ -261,6 +231,7 @@ void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& tower
         issues.push_back({relative, "\"TypeName\" \"" + tower + "\" is not a tower name"});
     if (tower + CTowerFactory::Extension != fileName)
         issues.push_back({relative, "the file must be named after its \"TypeName\""});
+    CTowerFactory& towers = *registry.m_pTowerFactory;
     const STowerInfo* info = towers.GetInfo(fileName);
     if (!info)
         return;
@@ -283,11 +254,18 @@ void CheckTower(const fs::path& root, const fs::path& file, CTowerFactory& tower
         CheckPathLists(object, key, levels, relative, issues);
     if (levels[0] + levels[1] == 0)
         return;
-    std::set<std::string> defined;
-    ReadUpgrades(root, tower, defined, issues);
+    const std::optional<SUpgradeFileContents> upgrades =
+        CheckUpgradeFile(root, tower, info->UpgradeNames, *registry.m_pUpgradeFactory, issues);
+    if (!upgrades)
+        return;
+    const std::string upgradeFile =
+        fs::relative(root / CUpgradeFactory::UpgradeFolder / (tower + CUpgradeFactory::Extension), root)
+            .generic_string();
+    for (const std::string& weapon : upgrades->SwappedInWeapons)
+        CheckWeaponName(root, tower, weapon, upgradeFile, issues);
     for (const std::vector<std::string>& path : info->UpgradeNames)
         for (const std::string& name : path)
-            if (!defined.contains(name))
+            if (!upgrades->Names.contains(name))
                 issues.push_back(
                     {relative, "upgrade \"" + name + "\" is not defined in " + tower + ".upgrades"});
 }
@@ -344,7 +322,8 @@ void CheckWeaponFiles(const fs::path& root, std::vector<SLintIssue>& issues)
 }
 } // namespace
 
-void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues, const CSkyLint::SheetIndex* sheets)
+void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues,
+                     const CSkyLint::SheetIndex* sheets)
 {
     const fs::path folder = root / CTowerFactory::TowerFolder;
     if (!fs::is_directory(folder))
@@ -362,7 +341,7 @@ void CheckTowerFiles(const fs::path& root, std::vector<SLintIssue>& issues, cons
         if (entry.path().extension() == CTowerFactory::Extension)
         {
             shipped.insert(entry.path().filename().string());
-            CheckTower(root, entry.path(), *registry->m_pTowerFactory, sheets, issues);
+            CheckTower(root, entry.path(), *registry, sheets, issues);
         }
     CheckTowerCacheList(root, shipped, issues);
     CheckWeaponFiles(root, issues);
