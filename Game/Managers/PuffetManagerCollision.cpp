@@ -77,7 +77,7 @@ void CPuffetManager::CollideInLargeList(CProjectile& projectile, const SProjecti
 bool CPuffetManager::TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep)
 {
     const SProjectileSettings& settings = projectile.m_Settings;
-    if (puffet.Popped || puffet.Removed || !puffet.Targetable || puffet.IsCovered())
+    if (puffet.Popped || puffet.Removed || puffet.Held || !puffet.Targetable || puffet.IsCovered())
         return false;
     if (puffet.HasStatusEffect(StatusEffect::Camo) && !projectile.CanTargetCamo())
         return false;

@@ -13,6 +13,7 @@ TEST(MovementLintTest, EveryMovementNamesOneBuiltType)
     } cases[] = {
         {R"([{"Type": "Projectile", "Movement": {"Type": "Forward", "Speed": 10}}])", ""},
         {R"([{"Type": "Projectile", "Movement": {"Type": ["MotionCurve"]}}])", ""},
+        {R"([{"Type": "Harpoon", "Movement": {"Type": "GoToTarget", "Speed": 10}}])", ""},
         {R"([{"Type": "Projectile", "Movement": {"Type": "Forwards"}}])",
          R"(Tasks[0] "Type" "Forwards" is not a movement type)"},
         {R"([{"Type": "MultiFire", "Tasks": [{}, {"Movement": {"Type": ["Forward", "Target"]}}]}])",

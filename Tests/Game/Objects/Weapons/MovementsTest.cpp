@@ -1,9 +1,12 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/PuffetObservingMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/ForwardMovement.h"
+#include "Game/Objects/Weapons/WeaponTasks/Movements/GoToTargetMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/MotionCurveMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/MoveToTouchMovement.h"
+#include "Game/Objects/Weapons/WeaponTasks/Movements/ReturnToSenderMovement.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/RotateAroundTowerMovement.h"
+#include "Game/Objects/Weapons/WeaponTasks/Movements/TargetMovement.h"
 #include "WeaponWorld.h"
 
 #include <cmath>
@@ -120,6 +123,9 @@ public:
     int Lost = 0;
 };
 
+constexpr const char* HomingMovement =
+    R"({"Type": "Target", "TargetRange": 160, "SeekAngle": 45,)"
+    R"("TurnSpeed": 160, "Speed": 16, "CutOffDistance": 80, "TargetMode": "Strong"})";
 constexpr const char* StraightCurves = R"([[[0, 0], [100, 0], [200, 0], [300, 0]]])";
 } // namespace
 
@@ -145,6 +151,21 @@ TEST_F(MovementsTest, DistanceKeysAreScaledAndTheOthersAreNot)
          [](CWeaponTask& t) { return MovementOf<CMoveToTouchMovement>(t).m_Speed; }, 5.0f},
         {R"({"Type": "MotionCurve", "Speed": 16, "TerminateAtEndOfCurve": true, "Curves": [[[0, 0], [1, 0], [2, 0], [3, 0]]]})",
          [](CWeaponTask& t) { return MovementOf<CMotionCurveMovement>(t).m_Speed; }, 10.0f},
+        {R"({"Type": "GoToTarget", "Speed": 160, "NextTargetRange": 80, "DestroyWhenNoTarget": true})",
+         [](CWeaponTask& t) { return MovementOf<CGoToTargetMovement>(t).m_NextTargetRange; }, 50.0f},
+        {HomingMovement, [](CWeaponTask& t) { return MovementOf<CTargetMovement>(t).m_TurnSpeed; }, 100.0f},
+        {HomingMovement, [](CWeaponTask& t) { return MovementOf<CTargetMovement>(t).m_CutOffDistance; },
+         50.0f},
+        {HomingMovement, [](CWeaponTask& t) { return MovementOf<CTargetMovement>(t).m_SeekAngle; }, 45.0f},
+        {HomingMovement,
+         [](CWeaponTask& t) { return static_cast<float>(MovementOf<CTargetMovement>(t).m_TargetMode); },
+         8.0f},
+        {R"({"Type": "ReturnToSender", "Speed": 16, "ReturnSpeed": 32})",
+         [](CWeaponTask& t) { return MovementOf<CReturnToSenderMovement>(t).m_ReturnSpeed; }, 20.0f},
+        {R"({"Type": "ReturnToSender", "Speed": 16, "ReturnSpeed": 32})",
+         [](CWeaponTask& t) { return MovementOf<CReturnToSenderMovement>(t).m_CatchDistance; }, 10.0f},
+        {R"({"Type": "ReturnToSender", "Speed": 16, "ReturnSpeed": 32, "TargetSize": 3})",
+         [](CWeaponTask& t) { return MovementOf<CReturnToSenderMovement>(t).m_CatchDistance; }, 1.0f},
     };
     for (const auto& row : rows)
     {

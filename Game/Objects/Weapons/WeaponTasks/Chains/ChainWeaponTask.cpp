@@ -5,12 +5,11 @@
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
-#include "Graphics/Management/TextureManager.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
-#include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,15 +160,8 @@ void CChainWeaponTask::AddBoltSegment(CThickLines& bolt, CVec2 from, CVec2 to)
 
 SSpriteInfo* CChainWeaponTask::FindBoltFrame() const
 {
-    CGameSystemPointers* pointers = GetSystemPointers();
-    CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
-    if (textures && textures->SpriteExists("InGame", BoltFrame))
-        return textures->GetSpriteInfoPtr("InGame", BoltFrame);
-    static bool logged = false;
-    if (!logged)
-        SKY_LOG("ChainTasks: no \"%s\" frame in \"InGame\"; the bolts are not drawn", BoltFrame);
-    logged = true;
-    return nullptr;
+    static bool missLogged = false;
+    return FindKindFrame(*this, BoltFrame, "ChainTasks", missLogged);
 }
 
 void CChainWeaponTask::DrawTask()

@@ -1,6 +1,8 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 
+#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Utilities/Logger.h"
@@ -51,4 +53,16 @@ SCompoundSprite* LoadTaskSpriteFile(const SWeaponTaskReadContext& context, const
         SKY_LOG("%s: \"SpriteFile\" %s%s was not found; the task has no picture", context.Definition, folder,
                 name);
     return compound;
+}
+
+SSpriteInfo* FindKindFrame(const CWeaponTask& task, const char* frame, const char* kind, bool& missLogged)
+{
+    const CGameSystemPointers* pointers = task.GetSystemPointers();
+    CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
+    if (textures && textures->SpriteExists(TaskFrameSheet, frame))
+        return textures->GetSpriteInfoPtr(TaskFrameSheet, frame);
+    if (!missLogged)
+        SKY_LOG("%s: no \"%s\" frame in \"%s\"; it is not drawn", kind, frame, TaskFrameSheet);
+    missLogged = true;
+    return nullptr;
 }

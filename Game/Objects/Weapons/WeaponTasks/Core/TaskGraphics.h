@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CWeaponTask;
 struct SCompoundSprite;
 struct SSpriteInfo;
 struct SWeaponTaskReadContext;
@@ -21,3 +22,8 @@ SSpriteInfo* FindTaskFrame(const SWeaponTaskReadContext& context, const std::str
 // folder and name, any other lies in WeaponSpriteFolder. Null without a texture manager, and for
 // a value that climbs out of the assets ("..", a leading "/").
 SCompoundSprite* LoadTaskSpriteFile(const SWeaponTaskReadContext& context, const std::string& value);
+
+// A frame a task kind always draws with (a chain's bolt, a harpoon's rope), from the sheet of
+// task frames of the game's texture manager. Null when there is none; the first miss of each
+// caller's flag is logged, naming the kind.
+SSpriteInfo* FindKindFrame(const CWeaponTask& task, const char* frame, const char* kind, bool& missLogged);

@@ -32,18 +32,17 @@ constexpr float SparkAngleOffset = 270.0f;
 
 int32_t ProjectileIDCounter = 0;
 
-// From 0 to 360.
-float DegreesOf(CVec2 direction)
-{
-    const float degrees = CVec2::GetAngle(direction.x, direction.y);
-    return degrees < 0.0f ? degrees + 360.0f : degrees;
-}
-
 bool IsLeadLike(uint32_t puffetType)
 {
     return puffetType == PuffetType::Lead || puffetType == PuffetType::Golden;
 }
 } // namespace
+
+float HeadingDegrees(CVec2 direction)
+{
+    const float degrees = CVec2::GetAngle(direction.x, direction.y);
+    return degrees < 0.0f ? degrees + 360.0f : degrees;
+}
 
 CProjectile::CProjectile(CWeaponFactory* factory, SSpriteInfo* frame, float x, float y)
     : CWeaponTask(factory), m_ProjectileID(NextProjectileID())
@@ -182,12 +181,12 @@ void CProjectile::ApplySpread()
         return;
     }
     const float r = static_cast<float>(NextTowerRandom()) / RandomRange;
-    m_Direction = CVec2::FromAngle(DegreesOf(m_Direction) + (r - 0.5f) * m_Settings.SpreadAngle, 1.0f);
+    m_Direction = CVec2::FromAngle(HeadingDegrees(m_Direction) + (r - 0.5f) * m_Settings.SpreadAngle, 1.0f);
 }
 
 void CProjectile::TurnToDirection()
 {
-    SetAngle(DegreesOf(m_Direction) + DisplayAngleOffset);
+    SetAngle(HeadingDegrees(m_Direction) + DisplayAngleOffset);
 }
 
 void CProjectile::StartDisplay()
@@ -267,22 +266,11 @@ void CProjectile::OnCollision(CPuffet* puffet)
 {
     if (!puffet || !CanHit())
         return;
-    bool notBlockedByType = true;
-    bool notBlockedByIce = true;
-    const bool managed = GetSystemPointers() && GetSystemPointers()->m_pWeaponTaskManager;
-    for (const std::unique_ptr<CWeaponTask>& prepared : m_PreparedSubTasks)
-    {
-        std::unique_ptr<CWeaponTask> clone = prepared->Clone();
-        // The task manager keeps the fired clone until its next pass; without one it is dropped.
-        const CWeaponTask* fired = clone.get();
-        LaunchChildTask(*this, std::move(clone), puffet, GetXY(), m_Direction);
-        if (managed)
-            CheckBlocked(*fired, *puffet, notBlockedByType, notBlockedByIce);
-    }
+    const bool blocked = FirePreparedSubTasks(*puffet);
     if (m_Settings.PersistCount > 0)
     {
         --m_Settings.PersistCount;
-        if (!notBlockedByType || !notBlockedByIce)
+        if (blocked)
         {
             m_Settings.PersistCount = 0;
             ReactToBlockedHit(*puffet);
@@ -296,21 +284,33 @@ void CProjectile::OnCollision(CPuffet* puffet)
         movement->ResetTarget(puffet);
 }
 
+bool CProjectile::FirePreparedSubTasks(CPuffet& puffet)
+{
+    bool blocked = false;
+    const bool managed = GetSystemPointers() && GetSystemPointers()->m_pWeaponTaskManager;
+    for (const std::unique_ptr<CWeaponTask>& prepared : m_PreparedSubTasks)
+    {
+        std::unique_ptr<CWeaponTask> clone = prepared->Clone();
+        // The task manager keeps the fired clone until its next pass; without one it is dropped.
+        const CWeaponTask* fired = clone.get();
+        LaunchChildTask(*this, std::move(clone), &puffet, GetXY(), m_Direction);
+        if (managed && IsBlocked(*fired, puffet))
+            blocked = true;
+    }
+    return blocked;
+}
+
 // Only damage counts: a hit whose damage the puffet ignores stops a projectile on lead-like
 // puffets and on frozen ones, unless the damage is Juggernaut.
-void CProjectile::CheckBlocked(const CWeaponTask& fired, const CPuffet& puffet, bool& notBlockedByType,
-                               bool& notBlockedByIce) const
+bool CProjectile::IsBlocked(const CWeaponTask& fired, const CPuffet& puffet)
 {
     if (fired.m_TaskType != TaskType::Damage)
-        return;
+        return false;
     const uint32_t damage = fired.GetDamageTypes();
     if ((damage & DamageType::Juggernaut) != 0 || (damage & puffet.DamageImmunity) == 0)
-        return;
+        return false;
     const uint32_t type = puffet.GetType();
-    if (IsLeadLike(type) || type == PuffetType::Raruzerizev)
-        notBlockedByType = false;
-    if (puffet.HasStatusEffect(StatusEffect::Ice))
-        notBlockedByIce = false;
+    return IsLeadLike(type) || type == PuffetType::Raruzerizev || puffet.HasStatusEffect(StatusEffect::Ice);
 }
 
 void CProjectile::ReactToBlockedHit(CPuffet& puffet)

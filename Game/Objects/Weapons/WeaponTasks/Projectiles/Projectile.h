@@ -46,6 +46,9 @@ struct SProjectileSettings
     bool LoopAnimation = true;
 };
 
+// The angle of a direction in degrees, from 0 to 360.
+float HeadingDegrees(CVec2 direction);
+
 // A task that flies over the map as a sprite and turns every puffet it hits into further tasks
 // (its sub-tasks, fired at that puffet). Its movement places it each frame; the puffet manager
 // finds what it touches and calls OnCollision. It carries a persist count (further hits), may
@@ -120,6 +123,11 @@ public:
     static constexpr uint32_t CollisionContinual = 2;
     static constexpr uint32_t CollisionNone = 4;
 
+protected:
+    // Fires a clone of each prepared sub-task at the puffet; true when a fired damage was shrugged
+    // off (the puffet's type or its ice ignores it), which stops a projectile.
+    bool FirePreparedSubTasks(CPuffet& puffet);
+
 private:
     // The display's kind decides: a compound sprite, else a plain one.
     CCompoundSprite* CompoundDisplay() const;
@@ -130,8 +138,7 @@ private:
     void TurnToDirection();
     void UpdateDisplay(const GameTime& time);
     uint32_t NextTowerRandom() const;
-    void CheckBlocked(const CWeaponTask& fired, const CPuffet& puffet, bool& notBlockedByType,
-                      bool& notBlockedByIce) const;
+    static bool IsBlocked(const CWeaponTask& fired, const CPuffet& puffet);
     void ReactToBlockedHit(CPuffet& puffet);
     // Each task launched from here at the target.
     void FireFresh(std::vector<std::unique_ptr<CWeaponTask>> tasks, CPuffet* target);

@@ -3,35 +3,16 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Harpoon.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/RPELimitedProjectile.h"
 
 namespace
 {
 constexpr uint32_t CollisionTypeCategory = 3;
 constexpr uint32_t TaskDrawLayerCategory = 6;
 constexpr uint32_t StatusEffectCategory = 1;
-
-struct SProjectileGraphic
-{
-    SSpriteInfo* Frame = nullptr;
-    SCompoundSprite* Compound = nullptr;
-};
-
-// "GraphicName" names a frame of the in-game sheet; without it "SpriteFile" names a compound.
-// Without a texture manager no graphic is read.
-SProjectileGraphic ReadProjectileGraphic(const SWeaponTaskReadContext& context)
-{
-    SProjectileGraphic graphic;
-    if (!context.Factory || !context.Factory->GetTextureManager() || !context.Reader)
-        return graphic;
-    std::string name;
-    if (context.Reader->ReadIfPresent(name, "GraphicName"))
-        graphic.Frame = FindTaskFrame(context, name, "GraphicName");
-    else if (context.Reader->ReadIfPresent(name, "SpriteFile"))
-        graphic.Compound = LoadTaskSpriteFile(context, name);
-    return graphic;
-}
 
 // [[animation time, persist count], ...]; a later entry of the same count replaces an earlier.
 void ReadPierceGraphics(JSON_PropertyReader& reader, std::map<int32_t, float>& graphics)
@@ -64,12 +45,23 @@ void AppendIndices(JSON_PropertyReader& reader, const char* key, std::vector<int
 }
 } // namespace
 
+// Without a texture manager no graphic is read.
+SProjectileGraphic ReadProjectileGraphic(const SWeaponTaskReadContext& context)
+{
+    SProjectileGraphic graphic;
+    if (!context.Factory || !context.Factory->GetTextureManager() || !context.Reader)
+        return graphic;
+    std::string name;
+    if (context.Reader->ReadIfPresent(name, "GraphicName"))
+        graphic.Frame = FindTaskFrame(context, name, "GraphicName");
+    else if (context.Reader->ReadIfPresent(name, "SpriteFile"))
+        graphic.Compound = LoadTaskSpriteFile(context, name);
+    return graphic;
+}
+
 std::unique_ptr<CWeaponTask> CProjectile::Make(const SWeaponTaskReadContext& context)
 {
-    const SProjectileGraphic graphic = ReadProjectileGraphic(context);
-    if (graphic.Compound)
-        return std::make_unique<CProjectile>(context.Factory, graphic.Compound);
-    return std::make_unique<CProjectile>(context.Factory, graphic.Frame);
+    return MakeProjectileTemplate<CProjectile>(context);
 }
 
 void CProjectile::ReadGraphicForUpgrade(const SWeaponTaskReadContext& context)
@@ -124,4 +116,6 @@ void CProjectile::ReadKeys(const SWeaponTaskReadContext& context)
 void RegisterProjectileKinds(CWeaponTaskKinds& kinds)
 {
     kinds.Register<CProjectile>(TaskType::Projectile);
+    kinds.Register<CHarpoon>(TaskType::Harpoon);
+    kinds.Register<CRPELimitedProjectile>(TaskType::RPEProjectile);
 }

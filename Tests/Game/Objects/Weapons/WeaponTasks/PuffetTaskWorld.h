@@ -54,6 +54,7 @@ protected:
         registry->m_pWeaponFactory[0] = &weapons;
         weapons.AssignServices(registry.get(), &textures, files.io.get());
         tower.SetSystemPointers(registry.get());
+        tasks.SetSystemPointers(registry.get());
         tower.SetXY(200.0f, 200.0f);
         tower.SeedRandom(7);
         DefineLine();
@@ -90,6 +91,16 @@ protected:
     }
 
     void StepTasks(float seconds) { tasks.Process(Step(seconds)); }
+
+    // Pops the puffet as the game's steps do: the puffet manager's pass pops it, the tasks let it
+    // go at the end of that step, and the next pass deletes it.
+    void PopInPlay(CPuffet* puffet)
+    {
+        puffet->ApplyDamage(DamageType::Piercing, true, puffet->Health);
+        manager.Process(Step(0.01f));
+        tasks.ReleaseDeadTargets();
+        manager.Process(Step(0.01f));
+    }
 
     static const std::vector<SRecordedShot>& Shots() { return CShotRecorderTask::Shots(); }
 

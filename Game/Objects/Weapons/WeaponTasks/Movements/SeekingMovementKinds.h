@@ -1,0 +1,6 @@
+#pragma once
+
+class CWeaponTaskMovementKinds;
+
+// "GoToTarget", "Target" and "ReturnToSender".
+void RegisterSeekingMovementKinds(CWeaponTaskMovementKinds& kinds);

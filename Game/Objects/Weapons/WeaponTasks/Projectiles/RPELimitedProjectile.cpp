@@ -1,0 +1,59 @@
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/RPELimitedProjectile.h"
+
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
+#include "Utilities/JSON/JSON_PropertyReader.h"
+
+std::unique_ptr<CWeaponTask> CRPELimitedProjectile::Make(const SWeaponTaskReadContext& context)
+{
+    return MakeProjectileTemplate<CRPELimitedProjectile>(context);
+}
+
+void CRPELimitedProjectile::ReadKeys(const SWeaponTaskReadContext& context)
+{
+    CProjectile::ReadKeys(context);
+    if (context.Reader)
+        context.Reader->ReadIfPresent(m_MaxRPE, "MaxRPE");
+}
+
+std::unique_ptr<CWeaponTask> CRPELimitedProjectile::Clone() const
+{
+    return std::make_unique<CRPELimitedProjectile>(*this);
+}
+
+void CRPELimitedProjectile::OnCollision(CPuffet* puffet)
+{
+    if (!puffet || m_UsedRPE == m_MaxRPE)
+        return;
+    const uint32_t type = puffet->GetType();
+    if (type >= PuffetType::VAZI || type == PuffetType::Golden)
+        return;
+    if (m_UsedRPE <= m_MaxRPE)
+    {
+        m_UsedRPE += puffet->GetRPE();
+        FirePreparedSubTasks(*puffet);
+        if (m_UsedRPE >= m_MaxRPE)
+        {
+            Terminate();
+            return;
+        }
+    }
+    if (CWeaponTaskMovement* movement = GetMovement())
+        movement->ResetTarget(puffet);
+}
+
+void CRPELimitedProjectile::Terminate()
+{
+    if (IsTerminated())
+        return;
+    // Marked first: a terminate task that leads back here finds the projectile already done.
+    CWeaponTask::Terminate();
+    if (m_Settings.TerminateTaskIndices.empty())
+        return;
+    // The payout of the absorbed strength (each collectable's money range [used, used]) waits for
+    // the collectable kind; until then the terminate tasks fire as their definitions make them.
+    for (std::unique_ptr<CWeaponTask>& task : CreateListedSubTasks(m_Settings.TerminateTaskIndices))
+        LaunchChildTask(*this, std::move(task), nullptr, GetXY(), GetDirection());
+}
