@@ -54,6 +54,7 @@ std::unique_ptr<SWeaponInfo> SWeaponInfo::Copy() const
     }
     copy->Tasks = Tasks->Clone(nullptr);
     copy->TargetingFilter = TargetingFilter;
+    copy->UpgradedTrees.CopyFrom(UpgradedTrees);
     return copy;
 }
 
@@ -167,25 +168,35 @@ void CWeaponFactory::ReadWeaponSprite(CWeapon& weapon)
     std::string spriteName;
     if (!Reader.ReadIfPresent(spriteName, "DefaultSprite") || !TextureManager)
         return;
-    SCompoundSprite* compound = TextureManager->LoadCompound(SpriteFolder, spriteName, true);
-    if (!compound)
-    {
-        SKY_LOG("%s%s: \"DefaultSprite\" %s not found in %s", Folder.c_str(), CurrentFile.c_str(),
-                spriteName.c_str(), SpriteFolder);
+    std::unique_ptr<CCompoundSprite> sprite = LoadWeaponSprite(spriteName);
+    if (!sprite)
         return;
-    }
     const CVec2 offset = weapon.Settings.LaunchOffset;
     const float angle = weapon.Settings.LaunchAngle;
-    weapon.SetSprite(std::make_unique<CCompoundSprite>(
-        CVec2(), compound, SystemPointers ? SystemPointers->m_pEventManager : nullptr));
-    if (ActiveSkin)
-        ApplySkinToSprite(weapon.GetSprite(), ActiveSkin->ProjectileMap, true);
+    weapon.SetSprite(std::move(sprite));
     // A "LaunchOffset" given in the file outranks the sprite's fire position.
     if (offset != CVec2())
     {
         weapon.Settings.LaunchOffset = offset;
         weapon.Settings.LaunchAngle = angle;
     }
+}
+
+std::unique_ptr<CCompoundSprite> CWeaponFactory::LoadWeaponSprite(const std::string& name)
+{
+    SCompoundSprite* compound =
+        TextureManager ? TextureManager->LoadCompound(SpriteFolder, name, true) : nullptr;
+    if (!compound)
+    {
+        SKY_LOG("%s%s: \"DefaultSprite\" %s not found in %s", Folder.c_str(), CurrentFile.c_str(),
+                name.c_str(), SpriteFolder);
+        return nullptr;
+    }
+    auto sprite = std::make_unique<CCompoundSprite>(
+        CVec2(), compound, SystemPointers ? SystemPointers->m_pEventManager : nullptr);
+    if (ActiveSkin)
+        ApplySkinToSprite(sprite.get(), ActiveSkin->ProjectileMap, true);
+    return sprite;
 }
 
 void CWeaponFactory::ReadDefinitionTail(SWeaponInfo& info, const json_spirit::mObject& object)
@@ -305,18 +316,29 @@ void CWeaponFactory::ReadCommonTaskKeys(const json_spirit::mObject& object, SWea
 
 std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateWeaponTasks(const CWeapon& weapon)
 {
-    CBaseTower* tower = weapon.GetTower();
-    const SWeaponTaskKey key{static_cast<uint32_t>(weapon.UpgradeLevels[0]),
-                             static_cast<uint32_t>(weapon.UpgradeLevels[1]), tower ? tower->m_TowerType : 0,
-                             static_cast<int32_t>(weapon.Settings.WeaponType), weapon.SlotIndex};
-    // The definition the weapon was cloned from holds its tree; a weapon without one looks it up.
-    SWeaponInfo* definition = weapon.GetDefinition();
-    if (!definition && tower)
-        definition = GetWeaponInfo(key.TowerType, weapon.Settings.WeaponType);
+    SWeaponInfo* definition = FindWeaponDefinition(weapon);
     if (!definition)
         return {};
-    return CloneEnabledChildren(*definition->Tasks, weapon.GetSubtaskFilter(), key,
+    CBaseTower* tower = weapon.GetTower();
+    const SWeaponTaskKey key = MakeTaskKey(weapon);
+    return CloneEnabledChildren(GetUpgradedTree(*definition, key), weapon.GetSubtaskFilter(), key,
                                 tower ? &tower->GetModifierStack() : nullptr, weapon.GetSystemPointers());
+}
+
+SWeaponTaskKey CWeaponFactory::MakeTaskKey(const CWeapon& weapon)
+{
+    const CBaseTower* tower = weapon.GetTower();
+    return {static_cast<uint32_t>(weapon.UpgradeLevels[0]), static_cast<uint32_t>(weapon.UpgradeLevels[1]),
+            tower ? tower->m_TowerType : 0, static_cast<int32_t>(weapon.Settings.WeaponType),
+            weapon.SlotIndex};
+}
+
+SWeaponInfo* CWeaponFactory::FindWeaponDefinition(const CWeapon& weapon)
+{
+    if (SWeaponInfo* definition = weapon.GetDefinition())
+        return definition;
+    const CBaseTower* tower = weapon.GetTower();
+    return tower ? GetWeaponInfo(tower->m_TowerType, weapon.Settings.WeaponType) : nullptr;
 }
 
 SWeaponInfo* CWeaponFactory::FindTaskDefinition(const CWeaponTask& task)
@@ -336,7 +358,7 @@ std::vector<std::unique_ptr<CWeaponTask>> CWeaponFactory::CreateSubTasks(const C
     SWeaponInfo* definition = FindTaskDefinition(parent);
     if (!definition)
         return {};
-    const SWeaponTaskNode* node = definition->Tasks->FindByAddress(parent.m_Address);
+    const SWeaponTaskNode* node = GetUpgradedTree(*definition, parent.m_Key).FindByAddress(parent.m_Address);
     if (!node)
         return {};
     return CloneEnabledChildren(*node, filter ? *filter : parent.m_SubtaskFilter, parent.m_Key,

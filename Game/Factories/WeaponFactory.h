@@ -2,6 +2,7 @@
 
 #include "Game/Factories/BaseFactory.h"
 #include "Game/Factories/ProjectileSkinDataList.h"
+#include "Game/Factories/UpgradedTaskTrees.h"
 #include "Game/Factories/WeaponTaskTree.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -33,11 +34,14 @@ struct SWeaponInfo
     std::unique_ptr<CWeapon> Prototype;
     std::unique_ptr<SWeaponTaskNode> Tasks; // the root carries no task
     CPuffetTargetingFilter TargetingFilter;
+    // The task upgrades weapons of this definition received, and the trees they make.
+    CUpgradedTaskTrees UpgradedTrees;
 };
 
 // Reads weapon definitions ("Assets/JSON/WeaponDefinitions/<Tower>/<Weapon>.weapon") with their
-// task trees, makes weapons as clones of the prototypes and, when a weapon fires, the clones of
-// its tasks. Main thread only.
+// task trees, makes weapons as clones of the prototypes, upgrades them and, when a weapon fires,
+// makes the clones of its tasks from the tree of its upgrades. One thread at a time; only the
+// upgraded trees (see CUpgradedTaskTrees) may be read while another thread builds.
 class CWeaponFactory : public CBaseFactory<SWeaponInfo, CWeapon>, public CFlagStringConvertor
 {
 public:
@@ -45,6 +49,7 @@ public:
     static constexpr const char* SpriteFolder = "Assets/JSON/TowerSprites/";
     static constexpr const char* Extension = ".weapon";
     static constexpr uint32_t TaskTypeCategory = 2;
+    static constexpr uint32_t UpgradeOperationCategory = 4;
 
     explicit CWeaponFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
@@ -65,10 +70,24 @@ public:
     void ReadTask(const json_spirit::mObject& object, SWeaponTaskNode& node, bool upgrade,
                   eTaskReadMode mode);
 
-    // The tasks the weapon fires now: clones of its tree's top level that the weapon's and its
-    // tower's modifiers leave enabled, keyed to the weapon.
+    // Applies one weapon upgrade object of an upgrade on path (0 or 1): its "TaskUpgrade" counts
+    // towards the weapon's upgraded task tree, its "Replace" and "Adjust" change the weapon's own
+    // values. False for a null weapon or one without a definition.
+    bool ApplyUpgrade(CWeapon* weapon, const json_spirit::mObject& upgrade, uint32_t path);
+    // Applies one "TaskUpgrade" array to a tree in place: each element selects a node (by
+    // location or by type) or adjusts or replaces the selected node's task. The key's counts
+    // decide "RequiresMinUpgradeCounters", its weapon type the addresses.
+    void ApplyTaskUpgrades(const json_spirit::mArray& taskUpgrade, SWeaponTaskNode& root,
+                           const SWeaponTaskKey& key);
+    // The definition's tree with the key's task-upgrade counts applied, built on first use.
+    const SWeaponTaskNode& GetUpgradedTree(SWeaponInfo& definition, const SWeaponTaskKey& key);
+    // Builds the upgraded tree of the weapon's counts ahead of its first shot.
+    void PrebuildWeaponTasks(const CWeapon& weapon);
+
+    // The tasks the weapon fires now: clones of its upgraded tree's top level that the weapon's
+    // and its tower's modifiers leave enabled, keyed to the weapon.
     std::vector<std::unique_ptr<CWeaponTask>> CreateWeaponTasks(const CWeapon& weapon);
-    // The enabled children of a live task, cloned from its place in the tree; filter replaces
+    // The enabled children of a live task, cloned from its place in its upgraded tree; filter replaces
     // the task's own sub-task filter when given.
     std::vector<std::unique_ptr<CWeaponTask>> CreateSubTasks(const CWeaponTask& parent,
                                                              const CEnabledSubtaskFilter* filter = nullptr);
@@ -96,6 +115,15 @@ private:
 
     void ReadWeaponKeys(CWeapon& weapon);
     void ReadWeaponSprite(CWeapon& weapon);
+    // The compound sprite of a "DefaultSprite" name, skinned when a skin is active; null, logged,
+    // when the compound cannot be loaded.
+    std::unique_ptr<CCompoundSprite> LoadWeaponSprite(const std::string& name);
+    // The definition the weapon was cloned from, or the one of its tower and weapon types.
+    SWeaponInfo* FindWeaponDefinition(const CWeapon& weapon);
+    static SWeaponTaskKey MakeTaskKey(const CWeapon& weapon);
+    void CountTaskUpgrade(CWeapon& weapon, SWeaponInfo& definition, const json_spirit::mArray& taskUpgrade,
+                          uint32_t path);
+    void ApplyWeaponKeyUpgrade(CWeapon& weapon, const json_spirit::mObject& upgrade);
     void ReadDefinitionTail(SWeaponInfo& info, const json_spirit::mObject& object);
     void ReadNewTask(const json_spirit::mObject& object, SWeaponTaskNode& node);
     void ReadChildTasks(SWeaponTaskNode& node);

@@ -2,6 +2,8 @@
 
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 
+#include <utility>
+
 SWeaponTaskNode::SWeaponTaskNode() = default;
 SWeaponTaskNode::~SWeaponTaskNode() = default;
 
@@ -21,7 +23,12 @@ void SWeaponTaskNode::SetAddresses(const SWeaponTaskAddress& address)
 
 SWeaponTaskNode* SWeaponTaskNode::FindByAddress(const SWeaponTaskAddress& address)
 {
-    SWeaponTaskNode* node = this;
+    return const_cast<SWeaponTaskNode*>(std::as_const(*this).FindByAddress(address));
+}
+
+const SWeaponTaskNode* SWeaponTaskNode::FindByAddress(const SWeaponTaskAddress& address) const
+{
+    const SWeaponTaskNode* node = this;
     for (const uint32_t index : address.Path)
     {
         if (index >= node->Children.size())

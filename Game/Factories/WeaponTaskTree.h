@@ -22,6 +22,7 @@ struct SWeaponTaskNode
     void SetAddresses(const SWeaponTaskAddress& address);
     // Follows the path's child indices from this node; null when a node lacks one.
     SWeaponTaskNode* FindByAddress(const SWeaponTaskAddress& address);
+    const SWeaponTaskNode* FindByAddress(const SWeaponTaskAddress& address) const;
     // The first node, depth first with a node before its children, whose task has the type.
     SWeaponTaskNode* FindByType(uint32_t taskType);
     // A copy owning clones of every task, the copy's nodes pointing at their parents.
