@@ -60,6 +60,9 @@ CGameSystemPointers::CGameSystemPointers(const IBasePointers& services, const SG
 // Members of subsystems still to come are null here and join these lists with them.
 CGameSystemPointers::~CGameSystemPointers()
 {
+    // A weapon caching run builds towers from the factories and the profile: it ends first.
+    if (m_pTowerFactory)
+        m_pTowerFactory->StopWeaponCaching();
     // Tasks hold counted towers and read puffets: they go first.
     DeleteMember(m_pWeaponTaskManager);
     // Towers hold their weapons, whose removal the manual weapon register hears of.

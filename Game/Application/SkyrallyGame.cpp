@@ -7,6 +7,7 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -63,11 +64,11 @@ CSkyrallyGame::CSkyrallyGame(const SGameStartOptions& start) : m_Start(start)
 
 CSkyrallyGame::~CSkyrallyGame()
 {
-    // The store delegate leaves the store, and the tower factory's weapon caching stops, here once
-    // the game has them.
+    // The store delegate leaves the store here once the game has one.
     JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
     {
+        m_pSystemPointers->m_pTowerFactory->StopWeaponCaching();
         // A save still waiting for its second would be lost with the process.
         if (m_pSystemPointers->m_pPlayerProfile->HasPendingSave())
             m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
@@ -131,9 +132,12 @@ bool CSkyrallyGame::Initialise()
     // The store delegate and the store's product list are set up here once the game has a store.
     SetUpDebugFont();
     // The news feed is made here once the game has one.
-    // The splash sets up music and effects and starts the weapon caching thread; until the game has
-    // one the factory logs that it cannot make it.
+    // The splash sets up music and effects; until the game has one the factory logs that it cannot
+    // make it.
     OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+    // The tower definitions were read with the profile: the weapons' upgraded task trees are built
+    // in the background from here, and loading screens wait for the run before a game starts.
+    m_pSystemPointers->m_pTowerFactory->StartWeaponCaching();
     LogStartUpStep("splash");
     // The web API, the store's products, the ad key, Game Center, the invite codes and the remote
     // settings with their observers start here once the game has them.

@@ -389,7 +389,8 @@ CWeapon* CTowerFactory::CreateWeaponInSlot(const STowerInfo& info, CBaseTower* t
     }
     CWeapon* weapon = made.get();
     weapon->SetSystemPointers(tower->GetSystemPointers());
-    weapon->SetTower(tower, true);
+    // Towers built during a caching run are throwaways: their weapons hear no round events.
+    weapon->SetTower(tower, !IsCachingWeapons());
     if (index < info.WeaponOffsets.size())
         weapon->WeaponOffset = info.WeaponOffsets[index];
     if (CWeaponSlot* slot = tower->GetWeaponSlot(index))

@@ -6,12 +6,15 @@
 #include "Math/Vec2.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,7 +92,8 @@ struct STowerUpgradeId
 
 // The factory of tower types: "Assets/JSON/TowerDefinitions/<TypeName>.tower" becomes an
 // STowerInfo, cached by file name. It also holds the unlock and level-up checks that compare
-// the definitions with the player's profile. Main thread only.
+// the definitions with the player's profile. Main thread only, except for the weapon caching
+// run: while one is active, only its thread uses the tower, upgrade and weapon factories.
 class CTowerFactory : public CBaseFactory<STowerInfo, CBaseTower>, public CFlagStringConvertor
 {
 public:
@@ -100,7 +104,13 @@ public:
     static constexpr uint32_t FirstOrdinaryIndex = 1;
     static constexpr uint32_t LastOrdinaryIndex = 23;
 
+    // The caching run visits these types, bit 1 ("ZodaZuzeve") to bit 45 ("BananaFarmerPro").
+    static constexpr uint32_t FirstCachedIndex = 1;
+    static constexpr uint32_t LastCachedIndex = 45;
+
     explicit CTowerFactory(std::shared_ptr<tFactoryData> store = nullptr);
+    // Stops a caching run and joins its thread.
+    ~CTowerFactory() override;
 
     // A definition file that does not exist gives null: no definition, no junk tower.
     STowerInfo* GetInfo(const std::string& name) override;
@@ -167,6 +177,20 @@ public:
     // The definition of a one-bit tower type (its name + ".tower"); null when there is none.
     STowerInfo* GetTowerInfo(uint64_t type);
 
+    // Weapon caching: a run on the "Weapon Caching" thread builds a throwaway tower of every
+    // cached type at every reachable upgrade pair, so that the weapon factory of player slot 0
+    // holds the upgraded task trees before play needs them. The game thread must not read tower,
+    // upgrade or weapon definitions, make towers or apply upgrades while a run is active.
+    //
+    // Starts a run; while one is active, first waits for it to end.
+    void StartWeaponCaching();
+    // Asks a run to stop after the type it is caching and waits until it has ended. Runs started
+    // afterwards cache nothing.
+    void StopWeaponCaching();
+    // Returns once no run is active.
+    void WaitForWeaponCaching();
+    bool IsCachingWeapons() const { return CachingInProgress.load(); }
+
     // Announces the tower unlocks and level-ups that the rank and the profile have reached; the
     // profile records them, so each is announced again until it does.
     void CheckTowerUnlocks(uint64_t rank);
@@ -192,7 +216,17 @@ public:
     // The key where reading of the last definition stopped ("" when it read through).
     const std::string& GetStopKey() const { return StopKey; }
 
+protected:
+    // Caches the upgraded task trees of one type's weapons at each pair; a type without a
+    // definition is skipped.
+    virtual void CacheTowerType(uint64_t type);
+    virtual void OnCachingStarted();
+    virtual void OnCachingFinished();
+    bool IsCachingStopRequested() const { return AbortCaching.load(); }
+
 private:
+    // The run's body; its caller holds RunLock throughout.
+    void WeaponCachingThread();
     void ReadKeys(STowerInfo& info);
     void ReadProgression(STowerInfo& info, bool isAgent);
     void ReadPlacement(CBaseTower& prototype);
@@ -231,4 +265,13 @@ private:
     // Per player slot: the skin in force, and each switched template's compound before it.
     std::array<std::optional<SProjectileSkinInfo>, 2> CurrentSkins;
     std::array<std::map<SCompoundSprite**, SCompoundSprite*>, 2> SkinRestoreMaps;
+
+    std::thread CachingThread;
+    // Held by a run from start to end; Start and Stop wait on it.
+    std::mutex RunLock;
+    // Held by a run while it caches one type.
+    std::mutex TypeLock;
+    std::atomic<bool> CachingInProgress{false};
+    // Never cleared: a run after a stop caches nothing.
+    std::atomic<bool> AbortCaching{false};
 };

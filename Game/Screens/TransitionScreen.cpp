@@ -1,6 +1,8 @@
 #include "Game/Screens/TransitionScreen.h"
 
 #include "BaseApplication/Input.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureManager.h"
@@ -108,6 +110,12 @@ void CTransitionScreen::PlaceTitle()
         m_pTitle->SetX(x);
 }
 
+bool CTransitionScreen::IsWeaponCachingActive() const
+{
+    const CTowerFactory* towers = m_pSystemPointers ? m_pSystemPointers->m_pTowerFactory : nullptr;
+    return towers && towers->IsCachingWeapons();
+}
+
 void CTransitionScreen::StepState(float step)
 {
     switch (m_TransitionState)
@@ -121,8 +129,9 @@ void CTransitionScreen::StepState(float step)
         m_TransitionState = TRANSITION_COVERED;
         break;
     case TRANSITION_COVERED:
-        // One whole frame is drawn covered before the loader starts.
-        if (m_Timer > 0.0f)
+        // One whole frame is drawn covered before the loader starts, and a loader's work (a game
+        // set up) waits for the weapon caching run, which has the factories to itself.
+        if (m_Timer > 0.0f && !IsWeaponCachingActive())
         {
             m_Timer = 0.0f;
             if (m_Data.loader)

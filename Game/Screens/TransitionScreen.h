@@ -103,6 +103,9 @@ public:
 
 private:
     void BuildScene();
+    // Whether the tower factory's weapon caching run is active: until it ends, no loader may
+    // use the definition factories.
+    bool IsWeaponCachingActive() const;
     void StepState(float step);
     // Two calls: the first kills the screens to replace, the second adds the target.
     bool SwitchToTarget();

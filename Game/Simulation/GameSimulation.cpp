@@ -84,6 +84,10 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     services.m_pEventManager = &m_Events;
     m_pRegistry = BuildGameSystemPointers(services, {});
     m_pRegistry->m_pPuffetManager->CreatePopEffects();
+    if (setup.CacheWeapons)
+        m_pRegistry->m_pTowerFactory->StartWeaponCaching();
+    // As the game's loading: no use of the factories while a caching run has them.
+    m_pRegistry->m_pTowerFactory->WaitForWeaponCaching();
     CObserver<CPuffetEscapedEvent>::Subscribe(&m_Events);
     CObserver<CPuffetPoppedEvent>::Subscribe(&m_Events);
     CObserver<CPuffetSpawnedEvent>::Subscribe(&m_Events);

@@ -35,6 +35,8 @@ struct SSimulationSetup
     std::vector<SWaveSpec> Waves;
     // Puffets walk the track the other way.
     bool Reverse = false;
+    // As the game at start-up: a weapon caching run builds the upgraded task trees first.
+    bool CacheWeapons = false;
 };
 
 // What the game has seen so far.

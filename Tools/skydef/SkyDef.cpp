@@ -7,10 +7,13 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/Compression/ZipArchive.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <string_view>
@@ -55,9 +58,58 @@ std::string JoinNames(const std::vector<uint32_t>& values)
     return text;
 }
 
-// Each task by its address in the tree ([i,j,k]: child k of child j of top-level task i).
-void PrintTaskTree(const CWeaponFactory& weapons, const SWeaponTaskNode& node, std::FILE* out)
+// A template's own keys with the values it holds: its kind's reader replayed over no sources,
+// with a listener, on a copy.
+std::vector<std::pair<std::string, json_spirit::mValue>> TaskKeyValues(CWeaponFactory& weapons,
+                                                                       const CWeaponTask& task, int32_t type)
 {
+    struct SKeyList : JSON_PropertyReader::IListener
+    {
+        void OnProperty(const std::string& key, const json_spirit::mValue& value) override
+        {
+            const auto same = [&](const auto& entry) { return entry.first == key; };
+            if (const auto found = std::ranges::find_if(values, same); found != values.end())
+                found->second = value;
+            else
+                values.emplace_back(key, value);
+        }
+        std::vector<std::pair<std::string, json_spirit::mValue>> values;
+    } keys;
+    const json_spirit::mObject nothing;
+    JSON_PropertyReader reader;
+    reader.Optional = true;
+    reader.AdjustmentObject = &nothing;
+    reader.Listener = &keys;
+    const std::unique_ptr<CWeaponTask> copy = task.Clone();
+    try
+    {
+        CWeaponTaskKinds::Get().ReadKeys(*copy, {&weapons, &reader, eTaskReadMode::Adjust, "skydef"});
+    }
+    catch (const std::exception& error)
+    {
+        SKY_LOG("skydef: the keys of a %s task stop early: %s",
+                weapons.FlagToString(CWeaponFactory::TaskTypeCategory, static_cast<uint64_t>(type)).c_str(),
+                error.what());
+    }
+    return keys.values;
+}
+
+std::string KeyValueText(const json_spirit::mValue& value)
+{
+    if (value.type() == json_spirit::real_type)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value.get_real());
+        return text;
+    }
+    return value.type() == json_spirit::str_type ? value.get_str() : json_spirit::write(value);
+}
+
+// Each task by its address in the tree ([i,j,k]: child k of child j of top-level task i), each
+// followed by its keys and values.
+std::string DescribeTaskTree(CWeaponFactory& weapons, const SWeaponTaskNode& node)
+{
+    std::string text;
     for (const std::unique_ptr<SWeaponTaskNode>& child : node.Children)
     {
         std::string address;
@@ -67,9 +119,13 @@ void PrintTaskTree(const CWeaponFactory& weapons, const SWeaponTaskNode& node, s
                                      ? "none"
                                      : weapons.FlagToString(CWeaponFactory::TaskTypeCategory,
                                                             static_cast<uint64_t>(child->TaskType));
-        std::fprintf(out, "  task [%s] %s\n", address.c_str(), kind.c_str());
-        PrintTaskTree(weapons, *child, out);
+        text += "  task [" + address + "] " + kind + "\n";
+        if (child->Task)
+            for (const auto& [key, value] : TaskKeyValues(weapons, *child->Task, child->TaskType))
+                text += "    " + key + " " + KeyValueText(value) + "\n";
+        text += DescribeTaskTree(weapons, *child);
     }
+    return text;
 }
 
 // The weapon as the game's weapon factory reads it: distances scaled, the task tree addressed.
@@ -87,7 +143,7 @@ void PrintWeapon(SDefinitionWorld& world, const std::string& tower, size_t slot,
     std::fprintf(out, "slot %zu %s type %s range %.1f cooldown %.2f fire_delay %.2f\n", slot, weapon.c_str(),
                  weapons.FlagToString(0, settings.WeaponType).c_str(), settings.TargetRange,
                  settings.CooldownTime, settings.FireDelayTime);
-    PrintTaskTree(weapons, *info->Tasks, out);
+    std::fputs(DescribeTaskTree(weapons, *info->Tasks).c_str(), out);
 }
 
 std::string Placement(const STowerProperties& p)

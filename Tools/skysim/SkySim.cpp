@@ -391,10 +391,10 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
     };
     for (size_t i = 0; i < arguments.size();)
     {
-        // The one switch without a value.
-        if (arguments[i] == "--reverse")
+        // The switches without a value.
+        if (arguments[i] == "--reverse" || arguments[i] == "--cache-weapons")
         {
-            options.Reverse = true;
+            (arguments[i] == "--reverse" ? options.Reverse : options.CacheWeapons) = true;
             ++i;
             continue;
         }
@@ -436,6 +436,7 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
                            {},          options.Reverse};
     if (waves)
         setup.Waves = *waves;
+    setup.CacheWeapons = options.CacheWeapons;
     if (!game.Setup(setup))
     {
         std::fprintf(stderr, "skysim: the game could not be set up (see the log)\n");

@@ -40,6 +40,8 @@ struct SSkySimOptions
     double Seconds = 60.0;
     uint32_t Seed = 1;
     bool Reverse = false; // puffets walk the track the other way
+    // --cache-weapons: a weapon caching run, as at the game's start-up, before the game is set up.
+    bool CacheWeapons = false;
     std::vector<SSkySimPlacement> Places;
     std::string Script; // a script file to play in place of --rounds or --seconds
 };

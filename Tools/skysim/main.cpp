@@ -1,6 +1,6 @@
 // skysim [--asset-root DIR] [--map ID] [--difficulty NAME | --modes A,B,...] [--wave SPEC]
-//        [--round N] [--rounds A-B] [--pop-every S] [--seconds S] [--seed N] [--reverse] [--place TYPE@X,Y
-//        ...] [--script FILE]
+//        [--round N] [--rounds A-B] [--pop-every S] [--seconds S] [--seed N] [--reverse]
+//        [--cache-weapons] [--place TYPE@X,Y ...] [--script FILE]
 #include "SkySim.h"
 
 #include "Utilities/Logger.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "skysim: %s\nusage: skysim [--asset-root DIR] [--map ID] [--difficulty NAME | --modes "
                      "A,B,...] [--wave SPEC] [--round N] [--rounds A-B] [--pop-every S] [--seconds S] "
-                     "[--seed N] [--reverse] [--place TYPE@X,Y ...] [--script FILE]\n",
+                     "[--seed N] [--reverse] [--cache-weapons] [--place TYPE@X,Y ...] [--script FILE]\n",
                      error.c_str());
         return 2;
     }

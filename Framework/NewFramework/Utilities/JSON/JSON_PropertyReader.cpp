@@ -51,6 +51,24 @@ private:
     bool m_saved;
 };
 
+// A read value as the listener sees it.
+template <typename T> mValue ListenedValue(const T& value)
+{
+    if constexpr (IsList<T>)
+    {
+        mArray list;
+        for (const auto& element : value)
+            list.push_back(ListenedValue(element));
+        return list;
+    }
+    else if constexpr (std::is_same_v<T, float>)
+        return static_cast<double>(value);
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return static_cast<uint64_t>(value);
+    else
+        return value;
+}
+
 bool Contains(const mObject* object, const std::string& key)
 {
     return object && object->find(key) != object->end();
@@ -206,11 +224,18 @@ bool ReadPlace(const JSON_PropertyReader& reader, T& out, const Lookup& lookup, 
 }
 } // namespace
 
+template <typename T> void JSON_PropertyReader::Tell(const std::string& key, const T& value) const
+{
+    if (Listener)
+        Listener->OnProperty(key, ListenedValue(value));
+}
+
 template <typename T> void JSON_PropertyReader::Read(T& out, const std::string& key)
 {
     auto lookup = [&](bool adjustment, auto& value)
     { return GetValueFromObject(adjustment ? AdjustmentObject : PropertyObject, value, key); };
     ReadPlace(*this, out, lookup, key, MissingByName, true);
+    Tell(key, out);
 }
 
 template <typename T> void JSON_PropertyReader::ReadAt(T& out, int32_t index)
@@ -223,7 +248,10 @@ template <typename T> void JSON_PropertyReader::ReadAt(T& out, int32_t index)
 template <typename T> bool JSON_PropertyReader::ReadIfPresent(T& out, const std::string& key)
 {
     if (!HasKey(key))
+    {
+        Tell(key, out);
         return false;
+    }
     ScopedOptional required(Optional, false);
     try
     {
@@ -261,7 +289,10 @@ void JSON_PropertyReader::ReadFlags(uint64_t& out, const std::string& key,
                                     const IFlagStringConvertor* convertor, uint32_t category)
 {
     if (Optional && !HasKey(key))
+    {
+        Tell(key, out);
         return;
+    }
     ScopedOptional required(Optional, false);
     // The property decides between one name and a list, unless it is absent or null.
     const mValue* form = nullptr;
@@ -282,13 +313,17 @@ void JSON_PropertyReader::ReadFlags(uint64_t& out, const std::string& key,
     for (const std::string& name : names)
         if (convertor)
             out |= convertor->GetFlagFromString(category, name);
+    Tell(key, out);
 }
 
 bool JSON_PropertyReader::ReadFlagsIfPresent(uint64_t& out, const std::string& key,
                                              const IFlagStringConvertor* convertor, uint32_t category)
 {
     if (!HasKey(key))
+    {
+        Tell(key, out);
         return false;
+    }
     ScopedOptional required(Optional, false);
     try
     {

@@ -45,6 +45,15 @@ template <typename T> bool GetValueFromArray(const json_spirit::mArray* array, T
 class JSON_PropertyReader
 {
 public:
+    // Told, after each read by key, of the value out holds: a reader over no sources with
+    // Optional set and a listener lists the values of whatever reads through it.
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnProperty(const std::string& key, const json_spirit::mValue& value) = 0;
+    };
+
     template <typename T> void Read(T& out, const std::string& key);
     template <typename T> void ReadAt(T& out, int32_t index);
     // False, with out untouched, when neither source has the key; false also when the value has
@@ -74,11 +83,13 @@ public:
     const json_spirit::mArray* PropertyArray = nullptr;
     const json_spirit::mArray* AdjustmentArray = nullptr;
     bool Optional = false;
+    IListener* Listener = nullptr;
     float AdjustmentScale = 1.0f; // multiplies adjustments of real values
     float PropertyScale = 1.0f;   // multiplies properties of real values
 
 private:
     bool HasKey(const std::string& key) const;
+    template <typename T> void Tell(const std::string& key, const T& value) const;
 };
 
 // Puts a reader's scales back to 1 however the reading of a scaled definition ends.

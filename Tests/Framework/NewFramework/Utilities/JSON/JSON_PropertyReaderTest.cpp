@@ -289,3 +289,51 @@ TEST(JSON_PropertyReader, MergeRules)
     JSON_PropertyReader::AppendArray(list, list);
     EXPECT_EQ(list, (mArray{1, 2, 1, 2}));
 }
+
+namespace
+{
+struct HeardProperties : JSON_PropertyReader::IListener
+{
+    void OnProperty(const std::string& key, const mValue& value) override { heard.emplace_back(key, value); }
+    std::vector<std::pair<std::string, mValue>> heard;
+};
+} // namespace
+
+TEST(JSON_PropertyReader, AListenerHearsEachKeyWithTheValueOutHoldsAfterTheRead)
+{
+    const CFlagStringConvertor convertor = MakeConvertor();
+    using tHeard = std::vector<std::pair<std::string, mValue>>;
+    for (const bool withSources : {false, true})
+    {
+        SCOPED_TRACE(withSources ? "read from an object" : "no sources, optional");
+        Sources sources(R"({"Count": 3, "Scale": 0.5, "Element": ["Fire", "Ice"]})", "{}");
+        JSON_PropertyReader& reader = sources.reader;
+        reader.AdjustmentObject = nullptr;
+        if (!withSources)
+        {
+            reader.ClearSources();
+            reader.Optional = true;
+        }
+        HeardProperties listener;
+        reader.Listener = &listener;
+        uint32_t count = 7;
+        float scale = 2.0f;
+        uint64_t element = 1;
+        std::vector<int32_t> list{4};
+        reader.Read(count, "Count");
+        reader.ReadIfPresent(scale, "Scale");
+        reader.ReadFlags(element, "Element", &convertor, 0);
+        reader.ReadIfPresent(list, "List");
+        const tHeard expected = withSources
+                                    ? tHeard{{"Count", mValue(uint64_t{3})},
+                                             {"Scale", mValue(0.5)},
+                                             {"Element", mValue(mArray{mValue("Fire"), mValue("Ice")})},
+                                             {"Element", mValue(uint64_t{66})},
+                                             {"List", mValue(mArray{mValue(4)})}}
+                                    : tHeard{{"Count", mValue(uint64_t{7})},
+                                             {"Scale", mValue(2.0)},
+                                             {"Element", mValue(uint64_t{1})},
+                                             {"List", mValue(mArray{mValue(4)})}};
+        EXPECT_EQ(listener.heard, expected);
+    }
+}

@@ -1,0 +1,108 @@
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Platform/Core.h"
+
+#include <future>
+
+namespace
+{
+// Each path is cached at levels 0 to 4, but only one of the two goes past level 2.
+constexpr uint32_t TopCachedLevel = 4;
+constexpr uint32_t SharedLevelCap = 2;
+} // namespace
+
+CTowerFactory::~CTowerFactory()
+{
+    StopWeaponCaching();
+    if (CachingThread.joinable())
+        CachingThread.join();
+}
+
+void CTowerFactory::StartWeaponCaching()
+{
+    bool running = false;
+    {
+        // A run holds RunLock to its end, so this waits for it.
+        const std::lock_guard run(RunLock);
+        running = CachingInProgress.load();
+    }
+    if (running)
+        return;
+    if (CachingThread.joinable())
+        CachingThread.join();
+    // Returns only once the run holds RunLock, so that a stop or a wait right after the start
+    // waits for this run.
+    std::promise<void> holding;
+    std::future<void> held = holding.get_future();
+    CachingThread = std::thread(
+        [this, &holding]
+        {
+            const std::lock_guard run(RunLock);
+            holding.set_value();
+            WeaponCachingThread();
+        });
+    held.wait();
+}
+
+void CTowerFactory::StopWeaponCaching()
+{
+    // Raised before waiting for the type lock: a mutex is not fair, and the run could otherwise
+    // take it again for several more types before this call got it.
+    AbortCaching = true;
+    {
+        const std::lock_guard type(TypeLock);
+    }
+    WaitForWeaponCaching();
+}
+
+void CTowerFactory::WaitForWeaponCaching()
+{
+    const std::lock_guard run(RunLock);
+}
+
+void CTowerFactory::WeaponCachingThread()
+{
+    CCore::SetThreadName("Weapon Caching");
+    OnCachingStarted();
+    for (uint32_t index = FirstCachedIndex; index <= LastCachedIndex; ++index)
+    {
+        // A stop takes effect between two types.
+        const std::lock_guard type(TypeLock);
+        if (AbortCaching)
+            break;
+        CacheTowerType(uint64_t{1} << index);
+    }
+    OnCachingFinished();
+}
+
+void CTowerFactory::OnCachingStarted()
+{
+    CachingInProgress = true;
+}
+
+void CTowerFactory::OnCachingFinished()
+{
+    CachingInProgress = false;
+}
+
+void CTowerFactory::CacheTowerType(uint64_t type)
+{
+    CWeaponFactory* weapons = SystemPointers ? SystemPointers->m_pWeaponFactory[0] : nullptr;
+    STowerInfo* info = weapons ? GetTowerInfo(type) : nullptr;
+    if (!info)
+        return;
+    for (uint32_t a = 0; a <= TopCachedLevel; ++a)
+        for (uint32_t b = 0; b <= TopCachedLevel; ++b)
+        {
+            if (a > SharedLevelCap && b > SharedLevelCap)
+                continue;
+            const std::unique_ptr<CBaseTower> tower = Instantiate(info, 0);
+            if (!tower)
+                continue;
+            for (size_t slot = 0; slot < tower->GetWeaponSlotCount(); ++slot)
+                if (const CWeapon* weapon = tower->GetWeaponSlot(slot)->GetWeapon())
+                    weapons->CreateWeaponTasks(*weapon);
+        }
+}
