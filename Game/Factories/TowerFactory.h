@@ -26,6 +26,7 @@ class CTextureManager;
 class CTowerStatModifier;
 class CWeapon;
 struct SSpriteInfo;
+struct SUpgradeInfo;
 
 // One level of an upgrade path: the player rank and the tower experience that open it.
 struct STowerUpgradeGateway
@@ -174,6 +175,31 @@ public:
     void ApplySpecialtyBuilding(CBaseTower& tower, const std::string& building, uint32_t level,
                                 uint32_t skip);
 
+    // Applies one upgrade of the tower's type, {path, level}, to the tower (or to its aircraft
+    // when the upgrade says so), handing its weapon fragments to the weapon factory with
+    // weaponPath. False for a null definition or tower, an identity out of range, an upgrade
+    // without a record, or a fragment that cannot be read; what was applied before a failed
+    // read stays. The tower's levels are not raised here.
+    bool ApplyUpgrade(const STowerInfo* info, CBaseTower* tower, STowerUpgradeId upgrade,
+                      uint32_t weaponPath);
+    // The tower fragment: "Weapons" (slots 0 to 34), "EnableSlot(s)", then the tower keys of
+    // "Replace" and "Adjust". Throws the property reader's exception on a bad "FiringSequence".
+    void ApplyTowerUpgrade(CBaseTower& target, const STowerInfo& info, const std::string& typeName,
+                           const json_spirit::mObject& fragment);
+    // One weapon fragment, for the slots it selects ("SlotIndex", else "SlotIndices", else 0)
+    // that hold a weapon; a slot filter other than -1 keeps only that slot.
+    void ApplyWeaponUpgrade(CBaseTower& target, const json_spirit::mObject& fragment, uint32_t path,
+                            int32_t slotFilter);
+    // Every fragment of the record's "WeaponUpgrades", in order.
+    void ApplyWeaponUpgrades(CBaseTower& target, const SUpgradeInfo& record, uint32_t path,
+                             int32_t slotFilter);
+    // The record of an upgrade in "<typeName>.upgrades"; null, logged, when there is none.
+    const SUpgradeInfo* GetUpgradeRecord(const std::string& fileName, const std::string& upgradeName);
+    // The name of the type's upgrade {path, level}; EmptyText when the type has no such upgrade.
+    std::string GetUpgradeDefinitionName(uint64_t type, STowerUpgradeId upgrade);
+    // Offers one more target mode on the tower.
+    static void AddTowerTargetMode(CBaseTower& tower, uint32_t mode);
+
     // The definition of a one-bit tower type (its name + ".tower"); null when there is none.
     STowerInfo* GetTowerInfo(uint64_t type);
 
@@ -260,6 +286,18 @@ private:
     void CheckTowerType(uint64_t type, uint64_t rank);
     // The ordinary types that count as new.
     int32_t CountNewTowerTypes(bool stopAtFirst);
+
+    // Pieces of ApplyTowerUpgrade (TowerUpgrades.cpp).
+    void ApplyUpgradeWeapons(CBaseTower& target, const STowerInfo& info, const std::string& typeName,
+                             const json_spirit::mObject& weapons);
+    void ReplayWeaponUpgrades(CBaseTower& target, const STowerInfo& info, const std::string& typeName,
+                              int32_t slot);
+    void ApplySlotEnablesOfUpgrade(CBaseTower& target);
+    void ApplyTowerKeys(CBaseTower& target, bool hasReplace);
+    void ApplyUpgradeTargetMode(CBaseTower& target);
+    void ApplyUpgradeFiringSequence(CBaseTower& target, bool hasReplace);
+    // Aircraft of the tower (its child towers that are aircraft).
+    static std::vector<CBaseTower*> AircraftOf(const CBaseTower& tower);
 
     std::string StopKey;
     // Per player slot: the skin in force, and each switched template's compound before it.

@@ -14,6 +14,8 @@
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/Logger.h"
@@ -27,6 +29,9 @@ namespace
 constexpr float TowerPickMargin = 20.0f;
 constexpr float SharedExperienceFactorLate = 0.3f;
 constexpr int32_t SharedExperienceLateRound = 70;
+// Tip flags: bit n asks for tip n.
+constexpr uint32_t ManualWeaponTip = 0x100;
+constexpr uint32_t SubmergeTip = 0x8000;
 
 bool IsWaterPlatform(const CBaseTower* tower)
 {
@@ -471,12 +476,13 @@ bool CTowerManager::UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMo
         SKY_LOG("No upgrade on path %u for this tower: no definition or no such path", path);
         return false;
     }
-    const auto level = static_cast<size_t>(tower->GetUpgradeLevel(path));
-    if (!ApplyUpgrade(*tower, *info, path, level))
+    const auto level = static_cast<uint32_t>(tower->GetUpgradeLevel(path));
+    // Refused before anything is charged or announced.
+    if (!factory->ApplyUpgrade(info, tower, {path, level}, path))
         return false;
     tower->RaiseUpgradeLevel(path);
     factory->UpdateSpriteGraphic(tower, info);
-    if (chargeMoney && SystemPointers->m_pGameRules)
+    if (chargeMoney && SystemPointers->m_pGameRules && level < info->UpgradePrices[path].size())
         tower->m_MoneySpent += static_cast<uint32_t>(SystemPointers->m_pGameRules->GetUpgradePrice(
             tower->m_TowerType, info->UpgradePrices[path][level], CostTransformOf(*tower)));
     SendTowerEvent(new CTowerUpgradedEvent(tower));
@@ -485,20 +491,28 @@ bool CTowerManager::UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMo
     for (CBaseTower* child : tower->GetChildTowers())
         child->RefreshWeaponsAfterUpgrade();
     C_GameSFXManager::GetInstance()->Play(m_UpgradeSound);
+    if (tower->m_PlayerSlot == LocalPlayer())
+        SendUpgradeTips(*tower);
     return true;
 }
 
-// Upgrade definitions are read by the upgrades to come; until then every upgrade is refused
-// here, before anything changes or is charged.
-bool CTowerManager::ApplyUpgrade(CBaseTower& tower, const STowerInfo& info, uint32_t path, size_t level) const
+void CTowerManager::SendUpgradeTips(const CBaseTower& tower) const
 {
-    const char* name = NameOfBit(TowerType::Names, tower.m_TowerType);
-    if (level >= info.UpgradePrices[path].size())
-        SKY_LOG("%s has no upgrade %zu on path %u", name ? name : "?", level + 1, path);
-    else
-        SKY_LOG("Upgrade %zu of path %u of %s cannot be applied: upgrade definitions are not read yet",
-                level + 1, path, name ? name : "?");
-    return false;
+    CEventManager* events = SystemPointers->m_pEventManager;
+    if (!events)
+        return;
+    const std::vector<uint32_t>& modes = tower.m_AvailableTargetModes;
+    if (tower.m_TowerType == TowerType::VuduzuVod &&
+        std::find(modes.begin(), modes.end(), TargetMode::Submerge) != modes.end())
+        events->SendEvent(new CTipPopupEvent(SubmergeTip));
+    if (tower.m_TowerType == TowerType::AngrySquirrel || tower.m_TowerType == TowerType::AngrySquirrelPro)
+        return;
+    for (size_t index = 0; index < tower.GetWeaponSlotCount(); ++index)
+    {
+        const CWeaponSlot* slot = tower.GetWeaponSlot(index);
+        if (slot->IsEnabled() && slot->GetWeapon() && slot->GetWeapon()->Settings.ManuallyFired)
+            events->SendEvent(new CTipPopupEvent(ManualWeaponTip));
+    }
 }
 
 void CTowerManager::AddTowerExperience(uint64_t type, uint32_t amount)

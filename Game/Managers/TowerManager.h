@@ -114,7 +114,8 @@ public:
     CBaseTower* GetHighlightedTower() const { return m_pHighlighted; }
 
 private:
-    bool ApplyUpgrade(CBaseTower& tower, const struct STowerInfo& info, uint32_t path, size_t level) const;
+    // The tips an upgrade of a local player's tower raises.
+    void SendUpgradeTips(const CBaseTower& tower) const;
     bool ProcessTimedTowers();
     void ProcessLiveTowers(const GameTime& time);
     // True when a tower was deleted.

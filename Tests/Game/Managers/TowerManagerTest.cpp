@@ -4,8 +4,12 @@
 #include "BaseApplication/Input.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/TowerEvents.h"
+#include "Game/Factories/GameRules.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
@@ -289,8 +293,8 @@ TEST_F(TowerManagerTest, ExperienceIsSharedByMoneySpent)
     }
 }
 
-// No upgrade definitions are read yet: an upgrade is refused with a log line, and neither the
-// level, the money spent nor the news change.
+// An upgrade the type does not have is refused with a log line, and neither the level, the money
+// spent nor the news change.
 TEST_F(TowerManagerTest, AnUpgradeThatCannotBeAppliedChangesNothing)
 {
     world.DefineTower({.name = "TestTower"});
@@ -306,6 +310,56 @@ TEST_F(TowerManagerTest, AnUpgradeThatCannotBeAppliedChangesNothing)
     EXPECT_EQ(tower->GetUpgradeLevel(0), 0);
     EXPECT_EQ(tower->m_MoneySpent, 100u);
     EXPECT_TRUE(upgraded.events.empty());
+}
+
+// A bought upgrade is applied, raises its level, is charged at the rules' price when asked and
+// announced; a local player's tower raises the tips of "Submerge" and of its enabled hand-fired
+// weapons, a partner's tower none.
+TEST_F(TowerManagerTest, ABoughtUpgradeIsAppliedChargedAnnouncedAndTipped)
+{
+    CGameRules rules{SGameRulesInfo{}};
+    world.registry.m_pGameRules = &rules;
+    std::string weapon = world.CopyFromPack("WeaponDefinitions/TestTower/TestWeapon.weapon");
+    weapon.replace(weapon.find("\"TestWeapon\""), 12, R"("VuduzuVodSupport", "ManuallyFired": true)");
+    world.t.folder.Write(TestFileIO::AssetFolder() + CWeaponFactory::WeaponFolder +
+                             "VuduzuVod/VuduzuVodSupport.weapon",
+                         weapon);
+    world.DefineTower({.name = "VuduzuVod",
+                       .upgrades = R"([["Dive"], ["Support Core"]])",
+                       .upgradePrices = "[[100], [200]]"});
+    world.DefineUpgrades("VuduzuVod",
+                         R"({"Name": "Dive", "TowerUpgrade": {"Replace": {"TargetingMode": "Submerge"}}},
+        {"Name": "Support Core", "TowerUpgrade": {"Weapons": {"0": "VuduzuVodSupport"}}})");
+    STowerInfo* info = world.towers.GetTowerInfo(TowerType::VuduzuVod);
+    ASSERT_TRUE(info);
+    CBaseTower* local = world.towers.Instantiate(info, 0).release();
+    CBaseTower* partners = world.towers.Instantiate(info, 1).release();
+    local->m_MoneySpent = partners->m_MoneySpent = 650;
+    manager.Add(local);
+    manager.Add(partners);
+    ReceivedEvents<CTowerUpgradedEvent> upgraded{world.events};
+    ReceivedEvents<CTipPopupEvent> tips{world.events};
+
+    EXPECT_TRUE(manager.UpgradeTower(local, 0, true));
+    EXPECT_EQ(local->GetUpgradeLevel(0), 1);
+    EXPECT_EQ(local->GetTargetMode(), TargetMode::Submerge);
+    EXPECT_EQ(local->m_MoneySpent, 750u);
+    EXPECT_TRUE(manager.UpgradeTower(local, 1, false));
+    EXPECT_EQ(local->m_MoneySpent, 750u);
+    ASSERT_TRUE(local->GetWeaponSlot(0) && local->GetWeaponSlot(0)->GetWeapon());
+    EXPECT_TRUE(local->GetWeaponSlot(0)->GetWeapon()->Settings.ManuallyFired);
+    EXPECT_FALSE(manager.UpgradeTower(local, 0, true));
+    EXPECT_EQ(local->m_MoneySpent, 750u);
+    EXPECT_TRUE(manager.UpgradeTower(partners, 0, true));
+    EXPECT_EQ(partners->m_MoneySpent, 750u);
+
+    ASSERT_EQ(upgraded.events.size(), 3u);
+    EXPECT_EQ(upgraded.events[0].Tower, local);
+    EXPECT_EQ(upgraded.events[2].Tower, partners);
+    std::vector<uint32_t> raised;
+    for (const CTipPopupEvent& tip : tips.events)
+        raised.push_back(tip.TipValue);
+    EXPECT_EQ(raised, (std::vector<uint32_t>{0x8000, 0x8000, 0x100}));
 }
 
 // A mouse hovering at (100, 100) highlights the tower under it and aims the local towers in the
