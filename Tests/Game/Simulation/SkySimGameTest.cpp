@@ -196,6 +196,18 @@ TEST(SkySimGameTest, AScriptedLayoutHoldsTheFirstRoundsOnMedium)
     EXPECT_EQ(RunSkySim(script), lines);
 }
 
+TEST(SkySimGameTest, UpgradedTowersHoldFifteenRoundsOnMedium)
+{
+    const std::string script = "--script " SKYRALLY_TEST_DATA_DIR "/sim/m1_medium_upgrades.sim";
+    const std::vector<std::string> lines = RunSkySim(script);
+    EXPECT_EQ(RoundLines(lines).size(), 15u);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("UPGRADED ", 0) == 0; }),
+              lines.end());
+    EXPECT_TRUE(EndsWith(lines, " lives_lost=0 ")) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(RunSkySim(script), lines);
+}
+
 TEST(SkySimGameTest, ScriptedPurchasesArePaidAndRefusedWhenShort)
 {
     TempFolder folder;
@@ -211,6 +223,21 @@ TEST(SkySimGameTest, ScriptedPurchasesArePaidAndRefusedWhenShort)
 
 // The test pack under its own modes (500 to start; the test tower's upgrades cost 50 each).
 constexpr const char* TestPackRun = "--map TestMap --modes Default/Default.mode,Maps/TestMap.mode ";
+
+TEST(SkySimGameTest, PlacedTowersBuyTheirUpgradesPathAFirst)
+{
+    const std::vector<std::string> lines = RunSkySim(
+        std::string(TestPackRun) + "--seconds 1 --place TestTower@300,100:1/1 --place TestTower@300,200:2/0",
+        SKYRALLY_TEST_PACK_DIR);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "PLACED TestTower@300,100\n");
+    EXPECT_EQ(lines[1], "UPGRADED TestTower@300,100 1/0\n");
+    EXPECT_EQ(lines[2], "UPGRADED TestTower@300,100 1/1\n");
+    EXPECT_EQ(lines[3], "PLACED TestTower@300,200\n");
+    EXPECT_EQ(lines[4], "UPGRADED TestTower@300,200 1/0\n");
+    EXPECT_EQ(lines[5], "REFUSED upgrade TestTower@300,200 A: no further upgrade\n");
+    EXPECT_TRUE(EndsWith(lines, " cash=150 ")) << lines.back(); // 500 - 100 - 50 - 50 - 100 - 50
+}
 
 TEST(SkySimGameTest, ScriptedUpgradesAimsAndHandFiringActOnTheTowersBought)
 {
