@@ -453,6 +453,20 @@ int32_t CTowerManager::GetTowerPrice(const CBaseTower& tower) const
     return rules->GetTowerPrice(tower.m_TowerType, info->BaseCost, CostTransformOf(tower));
 }
 
+int32_t CTowerManager::GetUpgradePrice(const CBaseTower& tower, uint32_t path) const
+{
+    CTowerFactory* factory = SystemPointers ? SystemPointers->m_pTowerFactory : nullptr;
+    const STowerInfo* info = factory ? factory->GetTowerInfo(tower.m_TowerType) : nullptr;
+    const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
+    if (!info || !rules || path > 1)
+        return -1;
+    const auto level = static_cast<size_t>(tower.GetUpgradeLevel(path));
+    if (level >= info->UpgradePrices[path].size())
+        return -1;
+    return rules->GetUpgradePrice(tower.m_TowerType, info->UpgradePrices[path][level],
+                                  CostTransformOf(tower));
+}
+
 bool CTowerManager::UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMoney)
 {
     CTowerFactory* factory = SystemPointers ? SystemPointers->m_pTowerFactory : nullptr;

@@ -79,6 +79,9 @@ public:
     // What the tower costs to buy under the game's rules (its type's base cost through its own
     // price modifiers); -1 without rules or a definition of its type.
     int32_t GetTowerPrice(const CBaseTower& tower) const;
+    // What the tower's next upgrade on the path costs under the game's rules; -1 without rules,
+    // a definition, or a next upgrade on that path.
+    int32_t GetUpgradePrice(const CBaseTower& tower, uint32_t path) const;
     // Path 0 is A, 1 is B; false (logged, nothing charged) when the upgrade cannot be applied.
     bool UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMoney);
     // An agent placed: its type (a Pro type counts for its plain form) gains experience and

@@ -135,13 +135,13 @@ bool CGameSimulation::LoadMap(const SSimulationSetup& setup)
     return false;
 }
 
-bool CGameSimulation::PlaceTower(const std::string& type, const CVec2& position, std::string& refusal)
+CBaseTower* CGameSimulation::PlaceTower(const std::string& type, const CVec2& position, std::string& refusal)
 {
     std::unique_ptr<CBaseTower> tower = m_pRegistry->m_pTowerFactory->InstantiateByName(type + ".tower", 0);
     if (!tower)
     {
         refusal = "no tower definition";
-        return false;
+        return nullptr;
     }
     tower->SetXY(position);
     tower->SeedRandom(m_Seed);
@@ -149,21 +149,47 @@ bool CGameSimulation::PlaceTower(const std::string& type, const CVec2& position,
     if (rule != ePlacementRefusal::None)
     {
         refusal = PlacementRefusalName(rule);
-        return false;
+        return nullptr;
     }
     CTowerManager& towers = *m_pRegistry->m_pTowerManager;
     const int32_t price = towers.GetTowerPrice(*tower);
-    if (price < 0 || m_pGame->m_Cash < price)
+    if (!CanAfford(price, refusal))
+        return nullptr;
+    m_pGame->m_Cash -= price;
+    tower->m_MoneySpent = static_cast<uint32_t>(price);
+    CBaseTower* placed = tower.release();
+    towers.Add(placed);
+    towers.SortTowers();
+    return placed;
+}
+
+bool CGameSimulation::UpgradeTower(CBaseTower& tower, uint32_t path, std::string& refusal)
+{
+    CTowerManager& towers = *m_pRegistry->m_pTowerManager;
+    const int32_t price = towers.GetUpgradePrice(tower, path);
+    if (price < 0)
     {
-        refusal = "too expensive (" + std::to_string(price) + ", cash " +
-                  std::to_string(static_cast<int64_t>(std::floor(m_pGame->m_Cash))) + ")";
+        refusal = "no further upgrade";
+        return false;
+    }
+    if (!CanAfford(price, refusal))
+        return false;
+    if (!towers.UpgradeTower(&tower, path, true))
+    {
+        refusal = "not applied";
         return false;
     }
     m_pGame->m_Cash -= price;
-    tower->m_MoneySpent = static_cast<uint32_t>(price);
-    towers.Add(tower.release());
-    towers.SortTowers();
     return true;
+}
+
+bool CGameSimulation::CanAfford(int32_t price, std::string& refusal) const
+{
+    if (price >= 0 && m_pGame->m_Cash >= price)
+        return true;
+    refusal = "too expensive (" + std::to_string(price) + ", cash " +
+              std::to_string(static_cast<int64_t>(std::floor(m_pGame->m_Cash))) + ")";
+    return false;
 }
 
 void CGameSimulation::StartGame(const SSimulationSetup& setup)

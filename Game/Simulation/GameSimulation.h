@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBaseFileIO;
+class CBaseTower;
 class CGameProfile;
 class CGameRules;
 class CGameSystemPointers;
@@ -73,9 +74,13 @@ public:
     bool Setup(const SSimulationSetup& setup);
     // Buys a tower of the type (a tower definition's name) at the position when the map's
     // placement rules allow it and the cash covers its price, seeded with the game's seed.
-    // Otherwise the reason: a placement rule's name (PlacementRefusalName), "no tower
-    // definition", or "too expensive (price, cash cash)".
-    bool PlaceTower(const std::string& type, const CVec2& position, std::string& refusal);
+    // The tower bought; otherwise null, with the reason: a placement rule's name
+    // (PlacementRefusalName), "no tower definition", or "too expensive (price, cash cash)".
+    CBaseTower* PlaceTower(const std::string& type, const CVec2& position, std::string& refusal);
+    // Buys the tower's next upgrade on the path (0 is A, 1 is B) at its price under the rules.
+    // Otherwise false, with the reason: "no further upgrade", "too expensive (price, cash
+    // cash)", or "not applied" when the tower manager refuses it (nothing is charged then).
+    bool UpgradeTower(CBaseTower& tower, uint32_t path, std::string& refusal);
     // The setup's first round.
     int32_t GetStartRound() const { return m_StartRound; }
 
@@ -116,6 +121,8 @@ private:
     void StartGame(const SSimulationSetup& setup);
     // The waves as a one-round file that defines the start round.
     void UseWaveRoundFile(const std::vector<SWaveSpec>& waves);
+    // "too expensive (price, cash cash)" when the cash does not cover the price.
+    bool CanAfford(int32_t price, std::string& refusal) const;
     // Cash of one pop worth value under the rules of the current round.
     void PayCash(float value);
 

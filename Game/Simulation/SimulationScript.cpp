@@ -32,37 +32,99 @@ std::vector<std::string> ScriptWords(const std::string& line)
     return words;
 }
 
+bool ParseScriptPosition(const std::string& x, const std::string& y, SScriptLine& line, std::string& reason)
+{
+    if (ParseScriptNumber(x, line.X) && ParseScriptNumber(y, line.Y))
+        return true;
+    return ScriptLineMalformed(reason, "bad position \"" + x + " " + y + "\"");
+}
+
+// The tower number N of "upgrade N", "target N" and "fire N".
+bool ParseScriptTower(const std::string& word, SScriptLine& line, std::string& reason)
+{
+    if (ParseScriptNumber(word, line.Tower) && line.Tower > 0)
+        return true;
+    return ScriptLineMalformed(reason, "bad tower number \"" + word + "\"");
+}
+
+bool ParsePlaceAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
+{
+    if (words.size() != 6)
+        return ScriptLineMalformed(reason, "expected \"place TYPE X Y\"");
+    line.TowerType = words[3];
+    return ParseScriptPosition(words[4], words[5], line, reason);
+}
+
+bool ParseRoundAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
+{
+    if (words.size() != 4)
+        return ScriptLineMalformed(reason, "expected \"round N\"");
+    if (!ParseScriptNumber(words[3], line.Round) || line.Round < 1)
+        return ScriptLineMalformed(reason, "bad round \"" + words[3] + "\"");
+    return true;
+}
+
+bool ParseUpgradeAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
+{
+    if (words.size() != 5)
+        return ScriptLineMalformed(reason, "expected \"upgrade N A|B\"");
+    if (!ParseScriptTower(words[3], line, reason))
+        return false;
+    if (words[4] != "A" && words[4] != "B")
+        return ScriptLineMalformed(reason, "bad path \"" + words[4] + "\" (A or B)");
+    line.Path = words[4] == "A" ? 0 : 1;
+    return true;
+}
+
+bool ParseTargetAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
+{
+    if (words.size() != 6)
+        return ScriptLineMalformed(reason, "expected \"target N X Y\"");
+    return ParseScriptTower(words[3], line, reason) && ParseScriptPosition(words[4], words[5], line, reason);
+}
+
+bool ParseFireAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
+{
+    if (words.size() != 5)
+        return ScriptLineMalformed(reason, "expected \"fire N SLOT\"");
+    if (!ParseScriptTower(words[3], line, reason))
+        return false;
+    if (!ParseScriptNumber(words[4], line.Slot))
+        return ScriptLineMalformed(reason, "bad slot \"" + words[4] + "\"");
+    return true;
+}
+
 // The line's action from its words after "at TIME"; the reason when they are malformed.
 bool ParseScriptAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
 {
-    const std::string& action = words[2];
-    if (action == "place")
+    using tActionParser = bool (*)(const std::vector<std::string>&, SScriptLine&, std::string&);
+    static const struct
     {
-        line.Action = SScriptLine::eAction::Place;
-        if (words.size() != 6)
-            return ScriptLineMalformed(reason, "expected \"place TYPE X Y\"");
-        line.TowerType = words[3];
-        if (!ParseScriptNumber(words[4], line.X) || !ParseScriptNumber(words[5], line.Y))
-            return ScriptLineMalformed(reason, "bad position \"" + words[4] + " " + words[5] + "\"");
-        return true;
-    }
-    if (action == "round")
-    {
-        line.Action = SScriptLine::eAction::Round;
-        if (words.size() != 4)
-            return ScriptLineMalformed(reason, "expected \"round N\"");
-        if (!ParseScriptNumber(words[3], line.Round) || line.Round < 1)
-            return ScriptLineMalformed(reason, "bad round \"" + words[3] + "\"");
-        return true;
-    }
-    return ScriptLineMalformed(reason, "unknown action \"" + action + "\" (place or round)");
+        const char* Word;
+        SScriptLine::eAction Action;
+        tActionParser Parse;
+    } actions[] = {
+        {"place", SScriptLine::eAction::Place, ParsePlaceAction},
+        {"round", SScriptLine::eAction::Round, ParseRoundAction},
+        {"upgrade", SScriptLine::eAction::Upgrade, ParseUpgradeAction},
+        {"target", SScriptLine::eAction::Target, ParseTargetAction},
+        {"fire", SScriptLine::eAction::Fire, ParseFireAction},
+    };
+    for (const auto& action : actions)
+        if (words[2] == action.Word)
+        {
+            line.Action = action.Action;
+            return action.Parse(words, line, reason);
+        }
+    return ScriptLineMalformed(reason,
+                               "unknown action \"" + words[2] + "\" (place, round, upgrade, target or fire)");
 }
 
 bool ParseScriptLine(const std::vector<std::string>& words, double earliest, SScriptLine& line,
                      std::string& reason)
 {
     if (words.size() < 3 || words[0] != "at")
-        return ScriptLineMalformed(reason, "expected \"at TIME place TYPE X Y\" or \"at TIME round N\"");
+        return ScriptLineMalformed(reason, "expected \"at TIME ACTION ...\"");
     if (!ParseScriptNumber(words[1], line.Time) || line.Time < 0.0)
         return ScriptLineMalformed(reason, "bad time \"" + words[1] + "\"");
     if (line.Time < earliest)

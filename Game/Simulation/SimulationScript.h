@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
-// One timed line of a game script: at Time (game seconds), buy a tower of TowerType at
-// (X, Y), or start round Round.
+// One timed line of a game script: at Time (game seconds), buy a tower, start a round, or act on
+// a tower the run bought (Tower: the run's Nth purchase, counted from 1, refused ones included).
 struct SScriptLine
 {
     enum class eAction
     {
-        Place,
-        Round,
+        Place,   // a TowerType at (X, Y)
+        Round,   // start round Round
+        Upgrade, // buy Tower's next upgrade on Path (0 is A, 1 is B)
+        Target,  // Tower's position modes aim at (X, Y)
+        Fire,    // fire the weapon in Tower's Slot, as the ability bar does
     };
 
     uint32_t LineNumber = 0; // in the script's text, from 1
@@ -22,11 +25,17 @@ struct SScriptLine
     float X = 0.0f;
     float Y = 0.0f;
     int32_t Round = 0;
+    uint32_t Tower = 0;
+    uint32_t Path = 0;
+    uint32_t Slot = 0;
 };
 
 // The lines of a script, one per text line:
 //   at TIME place TYPE X Y
 //   at TIME round N
+//   at TIME upgrade N A|B
+//   at TIME target N X Y
+//   at TIME fire N SLOT
 // "#" starts a comment; blank lines are skipped. Times never go back from one line to the next.
 // Nothing (with "line N: " and the reason) when any line is malformed.
 std::optional<std::vector<SScriptLine>> ParseSimulationScript(const std::string& text, std::string& error);

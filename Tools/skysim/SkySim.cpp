@@ -8,6 +8,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Game/Simulation/SimulationScript.h"
 #include "Platform/Linux/LinuxFileIO.h"
@@ -18,10 +19,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -75,8 +76,8 @@ void PrintTower(std::FILE* out, const CBaseTower& tower)
             shots += weapon->ShotsFired;
         }
     const std::string aimedAt = target ? std::to_string(target->GetId()) : "none";
-    std::fprintf(out, "  tower %d %s target=%s shots=%u pops=%u\n", tower.GetTowerId(), TowerLabel(tower).c_str(),
-                 aimedAt.c_str(), shots, tower.GetPopCount());
+    std::fprintf(out, "  tower %d %s target=%s shots=%u pops=%u\n", tower.GetTowerId(),
+                 TowerLabel(tower).c_str(), aimedAt.c_str(), shots, tower.GetPopCount());
 }
 
 void PrintSecond(std::FILE* out, CGameSimulation& game)
@@ -93,30 +94,117 @@ void PrintSecond(std::FILE* out, CGameSimulation& game)
 void PrintEnd(CGameSimulation& game, std::FILE* out)
 {
     const SSimulationTally& tally = game.GetTally();
-    std::fprintf(out, "END spawned=%u pops=%u escaped=%u lives_lost=%d cash=%.0f hash=%016" PRIx64, tally.Spawned,
-                 tally.Pops, tally.Escaped, tally.LivesLost, std::floor(game.GetGame().m_Cash), game.StateHash());
+    std::fprintf(out, "END spawned=%u pops=%u escaped=%u lives_lost=%d cash=%.0f hash=%016" PRIx64,
+                 tally.Spawned, tally.Pops, tally.Escaped, tally.LivesLost, std::floor(game.GetGame().m_Cash),
+                 game.StateHash());
     for (const CBaseTower* tower : game.Registry().m_pTowerManager->GetLiveTowers())
         std::fprintf(out, " %s=%u", TowerLabel(*tower).c_str(), tower->GetPopCount());
     std::fputc('\n', out);
 }
 
-// "TYPE@X,Y".
+// "TYPE@X,Y", optionally followed by ":A/B".
 bool ParsePlacement(const std::string& text, SSkySimPlacement& placement)
 {
-    const size_t at = text.find('@'), comma = text.find(',', at);
-    return at != std::string::npos && at > 0 && comma != std::string::npos &&
-           ParseNumber(text.substr(at + 1, comma - at - 1), placement.X) &&
-           ParseNumber(text.substr(comma + 1), placement.Y) && (placement.Type = text.substr(0, at), true);
+    const size_t at = text.find('@'), comma = text.find(',', at), colon = text.find(':', comma);
+    if (at == std::string::npos || at == 0 || comma == std::string::npos)
+        return false;
+    placement.Type = text.substr(0, at);
+    if (!ParseNumber(text.substr(at + 1, comma - at - 1), placement.X) ||
+        !ParseNumber(text.substr(comma + 1, colon - comma - 1), placement.Y))
+        return false;
+    if (colon == std::string::npos)
+        return true;
+    const size_t slash = text.find('/', colon);
+    return slash != std::string::npos &&
+           ParseNumber(text.substr(colon + 1, slash - colon - 1), placement.Upgrades[0]) &&
+           ParseNumber(text.substr(slash + 1), placement.Upgrades[1]);
 }
 
-void PlaceTower(CGameSimulation& game, const std::string& type, float x, float y, std::FILE* out)
+// The towers a run bought, by purchase number from 1 (refused purchases keep their number), and
+// what it does to them. Towers are found by id, so one that has gone is simply not found.
+class CSkySimTowers
 {
-    std::string refusal;
-    if (game.PlaceTower(type, CVec2(x, y), refusal))
-        std::fprintf(out, "PLACED %s@%g,%g\n", type.c_str(), x, y);
-    else
-        std::fprintf(out, "REFUSED %s@%g,%g: %s\n", type.c_str(), x, y, refusal.c_str());
-}
+public:
+    CSkySimTowers(CGameSimulation& game, std::FILE* out) : m_Game(game), m_Out(out) {}
+
+    void Place(const std::string& type, float x, float y)
+    {
+        std::string refusal;
+        const CBaseTower* tower = m_Game.PlaceTower(type, CVec2(x, y), refusal);
+        m_Ids.push_back(tower ? std::optional<int32_t>(tower->GetTowerId()) : std::nullopt);
+        if (tower)
+            std::fprintf(m_Out, "PLACED %s@%g,%g\n", type.c_str(), x, y);
+        else
+            std::fprintf(m_Out, "REFUSED %s@%g,%g: %s\n", type.c_str(), x, y, refusal.c_str());
+    }
+
+    // The last tower placed, when it was bought, gets its upgrades, path A first.
+    void UpgradeLastPlaced(const uint32_t (&levels)[2])
+    {
+        for (uint32_t path = 0; path < 2; ++path)
+            for (uint32_t level = 0; level < levels[path]; ++level)
+                Upgrade(static_cast<uint32_t>(m_Ids.size()), path);
+    }
+
+    void Upgrade(uint32_t number, uint32_t path)
+    {
+        const char pathName = path == 0 ? 'A' : 'B';
+        CBaseTower* tower = Find(number);
+        std::string refusal = "no tower " + std::to_string(number);
+        if (tower && m_Game.UpgradeTower(*tower, path, refusal))
+            std::fprintf(m_Out, "UPGRADED %s %d/%d\n", TowerLabel(*tower).c_str(), tower->GetUpgradeLevel(0),
+                         tower->GetUpgradeLevel(1));
+        else
+            std::fprintf(m_Out, "REFUSED upgrade %s %c: %s\n", Name(tower, number).c_str(), pathName,
+                         refusal.c_str());
+    }
+
+    // As the player's touch aims a tower of a position mode.
+    void Target(uint32_t number, float x, float y)
+    {
+        CBaseTower* tower = Find(number);
+        if (!tower)
+        {
+            std::fprintf(m_Out, "REFUSED target %u: no tower %u\n", number, number);
+            return;
+        }
+        tower->SetTargetPosition(x, y);
+        std::fprintf(m_Out, "TARGET %s %g,%g\n", TowerLabel(*tower).c_str(), x, y);
+    }
+
+    // As the ability bar fires a weapon.
+    void Fire(uint32_t number, uint32_t slotIndex)
+    {
+        CBaseTower* tower = Find(number);
+        const CWeaponSlot* slot = tower ? tower->GetWeaponSlot(slotIndex) : nullptr;
+        CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+        const std::string refusal = !tower    ? "no tower " + std::to_string(number)
+                                    : !weapon ? std::string("no weapon in the slot")
+                                              : std::string("not ready");
+        if (weapon && TryFireWeaponAtTarget(weapon, &m_Game.Registry()))
+            std::fprintf(m_Out, "FIRED %s slot %u\n", TowerLabel(*tower).c_str(), slotIndex);
+        else
+            std::fprintf(m_Out, "REFUSED fire %s slot %u: %s\n", Name(tower, number).c_str(), slotIndex,
+                         refusal.c_str());
+    }
+
+private:
+    CBaseTower* Find(uint32_t number) const
+    {
+        if (number == 0 || number > m_Ids.size() || !m_Ids[number - 1])
+            return nullptr;
+        return m_Game.Registry().m_pTowerManager->FindTowerById(*m_Ids[number - 1]);
+    }
+
+    static std::string Name(const CBaseTower* tower, uint32_t number)
+    {
+        return tower ? TowerLabel(*tower) : std::to_string(number);
+    }
+
+    CGameSimulation& m_Game;
+    std::FILE* m_Out;
+    std::vector<std::optional<int32_t>> m_Ids;
+};
 
 // "A-B" with 0 <= A <= B.
 bool ParseRoundRange(const std::string& text, int32_t& first, int32_t& last)
@@ -191,9 +279,31 @@ void EndScriptRoundWhenOver(CGameSimulation& game, SSkySimRound& round, std::FIL
     round.Number = 0;
 }
 
+void RunScriptLine(const SScriptLine& line, CSkySimTowers& towers)
+{
+    switch (line.Action)
+    {
+    case SScriptLine::eAction::Place:
+        towers.Place(line.TowerType, line.X, line.Y);
+        break;
+    case SScriptLine::eAction::Upgrade:
+        towers.Upgrade(line.Tower, line.Path);
+        break;
+    case SScriptLine::eAction::Target:
+        towers.Target(line.Tower, line.X, line.Y);
+        break;
+    case SScriptLine::eAction::Fire:
+        towers.Fire(line.Tower, line.Slot);
+        break;
+    case SScriptLine::eAction::Round:
+        break;
+    }
+}
+
 // Runs each line at its time; a round line also waits for the round before it to be over, and
 // the lines after it wait with it. Plays on until the last round is over.
-void PlayScript(CGameSimulation& game, CSkySimRun& run, const std::vector<SScriptLine>& lines, std::FILE* out)
+void PlayScript(CGameSimulation& game, CSkySimRun& run, CSkySimTowers& towers,
+                const std::vector<SScriptLine>& lines, std::FILE* out)
 {
     SSkySimRound round;
     size_t next = 0;
@@ -203,8 +313,8 @@ void PlayScript(CGameSimulation& game, CSkySimRun& run, const std::vector<SScrip
         for (; next < lines.size() && lines[next].Time <= game.GetTime() + 1e-9; ++next)
         {
             const SScriptLine& line = lines[next];
-            if (line.Action == SScriptLine::eAction::Place)
-                PlaceTower(game, line.TowerType, line.X, line.Y, out);
+            if (line.Action != SScriptLine::eAction::Round)
+                RunScriptLine(line, towers);
             else if (round.Number)
                 break;
             else
@@ -332,11 +442,15 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
         std::fprintf(stderr, "skysim: the game could not be set up (see the log)\n");
         return 1;
     }
+    CSkySimTowers towers(game, out);
     for (const SSkySimPlacement& place : options.Places)
-        PlaceTower(game, place.Type, place.X, place.Y, out);
+    {
+        towers.Place(place.Type, place.X, place.Y);
+        towers.UpgradeLastPlaced(place.Upgrades);
+    }
     CSkySimRun run(game, options, script ? nullptr : out);
     if (script)
-        PlayScript(game, run, *script, out);
+        PlayScript(game, run, towers, *script, out);
     else
         PlaySeconds(game, run, options, out);
     PrintEnd(game, out);

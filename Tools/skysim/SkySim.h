@@ -11,15 +11,19 @@
 // plays the start round (or the --wave round) for --seconds, printing a line per second and
 // "ESCAPE t=<seconds>" per escape. A closing "END" line carries the totals and the state hash.
 // --place TYPE@X,Y buys a tower before the game starts ("PLACED TYPE@X,Y" or "REFUSED
-// TYPE@X,Y: <reason>"); each second line is then followed by one line per tower with its
-// target's id (or "none"), its shots and its pops so far, and the "END" line closes with
-// "TYPE@X,Y=<pops>" per tower. --script FILE plays timed lines ("at T place TYPE X Y", "at T
-// round N") in place of --rounds or --seconds, printing the placement and round lines.
+// TYPE@X,Y: <reason>"), and TYPE@X,Y:A/B then buys A upgrades on path A and B on path B
+// ("UPGRADED TYPE@X,Y a/b" each, or "REFUSED upgrade TYPE@X,Y A|B: <reason>"); each second
+// line is then followed by one line per tower with its target's id (or "none"), its shots and
+// its pops so far, and the "END" line closes with "TYPE@X,Y=<pops>" per tower. --script FILE
+// plays timed lines (SimulationScript.h) in place of --rounds or --seconds, printing the
+// placement, upgrade, aim ("TARGET TYPE@X,Y X,Y"), hand-firing ("FIRED TYPE@X,Y slot S" or
+// "REFUSED fire ...") and round lines. Towers are numbered by purchase, --place first.
 struct SSkySimPlacement
 {
     std::string Type;
     float X = 0.0f;
     float Y = 0.0f;
+    uint32_t Upgrades[2] = {0, 0}; // levels bought on paths A and B after placing
 };
 
 struct SSkySimOptions

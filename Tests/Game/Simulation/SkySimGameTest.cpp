@@ -196,16 +196,77 @@ TEST(SkySimGameTest, AScriptedLayoutHoldsTheFirstRoundsOnMedium)
     EXPECT_EQ(RunSkySim(script), lines);
 }
 
+TEST(SkySimGameTest, UpgradedTowersHoldFifteenRoundsOnMedium)
+{
+    const std::string script = "--script " SKYRALLY_TEST_DATA_DIR "/sim/m1_medium_upgrades.sim";
+    const std::vector<std::string> lines = RunSkySim(script);
+    EXPECT_EQ(RoundLines(lines).size(), 15u);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("UPGRADED ", 0) == 0; }),
+              lines.end());
+    EXPECT_TRUE(EndsWith(lines, " lives_lost=0 ")) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(RunSkySim(script), lines);
+}
+
 TEST(SkySimGameTest, ScriptedPurchasesArePaidAndRefusedWhenShort)
 {
     TempFolder folder;
     // Medium starts with 700: 180 + 300 leave 220, too little for a second 300.
-    folder.Write("short.sim",
-                 "at 0 place ZodaZuzeve 196 216\nat 0 place TackTower 140 220\nat 1 place TackTower 290 120\n");
+    folder.Write(
+        "short.sim",
+        "at 0 place ZodaZuzeve 196 216\nat 0 place TackTower 140 220\nat 1 place TackTower 290 120\n");
     const std::vector<std::string> lines = RunSkySim("--script " + folder / "short.sim");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "REFUSED TackTower@290,120: too expensive (300, cash 220)\n");
     EXPECT_TRUE(EndsWith(lines, " cash=220 ")) << lines.back();
+}
+
+// The test pack under its own modes (500 to start; the test tower's upgrades cost 50 each).
+constexpr const char* TestPackRun = "--map TestMap --modes Default/Default.mode,Maps/TestMap.mode ";
+
+TEST(SkySimGameTest, PlacedTowersBuyTheirUpgradesPathAFirst)
+{
+    const std::vector<std::string> lines = RunSkySim(
+        std::string(TestPackRun) + "--seconds 1 --place TestTower@300,100:1/1 --place TestTower@300,200:2/0",
+        SKYRALLY_TEST_PACK_DIR);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "PLACED TestTower@300,100\n");
+    EXPECT_EQ(lines[1], "UPGRADED TestTower@300,100 1/0\n");
+    EXPECT_EQ(lines[2], "UPGRADED TestTower@300,100 1/1\n");
+    EXPECT_EQ(lines[3], "PLACED TestTower@300,200\n");
+    EXPECT_EQ(lines[4], "UPGRADED TestTower@300,200 1/0\n");
+    EXPECT_EQ(lines[5], "REFUSED upgrade TestTower@300,200 A: no further upgrade\n");
+    EXPECT_TRUE(EndsWith(lines, " cash=150 ")) << lines.back(); // 500 - 100 - 50 - 50 - 100 - 50
+}
+
+TEST(SkySimGameTest, ScriptedUpgradesAimsAndHandFiringActOnTheTowersBought)
+{
+    TempFolder folder;
+    folder.Write("acts.sim", "at 0 place MortarTower 300 100\n"
+                             "at 0 place Catapult 240 20\n" // refused, and still tower 2
+                             "at 0 upgrade 2 A\n"
+                             "at 0 upgrade 1 B\n"
+                             "at 0 target 1 240 150\n"
+                             "at 0 round 1\n"
+                             "at 0.5 fire 1 1\n"
+                             "at 0.5 fire 1 1\n"
+                             "at 0.5 fire 1 3\n"
+                             "at 0.5 fire 3 0\n");
+    const std::vector<std::string> lines =
+        RunSkySim(std::string(TestPackRun) + "--script " + folder / "acts.sim", SKYRALLY_TEST_PACK_DIR);
+    const std::vector<std::string> expected = {
+        "PLACED MortarTower@300,100\n",
+        "REFUSED Catapult@240,20: no tower definition\n",
+        "REFUSED upgrade 2 A: no tower 2\n",
+        "REFUSED upgrade MortarTower@300,100 B: no further upgrade\n",
+        "TARGET MortarTower@300,100 240,150\n",
+        "FIRED MortarTower@300,100 slot 1\n",
+        "REFUSED fire MortarTower@300,100 slot 1: not ready\n",
+        "REFUSED fire MortarTower@300,100 slot 3: no weapon in the slot\n",
+        "REFUSED fire 3 slot 0: no tower 3\n",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
 }
 
 TEST(SkySimGameTest, AMalformedScriptNamesItsLine)
@@ -213,8 +274,8 @@ TEST(SkySimGameTest, AMalformedScriptNamesItsLine)
     TempFolder folder;
     folder.Write("bad.sim", "# fine\nat 0 round 1\nat 0 round one\n");
     const std::string path = folder / "bad.sim";
-    const std::string command = std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT +
-                                " --script " + path + " 2>&1";
+    const std::string command =
+        std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT + " --script " + path + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[512] = {};

@@ -1,11 +1,15 @@
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Profile/GameProfile.h"
 #include "Support/SimulatedGame.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
 // Every tower whose tasks exist, bought beside a lane while Reds come: its shots pop some. The
-// test pack's Reds enter TestMap down the lane at x 240; the shipped ones walk zedezo_lane.
+// test pack's Reds enter TestMap down the lane at x 240; the shipped ones walk zedezo_lane. The
+// dearer shipped towers are paid for with cash added first; a tower of a position mode aims at
+// a point of the lane.
 TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
 {
     const struct
@@ -14,6 +18,8 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         bool Shipped;
         CVec2 Spot;
         double PlaceAfter; // seconds
+        float ExtraCash = 0.0f;
+        CVec2 Aim = {-1.0f, -1.0f};
     } cases[] = {
         {"TestTower", false, {265.0f, 45.0f}, 0.0},
         {"BombTower", false, {280.0f, 45.0f}, 0.0},        // its shell bursts at its cut-off
@@ -23,8 +29,11 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         {"TackTower", true, {140.0f, 220.0f}, 0.0},
         {"SniperZedezo", true, {290.0f, 120.0f}, 0.0},
         {"BombTower", true, {196.0f, 216.0f}, 0.0},
-        {"RoadSpikes", true, {60.0f, 100.0f}, 0.0},         // on the lane
-        {"ExplodingPineapple", true, {60.0f, 100.0f}, 2.5}, // bursts at once
+        {"RoadSpikes", true, {60.0f, 100.0f}, 0.0},            // on the lane
+        {"ExplodingPineapple", true, {60.0f, 100.0f}, 2.5},    // bursts at once
+        {"SpikeFactory", true, {196.0f, 216.0f}, 0.0, 100.0f}, // drops piles on the lane
+        {"DartlingGun", true, {290.0f, 120.0f}, 0.0, 200.0f, {110.0f, 175.0f}},
+        {"SuperZedezo", true, {196.0f, 216.0f}, 0.0, 1800.0f},
     };
     for (const auto& test : cases)
     {
@@ -37,8 +46,12 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         game.StartRound(game.GetStartRound());
         while (game.GetTime() < test.PlaceAfter)
             game.Step();
+        game.Registry().m_pGameProfile->m_Cash += test.ExtraCash;
         std::string refusal;
-        ASSERT_TRUE(game.PlaceTower(test.Type, test.Spot, refusal)) << refusal;
+        CBaseTower* tower = game.PlaceTower(test.Type, test.Spot, refusal);
+        ASSERT_TRUE(tower) << refusal;
+        if (test.Aim.x >= 0.0f)
+            tower->SetTargetPosition(test.Aim.x, test.Aim.y);
         while (game.GetTime() < test.PlaceAfter + 16.0)
             game.Step();
         EXPECT_GT(game.GetTally().Pops, 0u);
