@@ -45,6 +45,7 @@ public:
     bool IsFullyShown() const;
     bool IsFullyHidden() const;
     bool IsWaving() const;
+    size_t GetLetterCount() const { return GetLetters().size(); }
     // One letter's wave: its wait, two swell halves and the rest until the whole title is done.
     static float WavePeriod(size_t letters) { return static_cast<float>(letters) * WaveLetterStep + 0.625f; }
 
