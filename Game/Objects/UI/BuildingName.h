@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/Objects/ExplodedTextObject.h"
+#include "Math/RandomNumberGenerator.h"
 #include "Math/Transitions/Transitions.h"
 
 #include <memory>
@@ -25,6 +26,9 @@ public:
     ~CBuildingName() override;
 
     void Process(const GameTime& time) override;
+    // A new layout (an alignment set after the text) remakes the letters: they keep the scale
+    // and visibility of the letters they replace.
+    void RefreshVertices() override;
 
     // Ends a running wave and discards every running show or hide.
     void SetText(const std::string& text) override;
@@ -46,7 +50,8 @@ public:
     bool IsFullyHidden() const;
     bool IsWaving() const;
     size_t GetLetterCount() const { return GetLetters().size(); }
-    // One letter's wave: its wait, two swell halves and the rest until the whole title is done.
+    // One letter's wave: its wait, two swell halves and the rest until the whole title is done;
+    // the waves repeat in step.
     static float WavePeriod(size_t letters) { return static_cast<float>(letters) * WaveLetterStep + 0.625f; }
 
 private:
@@ -59,4 +64,6 @@ private:
     std::vector<TRANS_ID> m_ScaleTransitions;
     std::vector<TRANS_ID> m_WaveTransitions;
     float m_ShowDelay;
+    // The letters' delays are cosmetic: a seeded generator of its own keeps play reproducible.
+    MinStd m_Random{1};
 };

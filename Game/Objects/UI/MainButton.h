@@ -13,6 +13,9 @@ class CFont;
 class CTextObject;
 class IButtonDelegate;
 
+// Registers the delegate (when given) for a tap of the first touch, as main and toggle buttons do.
+void RegisterButtonTapDelegate(CBaseButton& button, IButtonDelegate* delegate);
+
 // How a button's label and icon are laid out. The button never reads the two sheet names: they
 // travel with the style so that whoever builds buttons knows where to find the frames.
 struct SButtonStyle
@@ -41,8 +44,9 @@ public:
     static constexpr int32_t CrossSlot = 2;
 
     // No icon without an iconFrame, no label for an empty labelText. The button stands at 0, 0.
-    CMainButton(CInput* input, IButtonDelegate* delegate, const std::string& name, const std::string& labelText,
-                SSpriteInfo* buttonFrame, SSpriteInfo* iconFrame, const SButtonStyle& style);
+    CMainButton(CInput* input, IButtonDelegate* delegate, const std::string& name,
+                const std::string& labelText, SSpriteInfo* buttonFrame, SSpriteInfo* iconFrame,
+                const SButtonStyle& style);
 
     // A hidden sprite in slot 0 to 3; other slots are ignored.
     void AddOverlaySprite(int32_t slot, SSpriteInfo* frame, float x, float y);
@@ -50,9 +54,10 @@ public:
     void SetOverlayVisible(int32_t slot, bool visible);
     // Whichever of this and the padlock's SetOverlayVisible runs last decides the alpha.
     void SetActive(bool active);
-    CSprite* AddSprite(SSpriteInfo* frame, SPRITE_ALIGNMENT xAlign, SPRITE_ALIGNMENT yAlign, float x, float y);
-    CTextObject* AddText(const std::shared_ptr<CFont>& font, const std::string& text, const CRGBA& colour, float x,
-                         float y);
+    CSprite* AddSprite(SSpriteInfo* frame, SPRITE_ALIGNMENT xAlign, SPRITE_ALIGNMENT yAlign, float x,
+                       float y);
+    CTextObject* AddText(const std::shared_ptr<CFont>& font, const std::string& text, const CRGBA& colour,
+                         float x, float y);
     // Ignored by a button without an icon.
     void SetIconSprite(SSpriteInfo* frame);
     // Ignored by a button without a label.

@@ -20,7 +20,8 @@ public:
     static constexpr const char* FlareFile = "padlock_unlock_flare.json";
     static constexpr const char* StarFile = "new_sash_star_animation.json";
 
-    CNewSashNotification(CTextureManager* textures, const std::shared_ptr<CFont>& font, const uint32_t& count);
+    CNewSashNotification(CTextureManager* textures, const std::shared_ptr<CFont>& font,
+                         const uint32_t& count);
 
     void Process(const GameTime& time) override;
     void PreDestroyChildren() override;
@@ -37,6 +38,8 @@ public:
     float GetRevealTimer() const { return m_RevealTimer; }
 
 private:
+    // Without its animation file the star reveals the count at once.
+    void PlayStar();
     void Reveal();
 
     CCompoundSprite* m_pStarAnimation = nullptr;

@@ -27,8 +27,8 @@ public:
     void SetXAlignment(SPRITE_ALIGNMENT alignment) override;
     void PreDestroyChildren() override;
 
-    void SetLabelTexts(const std::shared_ptr<CFont>& font, const std::string& onText, const std::string& offText,
-                       const CRGBA& colour);
+    void SetLabelTexts(const std::shared_ptr<CFont>& font, const std::string& onText,
+                       const std::string& offText, const CRGBA& colour);
     // Read back from the mark, not from the last SetToggled.
     bool IsToggled() const;
     void SetToggled(bool on);
