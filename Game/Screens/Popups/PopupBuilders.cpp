@@ -22,7 +22,7 @@
 namespace
 {
 constexpr const char* PopupLayoutFolder = "Assets/JSON/UILayout/";
-constexpr CVec2 LayoutPosition(0.0f, 30.0f);
+constexpr CVec2 PopupLayoutPosition(0.0f, 30.0f);
 constexpr int32_t MultiplierSpecial = 101;
 constexpr float MultiplierIconScale = 0.7f;
 
@@ -47,7 +47,8 @@ float TruncatedPopupValue(float value)
 
 SSpriteInfo* CPopupScreenBase::FindButtonFrame(const std::string& sheet, const std::string& sprite) const
 {
-    return sprite.empty() || !m_pTextureManager ? nullptr : m_pTextureManager->GetSpriteInfoPtr(sheet, sprite);
+    return sprite.empty() || !m_pTextureManager ? nullptr
+                                                : m_pTextureManager->GetSpriteInfoPtr(sheet, sprite);
 }
 
 CMainButton* CPopupScreenBase::MakeMainButton(const std::string& name, const std::string& sprite,
@@ -58,7 +59,8 @@ CMainButton* CPopupScreenBase::MakeMainButton(const std::string& name, const std
 }
 
 CMainButton* CPopupScreenBase::CreateButton(const std::string& name, const std::string& sprite,
-                                            const std::string& icon, const std::string& label, float x, float y)
+                                            const std::string& icon, const std::string& label, float x,
+                                            float y)
 {
     CMainButton* button = MakeMainButton(name, sprite, icon, label);
     button->SetXY(x, y);
@@ -72,16 +74,18 @@ CMainButton* CPopupScreenBase::CreateLockableButton(CBasePositionableObject* par
 {
     CMainButton* button = MakeMainButton(name, sprite, icon, label);
     // The padlock first, so that the sash draws over it.
-    button->AddOverlaySprite(CMainButton::PadlockSlot, FindButtonFrame("shared_sheet", "padlock_shared"), 0.0f,
-                             0.0f);
-    button->AddOverlaySprite(CMainButton::NewSashSlot, FindButtonFrame("shared_sheet", "new_sash"), -10.0f, -27.0f);
+    button->AddOverlaySprite(CMainButton::PadlockSlot, FindButtonFrame("shared_sheet", "padlock_shared"),
+                             0.0f, 0.0f);
+    button->AddOverlaySprite(CMainButton::NewSashSlot, FindButtonFrame("shared_sheet", "new_sash"), -10.0f,
+                             -27.0f);
     button->SetXY(x, y);
     AddButton(button, parent);
     return button;
 }
 
 CMainButton* CPopupScreenBase::AddLockableButton(const std::string& name, const std::string& sprite,
-                                                 const std::string& icon, const std::string& label, float x, float y)
+                                                 const std::string& icon, const std::string& label, float x,
+                                                 float y)
 {
     return CreateLockableButton(m_pButtonLayer, name, sprite, icon, label, x, y);
 }
@@ -97,7 +101,8 @@ CMainButton* CPopupScreenBase::CreateAnimatedButton(CBasePositionableObject* par
 }
 
 CMainButton* CPopupScreenBase::AddAnimatedButton(const std::string& name, const std::string& sprite,
-                                                 const std::string& icon, const std::string& label, float x, float y)
+                                                 const std::string& icon, const std::string& label, float x,
+                                                 float y)
 {
     return CreateAnimatedButton(m_pButtonLayer, name, sprite, icon, label, x, y);
 }
@@ -109,8 +114,8 @@ CToggleButton* CPopupScreenBase::CreateToggleButton(CBasePositionableObject* par
 {
     auto* button = new CToggleButton(m_pInput, this, name, FindButtonFrame(m_ButtonStyle.buttonSheet, sprite),
                                      FindButtonFrame(m_ButtonStyle.iconSheet, icon),
-                                     FindButtonFrame(m_ButtonStyle.iconSheet, mark), inverted, CVec2(0.0f, 0.0f),
-                                     markPosition);
+                                     FindButtonFrame(m_ButtonStyle.iconSheet, mark), inverted,
+                                     CVec2(0.0f, 0.0f), markPosition);
     if (!label.empty())
     {
         auto* text = new CTextObject(m_ButtonStyle.labelOffset, m_ButtonStyle.font, label);
@@ -130,7 +135,8 @@ CToggleButton* CPopupScreenBase::AddToggleButton(const std::string& name, const 
                                                  const std::string& icon, const std::string& mark,
                                                  const std::string& label, bool inverted, float x, float y)
 {
-    return CreateToggleButton(m_pButtonLayer, name, sprite, icon, mark, label, inverted, x, y, CVec2(-2.0f, 0.0f));
+    return CreateToggleButton(m_pButtonLayer, name, sprite, icon, mark, label, inverted, x, y,
+                              CVec2(-2.0f, 0.0f));
 }
 
 void CPopupScreenBase::AddButton(CBasePositionableObject* object, CBasePositionableObject* parent)
@@ -139,8 +145,8 @@ void CPopupScreenBase::AddButton(CBasePositionableObject* object, CBasePositiona
     m_Buttons.push_back(object);
 }
 
-void CPopupScreenBase::AddObject(CBasePositionableObject* object, CBasePositionableObject* parent, bool animate,
-                                 int32_t group)
+void CPopupScreenBase::AddObject(CBasePositionableObject* object, CBasePositionableObject* parent,
+                                 bool animate, int32_t group)
 {
     (parent ? parent : m_pMainLayer.get())->AddChild(object);
     object->SetScale(0.0f, 0.0f);
@@ -178,7 +184,8 @@ void CPopupScreenBase::SetAnimationGroupSettings(int32_t group, bool first, bool
 void CPopupScreenBase::RemoveObject(CBasePositionableObject* object)
 {
     for (SPopupAnimationGroup& group : m_AnimationGroups)
-        if (auto found = std::find(group.objects.begin(), group.objects.end(), object); found != group.objects.end())
+        if (auto found = std::find(group.objects.begin(), group.objects.end(), object);
+            found != group.objects.end())
         {
             group.objects.erase(found);
             --m_iAnimatedCount;
@@ -245,7 +252,7 @@ CTextObject* CPopupScreenBase::CreateBodyText(const std::string& text, const CRG
 CCompoundSprite* CPopupScreenBase::LoadLayout(const std::string& name)
 {
     SCompoundSprite* definition = m_pTextureManager->LoadCompound(PopupLayoutFolder, name, false);
-    auto* layout = new CCompoundSprite(LayoutPosition, definition, m_pEventManager);
+    auto* layout = new CCompoundSprite(PopupLayoutPosition, definition, m_pEventManager);
     m_pMainLayer->AddChild(layout);
     return layout;
 }
@@ -291,26 +298,28 @@ CSprite* CPopupScreenBase::SetCornerSprite(std::array<CSprite*, 4>& corners, std
 }
 
 CSprite* CPopupScreenBase::SetBackgroundCornerSprite(const std::string& sheet, const std::string& sprite,
-                                                     int32_t corner, uint32_t scaleX, uint32_t scaleY, int32_t flip)
+                                                     int32_t corner, uint32_t scaleX, uint32_t scaleY,
+                                                     int32_t flip)
 {
-    return SetCornerSprite(m_pBackgroundCorners, m_BackgroundCornerFlips, m_pBackgroundLayer.get(), sheet, sprite,
-                           corner, scaleX, scaleY, flip);
+    return SetCornerSprite(m_pBackgroundCorners, m_BackgroundCornerFlips, m_pBackgroundLayer.get(), sheet,
+                           sprite, corner, scaleX, scaleY, flip);
 }
 
 CSprite* CPopupScreenBase::SetForegroundCornerSprite(const std::string& sheet, const std::string& sprite,
-                                                     int32_t corner, uint32_t scaleX, uint32_t scaleY, int32_t flip)
+                                                     int32_t corner, uint32_t scaleX, uint32_t scaleY,
+                                                     int32_t flip)
 {
     m_bHasForeground = true;
-    return SetCornerSprite(m_pForegroundCorners, m_ForegroundCornerFlips, m_pForegroundLayer.get(), sheet, sprite,
-                           corner, scaleX, scaleY, flip);
+    return SetCornerSprite(m_pForegroundCorners, m_ForegroundCornerFlips, m_pForegroundLayer.get(), sheet,
+                           sprite, corner, scaleX, scaleY, flip);
 }
 
 void CPopupScreenBase::CreateCloseButton(const std::string& name)
 {
     m_bHasForeground = true;
     const char* frame = GetOpenPopupCount() != 0 ? "newshared_back" : "newshared_close";
-    auto* button = new CSpriteButton(m_pInput, name.empty() ? "Close" : name, FindButtonFrame("newshared", frame),
-                                     true, 0.0f, 0.0f);
+    auto* button = new CSpriteButton(m_pInput, name.empty() ? "Close" : name,
+                                     FindButtonFrame("newshared", frame), true, 0.0f, 0.0f);
     button->AddDelegate(PopupTapDelegate(this));
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     button->SetXY(MathHelper::Round(static_cast<float>(screen.height / 6 - screen.width / 2)),
@@ -337,7 +346,8 @@ CBasePositionableObject* CPopupScreenBase::CreateMultiplierSticker(bool large, f
     sticker->AddChild(new CSprite(large ? FindButtonFrame("main_menu", "yellow_sticker_icon_large")
                                         : FindButtonFrame("shared_sheet", "yellow_sticker_icon_small"),
                                   false, 0.0f, 0.0f));
-    SCompoundSprite* definition = m_pTextureManager->LoadCompound("Assets/JSON/", "mm_multiplier_icon.json", false);
+    SCompoundSprite* definition =
+        m_pTextureManager->LoadCompound("Assets/JSON/", "mm_multiplier_icon.json", false);
     auto* icon = new CCompoundSprite(CVec2(0.0f, 0.0f), definition, m_pEventManager);
     icon->SetScale(MultiplierIconScale, MultiplierIconScale);
     sticker->AddChild(icon);
@@ -355,9 +365,10 @@ CBasePositionableObject* CPopupScreenBase::CreateMultiplierSticker(bool large, f
 }
 
 CTextObject* CPopupScreenBase::CreateAnimatedText(CBasePositionableObject* parent,
-                                                  const std::shared_ptr<CFont>& font, SPRITE_ALIGNMENT horizontal,
-                                                  SPRITE_ALIGNMENT vertical, const std::string& text,
-                                                  const CRGBA& colour, float x, float y, float maxWidth)
+                                                  const std::shared_ptr<CFont>& font,
+                                                  SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical,
+                                                  const std::string& text, const CRGBA& colour, float x,
+                                                  float y, float maxWidth)
 {
     auto* container = new CBasePositionableObject();
     container->SetXY(x, y);
@@ -371,8 +382,8 @@ CTextObject* CPopupScreenBase::CreateAnimatedText(CBasePositionableObject* paren
 
 CBasePositionableObject* CPopupScreenBase::CreateBulletPoint(CBasePositionableObject* parent,
                                                              const std::shared_ptr<CFont>& font,
-                                                             const std::string& text, const CRGBA& colour, float x,
-                                                             float y, float maxWidth)
+                                                             const std::string& text, const CRGBA& colour,
+                                                             float x, float y, float maxWidth)
 {
     auto* container = new CBasePositionableObject();
     container->SetXY(x, y);
@@ -389,8 +400,8 @@ CBasePositionableObject* CPopupScreenBase::CreateBulletPoint(CBasePositionableOb
 void CPopupScreenBase::SetSpotlight(float x, float y, float size)
 {
     const CRGBA colour = m_pDimQuads[0]->GetColour(CColouredQuad::AllCorners);
-    m_pSpotlight = std::make_unique<CSprite>(FindButtonFrame("shared_sheet", "feathered_square_circle"), false,
-                                             0.0f, 0.0f);
+    m_pSpotlight = std::make_unique<CSprite>(FindButtonFrame("shared_sheet", "feathered_square_circle"),
+                                             false, 0.0f, 0.0f);
     m_pSpotlight->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
     const float scale = size / 100.0f;
     m_pSpotlight->SetUniformScale(scale, false);
@@ -434,9 +445,8 @@ void CPopupScreenBase::ArrangeButtonsInRows(const SButtonRowLayout& layout, CBas
     const float stepY = layout.spacing.y;
     const int32_t rows = (count + perRow - 1) / perRow;
     // A short row is centred.
-    auto rowStart = [&](int32_t inRow) {
-        return TruncatedPopupValue(static_cast<float>(perRow - inRow) * stepX / 2.0f);
-    };
+    auto rowStart = [&](int32_t inRow)
+    { return TruncatedPopupValue(static_cast<float>(perRow - inRow) * stepX / 2.0f); };
     float x = rows == 1 && count < perRow ? rowStart(count) : 0.0f;
     float y = 0.0f;
     int32_t column = 0;
@@ -455,7 +465,8 @@ void CPopupScreenBase::ArrangeButtonsInRows(const SButtonRowLayout& layout, CBas
     }
     const float offsetX = TruncatedPopupValue(-(stepX / 2.0f + stepX * static_cast<float>(perRow) / 2.0f));
     const float offsetY = TruncatedPopupValue(stepY / 2.0f - static_cast<float>(rows) * stepY / 2.0f);
-    parent->SetXY(TruncatedPopupValue(layout.centre.x + offsetX), TruncatedPopupValue(layout.centre.y + offsetY));
+    parent->SetXY(TruncatedPopupValue(layout.centre.x + offsetX),
+                  TruncatedPopupValue(layout.centre.y + offsetY));
 }
 
 void CPopupScreenBase::ArrangeButtons()

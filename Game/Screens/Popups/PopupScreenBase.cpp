@@ -27,14 +27,15 @@ int32_t& OpenPopupCount()
     return s_iOpenPopupCount;
 }
 
-constexpr const char* PopupFonts[] = {"main_menu_font", "oetztype_24", "oetztype_30", "oetztype_24_black_stroke"};
-constexpr const char* BodyFontName = "oetztype_24";
-constexpr const char* ButtonFontName = "oetztype_30";
-constexpr const char* ButtonFontFallback = "oetztype_30_black_stroke";
+constexpr const char* PopupFonts[] = {"main_menu_font", "oetztype_24", "oetztype_30",
+                                      "oetztype_24_black_stroke"};
+constexpr const char* PopupBodyFontName = "oetztype_24";
+constexpr const char* PopupButtonFontName = "oetztype_30";
+constexpr const char* PopupButtonFontFallback = "oetztype_30_black_stroke";
 // The dimming reaches this far beyond every edge of the drawable area.
-constexpr int32_t DimMargin = 100;
+constexpr int32_t PopupDimMargin = 100;
 // A step so short that the dimming stands at full strength at once.
-constexpr float InstantStep = 0.01f;
+constexpr float PopupInstantFadeStep = 0.01f;
 } // namespace
 
 CPopupScreenBase::CPopupScreenBase(const std::string& name, CGameSystemPointers* pointers)
@@ -77,10 +78,10 @@ void CPopupScreenBase::Init(const IScreenData* data)
     if (m_pFontManager)
     {
         m_pTitleFont = m_pFontManager->GetFont(MainFontName);
-        m_pBodyFont = m_pFontManager->GetFont(BodyFontName);
-        m_pButtonFont = m_pFontManager->GetFont(ButtonFontName);
+        m_pBodyFont = m_pFontManager->GetFont(PopupBodyFontName);
+        m_pButtonFont = m_pFontManager->GetFont(PopupButtonFontName);
         if (!m_pButtonFont)
-            m_pButtonFont = m_pFontManager->GetFont(ButtonFontFallback);
+            m_pButtonFont = m_pFontManager->GetFont(PopupButtonFontFallback);
     }
     SetDefaultStyle();
 
@@ -128,8 +129,8 @@ void CPopupScreenBase::SetDefaultStyle()
 void CPopupScreenBase::PlaceDimQuads()
 {
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    const float halfWidth = static_cast<float>((screen.fullWidth + 2 * DimMargin) / 2);
-    const float halfHeight = static_cast<float>((screen.fullHeight + 2 * DimMargin) / 2);
+    const float halfWidth = static_cast<float>((screen.fullWidth + 2 * PopupDimMargin) / 2);
+    const float halfHeight = static_cast<float>((screen.fullHeight + 2 * PopupDimMargin) / 2);
     for (int32_t i = 0; i < 4; ++i)
     {
         CColouredQuad& quad = *m_pDimQuads[i];
@@ -161,7 +162,8 @@ void CPopupScreenBase::Start()
         for (size_t j = 0; j < group.objects.size() && m_pTransitions; ++j)
         {
             const TRANS_ID id = m_pTransitions->CreateTransition(0, true);
-            m_pTransitions->AddStep(id, TRANSITION_LINEAR, 0.0f, 0.0f, Stagger * static_cast<float>(j) / count);
+            m_pTransitions->AddStep(id, TRANSITION_LINEAR, 0.0f, 0.0f,
+                                    Stagger * static_cast<float>(j) / count);
             m_pTransitions->AddStep(id, TRANSITION_BACK_OUT, 0.0f, 1.0f, GrowTime);
             m_pTransitions->PauseTransition(id);
             m_ObjectTransitions.push_back(id);
@@ -190,28 +192,32 @@ template <typename Step> void CPopupScreenBase::ForEachAnimatedObject(Step step)
 
 void CPopupScreenBase::GrowObjects()
 {
-    ForEachAnimatedObject([this](CBasePositionableObject& object, TRANS_ID id) {
-        if (m_pTransitions->IsPaused(id))
-            m_pTransitions->ResumeTransition(id);
-        object.SetUniformScale(m_pTransitions->GetValue(id), true);
-        object.SetVisible(true);
-        if (m_pTransitions->HasJustEnded(id))
-            ++m_iEndedCount;
-    });
+    ForEachAnimatedObject(
+        [this](CBasePositionableObject& object, TRANS_ID id)
+        {
+            if (m_pTransitions->IsPaused(id))
+                m_pTransitions->ResumeTransition(id);
+            object.SetUniformScale(m_pTransitions->GetValue(id), true);
+            object.SetVisible(true);
+            if (m_pTransitions->HasJustEnded(id))
+                ++m_iEndedCount;
+        });
 }
 
 bool CPopupScreenBase::ShrinkObjects(float shrink)
 {
-    ForEachAnimatedObject([this, shrink](CBasePositionableObject& object, TRANS_ID id) {
-        if (m_pTransitions->IsPaused(id))
-            m_pTransitions->ResumeTransition(id);
-        object.SetUniformScale(1.0f - shrink * m_pTransitions->GetValue(id), false);
-        if (m_pTransitions->HasJustEnded(id))
+    ForEachAnimatedObject(
+        [this, shrink](CBasePositionableObject& object, TRANS_ID id)
         {
-            object.SetVisible(false);
-            ++m_iEndedCount;
-        }
-    });
+            if (m_pTransitions->IsPaused(id))
+                m_pTransitions->ResumeTransition(id);
+            object.SetUniformScale(1.0f - shrink * m_pTransitions->GetValue(id), false);
+            if (m_pTransitions->HasJustEnded(id))
+            {
+                object.SetVisible(false);
+                ++m_iEndedCount;
+            }
+        });
     return AllObjectsEnded();
 }
 
@@ -291,6 +297,15 @@ void CPopupScreenBase::ApplyFade()
                 sprite->SetAlpha(1.0f - fade, CColouredQuad::AllCorners);
 }
 
+bool CPopupScreenBase::HasOpenChildScreen() const
+{
+    for (const CBaseScreen* child : GetChildren())
+        if (child->GetState() == STATE_NEW || child->GetState() == STATE_LOADING ||
+            child->GetState() == STATE_RUNNING)
+            return true;
+    return false;
+}
+
 void CPopupScreenBase::TellParent(bool hidden)
 {
     if (CBaseScreen* parent = GetParent())
@@ -364,20 +379,23 @@ void CPopupScreenBase::StartHiding(int32_t state, const char* misuseMessage)
 
 void CPopupScreenBase::ClosePopup()
 {
-    StartHiding(POPUP_CLOSING, "CPopupScreenBase::ClosePopup() : Trying to close popup thats not static : %s!!!!");
+    StartHiding(POPUP_CLOSING,
+                "CPopupScreenBase::ClosePopup() : Trying to close popup thats not static : %s!!!!");
 }
 
 void CPopupScreenBase::HidePopup()
 {
-    StartHiding(POPUP_HIDING, "CPopupScreenBase::HidePopup() : Trying to hide popup thats not static : %s!!!!");
+    StartHiding(POPUP_HIDING,
+                "CPopupScreenBase::HidePopup() : Trying to hide popup thats not static : %s!!!!");
 }
 
 void CPopupScreenBase::HideAllButtons(std::function<void(int32_t)> callback)
 {
     if (m_iState != POPUP_STATIC)
     {
-        SKY_LOG("CPopupScreenBase::HideAllButtons() : Trying to hide buttons on popup thats not static : %s!!!!",
-                GetName());
+        SKY_LOG(
+            "CPopupScreenBase::HideAllButtons() : Trying to hide buttons on popup thats not static : %s!!!!",
+            GetName());
         return;
     }
     m_bButtonsHidden = true;
@@ -424,7 +442,7 @@ void CPopupScreenBase::SetPopupState(int32_t state)
             break;
         if (previous == POPUP_WAITING_TO_OPEN || previous == POPUP_STATIC)
             m_pTransitions->RestartTransition(m_BackgroundTransition, TRANSITION_LINEAR, 0, true, 0.0f, 0.0f,
-                                              InstantStep);
+                                              PopupInstantFadeStep);
         else
             m_pTransitions->RestartTransition(m_BackgroundTransition, TRANSITION_QUAD_IN, 0, true, 1.0f, 0.0f,
                                               FadeTime);
@@ -440,7 +458,8 @@ void CPopupScreenBase::SetPopupState(int32_t state)
     case POPUP_CLOSING:
         if (!m_pTransitions)
             break;
-        m_pTransitions->RestartTransition(m_BackgroundTransition, TRANSITION_QUAD_IN, 0, true, 0.0f, 1.0f, FadeTime);
+        m_pTransitions->RestartTransition(m_BackgroundTransition, TRANSITION_QUAD_IN, 0, true, 0.0f, 1.0f,
+                                          FadeTime);
         m_pTransitions->ResetTransition(m_BackgroundTransition);
         m_pTransitions->ResumeTransition(m_BackgroundTransition);
         m_pTransitions->SetDelay(m_BackgroundTransition, TRANSITION_DELAY_TIMED, CloseFadeDelay);

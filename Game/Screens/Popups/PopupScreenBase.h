@@ -37,7 +37,7 @@ struct SPopupAnimationGroup
 // How ArrangeButtonsInRows lays a popup's buttons out.
 struct SButtonRowLayout
 {
-    CVec2 centre;              // of the block of rows, in the parent's parent's space
+    CVec2 centre;                 // of the block of rows, in the parent's parent's space
     CVec2 spacing{135.0f, 70.0f}; // between neighbours in a row, and between rows
     int32_t perRow = 3;
 };
@@ -87,22 +87,24 @@ public:
 
     virtual void DrawForeground();
     // Builders that popups may change (see PopupBuilders.cpp).
-    virtual CMainButton* CreateButton(const std::string& name, const std::string& sprite, const std::string& icon,
-                                      const std::string& label, float x, float y);
+    virtual CMainButton* CreateButton(const std::string& name, const std::string& sprite,
+                                      const std::string& icon, const std::string& label, float x, float y);
     virtual CMainButton* CreateLockableButton(CBasePositionableObject* parent, const std::string& name,
                                               const std::string& sprite, const std::string& icon,
                                               const std::string& label, float x, float y);
     virtual CMainButton* AddLockableButton(const std::string& name, const std::string& sprite,
-                                           const std::string& icon, const std::string& label, float x, float y);
+                                           const std::string& icon, const std::string& label, float x,
+                                           float y);
     virtual CMainButton* CreateAnimatedButton(CBasePositionableObject* parent, const std::string& name,
                                               const std::string& sprite, const std::string& icon,
                                               const std::string& label, float x, float y);
     virtual CMainButton* AddAnimatedButton(const std::string& name, const std::string& sprite,
-                                           const std::string& icon, const std::string& label, float x, float y);
+                                           const std::string& icon, const std::string& label, float x,
+                                           float y);
     virtual CToggleButton* CreateToggleButton(CBasePositionableObject* parent, const std::string& name,
                                               const std::string& sprite, const std::string& icon,
-                                              const std::string& mark, const std::string& label, bool inverted,
-                                              float x, float y, CVec2 markPosition);
+                                              const std::string& mark, const std::string& label,
+                                              bool inverted, float x, float y, CVec2 markPosition);
     virtual CToggleButton* AddToggleButton(const std::string& name, const std::string& sprite,
                                            const std::string& icon, const std::string& mark,
                                            const std::string& label, bool inverted, float x, float y);
@@ -124,7 +126,8 @@ public:
     // Builders.
     void AddButton(CBasePositionableObject* object, CBasePositionableObject* parent);
     // A null parent is the main layer. The object starts at scale 0.
-    void AddObject(CBasePositionableObject* object, CBasePositionableObject* parent, bool animate, int32_t group);
+    void AddObject(CBasePositionableObject* object, CBasePositionableObject* parent, bool animate,
+                   int32_t group);
     // Before Start: the transitions are made there.
     void AddToAnimationGroup(CBasePositionableObject* object, int32_t group);
     void SetAnimationGroupSettings(int32_t group, bool first, bool second, float value);
@@ -146,15 +149,19 @@ public:
     CSpriteButton* CreateHelpButton(IButtonDelegate* delegate, const std::string& name);
     CBasePositionableObject* CreateMultiplierSticker(bool large, float x, float y);
     CTextObject* CreateAnimatedText(CBasePositionableObject* parent, const std::shared_ptr<CFont>& font,
-                                    SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical, const std::string& text,
-                                    const CRGBA& colour, float x, float y, float maxWidth);
-    CBasePositionableObject* CreateBulletPoint(CBasePositionableObject* parent, const std::shared_ptr<CFont>& font,
-                                               const std::string& text, const CRGBA& colour, float x, float y,
-                                               float maxWidth);
+                                    SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical,
+                                    const std::string& text, const CRGBA& colour, float x, float y,
+                                    float maxWidth);
+    CBasePositionableObject* CreateBulletPoint(CBasePositionableObject* parent,
+                                               const std::shared_ptr<CFont>& font, const std::string& text,
+                                               const CRGBA& colour, float x, float y, float maxWidth);
     // A soft hole in the dimming around (x, y), size in percent of the spotlight sprite.
     void SetSpotlight(float x, float y, float size);
     void ArrangeButtonsInRows(const SButtonRowLayout& layout, CBasePositionableObject* parent);
     void ArrangeButtons();
+
+    // A child screen that has not been killed stands over this popup.
+    bool HasOpenChildScreen() const;
 
     int32_t GetPopupState() const { return m_iState; }
     float GetStateTime() const { return m_fStateTime; }
@@ -240,8 +247,9 @@ private:
     void PlaceDimQuads();
     void PlaceCornerSprite(CSprite* sprite, int32_t corner, int32_t flip) const;
     CSprite* SetCornerSprite(std::array<CSprite*, 4>& corners, std::array<int32_t, 4>& flips,
-                             CBasePositionableObject* layer, const std::string& sheet, const std::string& sprite, int32_t corner, uint32_t scaleX,
-                             uint32_t scaleY, int32_t flip);
+                             CBasePositionableObject* layer, const std::string& sheet,
+                             const std::string& sprite, int32_t corner, uint32_t scaleX, uint32_t scaleY,
+                             int32_t flip);
     CMainButton* MakeMainButton(const std::string& name, const std::string& sprite, const std::string& icon,
                                 const std::string& label);
     void DestroyLayers();
