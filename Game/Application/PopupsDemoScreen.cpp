@@ -5,7 +5,9 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/MainButton.h"
 #include "Game/Objects/UI/NewSashNotification.h"
+#include "Game/Objects/UI/ObjectScrollerItem.h"
 #include "Game/Objects/UI/ToggleButton.h"
+#include "Game/Screens/Popups/BaseUnlockPopup.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
@@ -14,8 +16,11 @@
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
+#include "Graphics/Objects/DynamicScroller.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
+#include "Utilities/StringHelper.h"
 
 namespace
 {
@@ -53,6 +58,41 @@ CBaseButton* FindDemoButton(CBasePositionableObject* root, const std::string& na
             return found;
     return nullptr;
 }
+// Three pages of text over the paged popup's scroller, one screen wide each.
+class CPopupsDemoPagedPopup : public CBaseUnlockPopup
+{
+public:
+    static constexpr const char* ScreenName = "PopupsDemoPages";
+    static constexpr int32_t Pages = 3;
+
+    CPopupsDemoPagedPopup() : CBaseUnlockPopup(ScreenName, nullptr) {}
+
+    void Init(const IScreenData* data) override
+    {
+        CBaseUnlockPopup::Init(data);
+        CreatePageArrows();
+        CreateTitle("Unlocked");
+        const CScreenInfo& screen = *CScreenInfo::GetInstance();
+        const auto width = static_cast<float>(screen.width);
+        auto* scroller = new CDynamicScroller(this, 0.0f, 0.0f, width, static_cast<float>(screen.height));
+        scroller->AddDelegate(this);
+        scroller->SetDragEnabled(true);
+        scroller->SetItemSpacing(CVec2(width, 0.0f));
+        scroller->SetItemLength(width);
+        scroller->SetSnapToItems(true);
+        scroller->SetScrollLimits(SCROLL_LIMIT_ITEM_COUNT, 0.0f, 0.3f);
+        AddObject(scroller, nullptr, true, 1);
+        SetPageScroller(scroller);
+        for (int32_t page = 1; page <= Pages; ++page)
+        {
+            auto* text = new CTextObject(CVec2(0.0f, 0.0f), m_pBodyFont,
+                                         StringHelper::Format("Page %d of %d", page, Pages));
+            text->SetColour(CRGBA(255, 255, 255, 255), 0);
+            scroller->AddItem(new CObjectScrollerItem(text));
+        }
+        scroller->SetScrollPosition(0.0f);
+    }
+};
 } // namespace
 
 CPopupsDemoScreen::CPopupsDemoScreen() : CPuffetsBaseScreen(Name, nullptr) {}
@@ -154,6 +194,16 @@ void CPopupsDemoScreen::RunScript()
     case CloseInformationFrame:
         PressButtonOf(CInfoBoxPopUp::ScreenName, CInfoBoxPopUp::CloseName);
         break;
+    case PagedFrame:
+        OpenPagedPopup();
+        break;
+    case FirstNextFrame:
+    case SecondNextFrame:
+        PressButtonOf(CPopupsDemoPagedPopup::ScreenName, "Next");
+        break;
+    case ClosePagedFrame:
+        PressButtonOf(CPopupsDemoPagedPopup::ScreenName, "Close");
+        break;
     case AnswerFrame:
         PressButtonOf(CConfirmationScreen::ScreenName, CConfirmationScreen::YesName);
         break;
@@ -189,6 +239,16 @@ void CPopupsDemoScreen::OpenInformation()
     data.actionButtonY = 60.0f;
     data.buttonDelegate = this;
     OpenChildScreen(confirmation, CInfoBoxPopUp::ScreenName, m_pSystemPointers, &data, 0, PopupPriority);
+}
+
+void CPopupsDemoScreen::OpenPagedPopup()
+{
+    CBaseScreen* confirmation = FindChildScreen(CConfirmationScreen::ScreenName);
+    if (!confirmation)
+        return;
+    SKY_LOG("Popups demo: a paged popup of %d pages opens over the confirmation",
+            CPopupsDemoPagedPopup::Pages);
+    confirmation->AddChildScreen(new CPopupsDemoPagedPopup(), nullptr, 0, PopupPriority);
 }
 
 void CPopupsDemoScreen::PressButtonOf(const char* screen, const std::string& name)
