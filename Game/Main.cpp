@@ -1,6 +1,7 @@
 // Process entry of the game on Linux desktops.
 #include "Game/Application/LoadingDemoScreen.h"
 #include "Game/Application/MapDemoScreen.h"
+#include "Game/Application/PopupsDemoScreen.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Utilities/Logger.h"
@@ -35,6 +36,9 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start)
     table.demos.push_back({CLoadingDemoScreen::DemoName,
                            "a menu screen that opens a second one through the loading screen, music changing",
                            [](const SLaunchOptions&) { return new CLoadingDemoScreen(); }});
+    table.demos.push_back({CPopupsDemoScreen::DemoName,
+                           "popups opening over each other, answered by name, beside the menu widgets",
+                           [](const SLaunchOptions&) { return new CPopupsDemoScreen(); }});
     return table;
 }
 } // namespace

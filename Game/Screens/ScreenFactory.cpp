@@ -1,5 +1,9 @@
 #include "Game/Screens/ScreenFactory.h"
 
+#include "Game/Screens/Popups/AlertScreen.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/InfoBoxPopUp.h"
+#include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
@@ -9,6 +13,11 @@ namespace
 // Each screen joins the factory with one line here.
 constexpr SScreenEntry GameScreens[] = {
     {"TransitionScreen", &MakeScreen<CTransitionScreen>},
+    {"ConfirmationScreen", &MakeScreen<CConfirmationScreen>},
+    {"GenericConfirmationScreen", &MakeScreen<CGenericConfirmationScreen>},
+    {"AlertScreen", &MakeScreen<CAlertScreen>},
+    {"InfoBoxPopUp", &MakeScreen<CInfoBoxPopUp>},
+    {"ProcessingScreen", &MakeScreen<CProcessingScreen>},
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/UI/Spinner.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
@@ -207,7 +208,8 @@ bool CTransitionScreen::SwitchToTarget()
         m_Data.targetData.reset();
         return true;
     }
-    // The popups' open count starts again from 0 here once the popup base exists.
+    // The new full screen starts without popups.
+    CPopupScreenBase::ResetOpenPopupCount();
     m_pAddedTarget = m_Data.target.release();
     parent->AddChildScreen(m_pAddedTarget, m_Data.targetData.get(), static_cast<uint32_t>(m_Data.targetFlags),
                            m_Data.targetPriority);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Graphics/Objects/DynamicScrollerDelegate.h"
+#include "Math/Transitions/Transitions.h"
+
+#include <cstdint>
+#include <string>
+
+class CDynamicScroller;
+class CSpriteButton;
+
+// The base of the popups that announce unlocks page by page. It gives a close button, a layer for
+// the pages, a pair of Prev/Next arrows and an animated step from page to page; the subclass
+// supplies the title and the pages, one scroller item each, in a scroller it stores with
+// SetPageScroller and puts into the main layer.
+class CBaseUnlockPopup : public CPopupScreenBase, public CDynamicScrollerDelegate
+{
+public:
+    static constexpr float PageStepSeconds = 0.3f;
+    static constexpr float ArrowOffset = 200.0f;
+    static constexpr uint8_t EndArrowAlpha = 125;
+
+    CBaseUnlockPopup(const std::string& screenName, CGameSystemPointers* pointers);
+
+    void Init(const IScreenData* data) override;
+    // Removes every page from the scroller before the layers go.
+    void Uninit() override;
+    void BackButtonPressed() override;
+    void ProcessInput(const GameTime& time) override;
+    void Process(const GameTime& time) override;
+    void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+
+    CDynamicScroller* GetPageScroller() const { return m_pPageScroller; }
+    CSpriteButton* GetPrevButton() const { return m_pPrevButton; }
+    CSpriteButton* GetNextButton() const { return m_pNextButton; }
+    bool IsPaging() const { return m_bPaging; }
+    int32_t GetTargetPage() const { return m_iTargetPage; }
+    CBasePositionableObject* GetContentLayer() const { return m_pContentLayer; }
+
+protected:
+    // For subclasses with more than one page.
+    void CreatePageArrows();
+    void SetPageScroller(CDynamicScroller* scroller) { m_pPageScroller = scroller; }
+
+private:
+    CSpriteButton* MakePageArrow(const std::string& name, float x, float xScale);
+    void StepToPage(int32_t target);
+    void UpdatePageArrow(CSpriteButton* arrow, bool atEnd, const GameTime& time);
+
+    CDynamicScroller* m_pPageScroller = nullptr;
+    CSpriteButton* m_pPrevButton = nullptr;
+    CSpriteButton* m_pNextButton = nullptr;
+    bool m_bPaging = false;
+    int32_t m_iTargetPage = 0;
+    CBasePositionableObject* m_pContentLayer = nullptr;
+    CBasePositionableObject* m_pArrowHolder = nullptr;
+    TRANS_ID m_PageTransition = InvalidTransition;
+};

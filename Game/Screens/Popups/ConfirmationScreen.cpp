@@ -1,0 +1,122 @@
+#include "Game/Screens/Popups/ConfirmationScreen.h"
+
+#include "Graphics/Objects/TextObject.h"
+#include "Loc/Loc.h"
+#include "Utilities/Logger.h"
+
+namespace
+{
+constexpr const char* AnswerSprite = "newshared_button_wide";
+constexpr const char* AnswerSheet = "newshared";
+constexpr uint32_t ConfirmYesText = 261;
+constexpr uint32_t ConfirmNoText = 262;
+constexpr uint32_t ConfirmOkText = 263;
+const CRGBA AnswerWhite(255, 255, 255, 255);
+
+// Both popups lay their answers out in one row, 150 apart.
+void SetAnswerStyle(SButtonRowLayout& layout, SButtonStyle& style, CVec2 centre)
+{
+    layout.centre = centre;
+    layout.spacing = CVec2(150.0f, 70.0f);
+    style.buttonSheet = AnswerSheet;
+    style.colour = AnswerWhite;
+}
+} // namespace
+
+void CAnsweringPopup::ButtonPressed(CBaseButton* button, SButtonCB& callback)
+{
+    ClosePopup();
+    if (m_pDelegate)
+        m_pDelegate->ButtonPressed(button, callback);
+}
+
+void CAnsweringPopup::BackButtonPressed()
+{
+    // A popup open over this one hears back first, and this one keeps still.
+    CPopupScreenBase::BackButtonPressed();
+    if (HasOpenChildScreen() || m_iState != POPUP_STATIC || !TakesBackNow())
+        return;
+    if (CBaseButton* answer = GetBackAnswer())
+    {
+        SButtonCB callback;
+        callback.event = BUTTON_EVENT_TAPPED;
+        ButtonPressed(answer, callback);
+    }
+}
+
+CConfirmationScreen::CConfirmationScreen(CGameSystemPointers* pointers)
+    : CAnsweringPopup(ScreenName, pointers)
+{
+    m_flags |= FLAG_HOLD_INPUT;
+}
+
+void CConfirmationScreen::Init(const IScreenData* data)
+{
+    CPopupScreenBase::Init(data);
+    const auto* packet = dynamic_cast<const SConfirmationScreenData*>(data);
+    if (!packet)
+    {
+        SKY_LOG("%s opened without its packet", GetName());
+        return;
+    }
+    m_pDelegate = packet->delegate;
+    m_bInputToLayers = true;
+    m_bProcessLayers = true;
+    m_BodyTextPosition += packet->textOffset;
+    SetAnswerStyle(m_ButtonRowLayout, m_ButtonStyle,
+                   CVec2(packet->buttonOffset.x, packet->buttonOffset.y + 40.0f));
+    SetAnimationGroupSettings(1, false, false, -1.0f);
+    CreateTitle(packet->title);
+    CreateBodyText(packet->text, AnswerWhite);
+    auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
+    switch (packet->buttonMode)
+    {
+    case SConfirmationScreenData::BUTTONS_NO_YES:
+        m_pNoButton = AddLockableButton(NoName, AnswerSprite, "", text(ConfirmNoText), 0.0f, 0.0f);
+        m_pYesButton = AddLockableButton(YesName, AnswerSprite, "", text(ConfirmYesText), 0.0f, 0.0f);
+        break;
+    case SConfirmationScreenData::BUTTONS_OK:
+        m_pOkButton = AddLockableButton(OkName, AnswerSprite, "", text(ConfirmOkText), 0.0f, 0.0f);
+        break;
+    default:
+        break;
+    }
+    ArrangeButtons();
+}
+
+CBaseButton* CConfirmationScreen::GetBackAnswer() const
+{
+    return m_pOkButton ? m_pOkButton : m_pNoButton;
+}
+
+CGenericConfirmationScreen::CGenericConfirmationScreen(CGameSystemPointers* pointers)
+    : CAnsweringPopup(ScreenName, pointers)
+{
+    m_flags |= FLAG_HOLD_INPUT;
+}
+
+void CGenericConfirmationScreen::Init(const IScreenData* data)
+{
+    CPopupScreenBase::Init(data);
+    const auto* packet = dynamic_cast<const SGenericConfirmationScreenData*>(data);
+    if (!packet)
+    {
+        SKY_LOG("%s opened without its packet", GetName());
+        return;
+    }
+    m_bInputToLayers = true;
+    m_bProcessLayers = true;
+    SetAnswerStyle(m_ButtonRowLayout, m_ButtonStyle, CVec2(0.0f, 60.0f));
+    SetAnimationGroupSettings(1, false, false, -1.0f);
+    m_pDelegate = packet->delegate;
+    CreateTitle(packet->title);
+    CreateBodyText(packet->text, AnswerWhite);
+    m_pNoButton = AddLockableButton(packet->noButtonName, AnswerSprite, "", packet->noText, 0.0f, 0.0f);
+    m_pYesButton = AddLockableButton(packet->yesButtonName, AnswerSprite, "", packet->yesText, 0.0f, 0.0f);
+    if (!packet->note.empty())
+    {
+        m_pNote = new CTextObject(CVec2(0.0f, 10.0f), m_pBodyFont, packet->note);
+        AddObject(m_pNote, nullptr, true, 1);
+    }
+    ArrangeButtons();
+}
