@@ -142,7 +142,8 @@ TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
     EXPECT_EQ(WithoutTowers(peeked.ToJSON()), WithoutTowers(saved));
 }
 
-// Games that are never saved write nothing, and a saved game of the same file is untouched.
+// Games that are never saved, and kinds without a name, write nothing, and a saved game of the
+// same file is untouched.
 TEST_F(GameSaveTest, GamesThatAreNeverSavedLeaveTheSaveAlone)
 {
     record.m_CurrentRound = 8;
@@ -153,20 +154,25 @@ TEST_F(GameSaveTest, GamesThatAreNeverSavedLeaveTheSaveAlone)
         const char* what;
         int32_t type;
         int32_t mode;
+        int32_t difficulty;
         bool coop;
         int32_t localPlayer;
         bool canSave;
     };
+    constexpr int32_t Easy = EasyDifficulty;
     const SRow rows[] = {
-        {"Standard", StandardGame, CGameProfile::Standard, false, 0, true},
-        {"Challenge Deflation", ChallengeGame, CGameProfile::Deflation, false, 0, true},
-        {"Odyssey", OdysseyGame, CGameProfile::Standard, false, 0, true},
-        {"Boss", BossGame, CGameProfile::Standard, false, 0, false},
-        {"TheCrucible", TheCrucibleGame, CGameProfile::Standard, false, 0, false},
-        {"MixNMatch", MixNMatchGame, CGameProfile::Standard, false, 0, false},
-        {"Sandbox", StandardGame, CGameProfile::Sandbox, false, 0, false},
-        {"co-op host", StandardGame, CGameProfile::Standard, true, 0, false},
-        {"co-op guest", StandardGame, CGameProfile::Standard, false, 1, false},
+        {"Standard", StandardGame, CGameProfile::Standard, Easy, false, 0, true},
+        {"Challenge Deflation", ChallengeGame, CGameProfile::Deflation, HardDifficulty, false, 0, true},
+        {"Odyssey", OdysseyGame, CGameProfile::Standard, Easy, false, 0, true},
+        {"Boss", BossGame, CGameProfile::Standard, Easy, false, 0, false},
+        {"TheCrucible", TheCrucibleGame, CGameProfile::Standard, Easy, false, 0, false},
+        {"MixNMatch", MixNMatchGame, CGameProfile::Standard, Easy, false, 0, false},
+        {"Sandbox", StandardGame, CGameProfile::Sandbox, Easy, false, 0, false},
+        {"co-op host", StandardGame, CGameProfile::Standard, Easy, true, 0, false},
+        {"co-op guest", StandardGame, CGameProfile::Standard, Easy, false, 1, false},
+        {"a difficulty without a name", StandardGame, CGameProfile::Standard, 7, false, 0, true},
+        {"a mode without a name", StandardGame, 9, Easy, false, 0, true},
+        {"a type without a name", 12, CGameProfile::Standard, Easy, false, 0, true},
     };
     for (const SRow& row : rows)
     {
@@ -174,10 +180,12 @@ TEST_F(GameSaveTest, GamesThatAreNeverSavedLeaveTheSaveAlone)
         CGameProfile game(&Registry(), row.localPlayer);
         game.m_GameType = row.type;
         game.m_Mode = row.mode;
+        game.m_Difficulty = row.difficulty;
         game.m_IsCoop = row.coop;
         game.m_MapName = "TestMap";
         EXPECT_EQ(game.CanSave(), row.canSave);
-        if (row.canSave)
+        if (row.canSave && GameKindName(GameTypeNames, row.type) && GameKindName(GameModeNames, row.mode) &&
+            GameKindName(GameDifficultyNames, row.difficulty))
             continue;
         EXPECT_FALSE(game.Save());
         EXPECT_EQ(Bytes("Game.save"), before);
@@ -286,8 +294,12 @@ TEST_F(GameSaveTest, ADeletedGameNeverComesBackThroughItsBackup)
     record.m_CurrentRound = 6;
     ASSERT_TRUE(record.Save());
     ASSERT_TRUE(Exists("Game.save.bak"));
+    Put("Game.save.tmp", "left by a write that died");
+    Put("Game.save.corrupt", "kept from an earlier accident");
     CGameProfile::DeleteSave(FileIO(), StandardGame);
     EXPECT_FALSE(Exists("Game.save") || Exists("Game.save.bak") || Exists("Game.save.tmp"));
+    EXPECT_TRUE(Exists("Game.save.corrupt")) << "what was kept aside stays";
+    std::filesystem::remove(files.folder / Path("Game.save.corrupt"));
     EXPECT_FALSE(CGameProfile::HasValidSave(FileIO(), StandardGame));
 
     record.m_CurrentRound = 6;
