@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Profile/GameKinds.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 
 #include <array>
@@ -62,7 +63,7 @@ class CZLT5SpecialEvents : public CSpecialEvents
 {
 public:
     // Difficulty names in difficulty order, for data keyed by difficulty.
-    static constexpr const char* DifficultyNames[] = {"Easy", "Medium", "Hard", "Zarodazeze"};
+    static constexpr const auto& DifficultyNames = GameDifficultyNames;
 
     // Collectibles gathered on the event's maps, exchanged for its rewards level by level.
     class CollectibleEvent : public SpecialEvent

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/SaveFields.h"
 
 #include <array>
@@ -259,7 +260,7 @@ struct SChestRecord
 
 struct SDailyChallengeRecord
 {
-    static constexpr const char* DifficultyNames[] = {"Easy", "Medium", "Hard", "Zarodazeze"};
+    static constexpr const auto& DifficultyNames = GameDifficultyNames;
     static constexpr size_t DifficultyCount = std::size(DifficultyNames);
 
     struct SDifficulty

@@ -252,6 +252,10 @@ public:
     CModifierStack m_ModifierStack;
     // Made by a weapon task: its hand-fired weapons are not announced, and it is no upgrade target.
     bool m_CreatedByTask = false;
+    // The upgrade menu may upgrade it; towers made by tasks cannot be.
+    bool m_CanUpgradeInMenu = true;
+    // Rounds survived, counted by the game.
+    int32_t m_Age = 0;
     // Stands on a plinth of the crucible event, whose icon shows it.
     bool m_OnCruciblePlinth = false;
     // The range circle is drawn (the selected tower).
