@@ -135,9 +135,6 @@ bool CSkyrallyGame::Initialise()
     // The splash sets up music and effects; until the game has one the factory logs that it cannot
     // make it.
     OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
-    // The tower definitions were read with the profile: the weapons' upgraded task trees are built
-    // in the background from here, and loading screens wait for the run before a game starts.
-    m_pSystemPointers->m_pTowerFactory->StartWeaponCaching();
     LogStartUpStep("splash");
     // The web API, the store's products, the ad key, Game Center, the invite codes and the remote
     // settings with their observers start here once the game has them.
@@ -159,6 +156,10 @@ bool CSkyrallyGame::Initialise()
     SendGameEvent(run);
     // Downloads in the cache folder override the shipped files.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
+    // The tower definitions were read with the profile and the file policy is complete: the
+    // weapons' upgraded task trees are built in the background from here, and loading screens
+    // wait for the run before a game starts.
+    m_pSystemPointers->m_pTowerFactory->StartWeaponCaching();
     LogStartUpStep("Game Run");
     return true;
 }
