@@ -147,7 +147,7 @@ void CPopupsDemoScreen::BuildWidgets()
     }
     auto* toggle =
         new CToggleButton(m_pInput, this, "DemoToggle",
-                          m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button_small"), nullptr,
+                          m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button _small"), nullptr,
                           m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_lightON"), false,
                           CVec2(0.0f, 0.0f), CVec2(-2.0f, 0.0f));
     toggle->SetToggled(true);

@@ -4,6 +4,7 @@
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/PopEffectPool.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Damage/ApplyDamageTask.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/LogCapture.h"
