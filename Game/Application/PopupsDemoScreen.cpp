@@ -72,17 +72,7 @@ public:
         CBaseUnlockPopup::Init(data);
         CreatePageArrows();
         CreateTitle("Unlocked");
-        const CScreenInfo& screen = *CScreenInfo::GetInstance();
-        const auto width = static_cast<float>(screen.width);
-        auto* scroller = new CDynamicScroller(this, 0.0f, 0.0f, width, static_cast<float>(screen.height));
-        scroller->AddDelegate(this);
-        scroller->SetDragEnabled(true);
-        scroller->SetItemSpacing(CVec2(width, 0.0f));
-        scroller->SetItemLength(width);
-        scroller->SetSnapToItems(true);
-        scroller->SetScrollLimits(SCROLL_LIMIT_ITEM_COUNT, 0.0f, 0.3f);
-        AddObject(scroller, nullptr, true, 1);
-        SetPageScroller(scroller);
+        CDynamicScroller* scroller = CreatePageScroller();
         for (int32_t page = 1; page <= Pages; ++page)
         {
             auto* text = new CTextObject(CVec2(0.0f, 0.0f), m_pBodyFont,
@@ -147,9 +137,9 @@ void CPopupsDemoScreen::BuildWidgets()
     }
     auto* toggle =
         new CToggleButton(m_pInput, this, "DemoToggle",
-                          m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button _small"), nullptr,
-                          m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_lightON"), false,
-                          CVec2(0.0f, 0.0f), CVec2(-2.0f, 0.0f));
+                          m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button _small"),
+                          nullptr, m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_lightON"),
+                          false, CVec2(0.0f, 0.0f), CVec2(-2.0f, 0.0f));
     toggle->SetToggled(true);
     toggle->SetXY(x, bottom);
     m_Scene.AddChild(toggle);

@@ -4,12 +4,15 @@
 #include "Graphics/Objects/BaseScrollerItem.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Utilities/ScreenInfo.h"
 
 namespace
 {
 constexpr float ArrowTouchScale = 1.5f;
 const CVec2 ContentLayerPosition(0.0f, -80.0f);
 const CVec2 ArrowHolderPosition(0.0f, 100.0f);
+// How far past the first or last page a drag may pull, in pages.
+constexpr float PageOverscroll = 0.3f;
 } // namespace
 
 CBaseUnlockPopup::CBaseUnlockPopup(const std::string& screenName, CGameSystemPointers* pointers)
@@ -42,6 +45,22 @@ CSpriteButton* CBaseUnlockPopup::MakePageArrow(const std::string& name, float x,
     arrow->SetHitAreaScale(CVec2(ArrowTouchScale, ArrowTouchScale));
     arrow->SetParent(m_pArrowHolder);
     return arrow;
+}
+
+CDynamicScroller* CBaseUnlockPopup::CreatePageScroller()
+{
+    const CScreenInfo& screen = *CScreenInfo::GetInstance();
+    const auto width = static_cast<float>(screen.width);
+    auto* scroller = new CDynamicScroller(this, 0.0f, 0.0f, width, static_cast<float>(screen.height));
+    scroller->AddDelegate(this);
+    scroller->SetDragEnabled(true);
+    scroller->SetItemSpacing(CVec2(width, 0.0f));
+    scroller->SetItemLength(width);
+    scroller->SetSnapToItems(true);
+    scroller->SetScrollLimits(SCROLL_LIMIT_ITEM_COUNT, 0.0f, PageOverscroll);
+    AddObject(scroller, nullptr, true, 1);
+    m_pPageScroller = scroller;
+    return scroller;
 }
 
 void CBaseUnlockPopup::CreatePageArrows()

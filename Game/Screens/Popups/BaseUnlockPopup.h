@@ -12,8 +12,7 @@ class CSpriteButton;
 
 // The base of the popups that announce unlocks page by page. It gives a close button, a layer for
 // the pages, a pair of Prev/Next arrows and an animated step from page to page; the subclass
-// supplies the title and the pages, one scroller item each, in a scroller it stores with
-// SetPageScroller and puts into the main layer.
+// supplies the title and the pages, one scroller item each, in the scroller CreatePageScroller makes.
 class CBaseUnlockPopup : public CPopupScreenBase, public CDynamicScrollerDelegate
 {
 public:
@@ -41,7 +40,9 @@ public:
 protected:
     // For subclasses with more than one page.
     void CreatePageArrows();
-    void SetPageScroller(CDynamicScroller* scroller) { m_pPageScroller = scroller; }
+    // A screen-wide scroller in the main layer that snaps from page to page; the subclass adds
+    // the pages.
+    CDynamicScroller* CreatePageScroller();
 
 private:
     CSpriteButton* MakePageArrow(const std::string& name, float x, float xScale);

@@ -29,17 +29,7 @@ public:
         if (m_Pages > 1)
             CreatePageArrows();
         CreateTitle("Unlocked");
-        const CScreenInfo& screen = *CScreenInfo::GetInstance();
-        const float width = static_cast<float>(screen.width);
-        auto* scroller = new CDynamicScroller(this, 0.0f, 0.0f, width, static_cast<float>(screen.height));
-        scroller->AddDelegate(this);
-        scroller->SetDragEnabled(true);
-        scroller->SetItemSpacing(CVec2(width, 0.0f));
-        scroller->SetItemLength(width);
-        scroller->SetSnapToItems(true);
-        scroller->SetScrollLimits(SCROLL_LIMIT_ITEM_COUNT, 0.0f, 0.3f);
-        AddObject(scroller, nullptr, true, 1);
-        SetPageScroller(scroller);
+        CDynamicScroller* scroller = CreatePageScroller();
         testedPageScroller = scroller;
         for (int32_t i = 0; i < m_Pages; ++i)
         {
