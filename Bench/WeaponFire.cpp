@@ -1,14 +1,18 @@
 // One warm shot of an upgraded weapon: the factory finds the tree of the weapon's task-upgrade
 // counts (built before timing), applies the tower's sub-task switches and clones the enabled top
 // level, keyed to the weapon. The reference copies the same task records from a flat array in
-// this file, with the same key and pointers, and nothing else.
+// this file, with the same key and pointers, and nothing else. Beside them, the time of a whole
+// weapon caching run over the shipped towers, as the game starts one at start-up.
 #include "BaseApplication/BasePointers.h"
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Simulation/GameSimulation.h"
+#include "Platform/Linux/LinuxFileIO.h"
 #include "Support/AllocationCounter.h"
 #include "Utilities/JsonSpirit.h"
 
@@ -104,4 +108,29 @@ void BM_FlatArrayCopyReference(benchmark::State& state)
     RunStepsCountingAllocations(state, [&] { benchmark::DoNotOptimize(field.CopyFlat()); });
 }
 BENCHMARK(BM_FlatArrayCopyReference)->Unit(benchmark::kMicrosecond);
+
+// Every shipped tower type at every cached pair, on a registry fresh from loading the game.
+void BM_WeaponCachingRun(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CLinuxFileIO files;
+        files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
+        auto game = std::make_unique<CGameSimulation>(&files);
+        if (!game->Setup(SSimulationSetup{}))
+        {
+            state.SkipWithError("the shipped game does not load");
+            return;
+        }
+        CTowerFactory& towers = *game->Registry().m_pTowerFactory;
+        state.ResumeTiming();
+        towers.StartWeaponCaching();
+        towers.WaitForWeaponCaching();
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WeaponCachingRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 } // namespace
