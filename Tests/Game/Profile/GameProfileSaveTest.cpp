@@ -86,7 +86,7 @@ mObject WithoutTowers(mObject object)
 } // namespace
 
 // Every key comes back: the record's header and each tower's state (aimed, tinted, timed and
-// made by a task), saved again to the same object. Without objects the header alone is read.
+// made by a task, upgraded on either path), saved again to the same object. Without objects the header alone is read.
 TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
 {
     ASSERT_TRUE(sim.Ready());
@@ -102,6 +102,8 @@ TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
     tinted->m_IsInCrucible = true;
     timed->SetLifetime(12.25f);
     timed->m_CanUpgradeInMenu = false;
+    ASSERT_TRUE(Towers().UpgradeTower(aimed, 0, false));
+    ASSERT_TRUE(Towers().UpgradeTower(tinted, 1, false));
     record.m_Mode = CGameProfile::Deflation;
     record.m_Difficulty = ZarodazezeDifficulty;
     record.m_MissionId = "7";
@@ -133,6 +135,14 @@ TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
     ASSERT_TRUE(resumed.Load(StandardGame, true));
     EXPECT_EQ(Towers().GetLiveTowers().size(), 4u);
     EXPECT_EQ(resumed.ToJSON(), saved);
+    uint32_t levelsA = 0, levelsB = 0;
+    for (const CBaseTower* tower : Towers().GetLiveTowers())
+    {
+        levelsA += tower->GetUpgradeLevel(0);
+        levelsB += tower->GetUpgradeLevel(1);
+    }
+    EXPECT_EQ(levelsA, 1u);
+    EXPECT_EQ(levelsB, 1u);
     EXPECT_EQ(resumed.GetMixNMatchInfo()->eventID, "mm");
 
     Towers().Clear();
