@@ -157,9 +157,11 @@ bool CSkyrallyGame::Initialise()
     // Downloads in the cache folder override the shipped files.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
     // The tower definitions were read with the profile and the file policy is complete: the
-    // weapons' upgraded task trees are built in the background from here, and loading screens
-    // wait for the run before a game starts.
+    // weapons' upgraded task trees are built from here. The run reads sprite sheets and sends
+    // slot events through services the game thread also changes, so start-up waits for it to
+    // end rather than letting the first screens run beside it.
     m_pSystemPointers->m_pTowerFactory->StartWeaponCaching();
+    m_pSystemPointers->m_pTowerFactory->WaitForWeaponCaching();
     LogStartUpStep("Game Run");
     return true;
 }
