@@ -4,6 +4,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Platform/Core.h"
 
+#include <algorithm>
 #include <future>
 
 CTowerFactory::~CTowerFactory()
@@ -86,11 +87,19 @@ std::unique_ptr<CBaseTower> CTowerFactory::BuildUpgradedTower(STowerInfo* info, 
     std::unique_ptr<CBaseTower> tower = Instantiate(info, 0);
     if (!tower)
         return nullptr;
+    // A path shorter than the level asked for, or one whose upgrade is refused, stays at its last
+    // level; the levels a type does not define are not asked for at all.
     const uint32_t levels[2] = {levelA, levelB};
     for (uint32_t path = 0; path < 2; ++path)
-        for (uint32_t level = 0; level < levels[path]; ++level)
-            if (ApplyUpgrade(info, tower.get(), {path, level}, path))
-                tower->RaiseUpgradeLevel(path);
+    {
+        const auto defined = static_cast<uint32_t>(info->UpgradeNames[path].size());
+        for (uint32_t level = 0; level < std::min(levels[path], defined); ++level)
+        {
+            if (!ApplyUpgrade(info, tower.get(), {path, level}, path))
+                break;
+            tower->RaiseUpgradeLevel(path);
+        }
+    }
     return tower;
 }
 

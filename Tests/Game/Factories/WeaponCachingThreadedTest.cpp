@@ -3,7 +3,9 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Platform/Linux/LinuxFileIO.h"
+#include "Support/LogCapture.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +200,19 @@ TEST(WeaponCaching, AStartAfterAStopRunsButCachesNothing)
     EXPECT_EQ(world.towers->Finished(), 1);
     EXPECT_TRUE(world.towers->Started().empty());
     EXPECT_FALSE(world.towers->IsCachingWeapons());
+}
+
+// The test tower has one upgrade per path: a pair asking for more stays at its last level, and
+// nothing is asked of the levels it does not define.
+TEST(WeaponCaching, AShortPathStaysAtItsLastLevel)
+{
+    CachingWorld world;
+    STowerInfo* info = world.towers->GetTowerInfo(TowerType::TestTower);
+    ASSERT_NE(info, nullptr);
+    LogCapture log;
+    const std::unique_ptr<CBaseTower> tower = world.towers->BuildUpgradedTower(info, 3, 2);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->GetUpgradeLevel(0), 1u);
+    EXPECT_EQ(tower->GetUpgradeLevel(1), 1u);
+    EXPECT_FALSE(log.Contains("has no upgrade"));
 }
