@@ -185,9 +185,11 @@ void CSkyrallyGame::BuildGameServices()
     auto* profile = new CPlayerProfileV1();
     const char* cloudFolder = std::getenv(CloudFolderVariable);
     const bool cloudAvailable = cloudFolder && *cloudFolder;
-    m_pCloudSave = std::make_unique<CLocalCloudSave>(m_pFileIO, cloudAvailable ? cloudFolder : "", cloudAvailable);
+    m_pCloudSave =
+        std::make_unique<CLocalCloudSave>(m_pFileIO, cloudAvailable ? cloudFolder : "", cloudAvailable);
     // The ad manager joins the registry here once the game has one.
-    m_pSystemPointers = BuildGameSystemPointers(*this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get()});
+    m_pSystemPointers =
+        BuildGameSystemPointers(*this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get()});
     LogStartUpStep("registry");
     m_pSystemPointers->CacheStartUpDefinitions();
     LogStartUpStep("skins");

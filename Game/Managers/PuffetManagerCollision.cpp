@@ -15,9 +15,11 @@ bool IsSpent(const CProjectile& projectile)
 } // namespace
 
 CPuffetManager::SProjectileSweep::SProjectileSweep(const CProjectile& projectile)
-    : Position(projectile.GetXY()), Sweep(projectile.GetLastPosition() - Position), Radius(projectile.m_Settings.Radius),
-      Low(std::min(Position.x, Position.x + Sweep.x) - Radius, std::min(Position.y, Position.y + Sweep.y) - Radius),
-      High(std::max(Position.x, Position.x + Sweep.x) + Radius, std::max(Position.y, Position.y + Sweep.y) + Radius)
+    : Position(projectile.GetXY()), Sweep(projectile.GetLastPosition() - Position),
+      Radius(projectile.m_Settings.Radius), Low(std::min(Position.x, Position.x + Sweep.x) - Radius,
+                                                std::min(Position.y, Position.y + Sweep.y) - Radius),
+      High(std::max(Position.x, Position.x + Sweep.x) + Radius,
+           std::max(Position.y, Position.y + Sweep.y) + Radius)
 {
 }
 
@@ -30,7 +32,8 @@ bool CPuffetManager::SProjectileSweep::MayTouch(const CVec2& centre, float radiu
 
 bool CPuffetManager::SProjectileSweep::Touches(const CVec2& centre, float radius) const
 {
-    return CirclesOverlap(Position, Radius, centre, radius) || SegmentMeetsCircle(Position, Sweep, centre, radius);
+    return CirclesOverlap(Position, Radius, centre, radius) ||
+           SegmentMeetsCircle(Position, Sweep, centre, radius);
 }
 
 // The searched cells cover the whole sweep, so a projectile that moved further than a cell in one
@@ -74,7 +77,8 @@ void CPuffetManager::CollideInLargeList(CProjectile& projectile, const SProjecti
     }
 }
 
-bool CPuffetManager::TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep)
+bool CPuffetManager::TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile,
+                                          const SProjectileSweep& sweep)
 {
     const SProjectileSettings& settings = projectile.m_Settings;
     if (puffet.Popped || puffet.Removed || puffet.Held || !puffet.Targetable || puffet.IsCovered())

@@ -86,7 +86,8 @@ mObject WithoutTowers(mObject object)
 } // namespace
 
 // Every key comes back: the record's header and each tower's state (aimed, tinted, timed and
-// made by a task, upgraded on either path), saved again to the same object. Without objects the header alone is read.
+// made by a task, upgraded on either path), saved again to the same object. Without objects the header alone
+// is read.
 TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
 {
     ASSERT_TRUE(sim.Ready());

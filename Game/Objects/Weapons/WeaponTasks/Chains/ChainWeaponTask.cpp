@@ -25,8 +25,9 @@ bool ChainHasHit(const std::vector<uint32_t>& hitList, const CPuffet& puffet)
 } // namespace
 
 CChainWeaponTask::CChainWeaponTask(const CChainWeaponTask& source)
-    : CWeaponTask(source), Persists(source.Persists), Jumps(source.Jumps), CutOffDistance(source.CutOffDistance),
-      ChainId(source.ChainId), FadeTimeLeft(source.FadeTimeLeft), State(source.State)
+    : CWeaponTask(source), Persists(source.Persists), Jumps(source.Jumps),
+      CutOffDistance(source.CutOffDistance), ChainId(source.ChainId), FadeTimeLeft(source.FadeTimeLeft),
+      State(source.State)
 {
 }
 
@@ -118,8 +119,10 @@ void CChainWeaponTask::MakeNextJump(SJump& record)
         const CScopedPuffetQuery query(*this, filter);
         found = query.Near(record.Position, CutOffDistance);
     }
-    const auto next = std::find_if(found.rbegin(), found.rend(), [&](const CPuffet* candidate)
-                                   { return !ChainHasHit(m_HitList, *candidate) && !candidate->IsInHitRing(ChainId); });
+    const auto next =
+        std::find_if(found.rbegin(), found.rend(),
+                     [&](const CPuffet* candidate)
+                     { return !ChainHasHit(m_HitList, *candidate) && !candidate->IsInHitRing(ChainId); });
     if (next == found.rend())
         return;
     CPuffet& puffet = **next;

@@ -61,8 +61,9 @@ CProjectile::CProjectile(CWeaponFactory* factory, SCompoundSprite* compound, flo
 
 CProjectile::CProjectile(const CProjectile& source)
     : CWeaponTask(source), CObserver<CRoundEndedEvent>(), CObserver<CTowerRemovedEvent>(),
-      m_Settings(source.m_Settings), m_ProjectileID(NextProjectileID()), m_LastPosition(source.m_LastPosition),
-      m_Direction(source.m_Direction), m_PastCutOff(source.m_PastCutOff)
+      m_Settings(source.m_Settings), m_ProjectileID(NextProjectileID()),
+      m_LastPosition(source.m_LastPosition), m_Direction(source.m_Direction),
+      m_PastCutOff(source.m_PastCutOff)
 {
     SetXY(source.GetXY());
     if (const CCompoundSprite* compound = source.CompoundDisplay())
@@ -137,7 +138,8 @@ void CProjectile::FireAt(CPuffet* target, CVec2 position, CVec2 direction)
     m_pTarget = target;
     if (m_Settings.PersistCount != -1 && !m_Settings.ForcePersists)
     {
-        const uint32_t popping = m_ModifierStack.ModifyPoppingPower(static_cast<float>(m_Settings.PersistCount));
+        const uint32_t popping =
+            m_ModifierStack.ModifyPoppingPower(static_cast<float>(m_Settings.PersistCount));
         m_Settings.PersistCount =
             static_cast<int32_t>(m_ModifierStack.ApplyDoublePierceChance(static_cast<float>(popping)));
     }
@@ -172,12 +174,13 @@ void CProjectile::ApplySpread()
     {
         const CWeapon* weapon = GetWeapon();
         if (weapon)
-            CLogger::GetInstance()->LogWithLocation(__FILE__, "virtual void CProjectile::FireAt(CPuffet *, CVec2, CVec2)",
-                                                    __LINE__, "BaseTower is NULL, weapon type %d",
-                                                    static_cast<int32_t>(weapon->Settings.WeaponType));
+            CLogger::GetInstance()->LogWithLocation(
+                __FILE__, "virtual void CProjectile::FireAt(CPuffet *, CVec2, CVec2)", __LINE__,
+                "BaseTower is NULL, weapon type %d", static_cast<int32_t>(weapon->Settings.WeaponType));
         else
             CLogger::GetInstance()->LogWithLocation(
-                __FILE__, "virtual void CProjectile::FireAt(CPuffet *, CVec2, CVec2)", __LINE__, "Weapon is NULL");
+                __FILE__, "virtual void CProjectile::FireAt(CPuffet *, CVec2, CVec2)", __LINE__,
+                "Weapon is NULL");
         return;
     }
     const float r = static_cast<float>(NextTowerRandom()) / RandomRange;
@@ -339,7 +342,8 @@ void CProjectile::FireFresh(std::vector<std::unique_ptr<CWeaponTask>> tasks, CPu
         LaunchChildTask(*this, std::move(task), target, GetXY(), m_Direction);
 }
 
-std::vector<std::unique_ptr<CWeaponTask>> CProjectile::CreateListedSubTasks(const std::vector<int32_t>& indices) const
+std::vector<std::unique_ptr<CWeaponTask>>
+CProjectile::CreateListedSubTasks(const std::vector<int32_t>& indices) const
 {
     CWeaponFactory* factory = GetWeaponFactory();
     if (!factory)
@@ -378,15 +382,16 @@ void CProjectile::OnMovementEnd()
 bool CProjectile::IsVuraravoriGame() const
 {
     const CGameSystemPointers* pointers = GetSystemPointers();
-    return pointers && pointers->m_pGameProfile && pointers->m_pGameProfile->m_Mode == CGameProfile::Vuraravori;
+    return pointers && pointers->m_pGameProfile &&
+           pointers->m_pGameProfile->m_Mode == CGameProfile::Vuraravori;
 }
 
 void CProjectile::HandleEvent(CRoundEndedEvent* /*event*/, bool& /*consumed*/)
 {
     // An unlimited count would wrap to a small one.
     if (m_Settings.GrowsOnRoundEnd && m_Settings.PersistCount >= 0)
-        m_Settings.PersistCount = static_cast<int32_t>(
-            std::min(static_cast<uint32_t>(m_Settings.PersistCount) + m_Settings.AmountToGrow, m_Settings.MaxGrowth));
+        m_Settings.PersistCount = static_cast<int32_t>(std::min(
+            static_cast<uint32_t>(m_Settings.PersistCount) + m_Settings.AmountToGrow, m_Settings.MaxGrowth));
     const bool spent = m_Settings.PersistCount <= 0 && m_Settings.TerminateOnZeroPersists;
     if ((spent || m_Settings.RemoveOnRoundEnd) && !IsVuraravoriGame())
         Terminate();

@@ -53,7 +53,9 @@ float HeadingDegrees(CVec2 direction);
 // (its sub-tasks, fired at that puffet). Its movement places it each frame; the puffet manager
 // finds what it touches and calls OnCollision. It carries a persist count (further hits), may
 // grow at round end, expire, spread its launch direction and spin. Main thread only.
-class CProjectile : public CWeaponTask, public CObserver<CRoundEndedEvent>, public CObserver<CTowerRemovedEvent>
+class CProjectile : public CWeaponTask,
+                    public CObserver<CRoundEndedEvent>,
+                    public CObserver<CTowerRemovedEvent>
 {
 public:
     // With a frame the display is a sprite of it (none: a sprite that draws nothing).

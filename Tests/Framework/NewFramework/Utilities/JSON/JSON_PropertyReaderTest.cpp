@@ -273,8 +273,8 @@ TEST(JSON_PropertyReader, MergeRules)
     mObject base = ParseJsonObject(R"({"A":{"x":1,"b":false,"s":"ab","r":1.5,"l":[1],"n":null}})");
     JSON_PropertyReader::MergeObject(
         base, ParseJsonObject(R"({"A":{"x":2,"b":true,"y":"new","s":"c","r":1,"l":[2,3],"n":5},"B":[]})"));
-    EXPECT_EQ(base,
-              ParseJsonObject(R"({"A":{"x":3,"b":true,"y":"new","s":"abc","r":2.5,"l":[1,2,3],"n":null},"B":[]})"));
+    EXPECT_EQ(base, ParseJsonObject(
+                        R"({"A":{"x":3,"b":true,"y":"new","s":"abc","r":2.5,"l":[1,2,3],"n":null},"B":[]})"));
 
     mValue flag(true);
     JSON_PropertyReader::MergeValue(flag, mValue(false)); // replaced, where a bool read ORs

@@ -76,7 +76,8 @@ protected:
 
     // Fires the weapon's task as the weapon would: configured with weapon, tower and the
     // tower's modifiers, handed to the manager, then started.
-    CWeaponTask& Fire(CWeapon& weapon, CPuffet* target, CVec2 position, CVec2 direction, bool canTargetCamo = false)
+    CWeaponTask& Fire(CWeapon& weapon, CPuffet* target, CVec2 position, CVec2 direction,
+                      bool canTargetCamo = false)
     {
         std::vector<std::unique_ptr<CWeaponTask>> made = weapons.CreateWeaponTasks(weapon);
         EXPECT_EQ(made.size(), 1u);

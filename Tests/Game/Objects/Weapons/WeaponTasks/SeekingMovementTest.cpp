@@ -329,7 +329,8 @@ TEST_F(SeekingMovementTest, AReturnToSenderShotCarriesItsPuffetBackUntilItPops)
     EXPECT_NEAR(target->Position().y, 170.0f, 1e-3f) << "carried by the same step";
     EXPECT_NEAR(shot.GetXY().y, 180.0f, 1e-3f);
     // Other projectiles pass through a carried puffet.
-    FireShot(Shot(HitsTwice, R"({"Type": "Forward", "Speed": 16})"), nullptr, target->Position(), {1.0f, 0.0f});
+    FireShot(Shot(HitsTwice, R"({"Type": "Forward", "Speed": 16})"), nullptr, target->Position(),
+             {1.0f, 0.0f});
     StepTasks(0.1f);
     EXPECT_TRUE(Shots().empty());
 
