@@ -132,11 +132,19 @@ void CTextureLoader::ThreadMain()
             continue;
         }
         const CFilePolicy* policy = PolicyFor(first->m_storageLocation);
-        lock.unlock();
-        if (policy)
-            LoadTexture(first, *policy);
-        else
+        if (!policy)
+        {
+            lock.unlock();
             FailTexture(first);
+            lock.lock();
+            continue;
+        }
+        // Claimed before the lock is dropped, so a synchronous load of the same texture waits for
+        // this decode instead of running its own.
+        const std::optional<SDecodeJob> job = ClaimLocked(first, lock);
+        lock.unlock();
+        if (job)
+            DecodeClaimed(first, *job, *policy);
         lock.lock();
     }
     if (!m_stopping)
@@ -179,42 +187,50 @@ bool CTextureLoader::LoadTextureNow(CTexture* texture)
 
 bool CTextureLoader::LoadTexture(CTexture* texture, const CFilePolicy& policy)
 {
-    std::string path;
-    eTextureType type;
-    {
-        std::unique_lock<std::mutex> lock(m_queueLock);
-        bool waited = false;
-        while (std::find(m_decoding.begin(), m_decoding.end(), texture) != m_decoding.end())
-        {
-            m_queueChanged.wait(lock);
-            waited = true;
-        }
-        // Another thread has just decoded it: its outcome stands.
-        if (waited)
-            return texture->m_loadState == TEXTURE_STATE_LOADED;
-        if (texture->m_keepPixels && texture->m_pixels)
-        {
-            SetStateLocked(texture, TEXTURE_STATE_LOADED);
-            return true;
-        }
-        path = texture->m_path;
-        type = texture->m_type;
-        if (type < TEXTURE_TYPE_PNG || type > TEXTURE_TYPE_EMPTY)
-        {
-            SKY_LOG("CTextureLoader::LoadTexture No File Type Supplied: %s", path);
-            SetStateLocked(texture, TEXTURE_STATE_FAILED);
-            return false;
-        }
-        m_decoding.push_back(texture);
-    }
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    const std::optional<SDecodeJob> job = ClaimLocked(texture, lock);
+    if (!job)
+        return texture->m_loadState == TEXTURE_STATE_LOADED;
+    lock.unlock();
+    return DecodeClaimed(texture, *job, policy);
+}
 
+std::optional<CTextureLoader::SDecodeJob> CTextureLoader::ClaimLocked(CTexture* texture,
+                                                                      std::unique_lock<std::mutex>& lock)
+{
+    bool waited = false;
+    while (std::find(m_decoding.begin(), m_decoding.end(), texture) != m_decoding.end())
+    {
+        m_queueChanged.wait(lock);
+        waited = true;
+    }
+    // Another thread has just decoded it: its outcome stands.
+    if (waited)
+        return std::nullopt;
+    if (texture->m_keepPixels && texture->m_pixels)
+    {
+        SetStateLocked(texture, TEXTURE_STATE_LOADED);
+        return std::nullopt;
+    }
+    if (texture->m_type < TEXTURE_TYPE_PNG || texture->m_type > TEXTURE_TYPE_EMPTY)
+    {
+        SKY_LOG("CTextureLoader::LoadTexture No File Type Supplied: %s", texture->m_path);
+        SetStateLocked(texture, TEXTURE_STATE_FAILED);
+        return std::nullopt;
+    }
+    m_decoding.push_back(texture);
+    return SDecodeJob{texture->m_path, texture->m_type};
+}
+
+bool CTextureLoader::DecodeClaimed(CTexture* texture, const SDecodeJob& job, const CFilePolicy& policy)
+{
     SDecoded decoded;
-    if (type == TEXTURE_TYPE_EMPTY)
+    if (job.type == TEXTURE_TYPE_EMPTY)
         SKY_LOG("Texture '%s' has no pixels to decode", texture->m_name);
-    else if (!m_fileIO->FileExists(path, policy))
-        SKY_LOG("Texture file '%s' does not exist", path);
+    else if (!m_fileIO->FileExists(job.path, policy))
+        SKY_LOG("Texture file '%s' does not exist", job.path);
     else
-        decoded = Decode(m_fileIO, path, type, policy);
+        decoded = Decode(m_fileIO, job.path, job.type, policy);
     const uint32_t pixelCount = static_cast<uint32_t>(decoded.width) * static_cast<uint32_t>(decoded.height);
     if (decoded.pixels && texture->m_premultiply && pixelCount != 0 && decoded.size / pixelCount == 4)
         Premultiply(decoded.pixels, decoded.size);
@@ -229,7 +245,7 @@ bool CTextureLoader::LoadTexture(CTexture* texture, const CFilePolicy& policy)
     texture->m_width = static_cast<uint32_t>(decoded.width);
     texture->m_height = static_cast<uint32_t>(decoded.height);
     texture->m_dataSize = decoded.size;
-    texture->m_compressedFormat = type == TEXTURE_TYPE_PVR ? decoded.pvrType : 0;
+    texture->m_compressedFormat = job.type == TEXTURE_TYPE_PVR ? decoded.pvrType : 0;
     std::free(texture->m_pixels);
     texture->m_pixels = decoded.pixels;
     SetStateLocked(texture, TEXTURE_STATE_LOADED);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,6 +91,17 @@ private:
     const CFilePolicy* PolicyFor(int32_t storageLocation) const;
     void SetStateLocked(CTexture* texture, eTextureLoadState state);
     bool FailTexture(CTexture* texture);
+    struct SDecodeJob
+    {
+        std::string path;
+        eTextureType type;
+    };
+    // With the queue lock held: waits out another thread's decode of the texture, then either
+    // settles it here (kept pixels, no file type, or the other decode's outcome) or marks it
+    // as being decoded by the caller and answers what to read.
+    std::optional<SDecodeJob> ClaimLocked(CTexture* texture, std::unique_lock<std::mutex>& lock);
+    // Reads and decodes a claimed texture without the lock, then publishes the outcome.
+    bool DecodeClaimed(CTexture* texture, const SDecodeJob& job, const CFilePolicy& policy);
 
     std::thread m_thread;
     bool m_threadActive = false; // a loader thread is running its loop
