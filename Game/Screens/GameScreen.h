@@ -1,0 +1,248 @@
+#pragma once
+
+#include "Events/Observer.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/RoundEvents.h"
+#include "Game/Screens/GameScreenPacket.h"
+#include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/TransitionScreen.h"
+#include "Graphics/Objects/ButtonDelegate.h"
+#include "Math/Vec2.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBaseButton;
+class CBaseTower;
+class CColouredQuad;
+class CCompoundSprite;
+class CFadeWithGrav;
+class CGameProfile;
+class CGameRules;
+class CMap;
+class CParticleEmitter;
+class CPlayerProfileV1;
+class CPopupEvent;
+class CPuffet;
+class CSnowModifier;
+class CTextObject;
+struct SButtonCB;
+struct SGameSetup;
+struct SProjectileSkinInfo;
+struct SSpriteInfo;
+
+// What a won game pays before the event multiplier, and the medals it wrote.
+struct SGameRewards
+{
+    uint32_t Experience = 0;
+    uint32_t ZedezoMoney = 0;
+    uint32_t Tokens = 0;
+    uint32_t Collectibles = 0;
+    uint32_t MedalFlags = 0;
+};
+
+// "GameScreen": one game from its start packet to a win or a loss. It owns the game's map, rules,
+// setup and record (the last three published in the registry while it runs), steps the game in
+// fixed steps, drives the rounds and queues the in-game popups. The HUD and the popups are screens
+// of their own that read it. The loading screen uses it as its loader. Main thread only.
+class CGameScreen : public CPuffetsBaseScreen,
+                    public IButtonDelegate,
+                    public CObserver<CRoundStartedEvent>,
+                    public ITransitionLoader
+{
+public:
+    static constexpr const char* ScreenName = "GameScreen";
+    static constexpr const char* HudScreenName = "GameHudScreen";
+    static constexpr const char* OverlayFontName = "oetztype_30_black_stroke";
+    static constexpr const char* DummyTowerName = "GameDummy.tower";
+    static constexpr const char* OfflinePlayerName = "PLAYER";
+    static constexpr float DefaultTickLength = 1.0f / 60.0f;
+    // The accumulator keeps at most this many steps of time.
+    static constexpr int32_t MaxStepsPerFrame = 6;
+    static constexpr float BossIntroSeconds = 20.0f;
+    static constexpr float BossOutroSeconds = 3.0f;
+    static constexpr float GoldenPuffetDelaySeconds = 20.0f;
+
+    explicit CGameScreen(CGameSystemPointers* pointers);
+    ~CGameScreen() override;
+
+    // Copies the packet (the opener keeps it) and starts the game.
+    void Init(const IScreenData* data) override;
+    void Uninit() override;
+    void Start() override;
+    void AppEnteredBackground() override;
+    void BackButtonPressed() override;
+    void Process(const GameTime& time) override;
+    void ProcessInput(const GameTime&) override {}
+    void Draw() override;
+
+    void HandleEvent(CRoundStartedEvent* event) override;
+    void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+
+    // Loader of the loading screen.
+    bool IsLoadFinished() override;
+    bool IsReadyToReveal() override;
+    void StartLoading() override;
+
+    // A new game from the packet; only while a restart is allowed.
+    void RestartGame();
+    // The saved game of the packet's game type.
+    void ResumeGame();
+    // The saved game again with extra lives and cash, after a loss.
+    void ContinueAfterLoss();
+    // Halts the game (music lowered) and, when asked, has the HUD open its pause screen.
+    void Pause(bool openPauseScreen);
+    void RestoreMusicVolume();
+    // Writes the game record unless this kind of game is never saved.
+    void SaveGameProgress();
+    bool CanSaveGame() const;
+    // The map's play area; in co-op side 0 the left half, any other side the right half.
+    SPlayArea GetPlayAreaBounds(int32_t side) const;
+    void ReportDisconnect();
+
+    // Set-up of a start, restart or resume, in this order.
+    void SetupMap(const std::string& mapName, bool resuming, bool reverseTrack, bool classicMode);
+    void SetupRules(const SGameScreenPacket& packet);
+    void SetupGameProfile(const SGameScreenPacket& packet);
+    void SetupGameSetup(const SGameScreenPacket& packet, bool resuming);
+    void CreateHud(const SGameScreenPacket& packet);
+    void StartGameAudio();
+    void ClearBossObjects();
+    void StartSnow();
+    // The player's combined projectile skin: owned products (the partner's for the other side)
+    // that name a skin, and the preferred-zedezo towers' skins.
+    std::unique_ptr<SProjectileSkinInfo> GetSkinData(uint32_t player) const;
+    void ReloadSkins();
+    std::string GetLocalPlayerName() const;
+
+    // One fixed step of the game.
+    void ProcessGame(float step);
+    void StartNextRound(bool skipStart);
+    void ToggleFastForward();
+    void SetFastForward(bool on, bool tellPartner);
+    void SpawnBoss();
+    void SpawnGoldenPuffet();
+    void SparkleBurst();
+    void SendNetTick();
+    void AddSmokeEffect(const CBaseTower* tower);
+    void AddPlacementSparkle(const CBasePositionableObject* object);
+
+    // The end of a won game: rewards, medals, track progress, the win popup.
+    void WinGame();
+    void BossEnd();
+    void CheckAchievements();
+    void RecordTrackProgress(int32_t round);
+    void SubmitModeScore();
+    SGameRewards CalculateRewards(float multiplier);
+
+    void ContinueAloneAfterDisconnect();
+    void QuitHuntToTrackSelection();
+    // Game time at which an action of this player takes effect on both devices.
+    double GetCoopActionTime() const;
+
+    const SGameScreenPacket& GetPacket() const { return m_Packet; }
+    CGameProfile* GetGameProfile() const { return m_pGameProfile.get(); }
+    CGameRules* GetGameRules() const { return m_pGameRules.get(); }
+    const SGameSetup* GetGameSetup() const { return m_pGameSetup.get(); }
+    CMap* GetMap() const { return m_pMap.get(); }
+    CBaseTower* GetDummyTower() const { return m_pDummyTower.get(); }
+    CBasePositionableObject* GetHudBorder() const { return m_pHudBorder.get(); }
+    float GetPlayAreaOffsetX() const { return m_fPlayAreaOffsetX; }
+    const std::vector<std::unique_ptr<CParticleEmitter>>& GetSparkleEmitters() const
+    {
+        return m_SparkleEmitters;
+    }
+    bool IsHalted() const { return m_bHalted; }
+    bool IsCoopGame() const { return m_bCoopGame; }
+
+    bool m_bCanRestart = false;
+    bool m_bReverseTrack = false;
+    bool m_bClassicMode = false;
+    bool m_bCoopGame = false;
+    CPuffet* m_pBossPuffet = nullptr;
+    bool m_bBossGame = false;
+    bool m_bBossDefeated = false;
+    float m_fBossIntroTimer = BossIntroSeconds;
+    float m_fBossOutroTimer = BossOutroSeconds;
+    CPuffet* m_pGoldenPuffet = nullptr;
+    std::unique_ptr<CParticleEmitter> m_pGoldenPuffetEffect;
+    std::unique_ptr<CBasePositionableObject> m_pAgentIcon;
+    int32_t m_iAgentMoveTransition = -1;
+    int32_t m_iAgentScaleTransition = -1;
+    std::array<CVec2, 4> m_AgentPath{};
+    uint64_t m_AwardedAgent = 0;
+    bool m_bGoldenHuntActive = false;
+    bool m_bGoldenPuffetPopped = false;
+    bool m_bGoldenPuffetSpawned = false;
+    float m_fGoldenPuffetTimer = GoldenPuffetDelaySeconds;
+    float m_fGoldenPuffetDamage = 0.0f;
+    float m_fGoldenPuffetDamageStep = 10.0f;
+    SGameScreenPacket m_Packet;
+    float m_fPlayAreaOffsetX = 0.0f;
+    std::unique_ptr<CColouredQuad> m_pSideOverlay;
+    CTextObject* m_pSideOverlayText = nullptr; // a child of the overlay
+    float m_fTickLength = DefaultTickLength;
+    float m_fTickAccumulator = 0.0f;
+    float m_fGameSpeed = 1.0f;
+    bool m_bHalted = false;
+    bool m_bFastForward = false;
+    bool m_bGameOver = false;
+    bool m_bLivesDrain = false;
+    float m_fLivesDrainTimer = 0.0f;
+    bool m_bFirstPopupShown = false;
+    std::unique_ptr<CBasePositionableObject> m_pHudBorder;
+    std::unique_ptr<CMap> m_pMap;
+    std::unique_ptr<CGameRules> m_pGameRules;
+    std::unique_ptr<SGameSetup> m_pGameSetup;
+    std::unique_ptr<CGameProfile> m_pGameProfile;
+    std::unique_ptr<CCompoundSprite> m_pBossIntroCover;
+    std::unique_ptr<CCompoundSprite> m_pBossIntro;
+    std::unique_ptr<CCompoundSprite> m_pBossCompound;
+    std::unique_ptr<CCompoundSprite> m_pBossPopIn;
+    std::unique_ptr<CParticleEmitter> m_pBossEffect;
+    bool m_bBossEffectOnTop = false;
+    bool m_bBossCuePlayed = false;
+    bool m_bBossSpawned = false;
+    bool m_bBossSpawnQueued = false;
+    uint32_t m_uBossType = 1;
+    std::vector<std::unique_ptr<CBasePositionableObject>> m_StunProjectiles;
+    // Off the map; carries the game-wide weapons.
+    std::unique_ptr<CBaseTower> m_pDummyTower;
+    CPlayerProfileV1* m_pPlayerProfile = nullptr;
+    std::array<std::unique_ptr<SProjectileSkinInfo>, 2> m_pSkinData;
+    std::vector<std::unique_ptr<CCompoundSprite>> m_Effects;
+    std::vector<std::unique_ptr<CParticleEmitter>> m_SparkleEmitters;
+    std::unique_ptr<CFadeWithGrav> m_pFadeWithGrav;
+    std::unique_ptr<CFadeWithGrav> m_pFadeWithGrav2;
+    std::unique_ptr<CSnowModifier> m_pSnowModifier;
+    SSpriteInfo* m_pSparkleSprite = nullptr;
+    bool m_bOpponentLoaded = false;
+    int32_t m_iOpponentRound = 0;
+    float m_fNetTickTimer = 0.1f;
+    bool m_bMoneyDirty = true;
+    int32_t m_iSparkleTransition = -1;
+    uint32_t m_uSparkleFlags = 0;
+    int32_t m_iLastTowerCount = -1;
+    std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
+
+private:
+    // The part of Init after the packet is copied; also what a test drives.
+    void StartGame();
+    void AddGameAssets();
+    void CreateSkins();
+    void CreateSideOverlay();
+    // Where the play area starts on this screen and the side HUD's background or wooden border.
+    void LayoutPlayArea();
+    void CreateDummyTower(bool resuming);
+    void PlaceSetupTowers();
+    // The game record's kind, options and setup after the set-up; shared by restart and resume.
+    void FillGameProfile();
+    void ResetSparkleTimer();
+    // The player profile is written before it is read back, so nothing set in memory is lost; a
+    // profile that cannot be written stays as it is in memory.
+    void FlushAndReloadPlayerProfile();
+    void DeleteOwnedObjects();
+};
