@@ -19,20 +19,24 @@ class CBaseButton;
 class CBaseTower;
 class CColouredQuad;
 class CCompoundSprite;
-class CFadeWithGrav;
 class CGameProfile;
 class CGameRules;
 class CMap;
-class CParticleEmitter;
 class CPlayerProfileV1;
 class CPopupEvent;
 class CPuffet;
-class CSnowModifier;
 class CTextObject;
 struct SButtonCB;
 struct SGameSetup;
 struct SProjectileSkinInfo;
 struct SSpriteInfo;
+
+namespace PARTICLES
+{
+class CFadeWithGrav;
+class CParticleEmitter;
+class CSnowModifier;
+} // namespace PARTICLES
 
 // What a won game pays before the event multiplier, and the medals it wrote.
 struct SGameRewards
@@ -151,7 +155,7 @@ public:
     CBaseTower* GetDummyTower() const { return m_pDummyTower.get(); }
     CBasePositionableObject* GetHudBorder() const { return m_pHudBorder.get(); }
     float GetPlayAreaOffsetX() const { return m_fPlayAreaOffsetX; }
-    const std::vector<std::unique_ptr<CParticleEmitter>>& GetSparkleEmitters() const
+    const std::vector<std::unique_ptr<PARTICLES::CParticleEmitter>>& GetSparkleEmitters() const
     {
         return m_SparkleEmitters;
     }
@@ -168,7 +172,7 @@ public:
     float m_fBossIntroTimer = BossIntroSeconds;
     float m_fBossOutroTimer = BossOutroSeconds;
     CPuffet* m_pGoldenPuffet = nullptr;
-    std::unique_ptr<CParticleEmitter> m_pGoldenPuffetEffect;
+    std::unique_ptr<PARTICLES::CParticleEmitter> m_pGoldenPuffetEffect;
     std::unique_ptr<CBasePositionableObject> m_pAgentIcon;
     int32_t m_iAgentMoveTransition = -1;
     int32_t m_iAgentScaleTransition = -1;
@@ -202,7 +206,7 @@ public:
     std::unique_ptr<CCompoundSprite> m_pBossIntro;
     std::unique_ptr<CCompoundSprite> m_pBossCompound;
     std::unique_ptr<CCompoundSprite> m_pBossPopIn;
-    std::unique_ptr<CParticleEmitter> m_pBossEffect;
+    std::unique_ptr<PARTICLES::CParticleEmitter> m_pBossEffect;
     bool m_bBossEffectOnTop = false;
     bool m_bBossCuePlayed = false;
     bool m_bBossSpawned = false;
@@ -214,10 +218,10 @@ public:
     CPlayerProfileV1* m_pPlayerProfile = nullptr;
     std::array<std::unique_ptr<SProjectileSkinInfo>, 2> m_pSkinData;
     std::vector<std::unique_ptr<CCompoundSprite>> m_Effects;
-    std::vector<std::unique_ptr<CParticleEmitter>> m_SparkleEmitters;
-    std::unique_ptr<CFadeWithGrav> m_pFadeWithGrav;
-    std::unique_ptr<CFadeWithGrav> m_pFadeWithGrav2;
-    std::unique_ptr<CSnowModifier> m_pSnowModifier;
+    std::vector<std::unique_ptr<PARTICLES::CParticleEmitter>> m_SparkleEmitters;
+    std::unique_ptr<PARTICLES::CFadeWithGrav> m_pFadeWithGrav;
+    std::unique_ptr<PARTICLES::CFadeWithGrav> m_pFadeWithGrav2;
+    std::unique_ptr<PARTICLES::CSnowModifier> m_pSnowModifier;
     SSpriteInfo* m_pSparkleSprite = nullptr;
     bool m_bOpponentLoaded = false;
     int32_t m_iOpponentRound = 0;
