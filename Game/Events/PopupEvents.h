@@ -3,6 +3,8 @@
 #include "Events/Event.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 // News that opens a popup; the kind says which.
 class CPopupEvent : public IEvent
@@ -12,6 +14,9 @@ public:
     {
         TowerUnlocked = 1,
         TowerLeveledUp = 2,
+        AchievementUnlocked = 3,
+        WonGame = 6,
+        LostGame = 7,
         Tip = 11,
     };
 
@@ -57,4 +62,46 @@ class CTipPopupEvent : public CPopupEvent
 public:
     explicit CTipPopupEvent(uint32_t tip) : CPopupEvent(Tip), TipValue(tip) {}
     uint32_t TipValue;
+};
+
+// An achievement reached 100 percent in this game.
+class CAchievementUnlockedEvent : public CPopupEvent
+{
+public:
+    CAchievementUnlockedEvent(std::string id, float value)
+        : CPopupEvent(AchievementUnlocked), Id(std::move(id)), Value(value)
+    {
+    }
+    std::string Id;
+    float Value;
+};
+
+// The game is won; what the win paid (zedezo money as the profile took it) and the medals it wrote.
+class CWonGameEvent : public CPopupEvent
+{
+public:
+    CWonGameEvent() : CPopupEvent(WonGame) {}
+    uint32_t Experience = 0;
+    uint32_t Tokens = 0;
+    uint32_t ZedezoMoney = 0;
+    uint32_t MedalFlags = 0; // the difficulty medal this win wrote; 0 for none
+    uint32_t Collectibles = 0;
+    bool ReverseMedal = false;
+    bool ClassicMedal = false;
+};
+
+// The game is lost.
+class CLostGameEvent : public CPopupEvent
+{
+public:
+    enum : int32_t
+    {
+        OutOfLives = 0,
+        NoTowerToConsume = 1,
+        Quit = 2,
+        CoopQuit = 3,
+    };
+
+    explicit CLostGameEvent(int32_t reason) : CPopupEvent(LostGame), Reason(reason) {}
+    int32_t Reason;
 };

@@ -34,3 +34,24 @@ class CRoundSetEvent : public CBaseRoundEvent
 public:
     using CBaseRoundEvent::CBaseRoundEvent;
 };
+
+// The game speed went to fast forward or back.
+class CFastForwardUpdated : public IEvent
+{
+public:
+    explicit CFastForwardUpdated(bool on) : On(on) {}
+    bool On;
+};
+
+// A game won on a track (daily quests count these).
+class CTrackCompletedEvent : public IEvent
+{
+public:
+    CTrackCompletedEvent(int32_t gameType, int32_t difficulty, int32_t mode)
+        : GameType(gameType), Difficulty(difficulty), Mode(mode)
+    {
+    }
+    int32_t GameType;
+    int32_t Difficulty;
+    int32_t Mode;
+};
