@@ -4,6 +4,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Puffets/StatusEffects/AbsoluteZeroStatusEffect.h"
+#include "Game/Objects/Puffets/StatusEffects/BeeStatusEffects.h"
 #include "Game/Objects/Puffets/StatusEffects/GlueStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
 #include "Game/Objects/Puffets/StatusEffects/SpeedStatusEffects.h"
@@ -115,6 +116,17 @@ CStatusEffect* MakeAbsoluteZero(const SStatusEffectOrder& order)
     return new CAbsoluteZeroStatusEffect(OrderTextures(order), OrderLayers(order), order.Duration);
 }
 
+CStatusEffect* MakeBeeTarget(const SStatusEffectOrder& /*order*/)
+{
+    return new CBeeTarget();
+}
+
+// The sting lasts as written: the tower's status modifiers do not reach it.
+CStatusEffect* MakeBeeSting(const SStatusEffectOrder& order)
+{
+    return new CBeeSting(order.Task.Duration, order.Task.DamageRate);
+}
+
 constexpr std::array<SStatusEffectRow, 26> StatusEffectRows = {{
     {StatusEffect::Ice, MakeIce},
     {StatusEffect::Glue, MakeGlue},
@@ -130,8 +142,8 @@ constexpr std::array<SStatusEffectRow, 26> StatusEffectRows = {{
     {StatusEffect::Slow, MakeSlow},
     {StatusEffect::Sabotage, MakeSabotage},
     {StatusEffect::SignalFlare, MakeSignalFlare},
-    {StatusEffect::BeeTarget, nullptr},
-    {StatusEffect::BeeSting, nullptr},
+    {StatusEffect::BeeTarget, MakeBeeTarget},
+    {StatusEffect::BeeSting, MakeBeeSting},
     {StatusEffect::AbsoluteZero, MakeAbsoluteZero},
     {StatusEffect::AbsoluteZeroPermafrost, MakeEndlessSpeedEffect},
     {StatusEffect::Foam, nullptr},

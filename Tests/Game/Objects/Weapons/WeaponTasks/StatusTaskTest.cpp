@@ -55,6 +55,8 @@ TEST_F(StatusTaskTest, EachStatusMakesItsOwnEffectAndThreeMakeNone)
         {"Slow", true},
         {"Sabotage", true},
         {"SignalFlare", true},
+        {"BeeTarget", true},
+        {"BeeSting", true},
         {"AbsoluteZero", true},
         {"AbsoluteZeroPermafrost", true},
         {"DazeEffect", true},
