@@ -168,3 +168,22 @@ TEST_F(PullingStatusEffectsTest, ASoldTowerReleasesItsPuffetWhereItWasTaken)
     EXPECT_EQ(puffet->DrawLayer, 1u);
     EXPECT_GE(puffet->Distance, 400.0f);
 }
+
+// A pulled puffet that pops is let go with factors 1.0: its child, without the vacuum's one layer,
+// slides from the place of the pop back to the path point it was taken from.
+TEST_F(PullingStatusEffectsTest, APoppedPuffetsChildSlidesBackFromTheVacuum)
+{
+    CPuffet* blue = Spawn("Blue", 400.0f);
+    Apply(blue, new CVacStatusEffect(1, 10.0f));
+    Run(Frame, 10);
+    blue->ApplyDamage(0, true, blue->Health);
+    Run(Frame, 1);
+    CPuffet* red = FindLive(PuffetType::Red);
+    ASSERT_NE(red, nullptr);
+    EXPECT_FALSE(red->HasStatusEffect(StatusEffect::VacStatus));
+    const auto* slide =
+        static_cast<const CMoveToPathStatusEffect*>(red->GetStatusEffect(StatusEffect::MoveToPath));
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(red->Position(), blue->Position());
+    EXPECT_EQ(slide->GetTarget(), CVec2(300.0f, 160.0f));
+}
