@@ -284,6 +284,7 @@ void CPuffetManager::PopAll()
 {
     for (CPuffet* puffet : Objects)
     {
+        puffet->Popped = true;
         if (PopEffects)
             PopEffects->AddPop(puffet->GetXY());
         ScratchChildren.clear();
@@ -294,13 +295,15 @@ void CPuffetManager::PopAll()
     Objects.clear();
 }
 
+// The effects go before the puffet is marked popped: an escaping or regrown puffet's effects
+// must not take it for popped.
 void CPuffetManager::RetirePuffet(CPuffet* puffet)
 {
+    puffet->ReleaseStatusEffects(false);
     puffet->Popped = true;
     puffet->PuffetByDistanceHook::unlink();
     puffet->PuffetByStrengthHook::unlink();
     RetiredPuffets.push_back(puffet);
-    puffet->ReleaseStatusEffects(false);
 }
 
 void CPuffetManager::UpgradePuffet(CPuffet* puffet, std::vector<CPuffet*>& replacements)
