@@ -92,7 +92,8 @@ void CNapalmStatusEffect::Draw()
     CCompoundSprite::Draw(true);
 }
 
-CDamageOverTimeStatusEffect::CDamageOverTimeStatusEffect(int32_t layers, float damageInterval, float rangeFromTower)
+CDamageOverTimeStatusEffect::CDamageOverTimeStatusEffect(int32_t layers, float damageInterval,
+                                                         float rangeFromTower)
     : CStatusEffect(layers), DamageInterval(damageInterval), RangeFromTower(rangeFromTower)
 {
 }
@@ -219,8 +220,7 @@ void CDamageMultiplierStatusEffect::ShowSkull()
         return;
     if (LiveSkulls == Skulls.size())
         Skulls.push_back(std::make_unique<CCompoundSprite>(CVec2(), SkullCompound, nullptr));
-    const auto offset = [this]
-    { return (LehmerStateToUnit(SkullPlacement()) * 2.0f - 1.0f) * SkullSpread; };
+    const auto offset = [this] { return (LehmerStateToUnit(SkullPlacement()) * 2.0f - 1.0f) * SkullSpread; };
     CCompoundSprite& skull = *Skulls[LiveSkulls];
     const float dx = offset();
     const float dy = offset();

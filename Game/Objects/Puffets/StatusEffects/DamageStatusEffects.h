@@ -17,7 +17,8 @@ struct SCompoundSprite;
 class CNapalmStatusEffect : public CStatusEffect, public CCompoundSprite
 {
 public:
-    CNapalmStatusEffect(CTextureManager* textureManager, CBaseFileIO* fileIO, float duration, float damageInterval);
+    CNapalmStatusEffect(CTextureManager* textureManager, CBaseFileIO* fileIO, float duration,
+                        float damageInterval);
 
     CStatusEffect* Clone() const override;
     uint32_t GetType() const override;

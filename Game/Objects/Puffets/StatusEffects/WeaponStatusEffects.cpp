@@ -123,7 +123,8 @@ void CWeaponStatusEffect::FireWeaponAt(CPuffet& target)
 }
 
 CViralFrostStatusEffect::CViralFrostStatusEffect(CWeapon* weapon, int32_t viralDepth, float duration)
-    : CWeaponStatusEffect(StatusEffect::ViralFrost, FireMode::FireNormal, weapon, -1, 0), ViralDepth(viralDepth)
+    : CWeaponStatusEffect(StatusEffect::ViralFrost, FireMode::FireNormal, weapon, -1, 0),
+      ViralDepth(viralDepth)
 {
     Duration = duration;
     TimeRemaining = duration;
@@ -190,7 +191,8 @@ void CViralFrostStatusEffect::HandOnTo(CPuffet& target)
     FireWeaponAt(target);
     if (CStatusEffect* ice = target.GetStatusEffect(StatusEffect::Ice))
         ice->TimeRemaining = TimeRemaining;
-    if (auto* viral = dynamic_cast<CViralFrostStatusEffect*>(target.GetStatusEffect(StatusEffect::ViralFrost)))
+    if (auto* viral =
+            dynamic_cast<CViralFrostStatusEffect*>(target.GetStatusEffect(StatusEffect::ViralFrost)))
     {
         viral->ViralDepth = ViralDepth - 1;
         viral->TimeRemaining = TimeRemaining;

@@ -13,7 +13,8 @@ class CWeaponStatusEffect : public CStatusEffect
 {
 public:
     // A negative apply delay never lets "FireOnApply" fire.
-    CWeaponStatusEffect(uint32_t type, uint32_t fireMode, CWeapon* weapon, int32_t layers, int32_t applyDelay);
+    CWeaponStatusEffect(uint32_t type, uint32_t fireMode, CWeapon* weapon, int32_t layers,
+                        int32_t applyDelay);
     ~CWeaponStatusEffect() override;
 
     CStatusEffect* Clone() const override;

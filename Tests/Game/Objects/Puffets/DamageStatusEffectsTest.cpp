@@ -1,5 +1,5 @@
-#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/StatusEffects/DamageStatusEffects.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "StatusEffectWorld.h"
 
 #include <algorithm>

@@ -22,7 +22,8 @@ protected:
         tower.SetXY(200.0f, 160.0f);
         // A skull or flame lasts its stage's length: one second.
         Picture("napalm_status.json", "box30");
-        files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/PuffetAbilitySprites/weaken_fx_skull.json",
+        files.folder.Write(TestFileIO::AssetFolder() +
+                               "Assets/JSON/PuffetAbilitySprites/weaken_fx_skull.json",
                            R"({"stageOptions": {"Version": 1, "StageLength": 1, "SpriteInfo": []},)"
                            R"( "actors": [], "timelines": [], "events": []})");
     }

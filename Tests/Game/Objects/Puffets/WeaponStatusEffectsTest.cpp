@@ -1,7 +1,7 @@
+#include "Game/Objects/Puffets/StatusEffects/WeaponStatusEffects.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Puffets/StatusEffects/IceStatusEffect.h"
-#include "Game/Objects/Puffets/StatusEffects/WeaponStatusEffects.h"
 #include "StatusEffectWorld.h"
 
 #include <string>
@@ -27,7 +27,8 @@ protected:
     CWeaponStatusEffect* Apply(CPuffet* puffet, CWeapon& weapon, uint32_t fireMode, int32_t layers,
                                int32_t applyDelay = 0)
     {
-        auto* effect = new CWeaponStatusEffect(StatusEffect::IceShards, fireMode, &weapon, layers, applyDelay);
+        auto* effect =
+            new CWeaponStatusEffect(StatusEffect::IceShards, fireMode, &weapon, layers, applyDelay);
         puffet->AddStatusEffect(effect, false);
         return effect;
     }
