@@ -269,18 +269,26 @@ TEST_F(WeaponStatusEffectsTest, ViralFrostSpreadsOnlyToTheFirstOpenPuffetBehind)
 
 TEST_F(WeaponStatusEffectsTest, ViralFrostRefreshesTheFreezeOfItsTarget)
 {
-    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 0}])");
-    CPuffet* target = Spawn("Red", 310.0f);
-    CPuffet* infected = Spawn("Red", 315.0f);
-    manager.Process(Step(0.0f));
-    target->AddStatusEffect(new CIceStatusEffect(&textures, 1, 10.0f), false);
-    auto* waiting = new CViralFrostStatusEffect(nullptr, 5, 10.0f);
-    target->AddStatusEffect(waiting, false);
-    infected->AddStatusEffect(new CViralFrostStatusEffect(&weapon, 3, 4.0f), false);
-    manager.Process(Step(0.5f));
-    EXPECT_FLOAT_EQ(target->GetStatusEffect(StatusEffect::Ice)->TimeRemaining, 3.5f);
-    EXPECT_FLOAT_EQ(waiting->TimeRemaining, 3.5f);
-    EXPECT_EQ(waiting->GetViralDepth(), 2);
+    CWeapon& weapon = SlotWeapon();
+    // A spread that has outlived its time still happens and hands on the negative time.
+    for (const float timeLeft : {4.0f, -1.0f})
+    {
+        SCOPED_TRACE("time left " + std::to_string(timeLeft));
+        CPuffet* target = Spawn("Red", 310.0f);
+        CPuffet* infected = Spawn("Red", 315.0f);
+        manager.Process(Step(0.0f));
+        target->AddStatusEffect(new CIceStatusEffect(&textures, 1, 10.0f), false);
+        auto* waiting = new CViralFrostStatusEffect(nullptr, 5, 10.0f);
+        target->AddStatusEffect(waiting, false);
+        auto* spreading = new CViralFrostStatusEffect(&weapon, 3, 4.0f);
+        infected->AddStatusEffect(spreading, false);
+        spreading->TimeRemaining = timeLeft;
+        manager.Process(Step(0.5f));
+        EXPECT_FLOAT_EQ(target->GetStatusEffect(StatusEffect::Ice)->TimeRemaining, timeLeft - 0.5f);
+        EXPECT_FLOAT_EQ(waiting->TimeRemaining, timeLeft - 0.5f);
+        EXPECT_EQ(waiting->GetViralDepth(), 2);
+        manager.Clear();
+    }
 }
 
 TEST_F(WeaponStatusEffectsTest, ViralFrostCopiesStartAfreshAndDepthZeroNeverSpreads)
