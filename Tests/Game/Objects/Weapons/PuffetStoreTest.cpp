@@ -308,3 +308,25 @@ TEST_F(PuffetStoreTest, TheHeldListFollowsRegrowthAndEmptiesOnReset)
     EXPECT_TRUE(store.HasRoom());
     store.Process(Step(0.1f));
 }
+
+// With "ShredsMultipleLayers" a shred's overflow goes on into the children (each pop credited);
+// without it the child takes nothing, inherits the spent plan and is thrown out.
+TEST_F(PuffetStoreTest, MultipleLayerShredsCarryTheirOverflowIntoTheChildren)
+{
+    for (const bool layers : {true, false})
+    {
+        SCOPED_TRACE(layers ? "multiple layers" : "one layer");
+        tower.SetPopCount(0);
+        leftStore.released.clear();
+        CPuffet* blue = Spawn("Blue", 300.0f);
+        auto* shred = new CShredPuffet(5, layers, 2.0f, 0.5f);
+        shred->SetTower(&tower);
+        blue->AddStatusEffect(shred, false);
+        std::vector<float> shredTimes;
+        EXPECT_NEAR(RunShredding(blue, shredTimes), 0.5f, 0.01f);
+        Run(0.1f, 2);
+        EXPECT_EQ(tower.GetPopCount(), layers ? 2u : 1u);
+        EXPECT_EQ(news.popped.back(), layers ? PuffetType::Red : PuffetType::Blue);
+        EXPECT_EQ(leftStore.released.size(), layers ? 0u : 1u);
+    }
+}
