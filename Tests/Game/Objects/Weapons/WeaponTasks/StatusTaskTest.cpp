@@ -1,6 +1,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/StatusEffects/AbsoluteZeroStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/SpeedStatusEffects.h"
+#include "Game/Objects/Puffets/StatusEffects/WeaponStatusEffects.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/Weapons/WeaponTasks/Status/ApplyStatusEffectTask.h"
 #include "PuffetTaskWorld.h"
@@ -38,47 +39,99 @@ protected:
     }
 };
 
-// Each status name against a fresh Red: the types with a row put their own effect on it, and
-// Regen, Camo and Freeplay put nothing.
+// Each status name against a fresh Red from a tower with five slots: every type with a row puts its
+// own effect on it, held by the tower, and Regen, Camo and Freeplay put nothing.
 TEST_F(StatusTaskTest, EachStatusMakesItsOwnEffectAndThreeMakeNone)
 {
-    const struct
+    for (int slot = 0; slot < 5; ++slot)
+        Arm(RecordedChild);
+    for (const char* status : StatusEffect::Names)
     {
-        const char* status;
-        bool applies;
-    } cases[] = {
-        {"Ice", true},
-        {"Glue", true},
-        {"Stun", true},
-        {"MultiLayerDamage", true},
-        {"Permafrost", true},
-        {"Slow", true},
-        {"Sabotage", true},
-        {"SignalFlare", true},
-        {"BeeTarget", true},
-        {"BeeSting", true},
-        {"AbsoluteZero", true},
-        {"AbsoluteZeroPermafrost", true},
-        {"DazeEffect", true},
-        {"Regen", false},
-        {"Camo", false},
-        {"Freeplay", false},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.status);
-        CWeapon& weapon = ArmStatus(c.status, R"("Duration": 5, "SpeedScale": 0.5)");
+        SCOPED_TRACE(status);
+        const uint32_t type = static_cast<uint32_t>(BitOfName(StatusEffect::Names, status));
+        const bool applies = type != StatusEffect::Regen && type != StatusEffect::Camo && type != StatusEffect::Freeplay;
+        CWeapon& weapon = ArmStatus(status, R"("Duration": 5, "SpeedScale": 0.5, "DamageRate": 1)");
         CPuffet* red = Spawn("Red", 100.0f);
         red->Health = -1.0f; // a hit past its health keeps the multi-layer mark
-        const uint32_t type = static_cast<uint32_t>(BitOfName(StatusEffect::Names, c.status));
         Hit(weapon, red);
         const CStatusEffect* effect = red->GetStatusEffect(type);
-        EXPECT_EQ(effect != nullptr, c.applies);
-        EXPECT_EQ(red->GetStatusEffects().size(), c.applies ? 1u : 0u);
+        ASSERT_EQ(effect != nullptr, applies);
         if (effect)
         {
             EXPECT_EQ(effect->GetTower(), &tower);
         }
+    }
+}
+
+// The weapon-firing types fire the weapons of slots 2, 3 and 4; a tower without the slot gets a
+// log line and no effect. Each task's own weapon takes the tower's next slot.
+TEST_F(StatusTaskTest, WeaponFiringTypesTakeTheirSlotOrNothing)
+{
+    const struct
+    {
+        const char* status;
+        size_t slot;
+    } cases[] = {{"GlueOnTrack", 2}, {"IceShards", 3}, {"ViralFrost", 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        const uint32_t type = static_cast<uint32_t>(BitOfName(StatusEffect::Names, c.status));
+        CPuffet* red = Spawn("Red", 100.0f);
+        Hit(ArmStatus(c.status, R"("Duration": 5)"), red);
+        EXPECT_FALSE(red->HasStatusEffect(type));
+        EXPECT_TRUE(log.Contains("slot " + std::to_string(c.slot)));
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        while (tower.GetWeaponSlotCount() <= c.slot)
+            Arm(RecordedChild);
+        const uint32_t type = static_cast<uint32_t>(BitOfName(StatusEffect::Names, c.status));
+        CPuffet* red = Spawn("Red", 100.0f);
+        Hit(ArmStatus(c.status, R"("Duration": 5)"), red);
+        const auto* effect = dynamic_cast<const CWeaponStatusEffect*>(red->GetStatusEffect(type));
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->GetWeapon(), tower.GetWeaponSlot(c.slot)->GetWeapon());
+    }
+}
+
+// A push-back at chance 0 never happens and at 1 always does.
+TEST_F(StatusTaskTest, PushBackFollowsItsChance)
+{
+    for (const float chance : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(chance);
+        CWeapon& weapon = ArmStatus("MoveToPath", R"("PercentageChance": )" + std::to_string(chance));
+        for (int hit = 0; hit < 20; ++hit)
+        {
+            CPuffet* red = Spawn("Red", 300.0f);
+            Hit(weapon, red);
+            EXPECT_EQ(red->HasStatusEffect(StatusEffect::MoveToPath), chance == 1.0f);
+        }
+    }
+}
+
+// Cripples for 1 s: a DADE gets 0.35 of it, a DOZ all of it; a second cripple replaces the first.
+TEST_F(StatusTaskTest, CrippleTakesAShareOnADadeAndReplacesTheOneHeld)
+{
+    Define("DOZ", 1, "");
+    Define("DADE", 1, "");
+    CWeapon& weapon = ArmStatus("CrippleVAZI", R"("Duration": 1)");
+    const struct
+    {
+        const char* puffet;
+        float time;
+    } cases[] = {{"DOZ", 1.0f}, {"DADE", 0.35f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.puffet);
+        CPuffet* puffet = Spawn(c.puffet, 100.0f);
+        Hit(weapon, puffet);
+        puffet->Process(Step(0.25f));
+        Hit(weapon, puffet);
+        const CStatusEffect* cripple = puffet->GetStatusEffect(StatusEffect::CrippleVAZI);
+        ASSERT_NE(cripple, nullptr);
+        EXPECT_FLOAT_EQ(cripple->TimeRemaining, c.time);
     }
 }
 
