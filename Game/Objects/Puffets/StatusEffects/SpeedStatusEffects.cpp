@@ -116,10 +116,11 @@ float CBossModifySpeedStatusEffect::ModifySpeed(float speed)
     return Elapsed < Duration ? SpeedFactor : speed;
 }
 
-CConfusedStatusEffect::CConfusedStatusEffect(uint32_t type, float speedFactor, CTextureManager* textureManager,
-                                             CBaseFileIO* fileIO, int32_t layers, float duration)
-    : CModifySpeedStatusEffect(type, layers, speedFactor, duration), CCompoundSprite(CVec2(), nullptr, nullptr),
-      TextureManager(textureManager), FileIO(fileIO)
+CConfusedStatusEffect::CConfusedStatusEffect(uint32_t type, float speedFactor,
+                                             CTextureManager* textureManager, CBaseFileIO* fileIO,
+                                             int32_t layers, float duration)
+    : CModifySpeedStatusEffect(type, layers, speedFactor, duration),
+      CCompoundSprite(CVec2(), nullptr, nullptr), TextureManager(textureManager), FileIO(fileIO)
 {
     TimeRemaining = duration;
 }
@@ -189,7 +190,8 @@ SConfusedCompoundCache& CStunStatusEffect::CompoundCache() const
 
 CDazeStatusEffect::CDazeStatusEffect(CTextureManager* textureManager, CBaseFileIO* fileIO, int32_t layers,
                                      float duration)
-    : CConfusedStatusEffect(StatusEffect::DazeEffect, DazeSpeedFactor, textureManager, fileIO, layers, duration)
+    : CConfusedStatusEffect(StatusEffect::DazeEffect, DazeSpeedFactor, textureManager, fileIO, layers,
+                            duration)
 {
 }
 

@@ -78,8 +78,8 @@ public:
     using CCompoundSprite::Draw;
 
 protected:
-    CConfusedStatusEffect(uint32_t type, float speedFactor, CTextureManager* textureManager, CBaseFileIO* fileIO,
-                          int32_t layers, float duration);
+    CConfusedStatusEffect(uint32_t type, float speedFactor, CTextureManager* textureManager,
+                          CBaseFileIO* fileIO, int32_t layers, float duration);
 
     // The class's own cache of the picture.
     virtual SConfusedCompoundCache& CompoundCache() const = 0;

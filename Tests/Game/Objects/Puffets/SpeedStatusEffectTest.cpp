@@ -134,7 +134,8 @@ TEST_F(SpeedStatusEffectTest, ABossSlowSetsTheSpeedUnderLowerEffectsAndDazeHalve
         if (c.stun)
             boss->AddStatusEffect(Stun(10.0f), false);
         if (c.permafrost)
-            boss->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Permafrost, 1, 0.25f, -1.0f), false);
+            boss->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Permafrost, 1, 0.25f, -1.0f),
+                                  false);
         if (c.daze)
             boss->AddStatusEffect(Daze(10.0f), false);
         EXPECT_FLOAT_EQ(Moved(boss, 0.25f), c.speed * 0.25f);
@@ -253,8 +254,8 @@ TEST_F(SpeedStatusEffectTest, StunAndDazeShowTheConfusedPictureOnlyWithTexturesA
     {
         SCOPED_TRACE(c.name);
         CPuffet* blue = Spawn("Blue", 200.0f);
-        auto* bare = new CStunStatusEffect(c.textures ? &textures : nullptr, c.files ? files.io.get() : nullptr, 1,
-                                           1.0f);
+        auto* bare = new CStunStatusEffect(c.textures ? &textures : nullptr,
+                                           c.files ? files.io.get() : nullptr, 1, 1.0f);
         blue->AddStatusEffect(bare, false);
         EXPECT_EQ(bare->GetCompound(), nullptr);
         EXPECT_EQ(Moved(blue, 0.5f), 0.0f);

@@ -128,7 +128,8 @@ CStatusEffect* MakeGlueOnTrack(const SStatusEffectOrder& order)
 
 CStatusEffect* MakeNapalm(const SStatusEffectOrder& order)
 {
-    return new CNapalmStatusEffect(OrderTextures(order), OrderFileIO(order), order.Duration, order.Task.DamageRate);
+    return new CNapalmStatusEffect(OrderTextures(order), OrderFileIO(order), order.Duration,
+                                   order.Task.DamageRate);
 }
 
 CStatusEffect* MakePushBack(const SStatusEffectOrder& order)
@@ -140,12 +141,14 @@ CStatusEffect* MakePushBack(const SStatusEffectOrder& order)
 
 CStatusEffect* MakeStun(const SStatusEffectOrder& order)
 {
-    return new CStunStatusEffect(OrderTextures(order), OrderFileIO(order), OrderLayers(order), order.Duration);
+    return new CStunStatusEffect(OrderTextures(order), OrderFileIO(order), OrderLayers(order),
+                                 order.Duration);
 }
 
 CStatusEffect* MakeDaze(const SStatusEffectOrder& order)
 {
-    return new CDazeStatusEffect(OrderTextures(order), OrderFileIO(order), OrderLayers(order), order.Duration);
+    return new CDazeStatusEffect(OrderTextures(order), OrderFileIO(order), OrderLayers(order),
+                                 order.Duration);
 }
 
 // A new cripple replaces the one held; a DADE gets a share of the time.
@@ -162,7 +165,8 @@ CStatusEffect* MakeViralFrost(const SStatusEffectOrder& order)
     CWeapon* weapon = SlotWeapon(order, ViralFrostSlot);
     if (!weapon)
         return nullptr;
-    return new CViralFrostStatusEffect(weapon, static_cast<int32_t>(order.Task.ViralDepth), order.Task.Duration);
+    return new CViralFrostStatusEffect(weapon, static_cast<int32_t>(order.Task.ViralDepth),
+                                       order.Task.Duration);
 }
 
 CStatusEffect* MakeIceShards(const SStatusEffectOrder& order)
@@ -240,7 +244,8 @@ CStatusEffect* MakeChipperSuck(const SStatusEffectOrder& order)
 
 CStatusEffect* MakeDamageOverTime(const SStatusEffectOrder& order)
 {
-    return new CDamageOverTimeStatusEffect(OrderLayers(order), order.Task.DamageRate, order.Task.RangeFromTower);
+    return new CDamageOverTimeStatusEffect(OrderLayers(order), order.Task.DamageRate,
+                                           order.Task.RangeFromTower);
 }
 
 // The weakening lasts as written: the tower's status modifiers do not reach it.

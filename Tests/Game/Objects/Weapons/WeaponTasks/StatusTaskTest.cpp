@@ -25,8 +25,8 @@ protected:
     // A weapon firing one status task with the keys given (JSON members after "Status").
     CWeapon& ArmStatus(const std::string& status, const std::string& keys = "")
     {
-        return Arm(R"({"Type": "StatusEffect", "Status": ")" + status + "\"" + (keys.empty() ? "" : ", ") + keys +
-                   "}");
+        return Arm(R"({"Type": "StatusEffect", "Status": ")" + status + "\"" + (keys.empty() ? "" : ", ") +
+                   keys + "}");
     }
 
     void Hit(CWeapon& weapon, CPuffet* target) { Fire(weapon, target, target->Position(), {1.0f, 0.0f}); }
@@ -49,7 +49,8 @@ TEST_F(StatusTaskTest, EachStatusMakesItsOwnEffectAndThreeMakeNone)
     {
         SCOPED_TRACE(status);
         const uint32_t type = static_cast<uint32_t>(BitOfName(StatusEffect::Names, status));
-        const bool applies = type != StatusEffect::Regen && type != StatusEffect::Camo && type != StatusEffect::Freeplay;
+        const bool applies =
+            type != StatusEffect::Regen && type != StatusEffect::Camo && type != StatusEffect::Freeplay;
         CWeapon& weapon = ArmStatus(status, R"("Duration": 5, "SpeedScale": 0.5, "DamageRate": 1)");
         CPuffet* red = Spawn("Red", 100.0f);
         red->Health = -1.0f; // a hit past its health keeps the multi-layer mark
@@ -149,7 +150,8 @@ TEST_F(StatusTaskTest, SlowUsesTheTargetSpeedOnABossAndTheModifiedScaleElsewhere
     Hit(weapon, red);
     Hit(weapon, boss);
 
-    const auto* plain = dynamic_cast<const CModifySpeedStatusEffect*>(red->GetStatusEffect(StatusEffect::Slow));
+    const auto* plain =
+        dynamic_cast<const CModifySpeedStatusEffect*>(red->GetStatusEffect(StatusEffect::Slow));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(dynamic_cast<const CBossModifySpeedStatusEffect*>(plain), nullptr);
     EXPECT_FLOAT_EQ(plain->GetSpeedFactor(), 0.6f);
@@ -186,8 +188,8 @@ TEST_F(StatusTaskTest, TheForceRule)
         CTowerStatModifier modifier;
         modifier.PopAllOverride = {c.popAll, true};
         Modify(modifier);
-        CWeapon& weapon =
-            ArmStatus("Stun", std::string(R"("Duration": 1, "IgnoreImmunity": )") + (c.ignoreImmunity ? "true" : "false"));
+        CWeapon& weapon = ArmStatus("Stun", std::string(R"("Duration": 1, "IgnoreImmunity": )") +
+                                                (c.ignoreImmunity ? "true" : "false"));
         CPuffet* puffet = Spawn(c.puffet, 100.0f);
         puffet->StatusImmunity = StatusEffect::Stun;
         Hit(weapon, puffet);
