@@ -2,6 +2,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/StatusEffects/GlueStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/IceStatusEffect.h"
+#include "Game/Objects/Puffets/StatusEffects/SpeedStatusEffects.h"
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "TowerEffectWorld.h"
 
@@ -73,18 +74,29 @@ TEST_F(CrippleStatusEffectsTest, ACrippledBossStandsAndShowsSnowflakesOnlyThroug
     }
 }
 
-// Pushed back to half its distance, from x 300 to x 100 at its own speed: ice and glue go at the
-// start, glue put on during the slide stays and does not slow it, and the puffet flies over the
+// The boss slow comes after the cripple in the speed pass and sets the boss's speed outright.
+TEST_F(CrippleStatusEffectsTest, ACrippledBossUnderABossSlowMovesAtTheSlowsSpeed)
+{
+    CPuffet* boss = Spawn("Vedezidozav", 300.0f);
+    Apply(boss, new CCrippleVAZIEffect(10.0f));
+    Apply(boss, new CBossModifySpeedStatusEffect(StatusEffect::Slow, -1, 20.0f, 10.0f));
+    Run(Frame, 4);
+    EXPECT_NEAR(boss->Distance, 320.0f, 1e-3f);
+}
+
+// Pushed back to half its distance, from x 300 to x 100 at its own speed: ice, glue and stun go
+// at the start, glue put on during the slide stays and does not slow it, and the puffet flies over the
 // path's middle layer until it lands and walks on.
 TEST_F(CrippleStatusEffectsTest, APushBackStripsHoldsAndSlidesToTheChosenPathPoint)
 {
     CPuffet* puffet = Spawn("Blue", 400.0f);
     puffet->AddStatusEffect(new CIceStatusEffect(&textures, -1, 100.0f), true);
     puffet->AddStatusEffect(new CGlueStatusEffect(&textures, -1, 100.0f, 0.5f, -1.0f, 0.0f), true);
+    puffet->AddStatusEffect(new CStunStatusEffect(&textures, files.io.get(), -1, 100.0f), true);
     ASSERT_NE(Apply(puffet, new CMoveToPathStatusEffect(
                                 StatusEffect::Ice | StatusEffect::Glue | StatusEffect::Stun, 0.5f, 0.5f)),
               nullptr);
-    EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::Ice | StatusEffect::Glue));
+    EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::Ice | StatusEffect::Glue | StatusEffect::Stun));
     EXPECT_FLOAT_EQ(puffet->Distance, 200.0f);
     EXPECT_EQ(puffet->DrawLayer, 2u);
     puffet->AddStatusEffect(new CGlueStatusEffect(&textures, -1, 100.0f, 0.5f, -1.0f, 0.0f), true);
