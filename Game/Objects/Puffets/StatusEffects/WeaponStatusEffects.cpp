@@ -9,6 +9,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Objects/Weapons/WeaponTasks/Status/ApplyStatusEffectTask.h"
 
 #include <utility>
 #include <vector>
@@ -188,6 +189,8 @@ CPuffet* CViralFrostStatusEffect::FindSpreadTarget()
 // spread fewer.
 void CViralFrostStatusEffect::HandOnTo(CPuffet& target)
 {
+    if (CWeapon* weapon = GetWeapon())
+        RetuneStatusTasks(*weapon);
     FireWeaponAt(target);
     if (CStatusEffect* ice = target.GetStatusEffect(StatusEffect::Ice))
         ice->TimeRemaining = TimeRemaining;
@@ -196,5 +199,21 @@ void CViralFrostStatusEffect::HandOnTo(CPuffet& target)
     {
         viral->ViralDepth = ViralDepth - 1;
         viral->TimeRemaining = TimeRemaining;
+    }
+}
+
+// The weapon's status tasks still in play freeze for this effect's time and spread once less.
+void CViralFrostStatusEffect::RetuneStatusTasks(const CWeapon& weapon) const
+{
+    std::vector<CWeaponTask*> statusTasks;
+    weapon.GetTasksOfType(TaskType::StatusEffect, statusTasks);
+    for (CWeaponTask* task : statusTasks)
+    {
+        auto* status = dynamic_cast<CApplyStatusEffectTask*>(task);
+        if (!status || (status->Status != StatusEffect::Ice && status->Status != StatusEffect::ViralFrost))
+            continue;
+        status->Duration = TimeRemaining;
+        if (status->Status == StatusEffect::ViralFrost)
+            status->ViralDepth = static_cast<uint32_t>(ViralDepth - 1);
     }
 }

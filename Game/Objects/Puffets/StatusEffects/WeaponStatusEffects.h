@@ -71,6 +71,7 @@ public:
 private:
     CPuffet* FindSpreadTarget();
     void HandOnTo(CPuffet& target);
+    void RetuneStatusTasks(const CWeapon& weapon) const;
 
     int32_t ViralDepth;
 };

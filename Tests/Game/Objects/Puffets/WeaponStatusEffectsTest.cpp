@@ -267,25 +267,36 @@ TEST_F(WeaponStatusEffectsTest, ViralFrostSpreadsOnlyToTheFirstOpenPuffetBehind)
     }
 }
 
-TEST_F(WeaponStatusEffectsTest, ViralFrostRefreshesTheFreezeOfItsTarget)
+TEST_F(WeaponStatusEffectsTest, ViralFrostFreezesItsTargetForItsOwnTimeLeft)
 {
-    CWeapon& weapon = SlotWeapon();
-    // A spread that has outlived its time still happens and hands on the negative time.
-    for (const float timeLeft : {4.0f, -1.0f})
+    struct SCase
     {
-        SCOPED_TRACE("time left " + std::to_string(timeLeft));
+        float timeLeft;
+        bool alreadyFrozen;
+    };
+    // A spread that has outlived its time still happens and hands on the negative time; a
+    // freeze already there is refreshed, as a second one would be discarded.
+    const SCase cases[] = {{4.0f, false}, {4.0f, true}, {-1.0f, true}};
+    CWeapon& weapon =
+        SlotWeapon(R"([{"Type": "StatusEffect", "Status": "Ice", "Duration": 9, "NumPersists": 1}])");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("time left " + std::to_string(c.timeLeft) + (c.alreadyFrozen ? ", frozen" : ""));
         CPuffet* target = Spawn("Red", 310.0f);
         CPuffet* infected = Spawn("Red", 315.0f);
         manager.Process(Step(0.0f));
-        target->AddStatusEffect(new CIceStatusEffect(&textures, 1, 10.0f), false);
+        if (c.alreadyFrozen)
+            target->AddStatusEffect(new CIceStatusEffect(&textures, 1, 10.0f), false);
         auto* waiting = new CViralFrostStatusEffect(nullptr, 5, 10.0f);
         target->AddStatusEffect(waiting, false);
         auto* spreading = new CViralFrostStatusEffect(&weapon, 3, 4.0f);
         infected->AddStatusEffect(spreading, false);
-        spreading->TimeRemaining = timeLeft;
+        spreading->TimeRemaining = c.timeLeft;
         manager.Process(Step(0.5f));
-        EXPECT_FLOAT_EQ(target->GetStatusEffect(StatusEffect::Ice)->TimeRemaining, timeLeft - 0.5f);
-        EXPECT_FLOAT_EQ(waiting->TimeRemaining, timeLeft - 0.5f);
+        const CStatusEffect* ice = target->GetStatusEffect(StatusEffect::Ice);
+        ASSERT_NE(ice, nullptr);
+        EXPECT_FLOAT_EQ(ice->TimeRemaining, c.timeLeft - 0.5f);
+        EXPECT_FLOAT_EQ(waiting->TimeRemaining, c.timeLeft - 0.5f);
         EXPECT_EQ(waiting->GetViralDepth(), 2);
         manager.Clear();
     }
