@@ -39,8 +39,7 @@ constexpr float DadeCrippleShare = 0.35f;
 
 using tMakeStatusEffect = CStatusEffect* (*)(const SStatusEffectOrder& order);
 
-// One row: a status type and how its effect is made. A row without a maker stands for an
-// effect this build does not have yet: it logs and applies nothing.
+// One row: a status type and how its effect is made (null when a condition of the row fails).
 struct SStatusEffectRow
 {
     uint32_t Status;
@@ -302,28 +301,10 @@ const SStatusEffectRow* FindStatusEffectRow(uint64_t status)
     return nullptr;
 }
 
-// Once per type, so a busy tower does not flood the log.
-void ReportEffectNotBuilt(uint32_t status)
-{
-    static std::bitset<StatusEffect::Count> reported;
-    const size_t index = static_cast<size_t>(std::countr_zero(status));
-    if (reported.test(index))
-        return;
-    reported.set(index);
-    SKY_LOG("Status effect %s is not built; the status task applies nothing",
-            NameOfBit(StatusEffect::Names, status));
-}
 } // namespace
 
 CStatusEffect* MakeStatusEffect(const SStatusEffectOrder& order)
 {
     const SStatusEffectRow* row = FindStatusEffectRow(order.Task.Status);
-    if (!row)
-        return nullptr;
-    if (!row->Make)
-    {
-        ReportEffectNotBuilt(row->Status);
-        return nullptr;
-    }
-    return row->Make(order);
+    return row ? row->Make(order) : nullptr;
 }
