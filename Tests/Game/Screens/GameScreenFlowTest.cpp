@@ -3,12 +3,14 @@
 #include "BaseApplication/GameTime.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
+#include "Game/Events/TowerEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Math/Transitions/Transitions.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/SimulatedGame.h"
@@ -323,5 +325,42 @@ TEST_F(GameFlowTest, TheWinReportsTheZedezoMoneyTheProfileTook)
     EXPECT_EQ(won.events[0].ZedezoMoney, 300u);
     EXPECT_EQ(Player().ZedezoMoney, 300u);
     EXPECT_TRUE(Player().IsPreferredZedezoCycleCompleted("pz", 1));
+}
+TEST_F(GameFlowTest, AnAwardedAgentFliesAlongItsCurveAndArrivesOnce)
+{
+    ASSERT_TRUE(sim.Ready());
+    CTransitions transitions;
+    Registry().m_pTransitions = &transitions;
+    ReceivedEvents<CTowerPurchaseAgentEvent> arrivals(*Registry().m_pEventManager);
+    const int32_t flight = transitions.AddTransition(TRANSITION_LINEAR, 0, true, 0.0f, 1.0f, 1.0f);
+    const int32_t pulse = transitions.AddTransition(TRANSITION_LINEAR, 0, true, 0.8f, 0.8f, 2.0f);
+    screen->m_iAgentMoveTransition = flight;
+    screen->m_iAgentScaleTransition = pulse;
+    screen->m_AgentPath = {CVec2(100.0f, 200.0f), CVec2(100.0f, 170.0f), CVec2(100.0f, 190.0f),
+                           CVec2(30.0f, 290.0f)};
+    screen->m_AwardedAgent = 0x1000;
+    screen->m_pAgentIcon = std::make_unique<CBasePositionableObject>();
+    CBasePositionableObject* icon = screen->m_pAgentIcon.get();
+
+    Frame(0.0f);
+    EXPECT_EQ(icon->GetXY(), CVec2(100.0f, 200.0f));
+    transitions.Process(0.5f);
+    Frame(0.0f);
+    // Half way: (P0 + 3 P1 + 3 P2 + P3) / 8.
+    EXPECT_NEAR(icon->GetX(), 91.25f, 1e-3f);
+    EXPECT_NEAR(icon->GetY(), 196.25f, 1e-3f);
+    EXPECT_NEAR(icon->GetScale().x, 0.8f, 1e-6f);
+    EXPECT_TRUE(arrivals.events.empty());
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        transitions.Process(0.5f);
+        Frame(0.0f);
+    }
+    ASSERT_EQ(arrivals.events.size(), 1u);
+    EXPECT_EQ(arrivals.events[0].Tower, nullptr);
+    EXPECT_EQ(arrivals.events[0].AgentType, 0x1000u);
+    EXPECT_TRUE(arrivals.events[0].Awarded);
+    EXPECT_EQ(screen->m_pAgentIcon, nullptr);
+    Registry().m_pTransitions = nullptr;
 }
 } // namespace
