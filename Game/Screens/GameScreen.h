@@ -273,8 +273,7 @@ public:
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
     // Co-op messages leave only while set.
     bool m_bNetworkEventsOn = false;
-
-    // Sparkle timer and bursts: looks only, never the game's state.
+    // Sparkles and their timing: a generator of their own keeps the game's draws reproducible.
     CRandomNumberGenerator m_CosmeticRandom{1};
 
 private:
@@ -300,11 +299,6 @@ private:
     // profile that cannot be written stays as it is in memory.
     void FlushAndReloadPlayerProfile();
     void DeleteOwnedObjects();
-
-    // The record was read from its save: it keeps its lives, cash, round and towers.
-    bool m_bLoadedFromSave = false;
-    // The partner's weapons in a co-op game, published in the registry's second slot.
-    std::unique_ptr<CWeaponFactory> m_pSecondWeaponFactory;
 
     // The fixed steps of a frame and what one step runs.
     void RunFixedSteps(float frameStep);
@@ -343,4 +337,9 @@ private:
     double CountMedalledTracks() const;
     std::optional<bool> OwnsEveryAgent() const;
     void AddTrackAchievements(std::vector<SAchievementProgress>& list) const;
+
+    // The record was read from its save: it keeps its lives, cash, round and towers.
+    bool m_bLoadedFromSave = false;
+    // The partner's weapons in a co-op game, published in the registry's second slot.
+    std::unique_ptr<CWeaponFactory> m_pSecondWeaponFactory;
 };
