@@ -31,18 +31,13 @@ constexpr const char* PlayAloneButton = "GenericConfirmYes";
 constexpr const char* HuntQuitButton = "PuffetHuntPoppedQuit";
 constexpr const char* HuntContinueButton = "PuffetHuntPoppedContinue";
 
-CVec2 Lerp(const CVec2& a, const CVec2& b, float t)
-{
-    return CVec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
-}
-
 // The cubic Bezier point at t, by repeated linear interpolation.
 CVec2 BezierPoint(const std::array<CVec2, 4>& p, float t)
 {
-    const CVec2 a = Lerp(p[0], p[1], t);
-    const CVec2 b = Lerp(p[1], p[2], t);
-    const CVec2 c = Lerp(p[2], p[3], t);
-    return Lerp(Lerp(a, b, t), Lerp(b, c, t), t);
+    const CVec2 a = CVec2::Lerp(p[0], p[1], t);
+    const CVec2 b = CVec2::Lerp(p[1], p[2], t);
+    const CVec2 c = CVec2::Lerp(p[2], p[3], t);
+    return CVec2::Lerp(CVec2::Lerp(a, b, t), CVec2::Lerp(b, c, t), t);
 }
 } // namespace
 

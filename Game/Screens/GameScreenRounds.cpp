@@ -464,7 +464,8 @@ void CGameScreen::CheckTowerRequirements()
                         const uint64_t type = BitOfName(TowerType::Names, entry.first);
                         return static_cast<int32_t>(towers.CountTowersOfType(type)) >= entry.second;
                     });
-    m_pGameProfile->m_PreferredZedezoRewardConditionsMet = preferred.towers.empty() || allBuilt;
+    if (preferred.towers.empty() || allBuilt)
+        m_pGameProfile->m_PreferredZedezoRewardConditionsMet = true;
 }
 
 void CGameScreen::StartNextRound(bool skipStart)
@@ -573,7 +574,9 @@ void CGameScreen::SpawnGoldenPuffet()
 
 void CGameScreen::SparkleBurst()
 {
-    const SPlayArea area = GetPlayAreaBounds(0);
+    if (!m_pMap)
+        return;
+    const SPlayArea area = m_pMap->GetPlayArea();
     auto edgePoint = [&](float low, float high)
     {
         const float share = (high - low) * BurstEdgeShare;
