@@ -60,6 +60,19 @@ public:
     float Amount;
 };
 
+// A puffet held inside a tower's store was thrown back out alive; the store lets it go.
+class CPuffetLeftStoreEvent : public CBasePuffetEvent
+{
+public:
+    using CBasePuffetEvent::CBasePuffetEvent;
+};
+
+// Every puffet left play at once without pops or escapes (the game was reset); holders of puffet
+// pointers drop them all.
+class CPuffetsClearedEvent : public IEvent
+{
+};
+
 // A projectile was stopped by a puffet that throws sparks (a shielded boss); Angle is the
 // projectile's angle less 270 degrees.
 class CPuffetSparkEvent : public CBasePuffetEvent

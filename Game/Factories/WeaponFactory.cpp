@@ -5,6 +5,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/PuffetStore.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/SubtaskOverrides.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
@@ -89,10 +90,11 @@ std::unique_ptr<SWeaponInfo> CWeaponFactory::Create(const json_spirit::mObject& 
         bool usePuffetStore = false;
         uint64_t type = 0;
         Reader.ReadFlags(type, "Type", this, 0);
-        if (Reader.ReadIfPresent(usePuffetStore, "UsePuffetStore") && usePuffetStore)
-            SKY_LOG("%s%s: \"UsePuffetStore\": the puffet store is not built yet, a plain weapon stands in",
-                    Folder.c_str(), CurrentFile.c_str());
-        info->Prototype = std::make_unique<CWeapon>(SystemPointers, this);
+        Reader.ReadIfPresent(usePuffetStore, "UsePuffetStore");
+        if (usePuffetStore)
+            info->Prototype = std::make_unique<CPuffetStore>(SystemPointers, this);
+        else
+            info->Prototype = std::make_unique<CWeapon>(SystemPointers, this);
         info->Prototype->Settings.WeaponType = static_cast<uint32_t>(type);
         info->Prototype->SetDefinition(info.get());
         ReadWeaponKeys(*info->Prototype);

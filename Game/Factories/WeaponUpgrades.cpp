@@ -2,6 +2,7 @@
 #include "Game/Factories/WeaponFactory.h"
 
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/PuffetStore.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -105,6 +106,12 @@ void CWeaponFactory::ApplyWeaponKeyUpgrade(CWeapon& weapon, const json_spirit::m
     reader.ReadIfPresent(s.InterestMultiplier, "InterestMultiplier");
     reader.ReadIfPresent(s.CanSpotFromOtherTowers, "CanSpotFromOtherTowers");
     reader.ReadIfPresent(s.CostToFire, "CostToFire");
+    if (auto* store = dynamic_cast<CPuffetStore*>(&weapon))
+    {
+        uint32_t capacity = store->GetCapacity();
+        if (reader.ReadIfPresent(capacity, "PuffetStoreCap"))
+            store->SetCapacity(capacity);
+    }
     std::string spriteName;
     if (reader.ReadIfPresent(spriteName, "DefaultSprite") && TextureManager)
         if (std::unique_ptr<CCompoundSprite> sprite = LoadWeaponSprite(spriteName))

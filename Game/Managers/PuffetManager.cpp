@@ -102,6 +102,10 @@ void CPuffetManager::PlaceNew(CPuffet* puffet, CPath* path)
 
 void CPuffetManager::Clear()
 {
+    SendEvent(new CPuffetsClearedEvent);
+    // Out of play before their effects go, so no effect hands a puffet back to the game.
+    for (CPuffet* puffet : Objects)
+        puffet->Removed = true;
     ClearObjects();
     ForgetCollisionIndex();
     if (PopEffects)
@@ -421,7 +425,8 @@ CPuffetManager::SCellRange CPuffetManager::CellsAround(float x, float y, float r
     return CellsAroundBox(x - radius, y - radius, x + radius, y + radius);
 }
 
-CPuffetManager::SCellRange CPuffetManager::CellsAroundBox(float minX, float minY, float maxX, float maxY) const
+CPuffetManager::SCellRange CPuffetManager::CellsAroundBox(float minX, float minY, float maxX,
+                                                          float maxY) const
 {
     return {CellOf(minX, CellWidth, -1, GridColumns - 1), CellOf(maxX, CellWidth, 1, GridColumns - 1),
             CellOf(minY, CellHeight, -1, GridRows - 1), CellOf(maxY, CellHeight, 1, GridRows - 1)};

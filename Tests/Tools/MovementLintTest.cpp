@@ -20,8 +20,7 @@ TEST(MovementLintTest, EveryMovementNamesOneBuiltType)
          R"(Tasks[0] Tasks[1] "Type" must name exactly one movement type)"},
         {R"([{"Type": "Projectile", "Movement": {"Speed": 10}}])", R"(Tasks[0] "Movement" needs "Type")"},
         {R"([{"Type": "Projectile", "Movement": "Forward"}])", R"(Tasks[0] "Movement" needs "Type")"},
-        {R"([{"Type": "Projectile", "Movement": {"Type": "BeeSwarmMovement"}}])",
-         R"(movement "BeeSwarmMovement" is not built yet)"},
+        {R"([{"Type": "Projectile", "Movement": {"Type": "BeeSwarmMovement"}}])", ""},
     };
     for (const auto& c : cases)
     {

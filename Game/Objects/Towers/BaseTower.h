@@ -230,6 +230,9 @@ public:
     void OnWeaponFiring(CWeaponSlot* slot);
     void OnWeaponCooldown(CWeaponSlot* /*slot*/) {}
     void OnWeaponReady(CWeaponSlot* slot);
+    // Plays the working animation once from where it is (from the start unless
+    // "DontResetAnimation").
+    void StartFireAnimation();
     bool IsFireAnimationRunning() const { return m_FireAnimationRunning; }
 
     uint64_t m_TowerType = 0;
@@ -271,7 +274,6 @@ private:
     // The sprite drawn: the modifiers' display when one gives it, else the tower's own.
     CCompoundSprite* GetShownSprite() const;
     bool IsAnimationSlot(const CWeaponSlot* slot) const;
-    void StartFireAnimation();
     void StopFireAnimation();
     void ResetFireAnimation();
 

@@ -127,6 +127,17 @@ CEventManager* CWeapon::GetEventManager() const
 
 void CWeapon::SetTower(CBaseTower* tower, bool subscribe)
 {
+    AttachTower(tower, subscribe);
+    if (tower && m_pSystemPointers)
+    {
+        const size_t player = tower->m_PlayerSlot == 1 ? 1 : 0;
+        if (CWeaponFactory* factory = m_pSystemPointers->m_pWeaponFactory[player])
+            m_pFactory = factory;
+    }
+}
+
+void CWeapon::AttachTower(CBaseTower* tower, bool subscribe)
+{
     if (subscribe && GetEventManager())
     {
         CObserver<CRoundStartedEvent>::Subscribe(GetEventManager());
@@ -135,12 +146,6 @@ void CWeapon::SetTower(CBaseTower* tower, bool subscribe)
             CObserver<CTowerSpawnedEvent>::Subscribe(GetEventManager());
     }
     m_pTower = tower;
-    if (tower && m_pSystemPointers)
-    {
-        const size_t player = tower->m_PlayerSlot == 1 ? 1 : 0;
-        if (CWeaponFactory* factory = m_pSystemPointers->m_pWeaponFactory[player])
-            m_pFactory = factory;
-    }
     m_ManualWeaponRegistered = false;
 }
 

@@ -175,18 +175,22 @@ protected:
     // Copies what a clone shares with its source into a freshly made weapon.
     void CopyTo(CWeapon& clone) const;
     bool IsRoundRunning() const;
+    // SetTower without the switch to the owning player's factory.
+    void AttachTower(CBaseTower* tower, bool subscribe);
+    // Pieces of the firing cycle, for kinds that run the cycle themselves.
+    void AdvanceTimer(float seconds) { m_Timer += seconds; }
+    void AdvanceSprite(const GameTime& time);
+    void UpdateAim();
+    float ModifiedCooldown() const;
+    float ModifiedFireDelay() const;
 
 private:
     void EndCooldown();
-    void AdvanceSprite(const GameTime& time);
     bool IsHeldByTargetMode() const;
-    void UpdateAim();
     void StartFireAnimation();
     void RewindAnimation();
     void RestartOnRoundStart(float roundDuration);
     void FireTask(std::unique_ptr<CWeaponTask> task, const CModifierStack& stack);
-    float ModifiedCooldown() const;
-    float ModifiedFireDelay() const;
 
     CGameSystemPointers* m_pSystemPointers;
     CWeaponFactory* m_pFactory;

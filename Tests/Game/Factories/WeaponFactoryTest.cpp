@@ -297,15 +297,6 @@ TEST(WeaponFactoryCloneTest, DeepCloneOwnsItsDefinitionsAndShallowCloneShares)
     EXPECT_EQ(static_cast<CChangeSubtaskEnabledTask&>(*tasks[0]).ToDisable, (std::vector<uint32_t>{1, 2}));
 }
 
-TEST_F(WeaponFactoryTest, PuffetStoreWeaponsStandInAsPlainWeapons)
-{
-    LogCapture log;
-    const SWeaponInfo* info = Read(R"("UsePuffetStore": true)");
-    ASSERT_NE(info, nullptr);
-    EXPECT_TRUE(log.Contains("UsePuffetStore"));
-    EXPECT_FLOAT_EQ(info->Prototype->Settings.TargetRange, 62.5f);
-}
-
 TEST(WeaponFactoryFileTest, TowerAndWeaponTypeNameTheFile)
 {
     CLinuxFileIO files;

@@ -1,4 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Movements/BeeMovements.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/OtherMovementKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/SeekingMovementKinds.h"
 
@@ -7,4 +8,5 @@ void RegisterWeaponTaskMovementFamilies(CWeaponTaskMovementKinds& kinds)
 {
     RegisterOtherMovementKinds(kinds);
     RegisterSeekingMovementKinds(kinds);
+    RegisterBeeMovementKinds(kinds);
 }
