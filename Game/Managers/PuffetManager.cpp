@@ -288,6 +288,7 @@ void CPuffetManager::PopAll()
 {
     for (CPuffet* puffet : Objects)
     {
+        puffet->Popped = true;
         if (PopEffects)
             PopEffects->AddPop(puffet->GetXY());
         ScratchChildren.clear();
@@ -298,13 +299,15 @@ void CPuffetManager::PopAll()
     Objects.clear();
 }
 
+// The effects go before the puffet is marked popped: an escaping or regrown puffet's effects
+// must not take it for popped.
 void CPuffetManager::RetirePuffet(CPuffet* puffet)
 {
+    puffet->ReleaseStatusEffects(false);
     puffet->Popped = true;
     puffet->PuffetByDistanceHook::unlink();
     puffet->PuffetByStrengthHook::unlink();
     RetiredPuffets.push_back(puffet);
-    puffet->ReleaseStatusEffects(false);
 }
 
 void CPuffetManager::UpgradePuffet(CPuffet* puffet, std::vector<CPuffet*>& replacements)

@@ -55,6 +55,7 @@ CPuffet::CPuffet(SCompoundSprite* definition, float x, float y, CEventManager* e
 
 CPuffet::~CPuffet()
 {
+    Discarded = true;
     ReleaseStatusEffects(false);
 }
 

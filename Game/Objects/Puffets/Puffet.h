@@ -134,6 +134,9 @@ public:
     uint32_t DrawLayer = 1;
     int32_t Skin = 0;
     bool Removed = false;
+    // Set while the puffet is deleted without leaving play (the game is cleared): its effects go
+    // without acting on the game.
+    bool Discarded = false;
     bool Targetable = true;
     bool PathMoveSuspended = false;
     bool Held = false;
