@@ -30,3 +30,8 @@ void CStatusEffect::CopyStateFrom(const CStatusEffect& source)
     LayersRemaining = source.LayersRemaining;
     TimeRemaining = source.TimeRemaining;
 }
+
+float CStatusEffect::NextTowerUnit()
+{
+    return Tower ? static_cast<float>(Tower->NextRandom()) * 0x1p-31f : 0.0f;
+}

@@ -48,6 +48,9 @@ public:
 protected:
     // Layers, layers left and time left of another effect (clones carry them over).
     void CopyStateFrom(const CStatusEffect& source);
+    // A uniform draw in [0, 1) from the tower's generator, so co-op partners see the same play;
+    // 0 without a tower.
+    float NextTowerUnit();
 
 private:
     CBaseTower* Tower = nullptr;
