@@ -10,6 +10,7 @@
 #include "Utilities/XML/Ticpp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -21,6 +22,12 @@ constexpr const char* ErrorSheet = "error";
 constexpr size_t MaxNestingDepth = 16;
 // Cell blocks cut at most this many frames.
 constexpr int64_t MaxBlockFrames = 4096;
+
+uint64_t NextTextureManagerSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 bool IsRequired(const ticpp::Element& entry)
 {
@@ -94,7 +101,7 @@ eTextureType ParseTextureType(const std::string& text)
 }
 
 CTextureManager::CTextureManager(CTextureLoader* loader, CBaseFileIO* fileIO)
-    : m_loader(loader), m_fileIO(fileIO)
+    : m_loader(loader), m_fileIO(fileIO), m_serial(NextTextureManagerSerial())
 {
 }
 

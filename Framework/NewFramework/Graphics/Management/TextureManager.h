@@ -68,6 +68,10 @@ public:
     CTextureManager(const CTextureManager&) = delete;
     CTextureManager& operator=(const CTextureManager&) = delete;
 
+    // Unique among the managers a process makes, so a cache of its records outliving it can tell
+    // a later manager at the same address from it.
+    uint64_t GetSerial() const { return m_serial; }
+
     // Sprite-sheet documents. False (logged) when the document cannot be read or is malformed;
     // what was registered before a fault stays.
     bool LoadTextureXMLFile(const std::string& path, CFilePolicy& policy, bool lowMemory);
@@ -177,6 +181,7 @@ private:
     int32_t m_defaultCellWidth = 0;
     int32_t m_defaultCellHeight = 0;
     CBaseFileIO* m_fileIO;
+    uint64_t m_serial;
     // The first lock of the texture system's order (written beside CTextureLoader's locks).
     std::recursive_mutex m_textureLock;
     std::recursive_mutex m_compoundLock;

@@ -32,9 +32,14 @@ uint32_t CIceStatusEffect::GetType() const
 CStatusEffect* CIceStatusEffect::Clone() const
 {
     auto* clone = new CIceStatusEffect(TextureManager, Layers, Duration);
-    clone->CopyStateFrom(*this);
-    clone->WasPiercingImmune = WasPiercingImmune;
+    CopyIceStateTo(*clone);
     return clone;
+}
+
+void CIceStatusEffect::CopyIceStateTo(CIceStatusEffect& clone) const
+{
+    clone.CopyStateFrom(*this);
+    clone.WasPiercingImmune = WasPiercingImmune;
 }
 
 void CIceStatusEffect::ChooseSprite()

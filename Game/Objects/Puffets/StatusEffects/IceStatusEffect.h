@@ -21,6 +21,12 @@ public:
 
     bool WasImmuneToPiercing() const { return WasPiercingImmune; }
 
+protected:
+    // What a clone of any ice carries over.
+    void CopyIceStateTo(CIceStatusEffect& clone) const;
+
+    CTextureManager* GetTextureManager() const { return TextureManager; }
+
 private:
     void ChooseSprite();
 

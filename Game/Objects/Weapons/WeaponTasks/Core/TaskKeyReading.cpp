@@ -10,7 +10,7 @@ namespace
 constexpr float TaskDistanceScale = 0.625f;
 } // namespace
 
-void ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const char* key, bool required)
+bool ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const char* key, bool required)
 {
     JSON_PropertyReader& reader = *context.Reader;
     const float propertyScale = reader.PropertyScale;
@@ -27,10 +27,10 @@ void ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const 
             Reader.AdjustmentScale = Adjustment;
         }
     } restore{reader, propertyScale, adjustmentScale};
-    if (required)
-        reader.Read(out, key);
-    else
-        reader.ReadIfPresent(out, key);
+    if (!required)
+        return reader.ReadIfPresent(out, key);
+    reader.Read(out, key);
+    return true;
 }
 
 void ReadTaskTargetingFilter(const SWeaponTaskReadContext& context, CTargetingFilter& filter)

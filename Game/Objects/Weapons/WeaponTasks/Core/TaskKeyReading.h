@@ -6,8 +6,9 @@ struct SWeaponTaskReadContext;
 // Key readers the task kinds share.
 
 // A distance or speed given in the content's units, read (with its upgrade adjustments) at the
-// game's 0.625 scale. A required key that is missing throws the reader's exception.
-void ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const char* key, bool required);
+// game's 0.625 scale. A required key that is missing throws the reader's exception; an optional
+// one answers whether it was there.
+bool ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const char* key, bool required);
 
 // A task's "TargetingFilter" object ("Include" and "Exclude" rules), when present. An upgrade
 // that replaces starts from an empty filter; one that adjusts adds rules.

@@ -4,6 +4,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Status/StatusTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
 
 // Every family of task kinds registers here, one line per family. "FireTaskAtLocation" never
@@ -16,4 +17,5 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterChainTaskKinds(kinds);
     RegisterEffectTaskKinds(kinds);
     RegisterProjectileKinds(kinds);
+    RegisterStatusTaskKinds(kinds);
 }
