@@ -15,6 +15,8 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
@@ -213,6 +215,7 @@ void CGameSimulation::StartGame(const SSimulationSetup& setup)
     // map's path modifiers pick the first round's entrances.
     rounds.SetRoundNumber(m_StartRound - 1);
     m_Events.SendEvent(new CRoundSetEvent(m_StartRound - 1));
+    C_GameSFXManager::GetInstance()->StartRecording();
 }
 
 void CGameSimulation::UseWaveRoundFile(const std::vector<SWaveSpec>& waves)
@@ -264,6 +267,44 @@ void CGameSimulation::Step()
     time.totalSeconds = GetTime();
     m_pGame->m_TimePlayed = GetTime();
     m_pRegistry->ProcessGameObjects(time);
+    TallyEffects();
+    TallyCues();
+}
+
+void CGameSimulation::TallyEffects()
+{
+    for (CPuffet* puffet : m_pRegistry->m_pPuffetManager->GetObjects())
+    {
+        if (puffet->Removed)
+            continue;
+        // The speed pass of the puffet's own step, without its timing.
+        const float ownSpeed = puffet->GetSpeed();
+        float speed = ownSpeed;
+        bool held = puffet->Held || puffet->PathMoveSuspended;
+        for (const auto& [type, effect] : puffet->GetStatusEffects())
+        {
+            speed = effect->ModifySpeed(speed);
+            held = held || effect->HoldsInPlace;
+        }
+        if (held || speed <= 0.0f)
+            m_Tally.HeldSeconds += StepSeconds;
+        else if (speed < ownSpeed)
+            m_Tally.SlowedSeconds += StepSeconds;
+        if (puffet->HasStatusEffect(StatusEffect::Napalm))
+            m_Tally.BurningSeconds += StepSeconds;
+        if (puffet->HasStatusEffect(StatusEffect::Stun))
+            m_Tally.StunnedSeconds += StepSeconds;
+        if (puffet->HasStatusEffect(StatusEffect::CrippleVAZI))
+            m_Tally.CrippledSeconds += StepSeconds;
+    }
+}
+
+void CGameSimulation::TallyCues()
+{
+    C_GameSFXManager& sounds = *C_GameSFXManager::GetInstance();
+    for (const int32_t cue : sounds.TakeRecordedCues())
+        ++m_Tally.Cues[static_cast<size_t>(cue)];
+    sounds.StartRecording();
 }
 
 bool CGameSimulation::DamageFirst(float amount)

@@ -3,9 +3,11 @@
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
 #include "Game/Events/PuffetEvents.h"
+#include "Game/Managers/GameSFXManager.h"
 #include "Game/Simulation/WaveShorthand.h"
 #include "Math/Vec2.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +49,15 @@ struct SSimulationTally
     uint32_t Escaped = 0;
     int32_t LivesLost = 0;
     std::vector<double> EscapeTimes; // game seconds
+    // Puffet-seconds: held in place (frozen, stunned, crippled, carried), slowed below their own
+    // speed, burning, and under a stun and a cripple.
+    double HeldSeconds = 0.0;
+    double SlowedSeconds = 0.0;
+    double BurningSeconds = 0.0;
+    double StunnedSeconds = 0.0;
+    double CrippledSeconds = 0.0;
+    // The sound cues played, by cue number.
+    std::array<uint32_t, SoundCue::Count> Cues{};
 };
 
 // The game's combat without a screen: rules and the setup from a mode list, the map (its
@@ -125,6 +136,10 @@ private:
     bool CanAfford(int32_t price, std::string& refusal) const;
     // Cash of one pop worth value under the rules of the current round.
     void PayCash(float value);
+    // Adds one step to the effect seconds of every live puffet.
+    void TallyEffects();
+    // Counts the cues played since the last step.
+    void TallyCues();
 
     CBaseFileIO* m_pFileIO;
     CEventManager m_Events;

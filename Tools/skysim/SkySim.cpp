@@ -80,23 +80,46 @@ void PrintTower(std::FILE* out, const CBaseTower& tower)
                  TowerLabel(tower).c_str(), aimedAt.c_str(), shots, tower.GetPopCount());
 }
 
+// Puffet-seconds under effects, so far.
+void PrintEffectSeconds(std::FILE* out, const SSimulationTally& tally)
+{
+    std::fprintf(out, " held=%.1f slowed=%.1f burning=%.1f stunned=%.1f crippled=%.1f", tally.HeldSeconds,
+                 tally.SlowedSeconds, tally.BurningSeconds, tally.StunnedSeconds, tally.CrippledSeconds);
+}
+
+// " cues=NAME:n,..." for every cue played, in cue order.
+void PrintCues(std::FILE* out, const SSimulationTally& tally)
+{
+    const char* separator = " cues=";
+    for (size_t cue = 0; cue < tally.Cues.size(); ++cue)
+        if (tally.Cues[cue])
+        {
+            std::fprintf(out, "%s%s:%u", separator, SoundCue::Names[cue], tally.Cues[cue]);
+            separator = ",";
+        }
+}
+
 void PrintSecond(std::FILE* out, CGameSimulation& game)
 {
     const SSimulationTally& tally = game.GetTally();
-    std::fprintf(out, "t=%.0f live=%zu spawned=%u pops=%u escaped=%u lives=%d cash=%.0f\n", game.GetTime(),
+    std::fprintf(out, "t=%.0f live=%zu spawned=%u pops=%u escaped=%u lives=%d cash=%.0f", game.GetTime(),
                  game.LivePuffets(), tally.Spawned, tally.Pops, tally.Escaped, game.GetGame().m_Health,
                  std::floor(game.GetGame().m_Cash));
+    PrintEffectSeconds(out, tally);
+    std::fputc('\n', out);
     for (const CBaseTower* tower : game.Registry().m_pTowerManager->GetLiveTowers())
         PrintTower(out, *tower);
 }
 
-// The totals, the state hash and each live tower's pops.
+// The totals, the state hash, the effect seconds, the cues played and each live tower's pops.
 void PrintEnd(CGameSimulation& game, std::FILE* out)
 {
     const SSimulationTally& tally = game.GetTally();
     std::fprintf(out, "END spawned=%u pops=%u escaped=%u lives_lost=%d cash=%.0f hash=%016" PRIx64,
                  tally.Spawned, tally.Pops, tally.Escaped, tally.LivesLost, std::floor(game.GetGame().m_Cash),
                  game.StateHash());
+    PrintEffectSeconds(out, tally);
+    PrintCues(out, tally);
     for (const CBaseTower* tower : game.Registry().m_pTowerManager->GetLiveTowers())
         std::fprintf(out, " %s=%u", TowerLabel(*tower).c_str(), tower->GetPopCount());
     std::fputc('\n', out);

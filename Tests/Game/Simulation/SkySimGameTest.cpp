@@ -52,6 +52,15 @@ bool EndsWith(const std::vector<std::string>& lines, const std::string& text)
     return !lines.empty() && lines.back().rfind("END ", 0) == 0 &&
            lines.back().find(text) != std::string::npos;
 }
+
+// The number after " name" (as " held=" or ",FROZEN_HIT:") on the END line; -1 when absent.
+double EndFigure(const std::vector<std::string>& lines, const std::string& name)
+{
+    if (lines.empty() || lines.back().rfind("END ", 0) != 0)
+        return -1.0;
+    const size_t at = lines.back().find(name);
+    return at == std::string::npos ? -1.0 : std::stod(lines.back().substr(at + name.size()));
+}
 } // namespace
 
 TEST(SkySimGameTest, RedsWalkTheLaneAndEscape)
@@ -206,6 +215,17 @@ TEST(SkySimGameTest, UpgradedTowersHoldFifteenRoundsOnMedium)
               lines.end());
     EXPECT_TRUE(EndsWith(lines, " lives_lost=0 ")) << (lines.empty() ? "" : lines.back());
     EXPECT_EQ(RunSkySim(script), lines);
+}
+
+TEST(SkySimGameTest, AFrostBellHoldsPuffetsForThePinsToHit)
+{
+    const std::vector<std::string> lines = RunSkySim(
+        "--map zedezo_lane --wave 10R@0/10 --place IceTower@80,140 --place ZodaZuzeve@80,180 --seconds 30");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "PLACED IceTower@80,140\n");
+    EXPECT_EQ(lines[1], "PLACED ZodaZuzeve@80,180\n");
+    EXPECT_GT(EndFigure(lines, " held="), 0.0) << lines.back();
+    EXPECT_GT(EndFigure(lines, "FROZEN_HIT:"), 0.0) << lines.back();
 }
 
 TEST(SkySimGameTest, ScriptedPurchasesArePaidAndRefusedWhenShort)

@@ -57,3 +57,36 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         EXPECT_GT(game.GetTally().Pops, 0u);
     }
 }
+
+// The test pack's frost tower hits with nothing but its freeze: the Reds it reaches stand still.
+TEST(TowersFireGameTest, TheTestPacksIceTowerFreezesTheRedsItReaches)
+{
+    CSimulatedGame simulated = CSimulatedGame::OnTestMap("6R@0/3");
+    ASSERT_TRUE(simulated.Ready());
+    CGameSimulation& game = simulated.Game();
+    game.StartRound(game.GetStartRound());
+    std::string refusal;
+    ASSERT_TRUE(game.PlaceTower("IceTower", {265.0f, 45.0f}, refusal)) << refusal;
+    while (game.GetTime() < 16.0)
+        game.Step();
+    EXPECT_GT(game.GetTally().HeldSeconds, 0.0);
+    EXPECT_EQ(game.GetTally().Pops, 0u);
+}
+
+// The last upgrade of the barrel's path A acts on puffets: Shock Core's burst stuns what it hits.
+TEST(TowersFireGameTest, ShockCoreStunsWhatItHits)
+{
+    CSimulatedGame simulated(SKYRALLY_ASSET_ROOT, SSimulationSetup(), "20G@0/10");
+    ASSERT_TRUE(simulated.Ready());
+    CGameSimulation& game = simulated.Game();
+    game.Registry().m_pGameProfile->m_Cash = 20000.0f;
+    std::string refusal;
+    CBaseTower* tower = game.PlaceTower("BombTower", {196.0f, 216.0f}, refusal);
+    ASSERT_TRUE(tower) << refusal;
+    for (int level = 0; level < 4; ++level)
+        ASSERT_TRUE(game.UpgradeTower(*tower, 0, refusal)) << refusal;
+    game.StartRound(game.GetStartRound());
+    while (game.GetTime() < 30.0)
+        game.Step();
+    EXPECT_GT(game.GetTally().StunnedSeconds, 0.0);
+}
