@@ -24,12 +24,26 @@ bool ParseSeed(const std::string& text, SGameStartOptions& start)
     return true;
 }
 
+bool ParseQuickPlay(const std::string& text, SGameStartOptions& start)
+{
+    std::string error;
+    start.quickPlay = ParseQuickPlayGame(text, error);
+    if (!start.quickPlay)
+        std::fprintf(stderr, "skyrally: --game %s: %s\n", text.c_str(), error.c_str());
+    return start.quickPlay.has_value();
+}
+
 // The game's options and demo scenes: each issue adds its own rows.
 SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start)
 {
     SGameLaunchTable table;
     table.options.push_back({"--seed", "N", "start the game's random generator from N (0 to 4294967295)",
                              [&start](const std::string& value) { return ParseSeed(value, start); }});
+    table.options.push_back(
+        {"--game", "MAP:DIFFICULTY[:FILE...]",
+         "start a new game on MAP (Easy, Medium, Hard or Zarodazeze) in the splash's place, "
+         "with the mode files FILE after the map's",
+         [&start](const std::string& value) { return ParseQuickPlay(value, start); }});
     table.demos.push_back({CMapDemoScreen::DemoName,
                            "a map with its props, entry arrows and the first towers",
                            [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); }});

@@ -246,6 +246,8 @@ bool OpenThroughLoadingScreen(CBaseScreen* root, CGameSystemPointers* pointers, 
             return false;
         }
     }
+    if (settings.targetLoads)
+        settings.loader = dynamic_cast<ITransitionLoader*>(target.get());
     auto* loading = new CTransitionScreen(pointers);
     settings.target = std::move(target);
     settings.targetData = std::move(targetData);

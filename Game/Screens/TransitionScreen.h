@@ -40,6 +40,8 @@ struct STransitionScreenData : public IScreenData
     mutable std::unique_ptr<IScreenData> targetData;
     float targetPriority = 6.0f;
     ITransitionLoader* loader = nullptr;
+    // OpenThroughLoadingScreen makes the target the loader when it is one (a game being set up).
+    bool targetLoads = false;
     // Above 0: the screen goes on after this many seconds even if the loader is not finished.
     float maximumTime = -1.0f;
     // Kill the parent's other screens before the target is added.
