@@ -12,6 +12,7 @@ class CPopupEvent : public IEvent
 public:
     enum : int32_t
     {
+        CoopWelcome = 0,
         TowerUnlocked = 1,
         TowerLeveledUp = 2,
         AchievementUnlocked = 3,

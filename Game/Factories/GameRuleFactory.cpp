@@ -1,10 +1,11 @@
 #include "Game/Factories/GameRuleFactory.h"
 
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/LabFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
-#include "Math/Saturating.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Math/Saturating.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 
@@ -312,6 +313,33 @@ void CGameRuleFactory::ReadCashRoundModifiers(SGameRulesInfo& target, const mObj
     }
     Reader.ClearSources();
     UseObject(&rules);
+}
+
+std::unique_ptr<CGameRules> ComposeGameRules(CGameSystemPointers* systemPointers,
+                                             const std::vector<std::string>& modeNames,
+                                             const mObject* additionalRules, const SLabLoadout& labs)
+{
+    CGameRuleFactory factory;
+    factory.AssignServices(systemPointers, systemPointers ? systemPointers->m_pTextureManager : nullptr,
+                           systemPointers ? systemPointers->m_pFileIO : nullptr);
+    SGameRulesInfo* composed = factory.Compose(modeNames);
+    if (!composed)
+    {
+        SKY_LOG("No game rules: none of %u mode files was read", static_cast<uint32_t>(modeNames.size()));
+        return nullptr;
+    }
+    const auto allowed = [composed](const std::string& item)
+    {
+        return std::find(composed->BlockedLabUpgrades.begin(), composed->BlockedLabUpgrades.end(), item) ==
+               composed->BlockedLabUpgrades.end();
+    };
+    CLabFactory* labFactory = systemPointers ? systemPointers->m_pLabFactory : nullptr;
+    for (const mObject& adjustment : CollectLabAdjustments(labFactory, labs, eLabTarget::Rules, allowed))
+        factory.ApplyAdjustments(adjustment);
+    if (additionalRules && !additionalRules->empty())
+        return factory.Instantiate(factory.GetInfo(*additionalRules, CGameRuleFactory::AdditionalRulesKey),
+                                   0);
+    return factory.Instantiate(composed, 0);
 }
 
 uint32_t GetZedezoMoneyRewardForMode(CGameSystemPointers* systemPointers,

@@ -2,6 +2,9 @@
 
 #include "Game/Factories/BaseFactory.h"
 #include "Game/Factories/GameRules.h"
+#include "Game/Factories/LabAdjustments.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -61,6 +64,14 @@ private:
     std::string m_Source;
     std::string m_Section;
 };
+
+// The rules of a game: the mode files in order, the lab items the composed rules allow (on the
+// last file's record), then the start's own object (read under "AdditionalRules") when given
+// and not empty, which replaces the last file's rules. Null, logged, when no file was read.
+std::unique_ptr<CGameRules> ComposeGameRules(CGameSystemPointers* systemPointers,
+                                             const std::vector<std::string>& modeNames,
+                                             const json_spirit::mObject* additionalRules,
+                                             const SLabLoadout& labs);
 
 // The premium currency a list of mode files rewards, with the active zedezo-money special.
 uint32_t GetZedezoMoneyRewardForMode(CGameSystemPointers* systemPointers,

@@ -7,6 +7,7 @@
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
+#include "Math/RandomNumberGenerator.h"
 #include "Math/Vec2.h"
 
 #include <array>
@@ -16,6 +17,9 @@
 #include <vector>
 
 class CBaseButton;
+class CGameScreen;
+class CScreenInfo;
+class CWeaponFactory;
 class CBaseTower;
 class CColouredQuad;
 class CCompoundSprite;
@@ -37,6 +41,21 @@ class CFadeWithGrav;
 class CParticleEmitter;
 class CSnowModifier;
 } // namespace PARTICLES
+
+// The HUD's packet: the game it shows.
+struct SGameHudData : public IScreenData
+{
+    CGameScreen* GameScreen = nullptr;
+    const SGameScreenPacket* Packet = nullptr;
+};
+
+// Where a game's play area sits on the screen.
+struct SGameLayout
+{
+    float OffsetX = 0.0f;
+    bool SideBackground = false; // the side HUD's background, on wide phones
+    bool WoodenBorder = false;   // around the map on other screens wider than it
+};
 
 // What a won game pays before the event multiplier, and the medals it wrote.
 struct SGameRewards
@@ -105,7 +124,10 @@ public:
     bool CanSaveGame() const;
     // The map's play area; in co-op side 0 the left half, any other side the right half.
     SPlayArea GetPlayAreaBounds(int32_t side) const;
-    void ReportDisconnect();
+    // A popup that holds the game shows.
+    bool IsInGamePopupOpen() const;
+    // Where the play area starts on a screen, with the side HUD background's width.
+    static SGameLayout ComputeLayout(const CScreenInfo& screen, float sideBackgroundWidth);
 
     // Set-up of a start, restart or resume, in this order.
     void SetupMap(const std::string& mapName, bool resuming, bool reverseTrack, bool classicMode);
@@ -232,21 +254,35 @@ public:
     int32_t m_iLastTowerCount = -1;
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
 
+    // Sparkle timer and bursts: looks only, never the game's state.
+    CRandomNumberGenerator m_CosmeticRandom{1};
+
 private:
-    // The part of Init after the packet is copied; also what a test drives.
     void StartGame();
     void AddGameAssets();
     void CreateSkins();
+    void ApplySkins();
+    void DropSkins();
+    void CreateHuntTransitions();
     void CreateSideOverlay();
-    // Where the play area starts on this screen and the side HUD's background or wooden border.
+    // Map, rules, record and setup from the packet, then the record filled and the dummy tower.
+    void BuildGame(bool resuming);
+    void LeaveForMainMenu(const std::string& mapName);
+    // The play-area offset and the side HUD's background or the wooden border.
     void LayoutPlayArea();
-    void CreateDummyTower(bool resuming);
+    void CreateDummyTower();
     void PlaceSetupTowers();
-    // The game record's kind, options and setup after the set-up; shared by restart and resume.
-    void FillGameProfile();
+    void StartRounds(bool resumed);
+    void ResetBossAndHunt();
+    void KillHud();
     void ResetSparkleTimer();
     // The player profile is written before it is read back, so nothing set in memory is lost; a
     // profile that cannot be written stays as it is in memory.
     void FlushAndReloadPlayerProfile();
     void DeleteOwnedObjects();
+
+    // The record was read from its save: it keeps its lives, cash, round and towers.
+    bool m_bLoadedFromSave = false;
+    // The partner's weapons in a co-op game, published in the registry's second slot.
+    std::unique_ptr<CWeaponFactory> m_pSecondWeaponFactory;
 };

@@ -95,12 +95,10 @@ bool CGameSimulation::IsOnTrackList(const std::string& map) const
 
 bool CGameSimulation::LoadRules(const std::vector<std::string>& modes)
 {
-    CGameRuleFactory factory;
-    factory.AssignServices(m_pRegistry.get(), nullptr, m_pFileIO);
     for (const std::string& mode : modes)
-        if (!m_pFileIO->FileExists(factory.GetFolder() + mode, m_pFileIO->AssetPolicy))
+        if (!m_pFileIO->FileExists(std::string(CGameRuleFactory::FolderName) + mode, m_pFileIO->AssetPolicy))
             SKY_LOG("Game mode \"%s\" does not exist", mode.c_str());
-    m_pRules = factory.Instantiate(factory.Compose(modes), 0);
+    m_pRules = ComposeGameRules(m_pRegistry.get(), modes, nullptr, {});
     m_pRegistry->m_pGameRules = m_pRules.get();
     return m_pRules != nullptr;
 }
