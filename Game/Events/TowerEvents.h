@@ -2,6 +2,8 @@
 
 #include "Events/Event.h"
 
+#include <cstdint>
+
 class CBaseTower;
 class CWeapon;
 
@@ -52,4 +54,16 @@ public:
     {
     }
     CWeapon* Weapon;
+};
+
+// An agent joins the game: bought in the shop (tower null), or awarded (a hunt's drop).
+class CTowerPurchaseAgentEvent : public CBaseTowerEvent
+{
+public:
+    CTowerPurchaseAgentEvent(CBaseTower* tower, uint64_t agentType, bool awarded)
+        : CBaseTowerEvent(tower), AgentType(agentType), Awarded(awarded)
+    {
+    }
+    uint64_t AgentType;
+    bool Awarded;
 };

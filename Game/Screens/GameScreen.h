@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct SButtonCB;
 struct SGameSetup;
 struct SProjectileSkinInfo;
 struct SSpriteInfo;
+struct GameTime;
+class IEvent;
+class CRGBA;
 
 namespace PARTICLES
 {
@@ -65,6 +70,13 @@ struct SGameRewards
     uint32_t Tokens = 0;
     uint32_t Collectibles = 0;
     uint32_t MedalFlags = 0;
+};
+
+// An achievement's progress as a game sees it: complete at 100 percent or more.
+struct SAchievementProgress
+{
+    std::string Id;
+    double Percent = 0.0;
 };
 
 // "GameScreen": one game from its start packet to a win or a loss. It owns the game's map, rules,
@@ -168,6 +180,12 @@ public:
     void QuitHuntToTrackSelection();
     // Game time at which an action of this player takes effect on both devices.
     double GetCoopActionTime() const;
+    // The one way co-op messages leave; nothing is sent while sending is off (outside co-op).
+    void SendNetworkEvent(int32_t message, std::initializer_list<double> values);
+    // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
+    std::string GetTrackProgressKey() const;
+    // Every achievement with its progress now.
+    std::vector<SAchievementProgress> BuildAchievementList() const;
 
     const SGameScreenPacket& GetPacket() const { return m_Packet; }
     CGameProfile* GetGameProfile() const { return m_pGameProfile.get(); }
@@ -253,6 +271,10 @@ public:
     uint32_t m_uSparkleFlags = 0;
     int32_t m_iLastTowerCount = -1;
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
+    // Co-op messages leave only while set.
+    bool m_bNetworkEventsOn = false;
+    // Sparkles and their timing: a generator of their own keeps the game's draws reproducible.
+    CRandomNumberGenerator m_CosmeticRandom{1};
 
     // Sparkle timer and bursts: looks only, never the game's state.
     CRandomNumberGenerator m_CosmeticRandom{1};
@@ -280,6 +302,44 @@ private:
     // profile that cannot be written stays as it is in memory.
     void FlushAndReloadPlayerProfile();
     void DeleteOwnedObjects();
+
+    // The fixed steps of a frame and what one step runs.
+    void RunFixedSteps(float frameStep);
+    void ProcessGameObjects(const GameTime& time);
+    void ProcessBossIntro();
+    void ProcessVortexIntroCue(float timer);
+    void ProcessVortexIntroEnd(float timer);
+    static void StartBossAnimation(CCompoundSprite* sprite);
+    void ProcessHuntTimer(float step);
+    void ProcessEffects(const GameTime& time);
+    void ProcessSparkles();
+    void ProcessLivesDrain(float step);
+    void ProcessRoundEnd();
+    bool IsWonAtRoundEnd(int32_t round) const;
+    // Auto-round: the next round starts when the last one ends.
+    bool ShouldStartRoundsItself() const;
+    void GiveBonusTokens();
+    // The preferred-zedezo and zedezo-team multipliers of this game's rewards.
+    double GetEventRewardMultiplier() const;
+    void ProcessBossObjects(const GameTime& time);
+    void CheckTowerRequirements();
+    void ShareRoundStart();
+    void EmitSparkles(const CVec2& position, float directionDegrees, uint32_t count, const CRGBA& colour);
+    float CosmeticUniform(float low, float high);
+    void ProcessAgentIcon();
+    void ApplySurvivorSkin(size_t survivor);
+    void SendGameEvent(IEvent* event) const;
+    void SavePlayerProfile() const;
+
+    // The win's parts.
+    void RecordMissionWin();
+    void SettleTrackWin(double& experience, double& money, double& tokens, uint32_t& medals);
+    uint32_t SettleMedals(double& experience, double& money, double& tokens);
+    uint32_t CollectCollectibles();
+    void AddLabAchievements(std::vector<SAchievementProgress>& list) const;
+    double CountMedalledTracks() const;
+    std::optional<bool> OwnsEveryAgent() const;
+    void AddTrackAchievements(std::vector<SAchievementProgress>& list) const;
 
     // The record was read from its save: it keeps its lives, cash, round and towers.
     bool m_bLoadedFromSave = false;

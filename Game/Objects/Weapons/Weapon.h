@@ -116,6 +116,8 @@ public:
     void StartCooldown();
     void SetReady();
     void RegisterManualWeapon();
+    // The tower changed hands: the next RegisterManualWeapon announces the weapon again.
+    void ClearManualWeaponRegistration() { m_ManualWeaponRegistered = false; }
 
     // Appends the live tasks of the type, in the order they were fired.
     void GetTasksOfType(uint32_t taskType, std::vector<CWeaponTask*>& out) const;

@@ -1,0 +1,314 @@
+#include "Game/Screens/GameScreen.h"
+
+#include "BaseApplication/GameTime.h"
+#include "Game/Events/PopupEvents.h"
+#include "Game/Events/RoundEvents.h"
+#include "Game/Factories/GameRules.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Managers/SpecialsManager.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Support/ProfileFixtures.h"
+#include "Support/ProfileRegistry.h"
+#include "Support/SimulatedGame.h"
+#include "Support/TestFileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr float Tick = CGameScreen::DefaultTickLength;
+
+// A game screen over the test pack's TestMap, with its rules and game record
+// made here instead of by its set-up, so that each test states the rules it
+// plays under. The map's waves release three puffets at once.
+class GameFlowTest : public testing::Test {
+protected:
+  GameFlowTest() {
+    Registry().m_pPlayerProfile = new CPlayerProfileV1();
+    Player().m_fileName = "Profile.save";
+    Player().SetClock(&clock);
+    CSpecialsManager::GetInstance()->Init(&Registry(), "ZLT5");
+    CSpecialsManager::GetInstance()->ClearSpecials();
+    screen = std::make_unique<CGameScreen>(&Registry());
+    screen->m_Packet.mapName = "TestMap";
+    screen->m_Packet.missionId = "3";
+    rules.TargetRound = 40;
+    rules.PauseBetweenRounds = true;
+    UseRules();
+    screen->m_pGameProfile = std::make_unique<CGameProfile>(&Registry(), 0);
+    Registry().m_pGameProfile = screen->m_pGameProfile.get();
+    Game().m_Ready = true;
+    Game().m_Health = 10;
+  }
+  ~GameFlowTest() override {
+    CSpecialsManager::GetInstance()->ClearSpecials();
+    CSpecialsManager::GetInstance()->Init(nullptr, "ZLT5");
+    Registry().m_pGameRules = nullptr;
+    Registry().m_pGameProfile = nullptr;
+  }
+
+  void UseRules() {
+    screen->m_pGameRules = std::make_unique<CGameRules>(rules);
+    Registry().m_pGameRules = screen->m_pGameRules.get();
+  }
+
+  CGameSystemPointers &Registry() { return sim.Game().Registry(); }
+  CPlayerProfileV1 &Player() { return *Registry().m_pPlayerProfile; }
+  CGameProfile &Game() { return *screen->m_pGameProfile; }
+  CRoundManager &Rounds() { return *Registry().m_pRoundManager; }
+  size_t PuffetsOut() {
+    return Registry().m_pPuffetManager->GetObjects().size();
+  }
+
+  // The steps run so far, read from the game record's clock.
+  long StepsRun() { return std::lround(Game().m_TimePlayed / Tick); }
+  void Frame(float seconds) {
+    GameTime time;
+    time.deltaSeconds = seconds;
+    screen->Process(time);
+  }
+  // A round running with its puffets released (by the managers alone, so that
+  // the screen has not seen the round end yet); none out when emptyTrack.
+  void PlayRound(int32_t round, bool emptyTrack) {
+    Rounds().StartRound(round);
+    GameTime time;
+    time.deltaSeconds = Tick;
+    for (int step = 0; step < 60 && !Rounds().IsRoundComplete(); ++step)
+      Registry().ProcessGameObjects(time);
+    ASSERT_TRUE(Rounds().IsRoundComplete());
+    ASSERT_EQ(PuffetsOut(), 3u);
+    if (emptyTrack)
+      Registry().m_pPuffetManager->Clear();
+    Rounds().SetRoundNumber(round);
+    Rounds().SetRoundRunning(true);
+  }
+
+  TestFileIO files; // first: the game's documents go to its folder
+  CSimulatedGame sim = CSimulatedGame::OnTestMap("3R@0/0");
+  FakeProfileClock clock;
+  SGameRulesInfo rules;
+  std::unique_ptr<CGameScreen> screen;
+};
+
+TEST_F(GameFlowTest, FramesRunFixedStepsAtMostSixAndKeepTimeWhileHalted) {
+  ASSERT_TRUE(sim.Ready());
+  struct SCase {
+    const char *name;
+    float speed;
+    bool coop;
+    bool halted;
+    float frame;
+    long steps;
+    float left;
+    // Then one free frame of no time.
+    long stepsWhenFreed;
+  };
+  const SCase cases[] = {
+      {"fast forward is capped at six steps", 3.0f, false, false, 0.1f, 6, 0.0f,
+       0},
+      {"a halted game keeps six steps for its first free frame", 1.0f, false,
+       true, 0.2f, 0, 6 * Tick, 6},
+      {"a sliver left over is dropped", 1.0f, false, false, Tick + 0.0009f, 1,
+       0.0f, 0},
+      {"a co-op game never halts", 1.0f, true, true, 3 * Tick + 0.0001f, 3,
+       0.0f, 0},
+  };
+  for (const SCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Game().m_TimePlayed = 0.0;
+    screen->m_fTickAccumulator = 0.0f;
+    screen->m_fGameSpeed = c.speed;
+    screen->m_Packet.isCoop = c.coop;
+    screen->m_bHalted = c.halted;
+    Frame(c.frame);
+    EXPECT_EQ(StepsRun(), c.steps);
+    EXPECT_NEAR(screen->m_fTickAccumulator, c.left, 1e-6f);
+    screen->m_bHalted = false;
+    Frame(0.0f);
+    EXPECT_EQ(StepsRun(), c.steps + c.stepsWhenFreed);
+  }
+}
+
+TEST_F(GameFlowTest,
+       WithoutAPauseBetweenRoundsTheNextRoundStartsWhilePuffetsAreOut) {
+  ASSERT_TRUE(sim.Ready());
+  rules.PauseBetweenRounds = false;
+  UseRules();
+  ReceivedEvents<CRoundEndedEvent> ended(*Registry().m_pEventManager);
+  PlayRound(1, false);
+  screen->ProcessGame(Tick);
+  ASSERT_EQ(ended.events.size(), 1u);
+  EXPECT_EQ(ended.events[0].Round, 1);
+  EXPECT_EQ(Rounds().GetRoundNumber(), 2);
+  EXPECT_TRUE(Rounds().IsRoundRunning());
+  EXPECT_EQ(PuffetsOut(), 3u);
+}
+
+TEST_F(GameFlowTest, TheTargetRoundWinsOnlyWhereTheGameTypeAllows) {
+  ASSERT_TRUE(sim.Ready());
+  struct SCase {
+    const char *name;
+    int32_t gameType;
+    bool pauseBetweenRounds;
+    bool emptyTrack;
+    bool won;
+  };
+  const SCase cases[] = {
+      {"a random game ends at its target with puffets left", RandomGame, false,
+       false, true},
+      {"a standard game ends at its target once the track is empty",
+       StandardGame, true, true, true},
+      {"a standard game waits for the track to empty", StandardGame, true,
+       false, false},
+      {"a boss game is never won by its round", BossGame, true, true, false},
+  };
+  for (const SCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceivedEvents<CWonGameEvent> won(*Registry().m_pEventManager);
+    Registry().m_pPuffetManager->Clear();
+    rules.TargetRound = 1;
+    rules.PauseBetweenRounds = c.pauseBetweenRounds;
+    UseRules();
+    screen->m_Packet.gameType = c.gameType;
+    screen->m_bBossGame = c.gameType == BossGame;
+    PlayRound(1, c.emptyTrack);
+    screen->ProcessGame(Tick);
+    EXPECT_EQ(won.events.size(), c.won ? 1u : 0u);
+    EXPECT_EQ(Rounds().GetRoundNumber(), 1);
+    EXPECT_EQ(Rounds().IsRoundRunning(), !c.won && !c.emptyTrack);
+  }
+}
+
+TEST_F(GameFlowTest, AchievementsAreCheckedEveryFifthRoundAndAtTheTarget) {
+  ASSERT_TRUE(sim.Ready());
+  rules.TargetRound = 7;
+  UseRules();
+  // One achievement is complete, so every check queues its popup.
+  Player().TotalTokensEarned = 50;
+  const struct {
+    int32_t round;
+    bool checked;
+  } cases[] = {{4, false}, {5, true},  {6, false},
+               {7, true},  {10, true}, {12, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("round " + std::to_string(c.round));
+    Player().Achievements.clear();
+    screen->m_PopupQueue.clear();
+    Rounds().SetRoundNumber(c.round);
+    Rounds().SetRoundRunning(true);
+    screen->ProcessGame(Tick);
+    ASSERT_EQ(screen->m_PopupQueue.size(), c.checked ? 1u : 0u);
+    if (c.checked) {
+      const auto *unlocked = dynamic_cast<CAchievementUnlockedEvent *>(
+          screen->m_PopupQueue[0].get());
+      ASSERT_NE(unlocked, nullptr);
+      EXPECT_EQ(unlocked->Id, "ZLT5_TokenAffection");
+      EXPECT_GE(Player().GetAchievementProgress("ZLT5_TokenAffection"), 100.0f);
+    }
+  }
+  // An achievement already recorded is not announced again.
+  screen->m_PopupQueue.clear();
+  Player().RecordAchievementProgress("ZLT5_TokenAffection", 100.0f);
+  Rounds().SetRoundNumber(15);
+  Rounds().SetRoundRunning(true);
+  screen->ProcessGame(Tick);
+  EXPECT_TRUE(screen->m_PopupQueue.empty());
+}
+
+TEST_F(GameFlowTest, LivesDrainOnlyWhilePuffetsAreOnTheTrack) {
+  ASSERT_TRUE(sim.Ready());
+  rules.LoseLivesAmount = 2;
+  rules.LoseLivesTimer = 1;
+  UseRules();
+  screen->m_bLivesDrain = true;
+  screen->m_fLivesDrainTimer = 0.04f;
+  for (int step = 0; step < 30; ++step)
+    screen->ProcessGame(Tick);
+  EXPECT_EQ(Game().m_Health, 10) << "an empty track";
+  EXPECT_EQ(screen->m_fLivesDrainTimer, 0.04f);
+
+  screen->m_bLivesDrain = false;
+  PlayRound(1, false);
+  Rounds().SetRoundRunning(false);
+  screen->m_bLivesDrain = true;
+  // Three steps take the timer below 0; it then starts again at the rules'
+  // whole seconds.
+  for (int step = 0; step < 30; ++step)
+    screen->ProcessGame(Tick);
+  EXPECT_EQ(Game().m_Health, 8);
+  EXPECT_NEAR(screen->m_fLivesDrainTimer, 1.0f - 27 * Tick, 1e-4f);
+}
+
+TEST_F(GameFlowTest, FastForwardTogglesBetweenNormalAndThreeTimes) {
+  ASSERT_TRUE(sim.Ready());
+  ReceivedEvents<CFastForwardUpdated> updates(*Registry().m_pEventManager);
+  const struct {
+    float from;
+    float to;
+  } cases[] = {{1.0f, 3.0f}, {3.0f, 1.0f}, {4.0f, 1.0f}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from));
+    screen->m_fGameSpeed = c.from;
+    screen->ToggleFastForward();
+    EXPECT_EQ(screen->m_fGameSpeed, c.to);
+    EXPECT_EQ(screen->m_bFastForward, c.to > 2.0f);
+    ASSERT_FALSE(updates.events.empty());
+    EXPECT_EQ(updates.events.back().On, c.to > 2.0f);
+  }
+  screen->SetFastForward(true, false);
+  EXPECT_EQ(screen->m_fGameSpeed, 4.0f);
+  screen->ToggleFastForward();
+  EXPECT_EQ(screen->m_fGameSpeed, 1.0f);
+}
+
+TEST_F(GameFlowTest, ARepeatedMedalWinPaysLess) {
+  ASSERT_TRUE(sim.Ready());
+  rules.XP = 100;
+  rules.ZedezoMoney = 100;
+  rules.TokensEasy = 5;
+  UseRules();
+  ReceivedEvents<CWonGameEvent> won(*Registry().m_pEventManager);
+  screen->WinGame();
+  screen->WinGame();
+  ASSERT_EQ(won.events.size(), 2u);
+  EXPECT_EQ(won.events[0].Experience, 100u);
+  EXPECT_EQ(won.events[0].ZedezoMoney, 100u);
+  EXPECT_EQ(won.events[0].Tokens, 5u);
+  EXPECT_EQ(won.events[0].MedalFlags, SMapProgress::EasyMedal);
+  EXPECT_EQ(won.events[1].Experience, 20u);
+  EXPECT_EQ(won.events[1].ZedezoMoney, 40u);
+  EXPECT_EQ(won.events[1].Tokens, 0u);
+  EXPECT_EQ(won.events[1].MedalFlags, 0u);
+  EXPECT_EQ(Player().ZedezoMoney, 140u);
+  EXPECT_EQ(Player().Tokens, 5u);
+  EXPECT_TRUE(Player().GetMapProgress("TestMap")->HasBronze);
+}
+
+TEST_F(GameFlowTest, TheWinReportsTheZedezoMoneyTheProfileTook) {
+  ASSERT_TRUE(sim.Ready());
+  rules.ZedezoMoney = 100;
+  UseRules();
+  SSpecial doubled;
+  doubled.type = CSpecialsManager::ZedezoMoneyModify;
+  doubled.modifier = 2.0f;
+  CSpecialsManager::GetInstance()->AddSpecial(
+      doubled, CSpecialsManager::ZedezoMoneyModify);
+  CPreferredZedezoInfo preferred("pz", 1, "TestMap");
+  preferred.nextRefreshTime = 1;
+  preferred.towers = {{"TestTower", 1}};
+  preferred.rewardMultiplier = 1.5f;
+  *Game().GetPreferredZedezoInfo() = preferred;
+  ReceivedEvents<CWonGameEvent> won(*Registry().m_pEventManager);
+  screen->WinGame();
+  ASSERT_EQ(won.events.size(), 1u);
+  EXPECT_EQ(won.events[0].ZedezoMoney, 300u);
+  EXPECT_EQ(Player().ZedezoMoney, 300u);
+  EXPECT_TRUE(Player().IsPreferredZedezoCycleCompleted("pz", 1));
+}
+} // namespace
