@@ -276,9 +276,6 @@ public:
     // Sparkles and their timing: a generator of their own keeps the game's draws reproducible.
     CRandomNumberGenerator m_CosmeticRandom{1};
 
-    // Sparkle timer and bursts: looks only, never the game's state.
-    CRandomNumberGenerator m_CosmeticRandom{1};
-
 private:
     void StartGame();
     void AddGameAssets();

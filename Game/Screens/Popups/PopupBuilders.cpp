@@ -13,6 +13,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Loc/Loc.h"
 #include "Math/MathHelper.h"
+#include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/StringHelper.h"
 
