@@ -1,5 +1,6 @@
 #include "Game/Screens/ScreenFactory.h"
 
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -13,6 +14,7 @@ namespace
 // Each screen joins the factory with one line here.
 constexpr SScreenEntry GameScreens[] = {
     {"TransitionScreen", &MakeScreen<CTransitionScreen>},
+    {"GameScreen", &MakeScreen<CGameScreen>},
     {"ConfirmationScreen", &MakeScreen<CConfirmationScreen>},
     {"GenericConfirmationScreen", &MakeScreen<CGenericConfirmationScreen>},
     {"AlertScreen", &MakeScreen<CAlertScreen>},

@@ -1,4 +1,5 @@
 #include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 
 #include "Support/ContentServices.h"
@@ -77,6 +78,9 @@ TEST(ScreenFactory, NamesMatchExactlyAndAnUnknownOneIsLogged)
     ASSERT_NE(dynamic_cast<CTransitionScreen*>(loading.get()), nullptr);
     EXPECT_EQ(loading->GetName(), "LoadingScreen");
     EXPECT_EQ(loading->GetState(), CBaseScreen::STATE_NEW); // not initialised
+    std::unique_ptr<CPuffetsBaseScreen> game(GetScreenForParadigm("GameScreen", UI_PARADIGM_PHONE, nullptr));
+    ASSERT_NE(dynamic_cast<CGameScreen*>(game.get()), nullptr);
+    EXPECT_EQ(game->GetName(), "GameScreen");
 
     const struct
     {

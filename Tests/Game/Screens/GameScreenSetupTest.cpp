@@ -1,0 +1,267 @@
+#include "Game/Screens/GameScreen.h"
+#include "TestPaths.h"
+
+#include "Events/EventManager.h"
+#include "Game/Application/GameSystemBuilder.h"
+#include "Game/Factories/GameRules.h"
+#include "Game/Factories/GameSetupFactory.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/Map.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Math/Transitions/Transitions.h"
+#include "Support/FaultyFileIO.h"
+#include "Support/LogCapture.h"
+#include "Support/ProfileFixtures.h"
+#include "Support/TempFolder.h"
+#include "Utilities/ScreenInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+// Games on the test pack's TestMap, opened on a root screen as the loading screen opens them,
+// with the documents in a temporary folder. The file IO fails its n-th write when asked to.
+struct GameScreenWorld
+{
+    explicit GameScreenWorld(FaultyFileIO::eFault fault = FaultyFileIO::eFault::None, int occurrence = 0)
+    {
+        *CScreenInfo::GetInstance() = CScreenInfo();
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        io = std::make_unique<FaultyFileIO>(fault, occurrence);
+        io->SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
+        loader = std::make_unique<CTextureLoader>(io.get());
+        textures = std::make_unique<CTextureManager>(loader.get(), io.get());
+        services.m_pFileIO = io.get();
+        services.m_pTextureManager = textures.get();
+        services.m_pEventManager = &events;
+        services.m_pTransitions = &transitions;
+        registry = BuildGameSystemPointers(services, {.PlayerProfile = new CPlayerProfileV1()});
+        root = new CBaseScreen("Root");
+        root->CopyPointers(services);
+    }
+    ~GameScreenWorld()
+    {
+        root->DestroyScreenTree();
+        registry.reset();
+        *CScreenInfo::GetInstance() = savedScreen;
+    }
+
+    static SGameScreenPacket Packet(int32_t gameType)
+    {
+        SGameScreenPacket packet;
+        packet.gameType = gameType;
+        packet.mapName = "TestMap";
+        packet.modeFiles = {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode"};
+        return packet;
+    }
+
+    CGameScreen& Open(const SGameScreenPacket& packet)
+    {
+        auto* screen = new CGameScreen(registry.get());
+        root->AddChildScreen(screen, &packet, 0, 0.0f);
+        return *screen;
+    }
+    void Close(CGameScreen& screen)
+    {
+        root->RemoveChildScreen(&screen);
+        screen.DestroyScreenTree();
+    }
+
+    std::filesystem::path Document(const std::string& name) const
+    {
+        return folder / ("data/skyrally/Documents/" + name);
+    }
+    // A saved game of the type at the round, written by a game of that type.
+    void SaveAtRound(int32_t gameType, int32_t round)
+    {
+        CGameScreen& game = Open(Packet(gameType));
+        game.GetGameProfile()->m_CurrentRound = round;
+        game.SaveGameProgress();
+        Close(game);
+    }
+
+    CScreenInfo savedScreen = *CScreenInfo::GetInstance();
+    TempFolder folder;
+    std::unique_ptr<FaultyFileIO> io;
+    CEventManager events;
+    CTransitions transitions;
+    std::unique_ptr<CTextureLoader> loader;
+    std::unique_ptr<CTextureManager> textures;
+    IBasePointers services;
+    std::unique_ptr<CGameSystemPointers> registry;
+    CBaseScreen* root = nullptr;
+};
+} // namespace
+
+TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
+{
+    GameScreenWorld world;
+    CGameScreen& game = world.Open(GameScreenWorld::Packet(StandardGame));
+    ASSERT_NE(game.GetMap(), nullptr);
+    EXPECT_EQ(world.registry->m_pMap, game.GetMap());
+    EXPECT_EQ(world.registry->m_pGameRules, game.GetGameRules());
+    EXPECT_EQ(world.registry->m_pGameProfile, game.GetGameProfile());
+    EXPECT_EQ(world.registry->m_pGameScreen, &game);
+    const CGameProfile& record = *game.GetGameProfile();
+    EXPECT_EQ(record.m_Health, game.GetGameSetup()->Health);
+    EXPECT_EQ(record.m_Cash, game.GetGameSetup()->Money);
+    EXPECT_EQ(record.m_MapName, "TestMap");
+    EXPECT_EQ(record.m_LocalPlayerName, "PLAYER");
+    EXPECT_EQ(world.registry->m_pRoundManager->GetRoundNumber(), game.GetGameSetup()->StartRound - 1);
+    EXPECT_EQ(game.GetPacket().dummyTower, game.GetDummyTower());
+
+    world.Close(game);
+    EXPECT_EQ(world.registry->m_pGameScreen, nullptr);
+    EXPECT_EQ(world.registry->m_pMap, nullptr);
+    EXPECT_EQ(world.registry->m_pGameProfile, nullptr);
+    EXPECT_EQ(world.registry->m_pGameRules, nullptr);
+}
+
+TEST(GameScreenSetup, ANewGameDeletesTheSaveOfItsTypeUnlessTheTypeKeepsIt)
+{
+    const struct
+    {
+        const char* name;
+        int32_t savedType;
+        int32_t newType;
+        bool kept;
+    } cases[] = {
+        {"a new Standard game deletes Game.save", StandardGame, StandardGame, false},
+        {"a new Boss game keeps Game.save", StandardGame, BossGame, true},
+        {"a new Odyssey game keeps Odyssey.save", OdysseyGame, OdysseyGame, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameScreenWorld world;
+        world.SaveAtRound(c.savedType, 7);
+        const std::string save = CGameProfile::GetSaveFileName(c.savedType);
+        ASSERT_TRUE(std::filesystem::exists(world.Document(save)));
+        for (const char* copy : {".tmp", ".bak"})
+            std::ofstream(world.Document(save + copy)) << "{}";
+
+        CGameScreen& game = world.Open(GameScreenWorld::Packet(c.newType));
+        EXPECT_EQ(std::filesystem::exists(world.Document(save)), c.kept);
+        for (const char* copy : {".tmp", ".bak"})
+            EXPECT_EQ(std::filesystem::exists(world.Document(save + copy)), c.kept) << copy;
+        world.Close(game);
+    }
+}
+
+TEST(GameScreenSetup, ANewOdysseyGameResumesItsSaveAndAResumedGameAllowsARestart)
+{
+    GameScreenWorld world;
+    world.SaveAtRound(OdysseyGame, 7);
+    CGameScreen& odyssey = world.Open(GameScreenWorld::Packet(OdysseyGame));
+    EXPECT_EQ(odyssey.GetGameProfile()->m_CurrentRound, 7);
+    EXPECT_EQ(world.registry->m_pRoundManager->GetRoundNumber(), 7);
+    EXPECT_FALSE(odyssey.m_bCanRestart) << "a new Odyssey game is never restarted";
+    world.Close(odyssey);
+
+    world.SaveAtRound(StandardGame, 4);
+    SGameScreenPacket resume = GameScreenWorld::Packet(StandardGame);
+    resume.isNewGame = false;
+    CGameScreen& resumed = world.Open(resume);
+    EXPECT_EQ(resumed.GetGameProfile()->m_CurrentRound, 4);
+    EXPECT_TRUE(resumed.m_bCanRestart);
+    resumed.StartLoading();
+    EXPECT_EQ(resumed.GetGameProfile()->m_CurrentRound, resumed.GetGameSetup()->StartRound);
+    EXPECT_FALSE(std::filesystem::exists(world.Document("Game.save")));
+    world.Close(resumed);
+}
+
+TEST(GameScreenSetup, ThePlayAreaStartsWhereTheScreenLeavesRoomForTheMap)
+{
+    constexpr float SideBackgroundWidth = 140.0f;
+    const struct
+    {
+        const char* name;
+        int32_t width;
+        int32_t tablet;
+        float offset;
+        bool sideBackground;
+        bool woodenBorder;
+    } cases[] = {
+        {"480-point phone", 480, 0, 0.0f, false, false},
+        {"568-point phone: the side HUD leaves 476 points", 568, 0, -2.0f, false, false},
+        {"693-point phone: 539 points, the offset doubled", 693, 0, 59.0f, true, false},
+        {"tablet", 512, 1, 16.0f, false, true},
+    };
+    const CScreenInfo saved = *CScreenInfo::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CScreenInfo& screen = *CScreenInfo::GetInstance();
+        screen = CScreenInfo();
+        screen.width = c.width;
+        screen.tablet = c.tablet;
+        const SGameLayout layout = CGameScreen::ComputeLayout(screen, SideBackgroundWidth);
+        EXPECT_EQ(layout.OffsetX, c.offset);
+        EXPECT_EQ(layout.SideBackground, c.sideBackground);
+        EXPECT_EQ(layout.WoodenBorder, c.woodenBorder);
+    }
+    *CScreenInfo::GetInstance() = saved;
+}
+
+TEST(GameScreenSetup, ACoopGameGivesSideZeroTheLeftHalfAndSideOneTheRightHalf)
+{
+    GameScreenWorld world;
+    CGameScreen& single = world.Open(GameScreenWorld::Packet(StandardGame));
+    const SPlayArea whole = single.GetPlayAreaBounds(1);
+    world.Close(single);
+    EXPECT_LT(whole.MinX, whole.MaxX);
+
+    SGameScreenPacket coop = GameScreenWorld::Packet(StandardGame);
+    coop.isCoop = true;
+    coop.localPlayerIndex = 1;
+    CGameScreen& game = world.Open(coop);
+    const float middle = (whole.MinX + whole.MaxX) * 0.5f;
+    const SPlayArea left = game.GetPlayAreaBounds(0);
+    const SPlayArea right = game.GetPlayAreaBounds(1);
+    EXPECT_EQ(left.MinX, whole.MinX);
+    EXPECT_EQ(left.MaxX, middle);
+    EXPECT_EQ(right.MinX, middle);
+    EXPECT_EQ(right.MaxX, whole.MaxX);
+    EXPECT_FALSE(game.CanSaveGame());
+    world.Close(game);
+}
+
+TEST(GameScreenSetup, AMapThatDoesNotLoadLeavesTheGameWithAnAlert)
+{
+    GameScreenWorld world;
+    LogCapture log;
+    SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+    packet.mapName = "NoSuchMap";
+    CGameScreen& game = world.Open(packet);
+    EXPECT_EQ(game.GetMap(), nullptr);
+    EXPECT_EQ(world.registry->m_pMap, nullptr);
+    EXPECT_EQ(game.GetState(), CBaseScreen::STATE_KILLED);
+    EXPECT_NE(world.root->FindChildScreen("AlertScreen"), nullptr);
+    EXPECT_TRUE(log.Contains("NoSuchMap"));
+}
+
+TEST(GameScreenSetup, ClosingWritesTheProfileBeforeReadingItBackAndKeepsItWhenTheWriteFails)
+{
+    for (const bool failing : {false, true})
+    {
+        SCOPED_TRACE(failing ? "the write fails" : "the write succeeds");
+        // Opening a game writes the profile once; the write as the game closes is the second.
+        GameScreenWorld world(failing ? FaultyFileIO::eFault::ShortWrite : FaultyFileIO::eFault::None, 2);
+        CGameScreen& game = world.Open(GameScreenWorld::Packet(StandardGame));
+        CPlayerProfileV1& profile = *world.registry->m_pPlayerProfile;
+        profile.SetViewedScreenHelp("PauseOnlyInMemory");
+        LogCapture log;
+        world.Close(game);
+        EXPECT_TRUE(profile.HasViewedScreenHelp("PauseOnlyInMemory"));
+        EXPECT_EQ(log.Contains("stays as it is in memory"), failing);
+    }
+}
