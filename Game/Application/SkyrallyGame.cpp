@@ -68,6 +68,14 @@ CSkyrallyGame::CSkyrallyGame(const SGameStartOptions& start) : m_Start(start)
 
 CSkyrallyGame::~CSkyrallyGame()
 {
+    // The screens close first, while the services they hold (the game screen's towers and their
+    // weapons) still exist.
+    if (m_pScreenManager)
+        for (CBaseScreen* screen : std::vector<CBaseScreen*>(m_pScreenManager->GetChildren()))
+        {
+            m_pScreenManager->RemoveChildScreen(screen);
+            screen->DestroyScreenTree();
+        }
     // The store delegate leaves the store here once the game has one.
     JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
