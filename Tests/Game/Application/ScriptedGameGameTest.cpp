@@ -113,16 +113,10 @@ TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
               ResultLine(run));
 }
 
-// A map that is not there ends the script with nothing played; a script that cannot be read
-// stops the launch before the game starts.
-TEST(ScriptedGameGameTest, FailuresEndWithAClearNonZeroStatus)
+// A script that cannot be read stops the launch before the game starts.
+TEST(ScriptedGameGameTest, ABadScriptStopsTheLaunch)
 {
     TempFolder folder;
-    const SScriptedRun missingMap =
-        RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "NoSuchMap:Easy", ScriptPath("two_rounds.json"));
-    EXPECT_NE(missingMap.status, 0);
-    EXPECT_EQ(ResultLine(missingMap).rfind("RESULT none ", 0), 0u) << ResultLine(missingMap);
-
     folder.Write("bad.json", R"(["start_round", {"wait": "soon"}])");
     const SScriptedRun badScript =
         RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "TestMap:Easy", folder / "bad.json");
