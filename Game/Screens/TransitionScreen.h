@@ -113,6 +113,7 @@ private:
     bool SwitchToTarget();
     void LoopNestedActors();
     void PlaceTitle();
+    bool IsAddedTargetAlive() const;
 
     std::unique_ptr<CCompoundSprite> m_pLayout;
     std::unique_ptr<CSpinner> m_pSpinner;
@@ -123,6 +124,8 @@ private:
     // The added target, watched until it runs.
     CBaseScreen* m_pAddedTarget = nullptr;
     bool m_SwitchStepTaken = false;
+    // The added target is the loader too.
+    bool m_bTargetLoads = false;
 };
 
 // Opens a screen by name through a loading screen on the root. A target the factory cannot make

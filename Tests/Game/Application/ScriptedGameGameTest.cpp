@@ -113,10 +113,16 @@ TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
               ResultLine(run));
 }
 
-// A script that cannot be read stops the launch before the game starts.
-TEST(ScriptedGameGameTest, ABadScriptStopsTheLaunch)
+// A map that is not there ends the script with nothing played; a script that cannot be read
+// stops the launch before the game starts.
+TEST(ScriptedGameGameTest, FailuresEndWithANonZeroStatus)
 {
     TempFolder folder;
+    const SScriptedRun missingMap =
+        RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "NoSuchMap:Easy", ScriptPath("two_rounds.json"));
+    EXPECT_EQ(missingMap.status, 1);
+    EXPECT_EQ(ResultLine(missingMap), "RESULT none round=0 lives=0 cash=0 hash=0000000000000000");
+
     folder.Write("bad.json", R"(["start_round", {"wait": "soon"}])");
     const SScriptedRun badScript =
         RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "TestMap:Easy", folder / "bad.json");
