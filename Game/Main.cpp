@@ -3,6 +3,7 @@
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Application/PopupsDemoScreen.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Simulation/ScriptedPlayer.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Utilities/Logger.h"
 
@@ -24,12 +25,31 @@ bool ParseSeed(const std::string& text, SGameStartOptions& start)
     return true;
 }
 
+bool ParseQuickPlay(const std::string& text, SGameStartOptions& start)
+{
+    std::string error;
+    start.quickPlay = ParseQuickPlayGame(text, error);
+    if (!start.quickPlay)
+        std::fprintf(stderr, "skyrally: --game %s: %s\n", text.c_str(), error.c_str());
+    return start.quickPlay.has_value();
+}
+
 // The game's options and demo scenes: each issue adds its own rows.
-SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start)
+SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scriptFile)
 {
     SGameLaunchTable table;
     table.options.push_back({"--seed", "N", "start the game's random generator from N (0 to 4294967295)",
                              [&start](const std::string& value) { return ParseSeed(value, start); }});
+    table.options.push_back(
+        {"--game", "MAP:DIFFICULTY[:FILE...]",
+         "start a new game on MAP (Easy, Medium, Hard or Zarodazeze) in the splash's place, "
+         "with the mode files FILE after the map's",
+         [&start](const std::string& value) { return ParseQuickPlay(value, start); }});
+    table.options.push_back({"--script", "FILE",
+                             "play the --game game by the JSON steps in FILE, print its RESULT line and quit "
+                             "(status 0 only when every expectation held)",
+                             [&scriptFile](const std::string& value)
+                             { return scriptFile = value, !value.empty(); }});
     table.demos.push_back({CMapDemoScreen::DemoName,
                            "a map with its props, entry arrows and the first towers",
                            [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); }});
@@ -51,7 +71,8 @@ int main(int argc, char** argv)
     SLaunchOptions options;
     options.assetRoot = SKYRALLY_DEFAULT_ASSET_ROOT;
     SGameStartOptions start;
-    const SGameLaunchTable game = MakeGameLaunchTable(start);
+    std::string scriptFile;
+    const SGameLaunchTable game = MakeGameLaunchTable(start, scriptFile);
     std::string error;
     if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error, game))
     {
@@ -62,6 +83,21 @@ int main(int argc, char** argv)
     {
         std::fputs(LaunchUsage(game).c_str(), stdout);
         return 0;
+    }
+    if (!scriptFile.empty())
+    {
+        if (!start.quickPlay)
+        {
+            std::fputs("skyrally: --script plays the game of --game, which is missing\n", stderr);
+            return 2;
+        }
+        auto steps = ReadPlayerScript(scriptFile, error);
+        if (!steps)
+        {
+            std::fprintf(stderr, "skyrally: --script %s\n", error.c_str());
+            return 2;
+        }
+        start.driver = std::make_shared<CScriptedPlayer>(std::move(*steps));
     }
     CDesktopRunner runner(options, game);
     return runner.Run([&start] { return std::make_unique<CSkyrallyGame>(start); });

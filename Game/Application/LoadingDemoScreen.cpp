@@ -2,8 +2,8 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Application/SplashStartUpWork.h"
 #include "Game/Managers/GameMusicManager.h"
-#include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/UI/FillBar.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Objects/UI/Spinner.h"
@@ -28,19 +28,6 @@ CGameSystemPointers* GameRegistry(CApp* app)
     auto* game = dynamic_cast<CSkyrallyGame*>(app);
     return game ? game->GetSystemPointers() : nullptr;
 }
-
-// The splash screen's audio set-up: the effects of every screen and of the menus, then the menu
-// music.
-void StartMenuAudio(CGameSystemPointers* pointers)
-{
-    C_GameSFXManager& effects = *C_GameSFXManager::GetInstance();
-    effects.Init(pointers);
-    effects.LoadSounds(eSoundSet::Global, true);
-    effects.LoadSounds(eSoundSet::Menu, true);
-    C_GameMusicManager& music = *C_GameMusicManager::GetInstance();
-    music.Init(pointers);
-    music.PlayMusic(C_GameMusicManager::MenuTrack);
-}
 } // namespace
 
 CLoadingDemoScreen::CLoadingDemoScreen() : CPuffetsBaseScreen(Name, nullptr) {}
@@ -63,7 +50,7 @@ void CLoadingDemoScreen::Init(const IScreenData* data)
         SKY_LOG("Loading demo: the game has no registry; nothing to show");
         return;
     }
-    StartMenuAudio(m_pSystemPointers);
+    StartMenuAudio(*m_pSystemPointers);
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     const CVec2 centre(static_cast<float>(screen.width / 2), static_cast<float>(screen.height / 2));
     m_Scene.AddChild(CreateTokensButton(nullptr, true, 0));

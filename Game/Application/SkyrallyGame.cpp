@@ -6,13 +6,17 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Application/SplashStartUpWork.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/TransitionScreen.h"
 #include "Graphics/AssetBag.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/TimerTrackerGraph.h"
@@ -64,6 +68,14 @@ CSkyrallyGame::CSkyrallyGame(const SGameStartOptions& start) : m_Start(start)
 
 CSkyrallyGame::~CSkyrallyGame()
 {
+    // The screens close first, while the services they hold (the game screen's towers and their
+    // weapons) still exist.
+    if (m_pScreenManager)
+        for (CBaseScreen* screen : std::vector<CBaseScreen*>(m_pScreenManager->GetChildren()))
+        {
+            m_pScreenManager->RemoveChildScreen(screen);
+            screen->DestroyScreenTree();
+        }
     // The store delegate leaves the store here once the game has one.
     JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
@@ -133,9 +145,12 @@ bool CSkyrallyGame::Initialise()
     SetUpDebugFont();
     // The news feed is made here once the game has one.
     // The splash sets up music and effects; until the game has one the factory logs that it cannot
-    // make it.
-    OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
-    LogStartUpStep("splash");
+    // make it. A quick-play game opens in its place at the end of the start-up.
+    if (!m_Start.quickPlay)
+    {
+        OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+        LogStartUpStep("splash");
+    }
     // The web API, the store's products, the ad key, Game Center, the invite codes and the remote
     // settings with their observers start here once the game has them.
 
@@ -163,7 +178,20 @@ bool CSkyrallyGame::Initialise()
     m_pSystemPointers->m_pTowerFactory->StartWeaponCaching();
     m_pSystemPointers->m_pTowerFactory->WaitForWeaponCaching();
     LogStartUpStep("Game Run");
+    if (m_Start.quickPlay)
+        OpenQuickPlayGame();
     return true;
+}
+
+void CSkyrallyGame::OpenQuickPlayGame()
+{
+    RunSplashStartUpWork(*m_pSystemPointers);
+    const SQuickPlayGame& game = *m_Start.quickPlay;
+    SKY_LOG("Start-up: quick play on %s at %s", game.map, GameKindName(GameDifficultyNames, game.difficulty));
+    STransitionScreenData settings;
+    settings.targetLoads = true;
+    OpenThroughLoadingScreen(m_pScreenManager, m_pSystemPointers.get(), CGameScreen::ScreenName,
+                             MakeQuickPlayPacket(game), std::move(settings));
 }
 
 bool CSkyrallyGame::MountDataArchive()
@@ -297,6 +325,8 @@ void CSkyrallyGame::Process()
     }
     // Saves deferred or failed while any screen is in front are retried here.
     profile->ProcessPendingSave(m_pFileIO);
+    if (m_Start.driver)
+        m_Start.driver->AfterFrame(*this);
 }
 
 void CSkyrallyGame::EnterBackground()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "Game/Screens/QuickPlay.h"
 #include "Math/RandomNumberGenerator.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ class CFont;
 class CGameSystemPointers;
 class CLocalCloudSave;
 class CReplayKitInterface;
+class CSkyrallyGame;
 class CZLT5SpecialEvents;
 
 struct SAnalyticsEvent;
@@ -20,11 +22,22 @@ struct SAnalyticsEvent;
 // Adds a whole number to an analytics event as decimal text.
 SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value);
 
+// Plays the game from outside (a script): told at the end of every frame.
+class IGameDriver
+{
+public:
+    virtual ~IGameDriver() = default;
+    virtual void AfterFrame(CSkyrallyGame& game) = 0;
+};
+
 // What the launcher hands the game before it starts.
 struct SGameStartOptions
 {
     // The game's generator starts from this; without it, from the time.
     std::optional<uint32_t> seed;
+    // Opened in the splash's place once the splash's work is done.
+    std::optional<SQuickPlayGame> quickPlay;
+    std::shared_ptr<IGameDriver> driver;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -71,6 +84,8 @@ private:
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
+    // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
+    void OpenQuickPlayGame();
     void AdvanceGameClock();
 
     SGameStartOptions m_Start;

@@ -295,6 +295,9 @@ void CGameScreen::DeleteOwnedObjects()
     m_pFadeWithGrav2.reset();
     m_pSnowModifier.reset();
     m_pSideOverlayText = nullptr;
+    // The text is the quad's child: the tree deletes it.
+    if (m_pSideOverlay)
+        m_pSideOverlay->DestroyChildren();
     m_pSideOverlay.reset();
     m_pBossIntroCover.reset();
     m_pBossIntro.reset();

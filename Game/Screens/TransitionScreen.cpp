@@ -96,6 +96,12 @@ void CTransitionScreen::Process(const GameTime& time)
     layoutTime.deltaSeconds *= LayoutSpeed;
     m_pLayout->Process(layoutTime);
     m_pSpinner->Process(time);
+    // A target that was its own loader and closed itself (a game whose map failed) loads no more.
+    if (m_bTargetLoads && !IsAddedTargetAlive())
+    {
+        m_Data.loader = nullptr;
+        m_bTargetLoads = false;
+    }
     if (m_Data.loader)
         m_Data.loader->ProcessLoaderFrame(time);
     const CAnimationSystem* animation = m_pLayout->GetAnimation();
@@ -153,12 +159,7 @@ void CTransitionScreen::StepState(float step)
     }
     case TRANSITION_REVEAL:
     {
-        // The added target may have been killed and deleted by someone else meanwhile.
-        CBaseScreen* parent = GetParent();
-        const bool targetAlive =
-            m_pAddedTarget && parent &&
-            std::ranges::find(parent->GetChildren(), m_pAddedTarget) != parent->GetChildren().end();
-        if (targetAlive && m_pAddedTarget->GetState() != STATE_RUNNING)
+        if (IsAddedTargetAlive() && m_pAddedTarget->GetState() != STATE_RUNNING)
             break;
         if (m_Data.loader && !m_Data.loader->IsReadyToReveal())
             break;
@@ -210,6 +211,7 @@ bool CTransitionScreen::SwitchToTarget()
     }
     // The new full screen starts without popups.
     CPopupScreenBase::ResetOpenPopupCount();
+    m_bTargetLoads = m_Data.loader && dynamic_cast<ITransitionLoader*>(m_Data.target.get()) == m_Data.loader;
     m_pAddedTarget = m_Data.target.release();
     parent->AddChildScreen(m_pAddedTarget, m_Data.targetData.get(), static_cast<uint32_t>(m_Data.targetFlags),
                            m_Data.targetPriority);
@@ -246,9 +248,19 @@ bool OpenThroughLoadingScreen(CBaseScreen* root, CGameSystemPointers* pointers, 
             return false;
         }
     }
+    if (settings.targetLoads)
+        settings.loader = dynamic_cast<ITransitionLoader*>(target.get());
     auto* loading = new CTransitionScreen(pointers);
     settings.target = std::move(target);
     settings.targetData = std::move(targetData);
     root->AddChildScreen(loading, &settings, 0, CTransitionScreen::Priority);
     return true;
+}
+
+bool CTransitionScreen::IsAddedTargetAlive() const
+{
+    // The added target may have been killed and deleted by someone else meanwhile.
+    const CBaseScreen* parent = GetParent();
+    return m_pAddedTarget && parent &&
+           std::ranges::find(parent->GetChildren(), m_pAddedTarget) != parent->GetChildren().end();
 }

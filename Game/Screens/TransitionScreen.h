@@ -40,6 +40,8 @@ struct STransitionScreenData : public IScreenData
     mutable std::unique_ptr<IScreenData> targetData;
     float targetPriority = 6.0f;
     ITransitionLoader* loader = nullptr;
+    // OpenThroughLoadingScreen makes the target the loader when it is one (a game being set up).
+    bool targetLoads = false;
     // Above 0: the screen goes on after this many seconds even if the loader is not finished.
     float maximumTime = -1.0f;
     // Kill the parent's other screens before the target is added.
@@ -111,6 +113,7 @@ private:
     bool SwitchToTarget();
     void LoopNestedActors();
     void PlaceTitle();
+    bool IsAddedTargetAlive() const;
 
     std::unique_ptr<CCompoundSprite> m_pLayout;
     std::unique_ptr<CSpinner> m_pSpinner;
@@ -121,6 +124,8 @@ private:
     // The added target, watched until it runs.
     CBaseScreen* m_pAddedTarget = nullptr;
     bool m_SwitchStepTaken = false;
+    // The added target is the loader too.
+    bool m_bTargetLoads = false;
 };
 
 // Opens a screen by name through a loading screen on the root. A target the factory cannot make

@@ -20,6 +20,8 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Screens/QuickPlay.h"
+#include "Game/Simulation/GameStateHash.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
@@ -31,26 +33,6 @@
 
 namespace
 {
-constexpr uint64_t FnvOffset = 14695981039346656037ull;
-constexpr uint64_t FnvPrime = 1099511628211ull;
-// Positions and amounts are hashed in steps of 1/64, so a hash does not hang on the last bits.
-constexpr double HashResolution = 64.0;
-
-struct SFnv1a
-{
-    uint64_t Value = FnvOffset;
-
-    void Add(int64_t number)
-    {
-        for (int byte = 0; byte < 8; ++byte)
-        {
-            Value ^= static_cast<uint64_t>(number >> (8 * byte)) & 0xFF;
-            Value *= FnvPrime;
-        }
-    }
-    void AddScaled(double number) { Add(std::llround(number * HashResolution)); }
-};
-
 // The boot sheets, then the rest (map sheets among them) that a game loads after the splash screen.
 constexpr const char* SpriteSheetLists[] = {"Assets/Textures/SpriteInfo.xml",
                                             "Assets/Textures/FullSpriteInfo.xml"};
@@ -96,8 +78,7 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
 
     SSimulationSetup game = setup;
     if (game.Modes.empty())
-        game.Modes = {"Default/Default.mode", "Difficulty/" + setup.Difficulty + ".mode",
-                      "Maps/" + setup.Map + ".mode"};
+        game.Modes = QuickPlayModeFiles(setup.Map, setup.Difficulty);
     m_Seed = setup.Seed;
     if (!IsOnTrackList(setup.Map) || !LoadRules(game.Modes) || !LoadMap(setup))
         return false;
@@ -358,29 +339,5 @@ size_t CGameSimulation::LivePuffets() const
 
 uint64_t CGameSimulation::StateHash() const
 {
-    SFnv1a hash;
-    hash.Add(m_pGame->m_Health);
-    hash.AddScaled(m_pGame->m_Cash);
-    hash.Add(m_pRegistry->m_pRoundManager->GetRoundNumber());
-    for (const CPuffet* puffet : m_pRegistry->m_pPuffetManager->GetObjects())
-    {
-        hash.Add(puffet->GetType());
-        hash.AddScaled(puffet->Health);
-        hash.Add(puffet->ActiveEffects);
-        hash.AddScaled(puffet->Distance);
-    }
-    for (const CBaseTower* tower : m_pRegistry->m_pTowerManager->GetLiveTowers())
-    {
-        hash.Add(static_cast<int64_t>(tower->m_TowerType));
-        hash.AddScaled(tower->GetX());
-        hash.AddScaled(tower->GetY());
-        hash.Add(tower->GetPopCount());
-    }
-    for (const CWeaponTask* task : m_pRegistry->m_pWeaponTaskManager->GetObjects())
-    {
-        hash.Add(task->m_TaskType);
-        hash.AddScaled(task->GetX());
-        hash.AddScaled(task->GetY());
-    }
-    return hash.Value;
+    return GameStateHash(*m_pRegistry, *m_pGame);
 }

@@ -108,9 +108,7 @@ public:
     // when there is none.
     bool DamageFirst(float amount);
 
-    // FNV-1a over lives, cash, round, each live puffet's type, health, effects and distance,
-    // each live tower's type, position and pops, and each weapon task's type and position
-    // (amounts to 1/64), in the managers' orders; never ids or addresses.
+    // GameStateHash of this game.
     uint64_t StateHash() const;
 
     double GetTime() const { return static_cast<double>(m_Steps) * StepSeconds; }

@@ -107,6 +107,9 @@ public:
     uint32_t GetFrameCount() const { return m_frameCount; }
     bool IsActive() const { return m_active; }
     bool IsRenderThreadRunning() const { return m_renderThread.joinable(); }
+    // Ends the run once the current frame is over, with this exit status (a scripted run that is done).
+    void RequestQuit(int32_t exitStatus) { m_quitStatus = exitStatus; }
+    std::optional<int32_t> GetQuitRequest() const { return m_quitStatus; }
 
     bool m_lowMemoryDevice = false;
     double m_maxFrameDelta;
@@ -150,6 +153,7 @@ private:
     uint32_t m_frameCount = 0;
     bool m_active = true;
     bool m_firstFrame = true;
+    std::optional<int32_t> m_quitStatus;
     double m_previousTime = 0.0;
     // Real time, whatever clock drives the game: these measure the frame's cost.
     std::chrono::steady_clock::time_point m_frameStart;

@@ -179,10 +179,14 @@ int CDesktopRunner::Run(const AppFactory& makeApp)
     if (!m_options.demo.empty())
         OpenDemo(*app);
     RunFrames(*app);
+    const std::optional<int32_t> quitStatus = app->GetQuitRequest();
     app->Shutdown();
     app.reset();
     m_syntheticClock.reset();
-    return ReportCaptures() ? 0 : 1;
+    const bool captured = ReportCaptures();
+    if (quitStatus && *quitStatus != 0)
+        return *quitStatus;
+    return captured ? 0 : 1;
 }
 
 void CDesktopRunner::OpenDemo(CApp& app)
@@ -249,7 +253,7 @@ void CDesktopRunner::RunFrames(CApp& app)
         if (!held)
             ++frame;
 
-        if (requests.quit || stopRequested)
+        if (requests.quit || stopRequested || app.GetQuitRequest())
             return;
         if (requests.enterBackground)
         {

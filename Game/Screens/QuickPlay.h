@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Game/Screens/GameScreenPacket.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A new Standard game on a map at a difficulty, as quick play starts one.
+struct SQuickPlayGame
+{
+    std::string map;
+    int32_t difficulty = 0; // eGameDifficulty
+    // Mode files read after the map's, in order.
+    std::vector<std::string> extraModeFiles;
+};
+
+// The mode files of a quick-play game, most general first: the default's, the difficulty's, the map's.
+std::vector<std::string> QuickPlayModeFiles(const std::string& map, const std::string& difficultyName);
+
+// "MAP:DIFFICULTY[:FILE...]"; null with a message for an empty map, an unknown difficulty or an
+// empty file name.
+std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::string& error);
+
+// The packet that opens "GameScreen" for the game.
+std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& game);

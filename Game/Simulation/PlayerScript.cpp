@@ -1,0 +1,167 @@
+#include "Game/Simulation/PlayerScript.h"
+
+#include "Utilities/JsonSpirit.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+
+using json_spirit::mObject;
+using json_spirit::mValue;
+
+namespace
+{
+constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won", "lost", "frames"};
+constexpr const char* ScriptResultNames[] = {"won", "lost", "none"};
+
+[[noreturn]] void RefuseStep(const std::string& reason)
+{
+    throw std::runtime_error(reason);
+}
+
+// Only the keys given may appear in the object.
+void CheckStepKeys(const mObject& object, std::initializer_list<const char*> keys)
+{
+    for (const auto& [key, value] : object)
+    {
+        bool known = false;
+        for (const char* allowed : keys)
+            known = known || key == allowed;
+        if (!known)
+            RefuseStep("unknown key \"" + key + "\"");
+    }
+}
+
+uint32_t ReadFrameCount(const mValue& value, const char* key)
+{
+    const int64_t count = value.get_int64();
+    if (count < 1 || count > std::numeric_limits<uint32_t>::max())
+        RefuseStep(std::string("\"") + key + "\" takes a count of frames from 1");
+    return static_cast<uint32_t>(count);
+}
+
+void ReadWait(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"wait", "round", "frames", "max_frames"});
+    const std::string& name = object.at("wait").get_str();
+    size_t kind = 0;
+    while (kind < std::size(ScriptWaitNames) && name != ScriptWaitNames[kind])
+        ++kind;
+    if (kind == std::size(ScriptWaitNames))
+        RefuseStep("\"wait\" takes round_started, round_ended, won, lost or frames, not \"" + name + "\"");
+    step.Action = SScriptStep::eAction::Wait;
+    step.Wait = static_cast<eScriptWait>(kind);
+    const bool forRound = step.Wait == eScriptWait::RoundStarted || step.Wait == eScriptWait::RoundEnded;
+    if (const auto round = object.find("round"); round != object.end())
+    {
+        if (!forRound)
+            RefuseStep("\"round\" goes only with round_started or round_ended");
+        step.Round = round->second.get_int();
+    }
+    const auto frames = object.find("frames");
+    if ((frames != object.end()) != (step.Wait == eScriptWait::Frames))
+        RefuseStep("\"frames\" goes with, and only with, \"wait\": \"frames\"");
+    if (frames != object.end())
+        step.Frames = ReadFrameCount(frames->second, "frames");
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    if (step.Wait == eScriptWait::Frames)
+        step.MaxFrames = std::max(step.MaxFrames, step.Frames);
+}
+
+void ReadExpectation(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"expect"});
+    const mObject& checks = object.at("expect").get_obj();
+    CheckStepKeys(checks, {"result", "round", "lives", "cash"});
+    if (checks.empty())
+        RefuseStep("\"expect\" checks nothing");
+    step.Action = SScriptStep::eAction::Expect;
+    SScriptExpectation& expect = step.Expectation;
+    if (const auto result = checks.find("result"); result != checks.end())
+    {
+        expect.Result = result->second.get_str();
+        if (std::find(std::begin(ScriptResultNames), std::end(ScriptResultNames), *expect.Result) ==
+            std::end(ScriptResultNames))
+            RefuseStep("\"result\" is won, lost or none, not \"" + *expect.Result + "\"");
+    }
+    if (const auto round = checks.find("round"); round != checks.end())
+        expect.Round = round->second.get_int();
+    if (const auto lives = checks.find("lives"); lives != checks.end())
+        expect.Lives = lives->second.get_int();
+    if (const auto cash = checks.find("cash"); cash != checks.end())
+        expect.Cash = cash->second.get_real();
+}
+
+SScriptStep ReadStep(const mValue& value)
+{
+    SScriptStep step;
+    if (value.type() == json_spirit::str_type)
+    {
+        const std::string& name = value.get_str();
+        if (name == "start_round")
+            step.Action = SScriptStep::eAction::StartRound;
+        else if (name == "fast_forward")
+            step.Action = SScriptStep::eAction::FastForward;
+        else
+            RefuseStep("unknown step \"" + name + "\"");
+        return step;
+    }
+    const mObject& object = value.get_obj();
+    if (object.contains("wait"))
+        ReadWait(object, step);
+    else if (object.contains("expect"))
+        ReadExpectation(object, step);
+    else if (object.contains("fast_forward"))
+    {
+        CheckStepKeys(object, {"fast_forward"});
+        step.Action = SScriptStep::eAction::FastForward;
+        step.FastForwardOn = object.at("fast_forward").get_bool();
+    }
+    else
+        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\" or "
+                   "\"fast_forward\"");
+    return step;
+}
+} // namespace
+
+std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error)
+{
+    mValue root;
+    if (!json_spirit::read(text, root) || root.type() != json_spirit::array_type)
+    {
+        error = "a script is a JSON list of steps";
+        return std::nullopt;
+    }
+    std::vector<SScriptStep> steps;
+    for (const mValue& value : root.get_array())
+    {
+        try
+        {
+            steps.push_back(ReadStep(value));
+        }
+        catch (const std::exception& reason)
+        {
+            error = "step " + std::to_string(steps.size() + 1) + ": " + reason.what();
+            return std::nullopt;
+        }
+    }
+    return steps;
+}
+
+std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto steps = ParsePlayerScript(text, error);
+    if (!steps)
+        error = path + ": " + error;
+    return steps;
+}

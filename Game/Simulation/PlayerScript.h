@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a scripted player's step waits for.
+enum class eScriptWait
+{
+    RoundStarted,
+    RoundEnded,
+    Won,
+    Lost,
+    Frames,
+};
+
+// What the game must show when a step expects it; absent values are not checked.
+struct SScriptExpectation
+{
+    std::optional<std::string> Result; // "won", "lost" or "none"
+    std::optional<int32_t> Round;
+    std::optional<int32_t> Lives;
+    std::optional<double> Cash;
+};
+
+// One step of a player's script.
+struct SScriptStep
+{
+    enum class eAction
+    {
+        StartRound,  // the next round, as the HUD's start button does
+        FastForward, // fast forward on or off, as the HUD's speed button does
+        Wait,
+        Expect,
+    };
+    static constexpr uint32_t DefaultMaxFrames = 18000;
+
+    eAction Action = eAction::StartRound;
+    // Absent: the speed toggles.
+    std::optional<bool> FastForwardOn;
+    eScriptWait Wait = eScriptWait::Frames;
+    // Waits for this round's start or end, not just the next one.
+    std::optional<int32_t> Round;
+    uint32_t Frames = 0;
+    // A wait not over within this many frames fails the script.
+    uint32_t MaxFrames = DefaultMaxFrames;
+    SScriptExpectation Expectation;
+};
+
+// A JSON list of steps, each one of:
+//   "start_round"
+//   "fast_forward" or {"fast_forward": true|false}
+//   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
+//   {"wait": "won"|"lost", "max_frames": M (optional)}
+//   {"wait": "frames", "frames": N}
+//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
+// Nothing, with "step N: " (from 1) and the reason, for anything else.
+std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
+
+// The script in the file; nothing, with the file's name in the message, when it cannot be read.
+std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path, std::string& error);

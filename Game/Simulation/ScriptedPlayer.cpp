@@ -1,0 +1,217 @@
+#include "Game/Simulation/ScriptedPlayer.h"
+
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Simulation/GameStateHash.h"
+
+#include <charconv>
+#include <cinttypes>
+
+namespace
+{
+constexpr const char* ScriptWaitLabels[] = {"round start", "round end", "win", "loss", "frames"};
+
+// The shortest text that reads back as the same amount.
+std::string ScriptAmountText(double amount)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, amount).ptr;
+    return std::string(text, end);
+}
+} // namespace
+
+CScriptedPlayer::CScriptedPlayer(std::vector<SScriptStep> steps, std::FILE* output)
+    : m_Steps(std::move(steps)), m_pOutput(output)
+{
+}
+
+CScriptedPlayer::~CScriptedPlayer() = default;
+
+void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
+{
+    if (m_Finished)
+        return;
+    if (!m_pRegistry && game.GetSystemPointers())
+        Watch(*game.GetSystemPointers());
+    CGameScreen* screen = FindRunningGame(game);
+    if (!screen)
+    {
+        const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+        if (m_SawGame || !loading)
+        {
+            Fail("the game is gone");
+            Finish(game);
+        }
+        return;
+    }
+    m_SawGame = true;
+    while (m_StepIndex < m_Steps.size() && !m_Finished)
+    {
+        if (!RunStep(m_Steps[m_StepIndex], *screen))
+            break;
+        ++m_StepIndex;
+        m_StepFrames = 0;
+    }
+    ++m_StepFrames;
+    if (m_StepIndex == m_Steps.size() || m_Failed)
+        Finish(game);
+}
+
+CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
+{
+    if (!m_pRegistry)
+        return nullptr;
+    auto* screen =
+        dynamic_cast<CGameScreen*>(game.m_pScreenManager->FindChildScreen(CGameScreen::ScreenName));
+    const CGameProfile* record = m_pRegistry->m_pGameProfile;
+    // A game without its map or record never started: its screen is on its way out.
+    if (!screen || !record || !m_pRegistry->m_pMap)
+        return nullptr;
+    m_View = {record->m_CurrentRound, record->m_Health, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
+    // The game is played from behind nothing but its own popups.
+    if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
+        return nullptr;
+    return screen;
+}
+
+void CScriptedPlayer::Watch(CGameSystemPointers& registry)
+{
+    m_pRegistry = &registry;
+    CEventManager* events = registry.m_pEventManager;
+    CObserver<CRoundStartedEvent>::Subscribe(events);
+    CObserver<CRoundEndedEvent>::Subscribe(events);
+    CObserver<CWonGameEvent>::Subscribe(events);
+    CObserver<CLostGameEvent>::Subscribe(events);
+    CObserver<CFastForwardUpdated>::Subscribe(events);
+}
+
+bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen)
+{
+    switch (step.Action)
+    {
+    case SScriptStep::eAction::StartRound:
+        screen.StartNextRound(false);
+        return true;
+    case SScriptStep::eAction::FastForward:
+        if (!step.FastForwardOn || *step.FastForwardOn != m_FastForward)
+            screen.ToggleFastForward();
+        return true;
+    case SScriptStep::eAction::Wait:
+        return IsWaitOver(step);
+    case SScriptStep::eAction::Expect:
+        CheckExpectation(step.Expectation);
+        return true;
+    }
+    return true;
+}
+
+bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
+{
+    const char* label = ScriptWaitLabels[static_cast<size_t>(step.Wait)];
+    if (step.Wait == eScriptWait::Frames)
+        return m_StepFrames >= step.Frames;
+    for (size_t i = m_SeenCursor; i < m_Seen.size(); ++i)
+        if (m_Seen[i].Kind == step.Wait && (!step.Round || *step.Round == m_Seen[i].Round))
+        {
+            m_SeenCursor = i + 1;
+            return true;
+        }
+    const std::string what =
+        step.Round ? std::string(label) + " of round " + std::to_string(*step.Round) : label;
+    if (HasEnded())
+        Fail("the game ended (" + std::string(Result()) + ") before the " + what);
+    else if (m_StepFrames >= step.MaxFrames)
+        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
+{
+    std::string wrong;
+    auto check = [&wrong](const char* name, const std::string& expected, const std::string& seen)
+    {
+        if (expected != seen)
+            wrong +=
+                std::string(wrong.empty() ? "" : ", ") + name + " " + seen + " (expected " + expected + ")";
+    };
+    if (expect.Result)
+        check("result", *expect.Result, Result());
+    if (expect.Round)
+        check("round", std::to_string(*expect.Round), std::to_string(m_View.Round));
+    if (expect.Lives)
+        check("lives", std::to_string(*expect.Lives), std::to_string(m_View.Lives));
+    if (expect.Cash)
+        check("cash", ScriptAmountText(*expect.Cash), ScriptAmountText(m_View.Cash));
+    const size_t step = m_StepIndex + 1;
+    if (wrong.empty())
+        std::fprintf(m_pOutput, "EXPECT step %zu held\n", step);
+    else
+    {
+        std::fprintf(m_pOutput, "EXPECT step %zu failed: %s\n", step, wrong.c_str());
+        m_Failed = true;
+    }
+    std::fflush(m_pOutput);
+}
+
+void CScriptedPlayer::Fail(const std::string& reason)
+{
+    std::fprintf(m_pOutput, "FAILED step %zu: %s\n", m_StepIndex + 1, reason.c_str());
+    std::fflush(m_pOutput);
+    m_Failed = true;
+}
+
+void CScriptedPlayer::Finish(CSkyrallyGame& game)
+{
+    m_Finished = true;
+    std::fprintf(m_pOutput, "RESULT %s round=%d lives=%d cash=%s hash=%016" PRIx64 "\n", Result(),
+                 m_View.Round, m_View.Lives, ScriptAmountText(m_View.Cash).c_str(), m_View.Hash);
+    std::fflush(m_pOutput);
+    game.RequestQuit(GetExitStatus());
+}
+
+const char* CScriptedPlayer::Result() const
+{
+    return m_Won ? "won" : m_Lost ? "lost" : "none";
+}
+
+void CScriptedPlayer::PrintRoundLine(const char* what, int32_t round)
+{
+    const CGameProfile* record = m_pRegistry ? m_pRegistry->m_pGameProfile : nullptr;
+    if (record)
+        std::fprintf(m_pOutput, "ROUND %d %s lives=%d cash=%s\n", round, what, record->m_Health,
+                     ScriptAmountText(record->m_Cash).c_str());
+    else
+        std::fprintf(m_pOutput, "ROUND %d %s\n", round, what);
+    std::fflush(m_pOutput);
+}
+
+void CScriptedPlayer::HandleEvent(CRoundStartedEvent* event)
+{
+    m_Seen.push_back({eScriptWait::RoundStarted, event->Round});
+    PrintRoundLine("started", event->Round);
+}
+
+void CScriptedPlayer::HandleEvent(CRoundEndedEvent* event)
+{
+    m_Seen.push_back({eScriptWait::RoundEnded, event->Round});
+    PrintRoundLine("ended", event->Round);
+}
+
+void CScriptedPlayer::HandleEvent(CWonGameEvent*)
+{
+    m_Won = true;
+    m_Seen.push_back({eScriptWait::Won, m_View.Round});
+}
+
+void CScriptedPlayer::HandleEvent(CLostGameEvent*)
+{
+    m_Lost = true;
+    m_Seen.push_back({eScriptWait::Lost, m_View.Round});
+}
+
+void CScriptedPlayer::HandleEvent(CFastForwardUpdated* event)
+{
+    m_FastForward = event->On;
+}

@@ -1,0 +1,86 @@
+#include "Game/Simulation/PlayerScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(PlayerScript, ReadsEachKindOfStep)
+{
+    std::string error;
+    const auto steps = ParsePlayerScript(R"([
+        "start_round",
+        "fast_forward",
+        {"fast_forward": false},
+        {"wait": "round_ended", "round": 3, "max_frames": 40},
+        {"wait": "round_started"},
+        {"wait": "lost"},
+        {"wait": "frames", "frames": 90000},
+        {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}}
+    ])",
+                                         error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 8u);
+    const std::vector<SScriptStep>& s = *steps;
+    EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
+    EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
+    EXPECT_FALSE(s[1].FastForwardOn) << "a bare fast_forward toggles";
+    EXPECT_EQ(s[2].FastForwardOn, false);
+    EXPECT_EQ(s[3].Wait, eScriptWait::RoundEnded);
+    EXPECT_EQ(s[3].Round, 3);
+    EXPECT_EQ(s[3].MaxFrames, 40u);
+    EXPECT_FALSE(s[4].Round) << "the next round start, whichever it is";
+    EXPECT_EQ(s[4].MaxFrames, SScriptStep::DefaultMaxFrames);
+    EXPECT_EQ(s[5].Wait, eScriptWait::Lost);
+    EXPECT_EQ(s[6].Frames, 90000u);
+    EXPECT_GE(s[6].MaxFrames, 90000u) << "a long frame wait is not cut by the default limit";
+    EXPECT_EQ(s[7].Expectation.Result, "won");
+    EXPECT_EQ(s[7].Expectation.Lives, 7);
+    EXPECT_EQ(s[7].Expectation.Cash, 512.5);
+}
+
+TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "a script is a JSON list of steps"},
+        {R"({"wait": "won"})", "a script is a JSON list of steps"},
+        {R"(["start_round", "jump"])", "step 2: unknown step \"jump\""},
+        {R"([{"wait": "soon"}])",
+         "step 1: \"wait\" takes round_started, round_ended, won, lost or frames, not \"soon\""},
+        {R"([{"wait": "won", "round": 2}])", "step 1: \"round\" goes only with round_started or round_ended"},
+        {R"([{"wait": "frames"}])", "step 1: \"frames\" goes with, and only with, \"wait\": \"frames\""},
+        {R"([{"wait": "won", "frames": 3}])",
+         "step 1: \"frames\" goes with, and only with, \"wait\": \"frames\""},
+        {R"([{"wait": "frames", "frames": 0}])", "step 1: \"frames\" takes a count of frames from 1"},
+        {R"([{"wait": "won", "max_frames": -5}])", "step 1: \"max_frames\" takes a count of frames from 1"},
+        {R"([{"wait": "won", "until": 3}])", "step 1: unknown key \"until\""},
+        {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
+        {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
+        {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
+        {R"([{"place": "TestTower"}])",
+         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\" or "
+         "\"fast_forward\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(ParsePlayerScript(c.text, error));
+        EXPECT_EQ(error, c.error);
+    }
+    // A value of the wrong type is refused with the reader's words, still naming the step.
+    std::string error;
+    EXPECT_FALSE(ParsePlayerScript(R"(["start_round", {"expect": {"round": "three"}}])", error));
+    EXPECT_EQ(error.rfind("step 2: ", 0), 0u) << error;
+}
+
+TEST(PlayerScript, NamesAFileItCannotRead)
+{
+    std::string error;
+    EXPECT_FALSE(ReadPlayerScript("/nonexistent/steps.json", error));
+    EXPECT_EQ(error, "/nonexistent/steps.json: cannot be read");
+}
