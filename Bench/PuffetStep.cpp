@@ -24,31 +24,15 @@ constexpr float QueryRadius = 60.0f;
 constexpr int Columns = CPuffetManager::GridColumns;
 constexpr int Rows = CPuffetManager::GridRows;
 
-struct Lane
+struct Lane : SLoopingRedLane
 {
-    Lane() : path(&graph)
+    Lane() : SLoopingRedLane(Puffets)
     {
-        LoadZedezoLane(graph, path);
-        info.Type = 2;
-        info.RPE = 1;
-        info.Radius = 7.0f;
-        info.BaseSpeed = 20.0f;
-        info.SpeedMultiplier = 0.0f;
         for (int q = 0; q < Queries; ++q)
             centres[q] =
                 path.GetPositionAtDistance(path.GetLength() * (float(q) + 0.5f) / float(Queries)).position;
     }
-    // Puffets that near the end go back, so the count stays and nobody escapes.
-    float Rewound(float distance) const
-    {
-        return distance > path.GetLength() * 0.95f ? distance - path.GetLength() * 0.9f : distance;
-    }
-    // As a wave leaves them: the first spawned is furthest along.
-    float StartDistance(int i) const { return path.GetLength() * 0.9f * float(Puffets - i) / float(Puffets); }
 
-    CSparseGraph graph;
-    CPath path;
-    SPuffetInfo info;
     std::array<CVec2, Queries> centres;
 };
 

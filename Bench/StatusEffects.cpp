@@ -36,27 +36,9 @@ constexpr float GlueSpeed = 0.5f;
 constexpr float GlueInterval = 2.0f;
 constexpr float BurnInterval = 1.0f;
 
-struct Lane
+struct Lane : SLoopingRedLane
 {
-    Lane() : path(&graph)
-    {
-        LoadZedezoLane(graph, path);
-        info.Type = PuffetType::Red;
-        info.RPE = 1;
-        info.Radius = 7.0f;
-        info.BaseSpeed = 20.0f;
-        info.SpeedMultiplier = 0.0f;
-    }
-    // Puffets that near the end go back, so the count stays and nobody escapes.
-    float Rewound(float distance) const
-    {
-        return distance > path.GetLength() * 0.95f ? distance - path.GetLength() * 0.9f : distance;
-    }
-    float StartDistance(int i) const { return path.GetLength() * 0.9f * float(Puffets - i) / float(Puffets); }
-
-    CSparseGraph graph;
-    CPath path;
-    SPuffetInfo info;
+    Lane() : SLoopingRedLane(Puffets) {}
 };
 
 Lane& SharedLane()

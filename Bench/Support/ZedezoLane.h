@@ -43,3 +43,30 @@ inline void SpreadPuffetsAlongPath(CPuffetManager& puffets, CPath& path, std::sp
     }
     puffets.RebuildSpatialLists();
 }
+
+// zedezo_lane for benchmarks that keep a fixed crowd of plain red puffets moving: they start spread
+// over the first 90% of the path as a wave leaves them, and those that near the end are rewound,
+// so the count stays and nobody escapes.
+struct SLoopingRedLane
+{
+    explicit SLoopingRedLane(int puffetCount) : path(&graph), puffets(puffetCount)
+    {
+        LoadZedezoLane(graph, path);
+        info.Type = PuffetType::Red;
+        info.RPE = 1;
+        info.Radius = 7.0f;
+        info.BaseSpeed = 20.0f;
+        info.SpeedMultiplier = 0.0f;
+    }
+    float Rewound(float distance) const
+    {
+        return distance > path.GetLength() * 0.95f ? distance - path.GetLength() * 0.9f : distance;
+    }
+    // The first spawned is furthest along.
+    float StartDistance(int i) const { return path.GetLength() * 0.9f * float(puffets - i) / float(puffets); }
+
+    CSparseGraph graph;
+    CPath path;
+    SPuffetInfo info;
+    int puffets;
+};
