@@ -83,12 +83,7 @@ struct FlatPuffet
 void BM_FlatArrayReference(benchmark::State& state)
 {
     Lane& lane = SharedLane();
-    std::vector<FlatPuffet> puffets(Puffets);
-    for (int i = 0; i < Puffets; ++i)
-    {
-        puffets[i].distance = lane.StartDistance(i);
-        puffets[i].location = lane.path.GetPositionAtDistance(puffets[i].distance);
-    }
+    std::vector<FlatPuffet> puffets = lane.FlatCrowd<FlatPuffet>();
     std::vector<std::vector<int>> cells(Columns * Rows);
     std::vector<std::vector<int>> strengthCells(Columns * Rows);
     for (auto& cell : cells)

@@ -92,12 +92,7 @@ struct FlatPuffet
 void BM_FlatArrayReference(benchmark::State& state)
 {
     Lane& lane = SharedLane();
-    std::vector<FlatPuffet> puffets(Puffets);
-    for (int i = 0; i < Puffets; ++i)
-    {
-        puffets[i].distance = lane.StartDistance(i);
-        puffets[i].location = lane.path.GetPositionAtDistance(puffets[i].distance);
-    }
+    std::vector<FlatPuffet> puffets = lane.FlatCrowd<FlatPuffet>();
     const float speed = lane.info.BaseSpeed * (lane.info.SpeedMultiplier + 1.0f);
     RunStepsCountingAllocations(
         state,

@@ -64,6 +64,17 @@ struct SLoopingRedLane
     }
     // The first spawned is furthest along.
     float StartDistance(int i) const { return path.GetLength() * 0.9f * float(puffets - i) / float(puffets); }
+    // Flat-array stand-ins for the crowd (records with `distance` and `location`), placed alike.
+    template <class TFlatPuffet> std::vector<TFlatPuffet> FlatCrowd() const
+    {
+        std::vector<TFlatPuffet> crowd(static_cast<size_t>(puffets));
+        for (int i = 0; i < puffets; ++i)
+        {
+            crowd[i].distance = StartDistance(i);
+            crowd[i].location = path.GetPositionAtDistance(crowd[i].distance);
+        }
+        return crowd;
+    }
 
     CSparseGraph graph;
     CPath path;

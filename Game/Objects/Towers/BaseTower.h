@@ -6,6 +6,7 @@
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/RGBA.h"
+#include "Math/RandomNumberGenerator.h"
 #include "Math/Vec2.h"
 
 #include <cstdint>
@@ -185,6 +186,8 @@ public:
     uint32_t GetRandomSeed() const { return m_RandomSeed; }
     // The next value of the minimal-standard generator (× 48271 mod 2^31 − 1).
     uint32_t NextRandom();
+    // The next draw as a fraction in (0, 1).
+    float NextRandomUnit() { return LehmerStateToUnit(NextRandom()); }
 
     void SetTargetMode(uint32_t mode) { m_Properties.TargetMode = mode; }
     uint32_t GetTargetMode() const { return m_Properties.TargetMode; }

@@ -33,5 +33,5 @@ void CStatusEffect::CopyStateFrom(const CStatusEffect& source)
 
 float CStatusEffect::NextTowerUnit()
 {
-    return Tower ? static_cast<float>(Tower->NextRandom()) * 0x1p-31f : 0.0f;
+    return Tower ? Tower->NextRandomUnit() : 0.0f;
 }

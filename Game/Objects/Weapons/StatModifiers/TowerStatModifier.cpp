@@ -45,7 +45,7 @@ uint32_t CTowerStatModifier::ApplyDoublePierceChance(const float& value)
     const uint32_t count = TruncateCount(value);
     if (DoublePierceChance == 0.0f || !OwnerTower)
         return count;
-    const float draw = static_cast<float>(OwnerTower->NextRandom()) * 0x1p-31f;
+    const float draw = OwnerTower->NextRandomUnit();
     return draw < DoublePierceChance ? TruncateCount(2.0f * value) : count;
 }
 

@@ -24,12 +24,6 @@ constexpr float ShortestWander = 0.2f;
 constexpr float SwarmTwoPi = 6.2831855f;
 const CVec2 SwarmBeeStingingDirection{0.0f, 1.0f};
 
-// A draw of the tower's generator in [0, 1).
-float SwarmUnitDraw(CBaseTower& tower)
-{
-    return static_cast<float>(tower.NextRandom()) * 0x1p-31f;
-}
-
 // Swarm bees spread out: none picks a puffet another bee claimed or stings, nor a Lead.
 void ExcludeClaimedAndLead(CPuffetTargetingFilter& filter)
 {
@@ -60,16 +54,16 @@ std::unique_ptr<CWeaponTaskMovement> CBeeSwarmMovement::Clone() const
     if (!tower)
         return clone;
     clone->m_Lifetime = static_cast<float>(tower->NextRandom() & LifetimeSpread) + ShortestLifetime;
-    clone->m_WanderTimer = SwarmUnitDraw(*tower) * WanderSpread + ShortestWander;
-    const float x = SwarmUnitDraw(*tower) * 2.0f - 1.0f;
-    clone->m_Direction = CVec2(x, SwarmUnitDraw(*tower) * 2.0f - 1.0f);
+    clone->m_WanderTimer = tower->NextRandomUnit() * WanderSpread + ShortestWander;
+    const float x = tower->NextRandomUnit() * 2.0f - 1.0f;
+    clone->m_Direction = CVec2(x, tower->NextRandomUnit() * 2.0f - 1.0f);
     return clone;
 }
 
 float CBeeSwarmMovement::DrawUnit() const
 {
     CBaseTower* tower = m_pTask ? m_pTask->GetTower() : nullptr;
-    return tower ? SwarmUnitDraw(*tower) : 0.0f;
+    return tower ? tower->NextRandomUnit() : 0.0f;
 }
 
 void CBeeSwarmMovement::ReadKeys(const SWeaponTaskReadContext& context)

@@ -78,7 +78,7 @@ CStatusEffect* PlainSpeedEffect(const SStatusEffectOrder& order, float duration)
 bool ChanceMet(const SStatusEffectOrder& order)
 {
     CBaseTower* tower = order.Task.GetTower();
-    const float draw = tower ? LehmerStateToUnit(tower->NextRandom()) : 1.0f;
+    const float draw = tower ? tower->NextRandomUnit() : 1.0f;
     return order.Task.PercentageChance >= draw;
 }
 
