@@ -91,12 +91,14 @@ void CPuffet::Process(const GameTime& time)
     TimeAlive += time.deltaSeconds;
     float speed = GetSpeed();
     bool held = Held;
-    // Effects may add or remove effects while they run: walk by key, looking each step up again.
+    // Effects may add or remove effects while they run: after any such edit the walk goes on by
+    // key, looking the effect up again; otherwise the iterator is still good.
     for (auto next = StatusEffects.begin(); next != StatusEffects.end();)
     {
         const uint32_t type = next->first;
+        const uint32_t edits = StatusEffectEdits;
         next->second->Process(time);
-        const auto found = StatusEffects.find(type);
+        const auto found = edits == StatusEffectEdits ? next : StatusEffects.find(type);
         if (found != StatusEffects.end())
         {
             CStatusEffect* effect = found->second;
@@ -106,7 +108,7 @@ void CPuffet::Process(const GameTime& time)
             else if (effect->HoldsInPlace)
                 held = true;
         }
-        next = StatusEffects.upper_bound(type);
+        next = edits == StatusEffectEdits ? std::next(found) : StatusEffects.upper_bound(type);
     }
     if (!held && !PathMoveSuspended)
         MoveAlongPath(time.deltaSeconds, speed);
@@ -243,6 +245,7 @@ void CPuffet::AddStatusEffect(CStatusEffect* effect, const bool& force)
         return;
     }
     StatusEffects.emplace(type, effect);
+    ++StatusEffectEdits;
     effect->Owner = this;
     effect->OnApply();
     ActiveEffects |= type;
@@ -253,6 +256,7 @@ void CPuffet::RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found)
     CStatusEffect* effect = found->second;
     ActiveEffects &= ~found->first;
     StatusEffects.erase(found);
+    ++StatusEffectEdits;
     effect->OnRemove();
     delete effect;
 }

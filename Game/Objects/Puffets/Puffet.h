@@ -167,5 +167,6 @@ private:
 
     uint32_t Id;
     std::map<uint32_t, CStatusEffect*> StatusEffects;
+    uint32_t StatusEffectEdits = 0; // counts insertions and removals, so a walk knows its iterator holds
     std::unique_ptr<CBasePositionableObject> Holder;
 };
