@@ -19,7 +19,6 @@
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
-#include <ctime>
 #include <exception>
 
 namespace
@@ -168,8 +167,7 @@ const char* PlacementRefusalName(ePlacementRefusal refusal)
 }
 
 CMap::CMap(CGameSystemPointers* systemPointers)
-    : m_pSystemPointers(systemPointers), m_pProps(std::make_unique<CPropManager>()),
-      m_ModifierSeed(static_cast<uint32_t>(std::time(nullptr)))
+    : m_pSystemPointers(systemPointers), m_pProps(std::make_unique<CPropManager>())
 {
     m_pProps->SetGameSystemPointers(systemPointers);
 }

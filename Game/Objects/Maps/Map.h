@@ -143,7 +143,7 @@ private:
     std::vector<SEntryMarker> m_FTEntryMarkers;
     std::vector<SEntryMarker> m_FTReverseEntryMarkers;
     uint32_t m_Effects = 0;
-    uint32_t m_ModifierSeed;
+    uint32_t m_ModifierSeed = 1; // until the game's seed is set: as the round factory's, never a clock
 };
 
 // Width of the side HUD's visible border on the current screen.
