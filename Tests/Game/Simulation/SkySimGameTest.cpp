@@ -217,6 +217,21 @@ TEST(SkySimGameTest, UpgradedTowersHoldFifteenRoundsOnMedium)
     EXPECT_EQ(RunSkySim(script), lines);
 }
 
+TEST(SkySimGameTest, TheFirstFourTowersPlayFortyFiveRoundsOnMedium)
+{
+    // Bought and upgraded as the cash allows. From round 17 only Spotter Scope sees camo, so the
+    // camo rounds leak, the lives run out and are not checked, and the cash left pays for Titan
+    // Breaker, whose cripple holds the VAZIs of the last rounds.
+    const std::vector<std::string> lines =
+        RunSkySim("--script " SKYRALLY_TEST_DATA_DIR "/sim/m1_complete.sim");
+    EXPECT_EQ(RoundLines(lines).size(), 45u);
+    EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("REFUSED ", 0) == 0; }),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "UPGRADED SniperZedezo@92,284 4/1\n"), lines.end());
+    EXPECT_GT(EndFigure(lines, " crippled="), 0.0) << (lines.empty() ? "" : lines.back());
+}
+
 TEST(SkySimGameTest, AFrostBellHoldsPuffetsForThePinsToHit)
 {
     const std::vector<std::string> lines = RunSkySim(
