@@ -1,14 +1,17 @@
 #include "Game/Application/GameSystemBuilder.h"
 
 #include "Game/Factories/LabFactory.h"
+#include "Game/Factories/PuffetAbilityFactory.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
+#include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -45,6 +48,12 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.SpecialtyFactory = new CSpecialtyFactory();
     if (!members.LabFactory)
         members.LabFactory = new CLabFactory();
+    if (!members.PuffetAbilities)
+        members.PuffetAbilities = new CPuffetAbilityManager();
+    if (!members.PuffetAbilityFactory)
+        members.PuffetAbilityFactory = new CPuffetAbilityFactory();
+    if (!members.BossManager)
+        members.BossManager = new CBossManager();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

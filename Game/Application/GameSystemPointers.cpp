@@ -2,6 +2,7 @@
 
 #include "Game/Factories/LabFactory.h"
 #include "Game/Factories/ProjectileSkinDataList.h"
+#include "Game/Factories/PuffetAbilityFactory.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/SpecialtyFactory.h"
@@ -9,8 +10,10 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
+#include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -63,12 +66,18 @@ CGameSystemPointers::~CGameSystemPointers()
     // A weapon caching run builds towers from the factories and the profile: it ends first.
     if (m_pTowerFactory)
         m_pTowerFactory->StopWeaponCaching();
+    // Abilities hold modifiers on towers: they end while the towers stand.
+    if (m_pPuffetAbilities)
+        m_pPuffetAbilities->Clear();
     // Tasks hold counted towers and read puffets: they go first.
     DeleteMember(m_pWeaponTaskManager);
     // Towers hold their weapons, whose removal the manual weapon register hears of.
     DeleteMember(m_pTowerManager);
     DeleteMember(m_pManualWeaponManager);
     DeleteMember(m_pPuffetManager);
+    // After the puffets, whose destruction removes their abilities.
+    DeleteMember(m_pPuffetAbilities);
+    DeleteMember(m_pBossManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
@@ -80,6 +89,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pUpgradeFactory);
     DeleteMember(m_pSpecialtyFactory);
     DeleteMember(m_pLabFactory);
+    DeleteMember(m_pPuffetAbilityFactory);
     DeleteMember(m_pPlayerProfile);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
@@ -117,6 +127,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pSpecialtyFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pLabFactory)
         m_pLabFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
+    if (m_pPuffetAbilityFactory)
+        m_pPuffetAbilityFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
@@ -133,6 +145,8 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
         m_pTowerManager->Process(time);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
+    if (m_pPuffetAbilities)
+        m_pPuffetAbilities->Process(time);
     // Last, so that no live task keeps a puffet that left play during this step.
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->ReleaseDeadTargets();
@@ -144,6 +158,9 @@ void CGameSystemPointers::ResetGameObjects()
         m_pWeaponTaskManager->Clear();
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
+    // What puffets left behind goes before the towers it holds modifiers on.
+    if (m_pPuffetAbilities)
+        m_pPuffetAbilities->Clear();
     if (m_pTowerManager)
         m_pTowerManager->Clear();
     if (m_pPathManager)

@@ -85,3 +85,15 @@ public:
     CVec2 Position;
     float Angle;
 };
+
+// A boss threw a stun projectile from its position at a tower's; the game screen shows it.
+class CPuffetStunProjectileEvent : public CBasePuffetEvent
+{
+public:
+    CPuffetStunProjectileEvent(CPuffet* puffet, CVec2 from, CVec2 to)
+        : CBasePuffetEvent(puffet), From(from), To(to)
+    {
+    }
+    CVec2 From;
+    CVec2 To;
+};

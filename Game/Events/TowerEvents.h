@@ -67,3 +67,10 @@ public:
     uint64_t AgentType;
     bool Awarded;
 };
+
+// The player sold the tower: it is already dying and paid for when this is sent.
+class CTowerSoldEvent : public CBaseTowerEvent
+{
+public:
+    using CBaseTowerEvent::CBaseTowerEvent;
+};

@@ -2,9 +2,15 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
+#include "Game/Factories/PuffetAbilityFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/BossManager.h"
+#include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Puffets/Abilities/ShieldAbility.h"
+#include "Game/Objects/Puffets/Abilities/SpawnPuffetAbility.h"
+#include "Game/Objects/Puffets/Abilities/TowerAbilities.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
 #include "Graphics/Management/TextureManager.h"
 
@@ -109,8 +115,10 @@ void CPuffetFactory::ReadKeys(SPuffetInfo& info, const json_spirit::mObject& obj
         for (const std::string& name : applyStatus)
             if (const uint64_t flag = GetFlagFromString(1, name))
                 ApplyStatusEffect(static_cast<uint32_t>(flag), &prototype);
-    // Boss health comes from the boss attack being played once bosses exist; until then the file's.
+    // A boss's health is the boss attack's, which also sets its damage-sprite levels below.
     prototype.IsBoss = IsBossType(info.Type);
+    if (prototype.IsBoss && BossManager())
+        info.InitialHealth = BossManager()->GetBossHealth(info.Type);
     prototype.Health = info.InitialHealth;
     float scale = 1.0f;
     if (Reader.ReadIfPresent(scale, "Scale"))
@@ -198,7 +206,12 @@ std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
     for (const auto& [type, effect] : prototype.GetStatusEffects())
         puffet->AddStatusEffect(effect->Clone(), false);
     const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
-    if (info->Type == PuffetType::Golden && rules)
+    if (puffet->IsBoss && BossManager())
+    {
+        info->InitialHealth = BossManager()->GetBossHealth(info->Type);
+        puffet->Health = info->InitialHealth;
+    }
+    else if (info->Type == PuffetType::Golden && rules)
     {
         float health = rules->PuffetHuntPuffetStartHealth;
         if (health < LowestHuntHealth)
@@ -217,7 +230,69 @@ std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
                               : 0;
     const float multiplier = rules ? rules->GetPuffetHealthMultiplier(info->Type, round) : 1.0f;
     puffet->ApplyDamage(0, true, puffet->Health - multiplier * puffet->Health);
+    if (puffet->Abilities != 0)
+        CreateAbilities(puffet.get());
     return puffet;
+}
+
+CBossManager* CPuffetFactory::BossManager() const
+{
+    return SystemPointers ? SystemPointers->m_pBossManager : nullptr;
+}
+
+// The spawning list is the one of the boss attack's level, or the last one for higher levels.
+std::vector<uint32_t> CPuffetFactory::SpawnListForLevel(const SPuffetAbilityInfo& info) const
+{
+    const int32_t level = BossManager() ? BossManager()->GetBossLevel() : 1;
+    const auto count = static_cast<int32_t>(info.PuffetSpawns.size());
+    const int32_t index = std::min(level, count) - 1;
+    if (index < 0)
+    {
+        SKY_LOG("No puffet spawns for boss level %d (%d lists): the boss releases nothing", level, count);
+        return {};
+    }
+    return info.PuffetSpawns[static_cast<size_t>(index)];
+}
+
+void CPuffetFactory::CreateAbilities(CPuffet* puffet)
+{
+    CPuffetAbilityFactory* abilities = SystemPointers ? SystemPointers->m_pPuffetAbilityFactory : nullptr;
+    CPuffetAbilityManager* manager = SystemPointers ? SystemPointers->m_pPuffetAbilities : nullptr;
+    if (!abilities || !manager)
+    {
+        SKY_LOG("Puffet type %#x has abilities but the game has no ability factory or manager",
+                puffet->GetType());
+        return;
+    }
+    for (const uint32_t flag : {PuffetAbility::VedezidozavAbility, PuffetAbility::StunTowersAbility,
+                                PuffetAbility::SlowTowersAbility, PuffetAbility::ShieldAbility})
+    {
+        if (!(puffet->Abilities & flag))
+            continue;
+        const SPuffetAbilityInfo* info = abilities->GetAbilityInfo(flag);
+        if (!info)
+            continue;
+        const auto type = static_cast<int32_t>(flag);
+        switch (flag)
+        {
+        case PuffetAbility::VedezidozavAbility:
+            manager->Add(new CSpawnPuffetAbility(SystemPointers, puffet, type, info->NumSections,
+                                                 SpawnListForLevel(*info)));
+            break;
+        case PuffetAbility::StunTowersAbility:
+            manager->Add(
+                new CStunTowersAbility(SystemPointers, puffet, type, info->NumSections, info->Cooldown));
+            break;
+        case PuffetAbility::SlowTowersAbility:
+            manager->Add(new CSlowTowersAbility(SystemPointers, puffet, type, info->NumSections,
+                                                info->SlowModifer, info->RadiusIncrease));
+            break;
+        default:
+            manager->Add(
+                new CShieldAbility(SystemPointers, puffet, type, info->NumSections, info->RegenPercentages));
+            break;
+        }
+    }
 }
 
 SPuffetInfo* CPuffetFactory::GetPuffetInfo(uint32_t puffetType)

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class CBossManager;
+struct SPuffetAbilityInfo;
+
 // Reads puffet definitions ("Assets/JSON/PuffetDefinitions/<Type>.puffet") and makes live
 // puffets and the children of popped ones.
 class CPuffetFactory : public CBaseFactory<SPuffetInfo, CPuffet>, public CFlagStringConvertor
@@ -28,6 +31,8 @@ public:
     // Appends the parent's new children to out.
     void CreateChildren(CPuffet* parent, std::vector<CPuffet*>& out);
     static bool IsBossType(uint32_t puffetType);
+    // Builds the puffet's boss abilities, in flag order, and hands them to the ability manager.
+    void CreateAbilities(CPuffet* puffet);
     // Regen and Camo; any other flag is logged and adds nothing.
     static void ApplyStatusEffect(uint32_t statusFlag, CPuffet* puffet);
 
@@ -41,6 +46,8 @@ private:
     void ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mObject& object);
     SCompoundSprite* LoadSprite(const std::string& fileName);
     CEventManager* Events() const;
+    CBossManager* BossManager() const;
+    std::vector<uint32_t> SpawnListForLevel(const SPuffetAbilityInfo& info) const;
 
     std::string StopKey;
 };

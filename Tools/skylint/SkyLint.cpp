@@ -1,5 +1,6 @@
 #include "SkyLint.h"
 
+#include "AbilityLint.h"
 #include "ModeLint.h"
 #include "PuffetLint.h"
 #include "RoundLint.h"
@@ -314,6 +315,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckSheetLists(sheets, issues);
     CheckModeFiles(m_root, issues);
     CheckPuffetFiles(m_root, issues);
+    CheckPuffetAbilityFiles(m_root, issues);
     CheckRoundFiles(m_root, issues);
     CheckTrackLists(m_root, issues);
     CheckSoundSets(m_root, issues);

@@ -1,6 +1,7 @@
 #include "SkySim.h"
 
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
@@ -10,6 +11,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Simulation/GameSimulation.h"
+#include "Game/Simulation/SimulatedBoss.h"
 #include "Game/Simulation/SimulationScript.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/Compression/ZipArchive.h"
@@ -22,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace
@@ -246,8 +249,9 @@ class CSkySimRun
 public:
     // Escapes are shown on escapesOut as they happen (a timed run); a run of rounds sums them
     // per round and passes null.
-    CSkySimRun(CGameSimulation& game, const SSkySimOptions& options, std::FILE* escapesOut)
-        : m_Game(game), m_Options(options), m_Out(escapesOut)
+    CSkySimRun(CGameSimulation& game, const SSkySimOptions& options, std::FILE* escapesOut,
+               CSimulatedBoss* boss = nullptr)
+        : m_Game(game), m_Options(options), m_Out(escapesOut), m_pBoss(boss)
     {
     }
 
@@ -259,6 +263,8 @@ public:
              ++m_Hits)
             m_Game.DamageFirst(1.0f);
         m_Game.Step();
+        if (m_pBoss)
+            m_pBoss->Step();
         const std::vector<double>& escapes = m_Game.GetTally().EscapeTimes;
         for (; m_Out && m_EscapesShown < escapes.size(); ++m_EscapesShown)
             std::fprintf(m_Out, "ESCAPE t=%.2f\n", escapes[m_EscapesShown]);
@@ -268,6 +274,7 @@ private:
     CGameSimulation& m_Game;
     const SSkySimOptions& m_Options;
     std::FILE* m_Out; // null: escapes are not shown
+    CSimulatedBoss* m_pBoss;
     uint64_t m_Hits = 0;
     size_t m_EscapesShown = 0;
 };
@@ -376,16 +383,42 @@ std::optional<std::vector<SScriptLine>> ReadScript(const std::string& path)
     return lines;
 }
 
-void PlaySeconds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out)
+void PrintBossSecond(std::FILE* out, const CSimulatedBoss& boss)
 {
-    game.StartRound(game.GetStartRound());
+    const SBossReport report = boss.Report();
+    if (!report.Present)
+        std::fprintf(out, "BOSS gone");
+    else
+        std::fprintf(out, "BOSS health=%.0f section=%d shield=%.0f", std::ceil(report.Health), report.Section,
+                     std::ceil(report.Shield));
+    std::fprintf(out, " rebuilds=%u releases=", report.Rebuilds);
+    const char* separator = "";
+    for (uint32_t type : boss.GetReleased())
+    {
+        const char* name = NameOfBit(PuffetType::Names, type);
+        std::fprintf(out, "%s%s", separator, name ? name : "?");
+        separator = ",";
+    }
+    std::fprintf(out, " volleys=%u stunned=%zu slowed=%zu flying=%zu\n", report.Volleys, report.Stunned,
+                 report.Slowed, report.Flying);
+}
+
+// A boss attack plays in place of the start round.
+void PlaySeconds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out,
+                 const CSimulatedBoss* boss)
+{
+    if (!boss)
+        game.StartRound(game.GetStartRound());
     const auto steps = static_cast<uint64_t>(std::llround(options.Seconds / CGameSimulation::StepSeconds));
     const auto perSecond = static_cast<uint64_t>(std::llround(1.0 / CGameSimulation::StepSeconds));
     while (game.GetSteps() < steps)
     {
         run.Step();
-        if (game.GetSteps() % perSecond == 0)
-            PrintSecond(out, game);
+        if (game.GetSteps() % perSecond != 0)
+            continue;
+        PrintSecond(out, game);
+        if (boss)
+            PrintBossSecond(out, *boss);
     }
 }
 
@@ -411,6 +444,11 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
         {"--seed", [&](const std::string& v) { return ParseNumber(v, options.Seed); }},
         {"--place", [&](const std::string& v) { return ParsePlacement(v, options.Places.emplace_back()); }},
         {"--script", [&](const std::string& v) { return options.Script = v, !v.empty(); }},
+        {"--boss", [&](const std::string& v) { return options.Boss = v, !v.empty(); }},
+        {"--boss-level",
+         [&](const std::string& v) { return ParseNumber(v, options.BossLevel) && options.BossLevel > 0; }},
+        {"--boss-health",
+         [&](const std::string& v) { return ParseNumber(v, options.BossHealth) && options.BossHealth >= 0; }},
     };
     for (size_t i = 0; i < arguments.size();)
     {
@@ -471,11 +509,21 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
         towers.Place(place.Type, place.X, place.Y);
         towers.UpgradeLastPlaced(place.Upgrades);
     }
-    CSkySimRun run(game, options, script ? nullptr : out);
+    std::unique_ptr<CSimulatedBoss> boss;
+    if (!options.Boss.empty())
+    {
+        boss = std::make_unique<CSimulatedBoss>(game);
+        if (!boss->Spawn(options.Boss, options.BossLevel, options.BossHealth, options.Seed, error))
+        {
+            std::fprintf(stderr, "skysim: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    CSkySimRun run(game, options, script ? nullptr : out, boss.get());
     if (script)
         PlayScript(game, run, towers, *script, out);
     else
-        PlaySeconds(game, run, options, out);
+        PlaySeconds(game, run, options, out, boss.get());
     PrintEnd(game, out);
     return 0;
 }

@@ -18,6 +18,10 @@
 // plays timed lines (SimulationScript.h) in place of --rounds or --seconds, printing the
 // placement, upgrade, aim ("TARGET TYPE@X,Y X,Y"), hand-firing ("FIRED TYPE@X,Y slot S" or
 // "REFUSED fire ...") and round lines. Towers are numbered by purchase, --place first.
+// --boss TYPE (with --boss-level L and --boss-health H, 0 for the type's default) plays a boss
+// attack in place of the start round: the boss walks the boss path, and each second line is
+// followed by "BOSS health= section= shield= rebuilds= releases= volleys= stunned= slowed=
+// flying=" (or "BOSS gone" once it has popped or escaped).
 struct SSkySimPlacement
 {
     std::string Type;
@@ -44,6 +48,9 @@ struct SSkySimOptions
     bool CacheWeapons = false;
     std::vector<SSkySimPlacement> Places;
     std::string Script; // a script file to play in place of --rounds or --seconds
+    std::string Boss;   // a boss type to play in place of the start round
+    int32_t BossLevel = 1;
+    float BossHealth = 0.0f;
 };
 
 // Fills options from the command line; false, with the reason, for a bad one.

@@ -8,6 +8,7 @@
 #include "Game/Factories/PuffetInfo.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
@@ -57,6 +58,8 @@ CPuffet::~CPuffet()
 {
     Discarded = true;
     ReleaseStatusEffects(false);
+    if (Abilities && SystemPointers && SystemPointers->m_pPuffetAbilities)
+        SystemPointers->m_pPuffetAbilities->RemoveAbilitiesOf(this);
 }
 
 uint32_t CPuffet::LastIssuedId()
