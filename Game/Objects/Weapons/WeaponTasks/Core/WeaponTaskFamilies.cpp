@@ -5,7 +5,9 @@
 #include "Game/Objects/Weapons/WeaponTasks/Firing/FiringTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Status/StatusTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/TowerModifierTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/SlotTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Utility/UtilityTaskKinds.h"
 
 // Every family of task kinds registers here, one line per family. "FireTaskAtLocation" never
 // gets a kind: a definition of that type makes no task.
@@ -18,4 +20,6 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterEffectTaskKinds(kinds);
     RegisterProjectileKinds(kinds);
     RegisterStatusTaskKinds(kinds);
+    RegisterTowerModifierTaskKinds(kinds);
+    RegisterUtilityTaskKinds(kinds);
 }
