@@ -60,9 +60,9 @@ void CTrapPuffetTask::FireAt(CPuffet* target, CVec2 /*position*/, CVec2 /*direct
     target->Held = true;
     target->Targetable = false;
     target->GivesCash = false;
+    target->ApplyDamage(DamageType::Plasma, true, static_cast<float>(layers) * DamagePerLayer);
     // The layers were credited already: the pop takes the children with it.
     target->AddStatusEffect(new CMultiLayerDamageEffect(true), true);
-    target->ApplyDamage(DamageType::Plasma, true, static_cast<float>(layers) * DamagePerLayer);
 }
 
 void CTrapPuffetTask::ReadKeys(const SWeaponTaskReadContext& context)
