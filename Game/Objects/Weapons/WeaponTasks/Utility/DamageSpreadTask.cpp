@@ -4,6 +4,7 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/PuffetInfo.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
