@@ -16,8 +16,11 @@ public:
         TowerUnlocked = 1,
         TowerLeveledUp = 2,
         AchievementUnlocked = 3,
+        Disconnect = 4,
         WonGame = 6,
         LostGame = 7,
+        PuffetHuntInfo = 9,
+        Hint = 10,
         Tip = 11,
     };
 
@@ -105,4 +108,20 @@ public:
 
     explicit CLostGameEvent(int32_t reason) : CPopupEvent(LostGame), Reason(reason) {}
     int32_t Reason;
+};
+
+// A hint of the hints popup; the round end asks for the hint of the round just ended.
+class CHintEvent : public CPopupEvent
+{
+public:
+    explicit CHintEvent(int32_t hint) : CPopupEvent(Hint), HintId(hint) {}
+    int32_t HintId;
+};
+
+// The co-op partner is gone; Message says why.
+class CDisconnectGameEvent : public CPopupEvent
+{
+public:
+    explicit CDisconnectGameEvent(std::string message) : CPopupEvent(Disconnect), Message(std::move(message)) {}
+    std::string Message;
 };

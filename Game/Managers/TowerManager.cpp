@@ -16,6 +16,8 @@
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/ApplyTowerModifierTask.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/Logger.h"
@@ -624,12 +626,25 @@ void CTowerManager::CollectSyncUpdates(SGameNetTick& tick)
             tower->CollectSyncUpdate(tick);
 }
 
-// Tower-modifier tasks, the only auras, come with their task family; until then level 0 stays
-// empty.
 void CTowerManager::RefreshAuraLevel(CBaseTower& tower)
 {
     tower.GetModifierStack().ClearLevel(0);
     tower.m_ModifiersDirty = false;
+    const CWeaponTaskManager* tasks = SystemPointers ? SystemPointers->m_pWeaponTaskManager : nullptr;
+    if (!tasks)
+        return;
+    CTowerStatModifier merged;
+    bool covered = false;
+    for (const std::vector<CWeaponTask*>* list : {&tasks->GetObjects(), &tasks->GetPending()})
+        for (const CWeaponTask* task : *list)
+            if (const auto* aura = dynamic_cast<const CApplyTowerModifierTask*>(task);
+                aura && aura->GivesAuraTo(tower))
+            {
+                merged = MergeAuraModifiers(merged, aura->Modifier);
+                covered = true;
+            }
+    if (covered)
+        tower.GetModifierStack().AddModifier(merged, 0);
 }
 
 CTowerStatModifier CTowerManager::MergeAuraModifiers(const CTowerStatModifier& first,

@@ -273,6 +273,13 @@ public:
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
     // Co-op messages leave only while set.
     bool m_bNetworkEventsOn = false;
+    // What SendNetworkEvent would have sent, oldest first: co-op has no connection yet.
+    struct SCapturedNetworkEvent
+    {
+        int32_t Message = 0;
+        std::vector<double> Values;
+    };
+    std::vector<SCapturedNetworkEvent> m_CapturedNetworkEvents;
     // Sparkles and their timing: a generator of their own keeps the game's draws reproducible.
     CRandomNumberGenerator m_CosmeticRandom{1};
 

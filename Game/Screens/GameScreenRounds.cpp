@@ -517,11 +517,12 @@ void CGameScreen::SetFastForward(bool on, bool tellPartner)
         SendNetworkEvent(FastForward, {m_fGameSpeed > 2.0f ? 1.0 : 0.0, 0.0});
 }
 
-void CGameScreen::SendNetworkEvent(int32_t message, std::initializer_list<double> /*values*/)
+void CGameScreen::SendNetworkEvent(int32_t message, std::initializer_list<double> values)
 {
     if (!m_bNetworkEventsOn)
         return;
-    SKY_LOG("Co-op message %d not sent: no co-op connection", message);
+    m_CapturedNetworkEvents.push_back({message, std::vector<double>(values)});
+    SKY_LOG("Co-op message %d captured: no co-op connection", message);
 }
 
 void CGameScreen::HandleEvent(CRoundStartedEvent* /*event*/)

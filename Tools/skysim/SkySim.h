@@ -17,7 +17,11 @@
 // its pops so far, and the "END" line closes with "TYPE@X,Y=<pops>" per tower. --script FILE
 // plays timed lines (SimulationScript.h) in place of --rounds or --seconds, printing the
 // placement, upgrade, aim ("TARGET TYPE@X,Y X,Y"), hand-firing ("FIRED TYPE@X,Y slot S" or
-// "REFUSED fire ...") and round lines. Towers are numbered by purchase, --place first.
+// "REFUSED fire ...") and round lines; "collect" taps every pickup ("COLLECTED n drawn=D granted=G")
+// and "choose N M" hands tower N's waiting task tower M ("CHOSE ..." or "REFUSED choose ...").
+// Towers are numbered by purchase, --place first. --stats N prints "STATS t=T TYPE@X,Y range=R
+// cooldown=C pierce=P" whenever tower N's modified values change, and "REMOVED TYPE@X,Y t=T" is
+// printed when any tower leaves the map.
 // --boss TYPE (with --boss-level L and --boss-health H, 0 for the type's default) plays a boss
 // attack in place of the start round: the boss walks the boss path, and each second line is
 // followed by "BOSS health= section= shield= rebuilds= releases= volleys= stunned= slowed=
@@ -51,6 +55,8 @@ struct SSkySimOptions
     std::string Boss;   // a boss type to play in place of the start round
     int32_t BossLevel = 1;
     float BossHealth = 0.0f;
+    // --stats N (repeatable): tower N's modified range, cooldown and pierce, printed as they change.
+    std::vector<uint32_t> Stats;
 };
 
 // Fills options from the command line; false, with the reason, for a bad one.

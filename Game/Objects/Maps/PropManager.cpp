@@ -23,8 +23,6 @@ namespace
 constexpr float DesignHalfWidth = 240.0f;
 constexpr float DesignHalfHeight = 160.0f;
 constexpr float DesignWidth = 480.0f;
-// The game type of the crucible event, whose plinths show the towers standing on them.
-constexpr int32_t CrucibleGameType = 7;
 
 CCompoundSprite* AsNestedCompound(CSprite* actor)
 {
@@ -266,9 +264,14 @@ void CPropManager::HandleEvent(CTowerRemovedEvent* event)
 {
     const CGameProfile* game = m_pGameSystemPointers ? m_pGameSystemPointers->m_pGameProfile : nullptr;
     const CBaseTower* tower = event->Tower;
-    if (!game || game->m_GameType != CrucibleGameType || !tower || !tower->m_OnCruciblePlinth)
+    if (!game || game->m_GameType != TheCrucibleGame || !tower || !tower->m_OnCruciblePlinth)
         return;
-    if (tower->GetX() <= static_cast<float>(CScreenInfo::GetInstance()->width / 2))
+    ClearCruciblePlinth(tower->GetX());
+}
+
+void CPropManager::ClearCruciblePlinth(float towerX)
+{
+    if (towerX <= static_cast<float>(CScreenInfo::GetInstance()->width / 2))
     {
         SetPropFrame("the_crucible_plinth_icons_left.json", NoIconFrame);
         SetPropFrame("the_crucible_icons_glow_left.json", NoIconFrame);

@@ -70,6 +70,9 @@ public:
     void SetPropFrameForTowerType(const std::string& name, uint64_t towerType);
     void ShowProp(const std::string& name);
     void HideProp(const std::string& name);
+    // A tower left a crucible plinth: the plinth on its side (by x, against half the screen width)
+    // shows no icon and no glow.
+    void ClearCruciblePlinth(float towerX);
     // Time 0 and looping, for the actor and every compound nested under it.
     void RestartPropAnimations(CCompoundSprite* actor);
     // Stops every top-level nested compound at the time.

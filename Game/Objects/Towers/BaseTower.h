@@ -244,6 +244,10 @@ public:
     uint32_t m_MoneySpent = 0;
     // Starting towers of a map cannot be sold.
     bool m_CanBeSold = true;
+    // Other towers stand on terrain this tower made: it can be neither sold nor sacrificed.
+    bool m_CarryingTowers = false;
+    // A sacrifice task of this tower may absorb others.
+    bool m_SacrificeAllowed = true;
     // Marked by the crucible event; placements count the marked towers near the crucible area.
     bool m_IsInCrucible = false;
     // Target-mode flags offered to the player.

@@ -155,6 +155,8 @@ public:
 
     int32_t GetState() const { return m_State; }
     float GetTimer() const { return m_Timer; }
+    // Seconds into the current state (a boost shortens a cooldown by moving it on).
+    void SetTimer(float seconds) { m_Timer = seconds; }
     bool IsOutOfAmmo() const { return TotalAmmo >= 0 && RemainingAmmo == 0; }
 
     SWeaponSettings Settings;

@@ -319,3 +319,44 @@ TEST(SkySimGameTest, AMalformedScriptNamesItsLine)
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(line), "skysim: " + path + ": line 3: bad round \"one\"\n");
 }
+
+// The support towers on zedezo_lane: Tinker's sentries leave 20 s after they were made, Fig Grove's
+// bundles tapped through "collect" pay exactly what they drew, Beacon Camp widens a Pin Tosser's
+// range, and two runs are the same.
+TEST(SkySimGameTest, SupportTowersPayAndBuildAsScripted)
+{
+    const std::string script =
+        "--difficulty Easy --script " SKYRALLY_TEST_DATA_DIR "/sim/support.sim --stats 1";
+    const std::vector<std::string> lines = RunSkySim(script);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[2], "STATS t=0.00 ZodaZuzeve@196,216 range=64.0 cooldown=0.850 pierce=2\n");
+    // Beacon Camp, set down at 660 s, widens the Pin Tosser's range by a tenth.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "STATS t=660.03 ZodaZuzeve@196,216 range=70.4 cooldown=0.850 pierce=2\n"),
+              lines.end());
+
+    // The first sentry is made as its upgrade is bought at 60 s, while round 2 runs, and leaves 20 s
+    // of round time later.
+    const auto removed = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line)
+                                      { return line.rfind("REMOVED ZedezoEngineerSentry@", 0) == 0; });
+    ASSERT_NE(removed, lines.end());
+    const double leaves = std::stod(removed->substr(removed->rfind(" t=") + 3));
+    EXPECT_GE(leaves, 80.0);
+    EXPECT_LT(leaves, 81.0);
+
+    uint64_t collected = 0;
+    for (const std::string& line : lines)
+    {
+        unsigned count = 0;
+        unsigned long long drawn = 0;
+        unsigned long long granted = 0;
+        if (std::sscanf(line.c_str(), "COLLECTED %u drawn=%llu granted=%llu", &count, &drawn, &granted) == 3)
+        {
+            EXPECT_EQ(granted, drawn) << line;
+            collected += count;
+        }
+    }
+    EXPECT_GT(collected, 0u);
+    EXPECT_EQ(RunSkySim(script), lines);
+}

@@ -20,6 +20,7 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         double PlaceAfter; // seconds
         float ExtraCash = 0.0f;
         CVec2 Aim = {-1.0f, -1.0f};
+        double Watch = 16.0; // seconds after placing
     } cases[] = {
         {"TestTower", false, {265.0f, 45.0f}, 0.0},
         {"BombTower", false, {280.0f, 45.0f}, 0.0},        // its shell bursts at its cut-off
@@ -34,6 +35,11 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         {"SpikeFactory", true, {196.0f, 216.0f}, 0.0, 100.0f}, // drops piles on the lane
         {"DartlingGun", true, {290.0f, 120.0f}, 0.0, 200.0f, {110.0f, 175.0f}},
         {"SuperZedezo", true, {196.0f, 216.0f}, 0.0, 1800.0f},
+        {"BoomerangThrower", true, {196.0f, 216.0f}, 0.0},
+        {"ZedezoApprentice", true, {196.0f, 216.0f}, 0.0},
+        // In the pond beside the lane's last stretch, which the Reds reach after some 20 s.
+        {"ZedezoBuccaneer", true, {396.0f, 165.0f}, 0.0, 0.0f, {-1.0f, -1.0f}, 30.0},
+        {"VuduzuVod", true, {396.0f, 165.0f}, 0.0, 300.0f, {-1.0f, -1.0f}, 30.0},
     };
     for (const auto& test : cases)
     {
@@ -52,7 +58,7 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         ASSERT_TRUE(tower) << refusal;
         if (test.Aim.x >= 0.0f)
             tower->SetTargetPosition(test.Aim.x, test.Aim.y);
-        while (game.GetTime() < test.PlaceAfter + 16.0)
+        while (game.GetTime() < test.PlaceAfter + test.Watch)
             game.Step();
         EXPECT_GT(game.GetTally().Pops, 0u);
     }

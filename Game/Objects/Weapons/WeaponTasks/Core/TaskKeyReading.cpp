@@ -3,6 +3,7 @@
 #include "Game/Factories/TargetingFilterReader.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Math/Vec2.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 namespace
@@ -43,4 +44,16 @@ void ReadTaskTargetingFilter(const SWeaponTaskReadContext& context, CTargetingFi
     json_spirit::mObject owner;
     owner["TargetingFilter"] = rules;
     ReadTargetingFilterObject(owner, filter);
+}
+
+bool ReadTaskPairKey(const SWeaponTaskReadContext& context, CVec2& out, const char* key)
+{
+    json_spirit::mArray values;
+    if (!context.Reader->ReadIfPresent(values, key))
+        return false;
+    JSON_PropertyReader pair;
+    pair.PropertyArray = &values;
+    pair.ReadAt(out.x, 0);
+    pair.ReadAt(out.y, 1);
+    return true;
 }

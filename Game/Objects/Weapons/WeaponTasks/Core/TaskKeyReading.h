@@ -1,6 +1,7 @@
 #pragma once
 
 class CTargetingFilter;
+class CVec2;
 struct SWeaponTaskReadContext;
 
 // Key readers the task kinds share.
@@ -13,3 +14,7 @@ bool ReadScaledTaskKey(const SWeaponTaskReadContext& context, float& out, const 
 // A task's "TargetingFilter" object ("Include" and "Exclude" rules), when present. An upgrade
 // that replaces starts from an empty filter; one that adjusts adds rules.
 void ReadTaskTargetingFilter(const SWeaponTaskReadContext& context, CTargetingFilter& filter);
+
+// A pair of numbers given as an array [x, y] ("Area", "Position"), not scaled. An array with
+// fewer than two numbers throws the reader's exception; an absent key answers false.
+bool ReadTaskPairKey(const SWeaponTaskReadContext& context, CVec2& out, const char* key);

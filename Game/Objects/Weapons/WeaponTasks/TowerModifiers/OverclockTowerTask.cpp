@@ -1,0 +1,68 @@
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/OverclockTowerTask.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/ScreenFactory.h"
+#include "Utilities/Logger.h"
+
+std::unique_ptr<CWeaponTask> COverclockTowerTask::Clone() const
+{
+    return std::make_unique<COverclockTowerTask>(*this);
+}
+
+void COverclockTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 /*direction*/)
+{
+    if (!GetTower())
+    {
+        SKY_LOG("An overclock fired without a tower has no tower to offer; it ends");
+        Terminate();
+        return;
+    }
+    CGameSystemPointers* registry = GetSystemPointers();
+    m_pGameScreen = registry ? registry->m_pGameScreen : nullptr;
+    if (m_Chosen)
+        return;
+    if (!m_pGameScreen)
+    {
+        SKY_LOG("No game screen to open \"%s\" on; the overclock waits for a choice", TargetScreenName);
+        return;
+    }
+    STowerTargetScreenData data;
+    data.Tower = GetTower();
+    data.Task = this;
+    if (!OpenChildScreen(m_pGameScreen, TargetScreenName, registry, &data, 0, -1.0f))
+        SKY_LOG("The overclock waits for a choice made without \"%s\"", TargetScreenName);
+}
+
+bool COverclockTowerTask::Choose(CVec2 point)
+{
+    if (m_Chosen || IsTerminated())
+        return false;
+    m_Chosen = true;
+    m_ChosenPoint = point;
+    return true;
+}
+
+void COverclockTowerTask::Process(const GameTime& /*time*/)
+{
+    if (!m_Chosen || IsTerminated())
+        return;
+    CBaseTower* tower = GetTower();
+    if (!tower)
+    {
+        SKY_LOG("The overclock's tower is gone; the choice is dropped");
+        Terminate();
+        return;
+    }
+    if (m_pGameScreen && tower->m_PlayerSlot == m_pGameScreen->GetPacket().localPlayerIndex)
+    {
+        const CVec2 offset = m_ChosenPoint - tower->GetXY();
+        m_pGameScreen->SendNetworkEvent(OpponentOverclockMessage,
+                                        {static_cast<double>(tower->GetTowerId()), offset.x, offset.y});
+    }
+    for (std::unique_ptr<CWeaponTask>& child : MakeChildTasks(*this))
+        LaunchChildTask(*this, std::move(child), nullptr, m_ChosenPoint, {0.0f, 0.0f});
+    Terminate();
+}

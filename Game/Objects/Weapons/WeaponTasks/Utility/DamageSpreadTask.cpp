@@ -1,0 +1,116 @@
+#include "Game/Objects/Weapons/WeaponTasks/Utility/DamageSpreadTask.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/GameRules.h"
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/PuffetInfo.h"
+#include "Game/Factories/WeaponFactory.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Utilities/JSON/JSON_PropertyReader.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint32_t DamageTypeCategory = 1;
+} // namespace
+
+std::unique_ptr<CWeaponTask> CDamageSpreadTask::Clone() const
+{
+    return std::make_unique<CDamageSpreadTask>(*this);
+}
+
+void CDamageSpreadTask::ReadKeys(const SWeaponTaskReadContext& context)
+{
+    JSON_PropertyReader& reader = *context.Reader;
+    ReadScaledTaskKey(context, Range, "Range", true);
+    reader.Read(MaxTargets, "MaxTargets");
+    reader.Read(Amount, "Amount");
+    uint64_t types = DamageTypes;
+    reader.ReadFlags(types, "DamageType", context.Factory, DamageTypeCategory);
+    DamageTypes = static_cast<uint32_t>(types);
+    reader.Read(BossDamageFactor, "BossDamageMod");
+}
+
+bool CDamageSpreadTask::ComparePuffets(const CPuffet* a, const CPuffet* b)
+{
+    if (a->GetRPE() != b->GetRPE())
+        return a->GetRPE() > b->GetRPE();
+    return a->Distance > b->Distance;
+}
+
+void CDamageSpreadTask::FireAt(CPuffet* /*target*/, CVec2 position, CVec2 /*direction*/)
+{
+    SetXY(position);
+    CPuffetTargetingFilter filter = MakeWeaponTaskFilter(*this, true);
+    std::vector<CPuffet*> candidates;
+    {
+        const CScopedPuffetQuery query(*this, filter);
+        candidates = query.Near(position, Range);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), ComparePuffets);
+    SpreadDamage(candidates);
+    Terminate();
+}
+
+void CDamageSpreadTask::SpreadDamage(const std::vector<CPuffet*>& puffets)
+{
+    bool progress = true;
+    while (progress && Amount > 0)
+    {
+        progress = false;
+        for (CPuffet* puffet : puffets)
+        {
+            if (Amount == 0)
+                break;
+            if (!puffet->Targetable)
+                continue;
+            const float dealt = puffet->Popped ? DealToLayers(*puffet) : DealTo(*puffet);
+            progress = progress || dealt > 0.0f;
+        }
+    }
+}
+
+float CDamageSpreadTask::DealTo(CPuffet& puffet)
+{
+    const float pool = static_cast<float>(Amount);
+    const float dealt = std::min(puffet.Health, puffet.IsBoss ? BossDamageFactor * pool : pool);
+    puffet.ApplyDamage(DamageTypes, false, dealt);
+    Spend(dealt);
+    if (puffet.Popped)
+        if (CBaseTower* tower = GetTower())
+            tower->AddPops(1, &puffet);
+    return dealt;
+}
+
+float CDamageSpreadTask::DealToLayers(CPuffet& puffet)
+{
+    const CGameSystemPointers* registry = GetSystemPointers();
+    CPuffetFactory* factory = registry ? registry->m_pPuffetFactory : nullptr;
+    if (puffet.GetType() == PuffetType::Red || !puffet.Info || puffet.Info->ChildPuffets.empty() || !factory)
+        return 0.0f;
+    const SPuffetInfo* child = factory->GetInfo(puffet.Info->ChildPuffets.front());
+    if (!child)
+        return 0.0f;
+    const CGameRules* rules = registry->m_pGameRules;
+    const int32_t round = registry->m_pRoundManager ? registry->m_pRoundManager->GetRoundNumber() : 0;
+    const float multiplier = rules ? rules->GetPuffetHealthMultiplier(child->Type, round) : 1.0f;
+    const float dealt = std::min(child->InitialHealth * multiplier, static_cast<float>(Amount));
+    puffet.ApplyDamage(DamageTypes, false, dealt);
+    puffet.AddStatusEffect(new CMultiLayerDamageEffect(true), false);
+    Spend(dealt);
+    return dealt;
+}
+
+void CDamageSpreadTask::Spend(float dealt)
+{
+    Amount = CTowerStatModifier::TruncateCount(static_cast<float>(Amount) - dealt);
+}
