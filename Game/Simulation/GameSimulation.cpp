@@ -11,6 +11,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -18,6 +19,7 @@
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/QuickPlay.h"
@@ -75,6 +77,8 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     CObserver<CPuffetEscapedEvent>::Subscribe(&m_Events);
     CObserver<CPuffetPoppedEvent>::Subscribe(&m_Events);
     CObserver<CPuffetSpawnedEvent>::Subscribe(&m_Events);
+    CObserver<CGiveMoneyEvent>::Subscribe(&m_Events);
+    CObserver<CGiveLivesEvent>::Subscribe(&m_Events);
 
     SSimulationSetup game = setup;
     if (game.Modes.empty())
@@ -321,6 +325,38 @@ void CGameSimulation::HandleEvent(CPuffetPoppedEvent* event)
     m_Tally.Pops += pops;
     if (puffet.GivesCash)
         PayCash(static_cast<float>(pops) * puffet.CashValue);
+}
+
+void CGameSimulation::HandleEvent(CGiveMoneyEvent* event)
+{
+    if (!m_pRules->CanEarnMoney || m_pGame->m_Finished)
+        return;
+    m_pGame->m_Cash += static_cast<double>(event->Amount);
+    m_Tally.CashGranted += event->Amount;
+}
+
+void CGameSimulation::HandleEvent(CGiveLivesEvent* event)
+{
+    if (m_pGame->m_Finished)
+        return;
+    m_pGame->m_Health += event->Amount;
+    m_Tally.LivesGranted += event->Amount;
+}
+
+uint32_t CGameSimulation::CollectAll()
+{
+    std::vector<CCollectableTask*> collectables;
+    for (CWeaponTask* task : m_pRegistry->m_pWeaponTaskManager->GetObjects())
+        if (task->m_TaskType == TaskType::Collectable)
+            collectables.push_back(static_cast<CCollectableTask*>(task));
+    uint32_t collected = 0;
+    for (CCollectableTask* collectable : collectables)
+        if (collectable->CanCollect())
+        {
+            collectable->Collect();
+            ++collected;
+        }
+    return collected;
 }
 
 void CGameSimulation::PayCash(float value)

@@ -3,6 +3,8 @@
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
 #include "Game/Events/PuffetEvents.h"
+#include "Game/Events/RewardEvents.h"
+#include "Game/Events/WeaponEvents.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Simulation/WaveShorthand.h"
 #include "Math/Vec2.h"
@@ -56,6 +58,9 @@ struct SSimulationTally
     double BurningSeconds = 0.0;
     double StunnedSeconds = 0.0;
     double CrippledSeconds = 0.0;
+    // Cash and lives granted by collectables and banks (CGiveMoneyEvent, CGiveLivesEvent).
+    uint64_t CashGranted = 0;
+    int32_t LivesGranted = 0;
     // The sound cues played, by cue number.
     std::array<uint32_t, SoundCue::Count> Cues{};
 };
@@ -67,7 +72,9 @@ struct SSimulationTally
 // nothing. Main thread only.
 class CGameSimulation : public CObserver<CPuffetEscapedEvent>,
                         public CObserver<CPuffetPoppedEvent>,
-                        public CObserver<CPuffetSpawnedEvent>
+                        public CObserver<CPuffetSpawnedEvent>,
+                        public CObserver<CGiveMoneyEvent>,
+                        public CObserver<CGiveLivesEvent>
 {
 public:
     static constexpr double StepSeconds = 1.0 / 60.0;
@@ -108,6 +115,9 @@ public:
     // when there is none.
     bool DamageFirst(float amount);
 
+    // Taps every collectable on the map that can be collected; how many were.
+    uint32_t CollectAll();
+
     // GameStateHash of this game.
     uint64_t StateHash() const;
 
@@ -122,6 +132,9 @@ public:
     void HandleEvent(CPuffetEscapedEvent* event) override;
     void HandleEvent(CPuffetPoppedEvent* event) override;
     void HandleEvent(CPuffetSpawnedEvent* event) override;
+    // The game screen's rewards: cash while it can be earned, lives while the game runs.
+    void HandleEvent(CGiveMoneyEvent* event) override;
+    void HandleEvent(CGiveLivesEvent* event) override;
 
 private:
     bool IsOnTrackList(const std::string& map) const;

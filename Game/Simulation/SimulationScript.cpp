@@ -94,6 +94,22 @@ bool ParseFireAction(const std::vector<std::string>& words, SScriptLine& line, s
     return true;
 }
 
+bool ParseCollectAction(const std::vector<std::string>& words, SScriptLine& /*line*/, std::string& reason)
+{
+    return words.size() == 3 || ScriptLineMalformed(reason, "expected \"collect\"");
+}
+
+bool ParseChooseAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
+{
+    if (words.size() != 5)
+        return ScriptLineMalformed(reason, "expected \"choose N M\"");
+    if (!ParseScriptTower(words[3], line, reason))
+        return false;
+    if (!ParseScriptNumber(words[4], line.Chosen) || line.Chosen == 0)
+        return ScriptLineMalformed(reason, "bad tower number \"" + words[4] + "\"");
+    return true;
+}
+
 // The line's action from its words after "at TIME"; the reason when they are malformed.
 bool ParseScriptAction(const std::vector<std::string>& words, SScriptLine& line, std::string& reason)
 {
@@ -109,6 +125,8 @@ bool ParseScriptAction(const std::vector<std::string>& words, SScriptLine& line,
         {"upgrade", SScriptLine::eAction::Upgrade, ParseUpgradeAction},
         {"target", SScriptLine::eAction::Target, ParseTargetAction},
         {"fire", SScriptLine::eAction::Fire, ParseFireAction},
+        {"collect", SScriptLine::eAction::Collect, ParseCollectAction},
+        {"choose", SScriptLine::eAction::Choose, ParseChooseAction},
     };
     for (const auto& action : actions)
         if (words[2] == action.Word)
@@ -117,7 +135,8 @@ bool ParseScriptAction(const std::vector<std::string>& words, SScriptLine& line,
             return action.Parse(words, line, reason);
         }
     return ScriptLineMalformed(reason,
-                               "unknown action \"" + words[2] + "\" (place, round, upgrade, target or fire)");
+                               "unknown action \"" + words[2] +
+                                           "\" (place, round, upgrade, target, fire, collect or choose)");
 }
 
 bool ParseScriptLine(const std::vector<std::string>& words, double earliest, SScriptLine& line,

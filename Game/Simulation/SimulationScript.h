@@ -16,6 +16,8 @@ struct SScriptLine
         Upgrade, // buy Tower's next upgrade on Path (0 is A, 1 is B)
         Target,  // Tower's position modes aim at (X, Y)
         Fire,    // fire the weapon in Tower's Slot, as the ability bar does
+        Collect, // tap every collectable on the map
+        Choose,  // Tower's task waiting on a choice takes tower Chosen
     };
 
     uint32_t LineNumber = 0; // in the script's text, from 1
@@ -28,6 +30,7 @@ struct SScriptLine
     uint32_t Tower = 0;
     uint32_t Path = 0;
     uint32_t Slot = 0;
+    uint32_t Chosen = 0;
 };
 
 // The lines of a script, one per text line:
@@ -36,6 +39,8 @@ struct SScriptLine
 //   at TIME upgrade N A|B
 //   at TIME target N X Y
 //   at TIME fire N SLOT
+//   at TIME collect
+//   at TIME choose N M
 // "#" starts a comment; blank lines are skipped. Times never go back from one line to the next.
 // Nothing (with "line N: " and the reason) when any line is malformed.
 std::optional<std::vector<SScriptLine>> ParseSimulationScript(const std::string& text, std::string& error);

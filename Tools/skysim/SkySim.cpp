@@ -2,11 +2,16 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Simulation/GameSimulation.h"
@@ -125,6 +130,45 @@ void PrintEnd(CGameSimulation& game, std::FILE* out)
     std::fputc('\n', out);
 }
 
+// The pierce of the weapon's first projectile, depth first through its live task tree; -1 when it
+// fires none.
+int32_t FirstProjectilePierce(CWeapon& weapon)
+{
+    CWeaponFactory* factory = weapon.GetFactory();
+    if (!factory)
+        return -1;
+    std::vector<std::unique_ptr<CWeaponTask>> pending = factory->CreateWeaponTasks(weapon);
+    while (!pending.empty())
+    {
+        std::unique_ptr<CWeaponTask> task = std::move(pending.front());
+        pending.erase(pending.begin());
+        if (task->m_TaskType == TaskType::Projectile)
+            return static_cast<const CProjectile&>(*task).m_Settings.PersistCount;
+        std::vector<std::unique_ptr<CWeaponTask>> children = factory->CreateSubTasks(*task);
+        for (size_t i = 0; i < children.size(); ++i)
+            pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(i), std::move(children[i]));
+    }
+    return -1;
+}
+
+// "TYPE@X,Y range=R cooldown=C pierce=P": the first weapon's values through the tower's modifiers.
+std::string TowerStats(const CBaseTower& tower)
+{
+    const CWeaponSlot* slot = tower.GetWeaponSlotCount() ? tower.GetWeaponSlot(0) : nullptr;
+    CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+    if (!weapon)
+        return TowerLabel(tower) + " no weapon";
+    const CModifierStack& stack = tower.GetModifierStack();
+    const int32_t pierce = FirstProjectilePierce(*weapon);
+    const std::string shownPierce =
+        pierce < 0 ? std::string("none") : std::to_string(stack.ModifyPoppingPower(static_cast<float>(pierce)));
+    char line[192];
+    std::snprintf(line, sizeof line, "%s range=%.1f cooldown=%.3f pierce=%s", TowerLabel(tower).c_str(),
+                  stack.ModifyTargetRange(weapon->Settings.TargetRange), stack.ModifyCooldown(weapon->Settings.CooldownTime),
+                  shownPierce.c_str());
+    return line;
+}
+
 // "TYPE@X,Y", optionally followed by ":A/B".
 bool ParsePlacement(const std::string& text, SSkySimPlacement& placement)
 {
@@ -211,7 +255,66 @@ public:
                          refusal.c_str());
     }
 
-private:
+    // As the player's taps on every pickup: what the pickups drew and what the game credited.
+    void Collect()
+    {
+        uint64_t drawn = 0;
+        for (const CWeaponTask* task : m_Game.Registry().m_pWeaponTaskManager->GetObjects())
+            if (task->m_TaskType == TaskType::Collectable)
+                if (const auto* collectable = static_cast<const CCollectableTask*>(task); collectable->CanCollect())
+                    drawn += static_cast<uint64_t>(collectable->MoneyMultiplier *
+                                                   static_cast<float>(collectable->MoneyAmount));
+        const uint64_t before = m_Game.GetTally().CashGranted;
+        const uint32_t collected = m_Game.CollectAll();
+        std::fprintf(m_Out, "COLLECTED %u drawn=%" PRIu64 " granted=%" PRIu64 "\n", collected, drawn,
+                     m_Game.GetTally().CashGranted - before);
+    }
+
+    // As a choice screen's tap: tower number's waiting task takes tower chosen.
+    void Choose(uint32_t number, uint32_t chosenNumber)
+    {
+        CBaseTower* tower = Find(number);
+        CBaseTower* chosen = Find(chosenNumber);
+        bool taken = false;
+        if (tower && chosen)
+            for (CWeaponTask* task : m_Game.Registry().m_pWeaponTaskManager->GetObjects())
+                if (task->GetTower() == tower && !task->IsTerminated() && task->TakeTowerChoice(*chosen))
+                {
+                    taken = true;
+                    break;
+                }
+        if (taken)
+            std::fprintf(m_Out, "CHOSE %s -> %s\n", TowerLabel(*tower).c_str(), TowerLabel(*chosen).c_str());
+        else
+            std::fprintf(m_Out, "REFUSED choose %s %s: %s\n", Name(tower, number).c_str(),
+                         Name(chosen, chosenNumber).c_str(),
+                         !tower || !chosen ? "no such tower" : "no task waits on a choice");
+    }
+
+    // After each step: "STATS" when a watched tower's values change, "ADDED" when a tower made by a
+    // task joins, "REMOVED" when any tower leaves.
+    void Watch(const std::vector<uint32_t>& statsTowers)
+    {
+        for (uint32_t number : statsTowers)
+            if (const CBaseTower* tower = Find(number))
+                if (std::string stats = TowerStats(*tower); stats != m_LastStats[number])
+                {
+                    std::fprintf(m_Out, "STATS t=%.2f %s\n", m_Game.GetTime(), stats.c_str());
+                    m_LastStats[number] = std::move(stats);
+                }
+        std::map<int32_t, std::string> live;
+        for (const CBaseTower* tower : m_Game.Registry().m_pTowerManager->GetLiveTowers())
+        {
+            live.emplace(tower->GetTowerId(), TowerLabel(*tower));
+            if (tower->m_CreatedByTask && !m_LiveLabels.contains(tower->GetTowerId()))
+                std::fprintf(m_Out, "ADDED %s t=%.2f\n", TowerLabel(*tower).c_str(), m_Game.GetTime());
+        }
+        for (const auto& [id, label] : m_LiveLabels)
+            if (!live.contains(id))
+                std::fprintf(m_Out, "REMOVED %s t=%.2f\n", label.c_str(), m_Game.GetTime());
+        m_LiveLabels = std::move(live);
+    }
+
     CBaseTower* Find(uint32_t number) const
     {
         if (number == 0 || number > m_Ids.size() || !m_Ids[number - 1])
@@ -219,6 +322,7 @@ private:
         return m_Game.Registry().m_pTowerManager->FindTowerById(*m_Ids[number - 1]);
     }
 
+private:
     static std::string Name(const CBaseTower* tower, uint32_t number)
     {
         return tower ? TowerLabel(*tower) : std::to_string(number);
@@ -227,6 +331,8 @@ private:
     CGameSimulation& m_Game;
     std::FILE* m_Out;
     std::vector<std::optional<int32_t>> m_Ids;
+    std::map<uint32_t, std::string> m_LastStats;
+    std::map<int32_t, std::string> m_LiveLabels;
 };
 
 // "A-B" with 0 <= A <= B.
@@ -318,6 +424,12 @@ void RunScriptLine(const SScriptLine& line, CSkySimTowers& towers)
     case SScriptLine::eAction::Fire:
         towers.Fire(line.Tower, line.Slot);
         break;
+    case SScriptLine::eAction::Collect:
+        towers.Collect();
+        break;
+    case SScriptLine::eAction::Choose:
+        towers.Choose(line.Tower, line.Chosen);
+        break;
     case SScriptLine::eAction::Round:
         break;
     }
@@ -326,7 +438,7 @@ void RunScriptLine(const SScriptLine& line, CSkySimTowers& towers)
 // Runs each line at its time; a round line also waits for the round before it to be over, and
 // the lines after it wait with it. Plays on until the last round is over.
 void PlayScript(CGameSimulation& game, CSkySimRun& run, CSkySimTowers& towers,
-                const std::vector<SScriptLine>& lines, std::FILE* out)
+                const std::vector<SScriptLine>& lines, const std::vector<uint32_t>& statsTowers, std::FILE* out)
 {
     SSkySimRound round;
     size_t next = 0;
@@ -343,6 +455,7 @@ void PlayScript(CGameSimulation& game, CSkySimRun& run, CSkySimTowers& towers,
             else
                 StartScriptRound(game, round, line.Round);
         }
+        towers.Watch(statsTowers);
         if (next == lines.size() && !round.Number)
             return;
         run.Step();
@@ -376,13 +489,15 @@ std::optional<std::vector<SScriptLine>> ReadScript(const std::string& path)
     return lines;
 }
 
-void PlaySeconds(CGameSimulation& game, CSkySimRun& run, const SSkySimOptions& options, std::FILE* out)
+void PlaySeconds(CGameSimulation& game, CSkySimRun& run, CSkySimTowers& towers, const SSkySimOptions& options,
+                 std::FILE* out)
 {
     game.StartRound(game.GetStartRound());
     const auto steps = static_cast<uint64_t>(std::llround(options.Seconds / CGameSimulation::StepSeconds));
     const auto perSecond = static_cast<uint64_t>(std::llround(1.0 / CGameSimulation::StepSeconds));
     while (game.GetSteps() < steps)
     {
+        towers.Watch(options.Stats);
         run.Step();
         if (game.GetSteps() % perSecond == 0)
             PrintSecond(out, game);
@@ -411,6 +526,8 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
         {"--seed", [&](const std::string& v) { return ParseNumber(v, options.Seed); }},
         {"--place", [&](const std::string& v) { return ParsePlacement(v, options.Places.emplace_back()); }},
         {"--script", [&](const std::string& v) { return options.Script = v, !v.empty(); }},
+        {"--stats", [&](const std::string& v)
+         { return ParseNumber(v, options.Stats.emplace_back()) && options.Stats.back() > 0; }},
     };
     for (size_t i = 0; i < arguments.size();)
     {
@@ -473,9 +590,9 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
     }
     CSkySimRun run(game, options, script ? nullptr : out);
     if (script)
-        PlayScript(game, run, towers, *script, out);
+        PlayScript(game, run, towers, *script, options.Stats, out);
     else
-        PlaySeconds(game, run, options, out);
+        PlaySeconds(game, run, towers, options, out);
     PrintEnd(game, out);
     return 0;
 }

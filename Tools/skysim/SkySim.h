@@ -17,7 +17,11 @@
 // its pops so far, and the "END" line closes with "TYPE@X,Y=<pops>" per tower. --script FILE
 // plays timed lines (SimulationScript.h) in place of --rounds or --seconds, printing the
 // placement, upgrade, aim ("TARGET TYPE@X,Y X,Y"), hand-firing ("FIRED TYPE@X,Y slot S" or
-// "REFUSED fire ...") and round lines. Towers are numbered by purchase, --place first.
+// "REFUSED fire ...") and round lines; "collect" taps every pickup ("COLLECTED n drawn=D granted=G")
+// and "choose N M" hands tower N's waiting task tower M ("CHOSE ..." or "REFUSED choose ...").
+// Towers are numbered by purchase, --place first. --stats N prints "STATS t=T TYPE@X,Y range=R
+// cooldown=C pierce=P" whenever tower N's modified values change; "ADDED TYPE@X,Y t=T" is printed
+// when a tower made by a task joins the map and "REMOVED TYPE@X,Y t=T" when any tower leaves it.
 struct SSkySimPlacement
 {
     std::string Type;
@@ -44,6 +48,8 @@ struct SSkySimOptions
     bool CacheWeapons = false;
     std::vector<SSkySimPlacement> Places;
     std::string Script; // a script file to play in place of --rounds or --seconds
+    // --stats N (repeatable): tower N's modified range, cooldown and pierce, printed as they change.
+    std::vector<uint32_t> Stats;
 };
 
 // Fills options from the command line; false, with the reason, for a bad one.

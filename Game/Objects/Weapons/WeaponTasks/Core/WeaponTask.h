@@ -61,6 +61,9 @@ public:
     // The damage-type flags a hitting task deals (none for other kinds); a projectile reads
     // them to tell whether a hit was shrugged off.
     virtual uint32_t GetDamageTypes() const { return 0; }
+    // The player picked a tower for a task waiting on a choice (an overclock's target); false
+    // for a task that waits on none.
+    virtual bool TakeTowerChoice(CBaseTower& /*chosen*/) { return false; }
     // Hands this task's modifiers, camo answer, weapon and tower to a task it makes.
     virtual void CopyBaseTo(CWeaponTask* other) const;
 

@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Utility/ChangeTerrainTask.h"
 
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/Masks/MapMaskModifier.h"
 #include "Game/Objects/Towers/BaseTower.h"

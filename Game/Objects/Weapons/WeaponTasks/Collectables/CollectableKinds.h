@@ -1,0 +1,6 @@
+#pragma once
+
+class CWeaponTaskKinds;
+
+// "Collectable" and "CollectCollectables".
+void RegisterCollectableKinds(CWeaponTaskKinds& kinds);

@@ -1,0 +1,31 @@
+#include "Game/Objects/Weapons/WeaponTasks/TowerCreation/RedeployTowerTask.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/ScreenFactory.h"
+#include "Utilities/Logger.h"
+
+std::unique_ptr<CWeaponTask> CRedeployTowerTask::Clone() const
+{
+    return std::make_unique<CRedeployTowerTask>(*this);
+}
+
+void CRedeployTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 /*direction*/)
+{
+    CGameSystemPointers* registry = GetSystemPointers();
+    CGameScreen* game = registry ? registry->m_pGameScreen : nullptr;
+    if (!game)
+    {
+        SKY_LOG("RedeployTower: no game screen to choose a tower on; nothing is redeployed");
+        return;
+    }
+    SInGameTowerSelectionData selection;
+    selection.Tower = GetTower();
+    selection.Weapon = GetWeapon();
+    m_Opened = OpenChildScreen(game, SelectionScreenName, registry, &selection, 0, -1.0f);
+}
+
+void CRedeployTowerTask::Process(const GameTime& /*time*/)
+{
+    Terminate();
+}
