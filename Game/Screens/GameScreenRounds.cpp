@@ -519,9 +519,14 @@ void CGameScreen::SetFastForward(bool on, bool tellPartner)
 
 void CGameScreen::SendNetworkEvent(int32_t message, std::initializer_list<double> values)
 {
+    SendNetworkEvent(message, std::vector<double>(values));
+}
+
+void CGameScreen::SendNetworkEvent(int32_t message, const std::vector<double>& values)
+{
     if (!m_bNetworkEventsOn)
         return;
-    m_CapturedNetworkEvents.push_back({message, std::vector<double>(values)});
+    m_CapturedNetworkEvents.push_back({message, values});
     SKY_LOG("Co-op message %d captured: no co-op connection", message);
 }
 

@@ -95,6 +95,21 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Cash = cash->second.get_real();
 }
 
+void ReadPlacement(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"place", "x", "y", "max_frames"});
+    step.Action = SScriptStep::eAction::Place;
+    step.TowerType = object.at("place").get_str();
+    if (step.TowerType.empty())
+        RefuseStep("\"place\" takes a tower type");
+    if (!object.contains("x") || !object.contains("y"))
+        RefuseStep("\"place\" needs \"x\" and \"y\"");
+    step.X = static_cast<float>(object.at("x").get_real());
+    step.Y = static_cast<float>(object.at("y").get_real());
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -114,6 +129,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadWait(object, step);
     else if (object.contains("expect"))
         ReadExpectation(object, step);
+    else if (object.contains("place"))
+        ReadPlacement(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -121,8 +138,8 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\" or "
-                   "\"fast_forward\"");
+        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
+                   "\"place\" or \"fast_forward\"");
     return step;
 }
 } // namespace

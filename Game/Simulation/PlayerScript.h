@@ -33,6 +33,7 @@ struct SScriptStep
         FastForward, // fast forward on or off, as the HUD's speed button does
         Wait,
         Expect,
+        Place, // a tower put down through the placement screen
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
 
@@ -46,6 +47,10 @@ struct SScriptStep
     // A wait not over within this many frames fails the script.
     uint32_t MaxFrames = DefaultMaxFrames;
     SScriptExpectation Expectation;
+    // The tower to place and where.
+    std::string TowerType;
+    float X = 0.0f;
+    float Y = 0.0f;
 };
 
 // A JSON list of steps, each one of:
@@ -55,6 +60,7 @@ struct SScriptStep
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
+//   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

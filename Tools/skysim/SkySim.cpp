@@ -294,7 +294,8 @@ public:
                          !tower || !chosen ? "no such tower" : "no task waits on a choice");
     }
 
-    // After each step: "STATS" when a watched tower's values change, "REMOVED" when a tower leaves.
+    // After each step: "STATS" when a watched tower's values change, "ADDED" when a tower made by a
+    // task joins, "REMOVED" when any tower leaves.
     void Watch(const std::vector<uint32_t>& statsTowers)
     {
         for (uint32_t number : statsTowers)
@@ -306,7 +307,11 @@ public:
                 }
         std::map<int32_t, std::string> live;
         for (const CBaseTower* tower : m_Game.Registry().m_pTowerManager->GetLiveTowers())
+        {
             live.emplace(tower->GetTowerId(), TowerLabel(*tower));
+            if (tower->m_CreatedByTask && !m_LiveLabels.contains(tower->GetTowerId()))
+                std::fprintf(m_Out, "ADDED %s t=%.2f\n", TowerLabel(*tower).c_str(), m_Game.GetTime());
+        }
         for (const auto& [id, label] : m_LiveLabels)
             if (!live.contains(id))
                 std::fprintf(m_Out, "REMOVED %s t=%.2f\n", label.c_str(), m_Game.GetTime());

@@ -20,8 +20,8 @@
 // "REFUSED fire ...") and round lines; "collect" taps every pickup ("COLLECTED n drawn=D granted=G")
 // and "choose N M" hands tower N's waiting task tower M ("CHOSE ..." or "REFUSED choose ...").
 // Towers are numbered by purchase, --place first. --stats N prints "STATS t=T TYPE@X,Y range=R
-// cooldown=C pierce=P" whenever tower N's modified values change, and "REMOVED TYPE@X,Y t=T" is
-// printed when any tower leaves the map.
+// cooldown=C pierce=P" whenever tower N's modified values change; "ADDED TYPE@X,Y t=T" is printed
+// when a tower made by a task joins the map and "REMOVED TYPE@X,Y t=T" when any tower leaves it.
 // --boss TYPE (with --boss-level L and --boss-health H, 0 for the type's default) plays a boss
 // attack in place of the start round: the boss walks the boss path, and each second line is
 // followed by "BOSS health= section= shield= rebuilds= releases= volleys= stunned= slowed=

@@ -16,11 +16,12 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"wait": "round_started"},
         {"wait": "lost"},
         {"wait": "frames", "frames": 90000},
-        {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}}
+        {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}},
+        {"place": "ZodaZuzeve", "x": 200, "y": 150.5, "max_frames": 60}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 8u);
+    ASSERT_EQ(steps->size(), 9u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -37,6 +38,11 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[7].Expectation.Result, "won");
     EXPECT_EQ(s[7].Expectation.Lives, 7);
     EXPECT_EQ(s[7].Expectation.Cash, 512.5);
+    EXPECT_EQ(s[8].Action, SScriptStep::eAction::Place);
+    EXPECT_EQ(s[8].TowerType, "ZodaZuzeve");
+    EXPECT_EQ(s[8].X, 200.0f);
+    EXPECT_EQ(s[8].Y, 150.5f);
+    EXPECT_EQ(s[8].MaxFrames, 60u);
 }
 
 TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
@@ -61,9 +67,12 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
-        {R"([{"place": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\" or "
-         "\"fast_forward\""},
+        {R"([{"build": "TestTower"}])",
+         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
+         "\"place\" or \"fast_forward\""},
+        {R"([{"place": "TestTower", "x": 10}])", "step 1: \"place\" needs \"x\" and \"y\""},
+        {R"([{"place": "", "x": 10, "y": 20}])", "step 1: \"place\" takes a tower type"},
+        {R"([{"place": "TestTower", "x": 10, "y": 20, "upgrades": 2}])", "step 1: unknown key \"upgrades\""},
     };
     for (const auto& c : cases)
     {

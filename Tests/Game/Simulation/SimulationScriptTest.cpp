@@ -35,10 +35,12 @@ TEST(SimulationScriptTest, ReadsUpgradesAimsAndHandFiringOfBoughtTowers)
     const auto lines = ParseSimulationScript("at 0 upgrade 2 A\n"
                                              "at 0 upgrade 1 B\n"
                                              "at 3 target 1 150.5 96\n"
-                                             "at 4 fire 3 1\n",
+                                             "at 4 fire 3 1\n"
+                                             "at 5 collect\n"
+                                             "at 6 choose 3 1\n",
                                              error);
     ASSERT_TRUE(lines) << error;
-    ASSERT_EQ(lines->size(), 4u);
+    ASSERT_EQ(lines->size(), 6u);
     EXPECT_EQ((*lines)[0].Action, SScriptLine::eAction::Upgrade);
     EXPECT_EQ((*lines)[0].Tower, 2u);
     EXPECT_EQ((*lines)[0].Path, 0u);
@@ -50,6 +52,10 @@ TEST(SimulationScriptTest, ReadsUpgradesAimsAndHandFiringOfBoughtTowers)
     EXPECT_EQ((*lines)[3].Action, SScriptLine::eAction::Fire);
     EXPECT_EQ((*lines)[3].Tower, 3u);
     EXPECT_EQ((*lines)[3].Slot, 1u);
+    EXPECT_EQ((*lines)[4].Action, SScriptLine::eAction::Collect);
+    EXPECT_EQ((*lines)[5].Action, SScriptLine::eAction::Choose);
+    EXPECT_EQ((*lines)[5].Tower, 3u);
+    EXPECT_EQ((*lines)[5].Chosen, 1u);
 }
 
 TEST(SimulationScriptTest, NamesTheLineOfAMalformedOne)
@@ -71,7 +77,8 @@ TEST(SimulationScriptTest, NamesTheLineOfAMalformedOne)
         {"at 0 round 1 2", "line 1: expected \"round N\""},
         {"at 0 place ZodaZuzeve 80", "line 1: expected \"place TYPE X Y\""},
         {"at 0 place ZodaZuzeve 80 1e", "line 1: bad position \"80 1e\""},
-        {"at 0 sell ZodaZuzeve", "line 1: unknown action \"sell\" (place, round, upgrade, target or fire)"},
+        {"at 0 sell ZodaZuzeve",
+         "line 1: unknown action \"sell\" (place, round, upgrade, target, fire, collect or choose)"},
         {"at 0 upgrade 1", "line 1: expected \"upgrade N A|B\""},
         {"at 0 upgrade 0 A", "line 1: bad tower number \"0\""},
         {"at 0 upgrade first A", "line 1: bad tower number \"first\""},
@@ -82,6 +89,9 @@ TEST(SimulationScriptTest, NamesTheLineOfAMalformedOne)
         {"at 0 target 1 80 inf", "line 1: bad position \"80 inf\""},
         {"at 0 fire 1", "line 1: expected \"fire N SLOT\""},
         {"at 0 fire 1 -1", "line 1: bad slot \"-1\""},
+        {"at 0 collect 1", "line 1: expected \"collect\""},
+        {"at 0 choose 1", "line 1: expected \"choose N M\""},
+        {"at 0 choose 1 0", "line 1: bad tower number \"0\""},
     };
     for (const auto& test : cases)
     {

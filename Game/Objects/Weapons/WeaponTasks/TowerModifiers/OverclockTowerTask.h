@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/ScreenData.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 
 class CGameScreen;
@@ -35,6 +36,8 @@ public:
 
     // The player's choice: the chosen tower's position. False when a choice was made already.
     bool Choose(CVec2 point);
+    // The chosen tower's position becomes the choice.
+    bool TakeTowerChoice(CBaseTower& chosen) override { return Choose(chosen.GetXY()); }
     bool IsChosen() const { return m_Chosen; }
     CVec2 GetChosenPoint() const { return m_ChosenPoint; }
 

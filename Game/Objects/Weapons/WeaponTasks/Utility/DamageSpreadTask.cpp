@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Utility/DamageSpreadTask.h"
 
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/PuffetInfo.h"
