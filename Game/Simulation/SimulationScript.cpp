@@ -134,8 +134,7 @@ bool ParseScriptAction(const std::vector<std::string>& words, SScriptLine& line,
             line.Action = action.Action;
             return action.Parse(words, line, reason);
         }
-    return ScriptLineMalformed(reason,
-                               "unknown action \"" + words[2] +
+    return ScriptLineMalformed(reason, "unknown action \"" + words[2] +
                                            "\" (place, round, upgrade, target, fire, collect or choose)");
 }
 

@@ -4,6 +4,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -12,7 +13,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
-#include "Game/Factories/WeaponFactory.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Simulation/GameSimulation.h"
@@ -164,11 +164,12 @@ std::string TowerStats(const CBaseTower& tower)
     const CModifierStack& stack = tower.GetModifierStack();
     const int32_t pierce = FirstProjectilePierce(*weapon);
     const std::string shownPierce =
-        pierce < 0 ? std::string("none") : std::to_string(stack.ModifyPoppingPower(static_cast<float>(pierce)));
+        pierce < 0 ? std::string("none")
+                   : std::to_string(stack.ModifyPoppingPower(static_cast<float>(pierce)));
     char line[192];
     std::snprintf(line, sizeof line, "%s range=%.1f cooldown=%.3f pierce=%s", TowerLabel(tower).c_str(),
-                  stack.ModifyTargetRange(weapon->Settings.TargetRange), stack.ModifyCooldown(weapon->Settings.CooldownTime),
-                  shownPierce.c_str());
+                  stack.ModifyTargetRange(weapon->Settings.TargetRange),
+                  stack.ModifyCooldown(weapon->Settings.CooldownTime), shownPierce.c_str());
     return line;
 }
 
@@ -264,7 +265,8 @@ public:
         uint64_t drawn = 0;
         for (const CWeaponTask* task : m_Game.Registry().m_pWeaponTaskManager->GetObjects())
             if (task->m_TaskType == TaskType::Collectable)
-                if (const auto* collectable = static_cast<const CCollectableTask*>(task); collectable->CanCollect())
+                if (const auto* collectable = static_cast<const CCollectableTask*>(task);
+                    collectable->CanCollect())
                     drawn += static_cast<uint64_t>(collectable->MoneyMultiplier *
                                                    static_cast<float>(collectable->MoneyAmount));
         const uint64_t before = m_Game.GetTally().CashGranted;
@@ -445,7 +447,8 @@ void RunScriptLine(const SScriptLine& line, CSkySimTowers& towers)
 // Runs each line at its time; a round line also waits for the round before it to be over, and
 // the lines after it wait with it. Plays on until the last round is over.
 void PlayScript(CGameSimulation& game, CSkySimRun& run, CSkySimTowers& towers,
-                const std::vector<SScriptLine>& lines, const std::vector<uint32_t>& statsTowers, std::FILE* out)
+                const std::vector<SScriptLine>& lines, const std::vector<uint32_t>& statsTowers,
+                std::FILE* out)
 {
     SSkySimRound round;
     size_t next = 0;

@@ -307,8 +307,8 @@ TEST(SkySimGameTest, ScriptedUpgradesAimsAndHandFiringActOnTheTowersBought)
 // The first line that starts with the text; "" when none does.
 std::string FirstLineStarting(const std::vector<std::string>& lines, const std::string& text)
 {
-    const auto found =
-        std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(text, 0) == 0; });
+    const auto found = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.rfind(text, 0) == 0; });
     return found == lines.end() ? std::string() : *found;
 }
 
@@ -319,7 +319,8 @@ TEST(SkySimGameTest, FigGroveCashIsCollectedAsDrawn)
                              "at 120 place BananaFarm 290 120\nat 120 round 3\nat 132 collect\n");
     const std::string run = "--difficulty Easy --stats 1 --script " + folder / "figs.sim";
     const std::vector<std::string> lines = RunSkySim(run);
-    EXPECT_EQ(FirstLineStarting(lines, "STATS "), "STATS t=0.00 ZodaZuzeve@196,216 range=64.0 cooldown=0.850 pierce=2\n");
+    EXPECT_EQ(FirstLineStarting(lines, "STATS "),
+              "STATS t=0.00 ZodaZuzeve@196,216 range=64.0 cooldown=0.850 pierce=2\n");
     EXPECT_EQ(FirstLineStarting(lines, "COLLECTED "), "COLLECTED 3 drawn=60 granted=60\n") << "$20 every 5 s";
     EXPECT_EQ(RunSkySim(run), lines);
 }
@@ -327,10 +328,10 @@ TEST(SkySimGameTest, FigGroveCashIsCollectedAsDrawn)
 TEST(SkySimGameTest, TinkerSentriesLastTwentySecondsOfRoundTime)
 {
     TempFolder folder;
-    folder.Write("sentries.sim", "at 0 place ZodaZuzeve 196 216\nat 0 place ZedezoEngineer 140 220\nat 0 round 1\n"
-                                 "at 60 upgrade 2 A\nat 60 choose 2 1\nat 60 round 2\nat 120 round 3\n");
-    const std::vector<std::string> lines =
-        RunSkySim("--difficulty Easy --script " + folder / "sentries.sim");
+    folder.Write("sentries.sim",
+                 "at 0 place ZodaZuzeve 196 216\nat 0 place ZedezoEngineer 140 220\nat 0 round 1\n"
+                 "at 60 upgrade 2 A\nat 60 choose 2 1\nat 60 round 2\nat 120 round 3\n");
+    const std::vector<std::string> lines = RunSkySim("--difficulty Easy --script " + folder / "sentries.sim");
     EXPECT_EQ(FirstLineStarting(lines, "REFUSED choose"),
               "REFUSED choose ZedezoEngineer@140,220 ZodaZuzeve@196,216: no task waits on a choice\n");
     const std::string added = FirstLineStarting(lines, "ADDED ZedezoEngineerSentry@");

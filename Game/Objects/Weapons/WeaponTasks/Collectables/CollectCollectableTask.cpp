@@ -20,7 +20,8 @@ CWeaponTaskManager* CollectorTaskManager(const CWeaponTask& task)
 CCollectableTask* FindCollectableBySerial(const std::vector<CWeaponTask*>& tasks, uint64_t serial)
 {
     for (CWeaponTask* task : tasks)
-        if (task->m_TaskType == TaskType::Collectable && static_cast<CCollectableTask*>(task)->GetSerial() == serial)
+        if (task->m_TaskType == TaskType::Collectable &&
+            static_cast<CCollectableTask*>(task)->GetSerial() == serial)
             return static_cast<CCollectableTask*>(task);
     return nullptr;
 }
@@ -71,7 +72,8 @@ CCollectableTask* CCollectCollectableTask::FindCollectable() const
     std::vector<CWeaponTask*> inRange;
     manager->GetTasksOfTypeInRange(TaskType::Collectable, GetXY(), inRange, Range);
     for (CWeaponTask* task : inRange)
-        if (auto* collectable = static_cast<CCollectableTask*>(task); collectable->CanCollect() && !collectable->ClickOnly)
+        if (auto* collectable = static_cast<CCollectableTask*>(task);
+            collectable->CanCollect() && !collectable->ClickOnly)
             return collectable;
     return nullptr;
 }

@@ -78,8 +78,8 @@ uint32_t TruncatedProduct(float multiplier, uint32_t amount)
 bool OwnsDoubleCash(const CGameSystemPointers* registry)
 {
     const CPlayerProfileV1* profile = registry ? registry->m_pPlayerProfile : nullptr;
-    return profile &&
-           (profile->HasPremiumUpgrade("zlt5doublecashmode") || profile->HasPremiumUpgrade("zlt5doublecash_sub"));
+    return profile && (profile->HasPremiumUpgrade("zlt5doublecashmode") ||
+                       profile->HasPremiumUpgrade("zlt5doublecash_sub"));
 }
 } // namespace
 
@@ -103,8 +103,8 @@ CCollectableTask::CCollectableTask(const CCollectableTask& source)
       Bank(source.Bank), PremiumAward(source.PremiumAward), AgentAward(source.AgentAward),
       ClickOnly(source.ClickOnly), AllowMagnetCollection(source.AllowMagnetCollection),
       MovementActive(source.MovementActive), GivesCashWhenExpired(source.GivesCashWhenExpired),
-      ManualBonus(source.ManualBonus), LoopAnimation(source.LoopAnimation), m_Serial(g_NextCollectableSerial++),
-      m_Collectable(source.m_Collectable)
+      ManualBonus(source.ManualBonus), LoopAnimation(source.LoopAnimation),
+      m_Serial(g_NextCollectableSerial++), m_Collectable(source.m_Collectable)
 {
     for (size_t end = 0; end < 2; ++end)
     {
@@ -138,7 +138,8 @@ std::unique_ptr<CWeaponTask> CCollectableTask::Make(const SWeaponTaskReadContext
     std::string graphic;
     std::string spriteFile;
     if (context.Reader->ReadIfPresent(graphic, "GraphicName"))
-        return std::make_unique<CCollectableTask>(FindTaskFrame(context, graphic, "GraphicName"), context.Factory);
+        return std::make_unique<CCollectableTask>(FindTaskFrame(context, graphic, "GraphicName"),
+                                                  context.Factory);
     if (context.Reader->ReadIfPresent(spriteFile, "SpriteFile") && !spriteFile.empty())
         return std::make_unique<CCollectableTask>(LoadTaskSpriteFile(context, spriteFile), context.Factory);
     return std::make_unique<CCollectableTask>(static_cast<SSpriteInfo*>(nullptr), context.Factory);
@@ -311,10 +312,10 @@ void CCollectableTask::SendRewardEvents()
         events->SendEvent(new CGiveMoneyEvent(TruncatedProduct(MoneyMultiplier, MoneyAmount),
                                               GetTower() ? GetTower()->m_TowerType : 0, false));
     if (LivesAmount != 0)
-        events->SendEvent(new CGiveLivesEvent(static_cast<int32_t>(TruncatedProduct(LivesMultiplier, LivesAmount))));
-    if (PremiumAmount != 0)
         events->SendEvent(
-            new CGiveZedezoMoneyEvent(TruncatedProduct(PremiumMultiplier, PremiumAmount)));
+            new CGiveLivesEvent(static_cast<int32_t>(TruncatedProduct(LivesMultiplier, LivesAmount))));
+    if (PremiumAmount != 0)
+        events->SendEvent(new CGiveZedezoMoneyEvent(TruncatedProduct(PremiumMultiplier, PremiumAmount)));
     if (AgentAward)
         events->SendEvent(new CGiveAgentEvent(GetX(), GetY()));
 }
@@ -331,7 +332,8 @@ std::string CCollectableTask::CollectionText(bool& livesIcon) const
     }
     if (const uint32_t premium = TruncatedProduct(PremiumMultiplier, PremiumAmount); premium != 0)
     {
-        const float special = CSpecialsManager::GetInstance()->GetModifier(CSpecialsManager::ZedezoMoneyModify);
+        const float special =
+            CSpecialsManager::GetInstance()->GetModifier(CSpecialsManager::ZedezoMoneyModify);
         return "$" + std::to_string(TruncatedProduct(special, premium));
     }
     return AgentAward ? "+1" : std::string();

@@ -88,8 +88,9 @@ CBaseTower* CCreateTowerTask::MakeTower(CVec2 position, CVec2 offset)
     const char* name = NameOfBit(TowerType::Names, TowerType);
     CBaseTower* own = GetTower();
     std::unique_ptr<CBaseTower> made =
-        factory && towers && name ? factory->InstantiateByName(std::string(name) + ".tower", own ? own->m_PlayerSlot : 0)
-                                  : nullptr;
+        factory && towers && name
+            ? factory->InstantiateByName(std::string(name) + ".tower", own ? own->m_PlayerSlot : 0)
+            : nullptr;
     if (!made)
     {
         SKY_LOG("CreateTower: no tower of type %s could be made (no factory, manager or definition)",

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "BaseApplication/ScreenData.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 
 #include <memory>
 

@@ -165,7 +165,8 @@ void CSacrificeTask::ApplySacrifice()
             bonus += tier;
         }
     enableSlot(BonusSlot);
-    if (const CWeaponSlot* iceTop = own->GetWeaponSlot(FirstTierSlot + 5 * 1 + 5); iceTop && iceTop->IsEnabled())
+    if (const CWeaponSlot* iceTop = own->GetWeaponSlot(FirstTierSlot + 5 * 1 + 5);
+        iceTop && iceTop->IsEnabled())
         enableSlot(FirstTierSlot + 5 * 1 + 4);
     const CWeaponSlot* bonusSlot = own->GetWeaponSlot(BonusSlot);
     if (CWeapon* bonusWeapon = bonusSlot ? bonusSlot->GetWeapon() : nullptr)

@@ -1,11 +1,11 @@
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Events/RewardEvents.h"
 #include "Game/Events/WeaponEvents.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectCollectableTask.h"
-#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Effects/TextEffectTask.h"
-#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Objects/Weapons/WeaponWorld.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Support/LogCapture.h"
 
 #include <optional>
@@ -30,7 +30,10 @@ struct SRewardNews : CObserver<CGiveMoneyEvent>,
     void HandleEvent(CGiveLivesEvent* event) override { Lives.push_back(event->Amount); }
     void HandleEvent(CGiveZedezoMoneyEvent* event) override { Premium.push_back(event->Amount); }
     void HandleEvent(CGiveAgentEvent*) override { ++Agents; }
-    size_t Count() const { return Money.size() + Lives.size() + Premium.size() + static_cast<size_t>(Agents); }
+    size_t Count() const
+    {
+        return Money.size() + Lives.size() + Premium.size() + static_cast<size_t>(Agents);
+    }
 
     std::vector<uint32_t> Money;
     std::vector<int32_t> Lives;
@@ -39,8 +42,9 @@ struct SRewardNews : CObserver<CGiveMoneyEvent>,
 };
 
 // Pickups stay where they drop (a pickup's movement places it) and show a text when collected.
-constexpr const char* CollectionText = R"(, "Movement": {"Type": "Forward", "Speed": 0},)"
-                                       R"("Tasks": [{"Type": "TextEffect", "Text": "defined", "Font": "none"}])";
+constexpr const char* CollectionText =
+    R"(, "Movement": {"Type": "Forward", "Speed": 0},)"
+    R"("Tasks": [{"Type": "TextEffect", "Text": "defined", "Font": "none"}])";
 
 // A tower at (100, 100) seeded 7 whose weapons drop collectables read from the test's keys; the
 // collection texts are text effects without a font.
@@ -71,9 +75,11 @@ protected:
         return dynamic_cast<Task&>(*launched);
     }
 
-    CCollectableTask& Drop(const std::string& keys, CVec2 at = {130.0f, 100.0f}, const std::string& weaponKeys = "")
+    CCollectableTask& Drop(const std::string& keys, CVec2 at = {130.0f, 100.0f},
+                           const std::string& weaponKeys = "")
     {
-        return Launch<CCollectableTask>(R"({"Type": "Collectable")" + keys + CollectionText + "}", at, weaponKeys);
+        return Launch<CCollectableTask>(R"({"Type": "Collectable")" + keys + CollectionText + "}", at,
+                                        weaponKeys);
     }
 
     // The text of the collection text effect fired so far; none when none was.
@@ -93,7 +99,8 @@ protected:
         twin.SeedRandom(7);
         for (int i = 0; i < skip; ++i)
             twin.NextRandom();
-        return static_cast<uint32_t>(low + (high - low) * (static_cast<float>(twin.NextRandom()) * 4.656613e-10f));
+        return static_cast<uint32_t>(low +
+                                     (high - low) * (static_cast<float>(twin.NextRandom()) * 4.656613e-10f));
     }
 
     LogCapture quietFonts;
@@ -112,8 +119,13 @@ TEST_F(CollectableWorld, AmountsComeFromTheTowersGeneratorAndShowInTheCollection
     } cases[] = {
         {R"(, "MoneyRange": [100, 100])", {100}, {}, "$100"},
         {R"(, "MoneyRange": [0, 0])", {}, {}, "defined"},
-        {R"(, "MoneyRange": [10, 90])", {ExpectedDraw(10, 90, 0)}, {}, "$" + std::to_string(ExpectedDraw(10, 90, 0))},
-        {R"(, "LivesRange": [5, 25])", {}, {static_cast<int32_t>(ExpectedDraw(5, 25, 1))},
+        {R"(, "MoneyRange": [10, 90])",
+         {ExpectedDraw(10, 90, 0)},
+         {},
+         "$" + std::to_string(ExpectedDraw(10, 90, 0))},
+        {R"(, "LivesRange": [5, 25])",
+         {},
+         {static_cast<int32_t>(ExpectedDraw(5, 25, 1))},
          std::to_string(ExpectedDraw(5, 25, 1))},
         {R"(, "AgentAward": true)", {}, {}, "+1"},
     };
@@ -141,9 +153,10 @@ TEST_F(CollectableWorld, ExpiryPaysOnlyWithGivesCashWhenExpiredAndNeverTheManual
         SCOPED_TRACE(gives);
         tasks.Clear();
         news.Money.clear();
-        CCollectableTask& pickup =
-            Drop(std::string(R"(, "MoneyRange": [40, 40], "Duration": 10, "BonusMultiplierForManualCollection": 0.5,)") +
-                 R"("GivesCashWhenExpired": )" + (gives ? "true" : "false"));
+        CCollectableTask& pickup = Drop(
+            std::string(
+                R"(, "MoneyRange": [40, 40], "Duration": 10, "BonusMultiplierForManualCollection": 0.5,)") +
+            R"("GivesCashWhenExpired": )" + (gives ? "true" : "false"));
         for (int second = 0; second < 9; ++second)
             Step(1.0f);
         EXPECT_TRUE(pickup.CanCollect());
@@ -221,8 +234,8 @@ class CollectorWorld : public CollectableWorld
 protected:
     CCollectCollectableTask& Collector(const std::string& keys = "")
     {
-        return Launch<CCollectCollectableTask>(R"({"Type": "CollectCollectables", "Range": 80, "Speed": 100)" + keys +
-                                               "}");
+        return Launch<CCollectCollectableTask>(
+            R"({"Type": "CollectCollectables", "Range": 80, "Speed": 100)" + keys + "}");
     }
 };
 

@@ -147,7 +147,8 @@ TEST_F(TowerCreationWorld, ATowerThatMayNotSacrificeEndsAtOnce)
 {
     FillSlots(10);
     own->m_SacrificeAllowed = false;
-    CSacrificeTask& sacrifice = Start(std::make_unique<CSacrificeTask>(nullptr), own->GetWeaponSlot(0)->GetWeapon());
+    CSacrificeTask& sacrifice =
+        Start(std::make_unique<CSacrificeTask>(nullptr), own->GetWeaponSlot(0)->GetWeapon());
     sacrifice.FireAt(nullptr, own->GetXY(), {1.0f, 0.0f});
     EXPECT_TRUE(sacrifice.IsTerminated());
     EXPECT_TRUE(own->GetWeaponSlot(0)->IsEnabled());
