@@ -1,5 +1,6 @@
 #include "Game/Simulation/PlayerScript.h"
 
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/JsonSpirit.h"
 
 #include <algorithm>
@@ -15,6 +16,29 @@ namespace
 {
 constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won", "lost", "frames"};
 constexpr const char* ScriptResultNames[] = {"won", "lost", "none"};
+
+struct SProfileSwitch
+{
+    const char* Name;
+    bool SPlayerProfileData::*Member;
+};
+constexpr SProfileSwitch ProfileSwitches[] = {
+    {"MusicOn", &SPlayerProfileData::MusicOn},
+    {"SFXOn", &SPlayerProfileData::SFXOn},
+    {"ShowHints", &SPlayerProfileData::ShowHints},
+    {"AutoRoundOn", &SPlayerProfileData::AutoRoundOn},
+    {"ControlScheme", &SPlayerProfileData::ControlScheme},
+    {"BypassRanks", &SPlayerProfileData::BypassRanks},
+    {"UnlockAll", &SPlayerProfileData::UnlockAll},
+};
+
+const SProfileSwitch* FindProfileSwitch(const std::string& name)
+{
+    for (const SProfileSwitch& entry : ProfileSwitches)
+        if (name == entry.Name)
+            return &entry;
+    return nullptr;
+}
 
 [[noreturn]] void RefuseStep(const std::string& reason)
 {
@@ -114,6 +138,17 @@ SScriptStep ReadStep(const mValue& value)
         ReadWait(object, step);
     else if (object.contains("expect"))
         ReadExpectation(object, step);
+    else if (object.contains("setting"))
+    {
+        CheckStepKeys(object, {"setting", "value"});
+        step.Action = SScriptStep::eAction::Setting;
+        step.SettingName = object.at("setting").get_str();
+        if (!FindProfileSwitch(step.SettingName))
+            RefuseStep("no profile setting \"" + step.SettingName + "\"");
+        if (!object.contains("value"))
+            RefuseStep("\"setting\" needs a \"value\"");
+        step.SettingValue = object.at("value").get_bool();
+    }
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -121,8 +156,8 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\" or "
-                   "\"fast_forward\"");
+        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
+                   "\"setting\" or \"fast_forward\"");
     return step;
 }
 } // namespace
@@ -164,4 +199,13 @@ std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path
     if (!steps)
         error = path + ": " + error;
     return steps;
+}
+
+bool SetProfileSetting(CPlayerProfileV1& profile, const std::string& name, bool value)
+{
+    const SProfileSwitch* entry = FindProfileSwitch(name);
+    if (!entry)
+        return false;
+    profile.*(entry->Member) = value;
+    return true;
 }

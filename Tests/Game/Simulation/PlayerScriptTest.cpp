@@ -1,5 +1,7 @@
 #include "Game/Simulation/PlayerScript.h"
 
+#include "Game/Profile/PlayerProfileV1.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,11 +18,12 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"wait": "round_started"},
         {"wait": "lost"},
         {"wait": "frames", "frames": 90000},
-        {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}}
+        {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}},
+        {"setting": "AutoRoundOn", "value": true}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 8u);
+    ASSERT_EQ(steps->size(), 9u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -37,6 +40,12 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[7].Expectation.Result, "won");
     EXPECT_EQ(s[7].Expectation.Lives, 7);
     EXPECT_EQ(s[7].Expectation.Cash, 512.5);
+    EXPECT_EQ(s[8].Action, SScriptStep::eAction::Setting);
+    EXPECT_EQ(s[8].SettingName, "AutoRoundOn");
+    EXPECT_TRUE(s[8].SettingValue);
+    CPlayerProfileV1 profile;
+    EXPECT_TRUE(SetProfileSetting(profile, s[8].SettingName, s[8].SettingValue));
+    EXPECT_TRUE(profile.AutoRoundOn);
 }
 
 TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
@@ -61,9 +70,11 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
-        {R"([{"place": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\" or "
-         "\"fast_forward\""},
+        {R"([{"dance": "TestTower"}])",
+         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
+         "\"setting\" or \"fast_forward\""},
+        {R"([{"setting": "Volume", "value": true}])", "step 1: no profile setting \"Volume\""},
+        {R"([{"setting": "AutoRoundOn"}])", "step 1: \"setting\" needs a \"value\""},
     };
     for (const auto& c : cases)
     {
