@@ -505,7 +505,14 @@ void CTowerManager::SendUpgradeTips(const CBaseTower& tower) const
     if (tower.m_TowerType == TowerType::VuduzuVod &&
         std::find(modes.begin(), modes.end(), TargetMode::Submerge) != modes.end())
         events->SendEvent(new CTipPopupEvent(SubmergeTip));
-    if (tower.m_TowerType == TowerType::AngrySquirrel || tower.m_TowerType == TowerType::AngrySquirrelPro)
+    SendManualWeaponTips(tower);
+}
+
+void CTowerManager::SendManualWeaponTips(const CBaseTower& tower) const
+{
+    CEventManager* events = SystemPointers ? SystemPointers->m_pEventManager : nullptr;
+    if (!events || tower.m_TowerType == TowerType::AngrySquirrel ||
+        tower.m_TowerType == TowerType::AngrySquirrelPro)
         return;
     for (size_t index = 0; index < tower.GetWeaponSlotCount(); ++index)
     {

@@ -90,6 +90,9 @@ public:
     // After a round: shares the amount among the local player's tower types by money spent.
     void DistributeExperience(int32_t round, uint32_t amount);
 
+    // The manual-weapon tip once for every enabled hand-fired weapon, except on the squirrels.
+    void SendManualWeaponTips(const CBaseTower& tower) const;
+
     void LoadSounds();
     void PlaySellSound() const;
     void PlayPlaceSound() const;

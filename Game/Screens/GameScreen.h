@@ -239,6 +239,7 @@ public:
     double GetCoopActionTime() const;
     // The one way co-op messages leave; nothing is sent while sending is off (outside co-op).
     void SendNetworkEvent(int32_t message, std::initializer_list<double> values);
+    void SendNetworkEvent(int32_t message, const std::vector<double>& values);
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;
     // Every achievement with its progress now.

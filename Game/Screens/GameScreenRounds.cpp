@@ -518,7 +518,12 @@ void CGameScreen::SetFastForward(bool on, bool tellPartner)
         SendNetworkEvent(FastForward, {m_fGameSpeed > 2.0f ? 1.0 : 0.0, 0.0});
 }
 
-void CGameScreen::SendNetworkEvent(int32_t message, std::initializer_list<double> /*values*/)
+void CGameScreen::SendNetworkEvent(int32_t message, std::initializer_list<double> values)
+{
+    SendNetworkEvent(message, std::vector<double>(values));
+}
+
+void CGameScreen::SendNetworkEvent(int32_t message, const std::vector<double>& /*values*/)
 {
     if (!m_bNetworkEventsOn)
         return;

@@ -5,6 +5,7 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/ProcessingScreen.h"
+#include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
@@ -20,6 +21,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"AlertScreen", &MakeScreen<CAlertScreen>},
     {"InfoBoxPopUp", &MakeScreen<CInfoBoxPopUp>},
     {"ProcessingScreen", &MakeScreen<CProcessingScreen>},
+    {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
 };
 } // namespace
 

@@ -119,6 +119,21 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Cash = cash->second.get_real();
 }
 
+void ReadPlacement(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"place", "x", "y", "max_frames"});
+    step.Action = SScriptStep::eAction::Place;
+    step.TowerType = object.at("place").get_str();
+    if (step.TowerType.empty())
+        RefuseStep("\"place\" takes a tower type");
+    if (!object.contains("x") || !object.contains("y"))
+        RefuseStep("\"place\" needs \"x\" and \"y\"");
+    step.X = static_cast<float>(object.at("x").get_real());
+    step.Y = static_cast<float>(object.at("y").get_real());
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -149,6 +164,8 @@ SScriptStep ReadStep(const mValue& value)
             RefuseStep("\"setting\" needs a \"value\"");
         step.SettingValue = object.at("value").get_bool();
     }
+    else if (object.contains("place"))
+        ReadPlacement(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -157,7 +174,7 @@ SScriptStep ReadStep(const mValue& value)
     }
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-                   "\"setting\" or \"fast_forward\"");
+                   "\"setting\", \"place\" or \"fast_forward\"");
     return step;
 }
 } // namespace

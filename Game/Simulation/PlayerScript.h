@@ -36,6 +36,7 @@ struct SScriptStep
         Wait,
         Expect,
         Setting, // a setting of the player's profile
+        Place, // a tower put down through the placement screen
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
 
@@ -51,6 +52,10 @@ struct SScriptStep
     SScriptExpectation Expectation;
     std::string SettingName;
     bool SettingValue = false;
+    // The tower to place and where.
+    std::string TowerType;
+    float X = 0.0f;
+    float Y = 0.0f;
 };
 
 // A JSON list of steps, each one of:
@@ -61,6 +66,7 @@ struct SScriptStep
 //   {"wait": "frames", "frames": N}
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
+//   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

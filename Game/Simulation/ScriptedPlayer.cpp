@@ -5,7 +5,10 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Simulation/GameStateHash.h"
+#include "Utilities/ScreenInfo.h"
 
 #include <charconv>
 #include <cinttypes>
@@ -20,6 +23,16 @@ std::string ScriptAmountText(double amount)
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, amount).ptr;
     return std::string(text, end);
+}
+
+// The rectangles (min x, max x, min y, max y) the in-game panel's buttons keep free of towers:
+// the wide layout's on the default 568 x 320 window, the narrow one's on any other.
+std::vector<SPlacementZone> PanelNoDropZones(const CScreenInfo& screen)
+{
+    if (screen.width == 568 && screen.height == 320)
+        return {
+            {0, 60, 270, 320}, {416, 476, 270, 320}, {476, 616, 0, 320}, {421, 476, 0, 80}, {0, 50, 0, 60}};
+    return {{0, 60, 270, 320}, {420, 480, 270, 320}, {425, 480, 0, 80}, {0, 50, 0, 60}};
 }
 } // namespace
 
@@ -86,6 +99,7 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
     CObserver<CWonGameEvent>::Subscribe(events);
     CObserver<CLostGameEvent>::Subscribe(events);
     CObserver<CFastForwardUpdated>::Subscribe(events);
+    CObserver<CTowerPlacementDone>::Subscribe(events);
 }
 
 bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen)
@@ -109,6 +123,8 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen)
             !SetProfileSetting(*m_pRegistry->m_pPlayerProfile, step.SettingName, step.SettingValue))
             Fail("no profile to set " + step.SettingName + " in");
         return true;
+    case SScriptStep::eAction::Place:
+        return IsPlaced(step, screen);
     }
     return true;
 }
@@ -130,6 +146,59 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
         Fail("the game ended (" + std::string(Result()) + ") before the " + what);
     else if (m_StepFrames >= step.MaxFrames)
         Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsPlaced(const SScriptStep& step, CGameScreen& screen)
+{
+    const std::string what =
+        step.TowerType + " at (" + ScriptAmountText(step.X) + ", " + ScriptAmountText(step.Y) + ")";
+    if (!m_PlacementOpen)
+    {
+        m_PlacementOpen = true;
+        m_PlacementPlaced.reset();
+        CPuffetsBaseScreen* made =
+            GetScreenForParadigm(CTowerPlacementScreen::ScreenName, CurrentParadigm(), m_pRegistry);
+        auto* placement = dynamic_cast<CTowerPlacementScreen*>(made);
+        if (!placement)
+        {
+            delete made;
+            Fail("no placement screen for " + what);
+            return false;
+        }
+        for (const SPlacementZone& zone : PanelNoDropZones(*CScreenInfo::GetInstance()))
+            placement->AddNoPlacementZone(zone.MinX, zone.MaxX, zone.MinY, zone.MaxY);
+        STowerPlacementData data;
+        data.TowerType = step.TowerType;
+        data.StartX = step.X;
+        data.StartY = step.Y;
+        screen.AddChildScreen(placement, &data, 0, -1.0f);
+    }
+    if (m_PlacementPlaced)
+    {
+        m_PlacementOpen = false;
+        if (*m_PlacementPlaced)
+        {
+            // A copy waiting to be placed next is thrown away: the script places one tower a step.
+            if (CBaseScreen* placement = screen.FindChildScreen(CTowerPlacementScreen::ScreenName))
+                placement->BackButtonPressed();
+            const CGameProfile* record = m_pRegistry->m_pGameProfile;
+            std::fprintf(m_pOutput, "PLACED %s cash=%s\n", what.c_str(),
+                         ScriptAmountText(record ? record->m_Cash : 0.0).c_str());
+            std::fflush(m_pOutput);
+            return true;
+        }
+        Fail(what + " was not placed");
+        return false;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+    {
+        // Back throws the waiting tower away.
+        if (CBaseScreen* placement = screen.FindChildScreen(CTowerPlacementScreen::ScreenName))
+            placement->BackButtonPressed();
+        m_PlacementOpen = false;
+        Fail("no place for " + what + " within " + std::to_string(step.MaxFrames) + " frames");
+    }
     return false;
 }
 
@@ -220,4 +289,10 @@ void CScriptedPlayer::HandleEvent(CLostGameEvent*)
 void CScriptedPlayer::HandleEvent(CFastForwardUpdated* event)
 {
     m_FastForward = event->On;
+}
+
+void CScriptedPlayer::HandleEvent(CTowerPlacementDone* event)
+{
+    if (m_PlacementOpen)
+        m_PlacementPlaced = event->Placed;
 }

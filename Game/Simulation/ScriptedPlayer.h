@@ -2,12 +2,14 @@
 
 #include "Events/Observer.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Events/PlacementEvents.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Simulation/PlayerScript.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,10 @@ class CGameScreen;
 class CGameSystemPointers;
 
 // Plays the game screen's game from a script, one step after another once the game runs: starts
-// rounds, sets the speed, waits for rounds, the game's end or frames, and checks what it expects.
-// It prints a line for each round's start and end, each expectation and each failure, and at the
-// end "RESULT <won|lost|none> round=R lives=L cash=C hash=H"; then the game quits, with status 0
-// only when every expectation held and no wait failed. A game that is gone (its map failed,
+// rounds, sets the speed, places towers through the placement screen, waits for rounds, the game's end or
+// frames, and checks what it expects. It prints a line for each round's start and end, each expectation and
+// each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H"; then the game quits,
+// with status 0 only when every expectation held and no wait failed. A game that is gone (its map failed,
 // nothing could be opened) ends the script with what was last seen. It only watches events,
 // never consuming them. Main thread only.
 class CScriptedPlayer : public IGameDriver,
@@ -26,7 +28,8 @@ class CScriptedPlayer : public IGameDriver,
                         public CObserver<CRoundEndedEvent>,
                         public CObserver<CWonGameEvent>,
                         public CObserver<CLostGameEvent>,
-                        public CObserver<CFastForwardUpdated>
+                        public CObserver<CFastForwardUpdated>,
+                        public CObserver<CTowerPlacementDone>
 {
 public:
     explicit CScriptedPlayer(std::vector<SScriptStep> steps, std::FILE* output = stdout);
@@ -39,6 +42,7 @@ public:
     void HandleEvent(CWonGameEvent* event) override;
     void HandleEvent(CLostGameEvent* event) override;
     void HandleEvent(CFastForwardUpdated* event) override;
+    void HandleEvent(CTowerPlacementDone* event) override;
 
     bool IsFinished() const { return m_Finished; }
     // 0 when every expectation held and no wait failed.
@@ -65,6 +69,8 @@ private:
     // Whether the step is over; a failed step ends the script.
     bool RunStep(const SScriptStep& step, CGameScreen& screen);
     bool IsWaitOver(const SScriptStep& step);
+    // Opens the placement screen on the step's first frame; over once the tower is placed.
+    bool IsPlaced(const SScriptStep& step, CGameScreen& screen);
     void CheckExpectation(const SScriptExpectation& expect);
     void Fail(const std::string& reason);
     void Finish(CSkyrallyGame& game);
@@ -85,6 +91,9 @@ private:
     bool m_Won = false;
     bool m_Lost = false;
     bool m_FastForward = false;
+    // The placement of the current place step: open, and what its end said.
+    bool m_PlacementOpen = false;
+    std::optional<bool> m_PlacementPlaced;
     bool m_Failed = false;
     bool m_Finished = false;
 };

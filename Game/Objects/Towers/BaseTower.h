@@ -244,6 +244,8 @@ public:
     uint32_t m_MoneySpent = 0;
     // Starting towers of a map cannot be sold.
     bool m_CanBeSold = true;
+    // Other towers stand on terrain this one made: it can be neither sold nor sacrificed.
+    bool m_CarryingTowers = false;
     // Marked by the crucible event; placements count the marked towers near the crucible area.
     bool m_IsInCrucible = false;
     // Target-mode flags offered to the player.

@@ -14,6 +14,7 @@
 #include "Graphics/Management/TextureManager.h"
 #include "Math/Transitions/Transitions.h"
 #include "Support/FaultyFileIO.h"
+#include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/TempFolder.h"
@@ -24,83 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-namespace
-{
-// Games on the test pack's TestMap, opened on a root screen as the loading screen opens them,
-// with the documents in a temporary folder. The file IO fails its n-th write when asked to.
-struct GameScreenWorld
-{
-    explicit GameScreenWorld(FaultyFileIO::eFault fault = FaultyFileIO::eFault::None, int occurrence = 0)
-    {
-        *CScreenInfo::GetInstance() = CScreenInfo();
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-        io = std::make_unique<FaultyFileIO>(fault, occurrence);
-        io->SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
-        loader = std::make_unique<CTextureLoader>(io.get());
-        textures = std::make_unique<CTextureManager>(loader.get(), io.get());
-        services.m_pFileIO = io.get();
-        services.m_pTextureManager = textures.get();
-        services.m_pEventManager = &events;
-        services.m_pTransitions = &transitions;
-        registry = BuildGameSystemPointers(services, {.PlayerProfile = new CPlayerProfileV1()});
-        root = new CBaseScreen("Root");
-        root->CopyPointers(services);
-    }
-    ~GameScreenWorld()
-    {
-        root->DestroyScreenTree();
-        registry.reset();
-        *CScreenInfo::GetInstance() = savedScreen;
-    }
-
-    static SGameScreenPacket Packet(int32_t gameType)
-    {
-        SGameScreenPacket packet;
-        packet.gameType = gameType;
-        packet.mapName = "TestMap";
-        packet.modeFiles = {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode"};
-        return packet;
-    }
-
-    CGameScreen& Open(const SGameScreenPacket& packet)
-    {
-        auto* screen = new CGameScreen(registry.get());
-        root->AddChildScreen(screen, &packet, 0, 0.0f);
-        return *screen;
-    }
-    void Close(CGameScreen& screen)
-    {
-        root->RemoveChildScreen(&screen);
-        screen.DestroyScreenTree();
-    }
-
-    std::filesystem::path Document(const std::string& name) const
-    {
-        return folder / ("data/skyrally/Documents/" + name);
-    }
-    // A saved game of the type at the round, written by a game of that type.
-    void SaveAtRound(int32_t gameType, int32_t round)
-    {
-        CGameScreen& game = Open(Packet(gameType));
-        game.GetGameProfile()->m_CurrentRound = round;
-        game.SaveGameProgress();
-        Close(game);
-    }
-
-    CScreenInfo savedScreen = *CScreenInfo::GetInstance();
-    TempFolder folder;
-    std::unique_ptr<FaultyFileIO> io;
-    CEventManager events;
-    CTransitions transitions;
-    std::unique_ptr<CTextureLoader> loader;
-    std::unique_ptr<CTextureManager> textures;
-    IBasePointers services;
-    std::unique_ptr<CGameSystemPointers> registry;
-    CBaseScreen* root = nullptr;
-};
-} // namespace
 
 TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
 {

@@ -2,6 +2,10 @@
 
 #include "Math/Vec2.h"
 
+#include <vector>
+
+class CBaseTower;
+
 // An area added to the placement mask while a game runs (a pending landing spot, a terrain
 // change) whose flags replace the grid's inside it. Rectangles are (minX, maxX, minY, maxY);
 // everything is in map positions.
@@ -21,9 +25,14 @@ public:
     const CVec2& GetCentre() const { return centre; }
     int GetFlags() const { return flags; }
 
+    // The towers placed on the area, in placing order; not owned (their removal takes them out).
+    std::vector<CBaseTower*>& GetTowers() { return towers; }
+    const std::vector<CBaseTower*>& GetTowers() const { return towers; }
+
 protected:
     CVec2 centre;
     int flags;
+    std::vector<CBaseTower*> towers;
 };
 
 class CCircleMapMaskModifier : public CMapMaskModifier
