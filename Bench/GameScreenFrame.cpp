@@ -20,6 +20,7 @@
 #include "Game/Screens/QuickPlay.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/BenchGameScreen.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -36,31 +37,13 @@ constexpr float PuffetHealth = 1.0e9f;
 // A pass of the lane is rewound to here once a puffet is past this share of it.
 constexpr float RewindShare = 0.9f;
 
-// The game as the launcher starts it, its documents in a folder of its own, with a quick-play game
-// on zedezo_lane added straight to the screen manager (its Init builds the game), then filled.
-struct SBenchGame
+// The game on zedezo_lane, then filled.
+struct SBenchGame : SBenchGameScreen
 {
-    SBenchGame()
+    SBenchGame() : SBenchGameScreen("skyrally-bench-game", "zedezo_lane")
     {
-        const std::filesystem::path home = std::filesystem::temp_directory_path() / "skyrally-bench-game";
-        std::filesystem::remove_all(home);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        SGameStartOptions start;
-        start.seed = 1;
-        game = std::make_unique<CSkyrallyGame>(start);
-        game->SetAssetRoot(SKYRALLY_ASSET_ROOT);
-        game->PreInit();
-        if (!game->Initialise())
-            std::abort();
-        registry = game->GetSystemPointers();
-        RunSplashStartUpWork(*registry);
-        screen = new CGameScreen(registry);
-        const auto packet = MakeQuickPlayPacket({"zedezo_lane", EasyDifficulty, {}});
-        game->m_pScreenManager->AddChildScreen(screen, packet.get(), 0, 6.0f);
-        record = registry->m_pGameProfile;
         path = registry->m_pPathManager->GetCurrentSpawnPath();
-        if (!record || !path)
+        if (!path)
             std::abort();
         record->m_Health = 1 << 30;
         AddPuffets();
@@ -114,10 +97,6 @@ struct SBenchGame
                                            : puffet->ActiveEffects & ~uint32_t(StatusEffect::Camo);
     }
 
-    std::unique_ptr<CSkyrallyGame> game;
-    CGameSystemPointers* registry = nullptr;
-    CGameScreen* screen = nullptr;
-    CGameProfile* record = nullptr;
     CPath* path = nullptr;
 };
 

@@ -122,6 +122,8 @@ public:
 class CDisconnectGameEvent : public CPopupEvent
 {
 public:
-    explicit CDisconnectGameEvent(std::string message) : CPopupEvent(Disconnect), Message(std::move(message)) {}
+    explicit CDisconnectGameEvent(std::string message) : CPopupEvent(Disconnect), Message(std::move(message))
+    {
+    }
     std::string Message;
 };

@@ -235,8 +235,10 @@ public:
     int32_t CountNewTowers();
     bool HasUnviewedAgents();
     int32_t CountUnviewedAgents();
-    // Every ordinary tower type with a definition that unlocks by pops, in type order.
-    std::vector<uint64_t> GetPopUnlockTowerTypes();
+    // Every ordinary tower type with a definition that unlocks by pops, in type order. Found once
+    // per definitions cache (every pop asks, and a missing definition is looked for on disk).
+    const std::vector<uint64_t>& GetPopUnlockTowerTypes();
+    void RebuildCache() override;
     // How far the profile's experience of the tower's type has come toward the tower's next
     // level on the path, 0 to 1.
     float GetUpgradeXPProgress(const CBaseTower& tower, const STowerInfo* info, uint32_t path);
@@ -262,6 +264,7 @@ protected:
     bool IsCachingStopRequested() const { return AbortCaching.load(); }
 
 private:
+    std::optional<std::vector<uint64_t>> m_PopUnlockTypes;
     // The run's body; its caller holds RunLock throughout.
     void WeaponCachingThread();
     void ReadKeys(STowerInfo& info);

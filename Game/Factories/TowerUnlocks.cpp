@@ -123,9 +123,11 @@ int32_t CTowerFactory::CountUnviewedAgents()
     return count;
 }
 
-std::vector<uint64_t> CTowerFactory::GetPopUnlockTowerTypes()
+const std::vector<uint64_t>& CTowerFactory::GetPopUnlockTowerTypes()
 {
-    std::vector<uint64_t> types;
+    if (m_PopUnlockTypes)
+        return *m_PopUnlockTypes;
+    std::vector<uint64_t>& types = m_PopUnlockTypes.emplace();
     ForEachOrdinaryType(
         [&](uint64_t type)
         {
@@ -160,4 +162,10 @@ float CTowerFactory::GetUpgradeXPProgress(const CBaseTower& tower, const STowerI
         progress.levelStart = other[start].XP;
     }
     return progress.GetProgress();
+}
+
+void CTowerFactory::RebuildCache()
+{
+    m_PopUnlockTypes.reset();
+    CBaseFactory::RebuildCache();
 }

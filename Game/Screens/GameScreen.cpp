@@ -50,12 +50,6 @@ constexpr uint32_t TipGameStart = 4096;
 constexpr uint32_t TipAgents = 128;
 constexpr float PausedMusicLevel = 0.25f;
 constexpr const char* SideOverlayText = "LOC_COOP_PARTNER_SIDE";
-// Screens that hold the game while they show.
-constexpr const char* InGamePopupNames[] = {
-    "PauseScreen", "WinScreen",  "CoopWinScreen",          "GameOverScreen", "CoopGameOverScreen",
-    "TipsPopup",   "HintsPopup", "AchievementPopupScreen", "InfoBoxPopUp",   "ShopPopUp"};
-constexpr const char* DoubleCashProduct = "zlt5doublecashmode";
-constexpr const char* DoubleCashSubscription = "zlt5doublecash_sub";
 constexpr int32_t ContinueLives = 100;
 constexpr double ContinueCash = 5000.0;
 
@@ -117,12 +111,12 @@ void CGameScreen::Init(const IScreenData* data)
     if (!m_pMap)
         return;
     CreateSideOverlay();
-    CObserver<CRoundStartedEvent>::Subscribe(m_pEventManager);
+    SubscribeReactions(m_pEventManager);
     m_pEventManager->SendEvent(new CTipPopupEvent(TipGameStart));
     if (m_Packet.gameMode != CGameProfile::Sandbox && m_pGameProfile->HasAgentInInventory())
         m_pEventManager->SendEvent(new CTipPopupEvent(TipAgents));
     if (m_bCoopGame)
-        m_PopupQueue.push_back(std::make_unique<CPopupEvent>(CPopupEvent::CoopWelcome));
+        QueuePopup(std::make_unique<CPopupEvent>(CPopupEvent::CoopWelcome));
     m_pGameProfile->m_Ready = false;
     m_pGameProfile->AddMoney(0.0);
     if (m_pPlayerProfile)
@@ -246,6 +240,7 @@ void CGameScreen::CreateSideOverlay()
 
 void CGameScreen::Uninit()
 {
+    SubscribeReactions(nullptr);
     DropSkins();
     m_pSkinData = {};
     if (m_pSecondWeaponFactory)
@@ -340,14 +335,6 @@ void CGameScreen::RestoreMusicVolume()
     C_GameMusicManager::GetInstance()->m_fTargetVolume = 1.0f;
 }
 
-bool CGameScreen::IsInGamePopupOpen() const
-{
-    for (const char* name : InGamePopupNames)
-        if (FindChildScreen(name))
-            return true;
-    return false;
-}
-
 void CGameScreen::BackButtonPressed()
 {
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
@@ -435,8 +422,7 @@ void CGameScreen::RestartGame()
     BuildGame(false);
     if (!m_pMap)
         return;
-    if (m_pPlayerProfile && (m_pPlayerProfile->HasRegisteredPremiumProduct(DoubleCashProduct) ||
-                             m_pPlayerProfile->HasRegisteredPremiumProduct(DoubleCashSubscription)))
+    if (OwnsDoubleCash())
         m_pGameProfile->AddMoney(m_pGameProfile->m_Cash);
     StartRounds(m_bLoadedFromSave);
     CreateHud(m_Packet);
@@ -496,8 +482,9 @@ void CGameScreen::ResetBossAndHunt()
 
 void CGameScreen::KillHud()
 {
-    if (CBaseScreen* hud = FindChildScreen(HudScreenName))
+    if (CBaseScreen* hud = GetHud())
         KillScreen(hud);
+    m_bHudLookedUp = false;
 }
 
 void CGameScreen::Draw()

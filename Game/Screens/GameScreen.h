@@ -2,9 +2,16 @@
 
 #include "Events/Observer.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/PopupEvents.h"
+#include "Game/Events/PuffetEvents.h"
+#include "Game/Events/RewardEvents.h"
 #include "Game/Events/RoundEvents.h"
+#include "Game/Events/TowerEvents.h"
+#include "Game/Events/WeaponEvents.h"
+#include "Game/Profile/ProfileEvents.h"
 #include "Game/Screens/GameScreenPacket.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Math/RandomNumberGenerator.h"
@@ -13,8 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +38,6 @@ class CGameProfile;
 class CGameRules;
 class CMap;
 class CPlayerProfileV1;
-class CPopupEvent;
 class CPuffet;
 class CTextObject;
 struct SButtonCB;
@@ -86,6 +94,22 @@ struct SAchievementProgress
 class CGameScreen : public CPuffetsBaseScreen,
                     public IButtonDelegate,
                     public CObserver<CRoundStartedEvent>,
+                    public CObserver<CRoundEndedEvent>,
+                    public CObserver<CPuffetPoppedEvent>,
+                    public CObserver<CPuffetDamagedEvent>,
+                    public CObserver<CPuffetEscapedEvent>,
+                    public CObserver<CGiveMoneyEvent>,
+                    public CObserver<CGiveLivesEvent>,
+                    public CObserver<CGiveZedezoMoneyEvent>,
+                    public CObserver<CGiveAgentEvent>,
+                    public CObserver<CMoneyUpdatedEvent>,
+                    public CObserver<CTowerUnlockedEvent>,
+                    public CObserver<CTowerLeveledUpEvent>,
+                    public CObserver<CTipPopupEvent>,
+                    public CObserver<CTowerPurchaseAgentEvent>,
+                    public CObserver<CDisconnectGameEvent>,
+                    public CObserver<CLostGameEvent>,
+                    public CObserver<CWonGameEvent>,
                     public ITransitionLoader
 {
 public:
@@ -114,7 +138,26 @@ public:
     void ProcessInput(const GameTime&) override {}
     void Draw() override;
 
+    // Reactions to the game's news; none consumes its event. Those about the game in progress
+    // change nothing once it is lost.
     void HandleEvent(CRoundStartedEvent* event) override;
+    void HandleEvent(CRoundEndedEvent* event) override;
+    void HandleEvent(CPuffetPoppedEvent* event) override;
+    void HandleEvent(CPuffetDamagedEvent* event) override;
+    void HandleEvent(CPuffetEscapedEvent* event) override;
+    void HandleEvent(CGiveMoneyEvent* event) override;
+    void HandleEvent(CGiveLivesEvent* event) override;
+    void HandleEvent(CGiveZedezoMoneyEvent* event) override;
+    void HandleEvent(CGiveAgentEvent* event) override;
+    void HandleEvent(CMoneyUpdatedEvent* event) override;
+    // Reactions that queue a popup or end the game.
+    void HandleEvent(CTowerUnlockedEvent* event) override;
+    void HandleEvent(CTowerLeveledUpEvent* event) override;
+    void HandleEvent(CTipPopupEvent* event) override;
+    void HandleEvent(CTowerPurchaseAgentEvent* event) override;
+    void HandleEvent(CDisconnectGameEvent* event) override;
+    void HandleEvent(CLostGameEvent* event) override;
+    void HandleEvent(CWonGameEvent* event) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
 
     // Loader of the loading screen.
@@ -138,6 +181,20 @@ public:
     SPlayArea GetPlayAreaBounds(int32_t side) const;
     // A popup that holds the game shows.
     bool IsInGamePopupOpen() const;
+    // Joins the event manager for every reaction (Init does); null leaves it.
+    void SubscribeReactions(CEventManager* events);
+    // Queues a popup; the queue keeps the lowest popup type in front.
+    void QueuePopup(std::unique_ptr<CPopupEvent> popup);
+    // Opens the front popup of the queue unless a popup already shows; once a frame.
+    void ProcessPopUps();
+    // The HUD screen, looked up once per HUD; null without one.
+    CBaseScreen* GetHud() const;
+    // The golden puffet took damage: every full step of it fires the hunt's drops once.
+    void AddGoldenPuffetDamage(float damage);
+    // Cash one pop of the puffet pays (before the co-op half and the rules' pop modifier).
+    float GetPopCashValue(const CPuffet& puffet, uint32_t pops) const;
+    // The path a round end's auto-upgrade raises for levels (A, B); -1 for none.
+    static int32_t AutoUpgradePath(int32_t levelA, int32_t levelB);
     // Where the play area starts on a screen, with the side HUD background's width.
     static SGameLayout ComputeLayout(const CScreenInfo& screen, float sideBackgroundWidth);
 
@@ -253,6 +310,8 @@ public:
     bool m_bBossSpawned = false;
     bool m_bBossSpawnQueued = false;
     uint32_t m_uBossType = 1;
+    // The boss attack's level (1-based), which sets the Raruzerizev's pop cash.
+    int32_t m_iBossLevel = 1;
     std::vector<std::unique_ptr<CBasePositionableObject>> m_StunProjectiles;
     // Off the map; carries the game-wide weapons.
     std::unique_ptr<CBaseTower> m_pDummyTower;
@@ -271,7 +330,10 @@ public:
     int32_t m_iSparkleTransition = -1;
     uint32_t m_uSparkleFlags = 0;
     int32_t m_iLastTowerCount = -1;
+    // A min-heap by popup type (std::push_heap with PopupAfter); the front shows first.
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
+    // The screens the HUD and the popups are made from.
+    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
     // Co-op messages leave only while set.
     bool m_bNetworkEventsOn = false;
     // What SendNetworkEvent would have sent, oldest first: co-op has no connection yet.
@@ -329,12 +391,57 @@ private:
     void ProcessBossObjects(const GameTime& time);
     void CheckTowerRequirements();
     void ShareRoundStart();
-    void EmitSparkles(const CVec2& position, float directionDegrees, uint32_t count, const CRGBA& colour);
+    // A burst's particle life and speed, each with its spread.
+    struct SBurstTuning
+    {
+        float Lifetime = 0.5f;
+        float LifetimeSpread = 0.2f;
+        float Speed = 200.0f;
+        float SpeedSpread = 50.0f;
+    };
+    void EmitSparkles(const CVec2& position, float directionDegrees, uint32_t count, const CRGBA& colour,
+                      SSpriteInfo* sprite, const SBurstTuning& tuning);
     float CosmeticUniform(float low, float high);
     void ProcessAgentIcon();
     void ApplySurvivorSkin(size_t survivor);
     void SendGameEvent(IEvent* event) const;
     void SavePlayerProfile() const;
+    static void SendAnalytics(const std::string& name, const std::map<std::string, std::string>& parameters);
+
+    bool OwnsDoubleCash() const;
+
+    // The popup queue's parts.
+    bool OpenPopupScreen(const std::string& name, const IScreenData* data, float priority);
+    void ShowStartOfGameHint();
+    void ShowTowerUnlock(const CTowerUnlockedEvent& unlock);
+    void ShowLevelUps();
+    void ShowDisconnect(const CDisconnectGameEvent& disconnect);
+    void ShowWin(const CWonGameEvent& won);
+    void ShowLoss(const CLostGameEvent& lost);
+    void ShowHint(const CHintEvent& hint);
+    void ShowTip(const CTipPopupEvent& tip);
+    std::unique_ptr<CPopupEvent> TakeFrontPopup();
+
+    // The reactions' parts.
+    void ApplyRoundEndSpeed();
+    void AgeTowers();
+    void ConsumeMostExpensiveTower(int32_t round);
+    void AutoUpgradeTowers();
+    void AddHealthyBananaLives();
+    void PayRoundBonus(int32_t round);
+    void QueueRoundStartTips(int32_t round);
+    void PopBoss();
+    void PopGoldenPuffet(CPuffet& puffet);
+    void BookPop(const CPuffet& puffet, uint32_t pops);
+    void DefeatBoss(CPuffet& puffet);
+    void LoseGoldenPuffet();
+    void EndHunt(bool victory);
+    void EndGameIfOutOfLives();
+    void FireDummyTowerWeapons(uint32_t weaponType, CPuffet* target, uint32_t shots);
+    void TellDummyTowerOfEscape(const CPuffet& puffet);
+    void SendEndAnalytics(bool won);
+    void SendBossEndAnalytics();
+    void RecordEventCompletion();
 
     // The win's parts.
     void RecordMissionWin();
@@ -348,6 +455,9 @@ private:
 
     // The record was read from its save: it keeps its lives, cash, round and towers.
     bool m_bLoadedFromSave = false;
+    // The HUD as last looked up; the look-up is done again once the HUD is made or killed.
+    mutable CBaseScreen* m_pHudScreen = nullptr;
+    mutable bool m_bHudLookedUp = false;
     // The partner's weapons in a co-op game, published in the registry's second slot.
     std::unique_ptr<CWeaponFactory> m_pSecondWeaponFactory;
 };

@@ -51,6 +51,7 @@ void CGameScreen::Process(const GameTime& time)
     if (m_fTickAccumulator < AccumulatorFloor)
         m_fTickAccumulator = 0.0f;
     ProcessAgentIcon();
+    ProcessPopUps();
 }
 
 void CGameScreen::RunFixedSteps(float frameStep)

@@ -94,12 +94,13 @@ float DegreesToRadians(float degrees)
     return degrees * static_cast<float>(M_PI) / 180.0f;
 }
 
-// A burst of sparkles flying out over half a circle: life 0.5 ± 0.2 s, speed 200 ± 50.
+// A burst of sparkles flying out over half a circle.
 void SetupSparkleEmitter(PARTICLES::CParticleEmitter& emitter, float directionDegrees, uint32_t count,
-                         PARTICLES::CFadeWithGrav* modifier)
+                         PARTICLES::CFadeWithGrav* modifier, float lifetime, float lifetimeSpread,
+                         float speed, float speedSpread)
 {
-    emitter.ranges.lifetime = {0.5f, 0.2f};
-    emitter.ranges.speed = {200.0f, 50.0f};
+    emitter.ranges.lifetime = {lifetime, lifetimeSpread};
+    emitter.ranges.speed = {speed, speedSpread};
     emitter.ranges.direction = {DegreesToRadians(directionDegrees), DegreesToRadians(180.0f) / 2.0f};
     emitter.SetFixedDirection(true);
     emitter.SetParticlesPerEmission(count);
@@ -530,11 +531,6 @@ void CGameScreen::SendNetworkEvent(int32_t message, const std::vector<double>& v
     SKY_LOG("Co-op message %d captured: no co-op connection", message);
 }
 
-void CGameScreen::HandleEvent(CRoundStartedEvent* /*event*/)
-{
-    m_pGameProfile->m_CurrentRound = m_pSystemPointers->m_pRoundManager->GetRoundNumber();
-}
-
 void CGameScreen::SpawnBoss()
 {
     const char* name = NameOfBit(PuffetType::Names, m_uBossType);
@@ -592,7 +588,7 @@ void CGameScreen::SparkleBurst()
     const float x = edgePoint(area.MinX, area.MaxX);
     const float y = edgePoint(area.MinY, area.MaxY);
     const CRGBA colour = SparkleColours[m_CosmeticRandom.Next() % std::size(SparkleColours)];
-    EmitSparkles(CVec2(x, y), -90.0f, BurstSparkles, colour);
+    EmitSparkles(CVec2(x, y), -90.0f, BurstSparkles, colour, m_pSparkleSprite, {});
     C_GameSFXManager::GetInstance()->PlayCue(SoundCue::POPS);
 }
 
@@ -601,15 +597,17 @@ void CGameScreen::AddPlacementSparkle(const CBasePositionableObject* object)
     if (!object)
         return;
     const CVec3 position = object->GetAbsolutePosition();
-    EmitSparkles(CVec2(position.x, position.y), 0.0f, PlacementSparkles, CRGBA(255, 255, 255, 255));
+    EmitSparkles(CVec2(position.x, position.y), 0.0f, PlacementSparkles, CRGBA(255, 255, 255, 255),
+                 m_pSparkleSprite, {});
 }
 
 void CGameScreen::EmitSparkles(const CVec2& position, float directionDegrees, uint32_t count,
-                               const CRGBA& colour)
+                               const CRGBA& colour, SSpriteInfo* sprite, const SBurstTuning& tuning)
 {
-    auto emitter = std::make_unique<PARTICLES::CParticleEmitter>(position, m_pSparkleSprite, nullptr);
+    auto emitter = std::make_unique<PARTICLES::CParticleEmitter>(position, sprite, nullptr);
     emitter->SetSeed(static_cast<int32_t>(m_CosmeticRandom.Next() % SeedModulus) + 1);
-    SetupSparkleEmitter(*emitter, directionDegrees, count, m_pFadeWithGrav2.get());
+    SetupSparkleEmitter(*emitter, directionDegrees, count, m_pFadeWithGrav2.get(), tuning.Lifetime,
+                        tuning.LifetimeSpread, tuning.Speed, tuning.SpeedSpread);
     emitter->SetColour(colour);
     emitter->Process(BurstSeconds);
     m_SparkleEmitters.push_back(std::move(emitter));

@@ -289,7 +289,10 @@ void CGameScreen::CreateHud(const SGameScreenPacket& packet)
     SGameHudData hud;
     hud.GameScreen = this;
     hud.Packet = &packet;
-    OpenChildScreen(this, HudScreenName, m_pSystemPointers, &hud, 1, 0.0f);
+    if (CPuffetsBaseScreen* screen =
+            MakeScreenFromTable(m_ScreenTable, HudScreenName, CurrentParadigm(), m_pSystemPointers))
+        AddChildScreen(screen, &hud, 1, 0.0f);
+    m_bHudLookedUp = false;
     StartGameAudio();
 }
 

@@ -94,14 +94,6 @@ uint32_t TruncateToUnsigned(double value)
     return value > 0.0 && std::isfinite(value) ? static_cast<uint32_t>(std::min(value, 4294967295.0)) : 0;
 }
 
-void SendAnalytics(const std::string& name, const std::map<std::string, std::string>& parameters)
-{
-    SAnalyticsEvent event(name);
-    for (const auto& [key, value] : parameters)
-        event.AddParameter(key, value);
-    JZAnalytics::GetInstance()->SendEvent(event, true, eAnalyticsChannel::Global, 2);
-}
-
 // Scores and achievement progress go to the platform's game service; none runs here yet.
 void ReportScore(const std::string& leaderboard, int64_t score)
 {
@@ -143,6 +135,14 @@ const char* const SpecialtyBuildings[] = {"AcePrivateHangar.json",
                                           "SuperZedezoLair.json",
                                           "TackResearchCenter.json"};
 } // namespace
+
+void CGameScreen::SendAnalytics(const std::string& name, const std::map<std::string, std::string>& parameters)
+{
+    SAnalyticsEvent event(name);
+    for (const auto& [key, value] : parameters)
+        event.AddParameter(key, value);
+    JZAnalytics::GetInstance()->SendEvent(event, true, eAnalyticsChannel::Global, 2);
+}
 
 std::string CGameScreen::GetTrackProgressKey() const
 {
@@ -376,7 +376,7 @@ void CGameScreen::CheckAchievements()
         if (complete && !recorded)
         {
             m_pPlayerProfile->RecordAchievementProgress(entry.Id, static_cast<float>(FullPercent));
-            m_PopupQueue.push_back(
+            QueuePopup(
                 std::make_unique<CAchievementUnlockedEvent>(entry.Id, static_cast<float>(FullPercent)));
         }
         if (!recorded)

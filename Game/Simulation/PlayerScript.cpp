@@ -1,5 +1,6 @@
 #include "Game/Simulation/PlayerScript.h"
 
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/JsonSpirit.h"
 
 #include <algorithm>
@@ -15,6 +16,29 @@ namespace
 {
 constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won", "lost", "frames"};
 constexpr const char* ScriptResultNames[] = {"won", "lost", "none"};
+
+struct SProfileSwitch
+{
+    const char* Name;
+    bool SPlayerProfileData::*Member;
+};
+constexpr SProfileSwitch ProfileSwitches[] = {
+    {"MusicOn", &SPlayerProfileData::MusicOn},
+    {"SFXOn", &SPlayerProfileData::SFXOn},
+    {"ShowHints", &SPlayerProfileData::ShowHints},
+    {"AutoRoundOn", &SPlayerProfileData::AutoRoundOn},
+    {"ControlScheme", &SPlayerProfileData::ControlScheme},
+    {"BypassRanks", &SPlayerProfileData::BypassRanks},
+    {"UnlockAll", &SPlayerProfileData::UnlockAll},
+};
+
+const SProfileSwitch* FindProfileSwitch(const std::string& name)
+{
+    for (const SProfileSwitch& entry : ProfileSwitches)
+        if (name == entry.Name)
+            return &entry;
+    return nullptr;
+}
 
 [[noreturn]] void RefuseStep(const std::string& reason)
 {
@@ -129,6 +153,17 @@ SScriptStep ReadStep(const mValue& value)
         ReadWait(object, step);
     else if (object.contains("expect"))
         ReadExpectation(object, step);
+    else if (object.contains("setting"))
+    {
+        CheckStepKeys(object, {"setting", "value"});
+        step.Action = SScriptStep::eAction::Setting;
+        step.SettingName = object.at("setting").get_str();
+        if (!FindProfileSwitch(step.SettingName))
+            RefuseStep("no profile setting \"" + step.SettingName + "\"");
+        if (!object.contains("value"))
+            RefuseStep("\"setting\" needs a \"value\"");
+        step.SettingValue = object.at("value").get_bool();
+    }
     else if (object.contains("place"))
         ReadPlacement(object, step);
     else if (object.contains("fast_forward"))
@@ -139,7 +174,7 @@ SScriptStep ReadStep(const mValue& value)
     }
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-                   "\"place\" or \"fast_forward\"");
+                   "\"setting\", \"place\" or \"fast_forward\"");
     return step;
 }
 } // namespace
@@ -181,4 +216,13 @@ std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path
     if (!steps)
         error = path + ": " + error;
     return steps;
+}
+
+bool SetProfileSetting(CPlayerProfileV1& profile, const std::string& name, bool value)
+{
+    const SProfileSwitch* entry = FindProfileSwitch(name);
+    if (!entry)
+        return false;
+    profile.*(entry->Member) = value;
+    return true;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CPlayerProfileV1;
+
 // What a scripted player's step waits for.
 enum class eScriptWait
 {
@@ -33,6 +35,7 @@ struct SScriptStep
         FastForward, // fast forward on or off, as the HUD's speed button does
         Wait,
         Expect,
+        Setting, // a setting of the player's profile
         Place, // a tower put down through the placement screen
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
@@ -47,6 +50,8 @@ struct SScriptStep
     // A wait not over within this many frames fails the script.
     uint32_t MaxFrames = DefaultMaxFrames;
     SScriptExpectation Expectation;
+    std::string SettingName;
+    bool SettingValue = false;
     // The tower to place and where.
     std::string TowerType;
     float X = 0.0f;
@@ -60,9 +65,13 @@ struct SScriptStep
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
+//   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
+
+// Sets the profile's switch of that name; false for a name that is no switch.
+bool SetProfileSetting(CPlayerProfileV1& profile, const std::string& name, bool value);
 
 // The script in the file; nothing, with the file's name in the message, when it cannot be read.
 std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path, std::string& error);

@@ -3,6 +3,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
@@ -116,6 +117,11 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen)
         return IsWaitOver(step);
     case SScriptStep::eAction::Expect:
         CheckExpectation(step.Expectation);
+        return true;
+    case SScriptStep::eAction::Setting:
+        if (!m_pRegistry->m_pPlayerProfile ||
+            !SetProfileSetting(*m_pRegistry->m_pPlayerProfile, step.SettingName, step.SettingValue))
+            Fail("no profile to set " + step.SettingName + " in");
         return true;
     case SScriptStep::eAction::Place:
         return IsPlaced(step, screen);

@@ -129,3 +129,18 @@ TEST(ScriptedGameGameTest, FailuresEndWithANonZeroStatus)
     EXPECT_EQ(badScript.status, 2);
     EXPECT_TRUE(badScript.lines.empty());
 }
+
+// With no towers and the rounds starting themselves, the escapes end the game on the shipped map;
+// the same seed loses the same way.
+TEST(ScriptedGameGameTest, AnIdlePlayerLosesEveryLife)
+{
+    TempFolder first, second;
+    const SScriptedRun run =
+        RunScriptedGame(first, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("idle_loss.json"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT lost ", 0), 0u) << ResultLine(run);
+    EXPECT_NE(ResultLine(run).find(" lives=0 "), std::string::npos) << ResultLine(run);
+    EXPECT_EQ(ResultLine(RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                                         ScriptPath("idle_loss.json"))),
+              ResultLine(run));
+}

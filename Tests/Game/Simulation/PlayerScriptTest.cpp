@@ -1,5 +1,7 @@
 #include "Game/Simulation/PlayerScript.h"
 
+#include "Game/Profile/PlayerProfileV1.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,11 +19,12 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"wait": "lost"},
         {"wait": "frames", "frames": 90000},
         {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}},
-        {"place": "ZodaZuzeve", "x": 200, "y": 150.5, "max_frames": 60}
+        {"place": "ZodaZuzeve", "x": 200, "y": 150.5, "max_frames": 60},
+        {"setting": "AutoRoundOn", "value": true}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 9u);
+    ASSERT_EQ(steps->size(), 10u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -43,6 +46,12 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[8].X, 200.0f);
     EXPECT_EQ(s[8].Y, 150.5f);
     EXPECT_EQ(s[8].MaxFrames, 60u);
+    EXPECT_EQ(s[9].Action, SScriptStep::eAction::Setting);
+    EXPECT_EQ(s[9].SettingName, "AutoRoundOn");
+    EXPECT_TRUE(s[9].SettingValue);
+    CPlayerProfileV1 profile;
+    EXPECT_TRUE(SetProfileSetting(profile, s[9].SettingName, s[9].SettingValue));
+    EXPECT_TRUE(profile.AutoRoundOn);
 }
 
 TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
@@ -69,7 +78,9 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-         "\"place\" or \"fast_forward\""},
+         "\"setting\", \"place\" or \"fast_forward\""},
+        {R"([{"setting": "Volume", "value": true}])", "step 1: no profile setting \"Volume\""},
+        {R"([{"setting": "AutoRoundOn"}])", "step 1: \"setting\" needs a \"value\""},
         {R"([{"place": "TestTower", "x": 10}])", "step 1: \"place\" needs \"x\" and \"y\""},
         {R"([{"place": "", "x": 10, "y": 20}])", "step 1: \"place\" takes a tower type"},
         {R"([{"place": "TestTower", "x": 10, "y": 20, "upgrades": 2}])", "step 1: unknown key \"upgrades\""},

@@ -1,0 +1,49 @@
+#pragma once
+
+// The game as the launcher starts it, its documents in a temporary folder of the given name, with
+// a quick-play game on a shipped map added straight to the screen manager (its Init builds the
+// game). Benchmarks fill the game they need from there.
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Application/SkyrallyGame.h"
+#include "Game/Application/SplashStartUpWork.h"
+#include "Game/Profile/GameKinds.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/QuickPlay.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct SBenchGameScreen
+{
+    SBenchGameScreen(const std::string& folderName, const std::string& mapName)
+    {
+        const std::filesystem::path home = std::filesystem::temp_directory_path() / folderName;
+        std::filesystem::remove_all(home);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        SGameStartOptions start;
+        start.seed = 1;
+        game = std::make_unique<CSkyrallyGame>(start);
+        game->SetAssetRoot(SKYRALLY_ASSET_ROOT);
+        game->PreInit();
+        if (!game->Initialise())
+            std::abort();
+        registry = game->GetSystemPointers();
+        RunSplashStartUpWork(*registry);
+        screen = new CGameScreen(registry);
+        const auto packet = MakeQuickPlayPacket({mapName, EasyDifficulty, {}});
+        game->m_pScreenManager->AddChildScreen(screen, packet.get(), 0, 6.0f);
+        record = registry->m_pGameProfile;
+        if (!record)
+            std::abort();
+    }
+
+    std::unique_ptr<CSkyrallyGame> game;
+    CGameSystemPointers* registry = nullptr;
+    CGameScreen* screen = nullptr;
+    CGameProfile* record = nullptr;
+};
