@@ -9,6 +9,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -65,6 +66,8 @@ CGameSystemPointers::~CGameSystemPointers()
         m_pTowerFactory->StopWeaponCaching();
     // Tasks hold counted towers and read puffets: they go first.
     DeleteMember(m_pWeaponTaskManager);
+    // Aircraft hold their parent towers.
+    DeleteMember(m_pAircraftManager);
     // Towers hold their weapons, whose removal the manual weapon register hears of.
     DeleteMember(m_pTowerManager);
     DeleteMember(m_pManualWeaponManager);
@@ -109,6 +112,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pWeaponTaskManager->SetSystemPointers(this);
     if (m_pTowerManager)
         m_pTowerManager->SetSystemPointers(this);
+    if (m_pAircraftManager)
+        m_pAircraftManager->SetSystemPointers(this);
     if (m_pManualWeaponManager)
         m_pManualWeaponManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
@@ -133,6 +138,8 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
         m_pTowerManager->Process(time);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
+    if (m_pAircraftManager)
+        m_pAircraftManager->Process(time);
     // Last, so that no live task keeps a puffet that left play during this step.
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->ReleaseDeadTargets();
@@ -144,6 +151,8 @@ void CGameSystemPointers::ResetGameObjects()
         m_pWeaponTaskManager->Clear();
     if (m_pPuffetManager)
         m_pPuffetManager->Clear();
+    if (m_pAircraftManager)
+        m_pAircraftManager->Clear();
     if (m_pTowerManager)
         m_pTowerManager->Clear();
     if (m_pPathManager)

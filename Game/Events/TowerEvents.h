@@ -36,6 +36,18 @@ public:
     using CBaseTowerEvent::CBaseTowerEvent;
 };
 
+// A tower was dragged (Placed false; Value -9999) or set down after a move of its own (Placed
+// true; Value its x before the move).
+class CTowerMovedEvent : public CBaseTowerEvent
+{
+public:
+    CTowerMovedEvent(CBaseTower* tower, bool placed, float value) : CBaseTowerEvent(tower), Placed(placed), Value(value)
+    {
+    }
+    bool Placed;
+    float Value;
+};
+
 // A manually fired weapon joined or left a tower; the manual weapon manager keeps its list by them.
 class CTowerAddedManualWeaponEvent : public CBaseTowerEvent
 {

@@ -11,6 +11,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -141,6 +142,8 @@ CBaseTower* CGameSimulation::PlaceTower(const std::string& type, const CVec2& po
     CBaseTower* placed = tower.release();
     towers.Add(placed);
     towers.SortTowers();
+    if (CAircraftManager* aircraft = m_pRegistry->m_pAircraftManager)
+        aircraft->AddPlacedTowerAircraft(*placed);
     return placed;
 }
 

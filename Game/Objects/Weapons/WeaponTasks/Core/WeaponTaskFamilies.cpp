@@ -1,3 +1,4 @@
+#include "Game/Objects/Weapons/WeaponTasks/Aircraft/AircraftTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Chains/ChainTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Damage/DamageTaskKinds.h"
@@ -18,4 +19,5 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterEffectTaskKinds(kinds);
     RegisterProjectileKinds(kinds);
     RegisterStatusTaskKinds(kinds);
+    RegisterAircraftTaskKinds(kinds);
 }
