@@ -8,6 +8,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
@@ -30,6 +31,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.TowerManager = new CTowerManager();
     if (!members.RoundManager)
         members.RoundManager = new CRoundManager();
+    if (!members.AircraftManager)
+        members.AircraftManager = new CAircraftManager();
     if (!members.PathManager)
         members.PathManager = new CPathManager();
     if (!members.ManualWeaponManager)

@@ -10,6 +10,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/PathManager.h"
@@ -71,6 +72,8 @@ CGameSystemPointers::~CGameSystemPointers()
         m_pPuffetAbilities->Clear();
     // Tasks hold counted towers and read puffets: they go first.
     DeleteMember(m_pWeaponTaskManager);
+    // Aircraft hold their parent towers.
+    DeleteMember(m_pAircraftManager);
     // Towers hold their weapons, whose removal the manual weapon register hears of.
     DeleteMember(m_pTowerManager);
     DeleteMember(m_pManualWeaponManager);
@@ -119,6 +122,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pWeaponTaskManager->SetSystemPointers(this);
     if (m_pTowerManager)
         m_pTowerManager->SetSystemPointers(this);
+    if (m_pAircraftManager)
+        m_pAircraftManager->SetSystemPointers(this);
     if (m_pManualWeaponManager)
         m_pManualWeaponManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
@@ -145,6 +150,8 @@ void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
         m_pTowerManager->Process(time);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
+    if (m_pAircraftManager)
+        m_pAircraftManager->Process(time);
     if (m_pPuffetAbilities)
         m_pPuffetAbilities->Process(time);
     // Last, so that no live task keeps a puffet that left play during this step.
@@ -161,6 +168,8 @@ void CGameSystemPointers::ResetGameObjects()
     // What puffets left behind goes before the towers it holds modifiers on.
     if (m_pPuffetAbilities)
         m_pPuffetAbilities->Clear();
+    if (m_pAircraftManager)
+        m_pAircraftManager->Clear();
     if (m_pTowerManager)
         m_pTowerManager->Clear();
     if (m_pPathManager)

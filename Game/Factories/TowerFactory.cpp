@@ -4,6 +4,8 @@
 #include "Game/Factories/ReaderPlace.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
@@ -53,16 +55,16 @@ std::unique_ptr<STowerInfo> CTowerFactory::Create(const json_spirit::mObject& ob
     Reader.ClearSources();
     Reader.PropertyObject = &object;
     Reader.ReadIfPresent(isAircraft, "IsAircraft");
+    auto info = std::make_unique<STowerInfo>();
+    StopKey.clear();
     if (isAircraft)
     {
-        SKY_LOG("%s%s: aircraft definitions are not read yet; the type is left out", TowerFolder,
-                CurrentFile.c_str());
-        Reader.ClearSources();
-        return nullptr;
+        auto aircraft = std::make_unique<CAircraft>(0);
+        ReadFlightSettings(*aircraft);
+        info->Prototype = std::move(aircraft);
     }
-    auto info = std::make_unique<STowerInfo>();
-    info->Prototype = std::make_unique<CBaseTower>(0);
-    StopKey.clear();
+    else
+        info->Prototype = std::make_unique<CBaseTower>(0);
     try
     {
         ReadKeys(*info);
@@ -78,6 +80,30 @@ std::unique_ptr<STowerInfo> CTowerFactory::Create(const json_spirit::mObject& ob
     return info;
 }
 
+// Every key is optional: a missing one, or one of the wrong type, keeps the default.
+void CTowerFactory::ReadFlightSettings(CAircraft& aircraft)
+{
+    CAircraft::SFlightSettings& settings = aircraft.GetFlightSettings();
+    uint32_t mode = 0;
+    settings.FlightModeGiven = Reader.ReadFlagsIfPresent(mode, "InitialFlightMode", this, FlightModeCategory);
+    if (settings.FlightModeGiven)
+        settings.InitialFlightMode = mode;
+    Reader.ReadIfPresent(settings.TerminateAtEndOfPath, "TerminateAtEndOfPath");
+    Reader.ReadIfPresent(settings.AircraftRadius, "AircraftRadius");
+    Reader.ReadIfPresent(settings.AircraftSpeed, "AircraftSpeed");
+    Reader.ReadIfPresent(settings.DefaultFlightPath, "DefaultFlightPath");
+    AppendFlightModes(settings.AvailableFlightModes);
+}
+
+void CTowerFactory::AppendFlightModes(std::vector<uint32_t>& modes)
+{
+    std::vector<std::string> names;
+    if (Reader.ReadIfPresent(names, "AvailableFlightModes"))
+        for (const std::string& name : names)
+            modes.push_back(static_cast<uint32_t>(GetFlagFromString(FlightModeCategory, name)));
+}
+
+// Aircraft have no shop entry, progression or footprint of their own.
 void CTowerFactory::ReadKeys(STowerInfo& info)
 {
     CBaseTower& prototype = *info.Prototype;
@@ -103,12 +129,15 @@ void CTowerFactory::ReadKeys(STowerInfo& info)
     Reader.ReadIfPresent(properties.PlayAllAnimationsOnFire, "PlayAllAnimationsOnFire");
     Reader.ReadIfPresent(properties.CanSpotForTowers, "CanSpotForTowers");
     ReadWeaponSlotLists(info);
-    Reader.Read(info.Icon, "Icon");
-    Reader.ReadIfPresent(info.FE_Avatar, "FE_Avatar");
-    ReadProgression(info, properties.IsAgent);
-    ReadGateways(info);
-    Reader.ReadIfPresent(info.AircraftList, "AircraftList");
-    ReadPlacement(prototype);
+    if (!properties.IsAircraft)
+    {
+        Reader.Read(info.Icon, "Icon");
+        Reader.ReadIfPresent(info.FE_Avatar, "FE_Avatar");
+        ReadProgression(info, properties.IsAgent);
+        ReadGateways(info);
+        Reader.ReadIfPresent(info.AircraftList, "AircraftList");
+        ReadPlacement(prototype);
+    }
     ReadBehaviour(info, prototype);
     ReadSprites(info);
 }
@@ -305,8 +334,12 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
     if (!info || !info->Prototype)
         return nullptr;
     const CBaseTower& prototype = *info->Prototype;
-    auto tower = std::make_unique<CBaseTower>(playerSlot);
+    const auto* flying = dynamic_cast<const CAircraft*>(&prototype);
+    std::unique_ptr<CBaseTower> tower =
+        flying ? std::make_unique<CAircraft>(playerSlot) : std::make_unique<CBaseTower>(playerSlot);
     tower->SetSystemPointers(SystemPointers);
+    if (flying)
+        static_cast<CAircraft&>(*tower).ApplyFlightSettings(flying->GetFlightSettings());
     tower->m_TowerType = prototype.m_TowerType;
     tower->m_Properties = prototype.m_Properties;
     tower->m_SequencePositions = prototype.m_SequencePositions;
@@ -322,7 +355,10 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
         ApplyLabItem(*tower, item, experience);
     OfferTargetModes(*info, *tower);
     CreateDefaultWeapons(*info, *tower);
-    LogSkippedAircraft(*info);
+    // The towers of a caching run are throwaways built off the game thread: they fly nothing.
+    if (!IsCachingWeapons())
+        for (const std::string& aircraft : info->AircraftList)
+            AddAircraft(tower.get(), "", aircraft);
     UpdateSpriteGraphic(tower.get(), info);
     tower->SetAngle(prototype.GetAngle());
     ApplyLoadoutSlotModifiers(*tower, loadout);
@@ -351,12 +387,25 @@ void CTowerFactory::OfferTargetModes(STowerInfo& info, CBaseTower& tower)
         info.TargetModes.push_back(current);
 }
 
-// Aircraft towers are not built yet: the type places without them.
-void CTowerFactory::LogSkippedAircraft(const STowerInfo& info) const
+CAircraft* CTowerFactory::AddAircraft(CBaseTower* tower, const std::string& prefix, const std::string& name)
 {
-    for (const std::string& aircraft : info.AircraftList)
-        SKY_LOG("%s: aircraft %s is not made; aircraft are not built yet",
-                FlagToString(0, info.Prototype->m_TowerType).c_str(), aircraft.c_str());
+    CGameSystemPointers* pointers = tower ? tower->GetSystemPointers() : nullptr;
+    if (!pointers || !pointers->m_pAircraftManager)
+        return nullptr;
+    std::unique_ptr<CBaseTower> made = InstantiateByName(prefix + name + Extension, tower->m_PlayerSlot);
+    if (!made || !made->m_Properties.IsAircraft)
+    {
+        SKY_LOG("%s: no aircraft definition %s%s%s%s; the tower has one aircraft fewer",
+                FlagToString(0, tower->m_TowerType).c_str(), TowerFolder, prefix.c_str(), name.c_str(),
+                Extension);
+        return nullptr;
+    }
+    auto* aircraft = static_cast<CAircraft*>(made.release());
+    aircraft->SetSystemPointers(pointers);
+    aircraft->SetParentTower(tower);
+    tower->AddChildTower(aircraft);
+    pointers->m_pAircraftManager->AddPending(aircraft);
+    return aircraft;
 }
 
 void CTowerFactory::CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower)

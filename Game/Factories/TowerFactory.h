@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class CAircraft;
 class CTargetingFilter;
 struct CSpecialtyInfo;
 struct SCompoundSprite;
@@ -104,6 +105,7 @@ public:
     // Ordinary tower types run from bit 1 to bit 23; these two unlock but never level up.
     static constexpr uint32_t FirstOrdinaryIndex = 1;
     static constexpr uint32_t LastOrdinaryIndex = 23;
+    static constexpr uint32_t FlightModeCategory = 3;
 
     // The caching run visits these types, bit 1 ("ZodaZuzeve") to bit 45 ("BananaFarmerPro"), and
     // for each the upgrade pairs (a, b) up to level 4 on either path of which only one passes
@@ -124,8 +126,8 @@ public:
     STowerInfo* GetInfo(const std::string& name) override;
     using CBaseFactory::GetInfo;
     // Reads the keys in their fixed order; a required key missing or of the wrong type stops
-    // reading there and the record keeps what came before. Aircraft definitions are not read:
-    // null with a log line.
+    // reading there and the record keeps what came before. "IsAircraft" makes a CAircraft
+    // prototype with the flight keys, and skips the shop, progression and footprint keys.
     std::unique_ptr<STowerInfo> Create(const json_spirit::mObject& object) override;
     // A tower of the definition for a player slot (0, or 1 for the co-op partner): the
     // prototype's properties and modifiers, the player's loadout bonuses, target modes, default
@@ -181,6 +183,11 @@ public:
     // unknown building adds nothing.
     void ApplySpecialtyBuilding(CBaseTower& tower, const std::string& building, uint32_t level,
                                 uint32_t skip);
+
+    // An aircraft of the definition "<prefix><name>.tower" for the tower's player, attached to
+    // the tower and waiting on the aircraft manager's pending list; null, logged, when there is
+    // no such aircraft or no aircraft manager.
+    CAircraft* AddAircraft(CBaseTower* tower, const std::string& prefix, const std::string& name);
 
     // Applies one upgrade of the tower's type, {path, level}, to the tower (or to its aircraft
     // when the upgrade says so), handing its weapon fragments to the weapon factory with
@@ -285,7 +292,9 @@ private:
     void ApplyLoadoutSpecialties(CBaseTower& tower, const STowerLoadout& loadout);
     void ApplyLoadoutSlotModifiers(CBaseTower& tower, const STowerLoadout& loadout);
     void OfferTargetModes(STowerInfo& info, CBaseTower& tower);
-    void LogSkippedAircraft(const STowerInfo& info) const;
+    void ReadFlightSettings(CAircraft& aircraft);
+    // Appends the flight-mode values of "AvailableFlightModes" (a name not known gives 0).
+    void AppendFlightModes(std::vector<uint32_t>& modes);
     SCompoundSprite* LoadTowerCompound(const std::string& name);
     // The key in a skin's map of a compound: its file name.
     static std::string SkinKeyOf(const SCompoundSprite& compound);
@@ -309,6 +318,8 @@ private:
     void ApplySlotEnablesOfUpgrade(CBaseTower& target);
     void ApplyTowerKeys(CBaseTower& target, bool hasReplace);
     void ApplyUpgradeTargetMode(CBaseTower& target);
+    // "Aircraft": with "Replace" the old aircraft go first; the new ones start from the tower.
+    void ReplaceUpgradeAircraft(CBaseTower& target, const std::vector<std::string>& names, bool hasReplace);
     void ApplyUpgradeFiringSequence(CBaseTower& target, bool hasReplace);
     // Aircraft of the tower (its child towers that are aircraft).
     static std::vector<CBaseTower*> AircraftOf(const CBaseTower& tower);

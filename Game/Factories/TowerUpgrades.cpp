@@ -3,6 +3,8 @@
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 
 #include <algorithm>
@@ -41,8 +43,6 @@ bool CTowerFactory::ApplyUpgrade(const STowerInfo* definition, CBaseTower* upgra
     try
     {
         // Aircraft upgrades reach the tower's launched aircraft; a tower without any takes nothing.
-        // No tower launches aircraft until aircraft towers are built (their own issue), so for
-        // now such upgrades apply nothing.
         const std::vector<CBaseTower*> targets =
             record->IsAircraftUpgrade ? AircraftOf(tower) : std::vector<CBaseTower*>{&tower};
         for (CBaseTower* target : targets)
@@ -160,10 +160,7 @@ void CTowerFactory::ApplyTowerKeys(CBaseTower& target, bool hasReplace)
     STowerProperties& properties = target.m_Properties;
     std::vector<std::string> aircraft;
     if (Reader.ReadIfPresent(aircraft, "Aircraft"))
-        // Aircraft towers come with their own issue; until then an upgrade launches none.
-        for (const std::string& name : aircraft)
-            SKY_LOG("%s: upgrade aircraft %s is not made; aircraft are not built yet",
-                    FlagToString(0, target.m_TowerType).c_str(), name.c_str());
+        ReplaceUpgradeAircraft(target, aircraft, hasReplace);
     ApplyUpgradeTargetMode(target);
     std::vector<std::string> offered;
     if (Reader.ReadIfPresent(offered, "AvailableTargetModes"))
@@ -198,8 +195,32 @@ void CTowerFactory::ApplyTowerKeys(CBaseTower& target, bool hasReplace)
     if (Reader.ReadIfPresent(placementSlots, "PlacementFiringSequence"))
         properties.PlacementFiringSequence = std::move(placementSlots);
     ApplyUpgradeFiringSequence(target, hasReplace);
-    // "AircraftSpeed" and "AvailableFlightModes" belong to aircraft targets, which come with the
-    // aircraft towers.
+    if (auto* flying = dynamic_cast<CAircraft*>(&target))
+    {
+        CAircraft::SFlightSettings& settings = flying->GetFlightSettings();
+        Reader.ReadIfPresent(settings.AircraftSpeed, "AircraftSpeed");
+        AppendFlightModes(settings.AvailableFlightModes);
+    }
+}
+
+// A caching run's throwaway towers launch nothing.
+void CTowerFactory::ReplaceUpgradeAircraft(CBaseTower& target, const std::vector<std::string>& names,
+                                           bool hasReplace)
+{
+    if (IsCachingWeapons())
+        return;
+    if (hasReplace)
+        target.DiscardAircraft();
+    // Aircraft of a tower already in play join the game at once, not at a placement.
+    const CTowerManager* towers = SystemPointers ? SystemPointers->m_pTowerManager : nullptr;
+    const bool inPlay = towers && towers->FindTowerById(target.GetTowerId()) == &target;
+    for (const std::string& name : names)
+        if (CAircraft* aircraft = AddAircraft(&target, "", name); aircraft && inPlay)
+        {
+            SystemPointers->m_pAircraftManager->RemovePending(aircraft);
+            SystemPointers->m_pAircraftManager->Add(aircraft);
+        }
+    target.ResetAircraft();
 }
 
 void CTowerFactory::ApplyUpgradeTargetMode(CBaseTower& target)

@@ -37,7 +37,7 @@ public:
     void Process(const GameTime& time) override;
     void Draw() override;
 
-    void AddPending(CBaseTower* tower);
+    virtual void AddPending(CBaseTower* tower);
     void RemovePending(CBaseTower* tower);
     void ClearPending() { m_Pending.clear(); }
     void AddDeferred(CBaseTower* tower);

@@ -3,7 +3,9 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/SaveFields.h"
@@ -40,6 +42,69 @@ bool GameSavePoint(const json_spirit::mObject& object, const std::string& key, C
         return false;
     point = CVec2(static_cast<float>(values[0].get_real()), static_cast<float>(values[1].get_real()));
     return true;
+}
+
+// A tower's aircraft, in the order the tower lists them, with their flight state.
+json_spirit::mArray SavedAircraftOf(const CBaseTower& tower)
+{
+    json_spirit::mArray saved;
+    for (const CBaseTower* child : tower.GetChildTowers())
+        if (const auto* aircraft = dynamic_cast<const CAircraft*>(child))
+            saved.push_back(json_spirit::mObject{
+                {"AceFlightPath", aircraft->GetFlightPathIndex()},
+                {"AceFlightPathDistanceTravelled", static_cast<double>(aircraft->GetDistanceTravelled())},
+                {"HeliFlightMode", static_cast<int64_t>(aircraft->GetFlightMode())},
+                {"HeliPosition", PointToJSON(aircraft->GetXY())},
+                {"HeliTargetPosition", PointToJSON(aircraft->GetHeliTargetPosition())},
+                {"HeliPatrolPointA", PointToJSON(aircraft->GetPatrolPoint(0))},
+                {"HeliPatrolPointB", PointToJSON(aircraft->GetPatrolPoint(1))},
+                {"HeliTargetPatrolState", aircraft->GetPatrolState()},
+            });
+    return saved;
+}
+
+// The placed tower's aircraft take back their saved flight, the n-th entry for the n-th
+// aircraft; positions move with the map.
+void RestoreSavedAircraft(CBaseTower& tower, const json_spirit::mObject& entry, const CVec2& shift,
+                          const std::string& fileName, size_t index)
+{
+    const auto found = entry.find("Aircraft");
+    if (found == entry.end() || found->second.type() != json_spirit::array_type)
+        return;
+    const json_spirit::mArray& saved = found->second.get_array();
+    size_t next = 0;
+    for (CBaseTower* child : tower.GetChildTowers())
+    {
+        auto* aircraft = dynamic_cast<CAircraft*>(child);
+        if (!aircraft || next >= saved.size())
+            continue;
+        const json_spirit::mValue& value = saved[next++];
+        if (value.type() != json_spirit::obj_type)
+            continue;
+        const json_spirit::mObject& flight = value.get_obj();
+        CSaveFieldReader reader(flight, fileName,
+                                "Towers[" + std::to_string(index) + "]/Aircraft[" + std::to_string(next - 1) +
+                                    "]/");
+        int32_t path = aircraft->GetFlightPathIndex(), state = aircraft->GetPatrolState();
+        uint32_t mode = aircraft->GetFlightMode();
+        float travelled = 0.0f;
+        reader.Field("AceFlightPath", path);
+        reader.Field("AceFlightPathDistanceTravelled", travelled, NonNegative);
+        reader.Field("HeliFlightMode", mode);
+        reader.Field("HeliTargetPatrolState", state, SLimits{.min = 0.0, .max = 1.0});
+        aircraft->SetFlightPath(path, true);
+        aircraft->SetDistanceTravelled(travelled);
+        aircraft->SetFlightMode(mode);
+        aircraft->SetPatrolState(state);
+        CVec2 point, a = aircraft->GetPatrolPoint(0), b = aircraft->GetPatrolPoint(1);
+        if (GameSavePoint(flight, "HeliPosition", point))
+            aircraft->SetXY(point + shift);
+        if (GameSavePoint(flight, "HeliTargetPosition", point))
+            aircraft->SetHeliTargetPosition(point.x + shift.x, point.y + shift.y);
+        GameSavePoint(flight, "HeliPatrolPointA", a);
+        GameSavePoint(flight, "HeliPatrolPointB", b);
+        aircraft->SetPatrolPoints(a + shift, b + shift);
+    }
 }
 
 // The enumeration's name under the key, as a value; false, logged, when absent or unknown.
@@ -168,6 +233,8 @@ json_spirit::mArray CGameProfile::TowersToJSON() const
         };
         if (tower->m_IsInCrucible)
             entry["IsInCrucible"] = true;
+        if (json_spirit::mArray aircraft = SavedAircraftOf(*tower); !aircraft.empty())
+            entry["Aircraft"] = std::move(aircraft);
         if (tower->m_Colour != White)
             entry["TowerColour"] = json_spirit::mArray{int(tower->m_Colour.r), int(tower->m_Colour.g),
                                                        int(tower->m_Colour.b), int(tower->m_Colour.a)};
@@ -375,4 +442,9 @@ void CGameProfile::RestoreTower(const json_spirit::mObject& entry, size_t index,
     placed->SeedRandom(static_cast<uint32_t>(index) + 1u +
                        static_cast<uint32_t>(std::fmod(m_TimePlayed, 1e9)));
     towers->Add(placed);
+    if (CAircraftManager* aircraft = m_pSystemPointers->m_pAircraftManager)
+    {
+        aircraft->AddPlacedTowerAircraft(*placed);
+        RestoreSavedAircraft(*placed, entry, shift, fileName, index);
+    }
 }

@@ -10,6 +10,7 @@
 #include "Game/Factories/Vocabulary/MapVocabulary.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -524,6 +525,8 @@ void CGameScreen::Draw()
             puffets.DrawLayers(4);
             puffets.DrawPopEffects();
         });
+    if (registry.m_pAircraftManager)
+        registry.m_pAircraftManager->Draw();
     tasks.DrawLayer(4 | 8);
     for (const std::unique_ptr<CCompoundSprite>& effect : m_Effects)
         effect->Draw(true);

@@ -9,6 +9,7 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
@@ -631,6 +632,8 @@ void CGameScreen::SendNetTick()
     SGameNetTick tick;
     tick.Cash = m_pGameProfile->m_Cash;
     m_pSystemPointers->m_pTowerManager->CollectSyncUpdates(tick);
+    if (CAircraftManager* aircraft = m_pSystemPointers->m_pAircraftManager)
+        aircraft->CollectSyncUpdates(tick);
     if (m_bMoneyDirty || !tick.Towers.empty() || !tick.Aircraft.empty())
         SendNetworkEvent(GameNetTick, {tick.Cash});
     m_bMoneyDirty = false;

@@ -9,6 +9,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/MapVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -251,6 +252,8 @@ void CGameScreen::PlaceSetupTowers()
                     break;
         }
         towers.Add(placed);
+        if (CAircraftManager* aircraft = m_pSystemPointers->m_pAircraftManager)
+            aircraft->AddPlacedTowerAircraft(*placed);
     }
     towers.SortTowers();
 }

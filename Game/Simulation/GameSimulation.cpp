@@ -12,6 +12,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -145,6 +146,8 @@ CBaseTower* CGameSimulation::PlaceTower(const std::string& type, const CVec2& po
     CBaseTower* placed = tower.release();
     towers.Add(placed);
     towers.SortTowers();
+    if (CAircraftManager* aircraft = m_pRegistry->m_pAircraftManager)
+        aircraft->AddPlacedTowerAircraft(*placed);
     return placed;
 }
 

@@ -26,6 +26,12 @@ public:
         sourceIndices.push_back(sourceIndex);
     }
 
+    void SetCustomValue(const std::string& key, const std::string& value) override
+    {
+        customValues[key] = value;
+    }
+
+    std::map<std::string, std::string> customValues;
     std::vector<std::string> logLines;
     std::vector<std::string> loggedEvents;
     std::vector<SAnalyticsEvent> queuedEvents;

@@ -5,7 +5,9 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -88,6 +90,19 @@ void PrintTower(std::FILE* out, const CBaseTower& tower)
                  TowerLabel(tower).c_str(), aimedAt.c_str(), shots, tower.GetPopCount());
 }
 
+// An aircraft's own shots and pops, which its parent tower's count includes.
+void PrintAircraft(std::FILE* out, const CAircraft& aircraft)
+{
+    uint32_t shots = 0;
+    for (size_t i = 0; i < aircraft.GetWeaponSlotCount(); ++i)
+        if (const CWeapon* weapon = aircraft.GetWeaponSlot(i)->GetWeapon())
+            shots += weapon->ShotsFired;
+    const CBaseTower* parent = aircraft.GetParentTower();
+    std::fprintf(out, "  aircraft %d %s of=%d shots=%u pops=%u\n", aircraft.GetTowerId(),
+                 TowerLabel(aircraft).c_str(), parent ? parent->GetTowerId() : 0, shots,
+                 aircraft.GetOwnPopCount());
+}
+
 // Puffet-seconds under effects, so far.
 void PrintEffectSeconds(std::FILE* out, const SSimulationTally& tally)
 {
@@ -117,6 +132,9 @@ void PrintSecond(std::FILE* out, CGameSimulation& game)
     std::fputc('\n', out);
     for (const CBaseTower* tower : game.Registry().m_pTowerManager->GetLiveTowers())
         PrintTower(out, *tower);
+    if (const CAircraftManager* aircraft = game.Registry().m_pAircraftManager)
+        for (const CBaseTower* flying : aircraft->GetLiveTowers())
+            PrintAircraft(out, static_cast<const CAircraft&>(*flying));
 }
 
 // The totals, the state hash, the effect seconds, the cues played and each live tower's pops.

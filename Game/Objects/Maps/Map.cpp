@@ -3,6 +3,7 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/MapVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -341,6 +342,8 @@ void CMap::PlaceStartingTower(JSON_PropertyReader& list, int32_t index, const CV
     }
     placed->SetRangeColour(CRGBA(0, 0, 0, 64));
     towers->Add(placed);
+    if (CAircraftManager* aircraft = m_pSystemPointers ? m_pSystemPointers->m_pAircraftManager : nullptr)
+        aircraft->AddPlacedTowerAircraft(*placed);
 }
 
 float GetSideHudWidth()

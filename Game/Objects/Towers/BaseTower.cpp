@@ -9,6 +9,7 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
@@ -93,6 +94,31 @@ void CBaseTower::ReleaseChildTowers()
     for (CBaseTower* child : m_ChildTowers)
         child->SetDying();
     m_ChildTowers.clear();
+}
+
+// An aircraft starts again beside its tower, around it, aiming just above it.
+void CBaseTower::ResetAircraft()
+{
+    for (CBaseTower* child : m_ChildTowers)
+        if (auto* aircraft = dynamic_cast<CAircraft*>(child))
+        {
+            aircraft->SetXY(GetXY());
+            aircraft->SetHeliTargetPosition(GetX(), GetY() - 15.0f);
+            aircraft->StartFlight();
+            aircraft->SetFlightOrigin(GetX(), GetY());
+        }
+}
+
+void CBaseTower::DiscardAircraft()
+{
+    std::erase_if(m_ChildTowers,
+                  [](CBaseTower* child)
+                  {
+                      if (!child->m_Properties.IsAircraft)
+                          return false;
+                      child->SetDying();
+                      return true;
+                  });
 }
 
 void CBaseTower::HandleEvent(CTowerRemovedEvent* event)
@@ -200,6 +226,9 @@ void CBaseTower::RaiseUpgradeLevel(uint32_t path)
     if (path < 2)
         ++m_UpgradeLevels[path];
     m_UpgradeBit = uint32_t(1) << (5 * m_UpgradeLevels[0] + m_UpgradeLevels[1]);
+    for (CBaseTower* child : m_ChildTowers)
+        if (child->m_Properties.IsAircraft)
+            child->RaiseUpgradeLevel(path);
 }
 
 void CBaseTower::SetParentTower(CBaseTower* parent)

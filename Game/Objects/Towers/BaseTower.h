@@ -94,7 +94,11 @@ public:
     void RemoveChildTower(CBaseTower* child);
     const std::vector<CBaseTower*>& GetChildTowers() const { return m_ChildTowers; }
     // Marks every child tower dying and forgets them.
-    void ReleaseChildTowers();
+    virtual void ReleaseChildTowers();
+    // Restarts each of its aircraft's flight around the tower's position.
+    void ResetAircraft();
+    // Marks every aircraft of the tower dying and forgets them.
+    void DiscardAircraft();
     // The parent's removal takes this tower with it.
     using CObserver<CTowerRemovedEvent>::HandleEvent;
     void HandleEvent(CTowerRemovedEvent* event) override;
@@ -155,7 +159,7 @@ public:
     void RegisterManualWeapons();
     bool HasManualWeapon() const;
     // The changed aim point, relative to the tower, once per change.
-    void CollectSyncUpdate(SGameNetTick& tick);
+    virtual void CollectSyncUpdate(SGameNetTick& tick);
     // Shots since the last every-N firing.
     uint32_t GetShotCount() const { return m_ShotCount; }
 
@@ -167,7 +171,7 @@ public:
     void RemoveReference() { --m_ReferenceCount; }
     int32_t GetReferenceCount() const { return m_ReferenceCount; }
 
-    uint32_t GetPopCount() const { return m_PopCount; }
+    virtual uint32_t GetPopCount() const { return m_PopCount; }
     void SetPopCount(uint32_t pops) { m_PopCount = pops; }
 
     // One more upgrade on path 0 (A) or 1 (B); other paths change no level.

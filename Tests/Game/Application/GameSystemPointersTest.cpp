@@ -47,12 +47,11 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pWeaponFactory[0], nullptr);
     ASSERT_NE(registry->m_pTowerManager, nullptr);
     ASSERT_NE(registry->m_pManualWeaponManager, nullptr);
+    ASSERT_NE(registry->m_pAircraftManager, nullptr);
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pEventManager, &events);
-    // Members of subsystems still to come stay empty, as do the game's own.
-    EXPECT_EQ(registry->m_pAircraftManager, nullptr);
     // The partner's weapon factory is made for a co-op game only.
     EXPECT_EQ(registry->m_pWeaponFactory[1], nullptr);
     EXPECT_EQ(registry->m_pGameRules, nullptr);

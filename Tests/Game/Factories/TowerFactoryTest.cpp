@@ -4,6 +4,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
@@ -174,10 +175,43 @@ TEST(TowerFactory, NoFileNoDefinition)
     EXPECT_EQ(world.towers.GetTowerInfo(TowerType::Pontoon), nullptr);
     EXPECT_EQ(world.towers.GetTowerInfo(TowerType::Pontoon | TowerType::TackTower), nullptr);
     EXPECT_EQ(world.towers.GetInfo(""), nullptr);
-    EXPECT_EQ(world.Read("AcePlane.tower", R"({"IsAircraft": true, "TypeName": "AcePlane"})"), nullptr);
-    EXPECT_TRUE(log.Contains("AcePlane.tower: aircraft definitions are not read yet"));
     world.Read("ZodaZuzeve.tower", "not json");
     EXPECT_NE(world.towers.GetTowerInfo(TowerType::ZodaZuzeve), nullptr) << "a file that exists has a record";
+}
+
+// No shop, progression or footprint keys: "Icon" may be absent and "PlacementRadius" is not read.
+TEST(TowerFactory, AnAircraftDefinitionReadsItsFlightKeys)
+{
+    TowerFiles world;
+    const STowerInfo* info =
+        world.Read("AcePlane.tower", R"({"IsAircraft": true, "InitialFlightMode": "Patrol",
+        "TerminateAtEndOfPath": true, "AircraftRadius": 30, "AircraftSpeed": 50, "DefaultFlightPath": 1,
+        "AvailableFlightModes": ["Patrol", "Sideways"], "TypeName": "AcePlane", "TargetingMode": "First",
+        "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "PlacementRadius": 99, "CanTargetCamo": true,
+        "RotatesToTarget": true})");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(world.towers.GetStopKey(), "");
+    const auto* aircraft = dynamic_cast<const CAircraft*>(info->Prototype.get());
+    ASSERT_NE(aircraft, nullptr);
+    const CAircraft::SFlightSettings& settings = aircraft->GetFlightSettings();
+    EXPECT_EQ(settings.InitialFlightMode, FlightMode::Patrol);
+    EXPECT_TRUE(settings.FlightModeGiven);
+    EXPECT_TRUE(settings.TerminateAtEndOfPath);
+    EXPECT_FLOAT_EQ(settings.AircraftRadius, 30.0f);
+    EXPECT_FLOAT_EQ(settings.AircraftSpeed, 50.0f);
+    EXPECT_EQ(settings.DefaultFlightPath, 1);
+    EXPECT_EQ(settings.AvailableFlightModes, (std::vector<uint32_t>{2, 0}));
+    EXPECT_TRUE(aircraft->m_Properties.IsAircraft);
+    EXPECT_TRUE(aircraft->m_Properties.CanTargetCamo);
+    EXPECT_FLOAT_EQ(aircraft->m_Properties.PlacementRadius, 20.0f);
+
+    const STowerInfo* plain = world.Read("HeliPilotAircraft.tower", R"({"IsAircraft": true,
+        "TypeName": "HeliPilotAircraft", "TargetingMode": "First", "TargetIsWeaponOrigin": false,
+        "DefaultWeapons": [], "CanTargetCamo": false, "RotatesToTarget": false})");
+    const auto* heli = dynamic_cast<const CAircraft*>(plain->Prototype.get());
+    ASSERT_NE(heli, nullptr);
+    EXPECT_EQ(heli->GetFlightSettings().InitialFlightMode, FlightMode::FollowPath);
+    EXPECT_FALSE(heli->GetFlightSettings().FlightModeGiven);
 }
 
 TEST(TowerFactory, InstantiationCopiesThePrototypeAndOffersTheOrderedModes)

@@ -2,6 +2,8 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Graphics/Management/StageData.h"
 #include "Graphics/Management/TextureLoader.h"
@@ -130,14 +132,31 @@ TEST(TowerInstantiation, LabLevelsPremiumUpgradesAndThePartnersLoadout)
     world.registry.m_pCoopMatch = nullptr;
 }
 
-TEST(TowerInstantiation, AircraftWaitWithALogLine)
+// Listed aircraft wait on the aircraft manager until the tower is placed; a missing one is logged.
+TEST(TowerInstantiation, ListedAircraftWaitForThePlacement)
 {
     TowerWorld world;
+    CAircraftManager manager;
+    manager.SetSystemPointers(&world.registry);
+    world.registry.m_pAircraftManager = &manager;
+    world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "AcePlane.tower",
+                         R"({"IsAircraft": true, "TypeName": "AcePlane", "TargetingMode": "First",
+                             "AircraftSpeed": 80, "TargetIsWeaponOrigin": false, "DefaultWeapons": [],
+                             "CanTargetCamo": false, "RotatesToTarget": true})");
     LogCapture log;
-    const auto tower = world.towers.Instantiate(world.TestTower({{"AircraftList", R"(["AcePlane"])"}}), 0);
+    auto tower =
+        world.towers.Instantiate(world.TestTower({{"AircraftList", R"(["AcePlane", "PhoenixPlane"])"}}), 0);
     ASSERT_TRUE(tower);
-    EXPECT_TRUE(log.Contains("TestTower: aircraft AcePlane is not made"));
-    EXPECT_TRUE(tower->GetChildTowers().empty());
+    EXPECT_TRUE(
+        log.Contains("TestTower: no aircraft definition Assets/JSON/TowerDefinitions/PhoenixPlane.tower"));
+    ASSERT_EQ(tower->GetChildTowers().size(), 1u);
+    auto* plane = dynamic_cast<CAircraft*>(tower->GetChildTowers().front());
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->GetParentTower(), tower.get());
+    EXPECT_FLOAT_EQ(plane->GetFlightSettings().AircraftSpeed, 80.0f);
+    EXPECT_EQ(manager.GetPendingTowers(), std::vector<CBaseTower*>{plane});
+    manager.Clear();
+    world.registry.m_pAircraftManager = nullptr;
 }
 
 TEST(TowerSprites, EachUpgradePairShowsItsSprite)

@@ -1,6 +1,8 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Support/LogCapture.h"
@@ -327,4 +329,46 @@ TEST(TowerUpgrades, AWeaponAnUpgradeMakesTakesTheEarlierUpgradesFirst)
     EXPECT_EQ(first->UpgradeLevels[1], 0);
     EXPECT_FLOAT_EQ(first->Settings.CooldownTime, 4.0f);
     EXPECT_FLOAT_EQ(first->Settings.TargetRange, 60.0f);
+}
+
+// Aircraft upgrades reach every aircraft of the tower (their speed, their flight modes, their
+// levels); "Aircraft" with "Replace" swaps the tower's aircraft for new ones started from it.
+TEST(TowerUpgrades, AircraftUpgradesReachTheTowersAircraft)
+{
+    UpgradeWorld world;
+    CAircraftManager manager;
+    manager.SetSystemPointers(&world.registry);
+    world.registry.m_pAircraftManager = &manager;
+    for (const char* name : {"AcePlane", "PhoenixPlane"})
+        world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name + ".tower",
+                             std::string(R"({"IsAircraft": true, "TypeName": ")") + name +
+                                 R"(", "TargetingMode": "First", "AircraftSpeed": 100,
+                                 "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "CanTargetCamo": false,
+                                 "RotatesToTarget": true})");
+    ASSERT_TRUE(world.DefineTestTower("[]", R"(, "AircraftList": ["AcePlane", "AcePlane"])"));
+    world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Adjust": {"AircraftSpeed": 30,
+            "AvailableFlightModes": ["Pursuit"]}}, "IsAircraftUpgrade": true},
+        {"Name": "A2", "TowerUpgrade": {"Replace": {"Aircraft": ["PhoenixPlane"]}}})");
+    std::unique_ptr<CBaseTower> tower = world.MakeTower();
+    ASSERT_EQ(tower->GetChildTowers().size(), 2u);
+    ASSERT_TRUE(world.Buy(*tower, 0));
+    for (CBaseTower* child : tower->GetChildTowers())
+    {
+        const auto& plane = dynamic_cast<const CAircraft&>(*child);
+        EXPECT_FLOAT_EQ(plane.GetFlightSettings().AircraftSpeed, 130.0f);
+        EXPECT_EQ(plane.GetFlightSettings().AvailableFlightModes, std::vector<uint32_t>{FlightMode::Pursuit});
+        EXPECT_EQ(plane.GetUpgradeLevel(0), 1);
+    }
+    EXPECT_FALSE(tower->m_Properties.CanTargetCamo) << "the tower itself is untouched";
+
+    const std::vector<CBaseTower*> before = tower->GetChildTowers();
+    ASSERT_TRUE(world.Buy(*tower, 0));
+    for (const CBaseTower* old : before)
+        EXPECT_TRUE(old->IsDying());
+    ASSERT_EQ(tower->GetChildTowers().size(), 1u);
+    EXPECT_EQ(tower->GetChildTowers().front()->m_TowerType, TowerType::PhoenixPlane);
+    // The aircraft hold the tower: they go first.
+    manager.Clear();
+    tower.reset();
+    world.registry.m_pAircraftManager = nullptr;
 }

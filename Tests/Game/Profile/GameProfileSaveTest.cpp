@@ -2,7 +2,9 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Support/LogCapture.h"
 #include "Support/SimulatedGame.h"
@@ -151,6 +153,44 @@ TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
     ASSERT_TRUE(peeked.Load(StandardGame, false));
     EXPECT_TRUE(Towers().GetLiveTowers().empty());
     EXPECT_EQ(WithoutTowers(peeked.ToJSON()), WithoutTowers(saved));
+}
+
+// A tower's aircraft keep their flight: pattern, distance, mode, position, target and patrol.
+TEST_F(GameSaveTest, ATowersAircraftComeBackWhereTheyFlew)
+{
+    ASSERT_TRUE(sim.Ready());
+    Towers().Clear();
+    std::string refusal;
+    CBaseTower* pad = sim.Game().PlaceTower("HeliPilot", {150.0f, 250.0f}, refusal);
+    ASSERT_TRUE(pad) << refusal;
+    ASSERT_EQ(pad->GetChildTowers().size(), 1u);
+    auto* heli = dynamic_cast<CAircraft*>(pad->GetChildTowers().front());
+    ASSERT_TRUE(heli);
+    heli->SetXY(180.0f, 230.0f);
+    heli->SetHeliTargetPosition(200.0f, 210.0f);
+    heli->SetPatrolPoints({120.0f, 200.0f}, {240.0f, 200.0f});
+    heli->SetPatrolState(1);
+    heli->SetFlightMode(FlightMode::Patrol);
+    heli->SetFlightPath(2, true);
+    heli->SetDistanceTravelled(1.5f);
+    ASSERT_TRUE(record.Save());
+    const mObject saved = Saved();
+
+    Registry().m_pAircraftManager->Clear();
+    Towers().Clear();
+    CGameProfile resumed(&Registry(), 0);
+    ASSERT_TRUE(resumed.Load(StandardGame, true));
+    EXPECT_EQ(resumed.ToJSON(), saved);
+    ASSERT_EQ(Registry().m_pAircraftManager->GetLiveTowers().size(), 1u);
+    const auto& back =
+        dynamic_cast<const CAircraft&>(*Registry().m_pAircraftManager->GetLiveTowers().front());
+    EXPECT_EQ(back.GetFlightMode(), FlightMode::Patrol);
+    EXPECT_EQ(back.GetXY(), CVec2(180.0f, 230.0f));
+    EXPECT_EQ(back.GetHeliTargetPosition(), CVec2(200.0f, 210.0f));
+    EXPECT_EQ(back.GetPatrolPoint(1), CVec2(240.0f, 200.0f));
+    EXPECT_EQ(back.GetPatrolState(), 1);
+    EXPECT_EQ(back.GetFlightPathIndex(), 2);
+    EXPECT_FLOAT_EQ(back.GetDistanceTravelled(), 1.5f);
 }
 
 // Games that are never saved, and kinds without a name, write nothing, and a saved game of the

@@ -1,10 +1,14 @@
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Managers/AircraftManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/SimulatedGame.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // Every tower whose tasks exist, bought beside a lane while Reds come: its shots pop some. The
 // test pack's Reds enter TestMap down the lane at x 240; the shipped ones walk zedezo_lane. The
@@ -40,6 +44,8 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
         // In the pond beside the lane's last stretch, which the Reds reach after some 20 s.
         {"ZedezoBuccaneer", true, {396.0f, 165.0f}, 0.0, 0.0f, {-1.0f, -1.0f}, 30.0},
         {"VuduzuVod", true, {396.0f, 165.0f}, 0.0, 300.0f, {-1.0f, -1.0f}, 30.0},
+        {"ZedezoAce", true, {196.0f, 216.0f}, 0.0, 500.0f},  // its plane pops
+        {"HeliPilot", true, {196.0f, 216.0f}, 0.0, 1200.0f}, // its heli pops
     };
     for (const auto& test : cases)
     {
@@ -62,6 +68,33 @@ TEST(TowersFireGameTest, EveryTowerWithItsTasksPops)
             game.Step();
         EXPECT_GT(game.GetTally().Pops, 0u);
     }
+}
+
+// The test pack's Loop Flyer launches one plane, which flies its figure eight around the tower
+// and pops Reds for it.
+TEST(TowersFireGameTest, TheTestPacksAircraftTowerLaunchesAPlaneThatPopsForIt)
+{
+    CSimulatedGame simulated = CSimulatedGame::OnTestMap("6R@0/3");
+    ASSERT_TRUE(simulated.Ready());
+    CGameSimulation& game = simulated.Game();
+    game.StartRound(game.GetStartRound());
+    std::string refusal;
+    CBaseTower* tower = game.PlaceTower("ZedezoAce", {265.0f, 45.0f}, refusal);
+    ASSERT_TRUE(tower) << refusal;
+    CAircraftManager& aircraft = *game.Registry().m_pAircraftManager;
+    float furthest = 0.0f;
+    while (game.GetTime() < 16.0)
+    {
+        game.Step();
+        for (const CBaseTower* plane : aircraft.GetLiveTowers())
+            furthest = std::max(furthest, (plane->GetXY() - tower->GetXY()).Length());
+    }
+    ASSERT_EQ(aircraft.GetLiveTowers().size(), 1u) << "one plane at most";
+    const auto& plane = dynamic_cast<const CAircraft&>(*aircraft.GetLiveTowers().front());
+    EXPECT_EQ(plane.GetParentTower(), tower);
+    EXPECT_NEAR(furthest, 40.0f, 1.0f) << "the vertical eight reaches one radius from its centre";
+    EXPECT_GT(plane.GetOwnPopCount(), 0u);
+    EXPECT_EQ(tower->GetPopCount(), plane.GetOwnPopCount()) << "the tower's pops are its plane's";
 }
 
 // The test pack's frost tower hits with nothing but its freeze: the Reds it reaches stand still.

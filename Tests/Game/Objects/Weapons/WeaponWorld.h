@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A weapon read from a definition with a 100 range, a 1 s cooldown and a 0.5 s firing delay plus
 // the keys given (JSON members), put in the tower's next slot, subscribed and enabled.
@@ -34,6 +35,24 @@ inline CWeapon& AddTestWeapon(CWeaponFactory& factory, CBaseTower& tower, const 
     tower.AddWeaponSlot(
         std::make_unique<CWeaponSlot>(std::move(weapon), static_cast<int32_t>(tower.GetWeaponSlotCount())));
     return added;
+}
+
+// Fires the weapon's one task as the weapon would: configured with the weapon, its tower and the
+// tower's modifiers, handed to the task manager, then started.
+inline CWeaponTask& FireWeaponTask(CWeaponFactory& factory, CWeaponTaskManager& tasks, CWeapon& weapon,
+                                   CBaseTower& tower, CPuffet* target, CVec2 position, CVec2 direction,
+                                   bool canTargetCamo = false)
+{
+    std::vector<std::unique_ptr<CWeaponTask>> made = factory.CreateWeaponTasks(weapon);
+    EXPECT_EQ(made.size(), 1u);
+    CWeaponTask* task = made.front().release();
+    task->SetWeapon(&weapon);
+    task->SetTower(&tower);
+    task->m_ModifierStack = tower.GetModifierStack();
+    task->SetCanTargetCamo(canTargetCamo);
+    tasks.Add(task);
+    task->FireAt(target, position, direction);
+    return *task;
 }
 
 // A tower with weapons read from definitions written by the test, in a registry with an event

@@ -1,3 +1,4 @@
+#include "Game/Objects/Weapons/WeaponTasks/Aircraft/AircraftTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Chains/ChainTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
@@ -26,4 +27,5 @@ void RegisterWeaponTaskFamilies(CWeaponTaskKinds& kinds)
     RegisterUtilityTaskKinds(kinds);
     RegisterCollectableKinds(kinds);
     RegisterTowerCreationKinds(kinds);
+    RegisterAircraftTaskKinds(kinds);
 }

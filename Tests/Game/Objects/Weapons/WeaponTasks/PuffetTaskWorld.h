@@ -79,16 +79,7 @@ protected:
     CWeaponTask& Fire(CWeapon& weapon, CPuffet* target, CVec2 position, CVec2 direction,
                       bool canTargetCamo = false)
     {
-        std::vector<std::unique_ptr<CWeaponTask>> made = weapons.CreateWeaponTasks(weapon);
-        EXPECT_EQ(made.size(), 1u);
-        CWeaponTask* task = made.front().release();
-        task->SetWeapon(&weapon);
-        task->SetTower(&tower);
-        task->m_ModifierStack = tower.GetModifierStack();
-        task->SetCanTargetCamo(canTargetCamo);
-        tasks.Add(task);
-        task->FireAt(target, position, direction);
-        return *task;
+        return FireWeaponTask(weapons, tasks, weapon, tower, target, position, direction, canTargetCamo);
     }
 
     void StepTasks(float seconds) { tasks.Process(Step(seconds)); }
