@@ -310,8 +310,6 @@ public:
     bool m_bBossSpawned = false;
     bool m_bBossSpawnQueued = false;
     uint32_t m_uBossType = 1;
-    // The boss attack's level (1-based), which sets the Raruzerizev's pop cash.
-    int32_t m_iBossLevel = 1;
     std::vector<std::unique_ptr<CBasePositionableObject>> m_StunProjectiles;
     // Off the map; carries the game-wide weapons.
     std::unique_ptr<CBaseTower> m_pDummyTower;

@@ -9,6 +9,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
@@ -345,7 +346,8 @@ float CGameScreen::GetPopCashValue(const CPuffet& puffet, uint32_t pops) const
     {
         if (m_uBossType != RaruzerizevBossType)
             return 1.0f;
-        const float level = static_cast<float>(m_iBossLevel);
+        const CBossManager* bosses = m_pSystemPointers->m_pBossManager;
+        const float level = static_cast<float>(bosses ? bosses->GetBossLevel() : 1);
         return level < 10.0f ? 1.5f : std::max(1.0f, (20.0f - 0.5f * level) / 10.0f);
     }
     float value = puffet.CashValue * static_cast<float>(pops) *

@@ -8,6 +8,7 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -196,7 +197,7 @@ TEST_F(GameReactionsTest, TheRaruzerizevPaysByItsBossLevel)
     {
         SCOPED_TRACE(std::to_string(c.boss) + " at level " + std::to_string(c.level));
         screen->m_uBossType = c.boss;
-        screen->m_iBossLevel = c.level;
+        Registry().m_pBossManager->SetAttack({0.0f, c.level});
         EXPECT_NEAR(screen->GetPopCashValue(*red, 3), c.cash, 1e-6f);
     }
 }

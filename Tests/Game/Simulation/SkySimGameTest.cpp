@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -362,7 +363,7 @@ TEST(SkySimGameTest, AMalformedScriptNamesItsLine)
 
 // The support towers on zedezo_lane: Tinker's sentries leave 20 s after they were made, Fig Grove's
 // bundles tapped through "collect" pay exactly what they drew, Beacon Camp widens a Pin Tosser's
-// range, and two runs are the same.
+// range, the Loop Flyer's plane pops for it, and two runs are the same.
 TEST(SkySimGameTest, SupportTowersPayAndBuildAsScripted)
 {
     const std::string script =
@@ -398,5 +399,11 @@ TEST(SkySimGameTest, SupportTowersPayAndBuildAsScripted)
         }
     }
     EXPECT_GT(collected, 0u);
+
+    // The Loop Flyer has no gun of its own: the pops on its END entry are its plane's.
+    const std::string& end = lines.back();
+    const size_t flyer = end.find(" ZedezoAce@60,160=");
+    ASSERT_NE(flyer, std::string::npos) << end;
+    EXPECT_GT(std::stoul(end.substr(flyer + std::strlen(" ZedezoAce@60,160="))), 0u);
     EXPECT_EQ(RunSkySim(script), lines);
 }
