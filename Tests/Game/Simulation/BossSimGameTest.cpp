@@ -3,6 +3,7 @@
 #include "Game/Objects/Puffets/Abilities/PuffetAbility.h"
 #include "Game/Simulation/SimulatedBoss.h"
 #include "Support/SimulatedGame.h"
+#include "Support/SkySimRun.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,6 @@
 
 namespace
 {
-// The lines skysim prints on the shipped content.
-std::vector<std::string> RunBossSim(const std::string& arguments)
-{
-    const std::string command = std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT + " " +
-                                arguments + " 2>/dev/null";
-    std::vector<std::string> lines;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe))
-        lines.emplace_back(line);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return lines;
-}
-
 std::vector<std::string> BossLines(const std::vector<std::string>& lines)
 {
     std::vector<std::string> boss;
@@ -72,7 +57,7 @@ std::vector<std::map<std::string, long>> ShotsPerSecond(const std::vector<std::s
 TEST(BossSimGameTest, VedezidozavReleasesItsLevelsListAndRebuildsThrice)
 {
     const std::vector<std::string> boss = BossLines(
-        RunBossSim("--boss Vedezidozav --boss-level 2 --boss-health 1000 --pop-every 0.02 --seconds 120"));
+        RunSkySim("--boss Vedezidozav --boss-level 2 --boss-health 1000 --pop-every 0.02 --seconds 120"));
     ASSERT_EQ(boss.size(), 120u);
     EXPECT_EQ(boss.front().rfind("BOSS health=1000 section=0 ", 0), 0u) << boss.front();
     EXPECT_EQ(boss.back().rfind("BOSS gone rebuilds=3 releases=Rainbow,Ceramic,Ceramic ", 0), 0u)
@@ -88,8 +73,8 @@ TEST(BossSimGameTest, VedezidozavReleasesItsLevelsListAndRebuildsThrice)
 TEST(BossSimGameTest, VurizodivuzidoStunsTheTwoDearestTowers)
 {
     const std::vector<std::string> lines =
-        RunBossSim("--boss Vurizodivuzido --boss-level 7 --boss-health 2500 --place ZodaZuzeve@80,140:1/0 "
-                   "--place ZodaZuzeve@80,180 --place RoadSpikes@110,200 --seconds 40");
+        RunSkySim("--boss Vurizodivuzido --boss-level 7 --boss-health 2500 --place ZodaZuzeve@80,140:1/0 "
+                  "--place ZodaZuzeve@80,180 --place RoadSpikes@110,200 --seconds 40");
     const std::vector<std::string> boss = BossLines(lines);
     const std::vector<std::map<std::string, long>> shots = ShotsPerSecond(lines);
     ASSERT_EQ(boss.size(), 40u);

@@ -1,10 +1,11 @@
+#include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -13,23 +14,6 @@
 
 namespace
 {
-// The lines skysim prints on the shipped content, read through the data archive.
-std::vector<std::string> RunSkySim(const std::string& arguments,
-                                   const std::string& root = SKYRALLY_ASSET_ROOT)
-{
-    const std::string command =
-        std::string(SKYRALLY_SKYSIM) + " --asset-root " + root + " " + arguments + " 2>/dev/null";
-    std::vector<std::string> lines;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe))
-        lines.emplace_back(line);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return lines;
-}
-
 // The "ROUND" lines of a run.
 std::vector<std::string> RoundLines(const std::vector<std::string>& lines)
 {
