@@ -6,6 +6,7 @@
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Events/PlacementEvents.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
@@ -627,6 +628,10 @@ void CTowerPlacementScreen::PlaceTower(CBaseTower& tower)
     tower.SeedRandom(seed);
     for (CBaseTower* aircraft : AircraftOfTower(tower))
         aircraft->SeedRandom(seed);
+    // A co-op tower's aircraft join with the tower at its build time.
+    CAircraftManager* aircraftManager = m_pSystemPointers->m_pAircraftManager;
+    if (aircraftManager && !m_pGameScreen->m_Packet.isCoop)
+        aircraftManager->AddPlacedTowerAircraft(tower);
 
     towers.ClearPending();
     towers.HideAllRanges();
