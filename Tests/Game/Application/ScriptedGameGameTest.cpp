@@ -144,3 +144,16 @@ TEST(ScriptedGameGameTest, AnIdlePlayerLosesEveryLife)
                                          ScriptPath("idle_loss.json"))),
               ResultLine(run));
 }
+
+// Two ZodaZuzeve bought before round 1 pop all of its 18 Reds: the script's expectation after the
+// round holds 800 - 2 x 160 + 18 pops + the round bonus of 100, and every life.
+TEST(ScriptedGameGameTest, TwoPlacedTowersPayForThemselves)
+{
+    TempFolder folder;
+    const SScriptedRun run =
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("two_pins.json"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "PLACED ZodaZuzeve ").size(), 2u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 5 held").size(), 1u);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=598 ", 0), 0u) << ResultLine(run);
+}
