@@ -18,8 +18,10 @@ void STestFont::Write(TestFileIO& files, const std::string& name, bool sdf)
     font.sdf = sdf;
     font.boxes = SBoxGlyphs{8, 16, 1, 2, Advance, LineHeight, {{'A', 'V', Kerning}}};
     config.fonts.push_back(font);
-    const std::vector<std::string> errors =
-        BakeFonts(config, SKYRALLY_FONT_FILE, files.folder / (TestFileIO::AssetFolder() + "Assets/Fonts"));
+    // Appended in place: GCC 12 warns falsely on a temporary string's `+` at -O1.
+    std::string fonts = TestFileIO::AssetFolder();
+    fonts.append("Assets/Fonts");
+    const std::vector<std::string> errors = BakeFonts(config, SKYRALLY_FONT_FILE, files.folder / fonts);
     if (!errors.empty())
         throw std::runtime_error("cannot write the test font: " + errors.front());
 }
@@ -31,6 +33,7 @@ void STestFont::WritePage(TestFileIO& files, const std::string& folder, const st
     std::vector<uint8_t> png;
     if (!EncodePNG(width, height, rgba.data(), 4, png))
         throw std::runtime_error("cannot encode a test font page");
-    files.folder.Write(TestFileIO::AssetFolder() + "Assets/Fonts/" + folder + "/" + name + ".png",
-                       std::string(png.begin(), png.end()));
+    std::string page = TestFileIO::AssetFolder();
+    page.append("Assets/Fonts/").append(folder).append("/").append(name).append(".png");
+    files.folder.Write(page, std::string(png.begin(), png.end()));
 }
