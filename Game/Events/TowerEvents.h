@@ -41,7 +41,8 @@ public:
 class CTowerMovedEvent : public CBaseTowerEvent
 {
 public:
-    CTowerMovedEvent(CBaseTower* tower, bool placed, float value) : CBaseTowerEvent(tower), Placed(placed), Value(value)
+    CTowerMovedEvent(CBaseTower* tower, bool placed, float value)
+        : CBaseTowerEvent(tower), Placed(placed), Value(value)
     {
     }
     bool Placed;

@@ -36,7 +36,7 @@ struct SScriptStep
         Wait,
         Expect,
         Setting, // a setting of the player's profile
-        Place, // a tower put down through the placement screen
+        Place,   // a tower put down through the placement screen
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
 

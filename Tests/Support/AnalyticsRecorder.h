@@ -15,8 +15,8 @@ public:
 
     void Init(const std::string& name, const SVersionNumber& version) override;
     void Log(const std::string& line) override { logLines.push_back(line); }
-    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters, int64_t value,
-                  const std::string& label, eAnalyticsChannel channel) override
+    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters,
+                  int64_t value, const std::string& label, eAnalyticsChannel channel) override
     {
         loggedEvents.push_back(name);
     }

@@ -5,13 +5,13 @@
 #include "PuffetLint.h"
 #include "RoundLint.h"
 #include "SoundLint.h"
-#include "TrackLint.h"
 #include "TowerLint.h"
+#include "TrackLint.h"
 #include "WeaponTaskLint.h"
 
+#include "LintJson.h"
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/XML/Ticpp.h"
-#include "LintJson.h"
 #include "common/ToolFiles.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +31,6 @@ void CheckNotEmpty(const fs::path& file, const std::string& relative, std::vecto
     if (fs::file_size(file) == 0)
         issues.push_back({relative, "empty file (the archive cannot open zero-length entries)"});
 }
-
-
 
 // Reports what a stage file gets wrong, in the words of the file.
 class CStageIssues
@@ -73,7 +71,6 @@ private:
     std::string m_relative;
     std::vector<SLintIssue>& m_issues;
 };
-
 
 const mArray& ArrayOrEmpty(const mObject& object, const char* key)
 {

@@ -223,8 +223,8 @@ void CPuffet::SendDamagedEvent(bool damaged, float amount)
 
 bool CPuffet::HasBeenHitBy(const CProjectile* projectile) const
 {
-    return projectile && (IsInHitRing(static_cast<uint32_t>(projectile->GetProjectileID())) ||
-                          projectile->HasHit(*this));
+    return projectile &&
+           (IsInHitRing(static_cast<uint32_t>(projectile->GetProjectileID())) || projectile->HasHit(*this));
 }
 
 void CPuffet::UpdateCashValue(const ITowerStatModifier& modifiers)

@@ -26,28 +26,17 @@ constexpr float DraggedTowerValue = -9999.0f;
 } // namespace
 
 CApplyTowerModifierTask::CApplyTowerModifierTask(const CApplyTowerModifierTask& source)
-    : CWeaponTask(source),
-      CObserver<CTowerUpgradedEvent>(),
-      CObserver<CTowerSpawnedEvent>(),
-      CObserver<CTowerRemovedEvent>(),
-      CObserver<CTowerMovedEvent>(),
-      Duration(source.Duration),
-      PersistCount(source.PersistCount),
-      ApplyToOwnTower(source.ApplyToOwnTower),
+    : CWeaponTask(source), CObserver<CTowerUpgradedEvent>(), CObserver<CTowerSpawnedEvent>(),
+      CObserver<CTowerRemovedEvent>(), CObserver<CTowerMovedEvent>(), Duration(source.Duration),
+      PersistCount(source.PersistCount), ApplyToOwnTower(source.ApplyToOwnTower),
       CanApplyToOwnTower(source.CanApplyToOwnTower),
       ModifyNewlySpawnedTowers(source.ModifyNewlySpawnedTowers),
-      ModifyMovingTowers(source.ModifyMovingTowers),
-      Range(source.Range),
-      Area(source.Area),
-      UseArea(source.UseArea),
-      TerminateOnUserUpgrade(source.TerminateOnUserUpgrade),
-      TerminateOnUserTargetChange(source.TerminateOnUserTargetChange),
-      Modifier(source.Modifier),
-      PriorityLevel(source.PriorityLevel),
-      TowerFilter(source.TowerFilter),
+      ModifyMovingTowers(source.ModifyMovingTowers), Range(source.Range), Area(source.Area),
+      UseArea(source.UseArea), TerminateOnUserUpgrade(source.TerminateOnUserUpgrade),
+      TerminateOnUserTargetChange(source.TerminateOnUserTargetChange), Modifier(source.Modifier),
+      PriorityLevel(source.PriorityLevel), TowerFilter(source.TowerFilter),
       TargetIsWeaponTaskOrigin(source.TargetIsWeaponTaskOrigin),
-      ReplacesPriorityLevel(source.ReplacesPriorityLevel),
-      m_Elapsed(source.m_Elapsed),
+      ReplacesPriorityLevel(source.ReplacesPriorityLevel), m_Elapsed(source.m_Elapsed),
       m_RememberedTargetMode(source.m_RememberedTargetMode)
 {
 }
@@ -345,10 +334,10 @@ void CApplyTowerModifierTask::HandleTowerSetDown(const CTowerMovedEvent& event)
 {
     CGameSystemPointers* registry = GetSystemPointers();
     CBaseTower* tower = event.Tower;
-    const bool crucibleActive = registry && registry->m_pGameRules && registry->m_pGameRules->WaterToCrucible &&
-                                registry->m_pMap;
-    if (!crucibleActive || !tower->m_OnCruciblePlinth || registry->m_pMap->IsTowerInCrucible(tower, nullptr) ||
-        !HasEntry(tower))
+    const bool crucibleActive =
+        registry && registry->m_pGameRules && registry->m_pGameRules->WaterToCrucible && registry->m_pMap;
+    if (!crucibleActive || !tower->m_OnCruciblePlinth ||
+        registry->m_pMap->IsTowerInCrucible(tower, nullptr) || !HasEntry(tower))
         return;
     RemoveFrom(tower);
     tower->m_OnCruciblePlinth = false;

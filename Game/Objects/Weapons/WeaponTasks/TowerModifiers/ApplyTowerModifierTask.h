@@ -61,7 +61,7 @@ public:
     const std::vector<SAffectedTower>& GetAffectedTowers() const { return m_Affected; }
     int32_t GetPersistCount() const { return PersistCount; }
 
-    float Duration = -1.0f; // <= 0: no time limit
+    float Duration = -1.0f;    // <= 0: no time limit
     int32_t PersistCount = -1; // towers still to buff; -1 no limit
     bool ApplyToOwnTower = false;
     bool CanApplyToOwnTower = false; // read with the definition; nothing depends on it

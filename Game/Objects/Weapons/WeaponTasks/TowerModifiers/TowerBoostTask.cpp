@@ -33,8 +33,9 @@ void FireBoostWeapon(CWeapon& weapon, const CBaseTower& dummy)
     g_BoostWeaponFiring = false;
     weapon.StartCooldown();
     const CModifierStack& stack = dummy.GetModifierStack();
-    const float cooldown = weapon.Settings.ManuallyFired ? stack.ModifyAbilityCooldown(weapon.Settings.CooldownTime)
-                                                         : stack.ModifyCooldown(weapon.Settings.CooldownTime);
+    const float cooldown = weapon.Settings.ManuallyFired
+                               ? stack.ModifyAbilityCooldown(weapon.Settings.CooldownTime)
+                               : stack.ModifyCooldown(weapon.Settings.CooldownTime);
     const float cut = cooldown - CTowerBoostTask::CooldownCut;
     // A cooldown already nearer its end than the cut keeps its place.
     weapon.SetTimer(coolingDown ? std::max(timer, cut) : cut);

@@ -18,13 +18,8 @@ constexpr uint32_t TerrainCategory = 7;
 } // namespace
 
 CChangeTerrainTask::CChangeTerrainTask(const CChangeTerrainTask& source)
-    : CWeaponTask(source),
-      CObserver<CTowerRemovedEvent>(),
-      CObserver<CTowerSpawnedEvent>(),
-      Radius(source.Radius),
-      Mask(source.Mask),
-      Area(source.Area),
-      IsArea(source.IsArea),
+    : CWeaponTask(source), CObserver<CTowerRemovedEvent>(), CObserver<CTowerSpawnedEvent>(),
+      Radius(source.Radius), Mask(source.Mask), Area(source.Area), IsArea(source.IsArea),
       m_pMap(source.m_pMap)
 {
 }

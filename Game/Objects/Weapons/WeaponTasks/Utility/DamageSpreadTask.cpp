@@ -1,12 +1,11 @@
 #include "Game/Objects/Weapons/WeaponTasks/Utility/DamageSpreadTask.h"
 
 #include "Game/Application/GameSystemPointers.h"
-#include "Game/Factories/WeaponFactory.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/PuffetInfo.h"
-#include "Game/Factories/WeaponFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"

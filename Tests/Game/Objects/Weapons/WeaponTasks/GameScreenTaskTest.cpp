@@ -46,10 +46,7 @@ protected:
         return *task;
     }
 
-    void Boost()
-    {
-        Launch<CTowerBoostTask>().FireAt(nullptr, {}, {});
-    }
+    void Boost() { Launch<CTowerBoostTask>().FireAt(nullptr, {}, {}); }
 
     CSimulatedGame sim = CSimulatedGame::OnTestMap("1R@0/0");
     std::unique_ptr<CGameScreen> screen;
@@ -66,7 +63,9 @@ TEST_F(GameScreenTaskTest, TheBoostFiresTheDummysWeaponAndCutsItsCooldown)
         const char* name;
         bool coolingDown;
         float timer, timerAfter;
-    } cases[] = {{"ready", false, 0.0f, 60.0f}, {"at 70 of 90", true, 70.0f, 70.0f}, {"at 10 of 90", true, 10.0f, 60.0f}};
+    } cases[] = {{"ready", false, 0.0f, 60.0f},
+                 {"at 70 of 90", true, 70.0f, 70.0f},
+                 {"at 10 of 90", true, 10.0f, 60.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -126,7 +125,8 @@ TEST_F(GameScreenTaskTest, AnOverclockFiresAtTheChosenTower)
     {
         SCOPED_TRACE(chosenFirst);
         LogCapture log;
-        std::vector<std::unique_ptr<CWeaponTask>> made = Registry().m_pWeaponFactory[0]->CreateWeaponTasks(weapon);
+        std::vector<std::unique_ptr<CWeaponTask>> made =
+            Registry().m_pWeaponFactory[0]->CreateWeaponTasks(weapon);
         ASSERT_EQ(made.size(), 1u);
         auto& overclock = static_cast<COverclockTowerTask&>(*made.front());
         overclock.SetWeapon(&weapon);

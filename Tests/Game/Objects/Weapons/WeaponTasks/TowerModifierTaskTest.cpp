@@ -2,8 +2,8 @@
 
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
-#include "Support/LogCapture.h"
 #include "Game/Objects/Weapons/WeaponWorld.h"
+#include "Support/LogCapture.h"
 
 #include <functional>
 #include <string>
@@ -57,9 +57,9 @@ protected:
     CApplyTowerModifierTask& FireRangeBonus(uint32_t level, const std::string& more = "",
                                             const char* pair = "[1.1, 0]", bool endsOnUpgrade = false)
     {
-        return Fire(R"("Range": 100, "TerminateOnUserUpgrade": )" + std::string(endsOnUpgrade ? "true" : "false") +
-                    R"(, "PriorityLevel": )" + std::to_string(level) + R"(, "Modifier": {"TargetRange": )" + pair +
-                    "}" + more);
+        return Fire(R"("Range": 100, "TerminateOnUserUpgrade": )" +
+                    std::string(endsOnUpgrade ? "true" : "false") + R"(, "PriorityLevel": )" +
+                    std::to_string(level) + R"(, "Modifier": {"TargetRange": )" + pair + "}" + more);
     }
 
     // One frame of the managers: the tower manager rebuilds the aura levels it was asked to.
@@ -277,7 +277,8 @@ TEST_F(TowerModifierWorld, AReplacingUpgradeResetsTheModifierFirst)
     {
         SCOPED_TRACE(static_cast<int>(c.mode));
         SWeaponInfo* info = factory.GetInfo(
-            ParseJsonObject(R"({"Type": "ZedezoBank", "TargetRange": 100, "CooldownTime": 1, "FireDelayTime": 0,
+            ParseJsonObject(
+                R"({"Type": "ZedezoBank", "TargetRange": 100, "CooldownTime": 1, "FireDelayTime": 0,
                 "Tasks": [{"Type": "TowerModifier", "Range": 100, "PriorityLevel": 0,
                 "TerminateOnUserUpgrade": false, "Modifier": {"Cooldown": [0.9, 0]}}]})"),
             "upgraded" + std::to_string(static_cast<int>(c.mode)));

@@ -119,7 +119,8 @@ TEST_F(UtilityTaskTest, TheSpreadPoolGoesToTheStrongestFirst)
         CPuffet* nearer = Spawn("Blue", 300.0f);
         CPuffet* farther = Spawn("Blue", 310.0f);
         manager.RebuildSpatialLists();
-        auto& spread = static_cast<CDamageSpreadTask&>(Fire(Arm(SpreadOf(c.amount)), nullptr, {205.0f, 160.0f}, {}));
+        auto& spread =
+            static_cast<CDamageSpreadTask&>(Fire(Arm(SpreadOf(c.amount)), nullptr, {205.0f, 160.0f}, {}));
         EXPECT_FLOAT_EQ(spread.Range, 62.5f);
         EXPECT_TRUE(spread.IsTerminated());
         EXPECT_EQ(nearer->Popped, c.nearPops);
