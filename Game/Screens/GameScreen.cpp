@@ -13,10 +13,12 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
@@ -517,8 +519,10 @@ void CGameScreen::Draw()
     registry.m_pTowerManager->Draw();
     tasks.DrawLayer(2);
     m_pMap->DrawPropLayer8();
+    registry.m_pPuffetAbilities->DrawEffects();
     if (m_pBossIntro)
         m_pBossIntro->Draw(true);
+    registry.m_pPuffetAbilities->Draw();
     clipped(
         [&]
         {
@@ -539,7 +543,7 @@ void CGameScreen::Draw()
             boss->Draw(true);
     if (m_pBossEffect && m_bBossEffectOnTop)
         m_pBossEffect->Draw();
-    for (const std::unique_ptr<CBasePositionableObject>& projectile : m_StunProjectiles)
+    for (const std::unique_ptr<CBossStunProjectile>& projectile : m_StunProjectiles)
         projectile->Draw(true);
     if (m_pGoldenPuffetEffect)
         m_pGoldenPuffetEffect->Draw();

@@ -28,6 +28,7 @@
 #include <vector>
 
 class CBaseButton;
+class CBossStunProjectile;
 class CGameScreen;
 class CScreenInfo;
 class CWeaponFactory;
@@ -110,6 +111,7 @@ class CGameScreen : public CPuffetsBaseScreen,
                     public CObserver<CDisconnectGameEvent>,
                     public CObserver<CLostGameEvent>,
                     public CObserver<CWonGameEvent>,
+                    public CObserver<CPuffetStunProjectileEvent>,
                     public ITransitionLoader
 {
 public:
@@ -158,6 +160,8 @@ public:
     void HandleEvent(CDisconnectGameEvent* event) override;
     void HandleEvent(CLostGameEvent* event) override;
     void HandleEvent(CWonGameEvent* event) override;
+    // A boss's fireball at a tower: only a picture, the stun is the ability's.
+    void HandleEvent(CPuffetStunProjectileEvent* event) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
 
     // Loader of the loading screen.
@@ -310,7 +314,7 @@ public:
     bool m_bBossSpawned = false;
     bool m_bBossSpawnQueued = false;
     uint32_t m_uBossType = 1;
-    std::vector<std::unique_ptr<CBasePositionableObject>> m_StunProjectiles;
+    std::vector<std::unique_ptr<CBossStunProjectile>> m_StunProjectiles;
     // Off the map; carries the game-wide weapons.
     std::unique_ptr<CBaseTower> m_pDummyTower;
     CPlayerProfileV1* m_pPlayerProfile = nullptr;
@@ -387,6 +391,7 @@ private:
     // The preferred-zedezo and zedezo-team multipliers of this game's rewards.
     double GetEventRewardMultiplier() const;
     void ProcessBossObjects(const GameTime& time);
+    void ProcessStunProjectiles(const GameTime& time);
     void CheckTowerRequirements();
     void ShareRoundStart();
     // A burst's particle life and speed, each with its spread.

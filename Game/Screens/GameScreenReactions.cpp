@@ -15,6 +15,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/PopEffectPool.h"
+#include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -106,6 +107,7 @@ void CGameScreen::SubscribeReactions(CEventManager* events)
     CObserver<CDisconnectGameEvent>::Subscribe(events);
     CObserver<CLostGameEvent>::Subscribe(events);
     CObserver<CWonGameEvent>::Subscribe(events);
+    CObserver<CPuffetStunProjectileEvent>::Subscribe(events);
 }
 
 bool CGameScreen::OwnsDoubleCash() const
@@ -693,4 +695,10 @@ void CGameScreen::SendBossEndAnalytics()
                    {"Index", std::to_string(boss.BossIndex)},
                    {"Attempt", std::to_string(boss.BossAttempt)},
                    {"TimePlayed", std::to_string(static_cast<int32_t>(m_pGameProfile->m_TimePlayed))}});
+}
+
+void CGameScreen::HandleEvent(CPuffetStunProjectileEvent* event)
+{
+    m_StunProjectiles.push_back(std::make_unique<CBossStunProjectile>(
+        m_pSystemPointers, event->From.x, event->From.y, event->To.x, event->To.y));
 }

@@ -15,6 +15,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -127,6 +128,7 @@ void CGameScreen::ProcessGame(float step)
     if (rounds.IsRoundRunning())
     {
         m_fBossIntroTimer -= step;
+        ProcessStunProjectiles(time);
         if (m_bBossGame)
             ProcessBossIntro();
         ProcessHuntTimer(step);
@@ -153,6 +155,18 @@ void CGameScreen::ProcessGame(float step)
         }
     }
     CheckTowerRequirements();
+}
+
+void CGameScreen::ProcessStunProjectiles(const GameTime& time)
+{
+    std::erase_if(m_StunProjectiles,
+                  [&](const std::unique_ptr<CBossStunProjectile>& projectile)
+                  {
+                      if (projectile->IsFinished())
+                          return true;
+                      projectile->Process(time);
+                      return false;
+                  });
 }
 
 void CGameScreen::ProcessGameObjects(const GameTime& time)

@@ -16,6 +16,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
