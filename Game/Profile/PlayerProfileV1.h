@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBaseFileIO;
@@ -272,7 +273,8 @@ public:
 
     // Products bought in the store; premium upgrades are the ones owned and switched on.
     void RegisterPremiumProduct(const std::string& id);
-    bool HasRegisteredPremiumProduct(const std::string& id) const;
+    // Asked on every pop (double cash): a product id is compared, never copied.
+    bool HasRegisteredPremiumProduct(std::string_view id) const;
     void AddPremiumUpgrade(const std::string& id, bool on);
     bool HasPremiumUpgrade(const std::string& id) const;
     const std::vector<std::string>& GetPremiumUpgrades() const { return PremiumUpgrades; }

@@ -24,9 +24,9 @@ void CPlayerProfileV1::RegisterPremiumProduct(const std::string& id)
     AddPremiumUpgrade(id, true);
 }
 
-bool CPlayerProfileV1::HasRegisteredPremiumProduct(const std::string& id) const
+bool CPlayerProfileV1::HasRegisteredPremiumProduct(std::string_view id) const
 {
-    return IdList::Contains(PremiumProducts, id);
+    return std::find(PremiumProducts.begin(), PremiumProducts.end(), id) != PremiumProducts.end();
 }
 
 void CPlayerProfileV1::AddPremiumUpgrade(const std::string& id, bool on)
