@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+// What a shell command printed on its standard output, line by line without the line ends, and
+// its exit status (-1 when it did not exit).
+struct SCommandRun
+{
+    int status = -1;
+    std::vector<std::string> lines;
+};
+SCommandRun RunCommand(const std::string& command);
+
 // The lines skysim prints for the arguments on the content under the asset root (the shipped
-// content by default); the run is expected to end with status 0.
+// content by default), each with its line end; the run is expected to end with status 0.
 std::vector<std::string> RunSkySim(const std::string& arguments,
                                    const std::string& root = SKYRALLY_ASSET_ROOT);

@@ -1,7 +1,9 @@
+#include "Support/SkySimRun.h"
 #include "TestPaths.h"
-#include <algorithm>
-#include <cstdio>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,20 +15,9 @@ std::vector<std::string> RunSkyDef(const std::string& arguments, int expectedSta
 {
     const std::string command = std::string(SKYRALLY_SKYDEF) + " --asset-root " + SKYRALLY_ASSET_ROOT + " " +
                                 arguments + " 2>/dev/null";
-    std::vector<std::string> lines;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        lines.push_back(text);
-    }
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), expectedStatus) << command;
-    return lines;
+    const SCommandRun run = RunCommand(command);
+    EXPECT_EQ(run.status, expectedStatus) << command;
+    return run.lines;
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line)

@@ -1,4 +1,5 @@
 #include "Support/ProfileRegistry.h"
+#include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
@@ -7,46 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace
 {
-struct SScriptedRun
-{
-    int status = -1;
-    std::vector<std::string> lines; // what the game printed, without the log
-};
-
 // skyrally on the synthetic clock, its documents and cache in the folder; the lines it prints.
-SScriptedRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
-                             const std::string& script)
+SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
+                            const std::string& script)
 {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string command = std::string(SKYRALLY_LAUNCHER) +
-                                " --headless --size 480x320 --seed 1 --fixed-dt 0.1" + " --asset-root " +
-                                assetRoot + " --game " + game + " --script " + script + " 2>/dev/null";
-    SScriptedRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        run.lines.push_back(text);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand(std::string(SKYRALLY_LAUNCHER) + " --headless --size 480x320 --seed 1 --fixed-dt 0.1" +
+                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
+                      " 2>/dev/null");
 }
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
@@ -63,7 +41,7 @@ std::string ScriptPath(const std::string& name)
     return std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/" + name;
 }
 
-std::string ResultLine(const SScriptedRun& run)
+std::string ResultLine(const SCommandRun& run)
 {
     return run.lines.empty() ? "" : run.lines.back();
 }
@@ -75,7 +53,7 @@ TEST(ScriptedGameGameTest, PrePlacedTowersHoldToTheTargetRound)
 {
     const std::string game = "TestMap:Easy:Test/Hold.mode";
     TempFolder first, second;
-    const SScriptedRun run =
+    const SCommandRun run =
         RunScriptedGame(first, SKYRALLY_TEST_PACK_DIR, game, ScriptPath("rounds_to_target.json"));
     EXPECT_EQ(run.status, 0);
     for (const char* round : {"1", "2", "3"})
@@ -85,7 +63,7 @@ TEST(ScriptedGameGameTest, PrePlacedTowersHoldToTheTargetRound)
         EXPECT_EQ(LinesStartingWith(run.lines, std::string("ROUND ") + round + " ended").size(), 1u);
     }
     EXPECT_EQ(ResultLine(run).rfind("RESULT won round=3 ", 0), 0u) << ResultLine(run);
-    const SScriptedRun again =
+    const SCommandRun again =
         RunScriptedGame(second, SKYRALLY_TEST_PACK_DIR, game, ScriptPath("rounds_to_target.json"));
     EXPECT_EQ(ResultLine(again), ResultLine(run));
 }
@@ -94,7 +72,7 @@ TEST(ScriptedGameGameTest, PrePlacedTowersHoldToTheTargetRound)
 TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
 {
     TempFolder folder;
-    const SScriptedRun run =
+    const SCommandRun run =
         RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("two_rounds.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=2 ", 0), 0u) << ResultLine(run);
@@ -118,13 +96,13 @@ TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
 TEST(ScriptedGameGameTest, FailuresEndWithANonZeroStatus)
 {
     TempFolder folder;
-    const SScriptedRun missingMap =
+    const SCommandRun missingMap =
         RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "NoSuchMap:Easy", ScriptPath("two_rounds.json"));
     EXPECT_EQ(missingMap.status, 1);
     EXPECT_EQ(ResultLine(missingMap), "RESULT none round=0 lives=0 cash=0 hash=0000000000000000");
 
     folder.Write("bad.json", R"(["start_round", {"wait": "soon"}])");
-    const SScriptedRun badScript =
+    const SCommandRun badScript =
         RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "TestMap:Easy", folder / "bad.json");
     EXPECT_EQ(badScript.status, 2);
     EXPECT_TRUE(badScript.lines.empty());
@@ -135,7 +113,7 @@ TEST(ScriptedGameGameTest, FailuresEndWithANonZeroStatus)
 TEST(ScriptedGameGameTest, AnIdlePlayerLosesEveryLife)
 {
     TempFolder first, second;
-    const SScriptedRun run =
+    const SCommandRun run =
         RunScriptedGame(first, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("idle_loss.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ResultLine(run).rfind("RESULT lost ", 0), 0u) << ResultLine(run);
@@ -150,10 +128,41 @@ TEST(ScriptedGameGameTest, AnIdlePlayerLosesEveryLife)
 TEST(ScriptedGameGameTest, TwoPlacedTowersPayForThemselves)
 {
     TempFolder folder;
-    const SScriptedRun run =
+    const SCommandRun run =
         RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("two_pins.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PLACED ZodaZuzeve ").size(), 2u);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 5 held").size(), 1u);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=598 ", 0), 0u) << ResultLine(run);
+}
+
+// A bomb and road spikes bought as the cash comes win the test pack's three rounds on Easy. The
+// player gains the Easy medal of TestMap and the mode's reward of 50 zedezo money and 2 tokens; a
+// second win of the same track pays 0.4 of the money and no tokens.
+TEST(ScriptedGameGameTest, BoughtTowersWinTheTestTrackAndItsReward)
+{
+    TempFolder folder;
+    const auto playerAfterWin = [&](ProfileRegistry& player)
+    {
+        const SCommandRun run =
+            RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "TestMap:Easy", ScriptPath("place_and_win.json"));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(ResultLine(run).rfind("RESULT won round=3 ", 0), 0u) << ResultLine(run);
+        const std::string saved = "data/skyrally/Documents/Profile.save";
+        player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save", folder.Read(saved));
+        EXPECT_TRUE(player.Profile().Load(player.t.io.get(), false));
+    };
+    const SPlayerProfileData fresh;
+    ProfileRegistry first;
+    playerAfterWin(first);
+    const SMapProgress* track = first.Profile().GetMapProgress("TestMap");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
+    EXPECT_EQ(first.Profile().ZedezoMoney, fresh.ZedezoMoney + 50);
+    EXPECT_EQ(first.Profile().Tokens, fresh.Tokens + 2);
+
+    ProfileRegistry second;
+    playerAfterWin(second);
+    EXPECT_EQ(second.Profile().ZedezoMoney, first.Profile().ZedezoMoney + 20);
+    EXPECT_EQ(second.Profile().Tokens, first.Profile().Tokens);
 }

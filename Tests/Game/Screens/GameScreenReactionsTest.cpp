@@ -8,15 +8,20 @@
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Screens/InGamePopupData.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,16 +247,33 @@ TEST_F(GameReactionsTest, TheGoldenPuffetDropsOncePerDamageStepAndKeepsTheRest)
     ASSERT_TRUE(sim.Ready());
     std::unique_ptr<CPuffet> golden = MakePuffet();
     ASSERT_NE(golden, nullptr);
+    // The dummy tower's drop weapon counts its shots.
+    screen->m_pDummyTower = std::make_unique<CBaseTower>(0);
+    screen->m_pDummyTower->SetSystemPointers(&Registry());
+    CWeaponFactory& weapons = *Registry().m_pWeaponFactory[0];
+    std::unique_ptr<CWeapon> made = weapons.Instantiate(
+        weapons.GetInfo(ParseJsonObject(R"({"Type": "PuffetHuntDrop", "TargetRange": 0, "CooldownTime": 1,)"
+                                        R"( "FireDelayTime": 0, "Tasks": []})"),
+                        "drop"),
+        0);
+    ASSERT_NE(made, nullptr);
+    CWeapon& drop = *made;
+    drop.SetTower(screen->m_pDummyTower.get(), true);
+    screen->m_pDummyTower->AddWeaponSlot(std::make_unique<CWeaponSlot>(std::move(made), 0));
     screen->m_bGoldenHuntActive = true;
     screen->m_pGoldenPuffet = golden.get();
     screen->m_fGoldenPuffetDamageStep = 10.0f;
     CPuffetDamagedEvent damaged(golden.get(), true, 25.0f);
     screen->HandleEvent(&damaged);
+    EXPECT_EQ(drop.ShotsFired, 2u);
+    EXPECT_EQ(drop.CurrentTarget, golden.get());
     EXPECT_EQ(screen->m_fGoldenPuffetDamage, 5.0f);
     // A step of 0 never drops (as written it would loop for ever).
     screen->m_fGoldenPuffetDamageStep = 0.0f;
     screen->HandleEvent(&damaged);
+    EXPECT_EQ(drop.ShotsFired, 2u);
     EXPECT_EQ(screen->m_fGoldenPuffetDamage, 30.0f);
+    screen->m_pDummyTower.reset();
 }
 
 TEST_F(GameReactionsTest, LivesGivenMayBeTakenAndALostGameTakesNothingMore)

@@ -3,13 +3,11 @@
 #include "TestPaths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace
@@ -336,13 +334,10 @@ TEST(SkySimGameTest, AMalformedScriptNamesItsLine)
     const std::string path = folder / "bad.sim";
     const std::string command =
         std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT + " --script " + path + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[512] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 2);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(std::string(line), "skysim: " + path + ": line 3: bad round \"one\"\n");
+    const SCommandRun run = RunCommand(command);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.front(), "skysim: " + path + ": line 3: bad round \"one\"");
 }
 
 // The support towers on zedezo_lane: Tinker's sentries leave 20 s after they were made, Fig Grove's

@@ -1,11 +1,18 @@
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/SimulatedGame.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -47,6 +54,36 @@ int64_t PopsOfUpgradedTower(const char* type, CVec2 spot, CVec2 aim, const std::
     return game.GetTally().Pops;
 }
 } // namespace
+
+// Every regular tower type, bit 1 to bit 23, is read from the shipped definitions: a price, a
+// picture for the unupgraded tower, and each named default weapon read and armed.
+TEST(TowerUpgradesGameTest, TheDefaultPackHoldsEveryRegularTower)
+{
+    CSimulatedGame simulated(SKYRALLY_ASSET_ROOT, SSimulationSetup(), "1R@0/0");
+    ASSERT_TRUE(simulated.Ready());
+    CTowerFactory& factory = *simulated.Game().Registry().m_pTowerFactory;
+    for (uint32_t index = CTowerFactory::FirstOrdinaryIndex; index <= CTowerFactory::LastOrdinaryIndex;
+         ++index)
+    {
+        const std::string type = TowerType::Names[index];
+        SCOPED_TRACE(type);
+        STowerInfo* info = factory.GetInfo(type + CTowerFactory::Extension);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->Prototype->m_TowerType, uint64_t{1} << index);
+        EXPECT_GT(info->BaseCost, 0u);
+        EXPECT_TRUE(info->UpgradeSprites[0][0][0] || !info->DefaultSprites[0].empty());
+        const std::unique_ptr<CBaseTower> tower = factory.Instantiate(info, 0);
+        ASSERT_NE(tower, nullptr);
+        EXPECT_NE(tower->GetSprite(), nullptr);
+        const auto named = std::count_if(info->DefaultWeapons.begin(), info->DefaultWeapons.end(),
+                                         [](const std::string& weapon) { return !weapon.empty(); });
+        EXPECT_GT(named, 0);
+        std::ptrdiff_t armed = 0;
+        for (size_t slot = 0; slot < tower->GetWeaponSlotCount(); ++slot)
+            armed += tower->GetWeaponSlot(slot)->GetWeapon() ? 1 : 0;
+        EXPECT_EQ(armed, named) << "every named weapon is read and armed";
+    }
+}
 
 // Every shipped tower with upgrades takes each path to its end with two levels of the other: each
 // upgrade applies (a misnamed upgrade, slot or key fails it), and the finished tower still pops

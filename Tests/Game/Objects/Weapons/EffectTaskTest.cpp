@@ -96,16 +96,6 @@ protected:
         return effect.GetCompoundDisplay()->GetAnimation()->GetTime();
     }
 
-    // A tower of the manager's, standing at the point.
-    CBaseTower* PlaceTower(CVec2 at)
-    {
-        auto* placed = new CBaseTower(0);
-        placed->SetSystemPointers(registry.get());
-        placed->SetXY(at);
-        towers.Add(placed);
-        return placed;
-    }
-
     CScopedWeaponTaskKind<CRecordingTask> recording{TaskType::TowerBoost};
     ScopedQuality quality{QUALITY_LOW};
     TestFileIO files;
@@ -193,7 +183,7 @@ TEST_F(EffectWorld, UseDirectionTurnsTheDisplayToTheFireDirection)
 
 TEST_F(EffectWorld, AnEffectOnATowerTurnsWithItAndEndsWhenTheTowerIsRemoved)
 {
-    CBaseTower* aura = PlaceTower({200.0f, 120.0f});
+    CBaseTower* aura = PlaceTower(towers, {200.0f, 120.0f});
     const int32_t held = aura->GetReferenceCount();
     CEffectTask& effect = LaunchRing(R"(, "AppliedToTower": true, "LoopForever": true)", {203.0f, 118.0f});
     ASSERT_EQ(effect.GetAttachedTower(), aura);
@@ -220,7 +210,7 @@ TEST_F(EffectWorld, AnEffectOnATowerTurnsWithItAndEndsWhenTheTowerIsRemoved)
 
 TEST_F(EffectWorld, AnEffectOnATowerKeepsTheTowerUntilTheEffectIsGone)
 {
-    CBaseTower* aura = PlaceTower({200.0f, 120.0f});
+    CBaseTower* aura = PlaceTower(towers, {200.0f, 120.0f});
     CEffectTask& effect = LaunchRing(R"(, "AppliedToTower": true, "LoopForever": true)", {200.0f, 120.0f});
     ASSERT_EQ(effect.GetAttachedTower(), aura);
     // The towers go first (a reset): the effect's reference keeps its tower alive.
@@ -235,7 +225,7 @@ TEST_F(EffectWorld, AnEffectOnATowerKeepsTheTowerUntilTheEffectIsGone)
 
 TEST_F(EffectWorld, AnEffectAwayFromEveryTowerIsNotAttached)
 {
-    PlaceTower({400.0f, 300.0f});
+    PlaceTower(towers, {400.0f, 300.0f});
     CEffectTask& effect = LaunchRing(R"(, "AppliedToTower": true)", {20.0f, 20.0f});
     EXPECT_EQ(effect.GetAttachedTower(), nullptr);
     EXPECT_EQ(effect.GetDisplay()->GetParent(), &effect);

@@ -5,6 +5,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -84,6 +85,16 @@ protected:
                        const std::string& taskList = R"([{"Type": "ResetCooldown"}])")
     {
         return AddTestWeapon(factory, tower, "weapon" + std::to_string(++definitions), keys, taskList);
+    }
+
+    // A bare tower of the manager's standing at the point.
+    CBaseTower* PlaceTower(CTowerManager& manager, CVec2 at) const
+    {
+        auto* placed = new CBaseTower(0);
+        placed->SetSystemPointers(registry.get());
+        placed->SetXY(at);
+        manager.Add(placed);
+        return placed;
     }
 
     void Step(float seconds)

@@ -21,22 +21,13 @@ protected:
     {
         registry->m_pTowerManager = &towers;
         towers.SetSystemPointers(registry.get());
-        own = PlaceTower({100.0f, 100.0f});
+        own = PlaceTower(towers, {100.0f, 100.0f});
     }
     ~TowerModifierWorld() override
     {
         tasks.Clear();
         towers.Clear();
         registry->m_pTowerManager = nullptr;
-    }
-
-    CBaseTower* PlaceTower(CVec2 at)
-    {
-        auto* placed = new CBaseTower(0);
-        placed->SetSystemPointers(registry.get());
-        placed->SetXY(at);
-        towers.Add(placed);
-        return placed;
     }
 
     // A task of the own tower fired at the point; keys are the task's members.
@@ -107,11 +98,11 @@ TEST_F(TowerModifierWorld, PersistsAndTheOwnTowerLimitWhoIsBuffed)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.level) + c.more);
-        CBaseTower* first = PlaceTower({120.0f, 100.0f});
-        CBaseTower* second = PlaceTower({140.0f, 100.0f});
-        CBaseTower* far = PlaceTower({200.0f, 100.0f});
+        CBaseTower* first = PlaceTower(towers, {120.0f, 100.0f});
+        CBaseTower* second = PlaceTower(towers, {140.0f, 100.0f});
+        CBaseTower* far = PlaceTower(towers, {200.0f, 100.0f});
         CApplyTowerModifierTask& task = FireRangeBonus(c.level, c.more);
-        CBaseTower* later = PlaceTower({100.0f, 130.0f});
+        CBaseTower* later = PlaceTower(towers, {100.0f, 130.0f});
         Frame();
         EXPECT_FLOAT_EQ(RangeOf(own), c.own);
         EXPECT_FLOAT_EQ(RangeOf(first), c.first);
@@ -138,7 +129,7 @@ TEST_F(TowerModifierWorld, EqualAurasApplyOnceAndHigherLevelsStack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.level);
-        CBaseTower* buffed = PlaceTower({130.0f, 100.0f});
+        CBaseTower* buffed = PlaceTower(towers, {130.0f, 100.0f});
         CApplyTowerModifierTask& first = FireRangeBonus(c.level);
         CApplyTowerModifierTask& second = FireRangeBonus(c.level);
         Frame();
@@ -158,7 +149,7 @@ TEST_F(TowerModifierWorld, EqualAurasApplyOnceAndHigherLevelsStack)
 // one put there directly; taking the replaced task off later changes nothing.
 TEST_F(TowerModifierWorld, AReplacingTaskClearsItsLevel)
 {
-    CBaseTower* buffed = PlaceTower({130.0f, 100.0f});
+    CBaseTower* buffed = PlaceTower(towers, {130.0f, 100.0f});
     CTowerStatModifier direct;
     direct.Stat(eTowerStat::Cooldown) = {0.5f, 0.0f};
     buffed->GetModifierStack().AddModifier(direct, 1);
@@ -232,7 +223,7 @@ TEST_F(TowerModifierWorld, EveryWayOutTakesTheBuffOff)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CBaseTower* buffed = PlaceTower({130.0f, 100.0f});
+        CBaseTower* buffed = PlaceTower(towers, {130.0f, 100.0f});
         FireRangeBonus(1, c.more, "[1.1, 0]", c.endsOnUpgrade);
         Frame(0.5f);
         EXPECT_NEAR(RangeOf(buffed), 70.4f, 1e-3f);
@@ -249,8 +240,8 @@ TEST_F(TowerModifierWorld, EveryWayOutTakesTheBuffOff)
 // rectangle, "Range" (scaled) in a circle.
 TEST_F(TowerModifierWorld, PointTasksEndWithTheirLastTowerAndAreasAreRectangles)
 {
-    CBaseTower* corner = PlaceTower({140.0f, 120.0f});
-    CBaseTower* outside = PlaceTower({100.0f, 130.0f});
+    CBaseTower* corner = PlaceTower(towers, {140.0f, 120.0f});
+    CBaseTower* outside = PlaceTower(towers, {100.0f, 130.0f});
     CApplyTowerModifierTask& area =
         Fire(R"("Area": [100, 50], "PriorityLevel": 1, "TerminateOnUserUpgrade": false,)"
              R"( "TargetIsWeaponTaskOrigin": true, "Modifier": {"TargetRange": [1.1, 0]})",
