@@ -74,8 +74,8 @@ CTowerSelectionButtons::CTowerSelectionButtons(uint64_t towerType, SSpriteInfo* 
     m_pBox = MakeTowerButtonSprite(box, true);
     m_pNewTowerMark.reset(newTowerMark);
     m_pPlainFrame = icon;
-    for (CSprite* child : {m_pBox.get(), m_pIcon.get(), m_pUnavailableMark.get(), m_pNewTowerMark.get(),
-                           m_pLock.get()})
+    for (CSprite* child :
+         {m_pBox.get(), m_pIcon.get(), m_pUnavailableMark.get(), m_pNewTowerMark.get(), m_pLock.get()})
         if (child)
             child->SetParent(this);
     m_pPreferredArriving.reset(MakePreferredMark(PreferredArrivingFile));
@@ -88,8 +88,8 @@ CTowerSelectionButtons::CTowerSelectionButtons(uint64_t towerType, SSpriteInfo* 
     const float halfH = m_pBox->GetHalfH();
     if (labelFont)
     {
-        m_pProfileAgentsLabel = std::make_unique<CTextObject>(
-            CVec2(halfW - LabelInset, halfH - LabelInset), labelFont, std::string());
+        m_pProfileAgentsLabel = std::make_unique<CTextObject>(CVec2(halfW - LabelInset, halfH - LabelInset),
+                                                              labelFont, std::string());
         m_pGameAgentsLabel = std::make_unique<CTextObject>(CVec2(LabelInset - halfW, halfH - LabelInset),
                                                            labelFont, std::string());
         m_pGameAgentsLabel->SetColour(GameAgentsColour, 0);

@@ -37,12 +37,15 @@ public:
     static constexpr float PressScale = 0.95f;
 
     // The new-tower mark (may be null) becomes the button's. A null font makes no count labels.
-    CTowerSelectionButtons(uint64_t towerType, SSpriteInfo* icon, SSpriteInfo* box, const std::string& towerName,
-                           const std::string& iconName, const std::shared_ptr<CFont>& labelFont,
-                           CSprite* newTowerMark, CGameSystemPointers* systems);
+    CTowerSelectionButtons(uint64_t towerType, SSpriteInfo* icon, SSpriteInfo* box,
+                           const std::string& towerName, const std::string& iconName,
+                           const std::shared_ptr<CFont>& labelFont, CSprite* newTowerMark,
+                           CGameSystemPointers* systems);
     ~CTowerSelectionButtons() override;
 
     void Draw(bool drawChildren) override;
+    // The parts are the button's own: a tree-wide destruction must not reach them.
+    void PreDestroyChildren() override { RemoveAllChildren(); }
     void Process(const GameTime& time) override;
     // The press look: the icon shrinks while the point rests on an available or too expensive
     // button, and always comes back when the point leaves, whatever the state did meanwhile.

@@ -90,7 +90,8 @@ void CTowerSelectionScreen_Base::LoadTowerOrder(CGameScreen* game, CDynamicScrol
     }
     catch (const std::exception& error)
     {
-        SKY_LOG("The tower order %s stops at a bad value (%s); the buttons read so far stay", path, error.what());
+        SKY_LOG("The tower order %s stops at a bad value (%s); the buttons read so far stay", path,
+                error.what());
     }
 }
 
@@ -103,7 +104,8 @@ void CTowerSelectionScreen_Base::AddTowerButton(CGameScreen* game, CDynamicScrol
     const STowerInfo* info = type && factory ? factory->GetTowerInfo(type) : nullptr;
     if (!info)
     {
-        SKY_LOG("The tower order %s names %s, which is no tower with a definition; skipped", path, factoryName);
+        SKY_LOG("The tower order %s names %s, which is no tower with a definition; skipped", path,
+                factoryName);
         return;
     }
     CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
@@ -114,8 +116,9 @@ void CTowerSelectionScreen_Base::AddTowerButton(CGameScreen* game, CDynamicScrol
     CSprite* newTowerMark = nullptr;
     if (info->NewTower && (!profile || profile->GetTowerXP(type) < NewTowerXP))
     {
-        newTowerMark = new CSprite(m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, NewTowerFrame),
-                                   false, 0.0f, 0.0f);
+        newTowerMark =
+            new CSprite(m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, NewTowerFrame),
+                        false, 0.0f, 0.0f);
         newTowerMark->SetXY(-newTowerMark->GetHalfW(), -newTowerMark->GetHalfH());
     }
     auto* button = new CTowerSelectionButtons(
@@ -128,7 +131,8 @@ void CTowerSelectionScreen_Base::AddTowerButton(CGameScreen* game, CDynamicScrol
     scroller->AddItem(button);
 }
 
-bool CTowerSelectionScreen_Base::IsPreferredMarkWanted(const std::string& factoryName, uint64_t towerType) const
+bool CTowerSelectionScreen_Base::IsPreferredMarkWanted(const std::string& factoryName,
+                                                       uint64_t towerType) const
 {
     const CGameProfile* game = m_pSystemPointers->m_pGameProfile;
     if (!game || !game->GetPreferredZedezoInfo()->IsValid() || game->m_PreferredZedezoRewardConditionsMet)
@@ -136,7 +140,8 @@ bool CTowerSelectionScreen_Base::IsPreferredMarkWanted(const std::string& factor
     const CPreferredZedezoInfo& preferred = *game->GetPreferredZedezoInfo();
     const auto wanted = preferred.towers.find(factoryName);
     return wanted != preferred.towers.end() &&
-           static_cast<int32_t>(m_pSystemPointers->m_pTowerManager->CountTowersOfType(towerType)) < wanted->second;
+           static_cast<int32_t>(m_pSystemPointers->m_pTowerManager->CountTowersOfType(towerType)) <
+               wanted->second;
 }
 
 void CTowerSelectionScreen_Base::UpdatePreferredZedezoMarks()
@@ -171,8 +176,8 @@ CVec2 CTowerSelectionScreen_Base::GetFirstTowerButtonPosition() const
     CBaseScrollerItem* first = m_pTopRow && m_pTopRow->GetItemCount() > 0 ? m_pTopRow->GetItem(0) : nullptr;
     if (!first)
         return {};
-    const CVec3 world = first->GetWorldPosition();
-    return {world.x, world.y};
+    first->UpdateMatrix(true);
+    return {first->GetMatrix().m[12], first->GetMatrix().m[13]};
 }
 
 CTowerSelectionButtons* CTowerSelectionScreen_Base::ButtonAt(const CDynamicScroller* scroller, int32_t index)
@@ -235,7 +240,8 @@ bool CTowerSelectionScreen_Base::CanAffordTower(uint64_t towerType) const
         return false;
     if (game->m_Mode == CGameProfile::Sandbox)
         return true;
-    const uint32_t agents = game->GetInventoryCount(towerType) + (profile ? profile->GetTowerInventoryCount(towerType) : 0u);
+    const uint32_t agents =
+        game->GetInventoryCount(towerType) + (profile ? profile->GetTowerInventoryCount(towerType) : 0u);
     return agents != 0 || game->m_Cash >= GetTowerPrice(towerType);
 }
 
@@ -264,11 +270,12 @@ float CTowerSelectionScreen_Base::BoxHeight() const
     return m_pBoxFrame ? m_pBoxFrame->h : 0.0f;
 }
 
-std::unique_ptr<CDynamicScroller> CTowerSelectionScreen_Base::MakeScroller(CBasePositionableObject* parent, float x,
-                                                                           float y, float w, float h,
+std::unique_ptr<CDynamicScroller> CTowerSelectionScreen_Base::MakeScroller(CBasePositionableObject* parent,
+                                                                           float x, float y, float w, float h,
                                                                            const CVec2& spacing) const
 {
-    auto scroller = std::make_unique<CDynamicScroller>(const_cast<CTowerSelectionScreen_Base*>(this), x, y, w, h);
+    auto scroller =
+        std::make_unique<CDynamicScroller>(const_cast<CTowerSelectionScreen_Base*>(this), x, y, w, h);
     scroller->SetParent(parent);
     scroller->SetItemSpacing(spacing);
     scroller->SetItemLength(spacing.Length());
@@ -329,8 +336,8 @@ void CTowerSelectionScreen_Base::SynchroniseRows(int32_t firstCentredIndex)
     if (m_pPageBack)
         m_pPageBack->SetAlpha(centred == firstCentredIndex ? DimmedPageAlpha : 1.0f, AllCorners);
     if (m_pPageForward)
-        m_pPageForward->SetAlpha(leading->GetItemCount() == centred + ItemsPastLastPage ? DimmedPageAlpha : 1.0f,
-                                 AllCorners);
+        m_pPageForward->SetAlpha(
+            leading->GetItemCount() == centred + ItemsPastLastPage ? DimmedPageAlpha : 1.0f, AllCorners);
     if (CGameProfile* game = m_pSystemPointers->m_pGameProfile)
         game->m_TowerPanelScroll = leading->GetScrollPosition();
 }
@@ -355,29 +362,48 @@ void CTowerSelectionScreen_Base::RestoreScrollPosition()
             row->SetScrollPosition(saved);
 }
 
-std::unique_ptr<CSpriteButton> CTowerSelectionScreen_Base::MakeButton(const std::string& name, const char* frame,
-                                                                      CBasePositionableObject* parent, float x,
-                                                                      float y)
+std::unique_ptr<CSpriteButton> CTowerSelectionScreen_Base::MakeButton(const std::string& name,
+                                                                      const char* frame,
+                                                                      CBasePositionableObject* parent,
+                                                                      float x, float y)
 {
     auto button = std::make_unique<CSpriteButton>(
-        m_pInput, name, m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, frame), true, x, y);
+        m_pInput, name, m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, frame), true, x,
+        y);
     button->AddDelegate({ButtonTouchMask, ButtonEventMask, this});
     button->SetParent(parent);
     return button;
 }
 
-void CTowerSelectionScreen_Base::MakeNameBox(CBasePositionableObject* parent, const CVec2& position,
-                                             const CVec2& pricePosition, bool alignPriceBottom)
+void CTowerSelectionScreen_Base::SetupShared(const IScreenData* data)
 {
-    m_pNameBox = std::make_unique<CSprite>(m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet,
-                                                                                NameBoxFrame),
-                                           false, position.x, position.y);
+    StartUsingAsset(CAssetBag::Texture, CTowerSelectionButtons::Sheet);
+    for (const char* font : {PriceFontName, LabelFontName, NameFontName})
+        StartUsingAsset(CAssetBag::Font, font);
+    if (m_pFontManager)
+    {
+        m_pLabelFont = m_pFontManager->GetFont(LabelFontName);
+        m_pNameFont = m_pFontManager->GetFont(NameFontName);
+        m_pPriceFont = m_pFontManager->GetFont(PriceFontName);
+    }
+    const auto* packet = dynamic_cast<const STowerSelectionData*>(data);
+    m_pGameScreen = packet ? packet->GameScreen : nullptr;
+    if (!m_pGameScreen)
+        SKY_LOG("The tower panel was opened without a game; it shows no towers");
+    m_pBoxFrame =
+        m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, CTowerSelectionButtons::BoxFrame);
+}
+
+void CTowerSelectionScreen_Base::MakeNameBox(CBasePositionableObject* parent, bool alignPriceBottom)
+{
+    m_pNameBox = std::make_unique<CSprite>(
+        m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, NameBoxFrame), false, 0.0f, 0.0f);
     m_pNameBox->SetParent(parent);
     const std::string pickText = m_pLoc ? m_pLoc->GetText(PickATowerText) : std::string();
     m_pNameText = std::make_unique<CTextObject>(CVec2(), m_pNameFont, pickText);
     m_pNameText->SetColour(TowerNameColour, 0);
     m_pNameText->SetParent(m_pNameBox.get());
-    m_pPriceText = std::make_unique<CTextObject>(pricePosition, m_pPriceFont, std::string());
+    m_pPriceText = std::make_unique<CTextObject>(CVec2(), m_pPriceFont, std::string());
     if (alignPriceBottom)
         m_pPriceText->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_BOTTOM);
     m_pPriceText->SetParent(m_pNameBox.get());
@@ -403,8 +429,8 @@ void CTowerSelectionScreen_Base::ShowTouchedTower(CTowerSelectionButtons* button
     if (button->GetState() == eUnavailable)
         price = m_pLoc ? m_pLoc->GetText(UnavailablePriceText) : std::string();
     else if (const int32_t cost = GetTowerPrice(button->GetTowerType()); cost >= 0)
-        price = "$" + StringHelper::FormatNumberWithSeparator(static_cast<uint32_t>(cost),
-                                                              m_pLoc ? m_pLoc->GetText(DigitSeparatorText) : ",");
+        price = "$" + StringHelper::FormatNumberWithSeparator(
+                          static_cast<uint32_t>(cost), m_pLoc ? m_pLoc->GetText(DigitSeparatorText) : ",");
     m_pPriceText->SetText(price);
     m_pPriceText->SetColour(PriceColour, 0);
     m_pPriceText->SetXY(pricePosition);
@@ -417,7 +443,8 @@ bool CTowerSelectionScreen_Base::StartPlacement(CTowerSelectionButtons* button,
     if (!button || button->GetState() != eAvailable || !m_pGameScreen)
         return false;
     const char* typeName = NameOfBit(TowerType::Names, button->GetTowerType());
-    CPuffetsBaseScreen* screen = GetScreenForParadigm(PlacementScreenName, CurrentParadigm(), m_pSystemPointers);
+    CPuffetsBaseScreen* screen =
+        GetScreenForParadigm(PlacementScreenName, CurrentParadigm(), m_pSystemPointers);
     auto* placement = dynamic_cast<CTowerPlacementScreen*>(screen);
     if (!typeName || !placement)
     {
@@ -492,8 +519,8 @@ void CTowerSelectionScreen_Base::DrawRowsAndSlots(float clipX, float clipY, floa
         if (clip)
         {
             const CVec3 at = scroller->GetAbsolutePosition();
-            RenderSystem::PushScissor(at.x - scroller->GetHalfW(), at.y - scroller->GetHalfH(), scroller->GetW(),
-                                      scroller->GetH());
+            RenderSystem::PushScissor(at.x - scroller->GetHalfW(), at.y - scroller->GetHalfH(),
+                                      scroller->GetW(), scroller->GetH());
         }
         for (int32_t i = 0; i < scroller->GetItemCount(); ++i)
             if (CTowerSelectionButtons* button = ButtonAt(scroller, i))

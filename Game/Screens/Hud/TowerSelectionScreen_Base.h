@@ -89,6 +89,8 @@ public:
 protected:
     // The four scrollers in the order the order files fill them.
     std::array<CDynamicScroller*, 4> Scrollers() const;
+    // The layouts' first step: the sheet and fonts, the game from the packet, the box frame.
+    void SetupShared(const IScreenData* data);
     // A row, column or fixed slot centred at (x, y) under the parent, items spaced along the
     // axis, snapping to items, telling this panel of sideways drags and touches.
     std::unique_ptr<CDynamicScroller> MakeScroller(CBasePositionableObject* parent, float x, float y, float w,
@@ -104,12 +106,13 @@ protected:
     // A page button of the frame under the parent, told to this panel.
     std::unique_ptr<CSpriteButton> MakeButton(const std::string& name, const char* frame,
                                               CBasePositionableObject* parent, float x, float y);
-    // The name box under the parent with the name text (text 228) and an empty price text.
-    void MakeNameBox(CBasePositionableObject* parent, const CVec2& position, const CVec2& pricePosition,
-                     bool alignPriceBottom);
+    // The name box under the parent with the name text (text 228) and an empty price text; the
+    // layout places them.
+    void MakeNameBox(CBasePositionableObject* parent, bool alignPriceBottom);
     // The name and price of a touched tower, placed in the name box; a locked one changes
     // nothing but the touched button.
-    void ShowTouchedTower(CTowerSelectionButtons* button, const CVec2& namePosition, const CVec2& pricePosition);
+    void ShowTouchedTower(CTowerSelectionButtons* button, const CVec2& namePosition,
+                          const CVec2& pricePosition);
     // Opens the placement screen for an available button with the panel's no-drop zones; false,
     // changing nothing, for any other.
     bool StartPlacement(CTowerSelectionButtons* button, const std::vector<SPlacementZone>& zones);
