@@ -21,6 +21,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -468,6 +469,9 @@ void CGameScreen::CheckTowerRequirements()
                     });
     if (preferred.towers.empty() || allBuilt)
         m_pGameProfile->m_PreferredZedezoRewardConditionsMet = true;
+    if (auto* panel = dynamic_cast<CTowerSelectionScreen_Base*>(
+            FindChildScreen(CTowerSelectionScreen_Base::ScreenName)))
+        panel->UpdatePreferredZedezoMarks();
 }
 
 void CGameScreen::StartNextRound(bool skipStart)
