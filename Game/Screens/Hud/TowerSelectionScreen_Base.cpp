@@ -95,6 +95,25 @@ void CTowerSelectionScreen_Base::LoadTowerOrder(CGameScreen* game, CDynamicScrol
     }
 }
 
+bool CTowerSelectionScreen_Base::FindTouchTarget(const std::string& name, CVec2& point) const
+{
+    const uint64_t type = BitOfName(TowerType::Names, name);
+    if (!type)
+        return false;
+    for (const CDynamicScroller* scroller : Scrollers())
+        for (int32_t index = 0; scroller && index < scroller->GetItemCount(); ++index)
+        {
+            CTowerSelectionButtons* button = ButtonAt(scroller, index);
+            if (button && button->GetTowerType() == type && button->inView && scroller->IsItemVisible(index))
+            {
+                const CVec3 centre = button->GetWorldPosition();
+                point = {centre.x, centre.y};
+                return true;
+            }
+        }
+    return false;
+}
+
 void CTowerSelectionScreen_Base::AddTowerButton(CGameScreen* game, CDynamicScroller* scroller,
                                                 const std::string& icon, const std::string& factoryName,
                                                 const std::string& shortcut, const std::string& path)

@@ -62,6 +62,8 @@ public:
     void UpdatePreferredZedezoMarks();
     // The world position of the first item of the top row; (0, 0) when it is missing or empty.
     virtual CVec2 GetFirstTowerButtonPosition() const;
+    // A tower's list name ("ZodaZuzeve") finds the centre of its button while it is in view.
+    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
     // The state decision of a button, first rule that matches: locked, unavailable, too
     // expensive, available.

@@ -532,3 +532,20 @@ TEST_F(TowerPanelTest, TheColumnHidesTheDraggedIconUntilThePlacementIsDone)
     EXPECT_TRUE(button.IsPopRunning());
     EXPECT_EQ(column.GetActiveButton(), nullptr);
 }
+
+// Scripted touches find a tower's button by the tower's list name while it is in view.
+TEST_F(TowerPanelTest, ATowersListNameFindsItsButtonForScriptedTouches)
+{
+    StartGame(568);
+    auto& column = dynamic_cast<CTowerSelectionScreen_Phone5&>(OpenPanel());
+    Frames(column, 5);
+    const CVec3 at = First(column.GetTopRow(), TowerType::TestTower).GetAbsolutePosition();
+    CVec2 point;
+    ASSERT_TRUE(column.FindTouchTarget("TestTower", point));
+    EXPECT_EQ(point, CVec2(at.x, at.y));
+    for (const char* name : {"NoSuchTower", "Info", ""})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(column.FindTouchTarget(name, point));
+    }
+}
