@@ -1,6 +1,7 @@
 #include "Game/Screens/ScreenFactory.h"
 
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -22,6 +23,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"InfoBoxPopUp", &MakeScreen<CInfoBoxPopUp>},
     {"ProcessingScreen", &MakeScreen<CProcessingScreen>},
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
+    {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
 };
 } // namespace
 
