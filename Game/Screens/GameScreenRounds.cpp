@@ -21,6 +21,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
@@ -479,6 +480,8 @@ void CGameScreen::StartNextRound(bool skipStart)
     if (m_Packet.isCoop && m_Packet.localPlayerIndex != 0)
     {
         SendNetworkEvent(RequestStartRound, {static_cast<double>(m_pGameProfile->m_CurrentRound)});
+        if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetHud()))
+            hud->SetStartRoundWaiting(true);
         return;
     }
     if (!skipStart)

@@ -1,6 +1,7 @@
 #include "Game/Screens/ScreenFactory.h"
 
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/Popups/AlertScreen.h"
@@ -26,6 +27,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
     {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
      &MakeScreen<CTowerSelectionScreen_Phone5>},
+    {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
 };
 } // namespace
 

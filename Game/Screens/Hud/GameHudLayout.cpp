@@ -41,7 +41,8 @@ SHudLayout ComputeHudLayout(const SHudLayoutInput& input, const SHudFrameSizes& 
     layout.LivesAnchor =
         WithMirror({HudRound(left + lives.x), HudRound(cash.y + margin + lives.y / 2.0f)}, right);
     const float buyY = margin + BuyCashLivesDrop;
-    layout.BuyCashLivesCentre = {CVec2(left + BuyCashLivesInset, buyY), CVec2(right - BuyCashLivesInset, buyY)};
+    layout.BuyCashLivesCentre = {CVec2(left + BuyCashLivesInset, buyY),
+                                 CVec2(right - BuyCashLivesInset, buyY)};
     layout.RoundText = WithMirror({HudRound(left + cash.x / 2.0f), HudRound(RoundTextY)}, right);
 
     layout.SandboxButton = {left + frames.SandboxButton.x / 10.0f, frames.SandboxButton.y / 10.0f};

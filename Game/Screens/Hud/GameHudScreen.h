@@ -11,18 +11,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 class CBaseButton;
 class CBaseTower;
 class CBouncyArrow;
+class CCollectableTask;
 class CColouredButton;
 class CGameScreen;
 class CSpinner;
 class CSprite;
 class CSpriteButton;
 class CTextObject;
+class CWeaponTask;
 struct SButtonCB;
 struct SSpriteInfo;
 
@@ -45,7 +48,8 @@ public:
     virtual bool ProcessBuyButtonInput() = 0;
     // Rewrites the round, cash and lives texts whose values changed.
     virtual void UpdateReadouts() = 0;
-    virtual void OpenPausePopup() = 0;
+    // False (logged) when the pause screen cannot be made: the game then goes on.
+    virtual bool OpenPausePopup() = 0;
     // Disables the start button and shows its spinner while the partner is waited for.
     virtual void SetStartRoundWaiting(bool waiting) = 0;
 };
@@ -75,7 +79,6 @@ public:
     static constexpr const char* PauseScreenName = "PauseScreen";
     // A tap this near a collectable is a pick-up, never a tower selection.
     static constexpr float CollectRadius = 50.0f;
-    static constexpr uint32_t CollectableTaskType = 13;
     static constexpr uint32_t AutoRoundTip = 0x80000;
     // Arrows of a Sandbox game go after this long; others at the first round.
     static constexpr float SandboxArrowSeconds = 15.0f;
@@ -97,7 +100,7 @@ public:
     void RestoreLayout() override;
     bool ProcessBuyButtonInput() override;
     void UpdateReadouts() override;
-    void OpenPausePopup() override;
+    bool OpenPausePopup() override;
     void SetStartRoundWaiting(bool waiting) override;
     // The upgrade menu covers the left: readouts go to the right and the buttons away.
     void MoveReadoutsRight();
@@ -126,9 +129,8 @@ public:
     uint32_t GetTextRebuildCount() const { return m_TextRebuilds; }
 
 private:
-    struct SReadoutGroup;
-
     // Init's steps.
+    SSpriteInfo* Frame(const char* name) const;
     SHudFrameSizes ReadFrameSizes() const;
     void CreateSideColumn();
     void CreateSandboxButton();
@@ -139,20 +141,24 @@ private:
     void CreateEntryArrows();
     // A button of the HUD, registered for every event kind; null when the frame is missing.
     std::unique_ptr<CSpriteButton> MakeButton(const std::string& name, const char* frame);
-    // Puts a button's top-right corner on the point.
-    static void PlaceByTopRight(CSpriteButton& button, const CVec2& corner);
+    static void PlaceByCorner(CSpriteButton& button, const CVec2& corner, SPRITE_ALIGNMENT horizontal,
+                              SPRITE_ALIGNMENT vertical);
+    void DeleteDisplayObjects();
 
     void RebuildRoundText(uint32_t round);
     void RebuildCashText(double cash);
     void RebuildLivesText(int32_t lives);
+    static CVec2 AbsolutePoint(const CBasePositionableObject& object);
     void PlaceTextBeside(CTextObject& text, const CSprite& icon);
-    void PlaceReadouts(bool right);
+    void PlaceReadouts(size_t side);
     void SetText(CTextObject& text, const std::string& value);
 
     // ProcessInput's steps.
     void ProcessButtons();
     // True when the touch landed on a collectable (the input is then consumed).
     bool ProcessCollectables();
+    // Sends the co-op pick-up of the collectable; false when it has no tower to name.
+    bool TellPartnerOfPickUp(const CCollectableTask& collectable, const CVec2& touch);
     // True when a tower was selected.
     bool SelectTowerUnderTouch();
     void OpenUpgradeMenu(CBaseTower* tower);
@@ -164,14 +170,17 @@ private:
     void PressStartRound();
     void PressBuyCashLives();
     bool CloseChild(const char* name);
-    void OpenChild(const char* name, const IScreenData* data);
+    // The tower or abilities panel; false (logged) when it cannot be made.
+    bool OpenPanel(const char* name);
+    void OpenPuffetSpawning();
     void SetButtonShown(CSpriteButton* button, bool shown);
     bool IsButtonShown(const CSpriteButton* button) const;
 
     bool IsSandbox() const;
     bool IsRoundIdle() const;
     void SetStartFrame(SSpriteInfo* frame);
-    bool HasAnyScreen(std::initializer_list<const char*> names) const;
+    // Whether any of the screens is open anywhere in the screen tree.
+    bool HasOpenScreen(std::span<const std::string> names) const;
 
     CGameScreen* m_pGameScreen = nullptr;
     SGameScreenPacket m_Packet;
@@ -207,4 +216,5 @@ private:
     SSpriteInfo* m_pFastFrame = nullptr;
     SSpriteInfo* m_pFastRedFrame = nullptr;
     std::vector<std::unique_ptr<CBouncyArrow>> m_EntryArrows;
+    std::vector<CWeaponTask*> m_NearbyTasks; // kept between taps, so a tap allocates nothing
 };
