@@ -114,6 +114,11 @@ void CGameScreen::Init(const IScreenData* data)
         return;
     CreateSideOverlay();
     SubscribeReactions(m_pEventManager);
+    // Towers the player's rank has reached are announced before the first round: a new player
+    // starts with them rather than after the first round's end.
+    if (m_pSystemPointers->m_pTowerFactory && m_pPlayerProfile)
+        m_pSystemPointers->m_pTowerFactory->CheckTowerUnlocks(
+            static_cast<uint64_t>(std::max(m_pPlayerProfile->Rank, 0)));
     m_pEventManager->SendEvent(new CTipPopupEvent(TipGameStart));
     if (m_Packet.gameMode != CGameProfile::Sandbox && m_pGameProfile->HasAgentInInventory())
         m_pEventManager->SendEvent(new CTipPopupEvent(TipAgents));

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -39,7 +42,7 @@ const std::string CaseFolder = "Assets/JSON/ScreenDefinitions/TowerOrderCases/";
 class TowerPanelTest : public testing::Test
 {
 protected:
-    void StartGame(int32_t width, int32_t tablet = 0)
+    void StartGame(int32_t width, int32_t tablet = 0, const std::function<void()>& beforeOpen = {})
     {
         CScreenInfo::GetInstance()->width = width;
         CScreenInfo::GetInstance()->tablet = tablet;
@@ -51,6 +54,8 @@ protected:
              {TowerType::TestTower, TowerType::BombTower, TowerType::IceTower, TowerType::MortarTower,
               TowerType::HeliPilot, TowerType::ZedezoAce, TowerType::RoadSpikes})
             Profile().UnlockTower(type);
+        if (beforeOpen)
+            beforeOpen();
         game = &world.Open(GameScreenWorld::Packet(StandardGame));
     }
 
@@ -211,8 +216,17 @@ TEST_F(TowerPanelTest, BadOrderFilesKeepWhatWasReadBeforeTheFault)
 
 TEST_F(TowerPanelTest, HiddenTowersGetAButtonOnceUnlocked)
 {
-    StartGame(568);
-    Info(TowerType::ZedezoApprentice).HideWhenLocked = true;
+    // Out of reach while the game starts (which unlocks every tower of the player's rank), then
+    // reachable again.
+    uint32_t rank = 0;
+    StartGame(568, 0,
+              [&]
+              {
+                  STowerInfo& apprentice = Info(TowerType::ZedezoApprentice);
+                  apprentice.HideWhenLocked = true;
+                  rank = std::exchange(apprentice.RankToUnlock, 99u);
+              });
+    Info(TowerType::ZedezoApprentice).RankToUnlock = rank;
     auto& column = dynamic_cast<CTowerSelectionScreen_Phone5&>(OpenPanel());
     EXPECT_EQ(column.GetTopRow()->GetItemCount(), 6);
     EXPECT_EQ(column.GetBottomRow()->GetItemCount(), 8);
