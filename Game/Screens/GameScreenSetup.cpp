@@ -38,6 +38,8 @@ namespace
 {
 constexpr const char* SideHudSheet = "in_game_hud";
 constexpr const char* SideHudSprite = "side_hud_bg";
+// The HUD is drawn over the game and takes the touches first.
+constexpr float HudPriority = -1.0f;
 constexpr const char* BorderFolder = "Assets/JSON/UILayout/";
 constexpr const char* BorderLayout = "android_wooden_border.json";
 constexpr float MapWidth = 480.0f;
@@ -294,7 +296,7 @@ void CGameScreen::CreateHud(const SGameScreenPacket& packet)
     hud.Packet = &packet;
     if (CPuffetsBaseScreen* screen =
             MakeScreenFromTable(m_ScreenTable, HudScreenName, CurrentParadigm(), m_pSystemPointers))
-        AddChildScreen(screen, &hud, 1, 0.0f);
+        AddChildScreen(screen, &hud, 1, HudPriority);
     m_bHudLookedUp = false;
     StartGameAudio();
 }
