@@ -4,29 +4,22 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
-#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/UI/Spinner.h"
-#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
-#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/AbilityPressGesture.h"
+#include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/PuffetSpawningData.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/Hud/TowerUpgradeData.h"
 #include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/SpriteButton.h"
-
-namespace
-{
-constexpr int32_t OpponentCollectedCollectableMessage = 35;
-} // namespace
 
 void CGameHudScreen_Phone::ProcessInput(const GameTime&)
 {
@@ -80,44 +73,15 @@ void CGameHudScreen_Phone::ProcessButtons()
             button->ProcessInput();
 }
 
-// A lifted touch that began near any collectable is a pick-up: the local player's ready ones are
-// collected (the partner hears of the first) and nothing else sees the touch.
+// A lifted touch that began near any collectable is a pick-up: nothing else sees the touch.
 bool CGameHudScreen_Phone::ProcessCollectables()
 {
-    CWeaponTaskManager* tasks = m_pSystemPointers->m_pWeaponTaskManager;
-    if (!tasks || !m_pInput->TouchHasFlags(0, TOUCH_ENDED))
+    if (!m_pInput->TouchHasFlags(0, TOUCH_ENDED))
         return false;
     const CVec2 start = ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN));
-    m_NearbyTasks.clear();
-    tasks->GetTasksOfTypeInRange(TaskType::Collectable, start, m_NearbyTasks, CollectRadius);
-    bool found = false;
-    bool told = false;
-    for (CWeaponTask* task : m_NearbyTasks)
-    {
-        auto* collectable = dynamic_cast<CCollectableTask*>(task);
-        if (!collectable || collectable->IsTerminated())
-            continue;
-        found = true;
-        if (!collectable->CanCollect() || !collectable->BelongsToLocalPlayer())
-            continue;
-        if (!told)
-            told = TellPartnerOfPickUp(*collectable, start);
-        collectable->Collect();
-    }
-    if (found)
-        m_pInput->Reset();
-    return found;
-}
-
-bool CGameHudScreen_Phone::TellPartnerOfPickUp(const CCollectableTask& collectable, const CVec2& touch)
-{
-    const CBaseTower* tower = collectable.GetTower();
-    if (!tower)
+    if (!CollectLocalCollectablesNear(*m_pSystemPointers, start, CollectablePickUpRadius))
         return false;
-    const CVec2 offset = touch - tower->GetXY();
-    m_pGameScreen->SendNetworkEvent(OpponentCollectedCollectableMessage,
-                                    {static_cast<double>(tower->GetTowerId()), offset.x, offset.y,
-                                     tower->m_Properties.IsAircraft ? 1.0 : 0.0});
+    m_pInput->Reset();
     return true;
 }
 

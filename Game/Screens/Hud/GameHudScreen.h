@@ -18,14 +18,12 @@
 class CBaseButton;
 class CBaseTower;
 class CBouncyArrow;
-class CCollectableTask;
 class CColouredButton;
 class CGameScreen;
 class CSpinner;
 class CSprite;
 class CSpriteButton;
 class CTextObject;
-class CWeaponTask;
 struct SButtonCB;
 struct SSpriteInfo;
 
@@ -77,8 +75,6 @@ public:
     static constexpr const char* UpgradeMenuScreenName = "TowerUpgradeScreen";
     static constexpr const char* ShopScreenName = "ShopPopUp";
     static constexpr const char* PauseScreenName = "PauseScreen";
-    // A tap this near a collectable is a pick-up, never a tower selection.
-    static constexpr float CollectRadius = 50.0f;
     static constexpr uint32_t AutoRoundTip = 0x80000;
     // Arrows of a Sandbox game go after this long; others at the first round.
     static constexpr float SandboxArrowSeconds = 15.0f;
@@ -157,8 +153,6 @@ private:
     void ProcessButtons();
     // True when the touch landed on a collectable (the input is then consumed).
     bool ProcessCollectables();
-    // Sends the co-op pick-up of the collectable; false when it has no tower to name.
-    bool TellPartnerOfPickUp(const CCollectableTask& collectable, const CVec2& touch);
     // True when a tower was selected.
     bool SelectTowerUnderTouch();
     void OpenUpgradeMenu(CBaseTower* tower);
@@ -216,5 +210,4 @@ private:
     SSpriteInfo* m_pFastFrame = nullptr;
     SSpriteInfo* m_pFastRedFrame = nullptr;
     std::vector<std::unique_ptr<CBouncyArrow>> m_EntryArrows;
-    std::vector<CWeaponTask*> m_NearbyTasks; // kept between taps, so a tap allocates nothing
 };

@@ -7,6 +7,7 @@
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/UI/Spinner.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
@@ -383,5 +384,42 @@ TEST_F(GameHudTest, AFirmPressFiresOneAbilityPerPress)
     press(4.0f);
     EXPECT_NE(ability->GetState(), CWeapon::STATE_READY) << "a new press fires again";
     lift();
+}
+
+TEST_F(GameHudTest, TheStartButtonStartsARoundThenTogglesFastForward)
+{
+    OpenGame(480);
+    game->GetGameRules()->PauseBetweenRounds = true;
+    CSpriteButton& start = *hud->GetButton("StartRound");
+    auto frame = [this](const char* name) { return world.textures->GetSpriteInfoPtr("in_game_hud", name); };
+    EXPECT_EQ(start.GetSpriteInfo(), frame("play_icon"));
+    SButtonCB tap;
+    tap.event = BUTTON_EVENT_TAPPED;
+    struct SStep
+    {
+        const char* Name;
+        std::function<void()> Act;
+        const char* Frame;
+    };
+    const SStep steps[] = {
+        {"start", [&] { hud->ButtonPressed(&start, tap); }, "ff_icon"},
+        {"fast forward", [&] { hud->ButtonPressed(&start, tap); }, "ff_icon_red"},
+        {"normal speed", [&] { hud->ButtonPressed(&start, tap); }, "ff_icon"},
+        {"round over",
+         [&]
+         {
+             CRoundEndedEvent ended(1);
+             hud->HandleEvent(&ended);
+         },
+         "play_icon"},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.Name);
+        step.Act();
+        EXPECT_EQ(start.GetSpriteInfo(), frame(step.Frame));
+    }
+    EXPECT_EQ(Record().m_CurrentRound, 1);
+    EXPECT_FALSE(hud->GetSpinner()->IsVisible());
 }
 } // namespace

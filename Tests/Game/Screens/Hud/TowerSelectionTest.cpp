@@ -20,6 +20,7 @@
 #include "Graphics/Objects/SpriteButton.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
+#include "Support/RenderRecording.h"
 #include "Utilities/DebugXml.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ const std::string CaseFolder = "Assets/JSON/ScreenDefinitions/TowerOrderCases/";
 // A game on the test pack's TestMap (500 cash; a TestTower at (100, 100)) on a phone of the
 // given width, with the shipped in_game_hud records, and the tower panel the factory makes for
 // that width opened under the game as the HUD opens it.
-class TowerPanelTest : public testing::Test
+class TowerPanelTest : public RenderRecording
 {
 protected:
     void StartGame(int32_t width, int32_t tablet = 0, const std::function<void()>& beforeOpen = {})
@@ -561,5 +562,34 @@ TEST_F(TowerPanelTest, ATowersListNameFindsItsButtonForScriptedTouches)
     {
         SCOPED_TRACE(name);
         EXPECT_FALSE(column.FindTouchTarget(name, point));
+    }
+}
+
+TEST_F(TowerPanelTest, EachPanelClipsItsRowsToItsOwnArea)
+{
+    const struct
+    {
+        int32_t width;
+        std::array<float, 4> clip; // x, y, w, h
+    } cases[] = {{480, {100.0f, 218.8f, 340.0f, 96.0f}}, {568, {455.36f, 64.0f, 160.0f, 212.0f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        StartGame(c.width);
+        CTowerSelectionScreen_Base& panel = OpenPanel();
+        Frames(panel, 20);
+        Reset();
+        panel.Draw();
+        const SScissorCommand* clip = nullptr;
+        for (const SRenderCommand& command : Recorded())
+            if (command.type == RC_PUSH_SCISSOR && !clip)
+                clip = static_cast<const SScissorCommand*>(command.payload);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NEAR(clip->x, c.clip[0], 0.01f);
+        EXPECT_NEAR(clip->y, c.clip[1], 0.01f);
+        EXPECT_NEAR(clip->w, c.clip[2], 0.01f);
+        EXPECT_NEAR(clip->h, c.clip[3], 0.01f);
+        EXPECT_FALSE(Batches().empty());
+        world.Close(*game);
     }
 }
