@@ -125,7 +125,11 @@ void CGameSystemPointers::DistributeSystemPointers()
     if (m_pAircraftManager)
         m_pAircraftManager->SetSystemPointers(this);
     if (m_pManualWeaponManager)
+    {
+        // It learns of the player's abilities only from the tower and weapon events.
         m_pManualWeaponManager->SetSystemPointers(this);
+        m_pManualWeaponManager->SubscribeToEvents();
+    }
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

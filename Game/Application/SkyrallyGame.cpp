@@ -304,6 +304,8 @@ void CSkyrallyGame::AdvanceGameClock()
 
 void CSkyrallyGame::Process()
 {
+    if (m_Start.driver)
+        m_Start.driver->BeforeFrame(*this);
     if (m_pInput && m_pInput->ControllerButtonHasFlags(ControllerBackButton, 1))
         BackButtonPressed();
     CApp::Process();

@@ -22,11 +22,13 @@ struct SAnalyticsEvent;
 // Adds a whole number to an analytics event as decimal text.
 SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value);
 
-// Plays the game from outside (a script): told at the end of every frame.
+// Plays the game from outside (a script): told at the start of every frame, where the platform's
+// input arrives, and at its end.
 class IGameDriver
 {
 public:
     virtual ~IGameDriver() = default;
+    virtual void BeforeFrame(CSkyrallyGame& game) {}
     virtual void AfterFrame(CSkyrallyGame& game) = 0;
 };
 

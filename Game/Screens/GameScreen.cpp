@@ -23,6 +23,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
@@ -115,6 +116,11 @@ void CGameScreen::Init(const IScreenData* data)
         return;
     CreateSideOverlay();
     SubscribeReactions(m_pEventManager);
+    // Towers the player's rank has reached are announced before the first round: a new player
+    // starts with them rather than after the first round's end.
+    if (m_pSystemPointers->m_pTowerFactory && m_pPlayerProfile)
+        m_pSystemPointers->m_pTowerFactory->CheckTowerUnlocks(
+            static_cast<uint64_t>(std::max(m_pPlayerProfile->Rank, 0)));
     m_pEventManager->SendEvent(new CTipPopupEvent(TipGameStart));
     if (m_Packet.gameMode != CGameProfile::Sandbox && m_pGameProfile->HasAgentInInventory())
         m_pEventManager->SendEvent(new CTipPopupEvent(TipAgents));
@@ -324,9 +330,14 @@ void CGameScreen::Pause(bool openPauseScreen)
         return;
     if (openPauseScreen)
     {
-        // The pause screen is the HUD's: the game halts once the HUD has opened it.
-        SKY_LOG("No HUD to open the pause screen; the game goes on");
-        return;
+        // The pause screen is the HUD's: the game halts only once it shows, so a game whose
+        // pause screen cannot be made goes on rather than stopping for good.
+        auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetHud());
+        if (!hud || !hud->OpenPausePopup())
+        {
+            SKY_LOG("No pause screen could be opened; the game goes on");
+            return;
+        }
     }
     m_bHalted = true;
     C_GameMusicManager::GetInstance()->m_fTargetVolume = PausedMusicLevel;

@@ -23,6 +23,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/GameRewardData.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -537,9 +538,11 @@ void CGameScreen::HandleEvent(CGiveAgentEvent* event)
     m_AwardedAgent = CGameRewardData::GetProAgentIfUnlocked(m_Packet.puffetHuntAgentAward, m_pSystemPointers);
     if (m_pPlayerProfile)
         m_pPlayerProfile->AddToTowerInventory(m_AwardedAgent);
-    // The HUD's agent button is the target once the HUD shows one.
-    const CVec2 target(AgentFallbackInset,
-                       static_cast<float>(CScreenInfo::GetInstance()->height) - AgentFallbackInset);
+    // The icon flies to the HUD's abilities button, or to where it would stand.
+    const auto* hud = dynamic_cast<const CGameHudScreen_Base*>(GetHud());
+    const CVec2 target = hud ? hud->GetAbilitiesButtonPosition()
+                             : CVec2(AgentFallbackInset,
+                                     static_cast<float>(CScreenInfo::GetInstance()->height) - AgentFallbackInset);
     const CVec2 drop(event->X, event->Y);
     m_AgentPath = {drop, CVec2(drop.x, drop.y - 30.0f), CVec2(drop.x, drop.y - 10.0f), target};
     m_pAgentIcon = std::make_unique<CBasePositionableObject>();

@@ -22,6 +22,8 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
+#include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -482,6 +484,9 @@ void CGameScreen::CheckTowerRequirements()
                     });
     if (preferred.towers.empty() || allBuilt)
         m_pGameProfile->m_PreferredZedezoRewardConditionsMet = true;
+    if (auto* panel = dynamic_cast<CTowerSelectionScreen_Base*>(
+            FindChildScreen(CTowerSelectionScreen_Base::ScreenName)))
+        panel->UpdatePreferredZedezoMarks();
 }
 
 void CGameScreen::StartNextRound(bool skipStart)
@@ -489,6 +494,8 @@ void CGameScreen::StartNextRound(bool skipStart)
     if (m_Packet.isCoop && m_Packet.localPlayerIndex != 0)
     {
         SendNetworkEvent(RequestStartRound, {static_cast<double>(m_pGameProfile->m_CurrentRound)});
+        if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetHud()))
+            hud->SetStartRoundWaiting(true);
         return;
     }
     if (!skipStart)

@@ -288,6 +288,11 @@ void CGameScreen::StartRounds(bool resumed)
             rounds.ApplyPeriodicBonuses(static_cast<uint32_t>(passed));
 }
 
+// Beneath the game screen's own children of priority -1 (the placement screen, the pickers): they
+// take the touches before the HUD, whose tower column holds the input on wide phones, and the HUD
+// is drawn over the map rather than under it.
+constexpr float HudPriority = -2.0f;
+
 void CGameScreen::CreateHud(const SGameScreenPacket& packet)
 {
     SGameHudData hud;
@@ -295,7 +300,7 @@ void CGameScreen::CreateHud(const SGameScreenPacket& packet)
     hud.Packet = &packet;
     if (CPuffetsBaseScreen* screen =
             MakeScreenFromTable(m_ScreenTable, HudScreenName, CurrentParadigm(), m_pSystemPointers))
-        AddChildScreen(screen, &hud, 1, 0.0f);
+        AddChildScreen(screen, &hud, 1, HudPriority);
     m_bHudLookedUp = false;
     StartGameAudio();
 }

@@ -1,6 +1,9 @@
 #include "Game/Screens/ScreenFactory.h"
 
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
+#include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
+#include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -22,6 +25,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"InfoBoxPopUp", &MakeScreen<CInfoBoxPopUp>},
     {"ProcessingScreen", &MakeScreen<CProcessingScreen>},
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
+    {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
+     &MakeScreen<CTowerSelectionScreen_Phone5>},
+    {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
 };
 } // namespace
 

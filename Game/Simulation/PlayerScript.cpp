@@ -4,6 +4,7 @@
 #include "Utilities/JsonSpirit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -134,6 +135,113 @@ void ReadPlacement(const mObject& object, SScriptStep& step)
         step.MaxFrames = ReadFrameCount(most->second, "max_frames");
 }
 
+struct SScriptKeyName
+{
+    const char* Name;
+    int32_t Code;
+};
+constexpr SScriptKeyName ScriptKeyNames[] = {
+    {"escape", 27}, {"space", ' '}, {"return", '\r'}, {"tab", '\t'}, {"backspace", '\b'}};
+
+int32_t ReadKeyCode(const std::string& name)
+{
+    if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
+        return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[0])));
+    for (const SScriptKeyName& key : ScriptKeyNames)
+        if (name == key.Name)
+            return key.Code;
+    RefuseStep("\"key\" takes one character or escape, space, return, tab or backspace, not \"" + name +
+               "\"");
+}
+
+void ReadScriptPoint(const mValue& value, const char* key, float& x, float& y)
+{
+    if (value.type() != json_spirit::array_type || value.get_array().size() != 2)
+        RefuseStep(std::string("\"") + key + "\" takes a point [x, y]");
+    x = static_cast<float>(value.get_array()[0].get_real());
+    y = static_cast<float>(value.get_array()[1].get_real());
+}
+
+// A control's name or a point.
+void ReadTouchTarget(const mValue& value, const char* key, SScriptStep& step)
+{
+    if (value.type() != json_spirit::str_type)
+        return ReadScriptPoint(value, key, step.X, step.Y);
+    step.TargetName = value.get_str();
+    if (step.TargetName.empty())
+        RefuseStep(std::string("\"") + key + "\" takes a control's name or a point [x, y]");
+}
+
+// The optional keys the input steps share.
+void ReadInputOptions(const mObject& object, SScriptStep& step)
+{
+    step.MaxFrames = SScriptStep::DefaultInputMaxFrames;
+    if (const auto frames = object.find("frames"); frames != object.end())
+        step.Frames = ReadFrameCount(frames->second, "frames");
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    if (const auto release = object.find("release"); release != object.end())
+        step.Release = release->second.get_bool();
+    if (const auto pressure = object.find("pressure"); pressure != object.end())
+    {
+        step.Pressure = static_cast<float>(pressure->second.get_real());
+        if (!(step.Pressure > 0.0f))
+            RefuseStep("\"pressure\" takes a number above 0");
+    }
+}
+
+void ReadInputStep(const mObject& object, SScriptStep& step)
+{
+    using eAction = SScriptStep::eAction;
+    step.Frames = 1;
+    if (object.contains("tap"))
+    {
+        CheckStepKeys(object, {"tap", "frames", "pressure", "max_frames"});
+        step.Action = eAction::Tap;
+        ReadTouchTarget(object.at("tap"), "tap", step);
+    }
+    else if (object.contains("drag"))
+    {
+        CheckStepKeys(object, {"drag", "to", "frames", "release", "pressure", "max_frames"});
+        step.Action = eAction::Drag;
+        step.Frames = SScriptStep::DefaultDragFrames;
+        ReadTouchTarget(object.at("drag"), "drag", step);
+        if (!object.contains("to"))
+            RefuseStep("\"drag\" needs \"to\"");
+        ReadScriptPoint(object.at("to"), "to", step.ToX, step.ToY);
+    }
+    else if (object.contains("drag_to"))
+    {
+        CheckStepKeys(object, {"drag_to", "frames", "release"});
+        step.Action = eAction::DragTo;
+        step.Frames = SScriptStep::DefaultDragFrames;
+        ReadScriptPoint(object.at("drag_to"), "drag_to", step.ToX, step.ToY);
+    }
+    else if (object.contains("key"))
+    {
+        CheckStepKeys(object, {"key", "frames"});
+        step.Action = eAction::Key;
+        step.KeyCode = ReadKeyCode(object.at("key").get_str());
+    }
+    else
+    {
+        CheckStepKeys(object, {"capture", "max_frames"});
+        step.Action = eAction::Capture;
+        step.File = object.at("capture").get_str();
+        if (step.File.empty())
+            RefuseStep("\"capture\" takes a file name");
+    }
+    ReadInputOptions(object, step);
+}
+
+bool IsInputStep(const mObject& object)
+{
+    for (const char* key : {"tap", "drag", "drag_to", "key", "capture"})
+        if (object.contains(key))
+            return true;
+    return false;
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -166,6 +274,8 @@ SScriptStep ReadStep(const mValue& value)
     }
     else if (object.contains("place"))
         ReadPlacement(object, step);
+    else if (IsInputStep(object))
+        ReadInputStep(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -174,7 +284,8 @@ SScriptStep ReadStep(const mValue& value)
     }
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-                   "\"setting\", \"place\" or \"fast_forward\"");
+                   "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\" or "
+                   "\"capture\"");
     return step;
 }
 } // namespace

@@ -37,8 +37,16 @@ struct SScriptStep
         Expect,
         Setting, // a setting of the player's profile
         Place,   // a tower put down through the placement screen
+        Tap,     // a touch that lands and lifts
+        Drag,    // a touch that lands, moves and lifts (or stays down)
+        DragTo,  // the touch left down moves on and lifts (or stays down)
+        Key,     // a key pressed and let go
+        Capture, // the next drawn frame written to a file
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
+    // How long a touch waits for its control to appear, and a capture for its file.
+    static constexpr uint32_t DefaultInputMaxFrames = 600;
+    static constexpr uint32_t DefaultDragFrames = 10;
 
     eAction Action = eAction::StartRound;
     // Absent: the speed toggles.
@@ -56,6 +64,18 @@ struct SScriptStep
     std::string TowerType;
     float X = 0.0f;
     float Y = 0.0f;
+    // Where a touch lands: the control of this name, or (X, Y) when empty.
+    std::string TargetName;
+    // Where a drag ends.
+    float ToX = 0.0f;
+    float ToY = 0.0f;
+    // The touch's pressure as a touch screen reports it.
+    float Pressure = 1.0f;
+    // A drag lifts its touch at the end unless told to keep it down for a following drag_to.
+    bool Release = true;
+    // The key's code as the platform reports it: the character, or 27 for escape.
+    int32_t KeyCode = 0;
+    std::string File;
 };
 
 // A JSON list of steps, each one of:
@@ -67,6 +87,15 @@ struct SScriptStep
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
+// Input as the platform delivers it, where TARGET is a control's name (a button's, or an item a
+// screen names, such as a tower of the tower panel) or a point [x, y] in screen points:
+//   {"tap": TARGET, "frames": HELD (1), "pressure": P (1), "max_frames": M}
+//   {"drag": TARGET, "to": [x, y], "frames": MOVES (10), "release": true|false, "pressure": P, "max_frames":
+//   M}
+//   {"drag_to": [x, y], "frames": MOVES (10), "release": true|false}: the touch a drag left down
+//   {"key": K, "frames": HELD (1)}, K one character or escape, space, return, tab, backspace
+//   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on
+// A touch or capture not done within M frames (600) fails the script.
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

@@ -8,6 +8,8 @@
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Simulation/GameStateHash.h"
+#include "Graphics/FrameCapture.h"
+#include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <charconv>
@@ -41,7 +43,17 @@ CScriptedPlayer::CScriptedPlayer(std::vector<SScriptStep> steps, std::FILE* outp
 {
 }
 
-CScriptedPlayer::~CScriptedPlayer() = default;
+CScriptedPlayer::~CScriptedPlayer()
+{
+    if (m_pCapture)
+        RenderSystem::RemoveFrameObserver(m_pCapture.get());
+}
+
+void CScriptedPlayer::BeforeFrame(CSkyrallyGame& game)
+{
+    if (game.m_pScreenManager)
+        m_Input.Deliver(*game.m_pScreenManager);
+}
 
 void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
 {
@@ -63,7 +75,7 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     m_SawGame = true;
     while (m_StepIndex < m_Steps.size() && !m_Finished)
     {
-        if (!RunStep(m_Steps[m_StepIndex], *screen))
+        if (!RunStep(m_Steps[m_StepIndex], *screen, game))
             break;
         ++m_StepIndex;
         m_StepFrames = 0;
@@ -102,7 +114,7 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
     CObserver<CTowerPlacementDone>::Subscribe(events);
 }
 
-bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen)
+bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen, CSkyrallyGame& game)
 {
     switch (step.Action)
     {
@@ -125,8 +137,57 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen)
         return true;
     case SScriptStep::eAction::Place:
         return IsPlaced(step, screen);
+    case SScriptStep::eAction::Tap:
+    case SScriptStep::eAction::Drag:
+    case SScriptStep::eAction::DragTo:
+    case SScriptStep::eAction::Key:
+        return IsInputDone(step, game);
+    case SScriptStep::eAction::Capture:
+        return IsCaptured(step);
     }
     return true;
+}
+
+bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
+{
+    std::string error;
+    switch (m_Input.Advance(step, *game.m_pScreenManager, error))
+    {
+    case CScriptedInput::eProgress::Running:
+        return false;
+    case CScriptedInput::eProgress::Done:
+        return true;
+    case CScriptedInput::eProgress::Failed:
+        Fail(error);
+        return false;
+    }
+    return false;
+}
+
+bool CScriptedPlayer::IsCaptured(const SScriptStep& step)
+{
+    if (m_StepFrames == 0)
+    {
+        if (!m_pCapture)
+        {
+            m_pCapture = std::make_unique<CFrameCapture>();
+            RenderSystem::AddFrameObserver(m_pCapture.get());
+        }
+        m_CapturesBefore = m_pCapture->GetWritten().size();
+        // Queued now, the request reaches the render thread before it draws this frame.
+        RenderSystem::RunOnRenderThread([capture = m_pCapture.get(), file = step.File]
+                                        { capture->RequestNext(file); });
+        return false;
+    }
+    if (m_pCapture->GetWritten().size() > m_CapturesBefore)
+    {
+        std::fprintf(m_pOutput, "CAPTURED %s\n", step.File.c_str());
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail(step.File + " was not written within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
 }
 
 bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)

@@ -6,19 +6,23 @@
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Simulation/PlayerScript.h"
+#include "Game/Simulation/ScriptedInput.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class CFrameCapture;
 class CGameScreen;
 class CGameSystemPointers;
 
 // Plays the game screen's game from a script, one step after another once the game runs: starts
-// rounds, sets the speed, places towers through the placement screen, waits for rounds, the game's end or
-// frames, and checks what it expects. It prints a line for each round's start and end, each expectation and
+// rounds, sets the speed, places towers through the placement screen, taps, drags and presses keys
+// as the platform's input does, captures drawn frames, waits for rounds, the game's end or frames,
+// and checks what it expects. It prints a line for each round's start and end, each expectation and
 // each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H"; then the game quits,
 // with status 0 only when every expectation held and no wait failed. A game that is gone (its map failed,
 // nothing could be opened) ends the script with what was last seen. It only watches events,
@@ -35,6 +39,7 @@ public:
     explicit CScriptedPlayer(std::vector<SScriptStep> steps, std::FILE* output = stdout);
     ~CScriptedPlayer() override;
 
+    void BeforeFrame(CSkyrallyGame& game) override;
     void AfterFrame(CSkyrallyGame& game) override;
 
     void HandleEvent(CRoundStartedEvent* event) override;
@@ -67,7 +72,10 @@ private:
     CGameScreen* FindRunningGame(CSkyrallyGame& game);
     void Watch(CGameSystemPointers& registry);
     // Whether the step is over; a failed step ends the script.
-    bool RunStep(const SScriptStep& step, CGameScreen& screen);
+    bool RunStep(const SScriptStep& step, CGameScreen& screen, CSkyrallyGame& game);
+    bool IsInputDone(const SScriptStep& step, CSkyrallyGame& game);
+    // Asks for the next drawn frame on the step's first frame; over once the file is written.
+    bool IsCaptured(const SScriptStep& step);
     bool IsWaitOver(const SScriptStep& step);
     // Opens the placement screen on the step's first frame; over once the tower is placed.
     bool IsPlaced(const SScriptStep& step, CGameScreen& screen);
@@ -94,6 +102,10 @@ private:
     // The placement of the current place step: open, and what its end said.
     bool m_PlacementOpen = false;
     std::optional<bool> m_PlacementPlaced;
+    CScriptedInput m_Input;
+    // Watches the presented frames once a capture step asks for one.
+    std::unique_ptr<CFrameCapture> m_pCapture;
+    size_t m_CapturesBefore = 0;
     bool m_Failed = false;
     bool m_Finished = false;
 };

@@ -3,6 +3,7 @@
 #include "BaseApplication/BasePointers.h"
 #include "BaseApplication/GameTime.h"
 #include "Graphics/AssetBag.h"
+#include "Math/Vec2.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,10 @@ public:
     virtual void SetupChildScreen(CBaseScreen* child);
     virtual void RemoveChildScreen(CBaseScreen* child);
     virtual void DumpScreenTree(int depth, std::ostream& out) const;
+    // Where a touch reaches the screen's control of that name when the control is no button (an
+    // item of a list), in screen points; false when the screen has none. Scripted input finds
+    // buttons by their own names.
+    virtual bool FindTouchTarget(const std::string& name, CVec2& point) const { return false; }
 
     // Attaches and initialises a child. The packet is only borrowed: Init copies what it needs.
     void AddChildScreen(CBaseScreen* child, const IScreenData* data, uint32_t options, float priority);

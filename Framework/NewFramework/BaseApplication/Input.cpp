@@ -61,6 +61,15 @@ void CInput::RemoveListener(IInput* listener)
         std::replace(m_listeners.begin(), m_listeners.end(), listener, static_cast<IInput*>(nullptr));
 }
 
+std::vector<IInput*> CInput::GetListeners() const
+{
+    std::vector<IInput*> listeners;
+    for (IInput* listener : m_listeners)
+        if (listener)
+            listeners.push_back(listener);
+    return listeners;
+}
+
 int32_t CInput::FindTouchSlot(TouchKey key) const
 {
     for (int32_t slot = 0; slot < TouchSlotCount; ++slot)

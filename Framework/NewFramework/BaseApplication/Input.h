@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class C_GameController;
 
@@ -107,6 +108,8 @@ public:
 
     void AddListener(IInput* listener);
     void RemoveListener(IInput* listener);
+    // The listeners now registered, the latest first.
+    std::vector<IInput*> GetListeners() const;
 
     // The slot a touch with this key occupies, else the first free one, else -1.
     int32_t FindTouchSlot(TouchKey key) const;

@@ -32,6 +32,12 @@ void CFrameCapture::Request(uint64_t frameIndex, const std::string& path)
     m_requests.push_back({frameIndex, path});
 }
 
+void CFrameCapture::RequestNext(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.push_back({m_frame, path});
+}
+
 void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height)
 {
     std::lock_guard<std::mutex> lock(m_lock);

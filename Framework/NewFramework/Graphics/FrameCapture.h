@@ -17,6 +17,9 @@ class CFrameCapture : public IFrameObserver
 {
 public:
     void Request(uint64_t frameIndex, const std::string& path);
+    // The next frame counted from now; from the render thread (or before the observer is added),
+    // so that no present runs meanwhile.
+    void RequestNext(const std::string& path);
     void BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height) override;
     // The next present not yet announced goes uncounted and unwritten.
     void SkipNextPresent();

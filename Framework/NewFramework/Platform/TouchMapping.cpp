@@ -1,15 +1,46 @@
 #include "Platform/TouchMapping.h"
 
 #include "Utilities/Assert.h"
+#include "Utilities/ScreenInfo.h"
+
+namespace
+{
+float MappingInputScale(const STouchMapping& mapping)
+{
+    return SKY_ASSERT(mapping.inputScale > 0.0f, "Touch mapping without an input scale") ? mapping.inputScale
+                                                                                         : 1.0f;
+}
+
+double MappingTopOffset(const STouchMapping& mapping)
+{
+    return -((mapping.fullLogicalHeight - mapping.logicalHeight) / 2);
+}
+} // namespace
+
+STouchMapping ScreenTouchMapping(const CScreenInfo& info)
+{
+    STouchMapping mapping;
+    mapping.borderLeft = info.insetLeft;
+    mapping.inputScale = info.inputScale;
+    mapping.fullLogicalHeight = info.fullHeight;
+    mapping.logicalHeight = info.height;
+    return mapping;
+}
 
 STouchPoint MapViewPoint(double viewX, double viewY, const STouchMapping& mapping)
 {
-    const float scale = SKY_ASSERT(mapping.inputScale > 0.0f, "Touch mapping without an input scale")
-                            ? mapping.inputScale
-                            : 1.0f;
+    const float scale = MappingInputScale(mapping);
     const double x = viewX - float(mapping.borderLeft * scale);
-    const double y = viewY + -((mapping.fullLogicalHeight - mapping.logicalHeight) / 2);
+    const double y = viewY + MappingTopOffset(mapping);
     return {float(x / scale), float(y / scale)};
+}
+
+STouchPoint ViewPointOf(const STouchPoint& logical, const STouchMapping& mapping)
+{
+    const float scale = MappingInputScale(mapping);
+    const double x = double(logical.x) * scale + float(mapping.borderLeft * scale);
+    const double y = double(logical.y) * scale - MappingTopOffset(mapping);
+    return {float(x), float(y)};
 }
 
 void DeliverTouch(CInput& input, eTouchPhase phase, TouchKey key, int32_t touchType, double viewX,

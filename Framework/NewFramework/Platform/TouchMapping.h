@@ -19,8 +19,15 @@ enum class eTouchPhase
     Cancelled,
 };
 
+class CScreenInfo;
+
+// The mapping of the screen as it is now.
+STouchMapping ScreenTouchMapping(const CScreenInfo& info);
+
 // The logical position of a point given in view points.
 STouchPoint MapViewPoint(double viewX, double viewY, const STouchMapping& mapping);
+// The view point that maps to the logical position: what a pointer must report to land there.
+STouchPoint ViewPointOf(const STouchPoint& logical, const STouchMapping& mapping);
 
 // Hands one pointer event, in view points, to the input. The touch number is the slot the key
 // holds or takes, so listeners see one number for a touch in every callback.

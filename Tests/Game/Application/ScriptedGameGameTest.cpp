@@ -1,3 +1,4 @@
+#include "Support/PngImage.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
@@ -14,17 +15,18 @@
 
 namespace
 {
-// skyrally on the synthetic clock, its documents and cache in the folder; the lines it prints.
+// skyrally on the synthetic clock, run in the folder with its documents and cache there; the lines
+// it prints.
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
-                            const std::string& script)
+                            const std::string& script,
+                            const std::string& view = " --size 480x320 --fixed-dt 0.1")
 {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand(std::string(SKYRALLY_LAUNCHER) + " --headless --size 480x320 --seed 1 --fixed-dt 0.1" +
-                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
-                      " 2>/dev/null");
+    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
+                      " --asset-root " + assetRoot + " --game " + game + " --script " + script + " 2>/dev/null");
 }
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
@@ -165,4 +167,28 @@ TEST(ScriptedGameGameTest, BoughtTowersWinTheTestTrackAndItsReward)
     playerAfterWin(second);
     EXPECT_EQ(second.Profile().ZedezoMoney, first.Profile().ZedezoMoney + 20);
     EXPECT_EQ(second.Profile().Tokens, first.Profile().Tokens);
+}
+
+// On the default window (568 x 320 points, the tower column open) a ZodaZuzeve dragged from the
+// column beside the first bend is paid for, the HUD's StartRound starts round 1 and fast-forwards
+// it, and the tower pops all 18 Reds: 800 - 160 + 18 + the round bonus of 100, every life kept.
+// The captures come at their steps: the HUD standing, and the tower halfway through the drag.
+TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
+{
+    TempFolder folder;
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                                             ScriptPath("hud_drag_place.json"), " --fixed-dt 0.05");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 1 started lives=150 cash=640").size(), 1u);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=758 ", 0), 0u) << ResultLine(run);
+    PngImage hud, dragging;
+    ASSERT_TRUE(hud.Load(folder / "hud.png"));
+    ASSERT_TRUE(dragging.Load(folder / "dragging.png"));
+    EXPECT_EQ(hud.width, 1136u);
+    EXPECT_EQ(hud.height, 640u);
+    // The range circle darkens the grass beside the tower halfway (326, 115 points) in the drag.
+    const CRGBA grass = hud.At(580, 230), shaded = dragging.At(580, 230);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b + 60, grass.r + grass.g + grass.b);
+    EXPECT_GT(dragging.CountDark(560, 150, 740, 330, 120), 500) << "the tower's own ink";
+    EXPECT_EQ(hud.CountDark(560, 150, 740, 330, 120), 0);
 }

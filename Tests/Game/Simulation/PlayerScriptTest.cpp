@@ -54,6 +54,55 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_TRUE(profile.AutoRoundOn);
 }
 
+// The input steps with their defaults: one frame held, ten moves, the touch lifted at the end.
+TEST(PlayerScript, ReadsInputSteps)
+{
+    std::string error;
+    const auto steps = ParsePlayerScript(R"([
+        {"tap": "StartRound"},
+        {"tap": [12.5, 40], "frames": 30, "pressure": 6, "max_frames": 5},
+        {"drag": "ZodaZuzeve", "to": [200, 150]},
+        {"drag": [500, 100], "to": [300, 90], "frames": 4, "release": false},
+        {"drag_to": [250, 80], "frames": 2},
+        {"key": "Q"},
+        {"key": "escape", "frames": 3},
+        {"capture": "hud.png"}
+    ])",
+                                         error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 8u);
+    const std::vector<SScriptStep>& s = *steps;
+    using eAction = SScriptStep::eAction;
+    EXPECT_EQ(s[0].Action, eAction::Tap);
+    EXPECT_EQ(s[0].TargetName, "StartRound");
+    EXPECT_EQ(s[0].Frames, 1u);
+    EXPECT_EQ(s[0].Pressure, 1.0f);
+    EXPECT_EQ(s[0].MaxFrames, SScriptStep::DefaultInputMaxFrames);
+    EXPECT_TRUE(s[1].TargetName.empty());
+    EXPECT_EQ(s[1].X, 12.5f);
+    EXPECT_EQ(s[1].Y, 40.0f);
+    EXPECT_EQ(s[1].Frames, 30u);
+    EXPECT_EQ(s[1].Pressure, 6.0f);
+    EXPECT_EQ(s[1].MaxFrames, 5u);
+    EXPECT_EQ(s[2].Action, eAction::Drag);
+    EXPECT_EQ(s[2].TargetName, "ZodaZuzeve");
+    EXPECT_EQ(s[2].Frames, SScriptStep::DefaultDragFrames);
+    EXPECT_TRUE(s[2].Release);
+    EXPECT_EQ(s[2].ToX, 200.0f);
+    EXPECT_EQ(s[2].ToY, 150.0f);
+    EXPECT_EQ(s[3].X, 500.0f);
+    EXPECT_FALSE(s[3].Release);
+    EXPECT_EQ(s[4].Action, eAction::DragTo);
+    EXPECT_EQ(s[4].ToX, 250.0f);
+    EXPECT_EQ(s[4].Frames, 2u);
+    EXPECT_EQ(s[5].Action, eAction::Key);
+    EXPECT_EQ(s[5].KeyCode, 'q') << "keys arrive as the platform names them, lower case";
+    EXPECT_EQ(s[6].KeyCode, 27);
+    EXPECT_EQ(s[6].Frames, 3u);
+    EXPECT_EQ(s[7].Action, eAction::Capture);
+    EXPECT_EQ(s[7].File, "hud.png");
+}
+
 TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
 {
     const struct
@@ -78,7 +127,21 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-         "\"setting\", \"place\" or \"fast_forward\""},
+         "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\" or \"capture\""},
+        {R"([{"tap": ""}])", "step 1: \"tap\" takes a control's name or a point [x, y]"},
+        {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
+        {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
+        {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0"},
+        {R"([{"drag": "ZodaZuzeve"}])", "step 1: \"drag\" needs \"to\""},
+        {R"([{"drag": [1, 2], "to": 5}])", "step 1: \"to\" takes a point [x, y]"},
+        {R"([{"drag_to": [1, 2], "pressure": 2}])", "step 1: unknown key \"pressure\""},
+        {R"([{"drag": [1, 2], "to": [3, 4], "frames": 0}])",
+         "step 1: \"frames\" takes a count of frames from 1"},
+        {R"([{"key": "qq"}])",
+         "step 1: \"key\" takes one character or escape, space, return, tab or backspace, not \"qq\""},
+        {R"([{"key": " "}])",
+         "step 1: \"key\" takes one character or escape, space, return, tab or backspace, not \" \""},
+        {R"([{"capture": ""}])", "step 1: \"capture\" takes a file name"},
         {R"([{"setting": "Volume", "value": true}])", "step 1: no profile setting \"Volume\""},
         {R"([{"setting": "AutoRoundOn"}])", "step 1: \"setting\" needs a \"value\""},
         {R"([{"place": "TestTower", "x": 10}])", "step 1: \"place\" needs \"x\" and \"y\""},

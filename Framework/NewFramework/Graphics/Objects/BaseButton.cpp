@@ -211,8 +211,7 @@ bool CBaseButton::ProcessTouches()
     return true;
 }
 
-void CBaseButton::Notify(SButtonTouch& touch, const CBoundingGeometryBase& area,
-                         const CDeletionWatch& watch)
+void CBaseButton::Notify(SButtonTouch& touch, const CBoundingGeometryBase& area, const CDeletionWatch& watch)
 {
     const bool startInside = area.ContainsPoint(m_inverseMatrix.TransformPoint(touch.start));
     const bool currentInside = area.ContainsPoint(m_inverseMatrix.TransformPoint(touch.current));
@@ -306,6 +305,28 @@ void CBaseButton::UpdateInverseMatrix(CBasePositionableObject& drawable)
 {
     drawable.UpdateMatrix(false);
     drawable.GetMatrix().Invert(m_inverseMatrix);
+    m_placed = true;
+}
+
+std::optional<CVec2> CBaseButton::GetScreenCentre() const
+{
+    CMatrix toScreen;
+    if (!m_placed || !m_inverseMatrix.Invert(toScreen))
+        return std::nullopt;
+    std::vector<CVec2> outline;
+    GetHitArea().GetOutline(outline);
+    if (outline.empty())
+        return std::nullopt;
+    CVec2 low = outline.front(), high = outline.front();
+    for (const CVec2& point : outline)
+    {
+        low = {std::min(low.x, point.x), std::min(low.y, point.y)};
+        high = {std::max(high.x, point.x), std::max(high.y, point.y)};
+    }
+    // The touch area is scaled about the local origin.
+    const CVec2 centre((low.x + high.x) * 0.5f * m_hitAreaScale.x,
+                       (low.y + high.y) * 0.5f * m_hitAreaScale.y);
+    return toScreen.TransformPoint(centre);
 }
 
 void CBaseButton::UpdateHitAreaFrom(CBasePositionableObject& drawable, float minX, float maxX, float minY,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ public:
     // Replaces the default hit box for good (local space of the drawable).
     void SetCustomHitArea(std::unique_ptr<CBoundingGeometryBase> area);
     const CBoundingGeometryBase& GetHitArea() const;
+    // Where a touch lands in the middle of the touch area, in screen points, as of the last
+    // ProcessInput; nothing before the button was first placed.
+    std::optional<CVec2> GetScreenCentre() const;
     const CVec2& GetHitAreaScale() const { return m_hitAreaScale; }
     const std::string& GetName() const { return m_name; }
     bool IsDisabled() const { return (m_flags & DisabledFlag) != 0; }
@@ -160,6 +164,7 @@ private:
     uint32_t m_flags = 0;
     std::string m_name;
     CMatrix m_inverseMatrix;
+    bool m_placed = false; // the inverse matrix has been taken from the drawable
     CVec2 m_hitAreaScale{1.0f, 1.0f};
     bool m_pressedLookApplied = false;
     bool m_hoverLookApplied = false;

@@ -41,17 +41,6 @@ void RequestStop(int)
 
 constexpr uint64_t LowMemoryLimit = 256ull * 1024 * 1024;
 
-STouchMapping CurrentTouchMapping()
-{
-    const CScreenInfo& info = *CScreenInfo::GetInstance();
-    STouchMapping mapping;
-    mapping.borderLeft = info.insetLeft;
-    mapping.inputScale = info.inputScale;
-    mapping.fullLogicalHeight = info.fullHeight;
-    mapping.logicalHeight = info.height;
-    return mapping;
-}
-
 bool IsLoading(const CBaseScreen& screen)
 {
     if (screen.GetState() == CBaseScreen::STATE_LOADING)
@@ -365,7 +354,7 @@ void CDesktopRunner::DeliverInput(CApp& app, const SDL_Event& event)
     int width = 1, height = 1;
     if (m_pWindowView)
         SDL_GetWindowSize(m_pWindowView->GetWindow(), &width, &height);
-    DeliverSdlInput(*app.m_pInput, event, CurrentTouchMapping(), width, height);
+    DeliverSdlInput(*app.m_pInput, event, ScreenTouchMapping(*CScreenInfo::GetInstance()), width, height);
 }
 
 void CDesktopRunner::WaitWhileInBackground(CApp& app, SFrameRequests& requests)

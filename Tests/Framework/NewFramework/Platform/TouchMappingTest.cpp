@@ -23,9 +23,14 @@ TEST(TouchMappingTest, BorderLetterboxAndInputScaleMapViewPointsToLogicalUnits)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         const STouchPoint p = MapViewPoint(c.x, c.y, c.mapping);
-        EXPECT_FLOAT_EQ(p.x, c.expectedX) << c.x << "," << c.y;
-        EXPECT_FLOAT_EQ(p.y, c.expectedY) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(p.x, c.expectedX);
+        EXPECT_FLOAT_EQ(p.y, c.expectedY);
+        // A scripted pointer reports the view point that lands on the logical one.
+        const STouchPoint view = ViewPointOf(p, c.mapping);
+        EXPECT_FLOAT_EQ(view.x, float(c.x));
+        EXPECT_FLOAT_EQ(view.y, float(c.y));
     }
 }
 

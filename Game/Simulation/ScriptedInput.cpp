@@ -1,0 +1,199 @@
+#include "Game/Simulation/ScriptedInput.h"
+
+#include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Graphics/Objects/BaseButton.h"
+#include "Platform/Linux/SdlInput.h"
+#include "Platform/TouchMapping.h"
+#include "Utilities/ScreenInfo.h"
+
+#include <SDL_events.h>
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// The scripted finger, as a touch device would name it.
+constexpr SDL_TouchID ScriptTouchDevice = 7;
+constexpr SDL_FingerID ScriptFinger = 1;
+constexpr int32_t EscapeKeyCode = 27;
+
+bool FindScreenTouchTarget(const CBaseScreen& screen, const std::string& name, CVec2& point)
+{
+    if (screen.FindTouchTarget(name, point))
+        return true;
+    return std::any_of(screen.GetChildren().begin(), screen.GetChildren().end(),
+                       [&](const CBaseScreen* child) { return FindScreenTouchTarget(*child, name, point); });
+}
+
+// The view's size in its own points: a finger reports its place as a fraction of it.
+std::pair<int, int> ScriptViewSize(const CScreenInfo& info)
+{
+    const float scale = info.inputScale > 0.0f ? info.inputScale : 1.0f;
+    return {std::max(1, static_cast<int>(static_cast<float>(info.fullWidth) * scale)),
+            std::max(1, static_cast<int>(static_cast<float>(info.fullHeight) * scale))};
+}
+} // namespace
+
+std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput& input,
+                                           const CBaseScreen& root, std::string& error)
+{
+    std::optional<CVec2> found;
+    int32_t buttons = 0;
+    for (IInput* listener : input.GetListeners())
+    {
+        const auto* button = dynamic_cast<const CBaseButton*>(listener);
+        if (!button || button->IsDisabled() || button->GetName() != name)
+            continue;
+        if (const std::optional<CVec2> centre = button->GetScreenCentre())
+        {
+            found = centre;
+            ++buttons;
+        }
+    }
+    if (buttons > 1)
+    {
+        error = std::to_string(buttons) + " enabled buttons are named \"" + name + "\"";
+        return std::nullopt;
+    }
+    CVec2 point;
+    if (!found && FindScreenTouchTarget(root, name, point))
+        found = point;
+    if (!found)
+        error = "no enabled control named \"" + name + "\"";
+    return found;
+}
+
+CScriptedInput::eProgress CScriptedInput::Advance(const SScriptStep& step, CScreenManager& screens,
+                                                  std::string& error)
+{
+    if (!m_Planned)
+    {
+        bool failed = false;
+        if (!Plan(step, screens, error, failed))
+        {
+            if (failed)
+                return eProgress::Failed;
+            if (++m_FramesWaited < step.MaxFrames)
+                return eProgress::Running;
+            error += " within " + std::to_string(step.MaxFrames) + " frames";
+            m_FramesWaited = 0;
+            return eProgress::Failed;
+        }
+        m_Planned = true;
+        m_FramesWaited = 0;
+        m_Next = 0;
+    }
+    if (m_Next < m_Plan.size())
+    {
+        m_Pending = m_Plan[m_Next++];
+        return eProgress::Running;
+    }
+    m_Planned = false;
+    m_Plan.clear();
+    return eProgress::Done;
+}
+
+bool CScriptedInput::Plan(const SScriptStep& step, CScreenManager& screens, std::string& error, bool& failed)
+{
+    using eAction = SScriptStep::eAction;
+    m_Plan.clear();
+    if (step.Action == eAction::Key)
+    {
+        m_Plan.push_back({SEvent::eKind::KeyDown, {}, 1.0f, step.KeyCode});
+        m_Plan.resize(step.Frames, {SEvent::eKind::Rest, {}});
+        m_Plan.push_back({SEvent::eKind::KeyUp, {}, 1.0f, step.KeyCode});
+        return true;
+    }
+    if ((step.Action == eAction::DragTo) != m_Held.has_value())
+    {
+        failed = true;
+        error = m_Held ? "a touch is still down: a drag_to lifts it" : "no touch is down to drag on";
+        return false;
+    }
+    if (step.Action == eAction::DragTo)
+    {
+        PlanTouchPath(m_Held->At, {step.ToX, step.ToY}, step.Frames, m_Held->Pressure, false, step.Release);
+        return true;
+    }
+    CVec2 from(step.X, step.Y);
+    if (!step.TargetName.empty())
+    {
+        const std::optional<CVec2> target =
+            FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error);
+        if (!target)
+            return false;
+        from = *target;
+    }
+    if (step.Action == eAction::Tap)
+    {
+        // A finger held still reports its pressure again each frame, as a touch screen does.
+        PlanTouchPath(from, from, step.Frames - 1, step.Pressure, true, true);
+        return true;
+    }
+    PlanTouchPath(from, {step.ToX, step.ToY}, step.Frames, step.Pressure, true, step.Release);
+    return true;
+}
+
+void CScriptedInput::PlanTouchPath(CVec2 from, CVec2 to, uint32_t moves, float pressure, bool press,
+                                   bool release)
+{
+    if (press)
+        m_Plan.push_back({SEvent::eKind::Press, from, pressure});
+    for (uint32_t move = 1; move <= moves; ++move)
+    {
+        const float along = static_cast<float>(move) / static_cast<float>(moves);
+        m_Plan.push_back({SEvent::eKind::Move, from + (to - from) * along, pressure});
+    }
+    if (release)
+        m_Plan.push_back({SEvent::eKind::Release, to, pressure});
+}
+
+void CScriptedInput::Deliver(CScreenManager& screens)
+{
+    if (!m_Pending || !screens.m_pInput)
+        return;
+    const SEvent event = *std::exchange(m_Pending, std::nullopt);
+    switch (event.Kind)
+    {
+    case SEvent::eKind::Rest:
+        return;
+    case SEvent::eKind::KeyDown:
+    case SEvent::eKind::KeyUp:
+    {
+        SDL_Event key{};
+        key.type = event.Kind == SEvent::eKind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        key.key.keysym.sym = event.KeyCode;
+        // The window's pump makes escape the back button before the key reaches the input.
+        if (key.type == SDL_KEYDOWN && event.KeyCode == EscapeKeyCode)
+            screens.BroadcastBackButton();
+        DeliverSdlInput(*screens.m_pInput, key, ScreenTouchMapping(*CScreenInfo::GetInstance()), 1, 1);
+        return;
+    }
+    default:
+        DeliverTouch(*screens.m_pInput, event);
+        return;
+    }
+}
+
+void CScriptedInput::DeliverTouch(CInput& input, const SEvent& event)
+{
+    const CScreenInfo& info = *CScreenInfo::GetInstance();
+    const STouchMapping mapping = ScreenTouchMapping(info);
+    const STouchPoint view = ViewPointOf({event.At.x, event.At.y}, mapping);
+    const auto [width, height] = ScriptViewSize(info);
+    SDL_Event finger{};
+    finger.type = event.Kind == SEvent::eKind::Press  ? SDL_FINGERDOWN
+                  : event.Kind == SEvent::eKind::Move ? SDL_FINGERMOTION
+                                                      : SDL_FINGERUP;
+    finger.tfinger.touchId = ScriptTouchDevice;
+    finger.tfinger.fingerId = ScriptFinger;
+    finger.tfinger.x = view.x / static_cast<float>(width);
+    finger.tfinger.y = view.y / static_cast<float>(height);
+    finger.tfinger.pressure = event.Pressure;
+    if (event.Kind == SEvent::eKind::Release)
+        m_Held.reset();
+    else
+        m_Held = event;
+    DeliverSdlInput(input, finger, mapping, width, height);
+}

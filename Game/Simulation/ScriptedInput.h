@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Game/Simulation/PlayerScript.h"
+#include "Math/Vec2.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CBaseScreen;
+class CInput;
+class CScreenManager;
+
+// Where a scripted touch lands on the control of that name: the enabled button of that name among
+// the input's listeners, else the first screen of the tree that names such a control. Nothing, with
+// the reason, when none has it (yet) or two enabled buttons share the name.
+std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput& input,
+                                           const CBaseScreen& root, std::string& error);
+
+// Plays a script's input steps as the platform's events, one frame's worth at a time: Advance,
+// after a frame, plans the next frame's event; Deliver, at the start of that frame where the
+// platform's events arrive, hands it to the screens' input through the same path as the window's
+// events.
+// So the screens see a touch begin, move and end in separate frames as they would from a finger,
+// and the input ages its state itself at the frame's end. Touches are a finger's, with pressure;
+// escape is also the back button, as the window's pump makes it. Main thread only.
+class CScriptedInput
+{
+public:
+    enum class eProgress
+    {
+        Running,
+        Done,
+        Failed,
+    };
+
+    // Called once a frame while the step runs; Done once its last event has been through one
+    // frame's screens. A control not found within the step's max frames, or a touch step that
+    // does not fit the touch held (none to drag on, one still down), fails with the reason.
+    eProgress Advance(const SScriptStep& step, CScreenManager& screens, std::string& error);
+    void Deliver(CScreenManager& screens);
+    bool IsTouchHeld() const { return m_Held.has_value(); }
+
+private:
+    struct SEvent
+    {
+        enum class eKind
+        {
+            Press,
+            Move,
+            Release,
+            KeyDown,
+            KeyUp,
+            Rest, // a frame in which the touch or key stays as it is
+        };
+        eKind Kind = eKind::Press;
+        CVec2 At;
+        float Pressure = 1.0f;
+        int32_t KeyCode = 0;
+    };
+
+    // False while the step's control is not there yet; a step that cannot run fails.
+    bool Plan(const SScriptStep& step, CScreenManager& screens, std::string& error, bool& failed);
+    void PlanTouchPath(CVec2 from, CVec2 to, uint32_t moves, float pressure, bool press, bool release);
+    void DeliverTouch(CInput& input, const SEvent& event);
+
+    std::vector<SEvent> m_Plan;
+    size_t m_Next = 0;
+    bool m_Planned = false;
+    uint32_t m_FramesWaited = 0;
+    std::optional<SEvent> m_Pending;
+    // The touch left down by a drag: where it rests, with its pressure.
+    std::optional<SEvent> m_Held;
+};

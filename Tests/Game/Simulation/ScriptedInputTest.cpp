@@ -1,0 +1,266 @@
+#include "Game/Simulation/ScriptedInput.h"
+
+#include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Graphics/Objects/ButtonDelegate.h"
+#include "Graphics/Objects/ColouredButton.h"
+#include "Platform/Core.h"
+#include "Support/InputRecorder.h"
+#include "Utilities/ScreenInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Two buttons, "Start" over (400..440, 10..50) and "Pause" over (400..440, 60..100), and a list
+// item "Item" that is no button at (120, 200); it writes down what its buttons and the back
+// button tell it.
+class CButtonsScreen : public CBaseScreen, public IButtonDelegate
+{
+public:
+    CButtonsScreen() : CBaseScreen("Buttons") {}
+
+    void Init(const IScreenData* data) override
+    {
+        CBaseScreen::Init(data);
+        for (const auto& [name, y] : {std::pair{"Start", 30.0f}, std::pair{"Pause", 80.0f}})
+        {
+            // A quad is placed by its centre.
+            buttons.push_back(std::make_unique<CColouredButton>(m_pInput, name, true, 420, y, 40, 40));
+            buttons.back()->AddDelegate({0xF, BUTTON_EVENT_ALL, this});
+        }
+    }
+    void ProcessInput(const GameTime&) override { ProcessButtons(); }
+    void ButtonPressed(CBaseButton* button, SButtonCB& callback) override
+    {
+        if (callback.event == BUTTON_EVENT_TAPPED)
+            taps.push_back(button->GetName());
+    }
+    void BackButtonPressed() override { ++backs; }
+    bool FindTouchTarget(const std::string& name, CVec2& point) const override
+    {
+        if (name != "Item")
+            return false;
+        point = {120, 200};
+        return true;
+    }
+
+    std::vector<std::unique_ptr<CColouredButton>> buttons;
+    std::vector<std::string> taps;
+    int backs = 0;
+};
+
+class ScriptedInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedScreen = *CScreenInfo::GetInstance();
+        services.m_pInput = &input;
+        manager = std::make_unique<CScreenManager>(services);
+        manager->AddChildScreen(screen, nullptr, 0, 0.0f);
+        input.AddListener(&recorder);
+        // The screen starts, then its buttons are placed by their first input pass.
+        Frame();
+        Frame();
+        recorder.calls.clear();
+    }
+    void TearDown() override
+    {
+        input.RemoveListener(&recorder);
+        manager.reset();
+        *CScreenInfo::GetInstance() = savedScreen;
+    }
+
+    // A frame as the game runs it: the platform's events, the screens, the input's ageing.
+    void Frame()
+    {
+        clock.Advance(1.0 / 60.0);
+        scripted.Deliver(*manager);
+        manager->ProcessFrame(time);
+        input.EndFrame();
+    }
+
+    // Runs the step to its end; the frames it took.
+    int Run(const std::string& json, CScriptedInput::eProgress expected = CScriptedInput::eProgress::Done)
+    {
+        std::string parseError;
+        const auto steps = ParsePlayerScript("[" + json + "]", parseError);
+        EXPECT_TRUE(steps) << parseError;
+        if (!steps)
+            return -1;
+        for (int frames = 0; frames < 1000; ++frames)
+        {
+            const CScriptedInput::eProgress progress = scripted.Advance(steps->front(), *manager, error);
+            if (progress != CScriptedInput::eProgress::Running)
+            {
+                EXPECT_EQ(progress, expected) << error;
+                return frames;
+            }
+            Frame();
+        }
+        ADD_FAILURE() << "the step never ended";
+        return -1;
+    }
+
+    CScreenInfo savedScreen;
+    CInput input;
+    IBasePointers services;
+    std::unique_ptr<CScreenManager> manager;
+    CButtonsScreen* screen = new CButtonsScreen;
+    InputRecorder recorder;
+    CScriptedInput scripted;
+    GameTime time;
+    std::string error;
+    CSyntheticClock clock{10.0};
+};
+} // namespace
+
+// Taps land where the platform's finger would put them: on a button found by name, on a named item
+// of a screen, on a point; each takes the frame it lands in and the frame it lifts in.
+TEST_F(ScriptedInputTest, TapsReachButtonsByNameItemsAndPoints)
+{
+    const struct
+    {
+        const char* step;
+        std::vector<std::string> taps;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {R"({"tap": "Start"})", {"Start"}, {"began 0 420,30", "ended 0 420,30"}},
+        {R"({"tap": [435, 90]})", {"Pause"}, {"began 0 435,90", "ended 0 435,90"}},
+        {R"({"tap": "Item"})", {}, {"began 0 120,200", "ended 0 120,200"}},
+        {R"({"tap": [240, 160]})", {}, {"began 0 240,160", "ended 0 240,160"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        screen->taps.clear();
+        recorder.calls.clear();
+        EXPECT_EQ(Run(c.step), 2);
+        EXPECT_EQ(screen->taps, c.taps);
+        std::vector<std::string> landed;
+        for (const std::string& call : recorder.calls)
+            if (call.rfind("moved", 0) != 0)
+                landed.push_back(call);
+        EXPECT_EQ(landed, c.heard);
+        EXPECT_FALSE(input.IsUsingMouse()) << "a finger, as a phone's touch";
+    }
+}
+
+// On a screen of two view points per unit with a left inset, the finger reports view points that
+// the input maps back onto the same button.
+TEST_F(ScriptedInputTest, TouchesLandOnTheSameUnitsWhateverTheViewScale)
+{
+    CScreenInfo& info = *CScreenInfo::GetInstance();
+    info.inputScale = 2.0f;
+    info.insetLeft = 22.0f;
+    info.fullWidth = 612;
+    info.width = 568;
+    info.fullHeight = info.height = 320;
+    EXPECT_EQ(Run(R"({"tap": "Pause"})"), 2);
+    EXPECT_EQ(screen->taps, std::vector<std::string>{"Pause"});
+}
+
+// A drag moves in even steps, one a frame; one left down goes on with drag_to and lifts there.
+TEST_F(ScriptedInputTest, DragsMoveOneStepAFrameAndCanGoOnLater)
+{
+    EXPECT_EQ(Run(R"({"drag": "Start", "to": [300, 30], "frames": 4, "release": false})"), 5);
+    EXPECT_TRUE(input.TouchHasFlags(0, TOUCH_DOWN)) << "still down between the steps";
+    EXPECT_TRUE(screen->taps.empty()) << "dragged off the button";
+    EXPECT_EQ(Run(R"({"drag_to": [300, 130], "frames": 2})"), 3);
+    EXPECT_FALSE(input.TouchHasFlags(0, TOUCH_DOWN));
+    std::vector<std::string> moves;
+    for (const std::string& call : recorder.calls)
+        if (moves.empty() || call != moves.back())
+            moves.push_back(call);
+    EXPECT_EQ(moves, (std::vector<std::string>{"began 0 420,30", "moved 0 420,30", "moved 0 390,30",
+                                               "moved 0 360,30", "moved 0 330,30", "moved 0 300,30",
+                                               "moved 0 300,80", "moved 0 300,130", "ended 0 300,130"}));
+}
+
+// A held tap reports its pressure each frame it rests, so a firm press is the platform's own; a
+// tap without one carries the full pressure of 1.
+TEST_F(ScriptedInputTest, AHeldTapKeepsItsPressure)
+{
+    const struct
+    {
+        const char* step;
+        bool firm;
+    } cases[] = {
+        {R"({"tap": [420, 30], "frames": 3, "pressure": 6})", true},
+        {R"({"tap": [420, 30], "frames": 3})", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        std::string parseError;
+        const auto steps = ParsePlayerScript(std::string("[") + c.step + "]", parseError);
+        ASSERT_TRUE(steps) << parseError;
+        bool firm = false;
+        int frames = 0;
+        for (; scripted.Advance(steps->front(), *manager, error) == CScriptedInput::eProgress::Running;
+             ++frames)
+        {
+            Frame();
+            firm = firm || input.IsForceHold(0, 5.0f, 0.02);
+        }
+        EXPECT_EQ(frames, 4);
+        EXPECT_EQ(firm, c.firm);
+    }
+    EXPECT_EQ(screen->taps, (std::vector<std::string>{"Start", "Start"}));
+}
+
+// Keys arrive as the window's key events, down for the frames asked and then up; escape is the
+// back button too.
+TEST_F(ScriptedInputTest, KeysGoDownAndUpAndEscapeIsTheBackButton)
+{
+    const struct
+    {
+        const char* step;
+        int32_t code;
+        int frames;
+        int backs;
+    } cases[] = {
+        {R"({"key": "q"})", 'q', 2, 0},
+        {R"({"key": "Q", "frames": 3})", 'q', 4, 0},
+        {R"({"key": "escape"})", 27, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        screen->backs = 0;
+        recorder.calls.clear();
+        EXPECT_EQ(Run(c.step), c.frames);
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"down " + std::to_string(c.code),
+                                                            "up " + std::to_string(c.code)}));
+        EXPECT_EQ(screen->backs, c.backs);
+    }
+}
+
+// Touch steps that cannot run fail with the reason; a control that never appears fails once the
+// step's frames are up, and a disabled or doubled button is not a target.
+TEST_F(ScriptedInputTest, StepsThatCannotRunFailWithTheReason)
+{
+    EXPECT_EQ(Run(R"({"drag_to": [1, 2]})", CScriptedInput::eProgress::Failed), 0);
+    EXPECT_EQ(error, "no touch is down to drag on");
+
+    EXPECT_EQ(Run(R"({"tap": "Missing", "max_frames": 3})", CScriptedInput::eProgress::Failed), 2);
+    EXPECT_EQ(error, "no enabled control named \"Missing\" within 3 frames");
+
+    screen->buttons[1]->SetDisabled(true);
+    EXPECT_EQ(Run(R"({"tap": "Pause", "max_frames": 1})", CScriptedInput::eProgress::Failed), 0);
+    EXPECT_EQ(error, "no enabled control named \"Pause\" within 1 frames");
+
+    CColouredButton twin(&input, "Start", true, 0, 0, 10, 10);
+    twin.ProcessInput();
+    EXPECT_EQ(Run(R"({"tap": "Start", "max_frames": 1})", CScriptedInput::eProgress::Failed), 0);
+    EXPECT_EQ(error, "2 enabled buttons are named \"Start\" within 1 frames");
+
+    EXPECT_EQ(Run(R"({"drag": [420, 30], "to": [0, 0], "frames": 1, "release": false})"), 2);
+    EXPECT_EQ(Run(R"({"tap": [420, 30]})", CScriptedInput::eProgress::Failed), 0);
+    EXPECT_EQ(error, "a touch is still down: a drag_to lifts it");
+}
