@@ -7,6 +7,7 @@
 #include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -22,6 +23,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"InfoBoxPopUp", &MakeScreen<CInfoBoxPopUp>},
     {"ProcessingScreen", &MakeScreen<CProcessingScreen>},
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
+    {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
 };
 } // namespace
 
