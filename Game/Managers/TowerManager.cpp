@@ -79,14 +79,14 @@ bool CircleOverlapsRect(float cx, float cy, float radius, const SFootprintRect& 
     return SquaredDistance(cx, cy, nearestX, nearestY) < radius * radius;
 }
 
-} // namespace
-
+// The price transform a tower's modifier stack applies to a cost.
 SCostTransform CostTransformOf(const CBaseTower& tower)
 {
     const CModifierStack& stack = tower.GetModifierStack();
     const float addend = stack.ModifyCost(0.0f);
     return {stack.ModifyCost(1.0f) - addend, addend};
 }
+} // namespace
 
 CTowerManager::~CTowerManager()
 {

@@ -10,11 +10,7 @@
 class CBaseTower;
 class CTowerStatModifier;
 class IBasePointers;
-struct SCostTransform;
 struct SGameNetTick;
-
-// The price transform a tower's modifier stack applies to a cost.
-SCostTransform CostTransformOf(const CBaseTower& tower);
 
 // Owns the towers of the game being played. Live towers are processed and drawn in draw order;
 // towers also wait as pending (being placed: drawn, not processed), deferred (made by tasks:

@@ -240,9 +240,6 @@ public:
     // The one way co-op messages leave; nothing is sent while sending is off (outside co-op).
     void SendNetworkEvent(int32_t message, std::initializer_list<double> values);
     void SendNetworkEvent(int32_t message, const std::vector<double>& values);
-    // After a local upgrade: the tower and its aircraft take a seed of the game's seed and the time
-    // played, and the partner hears of the upgrade with that seed.
-    void SendTowerUpgraded(CBaseTower& tower);
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;
     // Every achievement with its progress now.

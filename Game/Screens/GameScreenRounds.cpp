@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/SkyrallyGame.h"
 #include "Game/Events/CoopRecords.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
@@ -86,7 +85,6 @@ enum eCoopMessage : int32_t
     HostStartingARound = 14,
     RequestFastForward = 15,
     FastForward = 16,
-    OpponentUpgradedATower = 21,
     GameNetTick = 42,
 };
 
@@ -650,20 +648,4 @@ void CGameScreen::SavePlayerProfile() const
 {
     if (m_pPlayerProfile)
         m_pPlayerProfile->InternalSave(m_pSystemPointers->m_pFileIO, false, false);
-}
-
-void CGameScreen::SendTowerUpgraded(CBaseTower& tower)
-{
-    // Both devices derive the same seed from the game's own clock, so runs repeat.
-    auto* game = dynamic_cast<CSkyrallyGame*>(m_pApp);
-    const uint64_t gameSeed = game ? game->GetStartSeed() : 0;
-    const auto playedMs = static_cast<uint64_t>(std::max(0.0, m_pGameProfile->m_TimePlayed) * 1000.0);
-    const auto value = static_cast<uint32_t>((gameSeed + playedMs) % SeedModulus);
-    const uint32_t seed = value == 0 ? 1u : value;
-    tower.SeedRandom(seed);
-    for (CBaseTower* child : tower.GetChildTowers())
-        child->SeedRandom(seed);
-    SendNetworkEvent(OpponentUpgradedATower,
-                     {static_cast<double>(tower.GetTowerId()), static_cast<double>(tower.GetUpgradeLevel(0)),
-                      static_cast<double>(tower.GetUpgradeLevel(1)), static_cast<double>(value)});
 }

@@ -179,8 +179,6 @@ public:
     int32_t GetUpgradeLevel(uint32_t path) const { return path < 2 ? m_UpgradeLevels[path] : 0; }
     // The upgrade pair as one bit, 1 << (5 × level A + level B), once a level was raised.
     uint32_t GetUpgradeWord() const { return m_UpgradeBit; }
-    // The path of the latest raised level; -1 before any.
-    int32_t GetLastUpgradedPath() const { return m_LastUpgradedPath; }
 
     // The tower that launched this one (aircraft, spawned helpers); null for a placed tower.
     // Held with a reference while set.
@@ -319,7 +317,6 @@ private:
     int32_t m_TowerId;
     int32_t m_UpgradeLevels[2] = {0, 0};
     uint32_t m_UpgradeBit = 0;
-    int32_t m_LastUpgradedPath = -1;
     uint32_t m_PopCount = 0;
     int32_t m_ReferenceCount = 0;
     uint32_t m_RandomSeed = 0;

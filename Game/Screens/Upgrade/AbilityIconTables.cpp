@@ -20,7 +20,8 @@ int32_t WeaponTypeIndexOf(std::string_view name)
 }
 
 // Calls read(entry reader) for every element of "Items" in order; stops at the first bad value.
-template <typename ReadEntry> void ReadIconItems(CBaseFileIO* fileIO, const std::string& path, ReadEntry&& read)
+template <typename ReadEntry>
+void ReadIconItems(CBaseFileIO* fileIO, const std::string& path, ReadEntry&& read)
 {
     CJSONWrapper json(fileIO);
     const json_spirit::mObject file = json.ReadObject(path, false);
@@ -41,7 +42,8 @@ template <typename ReadEntry> void ReadIconItems(CBaseFileIO* fileIO, const std:
     }
     catch (const std::exception& error)
     {
-        SKY_LOG("The icon file %s stops at a bad value (%s); the entries read so far stay", path, error.what());
+        SKY_LOG("The icon file %s stops at a bad value (%s); the entries read so far stay", path,
+                error.what());
     }
 }
 } // namespace

@@ -18,8 +18,10 @@ using AbilityIconTable = std::map<int32_t, std::string>;
 // Tower type bit → the agent's picture; walked in tower-list order.
 using AgentIconTable = std::map<uint64_t, SAgentIconInfo>;
 
-inline constexpr const char* AbilityIconsFile = "Assets/JSON/ScreenDefinitions/AbilitySelectionScreen/AbilityIcons.json";
-inline constexpr const char* AgentIconsFile = "Assets/JSON/ScreenDefinitions/AbilitySelectionScreen/AgentIcons.json";
+inline constexpr const char* AbilityIconsFile =
+    "Assets/JSON/ScreenDefinitions/AbilitySelectionScreen/AbilityIcons.json";
+inline constexpr const char* AgentIconsFile =
+    "Assets/JSON/ScreenDefinitions/AbilitySelectionScreen/AgentIcons.json";
 
 // Read "Items" of an icon file into the caller's table; a later entry of a type replaces the
 // earlier one. A file that does not parse leaves the table empty; an entry with a missing or

@@ -1,7 +1,7 @@
 #include "Game/Screens/Upgrade/TowerUpgradeInfoBox.h"
 
+#include "BaseApplication/BasePointers.h"
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -15,15 +15,15 @@
 namespace
 {
 // The compound a box draws behind its text; null (logged by the texture manager) when missing.
-std::unique_ptr<CCompoundSprite> MakeInfoBoxLayout(CGameSystemPointers* pointers, bool narrow)
+std::unique_ptr<CCompoundSprite> MakeInfoBoxLayout(IBasePointers* pointers, bool narrow)
 {
     CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
-    SCompoundSprite* definition =
-        textures ? textures->LoadCompound(CTowerUpgradeInfoBox::LayoutFolder,
-                                          narrow ? CTowerUpgradeInfoBox::NarrowLayout
-                                                 : CTowerUpgradeInfoBox::NormalLayout,
-                                          false)
-                 : nullptr;
+    SCompoundSprite* definition = textures
+                                      ? textures->LoadCompound(CTowerUpgradeInfoBox::LayoutFolder,
+                                                               narrow ? CTowerUpgradeInfoBox::NarrowLayout
+                                                                      : CTowerUpgradeInfoBox::NormalLayout,
+                                                               false)
+                                      : nullptr;
     if (!definition)
         return nullptr;
     auto sprite = std::make_unique<CCompoundSprite>(CVec2{}, definition, pointers->m_pEventManager);
@@ -33,7 +33,7 @@ std::unique_ptr<CCompoundSprite> MakeInfoBoxLayout(CGameSystemPointers* pointers
 }
 } // namespace
 
-CTowerUpgradeInfoBox::CTowerUpgradeInfoBox(CGameSystemPointers* pointers, const bool* mirror, const bool* narrow,
+CTowerUpgradeInfoBox::CTowerUpgradeInfoBox(IBasePointers* pointers, const bool* mirror, const bool* narrow,
                                            float directionX, float directionY, float initialWidth)
     : m_pPointers(pointers), m_Direction(directionX, directionY), m_Width(initialWidth),
       m_bMirror(mirror && *mirror)

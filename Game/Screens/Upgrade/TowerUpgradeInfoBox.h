@@ -9,7 +9,7 @@
 #include <string>
 
 class CCompoundSprite;
-class CGameSystemPointers;
+class IBasePointers;
 class CTextObject;
 
 // A panel of a line or a few lines that slides out sideways from under the upgrade menu: one per
@@ -37,7 +37,7 @@ public:
     static constexpr float NoLimit = -1.0f;
 
     // The mirror flag is read once: set when the menu's panel is on the right edge.
-    CTowerUpgradeInfoBox(CGameSystemPointers* pointers, const bool* mirror, const bool* narrow, float directionX,
+    CTowerUpgradeInfoBox(IBasePointers* pointers, const bool* mirror, const bool* narrow, float directionX,
                          float directionY, float initialWidth);
     ~CTowerUpgradeInfoBox() override;
 
@@ -74,7 +74,7 @@ private:
     void StartSlide(float from, float to, float advance);
     float SlideFraction() const;
 
-    CGameSystemPointers* m_pPointers;
+    IBasePointers* m_pPointers;
     int32_t m_State = Hidden;
     CVec2 m_Margin{18.0f, 10.0f};
     std::string m_TextId;

@@ -19,6 +19,11 @@ enum eUpgradeAvailability : int32_t
     eUpgradeUnknown = 7, // nothing drawn yet
 };
 
+// After a local upgrade: the tower and its child towers take a seed of the launcher's seed and
+// the time played in whole milliseconds, so that runs repeat, and the co-op partner hears of
+// the upgrade with that seed.
+void SendTowerUpgradedEvent(CGameScreen& game, CBaseTower& tower);
+
 // The rules of a tower's two upgrade paths in a running game: whether the next upgrade of a path
 // can be bought, what it costs under the game's rules, and the purchase itself. Path 0 is A, 1 is
 // B. Reads the game's cash, mode and rules from the game screen and the player's rank and tower
@@ -42,9 +47,9 @@ public:
     // applied: nothing is then taken.
     bool BuyUpgrade(CBaseTower& tower, const STowerInfo& info, uint32_t path) const;
 
-    // The path whose avatar the portrait shows: the higher level, on a tie the path bought last
-    // when that is B; -1 before any upgrade.
-    static int32_t GetLeadingPath(const CBaseTower& tower);
+    // The path whose avatar the portrait shows: the higher level, on a tie B only when it was
+    // bought last; -1 before any upgrade.
+    static int32_t GetLeadingPath(const CBaseTower& tower, int32_t lastBoughtPath);
 
 private:
     // Rank or experience below the path's next gateway.

@@ -152,8 +152,9 @@ void CTowerUpgradeScreen_Phone::MakeArrows(const char* previous, const char* nex
 {
     const float halfW = m_pModeBox->GetHalfW();
     const float halfH = m_pModeBox->GetHalfH();
-    m_pPreviousArrow = MakeButton(previous, "arrow", m_pModeBox.get(), {std::round(-3.0f - halfW), std::round(halfH)},
-                                  SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE);
+    m_pPreviousArrow =
+        MakeButton(previous, "arrow", m_pModeBox.get(), {std::round(-3.0f - halfW), std::round(halfH)},
+                   SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE);
     m_pPreviousArrow->SetScaleX(-m_pPreviousArrow->GetScale().x);
     m_pNextArrow = MakeButton(next, "arrow", m_pModeBox.get(), {std::round(halfW + 3.0f), std::round(halfH)},
                               SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE);
@@ -189,7 +190,8 @@ void CTowerUpgradeScreen_Phone::RefreshModePanel()
         UpdateReticule();
         return;
     }
-    if (m_pSelectedTower->m_TowerType == TowerType::ZedezoAce || m_pSelectedTower->m_TowerType == TowerType::HeliPilot)
+    if (m_pSelectedTower->m_TowerType == TowerType::ZedezoAce ||
+        m_pSelectedTower->m_TowerType == TowerType::HeliPilot)
     {
         BuildFlightPanel();
         BuildPopsCounter();
@@ -259,7 +261,8 @@ void CTowerUpgradeScreen_Phone::BuildTargetModePanel()
     if (own > 1 || (own == 0 && definitionOffers))
     {
         CSprite arrow(Frame(Sheet, "arrow"), false, 0.0f, 0.0f);
-        const float factor = arrow.GetScaledW() > 0.0f ? 0.5f * m_pModeBox->GetScaledW() / arrow.GetScaledW() : 1.0f;
+        const float factor =
+            arrow.GetScaledW() > 0.0f ? 0.5f * m_pModeBox->GetScaledW() / arrow.GetScaledW() : 1.0f;
         MakeArrows("PrevTargetMode", "NextTargetMode", {factor, 1.0f}, {factor, 1.0f});
     }
 }
@@ -272,7 +275,8 @@ void CTowerUpgradeScreen_Phone::CycleTargetMode(int32_t step)
     if (found == modes.end())
         return;
     const auto count = static_cast<int32_t>(modes.size());
-    const uint32_t mode = modes[static_cast<size_t>(WrapIndex(static_cast<int32_t>(found - modes.begin()) + step, count))];
+    const uint32_t mode =
+        modes[static_cast<size_t>(WrapIndex(static_cast<int32_t>(found - modes.begin()) + step, count))];
     m_pSelectedTower->SetTargetMode(mode);
     ShowMessage(TargetModeMessage(mode));
     if (m_pModeIcon)
@@ -357,15 +361,18 @@ void CTowerUpgradeScreen_Phone::CycleFlightMode(int32_t step)
         aircraft->SetFlightPath(index, false);
         if (m_pModeIcon)
             m_pModeIcon->SetSpriteInfo(m_PathShapes[static_cast<size_t>(index)], false);
-        SendToPartner(OpponentFlightPathChanged, {static_cast<double>(aircraft->GetTowerId()), static_cast<double>(index)});
+        SendToPartner(OpponentFlightPathChanged,
+                      {static_cast<double>(aircraft->GetTowerId()), static_cast<double>(index)});
         return;
     }
     const std::vector<uint32_t>& modes = aircraft->GetFlightSettings().AvailableFlightModes;
     const auto found = std::find(modes.rbegin(), modes.rend(), aircraft->GetFlightMode());
     if (found == modes.rend())
         return;
-    const auto position = static_cast<int32_t>(modes.size() - 1) - static_cast<int32_t>(found - modes.rbegin());
-    const uint32_t mode = modes[static_cast<size_t>(WrapIndex(position + step, static_cast<int32_t>(modes.size())))];
+    const auto position =
+        static_cast<int32_t>(modes.size() - 1) - static_cast<int32_t>(found - modes.rbegin());
+    const uint32_t mode =
+        modes[static_cast<size_t>(WrapIndex(position + step, static_cast<int32_t>(modes.size())))];
     const SFlightModeLook look = FlightModeLook(mode);
     if (mode == FlightMode::Patrol)
     {
@@ -381,7 +388,8 @@ void CTowerUpgradeScreen_Phone::CycleFlightMode(int32_t step)
     if (look.Icon && m_pModeIcon)
         m_pModeIcon->SetSpriteInfo(Frame(Sheet, look.Icon), false);
     if (mode != FlightMode::Patrol)
-        SendToPartner(OpponentFlightPathChanged, {static_cast<double>(aircraft->GetTowerId()), static_cast<double>(mode)});
+        SendToPartner(OpponentFlightPathChanged,
+                      {static_cast<double>(aircraft->GetTowerId()), static_cast<double>(mode)});
 }
 
 void CTowerUpgradeScreen_Phone::BuildCollectPanel()
@@ -394,8 +402,8 @@ void CTowerUpgradeScreen_Phone::BuildCollectPanel()
     MakeModeIcon("target_collect");
     m_pMessageBox->SetText(LocText(CollectText));
     m_pMessageBox->SetVisible(true);
-    m_pBankText = MakeText(m_pMainFont22, &m_TextLayer, {-45.0f, 60.0f}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE,
-                           "$0", BankWhite);
+    m_pBankText = MakeText(m_pMainFont22, &m_TextLayer, {-45.0f, 60.0f}, SPRITE_ALIGN_CENTRE,
+                           SPRITE_ALIGN_CENTRE, "$0", BankWhite);
     m_ShownBankBalance = 0;
     UpdateBankBalanceText();
 }

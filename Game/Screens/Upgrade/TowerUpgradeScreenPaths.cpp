@@ -40,7 +40,8 @@ void CTowerUpgradeScreen_Phone::RefreshUpgradePaths()
 {
     for (uint32_t path = 0; path < 2; ++path)
     {
-        const eUpgradeAvailability status = m_Rules.GetUpgradeAvailability(m_pSelectedTower, m_pTowerInfo, path);
+        const eUpgradeAvailability status =
+            m_Rules.GetUpgradeAvailability(m_pSelectedTower, m_pTowerInfo, path);
         SPath& widgets = m_Paths[path];
         if (status == widgets.Computed)
             continue;
@@ -131,8 +132,8 @@ void CTowerUpgradeScreen_Phone::ShowPathLook(eUpgradeAvailability status, uint32
         SetUpgradeName(path, factory.GetUpgradeNameKey(m_pSelectedTower->m_TowerType, {path, level}));
         widgets.NameText->SetColour(colour, 0);
         widgets.PriceText->SetText(
-            "$" + StringHelper::FormatNumberWithSeparator(m_Rules.GetPathPrice(m_pSelectedTower, m_pTowerInfo, path),
-                                                          m_ThousandsSeparator));
+            "$" + StringHelper::FormatNumberWithSeparator(
+                      m_Rules.GetPathPrice(m_pSelectedTower, m_pTowerInfo, path), m_ThousandsSeparator));
         widgets.PriceText->SetColour(colour, 0);
         return;
     }
@@ -173,7 +174,8 @@ void CTowerUpgradeScreen_Phone::SetUpgradeName(uint32_t path, const std::string&
     CSpriteButton& button = *widgets.Button;
     widgets.NameText->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
     widgets.NameText->SetWrapWidth(false, 0.75f * button.GetScaledW());
-    widgets.NameText->SetXY(button.GetX() - (button.GetScaledW() - 21.0f), button.GetY() - 0.925f * button.GetScaledH());
+    widgets.NameText->SetXY(button.GetX() - (button.GetScaledW() - 21.0f),
+                            button.GetY() - 0.925f * button.GetScaledH());
     if (widgets.NameEntry && widgets.NameEntry->id == id)
         return;
     widgets.NameEntry = m_pLoc ? m_pLoc->GetTextEntry(id) : nullptr;
@@ -193,13 +195,14 @@ void CTowerUpgradeScreen_Phone::SetLockText(uint32_t path, const std::string& te
 
 void CTowerUpgradeScreen_Phone::UpdatePortrait()
 {
-    const int32_t leading = CTowerUpgradePaths::GetLeadingPath(*m_pSelectedTower);
+    const int32_t leading = CTowerUpgradePaths::GetLeadingPath(*m_pSelectedTower, m_LastBoughtPath);
     if (leading < 0)
     {
         m_pPortrait->SetSpriteInfo(m_pTowerInfo ? Frame(Sheet, m_pTowerInfo->Icon) : nullptr, false);
         return;
     }
-    const auto level = static_cast<uint32_t>(m_pSelectedTower->GetUpgradeLevel(static_cast<uint32_t>(leading)));
+    const auto level =
+        static_cast<uint32_t>(m_pSelectedTower->GetUpgradeLevel(static_cast<uint32_t>(leading)));
     const SSpriteInfo* avatar = m_pSystemPointers->m_pTowerFactory->GetUpgradeAvatar(
         m_pSelectedTower->m_TowerType, {static_cast<uint32_t>(leading), level - 1});
     if (avatar)
@@ -221,11 +224,13 @@ void CTowerUpgradeScreen_Phone::PressUpgrade(uint32_t path, bool confirmed)
 
 void CTowerUpgradeScreen_Phone::BuyPath(uint32_t path)
 {
-    if (!m_pTowerInfo || m_Rules.GetUpgradeAvailability(m_pSelectedTower, m_pTowerInfo, path) != eUpgradeAvailable)
+    if (!m_pTowerInfo ||
+        m_Rules.GetUpgradeAvailability(m_pSelectedTower, m_pTowerInfo, path) != eUpgradeAvailable)
         return;
     m_Paths[path].Computed = eUpgradeUnknown;
     if (!m_Rules.BuyUpgrade(*m_pSelectedTower, *m_pTowerInfo, path))
         return;
+    m_LastBoughtPath = static_cast<int32_t>(path);
     RefreshUpgradePaths();
     UpdateSellText();
     UpdatePortrait();

@@ -7,11 +7,11 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/AircraftManager.h"
-#include "Game/Objects/Aircraft/Aircraft.h"
-#include "Game/Objects/Maps/Map.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/UI/FillBar.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -26,6 +26,7 @@
 #include "Game/Screens/Upgrade/TowerUpgradeInfoBox.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -80,9 +81,9 @@ std::string CTowerUpgradeScreen_Phone::LocText(uint32_t id) const
 }
 
 std::unique_ptr<CSprite> CTowerUpgradeScreen_Phone::MakeSprite(const std::string& frame,
-                                                                CBasePositionableObject* parent, CVec2 at,
-                                                                SPRITE_ALIGNMENT horizontal,
-                                                                SPRITE_ALIGNMENT vertical)
+                                                               CBasePositionableObject* parent, CVec2 at,
+                                                               SPRITE_ALIGNMENT horizontal,
+                                                               SPRITE_ALIGNMENT vertical)
 {
     auto sprite = std::make_unique<CSprite>(Frame(Sheet, frame), false, at.x, at.y);
     sprite->SetAlignment(horizontal, vertical);
@@ -93,8 +94,8 @@ std::unique_ptr<CSprite> CTowerUpgradeScreen_Phone::MakeSprite(const std::string
 
 std::unique_ptr<CSpriteButton> CTowerUpgradeScreen_Phone::MakeButton(const std::string& name,
                                                                      const std::string& frame,
-                                                                     CBasePositionableObject* parent, CVec2 at,
-                                                                     SPRITE_ALIGNMENT horizontal,
+                                                                     CBasePositionableObject* parent,
+                                                                     CVec2 at, SPRITE_ALIGNMENT horizontal,
                                                                      SPRITE_ALIGNMENT vertical)
 {
     auto button = std::make_unique<CSpriteButton>(m_pInput, name, Frame(Sheet, frame), true, at.x, at.y);
@@ -168,9 +169,9 @@ void CTowerUpgradeScreen_Phone::Init(const IScreenData* data)
     CreatePath(1, m_ScreenH - 68.0f);
     CreatePathTexts(0);
     CreatePathTexts(1);
-    m_SlideTransition = m_pTransitions ? m_pTransitions->AddTransition(TRANSITION_QUAD_OUT, 0, true, 0.0f, 1.0f,
-                                                                      SlideSeconds)
-                                       : InvalidTransition;
+    m_SlideTransition =
+        m_pTransitions ? m_pTransitions->AddTransition(TRANSITION_QUAD_OUT, 0, true, 0.0f, 1.0f, SlideSeconds)
+                       : InvalidTransition;
     if (m_pTransitions)
         m_pTransitions->PauseTransition(m_SlideTransition);
     CreateAbilityRow();
@@ -216,52 +217,54 @@ void CTowerUpgradeScreen_Phone::CreateHeader(float c)
     m_pPortrait = std::make_unique<CSprite>(m_pTowerInfo ? Frame(Sheet, m_pTowerInfo->Icon) : nullptr, false,
                                             -m_pPortraitBox->GetHalfW(), m_pPortraitBox->GetHalfH());
     m_pPortraitBox->AddChild(m_pPortrait.get());
-    m_pCloseButton = MakeButton("Close", "close_button", &m_PanelLayer, {c, 0.0f}, SPRITE_ALIGN_CENTRE,
-                                SPRITE_ALIGN_TOP);
-    m_pInfoButton = MakeButton("Info", "info_button", &m_PanelLayer,
-                               {c, m_pCloseButton->GetScaledH() + 5.0f}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_TOP);
-    m_pTowerName = MakeText(m_pMainFont22, &m_TextLayer,
-                            {m_pNameBox->GetX() - m_pNameBox->GetHalfW() - 4.75f,
-                             m_pNameBox->GetY() + m_pNameBox->GetHalfH()},
-                            SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE, "", NameYellow);
+    m_pCloseButton =
+        MakeButton("Close", "close_button", &m_PanelLayer, {c, 0.0f}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_TOP);
+    m_pInfoButton = MakeButton("Info", "info_button", &m_PanelLayer, {c, m_pCloseButton->GetScaledH() + 5.0f},
+                               SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_TOP);
+    m_pTowerName = MakeText(
+        m_pMainFont22, &m_TextLayer,
+        {m_pNameBox->GetX() - m_pNameBox->GetHalfW() - 4.75f, m_pNameBox->GetY() + m_pNameBox->GetHalfH()},
+        SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE, "", NameYellow);
 }
 
 void CTowerUpgradeScreen_Phone::CreateSellButton()
 {
-    m_pSellButton = MakeButton("Sell", "sell_box", &m_PanelLayer, {}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE);
+    m_pSellButton =
+        MakeButton("Sell", "sell_box", &m_PanelLayer, {}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE);
     // Its bottom-right corner at (-5, H - 37), its origin at its centre.
     m_pSellButton->SetXY(-5.0f - m_pSellButton->GetHalfW(), m_ScreenH - 37.0f - m_pSellButton->GetHalfH());
-    m_pSellText = MakeText(m_pMainFont22, m_pSellButton.get(), {}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE, "",
-                           TextWhite);
+    m_pSellText = MakeText(m_pMainFont22, m_pSellButton.get(), {}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE,
+                           "", TextWhite);
     const CGameRules* rules = m_pGameScreen->GetGameRules();
     if (!rules || rules->TowerLifespan == NoLifespan)
         return;
     m_pSellButton->SetDisabled(true);
-    m_pHourglass = MakeSprite("hourglass", m_pSellButton.get(),
-                              {std::round(-10.0f - m_pSellButton->GetHalfW()), std::round(-m_pSellButton->GetHalfH())},
-                              SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE);
+    m_pHourglass =
+        MakeSprite("hourglass", m_pSellButton.get(),
+                   {std::round(-10.0f - m_pSellButton->GetHalfW()), std::round(-m_pSellButton->GetHalfH())},
+                   SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE);
 }
 
 void CTowerUpgradeScreen_Phone::CreatePath(uint32_t path, float y)
 {
     SPath& widgets = m_Paths[path];
-    widgets.Button = MakeButton(path == 0 ? "FirstUpgrade" : "SecondUpgrade", "upgrade_box_green", &m_PanelLayer,
-                                {0.0f, y}, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM);
+    widgets.Button = MakeButton(path == 0 ? "FirstUpgrade" : "SecondUpgrade", "upgrade_box_green",
+                                &m_PanelLayer, {0.0f, y}, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM);
     widgets.Button->SetPressScale(UpgradePressScale);
     if (!m_pSelectedTower->m_CanUpgradeInMenu)
         widgets.Button->SetDisabled(true);
     CSpriteButton& button = *widgets.Button;
     const float w = button.GetScaledW();
-    widgets.Icon = std::make_unique<CSprite>(Frame(IconSheet, PlaceholderIcon), false, -0.3f * w,
-                                             -button.GetHalfH());
+    widgets.Icon =
+        std::make_unique<CSprite>(Frame(IconSheet, PlaceholderIcon), false, -0.3f * w, -button.GetHalfH());
     button.AddChild(widgets.Icon.get());
-    widgets.Background = MakeSprite("upgrade_path_bg", &button, {6.0f - w, -7.0f}, SPRITE_ALIGN_LEFT,
-                                    SPRITE_ALIGN_BOTTOM);
+    widgets.Background =
+        MakeSprite("upgrade_path_bg", &button, {6.0f - w, -7.0f}, SPRITE_ALIGN_LEFT, SPRITE_ALIGN_BOTTOM);
     float cellY = -1.0f;
     for (std::unique_ptr<CSprite>& cell : widgets.Cells)
     {
-        cell = MakeSprite("upgrade_path_green_cell", widgets.Background.get(), {1.0f, cellY}, SPRITE_ALIGN_LEFT,
-                          SPRITE_ALIGN_BOTTOM);
+        cell = MakeSprite("upgrade_path_green_cell", widgets.Background.get(), {1.0f, cellY},
+                          SPRITE_ALIGN_LEFT, SPRITE_ALIGN_BOTTOM);
         cellY -= cell->GetScaledH() + 2.0f;
     }
     widgets.XPBar = std::make_unique<CFillBar>(m_pTextureManager);
@@ -274,21 +277,22 @@ void CTowerUpgradeScreen_Phone::CreatePathTexts(uint32_t path)
 {
     SPath& widgets = m_Paths[path];
     const CSpriteButton& button = *widgets.Button;
-    widgets.NameText = MakeText(m_pGreyFont, &m_TextLayer,
-                                {button.GetX() - (button.GetScaledW() - 21.0f), button.GetY() - 0.925f * button.GetScaledH()},
-                                SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE, "", TextWhite);
-    widgets.PriceText = MakeText(
+    widgets.NameText = MakeText(
         m_pGreyFont, &m_TextLayer,
-        {button.GetX() - button.GetHalfW() - 0.25f * button.GetScaledW() - 8.0f, button.GetY() - button.GetHalfH() + 20.0f},
+        {button.GetX() - (button.GetScaledW() - 21.0f), button.GetY() - 0.925f * button.GetScaledH()},
         SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE, "", TextWhite);
+    widgets.PriceText = MakeText(m_pGreyFont, &m_TextLayer,
+                                 {button.GetX() - button.GetHalfW() - 0.25f * button.GetScaledW() - 8.0f,
+                                  button.GetY() - button.GetHalfH() + 20.0f},
+                                 SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE, "", TextWhite);
 }
 
 void CTowerUpgradeScreen_Phone::CreateAbilityRow()
 {
     CSprite unlock(Frame(Sheet, "max_upgrades_unlock"), false, 0.0f, 0.0f);
     m_pAbilityRow = std::make_unique<CDynamicScroller>(m_pSystemPointers, -6.0f - unlock.GetHalfW(),
-                                                       m_ScreenH - unlock.GetHalfH() - 2.0f, m_pBackground->GetW(),
-                                                       unlock.GetScaledH());
+                                                       m_ScreenH - unlock.GetHalfH() - 2.0f,
+                                                       m_pBackground->GetW(), unlock.GetScaledH());
     m_pAbilityRow->SetItemSpacing({AbilityPitch, AbilityPitch});
     m_pAbilityRow->SetItemLength(AbilityPitch);
     m_pAbilityRow->SetDragEnabled(false);
@@ -329,7 +333,8 @@ void CTowerUpgradeScreen_Phone::RestartSlide(float from, float to)
 {
     if (!m_pTransitions)
         return;
-    m_pTransitions->RestartTransition(m_SlideTransition, TRANSITION_QUAD_OUT, 0, true, from, to, SlideSeconds);
+    m_pTransitions->RestartTransition(m_SlideTransition, TRANSITION_QUAD_OUT, 0, true, from, to,
+                                      SlideSeconds);
     m_pTransitions->ResetTransition(m_SlideTransition);
     m_pTransitions->ResumeTransition(m_SlideTransition);
 }
@@ -430,8 +435,8 @@ void CTowerUpgradeScreen_Phone::UpdateSellText()
     }
     const int32_t value = rules ? rules->GetSellValue(m_pSelectedTower->m_MoneySpent) : 0;
     m_pSellText->SetText(StringHelper::Format(
-        LocText(SellText),
-        StringHelper::FormatNumberWithSeparator(static_cast<uint32_t>(std::max(value, 0)), m_ThousandsSeparator)));
+        LocText(SellText), StringHelper::FormatNumberWithSeparator(static_cast<uint32_t>(std::max(value, 0)),
+                                                                   m_ThousandsSeparator)));
     m_pSellText->SetColour(TextWhite, 0);
 }
 
@@ -485,7 +490,8 @@ void CTowerUpgradeScreen_Phone::ToggleInfo()
 
 void CTowerUpgradeScreen_Phone::BuildPopsCounter()
 {
-    m_pPopsIcon = MakeSprite("pops_icon", &m_PanelLayer, {-15.0f, 71.0f}, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM);
+    m_pPopsIcon =
+        MakeSprite("pops_icon", &m_PanelLayer, {-15.0f, 71.0f}, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM);
     m_CachedPopCount = m_pSelectedTower ? m_pSelectedTower->GetPopCount() : 0;
     m_pPopsText = MakeText(m_pMainFont22, &m_TextLayer, {-25.0f, 71.0f}, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_TOP,
                            std::to_string(m_CachedPopCount), TextWhite);
@@ -512,7 +518,8 @@ void CTowerUpgradeScreen_Phone::RefreshAbilityRow()
     while (m_pAbilityRow->GetItemCount() > 0)
         m_pAbilityRow->DeleteItem(m_pAbilityRow->GetItem(0));
     CManualWeaponManager* manual = m_pSystemPointers->m_pManualWeaponManager;
-    CManualWeaponManager::tWeaponSet weapons = manual ? manual->GetWeaponsOfTower(m_pSelectedTower) : CManualWeaponManager::tWeaponSet{};
+    CManualWeaponManager::tWeaponSet weapons =
+        manual ? manual->GetWeaponsOfTower(m_pSelectedTower) : CManualWeaponManager::tWeaponSet{};
     if (weapons.empty() && manual)
         if (CAircraft* aircraft = FirstAircraft())
             weapons = manual->GetWeaponsOfTower(aircraft);
@@ -575,7 +582,8 @@ bool CTowerUpgradeScreen_Phone::IsInsidePanel(const CVec2& point) const
 
 void CTowerUpgradeScreen_Phone::ProcessWidgetInput(const GameTime& time)
 {
-    std::vector<CSpriteButton*> buttons = {m_pModeBox && !m_pModeBox->IsDisabled() ? m_pModeBox.get() : nullptr,
+    std::vector<CSpriteButton*> buttons = {m_pModeBox && !m_pModeBox->IsDisabled() ? m_pModeBox.get()
+                                                                                   : nullptr,
                                            m_pPreviousArrow.get(), m_pNextArrow.get()};
     if (m_pSelectedTower->m_CanUpgradeInMenu)
         for (SPath& path : m_Paths)
@@ -640,7 +648,8 @@ bool CTowerUpgradeScreen_Phone::CollectNearTouch(const CVec2& start)
         sent = true;
         SendToPartner(OpponentCollectedCollectable,
                       {static_cast<double>(owner->GetTowerId()), static_cast<double>(start.x - owner->GetX()),
-                       static_cast<double>(start.y - owner->GetY()), owner->m_Properties.IsAircraft ? 1.0 : 0.0});
+                       static_cast<double>(start.y - owner->GetY()),
+                       owner->m_Properties.IsAircraft ? 1.0 : 0.0});
     }
     return !near.empty();
 }
@@ -669,6 +678,7 @@ void CTowerUpgradeScreen_Phone::SelectTower(CBaseTower* tower)
 {
     m_pSystemPointers->m_pTowerManager->HideAllRanges();
     m_pSelectedTower = tower;
+    m_LastBoughtPath = -1;
     m_pTowerInfo = m_pSystemPointers->m_pTowerFactory->GetTowerInfo(tower->m_TowerType);
     tower->m_ShowRange = true;
     RefreshAll();
@@ -676,9 +686,9 @@ void CTowerUpgradeScreen_Phone::SelectTower(CBaseTower* tower)
 
 CSpriteButton* CTowerUpgradeScreen_Phone::GetButton(const std::string& name) const
 {
-    for (CSpriteButton* button : {m_pCloseButton.get(), m_pInfoButton.get(), m_pSellButton.get(),
-                                  m_Paths[0].Button.get(), m_Paths[1].Button.get(), m_pModeBox.get(),
-                                  m_pPreviousArrow.get(), m_pNextArrow.get()})
+    for (CSpriteButton* button :
+         {m_pCloseButton.get(), m_pInfoButton.get(), m_pSellButton.get(), m_Paths[0].Button.get(),
+          m_Paths[1].Button.get(), m_pModeBox.get(), m_pPreviousArrow.get(), m_pNextArrow.get()})
         if (button && button->GetName() == name)
             return button;
     return nullptr;

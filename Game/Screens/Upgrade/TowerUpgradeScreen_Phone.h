@@ -209,6 +209,8 @@ private:
     bool m_bOnRight = false;
     bool m_bTouchUsed = false;
     bool m_bInfoShown = false;
+    // The path bought last on the selected tower while the menu showed it; -1 for none.
+    int32_t m_LastBoughtPath = -1;
     TRANS_ID m_SlideTransition = InvalidTransition;
     float m_ScreenW = 0.0f;
     float m_ScreenH = 0.0f;

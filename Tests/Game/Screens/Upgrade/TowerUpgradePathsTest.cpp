@@ -9,6 +9,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Support/GameScreenWorld.h"
+#include "Utilities/DebugXml.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ namespace
 {
 // A game on the test pack's TestMap with its TestTower at (100, 100); the tower's paths are read
 // against a definition each test shapes (four levels a path unless told otherwise).
+// Public: the case tables arrange the fixture through lambdas.
 class TowerUpgradePathsTest : public testing::Test
 {
-protected:
+public:
     TowerUpgradePathsTest()
         : game(world.Open(GameScreenWorld::Packet(StandardGame))), paths(world.registry.get(), &game),
           tower(*world.registry->m_pTowerManager->GetLiveTowers().front())
@@ -43,7 +45,10 @@ protected:
         while (tower.GetUpgradeLevel(1) < b)
             tower.RaiseUpgradeLevel(1);
     }
-    eUpgradeAvailability Status(uint32_t path) const { return paths.GetUpgradeAvailability(&tower, &info, path); }
+    eUpgradeAvailability Status(uint32_t path) const
+    {
+        return paths.GetUpgradeAvailability(&tower, &info, path);
+    }
     CPlayerProfileV1& Profile() { return *world.registry->m_pPlayerProfile; }
 
     GameScreenWorld world;
@@ -69,7 +74,8 @@ TEST_F(TowerUpgradePathsTest, OnlyOnePathGoesBeyondLevelTwo)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "A" << c.a << " B" << c.b);
-        std::unique_ptr<CBaseTower> fresh = world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+        std::unique_ptr<CBaseTower> fresh =
+            world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
         ASSERT_TRUE(fresh);
         while (fresh->GetUpgradeLevel(0) < c.a)
             fresh->RaiseUpgradeLevel(0);
@@ -90,29 +96,36 @@ TEST_F(TowerUpgradePathsTest, TheChecksRunInTheirOrder)
     };
     const std::vector<SCase> cases = {
         {"a gateway list shorter than the prices maxes the path there",
-         [](TowerUpgradePathsTest& t) {
+         [](TowerUpgradePathsTest& t)
+         {
              t.info.UpgradeGateways[0].resize(2);
              t.RaiseTo(2, 0);
          },
          eUpgradeMaxed},
         {"a LockedUpgrades cap of 0 caps at once",
-         [](TowerUpgradePathsTest& t) { t.game.GetGameRules()->LockedUpgrades["TestTower"] = {0, -1}; },
+         [](TowerUpgradePathsTest& t) {
+             t.game.GetGameRules()->LockedUpgrades["TestTower"] = {0, -1};
+         },
          eUpgradeCapped},
         {"a cap for the other path leaves this one",
-         [](TowerUpgradePathsTest& t) { t.game.GetGameRules()->LockedUpgrades["TestTower"] = {-1, 0}; },
+         [](TowerUpgradePathsTest& t) {
+             t.game.GetGameRules()->LockedUpgrades["TestTower"] = {-1, 0};
+         },
          eUpgradeAvailable},
         {"a rank below the gateway locks",
          [](TowerUpgradePathsTest& t) { t.info.UpgradeGateways[0][0].Rank = 11; }, eUpgradeRankLocked},
         {"experience below the gateway locks",
          [](TowerUpgradePathsTest& t) { t.info.UpgradeGateways[0][0].XP = 50.0f; }, eUpgradeXPLocked},
         {"BypassRanks ignores rank and experience",
-         [](TowerUpgradePathsTest& t) {
+         [](TowerUpgradePathsTest& t)
+         {
              t.info.UpgradeGateways[0][0] = {99, 1.0e6f};
              t.Profile().BypassRanks = true;
          },
          eUpgradeAvailable},
         {"the developer switch ignores rank and experience",
-         [](TowerUpgradePathsTest& t) {
+         [](TowerUpgradePathsTest& t)
+         {
              t.info.UpgradeGateways[0][0] = {99, 1.0e6f};
              t.world.registry->m_pDebugXml->SetValue(CTowerUpgradePaths::IgnoreLevelSwitch, true);
          },
@@ -122,7 +135,8 @@ TEST_F(TowerUpgradePathsTest, TheChecksRunInTheirOrder)
         {"just enough cash", [](TowerUpgradePathsTest& t) { t.game.GetGameProfile()->m_Cash = 100.0; },
          eUpgradeAvailable},
         {"Sandbox ignores the cash",
-         [](TowerUpgradePathsTest& t) {
+         [](TowerUpgradePathsTest& t)
+         {
              t.game.GetGameProfile()->m_Cash = 0.0;
              t.game.GetGameProfile()->m_Mode = CGameProfile::Sandbox;
          },
@@ -234,15 +248,24 @@ TEST_F(TowerUpgradePathsTest, BuyingTakesThePriceAddsItToTheMoneySpentAndAnnounc
 
 TEST_F(TowerUpgradePathsTest, ThePortraitFollowsTheLeadingPath)
 {
-    EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(tower), -1);
-    tower.RaiseUpgradeLevel(1);
-    EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(tower), 1);
-    tower.RaiseUpgradeLevel(0);
-    EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(tower), 0); // equal, A bought last
-    tower.RaiseUpgradeLevel(0);
-    tower.RaiseUpgradeLevel(1);
-    EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(tower), 1); // equal, B bought last
-    tower.RaiseUpgradeLevel(0);
-    EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(tower), 0);
+    struct SCase
+    {
+        int32_t a, b, lastBought, leading;
+    };
+    const std::vector<SCase> cases = {
+        {0, 0, -1, -1}, {0, 1, 1, 1}, {2, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 1}, {2, 2, -1, 0}, {3, 2, 1, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "A" << c.a << " B" << c.b << " last " << c.lastBought);
+        std::unique_ptr<CBaseTower> fresh =
+            world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+        ASSERT_TRUE(fresh);
+        while (fresh->GetUpgradeLevel(0) < c.a)
+            fresh->RaiseUpgradeLevel(0);
+        while (fresh->GetUpgradeLevel(1) < c.b)
+            fresh->RaiseUpgradeLevel(1);
+        EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(*fresh, c.lastBought), c.leading);
+    }
 }
 } // namespace
