@@ -139,7 +139,7 @@ void CTowerUpgradeScreen_Phone::Init(const IScreenData* data)
 
     const auto* packet = dynamic_cast<const STowerUpgradeData*>(data);
     m_pSelectedTower = packet ? packet->Tower : nullptr;
-    m_pGameScreen = dynamic_cast<CGameScreen*>(FindScreen(CGameScreen::ScreenName));
+    m_pGameScreen = m_pSystemPointers->m_pGameScreen;
     m_Rules = CTowerUpgradePaths(m_pSystemPointers, m_pGameScreen);
     if (!m_pSelectedTower || !m_pGameScreen || !m_pSystemPointers->m_pTowerFactory)
     {
@@ -356,7 +356,7 @@ void CTowerUpgradeScreen_Phone::ProcessSlide()
     if (!m_pTransitions->IsEnded(m_SlideTransition))
         return;
     m_pTransitions->PauseTransition(m_SlideTransition);
-    const bool out = m_PanelLayer.GetX() < -1.0f || m_PanelLayer.GetX() > m_ScreenW + 1.0f || t == 0.0f;
+    const bool out = m_PanelLayer.GetX() < -1.0f || m_PanelLayer.GetX() > m_ScreenW + 1.0f;
     if (GetChildren().empty() && out)
     {
         KillScreen(this);
@@ -605,6 +605,8 @@ void CTowerUpgradeScreen_Phone::ProcessWidgetInput(const GameTime& time)
 
 void CTowerUpgradeScreen_Phone::ProcessInput(const GameTime& time)
 {
+    if (!m_pSelectedTower)
+        return;
     m_pCloseButton->ProcessInput();
     if (!m_pSelectedTower)
         return;
@@ -781,7 +783,7 @@ void CTowerUpgradeScreen_Phone::Uninit()
     m_pPortraitBox.reset();
     m_pNameBox.reset();
     m_pBackground.reset();
-    if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(FindScreen(CGameHudScreen_Base::ScreenName)))
+    if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetParent()))
         hud->RestoreLayout();
     if (m_pTransitions)
         m_pTransitions->DeleteTransition(m_SlideTransition);

@@ -95,13 +95,6 @@ TEST_F(TowerUpgradePathsTest, TheChecksRunInTheirOrder)
         eUpgradeAvailability expected;
     };
     const std::vector<SCase> cases = {
-        {"a gateway list shorter than the prices maxes the path there",
-         [](TowerUpgradePathsTest& t)
-         {
-             t.info.UpgradeGateways[0].resize(2);
-             t.RaiseTo(2, 0);
-         },
-         eUpgradeMaxed},
         {"a LockedUpgrades cap of 0 caps at once",
          [](TowerUpgradePathsTest& t) {
              t.game.GetGameRules()->LockedUpgrades["TestTower"] = {0, -1};
@@ -163,6 +156,10 @@ TEST_F(TowerUpgradePathsTest, TheChecksRunInTheirOrder)
         EXPECT_EQ(Status(0), c.expected);
     }
     world.registry->m_pDebugXml = nullptr;
+    tower.m_Properties.IsAgent = false;
+    info.UpgradeGateways[0].resize(2);
+    RaiseTo(2, 0);
+    EXPECT_EQ(Status(0), eUpgradeMaxed) << "a gateway list shorter than the prices maxes the path there";
     EXPECT_EQ(paths.GetUpgradeAvailability(nullptr, &info, 0), eUpgradeRankLocked);
     EXPECT_EQ(paths.GetUpgradeAvailability(&tower, &info, 2), eUpgradeRankLocked);
 }

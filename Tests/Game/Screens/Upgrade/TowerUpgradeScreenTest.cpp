@@ -24,7 +24,8 @@ namespace
 {
 constexpr float Step = 1.0f / 60.0f;
 
-// A game on the test pack's TestMap (500 cash, a TestTower at (100, 100)) with the upgrade menu
+// A game on the test pack's TestMap (500 cash, a TestTower of the map at (100, 100) that cannot be
+// sold) with the upgrade menu
 // opened on a tower as the HUD opens it, co-op messages captured.
 class TowerUpgradeScreenTest : public testing::Test, public CObserver<CTowerSoldEvent>
 {
@@ -127,7 +128,7 @@ TEST_F(TowerUpgradeScreenTest, ThePanelTakesTheSideAwayFromTheTower)
 
 TEST_F(TowerUpgradeScreenTest, SellingPaysTheSellValueAndTellsEveryone)
 {
-    CBaseTower& tower = FirstTower();
+    CBaseTower& tower = PlaceTower(300.0f, 250.0f);
     tower.m_MoneySpent = 200;
     const int32_t value = game.GetGameRules()->GetSellValue(200);
     const double cash = game.GetGameProfile()->m_Cash;
@@ -142,6 +143,18 @@ TEST_F(TowerUpgradeScreenTest, SellingPaysTheSellValueAndTellsEveryone)
               std::vector<double>{static_cast<double>(tower.GetTowerId())});
     Frames(menu, 12);
     EXPECT_TRUE(IsClosed(menu));
+}
+
+TEST_F(TowerUpgradeScreenTest, AMapTowerCannotBeSold)
+{
+    CBaseTower& tower = FirstTower();
+    ASSERT_FALSE(tower.m_CanBeSold);
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    Press(menu, "Sell");
+    EXPECT_FALSE(tower.IsDying());
+    EXPECT_TRUE(sold.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TowerUpgradeScreenTest, ALifespanRuleDisablesSelling)
@@ -261,7 +274,7 @@ TEST_F(TowerUpgradeScreenTest, TheInfoButtonTogglesTheBoxes)
 
 TEST_F(TowerUpgradeScreenTest, AnAgentHidesItsPathsAndStillSells)
 {
-    CBaseTower& tower = FirstTower();
+    CBaseTower& tower = PlaceTower(300.0f, 250.0f);
     tower.m_Properties.IsAgent = true;
     tower.m_MoneySpent = 100;
     CTowerUpgradeScreen_Phone& menu = Open(tower);
