@@ -2,11 +2,15 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/Observer.h"
+#include "Game/Events/WeaponEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Upgrade/TowerUpgradeInfoBox.h"
@@ -295,5 +299,126 @@ TEST_F(TowerUpgradeScreenTest, ATowerRemovedClosesTheMenuAtOnce)
     menu.HandleEvent(&removed);
     EXPECT_TRUE(IsClosed(menu));
     EXPECT_EQ(menu.GetSelectedTower(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// The test tower's definition offers the listed modes while a case runs.
+class DefinitionModes
+{
+public:
+    DefinitionModes(STowerInfo& info, std::vector<uint32_t> modes) : m_Info(info), m_Saved(info.TargetModes)
+    {
+        info.TargetModes = std::move(modes);
+    }
+    ~DefinitionModes() { m_Info.TargetModes = m_Saved; }
+
+private:
+    STowerInfo& m_Info;
+    std::vector<uint32_t> m_Saved;
+};
+
+class TowerUpgradeModePanelTest : public TowerUpgradeScreenTest, public CObserver<CGiveMoneyEvent>
+{
+protected:
+    TowerUpgradeModePanelTest() { CObserver<CGiveMoneyEvent>::Subscribe(&world.events); }
+    ~TowerUpgradeModePanelTest() override { CObserver<CGiveMoneyEvent>::Unsubscribe(&world.events); }
+    void HandleEvent(CGiveMoneyEvent* event) override { given.push_back(event->Amount); }
+    using TowerUpgradeScreenTest::HandleEvent;
+
+    STowerInfo& Info() { return *world.registry->m_pTowerFactory->GetTowerInfo(FirstTower().m_TowerType); }
+    CWeapon& FirstWeapon() { return *FirstTower().GetWeaponSlot(0)->GetWeapon(); }
+
+    std::vector<uint32_t> given;
+};
+
+TEST_F(TowerUpgradeModePanelTest, TheDefinitionsModesServeUntilTheTowerHasItsOwn)
+{
+    DefinitionModes modes(Info(), {TargetMode::First, TargetMode::Last});
+    CBaseTower& tower = FirstTower();
+    tower.m_AvailableTargetModes.clear();
+    tower.SetTargetMode(TargetMode::Last);
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    Press(menu, "NextTargetMode");
+    EXPECT_EQ(tower.GetTargetMode(), TargetMode::First);
+    tower.m_AvailableTargetModes = {TargetMode::First, TargetMode::Close, TargetMode::Strong};
+    Press(menu, "PrevTargetMode");
+    EXPECT_EQ(tower.GetTargetMode(), TargetMode::Strong);
+}
+
+TEST_F(TowerUpgradeModePanelTest, TheModePanelFollowsTheTowersMode)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<uint32_t> definition;
+        uint32_t mode;
+        const char* box; // the mode box's name; null for none
+        bool arrows;
+        bool message;
+        bool pops;
+    };
+    const std::vector<SCase> cases = {
+        {"several modes", {TargetMode::First, TargetMode::Last}, TargetMode::First, "", true, true, true},
+        {"only ManualActive: the set-target panel",
+         {TargetMode::ManualActive},
+         TargetMode::ManualActive,
+         "SetManualTarget",
+         false,
+         true,
+         true},
+        {"a single AnyInRange: no panel",
+         {TargetMode::AnyInRange},
+         TargetMode::AnyInRange,
+         nullptr,
+         false,
+         false,
+         true},
+        {"None: no panel and no pops", {TargetMode::First}, TargetMode::None, nullptr, false, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionModes modes(Info(), c.definition);
+        CBaseTower& tower = FirstTower();
+        tower.m_AvailableTargetModes.clear();
+        tower.SetTargetMode(c.mode);
+        CTowerUpgradeScreen_Phone& menu = Open(tower);
+        Frames(menu, 12);
+        EXPECT_EQ(menu.GetModeBox() != nullptr, c.box != nullptr);
+        if (c.box && menu.GetModeBox())
+        {
+            EXPECT_EQ(menu.GetModeBox()->GetName(), c.box);
+        }
+        EXPECT_EQ(menu.GetButton("NextTargetMode") != nullptr, c.arrows);
+        EXPECT_EQ(menu.GetMessageBox()->IsVisible(), c.message);
+        EXPECT_EQ(menu.GetPopsText() != nullptr && menu.GetPopsText()->IsVisible(), c.pops);
+        Press(menu, "Close");
+        Frames(menu, 12);
+    }
+}
+
+TEST_F(TowerUpgradeModePanelTest, ABankTowerShowsItsBalanceAndCollectsOnlyWhatItHolds)
+{
+    CWeapon& bank = FirstWeapon();
+    const uint32_t type = bank.Settings.WeaponType;
+    bank.Settings.WeaponType = WeaponType::ZedezoBank;
+    CTowerUpgradeScreen_Phone& menu = Open(FirstTower());
+    Frames(menu, 12);
+    ASSERT_TRUE(menu.GetBankText());
+    EXPECT_EQ(menu.GetBankText()->GetText(), "$0");
+    EXPECT_EQ(menu.GetPopsText(), nullptr);
+    Press(menu, "CollectBalance");
+    EXPECT_TRUE(given.empty());
+    bank.BankMoney = 30;
+    Frame(menu);
+    EXPECT_EQ(menu.GetBankText()->GetText(), "$30");
+    Press(menu, "CollectBalance");
+    EXPECT_EQ(given, std::vector<uint32_t>{30});
+    Frame(menu);
+    EXPECT_EQ(menu.GetBankText()->GetText(), "$0");
+    bank.Settings.WeaponType = type;
 }
 } // namespace
