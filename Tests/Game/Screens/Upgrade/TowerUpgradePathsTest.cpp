@@ -45,6 +45,17 @@ public:
         while (tower.GetUpgradeLevel(1) < b)
             tower.RaiseUpgradeLevel(1);
     }
+    // A new test tower (not on the map) at the levels.
+    std::unique_ptr<CBaseTower> RaisedTestTower(int32_t a, int32_t b)
+    {
+        std::unique_ptr<CBaseTower> fresh =
+            world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+        for (int32_t level = 0; fresh && level < a; ++level)
+            fresh->RaiseUpgradeLevel(0);
+        for (int32_t level = 0; fresh && level < b; ++level)
+            fresh->RaiseUpgradeLevel(1);
+        return fresh;
+    }
     eUpgradeAvailability Status(uint32_t path) const
     {
         return paths.GetUpgradeAvailability(&tower, &info, path);
@@ -74,13 +85,8 @@ TEST_F(TowerUpgradePathsTest, OnlyOnePathGoesBeyondLevelTwo)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "A" << c.a << " B" << c.b);
-        std::unique_ptr<CBaseTower> fresh =
-            world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+        std::unique_ptr<CBaseTower> fresh = RaisedTestTower(c.a, c.b);
         ASSERT_TRUE(fresh);
-        while (fresh->GetUpgradeLevel(0) < c.a)
-            fresh->RaiseUpgradeLevel(0);
-        while (fresh->GetUpgradeLevel(1) < c.b)
-            fresh->RaiseUpgradeLevel(1);
         EXPECT_EQ(paths.GetUpgradeAvailability(fresh.get(), &info, 0), c.pathA);
         EXPECT_EQ(paths.GetUpgradeAvailability(fresh.get(), &info, 1), c.pathB);
     }
@@ -255,13 +261,8 @@ TEST_F(TowerUpgradePathsTest, ThePortraitFollowsTheLeadingPath)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "A" << c.a << " B" << c.b << " last " << c.lastBought);
-        std::unique_ptr<CBaseTower> fresh =
-            world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+        std::unique_ptr<CBaseTower> fresh = RaisedTestTower(c.a, c.b);
         ASSERT_TRUE(fresh);
-        while (fresh->GetUpgradeLevel(0) < c.a)
-            fresh->RaiseUpgradeLevel(0);
-        while (fresh->GetUpgradeLevel(1) < c.b)
-            fresh->RaiseUpgradeLevel(1);
         EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(*fresh, c.lastBought), c.leading);
     }
 }
