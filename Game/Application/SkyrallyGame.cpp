@@ -104,6 +104,7 @@ void CSkyrallyGame::PreInit()
 bool CSkyrallyGame::Initialise()
 {
     const uint32_t seed = m_Start.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    m_StartSeed = seed;
     m_Random = CRandomNumberGenerator(static_cast<int32_t>(seed));
     SKY_LOG("Start-up: seed %u", seed);
     if (!MountDataArchive())

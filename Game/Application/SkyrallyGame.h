@@ -76,6 +76,8 @@ public:
     const std::string& GetLanguage() const { return m_Language; }
     // The game's own generator, seeded once at start-up.
     CRandomNumberGenerator& GetRandom() { return m_Random; }
+    // What the game's generator started from.
+    uint32_t GetStartSeed() const { return m_StartSeed; }
 
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
@@ -92,6 +94,7 @@ private:
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};
+    uint32_t m_StartSeed = 0;
     std::unique_ptr<CReplayKitInterface> m_pScreenRecording;
     std::unique_ptr<CLocalCloudSave> m_pCloudSave;
     std::shared_ptr<CAssetBag> m_pAssetBag;

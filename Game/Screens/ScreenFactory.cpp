@@ -10,6 +10,7 @@
 #include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -28,6 +29,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
      &MakeScreen<CTowerSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
+    {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
 };
 } // namespace
 

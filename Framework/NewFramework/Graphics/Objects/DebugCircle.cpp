@@ -50,3 +50,9 @@ void CDebugCircle::Draw(bool drawChildren)
     if (drawChildren)
         DrawChildren();
 }
+
+void CDebugCircle::SetSweep(float sweep)
+{
+    m_sweep = sweep;
+    m_dirty = true;
+}

@@ -16,6 +16,8 @@ public:
     // Both take effect at the next draw.
     void SetRadius(float radius);
     void SetColours(CRGBA rim, CRGBA centre);
+    void SetSweep(float sweep);
+    float GetSweep() const { return m_sweep; }
     // Builds the fan with the rim starting one step (sweep / 70) round; a draw while the
     // geometry is marked dirty rebuilds it from 0.
     void GenerateVertices();
