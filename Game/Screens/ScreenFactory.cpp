@@ -1,5 +1,8 @@
 #include "Game/Screens/ScreenFactory.h"
 
+#include "Game/Screens/EndOfGame/GameOverScreen.h"
+#include "Game/Screens/EndOfGame/PauseScreen.h"
+#include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
@@ -9,6 +12,8 @@
 #include "Game/Screens/TransitionScreen.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -22,6 +27,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"InfoBoxPopUp", &MakeScreen<CInfoBoxPopUp>},
     {"ProcessingScreen", &MakeScreen<CProcessingScreen>},
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
+    {"PauseScreen", &MakeScreen<CPauseScreen>},
+    {"GameOverScreen", &MakeScreen<CGameOverScreen>},
+    {"WinScreen", &MakeScreen<CWinScreen>},
 };
 } // namespace
 
@@ -66,6 +74,11 @@ CPuffetsBaseScreen* MakeScreenFromTable(std::span<const SScreenEntry> table, con
     }
     SKY_LOG("No screen by name %s for paradigm %s", name, GetParadigmName(paradigm));
     return nullptr;
+}
+
+bool HasScreenEntry(std::span<const SScreenEntry> table, const std::string& name)
+{
+    return std::any_of(table.begin(), table.end(), [&](const SScreenEntry& entry) { return name == entry.Name; });
 }
 
 CPuffetsBaseScreen* GetScreenForParadigm(const std::string& name, eUserInterfaceParadigm paradigm,
