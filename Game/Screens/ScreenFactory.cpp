@@ -4,6 +4,7 @@
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -30,6 +31,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"PauseScreen", &MakeScreen<CPauseScreen>},
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
+    {"HintsPopup", &MakeScreen<CHintsScreen>},
 };
 } // namespace
 

@@ -13,8 +13,8 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hints/HintsData.h"
+#include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
-#include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
@@ -22,7 +22,6 @@
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
-#include "Game/Screens/InGamePopupData.h"
 #include "Loc/Loc.h"
 #include "Math/MathHelper.h"
 #include "Utilities/Logger.h"
@@ -82,7 +81,8 @@ CGameOverScreen::~CGameOverScreen() = default;
 void CGameOverScreen::LoadAssets()
 {
     CPopupScreenBase::LoadAssets();
-    for (const char* sheet : {"newshared", PopupSheet, "in_game_hud", "icloud_popup", CHintsData::GameOverSheet})
+    for (const char* sheet :
+         {"newshared", PopupSheet, "in_game_hud", "icloud_popup", CHintsData::GameOverSheet})
         StartUsingAsset(CAssetBag::Texture, sheet);
     for (const char* font : {"oetztype_30", "oetztype_24", "oetztype_30_black_stroke"})
         StartUsingAsset(CAssetBag::Font, font);
@@ -134,8 +134,9 @@ void CGameOverScreen::Init(const IScreenData* data)
         CreateHints();
     CreateButtons();
     if (!odyssey)
-        for (CBasePositionableObject* object : {static_cast<CBasePositionableObject*>(m_pLossText),
-                                                static_cast<CBasePositionableObject*>(m_pRoundText), m_pHintHolder})
+        for (CBasePositionableObject* object :
+             {static_cast<CBasePositionableObject*>(m_pLossText),
+              static_cast<CBasePositionableObject*>(m_pRoundText), m_pHintHolder})
             if (object)
                 AddToAnimationGroup(object, 1);
     ArrangeButtons();
@@ -145,7 +146,7 @@ void CGameOverScreen::Init(const IScreenData* data)
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
     {
         ++profile->GamePlaysSinceAd;
-        SavePlayerProfile();
+        SavePlayerProfileOf(m_pSystemPointers);
     }
 }
 
@@ -201,7 +202,8 @@ void CGameOverScreen::CreateLossTexts(CBasePositionableObject* textArea)
         textArea->AddChild(m_pLossText);
         for (const SBossPicture& boss : BossPictures)
             if (boss.flag == m_BossType && m_pTextureManager)
-                AddObject(new CSprite(m_pTextureManager->GetSpriteInfoPtr("boss_images", std::string(boss.name) + "_image"),
+                AddObject(new CSprite(m_pTextureManager->GetSpriteInfoPtr("boss_images",
+                                                                          std::string(boss.name) + "_image"),
                                       false, 0.0f, 60.0f),
                           textArea, true, 1);
         m_pRoundText = makeText(0.0f, 120.0f);
@@ -237,7 +239,8 @@ void CGameOverScreen::CreateHints()
     // No advice, no carousel.
     if (icons.empty() || !m_pTextureManager)
         return;
-    SSpriteInfo* reference = m_pTextureManager->GetSpriteInfoPtr(CHintsData::GameOverSheet, "buccaneer_zodiz");
+    SSpriteInfo* reference =
+        m_pTextureManager->GetSpriteInfoPtr(CHintsData::GameOverSheet, "buccaneer_zodiz");
     const float iconHeight = CSprite(reference, false, 0.0f, 0.0f).GetH();
     m_pHintScroller = new CDynamicScroller(this, 0.0f, 0.0f, HintWidth, iconHeight + 20.0f);
     m_pHintScroller->SetDragEnabled(false);
@@ -250,10 +253,11 @@ void CGameOverScreen::CreateHints()
     const float wrap = static_cast<float>(CScreenInfo::GetInstance()->width) / 2.0f - 50.0f;
     for (size_t i = 0; i < icons.size() && i < texts.size(); ++i)
     {
-        auto* icon = new CSprite(m_pTextureManager->GetSpriteInfoPtr(CHintsData::GameOverSheet, icons[i]), false,
-                                 -80.0f, -5.0f);
+        auto* icon = new CSprite(m_pTextureManager->GetSpriteInfoPtr(CHintsData::GameOverSheet, icons[i]),
+                                 false, -80.0f, -5.0f);
         icon->SetAlignment(SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_CENTRE);
-        auto* text = new CTextObject(CVec2(20.0f, -iconHeight / 2.0f), font, m_pLoc ? m_pLoc->GetText(texts[i]) : "");
+        auto* text =
+            new CTextObject(CVec2(20.0f, -iconHeight / 2.0f), font, m_pLoc ? m_pLoc->GetText(texts[i]) : "");
         text->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
         text->SetWrapWidth(true, wrap);
         text->SetColour(LossWhite, 0);
@@ -261,7 +265,8 @@ void CGameOverScreen::CreateHints()
         m_pHintScroller->AddItem(new CObjectScrollerItem(icon));
     }
     m_pHintScroller->SetScrollPosition(0.0f);
-    m_HintIndex = static_cast<int32_t>(m_HintRandom.Next() % static_cast<uint32_t>(m_pHintScroller->GetItemCount()));
+    m_HintIndex =
+        static_cast<int32_t>(m_HintRandom.Next() % static_cast<uint32_t>(m_pHintScroller->GetItemCount()));
     m_bHintScrolling = true;
 }
 
@@ -294,7 +299,8 @@ void CGameOverScreen::CreateButtons()
         if (mode == CGameProfile::Standard && m_Reason != DeclinedContinue && !coop &&
             (!rules || rules->AllowContinueOnGameOver) && CanOfferContinue())
         {
-            m_pContinueButton = AddAnimatedButton("Continue", "newshared_button", "continue_icon", "", 0.0f, 0.0f);
+            m_pContinueButton =
+                AddAnimatedButton("Continue", "newshared_button", "continue_icon", "", 0.0f, 0.0f);
             const std::shared_ptr<CFont> font =
                 m_pFontManager ? m_pFontManager->GetFont("oetztype_30_black_stroke") : nullptr;
             m_pContinueButton->AddText(font, Text(ContinueCaption), LossWhite, 0.0f, -10.0f);
@@ -311,8 +317,8 @@ void CGameOverScreen::CreateButtons()
         m_ButtonStyle.colour = LossWhite;
         m_pQuitButton = AddAnimatedButton("Quit", "newshared_button_wide", "", Text(QuitLabel), 0.0f, 0.0f);
         if (CanOfferContinue())
-            m_pContinueButton =
-                AddAnimatedButton("Continue", "newshared_button_wide", "continue_icon", Text(ContinueCaption), 0.0f, 0.0f);
+            m_pContinueButton = AddAnimatedButton("Continue", "newshared_button_wide", "continue_icon",
+                                                  Text(ContinueCaption), 0.0f, 0.0f);
         if (m_GameType == OdysseyGame)
             CreateOdysseyParts();
         break;
@@ -371,13 +377,14 @@ void CGameOverScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
     else if (name == "Continue")
     {
         m_ExitAction = ContinueExit;
-        HideAllButtons([this](int32_t)
-                       {
-                           const CGameProfile* record = GetGameRecord();
-                           const bool zarodazeze = record && record->m_Difficulty == ZarodazezeDifficulty;
-                           OpenBuyPopup(ContinueTitle, ContinuePrice,
-                                        zarodazeze ? ContinueZarodazezeBody : ContinueBody);
-                       });
+        HideAllButtons(
+            [this](int32_t)
+            {
+                const CGameProfile* record = GetGameRecord();
+                const bool zarodazeze = record && record->m_Difficulty == ZarodazezeDifficulty;
+                OpenBuyPopup(ContinueTitle, ContinuePrice,
+                             zarodazeze ? ContinueZarodazezeBody : ContinueBody);
+            });
     }
     else if ((name == "ConfirmYes" || name == "BuyYes") && m_AskedPopup == eAskedPopup::Purchase)
     {
@@ -399,7 +406,7 @@ void CGameOverScreen::Quit()
     if (m_GameType != BossGame && m_GameType != PuffetvasionGame && m_pSystemPointers &&
         m_pSystemPointers->m_pFileIO)
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, m_GameType);
-    SavePlayerProfile();
+    SavePlayerProfileOf(m_pSystemPointers);
     HideAllButtons([this](int32_t step) { LeaveToMenu(step); });
 }
 
@@ -408,7 +415,8 @@ void CGameOverScreen::LeaveToMenu(int32_t)
     // The track selection of a Puffetvasion game comes with the start-up work; until then every
     // leave goes to the main menu.
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
-    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, "MainMenuScreen", nullptr, STransitionScreenData()))
+    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, "MainMenuScreen", nullptr,
+                                           STransitionScreenData()))
         SKY_LOG("The main menu could not be opened after the game was lost");
 }
 
@@ -418,7 +426,7 @@ void CGameOverScreen::Retry()
     const CGameProfile* record = GetGameRecord();
     if (!record || record->m_MapDifficultyClass != ExtremeMapClass)
     {
-        SavePlayerProfile();
+        SavePlayerProfileOf(m_pSystemPointers);
         ClosePopup();
         return;
     }
@@ -453,7 +461,7 @@ void CGameOverScreen::PayForContinue()
         return;
     }
     m_AskedPopup = eAskedPopup::None;
-    SavePlayerProfile();
+    SavePlayerProfileOf(m_pSystemPointers);
     m_ExitAction = ContinueExit;
     StartLoadingScreen(m_pSystemPointers, this, CTransitionScreen::Priority);
 }
@@ -462,13 +470,14 @@ void CGameOverScreen::PayForRetry()
 {
     CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
     const CGameProfile* record = GetGameRecord();
-    if (!profile || !profile->SpendZedezoMoney(RetryPrice, "Extreme Map Retry", record ? record->m_MapName : ""))
+    if (!profile ||
+        !profile->SpendZedezoMoney(RetryPrice, "Extreme Map Retry", record ? record->m_MapName : ""))
     {
         OpenZedezoMoneyShop();
         return;
     }
     m_AskedPopup = eAskedPopup::None;
-    SavePlayerProfile();
+    SavePlayerProfileOf(m_pSystemPointers);
     HidePopup();
     if (auto* buy = dynamic_cast<CPopupScreenBase*>(FindChildScreen("BuyPopup")))
         buy->ClosePopup();
@@ -479,8 +488,9 @@ void CGameOverScreen::OpenZedezoMoneyShop()
     auto* buy = dynamic_cast<CPopupScreenBase*>(FindChildScreen("BuyPopup"));
     if (!buy)
         return;
-    buy->HideAllButtons([this](int32_t)
-                        { m_AskedPopup = OpenZedezoMoneyStore(this, this, m_ScreenTable, m_pSystemPointers); });
+    buy->HideAllButtons(
+        [this](int32_t)
+        { m_AskedPopup = OpenZedezoMoneyStore(this, this, m_ScreenTable, m_pSystemPointers); });
 }
 
 void CGameOverScreen::StartLoading()
@@ -514,12 +524,6 @@ void CGameOverScreen::ChildScreenClosed(const std::string& name, bool hiddenOnly
         m_AskedPopup = eAskedPopup::None;
         ShowAllButtons();
     }
-}
-
-void CGameOverScreen::SetPopupState(int32_t state)
-{
-    // No recorder runs on this platform, so there is no recording to stop when the popup stands.
-    CPopupScreenBase::SetPopupState(state);
 }
 
 void CGameOverScreen::BackButtonPressed()
@@ -564,7 +568,8 @@ void CGameOverScreen::ProcessHints(float step)
     {
         // Item i is centred at position -i.
         const float offset = static_cast<float>(m_HintIndex) + m_pHintScroller->GetScrollPosition();
-        const float move = std::clamp(-GameOverHintSpeed * offset * step, -std::fabs(offset), std::fabs(offset));
+        const float move =
+            std::clamp(-GameOverHintSpeed * offset * step, -std::fabs(offset), std::fabs(offset));
         m_pHintScroller->SetSnapToItems(false);
         m_pHintScroller->SetScrollPosition(m_pHintScroller->GetScrollPosition() + move);
         if (m_pHintScroller->GetCentredIndex() == m_HintIndex)
@@ -586,12 +591,6 @@ void CGameOverScreen::AdvanceHint()
     m_fHintTimer = 0.0f;
 }
 
-void CGameOverScreen::SavePlayerProfile() const
-{
-    if (m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile && m_pSystemPointers->m_pFileIO)
-        m_pSystemPointers->m_pPlayerProfile->InternalSave(m_pSystemPointers->m_pFileIO, true, true);
-}
-
 void CGameOverScreen::Uninit()
 {
     if (m_pHintScroller)
@@ -609,7 +608,7 @@ void CGameOverScreen::Uninit()
         if (CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile)
         {
             profile->RefundZedezoMoney(ContinuePrice);
-            SavePlayerProfile();
+            SavePlayerProfileOf(m_pSystemPointers);
         }
         SKY_LOG("The lost game could not be resumed; %u zedezo money refunded", ContinuePrice);
     }

@@ -54,7 +54,6 @@ public:
     void ChildScreenClosed(const std::string& name, bool hiddenOnly) override;
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
-    void SetPopupState(int32_t state) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
 
     bool IsLoadFinished() override { return true; }
@@ -100,7 +99,6 @@ private:
     void LeaveToMenu(int32_t);
     void AdvanceHint();
     void ProcessHints(float step);
-    void SavePlayerProfile() const;
 
     int32_t m_ExitAction = NoExit;
     eAskedPopup m_AskedPopup = eAskedPopup::None;

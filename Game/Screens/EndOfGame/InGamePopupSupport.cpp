@@ -1,12 +1,12 @@
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
-#include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Game/Screens/TransitionScreen.h"
-#include "BaseApplication/ScreenManager.h"
 #include "Loc/Loc.h"
 #include "Utilities/Logger.h"
 
@@ -38,8 +38,8 @@ bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, c
     return true;
 }
 
-eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller, std::span<const SScreenEntry> table,
-                                 CGameSystemPointers* pointers)
+eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
+                                 std::span<const SScreenEntry> table, CGameSystemPointers* pointers)
 {
     if (HasScreenEntry(table, "ShopPopUp"))
     {
@@ -47,14 +47,14 @@ eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller, s
         store.shopKind = SShopPopUpData::ZedezoMoneyShop;
         store.delegate = caller;
         return OpenInGamePopup(screen, table, "ShopPopUp", pointers, &store) ? eAskedPopup::Store
-                                                                               : eAskedPopup::None;
+                                                                             : eAskedPopup::None;
     }
     const CLoc* loc = pointers ? pointers->m_pLoc : nullptr;
     SConfirmationScreenData notice(caller, loc ? loc->GetText(StoreClosedTitle) : std::string(),
                                    loc ? loc->GetText(StoreClosedText) : std::string());
     notice.buttonMode = SConfirmationScreenData::BUTTONS_OK;
     return OpenInGamePopup(screen, table, "ConfirmationScreen", pointers, &notice) ? eAskedPopup::StoreNotice
-                                                                                    : eAskedPopup::None;
+                                                                                   : eAskedPopup::None;
 }
 
 void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority)
@@ -78,4 +78,10 @@ void LogPopupNotMade(const std::string& popupName, const char* button)
     static std::set<std::string> logged;
     if (logged.insert(popupName).second)
         SKY_LOG("The %s button is left out: the popup %s cannot be made yet", button, popupName);
+}
+
+void SavePlayerProfileOf(const CGameSystemPointers* pointers)
+{
+    if (pointers && pointers->m_pPlayerProfile && pointers->m_pFileIO)
+        pointers->m_pPlayerProfile->InternalSave(pointers->m_pFileIO, true, true);
 }

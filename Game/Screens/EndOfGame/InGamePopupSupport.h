@@ -35,12 +35,15 @@ bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, c
 
 // The zedezo-money store over the screen, or the notice that the store is closed when it cannot
 // be made; what opened (None when neither could).
-eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller, std::span<const SScreenEntry> table,
-                                 CGameSystemPointers* pointers);
+eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
+                                 std::span<const SScreenEntry> table, CGameSystemPointers* pointers);
 
 // A loading screen over everything that kills the other screens and lets the loader work behind
 // it; with no loader it only covers and goes.
 void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority);
+
+// The player profile written now (or as soon as its one write a second allows).
+void SavePlayerProfileOf(const CGameSystemPointers* pointers);
 
 // Logged once a process for each name: a button left out because its popup cannot be made yet.
 void LogPopupNotMade(const std::string& popupName, const char* button);

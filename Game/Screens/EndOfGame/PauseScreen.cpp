@@ -1,21 +1,21 @@
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
-#include "Game/Objects/UI/ToggleButton.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/UI/ToggleButton.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
-#include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Game/Screens/TransitionScreen.h"
-#include "BaseApplication/ScreenManager.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
@@ -81,7 +81,8 @@ void CPauseScreen::Init(const IScreenData* data)
     m_ButtonRowLayout.perRow = 4;
     m_ButtonStyle.buttonSheet = "newshared";
     m_ButtonStyle.iconSheet = "shared_sheet";
-    const float referenceHeight = MathHelper::Round(static_cast<float>(CScreenInfo::GetInstance()->height / 3));
+    const float referenceHeight =
+        MathHelper::Round(static_cast<float>(CScreenInfo::GetInstance()->height / 3));
     const bool coop = IsCoopGame();
     if (!coop)
         CreateTitleFromLoc(TitleText);
@@ -109,7 +110,8 @@ void CPauseScreen::CreateRowButtons(bool coop)
     // No recorder runs on this platform, so there is no recording button.
     if (HasScreenEntry(m_ScreenTable, "ShopPopUp"))
     {
-        m_pCashButton = AddLockableButton("MoreCash", "newshared_button", "paused_lives_cash_icon", "", 0.0f, 0.0f);
+        m_pCashButton =
+            AddLockableButton("MoreCash", "newshared_button", "paused_lives_cash_icon", "", 0.0f, 0.0f);
         m_pCashButton->AddSprite(FindButtonFrame("shared_sheet", "paused_add_icon"), SPRITE_ALIGN_CENTRE,
                                  SPRITE_ALIGN_CENTRE, 15.0f, -15.0f);
         if (rules && !rules->CanEarnMoney)
@@ -129,13 +131,14 @@ void CPauseScreen::CreateRowButtons(bool coop)
     const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
     if (!rules || !rules->DisableHints)
     {
-        m_pHintsToggle = AddToggleButton("Hints", "newshared_button", "info", "stroke", "", false, 0.0f, 0.0f);
+        m_pHintsToggle =
+            AddToggleButton("Hints", "newshared_button", "info", "stroke", "", false, 0.0f, 0.0f);
         m_pHintsToggle->SetToggled(profile && profile->ShowHints);
     }
     if (!coop && mode != CGameProfile::Vuraravori && mode != CGameProfile::Sandbox)
     {
-        m_pAutoRoundToggle =
-            AddToggleButton("AutoRound", "newshared_button", "auto_start_icon", "stroke", "", false, 0.0f, 0.0f);
+        m_pAutoRoundToggle = AddToggleButton("AutoRound", "newshared_button", "auto_start_icon", "stroke", "",
+                                             false, 0.0f, 0.0f);
         m_pAutoRoundToggle->SetToggled(profile && profile->AutoRoundOn);
         m_ButtonRowLayout.perRow = 5;
     }
@@ -144,14 +147,15 @@ void CPauseScreen::CreateRowButtons(bool coop)
 
 void CPauseScreen::CreateControls(float referenceHeight)
 {
-    m_pControlsButton = new CSpriteButton(m_pInput, "Controls", FindButtonFrame("newshared", "newshared_button_wider"),
-                                          true, 0.0f, 0.0f);
+    m_pControlsButton = new CSpriteButton(
+        m_pInput, "Controls", FindButtonFrame("newshared", "newshared_button_wider"), true, 0.0f, 0.0f);
     m_pControlsButton->SetXY(MathHelper::Round(m_pControlsButton->GetHalfW() - 20.0f),
                              MathHelper::Round(referenceHeight - m_pControlsButton->GetHalfH() - 7.0f));
     RegisterButtonTapDelegate(*m_pControlsButton, this);
     AddObject(m_pControlsButton, nullptr, true, 1);
 
-    auto* caption = new CTextObject(CVec2(0.0f, 0.0f), m_pTextFont, m_pLoc ? m_pLoc->GetText(ControlsText) : "");
+    auto* caption =
+        new CTextObject(CVec2(0.0f, 0.0f), m_pTextFont, m_pLoc ? m_pLoc->GetText(ControlsText) : "");
     caption->SetColour(PauseBlue, 0);
     caption->SetXY(m_pControlsButton->GetX() - m_pControlsButton->GetHalfW() - 5.0f - caption->GetHalfW(),
                    m_pControlsButton->GetY());
@@ -209,7 +213,9 @@ CGameRules* CPauseScreen::GetRules() const
 
 std::string CPauseScreen::SchemeText(int32_t scheme) const
 {
-    const uint32_t id = scheme == TouchScheme ? SchemeTouchText : scheme == MouseScheme ? SchemeMouseText : SchemeOffText;
+    const uint32_t id = scheme == TouchScheme   ? SchemeTouchText
+                        : scheme == MouseScheme ? SchemeMouseText
+                                                : SchemeOffText;
     return m_pLoc ? m_pLoc->GetText(id) : std::string();
 }
 
@@ -290,7 +296,7 @@ void CPauseScreen::ToggleControlScheme()
     if (!profile)
         return;
     const int32_t scheme = profile->ToggleControlScheme();
-    SavePlayerProfile();
+    SavePlayerProfileOf(m_pSystemPointers);
     if (m_pSchemeLabel)
         UpdateTextObject(m_pSchemeLabel, SchemeText(scheme));
 }
@@ -304,7 +310,8 @@ void CPauseScreen::AnswerQuit()
     // Quitting a Puffetvasion game ends its attempt only while an event runs; none runs offline.
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     STransitionScreenData settings;
-    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, "MainMenuScreen", nullptr, std::move(settings)))
+    if (!root ||
+        !OpenThroughLoadingScreen(root, m_pSystemPointers, "MainMenuScreen", nullptr, std::move(settings)))
         SKY_LOG("The main menu could not be opened; the game stays");
     Leave(eQuit);
 }
@@ -314,7 +321,7 @@ void CPauseScreen::AnswerRestart()
     if (m_AskedPopup != eAskedPopup::RestartQuestion)
         return;
     m_AskedPopup = eAskedPopup::None;
-    SavePlayerProfile();
+    SavePlayerProfileOf(m_pSystemPointers);
     C_GameMusicManager::GetInstance()->ResumeMusic();
     Leave(eRestart);
 }
@@ -326,10 +333,11 @@ void CPauseScreen::AnswerPurchase()
     CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
     const CGameProfile* record = GetGameRecord();
     auto* buy = dynamic_cast<CPopupScreenBase*>(FindChildScreen("BuyPopup"));
-    if (profile && profile->SpendZedezoMoney(RetryPrice, "Extreme Map Retry", record ? record->m_MapName : ""))
+    if (profile &&
+        profile->SpendZedezoMoney(RetryPrice, "Extreme Map Retry", record ? record->m_MapName : ""))
     {
         m_AskedPopup = eAskedPopup::None;
-        SavePlayerProfile();
+        SavePlayerProfileOf(m_pSystemPointers);
         C_GameMusicManager::GetInstance()->ResumeMusic();
         if (buy)
             buy->ClosePopup();
@@ -344,12 +352,6 @@ void CPauseScreen::Leave(ePauseAction action)
 {
     m_ExitAction = action;
     ClosePopup();
-}
-
-void CPauseScreen::SavePlayerProfile() const
-{
-    if (m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile && m_pSystemPointers->m_pFileIO)
-        m_pSystemPointers->m_pPlayerProfile->InternalSave(m_pSystemPointers->m_pFileIO, true, true);
 }
 
 void CPauseScreen::OpenRetryBuyPopup(int32_t)
@@ -434,11 +436,8 @@ void CPauseScreen::ChildScreenClosed(const std::string& name, bool hiddenOnly)
             m_AskedPopup = eAskedPopup::Purchase;
         }
     }
-    int32_t open = 0;
-    for (const CBaseScreen* child : GetChildren())
-        if (child->GetState() != STATE_KILLED && child->GetState() != STATE_STOPPED)
-            ++open;
-    if (open <= 1)
+    // The closing child is still among the children.
+    if (GetChildren().size() <= 1)
     {
         m_AskedPopup = eAskedPopup::None;
         ShowAllButtons();
@@ -479,15 +478,19 @@ void CPauseScreen::LogMissingGameScreen() const
 {
     SKY_LOG("(eResume) GameScreen is NULL - AARRGGGHHH!");
     if (m_pSystemPointers && m_pSystemPointers->m_pRoundManager)
-        SKY_LOG("Round: %lu", static_cast<unsigned long>(m_pSystemPointers->m_pRoundManager->GetRoundNumber()));
+        SKY_LOG("Round: %lu",
+                static_cast<unsigned long>(m_pSystemPointers->m_pRoundManager->GetRoundNumber()));
     const CGameProfile* record = GetGameRecord();
     if (!record)
         return;
     auto name = [](const char* text) { return text ? text : "?"; };
-    SKY_LOG("HasGameOvered = %s, TimePlayed = %lf, Level = %s, GameType = %s, GameMode = %s, GameDifficulty = %s, "
+    SKY_LOG("HasGameOvered = %s, TimePlayed = %lf, Level = %s, GameType = %s, GameMode = %s, GameDifficulty "
+            "= %s, "
             "IsCoop = %s?, PlayerId = %lu",
             record->m_Finished ? "True" : "False", record->m_TimePlayed, record->m_MapName,
-            name(GameKindName(GameTypeNames, record->m_GameType)), name(GameKindName(GameModeNames, record->m_Mode)),
+            name(GameKindName(GameTypeNames, record->m_GameType)),
+            name(GameKindName(GameModeNames, record->m_Mode)),
             name(GameKindName(GameDifficultyNames, record->m_Difficulty)),
-            record->m_PartnerName.empty() ? "False" : "True", static_cast<unsigned long>(record->m_LocalPlayerIndex));
+            record->m_PartnerName.empty() ? "False" : "True",
+            static_cast<unsigned long>(record->m_LocalPlayerIndex));
 }

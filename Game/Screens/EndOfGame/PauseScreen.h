@@ -74,7 +74,6 @@ private:
     void AnswerRestart();
     void AnswerPurchase();
     void Leave(ePauseAction action);
-    void SavePlayerProfile() const;
     void SendPuffetvasionEnd() const;
     void LogMissingGameScreen() const;
 

@@ -31,8 +31,9 @@ CWinRewardItem::CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableO
                                const std::shared_ptr<CFont>& font, const std::string& text,
                                const std::string& bonusText, SSpriteInfo* sparkle, TRANS_ID fadeCycle,
                                float pulseStart, float pulseEnd, bool fadeAlways)
-    : m_pSystemPointers(pointers), m_pTransitions(pointers ? pointers->m_pTransitions : nullptr), m_pIcon(icon),
-      m_FadeCycle(fadeCycle), m_bFadeAlways(fadeAlways), m_fPulseStart(pulseStart), m_fPulseEnd(pulseEnd)
+    : m_pSystemPointers(pointers), m_pTransitions(pointers ? pointers->m_pTransitions : nullptr),
+      m_pIcon(icon), m_FadeCycle(fadeCycle), m_bFadeAlways(fadeAlways), m_fPulseStart(pulseStart),
+      m_fPulseEnd(pulseEnd)
 {
     if (m_pIcon)
     {
@@ -43,10 +44,12 @@ CWinRewardItem::CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableO
     {
         m_AppearTransition = m_pTransitions->CreateTransition(0, true);
         m_pTransitions->AddStep(m_AppearTransition, TRANSITION_BOUNCE_IN, 0.0f, 0.0f, StepSeconds);
-        m_pTransitions->AddStep(m_AppearTransition, TRANSITION_BACK_OUT, 0.0f, std::min(pulseEnd, 1.0f), StepSeconds);
+        m_pTransitions->AddStep(m_AppearTransition, TRANSITION_BACK_OUT, 0.0f, std::min(pulseEnd, 1.0f),
+                                StepSeconds);
         m_pTransitions->PauseTransition(m_AppearTransition);
         m_PulseTransition = m_pTransitions->CreateTransition(0, true);
-        m_pTransitions->AddStep(m_PulseTransition, TRANSITION_BACK_AND_FORTH, pulseStart, pulseEnd, PulseSeconds);
+        m_pTransitions->AddStep(m_PulseTransition, TRANSITION_BACK_AND_FORTH, pulseStart, pulseEnd,
+                                PulseSeconds);
         m_pTransitions->SetLooping(m_PulseTransition, true);
         m_pTransitions->PauseTransition(m_PulseTransition);
     }
@@ -69,8 +72,9 @@ CWinRewardItem::CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableO
         m_pText->SetY(-(m_pText->GetHalfH() * m_pText->GetScale().y));
         m_pBonusText->SetY(m_pBonusText->GetHalfH() * m_pBonusText->GetScale().y);
         CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
-        m_pStrike = new CSprite(textures ? textures->GetSpriteInfoPtr("congrats_rewards_popup", "stroke_yellow") : nullptr,
-                                false, m_pText->GetX(), m_pText->GetY() + 2.0f);
+        m_pStrike = new CSprite(
+            textures ? textures->GetSpriteInfoPtr("congrats_rewards_popup", "stroke_yellow") : nullptr, false,
+            m_pText->GetX(), m_pText->GetY() + 2.0f);
         const float strikeWidth = m_pStrike->GetW();
         if (strikeWidth > 0.0f)
             m_pStrike->SetScale((m_pText->GetScaledW() + 4.0f) / strikeWidth, 1.0f);

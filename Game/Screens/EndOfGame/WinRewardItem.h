@@ -30,9 +30,10 @@ public:
     static constexpr uint32_t SparkleCount = 40;
 
     // The item adopts the icon. No sparkle without a frame; no fade cycle for InvalidTransition.
-    CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableObject* icon, const std::shared_ptr<CFont>& font,
-                   const std::string& text, const std::string& bonusText, SSpriteInfo* sparkle, TRANS_ID fadeCycle,
-                   float pulseStart, float pulseEnd, bool fadeAlways);
+    CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableObject* icon,
+                   const std::shared_ptr<CFont>& font, const std::string& text, const std::string& bonusText,
+                   SSpriteInfo* sparkle, TRANS_ID fadeCycle, float pulseStart, float pulseEnd,
+                   bool fadeAlways);
     ~CWinRewardItem() override;
 
     void Start();

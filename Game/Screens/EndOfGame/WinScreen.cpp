@@ -1,13 +1,13 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/TransitionScreen.h"
-#include "BaseApplication/ScreenManager.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -142,9 +142,11 @@ void CWinScreen::Init(const IScreenData* data)
     }
     if (HasBonus())
     {
-        m_BonusPacket.ZedezoMoney = static_cast<uint32_t>(static_cast<float>(m_Packet.ZedezoMoney) * multiplier);
+        m_BonusPacket.ZedezoMoney =
+            static_cast<uint32_t>(static_cast<float>(m_Packet.ZedezoMoney) * multiplier);
         m_BonusPacket.Tokens = static_cast<uint32_t>(static_cast<float>(m_Packet.Tokens) * multiplier);
-        m_BonusPacket.Experience = static_cast<uint32_t>(static_cast<float>(m_Packet.Experience) * multiplier);
+        m_BonusPacket.Experience =
+            static_cast<uint32_t>(static_cast<float>(m_Packet.Experience) * multiplier);
     }
     const int32_t gameType = GetGameType();
     if (gameType == BossGame || gameType == PuffetvasionGame || gameType == TheCrucibleGame ||
@@ -164,10 +166,11 @@ void CWinScreen::Init(const IScreenData* data)
         m_pCloseButton->SetDisabled(true);
     CreateGameInfo();
     if (gameType == StandardGame)
-        m_pFreeplayButton = AddAnimatedButton("Freeplay", "newshared_button_wide", "", Text(FreeplayLabel), 0.0f, 0.0f);
+        m_pFreeplayButton =
+            AddAnimatedButton("Freeplay", "newshared_button_wide", "", Text(FreeplayLabel), 0.0f, 0.0f);
     else if (gameType == OdysseyGame)
-        m_pContinueButton =
-            AddAnimatedButton("Continue", "newshared_button_wide", "", Text(OdysseyContinueLabel), 0.0f, 0.0f);
+        m_pContinueButton = AddAnimatedButton("Continue", "newshared_button_wide", "",
+                                              Text(OdysseyContinueLabel), 0.0f, 0.0f);
     else if (gameType == BossGame || gameType == PuffetvasionGame || gameType == TheCrucibleGame ||
              gameType == MixNMatchGame)
         m_pContinueButton =
@@ -182,7 +185,7 @@ void CWinScreen::Init(const IScreenData* data)
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
     {
         ++profile->GamePlaysSinceAd;
-        SavePlayerProfile();
+        SavePlayerProfileOf(m_pSystemPointers);
     }
     AddToAnimationGroup(m_pRewardsContainer, 1);
 }
@@ -214,7 +217,8 @@ void CWinScreen::CreateGameInfo()
     {
     case StandardGame:
         highlight = m_pLoc ? m_pLoc->GetText("LOC_GM_" + name) : name;
-        text = StringHelper::Format(Text(record && record->m_Mastery ? MasteryInfo : StandardInfo), highlight);
+        text =
+            StringHelper::Format(Text(record && record->m_Mastery ? MasteryInfo : StandardInfo), highlight);
         break;
     case RandomGame:
         text = Text(RandomInfo);
@@ -334,7 +338,8 @@ void CWinScreen::CreateRewards()
     m_FadeCycleA = MakeFadeCycle(*m_pTransitions, 1.0f);
     m_FadeCycleB = MakeFadeCycle(*m_pTransitions, 0.0f);
     const bool mastery = GetGameRecord() && GetGameRecord()->m_Mastery;
-    SSpriteInfo* sparkle = m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(RewardsSheet, "sparkle") : nullptr;
+    SSpriteInfo* sparkle =
+        m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(RewardsSheet, "sparkle") : nullptr;
     size_t count = 0;
     for (int32_t kind = 0; kind < RewardTypeCount && count < MaxItems; ++kind)
     {
@@ -346,8 +351,8 @@ void CWinScreen::CreateRewards()
         const std::string bonus = HasBonus() ? GetRewardText(m_BonusPacket, type) : std::string();
         CWinRewardItem* item = nullptr;
         if (count == FadingItem)
-            item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, text, bonus, nullptr, m_FadeCycleB, 1.0f,
-                                      1.15f, true);
+            item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, text, bonus, nullptr, m_FadeCycleB,
+                                      1.0f, 1.15f, true);
         else
         {
             const bool newMedal = type == MedalReward && m_Packet.MedalFlags != 0;
@@ -397,7 +402,8 @@ void CWinScreen::CreateHeader(size_t count)
     m_pHeader->SetY(m_pHeader->GetY() + BonusDrop);
     CTextureManager* textures = m_pTextureManager;
     SCompoundSprite* flareDefinition =
-        textures ? textures->LoadCompound(CTransitionScreen::LayoutFolder, "spinning_flare.json", false) : nullptr;
+        textures ? textures->LoadCompound(CTransitionScreen::LayoutFolder, "spinning_flare.json", false)
+                 : nullptr;
     auto* flare = new CCompoundSprite(CVec2(0.0f, 50.0f), flareDefinition, m_pEventManager);
     flare->SetUniformScale(0.6f, false);
     flare->PlayLooping(0.0f);
@@ -418,7 +424,8 @@ void CWinScreen::CreateHeader(size_t count)
 
 size_t CWinScreen::GetItemCount() const
 {
-    return static_cast<size_t>(std::count_if(m_Items.begin(), m_Items.end(), [](auto* item) { return item; }));
+    return static_cast<size_t>(
+        std::count_if(m_Items.begin(), m_Items.end(), [](auto* item) { return item; }));
 }
 
 void CWinScreen::Process(const GameTime& time)
@@ -427,9 +434,9 @@ void CWinScreen::Process(const GameTime& time)
     if (GetPopupState() == POPUP_STATIC)
         DriveItems();
     if (!m_bButtonsShown)
-        for (CSpriteButton* button : {static_cast<CSpriteButton*>(m_pCloseButton),
-                                      static_cast<CSpriteButton*>(m_pFreeplayButton),
-                                      static_cast<CSpriteButton*>(m_pContinueButton)})
+        for (CSpriteButton* button :
+             {static_cast<CSpriteButton*>(m_pCloseButton), static_cast<CSpriteButton*>(m_pFreeplayButton),
+              static_cast<CSpriteButton*>(m_pContinueButton)})
             if (button)
                 button->SetVisible(false);
     UpdateButtonTransitions();
@@ -471,9 +478,9 @@ void CWinScreen::DriveItems()
 
 void CWinScreen::ShowButtons()
 {
-    for (CSpriteButton* button : {static_cast<CSpriteButton*>(m_pFreeplayButton),
-                                  static_cast<CSpriteButton*>(m_pCloseButton),
-                                  static_cast<CSpriteButton*>(m_pContinueButton)})
+    for (CSpriteButton* button :
+         {static_cast<CSpriteButton*>(m_pFreeplayButton), static_cast<CSpriteButton*>(m_pCloseButton),
+          static_cast<CSpriteButton*>(m_pContinueButton)})
         if (button)
             StartButtonTransition(button);
     m_bButtonsShown = true;
@@ -562,7 +569,8 @@ void CWinScreen::Leave()
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, leave.DeletedSave);
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     // Screens the game cannot make yet give the main menu (logged by the loading screen's opener).
-    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, nullptr, STransitionScreenData()))
+    if (!root ||
+        !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, nullptr, STransitionScreenData()))
         SKY_LOG("Nowhere to go after the win (%s)", leave.Target);
 }
 
@@ -570,12 +578,6 @@ void CWinScreen::BackButtonPressed()
 {
     if (GetPopupState() == POPUP_STATIC && !AreButtonsHidden())
         Leave();
-}
-
-void CWinScreen::SavePlayerProfile() const
-{
-    if (m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile && m_pSystemPointers->m_pFileIO)
-        m_pSystemPointers->m_pPlayerProfile->InternalSave(m_pSystemPointers->m_pFileIO, true, true);
 }
 
 void CWinScreen::Uninit()

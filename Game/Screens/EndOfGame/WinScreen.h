@@ -91,7 +91,6 @@ private:
     void DriveItems();
     void Leave();
     std::string Text(uint32_t id) const;
-    void SavePlayerProfile() const;
 
     SWinScreenData m_Packet;
     SWinScreenData m_BonusPacket;

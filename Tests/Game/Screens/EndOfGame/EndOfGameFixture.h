@@ -93,14 +93,52 @@ protected:
         SButtonCB callback;
         popup.ButtonPressed(button, callback);
     }
-    // Frames until the popup has hidden its buttons and opened the child; the child.
+    // Frames until the popup has hidden its buttons and opened the child; the child, started (its
+    // sheets never count as uploaded here).
     CBaseScreen* RunUntilChild(CBaseScreen& popup, const std::string& name)
     {
         for (int i = 0; i < 320 && !popup.FindChildScreen(name); ++i)
             Frame();
-        return popup.FindChildScreen(name);
+        CBaseScreen* child = popup.FindChildScreen(name);
+        if (child && child->GetState() == CBaseScreen::STATE_LOADING)
+            child->Start();
+        return child;
     }
-    bool HasLoadingScreen() const { return manager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr; }
+    // A frame as the screen manager runs it: closed screens are uninitialised and deleted at its end.
+    // Their sheets never count as loaded here, so a closed screen waits for nothing.
+    void Frame()
+    {
+        PopupTest::Frame();
+        StopWaitingScreens(*parent);
+        parent->DeleteStoppedScreens();
+    }
+    static void StopWaitingScreens(CBaseScreen& screen)
+    {
+        for (CBaseScreen* child : screen.GetChildren())
+        {
+            if (child->GetState() == CBaseScreen::STATE_WAITING)
+                child->SetState(CBaseScreen::STATE_STOPPED);
+            StopWaitingScreens(*child);
+        }
+    }
+    // Frames until the screen of the name has gone from over; whether it has.
+    bool RunUntilGone(const CBaseScreen& over, const std::string& name)
+    {
+        for (int i = 0; i < 400 && over.FindChildScreen(name); ++i)
+            Frame();
+        return over.FindChildScreen(name) == nullptr;
+    }
+    bool HasLoadingScreen() const
+    {
+        return manager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+    }
+    // Frames until the popup has gone and a loading screen stands; whether one does.
+    bool RunUntilLoadingScreen()
+    {
+        for (int i = 0; i < 400 && !HasLoadingScreen(); ++i)
+            Frame();
+        return HasLoadingScreen();
+    }
 
     ProfileRegistry p;
     SGameRulesInfo rulesInfo;

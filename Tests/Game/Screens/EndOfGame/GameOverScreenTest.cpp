@@ -73,7 +73,17 @@ TEST_F(GameOverScreenTest, ButtonsFollowTheGameTypeTheReasonAndTheSave)
         float y;
     };
     const Case cases[] = {
-        {"standard on easy", StandardGame, 0, 0, false, true, true, true, {"Retry", "Continue"}, true, -80.0f},
+        {"standard on easy",
+         StandardGame,
+         0,
+         0,
+         false,
+         true,
+         true,
+         true,
+         {"Retry", "Continue"},
+         true,
+         -80.0f},
         {"no tower left", StandardGame, 0, 1, false, true, true, true, {"Retry", "Continue"}, true, -80.0f},
         {"declined continue", StandardGame, 0, 2, false, true, true, true, {}, true, 0.0f},
         {"vuraravori", StandardGame, 1, 0, false, true, true, true, {"Retry"}, true, -80.0f},
@@ -84,7 +94,16 @@ TEST_F(GameOverScreenTest, ButtonsFollowTheGameTypeTheReasonAndTheSave)
         {"random", RandomGame, 0, 0, false, true, true, true, {"Retry"}, true, -80.0f},
         {"boss", BossGame, 0, 0, false, false, true, false, {"Quit", "Retry"}, true, -80.0f},
         {"odyssey", OdysseyGame, 0, 0, false, true, true, true, {"Quit", "Continue"}, false, 40.0f},
-        {"puffetvasion", PuffetvasionGame, 0, 0, false, true, true, true, {"Retry", "Quit", "Continue"}, false,
+        {"puffetvasion",
+         PuffetvasionGame,
+         0,
+         0,
+         false,
+         true,
+         true,
+         true,
+         {"Retry", "Quit", "Continue"},
+         false,
          -80.0f},
     };
     for (const Case& c : cases)
@@ -128,8 +147,10 @@ TEST_F(GameOverScreenTest, TheLossTextsNameTheReasonAndTheRound)
         uint32_t lossText;
         uint32_t roundText;
     };
-    const Case cases[] = {
-        {"lives", 0, 0, 360, 363}, {"towers", 0, 1, 361, 363}, {"deflation", 2, 0, 360, 362}, {"declined", 0, 2, 360, 363}};
+    const Case cases[] = {{"lives", 0, 0, 360, 363},
+                          {"towers", 0, 1, 361, 363},
+                          {"deflation", 2, 0, 360, 362},
+                          {"declined", 0, 2, 360, 363}};
     p.registry.m_pRoundManager->SetRoundNumber(17);
     for (const Case& c : cases)
     {
@@ -149,9 +170,7 @@ TEST_F(GameOverScreenTest, AFreeRetryRestartsAtOnceAndAnExtremeOneIsPaid)
     Press(*popup, popup->GetRetryButton());
     EXPECT_EQ(popup->GetExitAction(), CGameOverScreen::RetryExit);
     EXPECT_TRUE(p.t.folder.Exists(p.t.DocumentFolder() + "Profile.save"));
-    for (int i = 0; i < 320 && !IsDead(*popup); ++i)
-        Frame();
-    EXPECT_TRUE(HasLoadingScreen());
+    EXPECT_TRUE(RunUntilLoadingScreen());
 
     UseShops(true, false);
     record.m_MapDifficultyClass = CGameOverScreen::ExtremeMapClass;
@@ -160,7 +179,7 @@ TEST_F(GameOverScreenTest, AFreeRetryRestartsAtOnceAndAnExtremeOneIsPaid)
     Press(*popup, popup->GetRetryButton());
     auto* buy = dynamic_cast<CPopupScreenBase*>(RunUntilChild(*popup, "BuyPopup"));
     ASSERT_NE(buy, nullptr);
-    // The answers are heard only while the popup stands.
+    ASSERT_TRUE(RunUntil(*buy, CPopupScreenBase::POPUP_STATIC));
     Answer(*popup, "BuyYes");
     EXPECT_EQ(p.Profile().ZedezoMoney, 10u);
     EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_HIDING);
@@ -194,7 +213,9 @@ TEST_F(GameOverScreenTest, TooLittleMoneyOpensTheStoresNoticeWhichBuysNothing)
     p.Profile().ZedezoMoney = 100;
     CGameOverScreen* popup = OpenGameOver(0);
     Press(*popup, popup->GetContinueButton());
-    ASSERT_NE(RunUntilChild(*popup, "BuyPopup"), nullptr);
+    auto* buy = dynamic_cast<CPopupScreenBase*>(RunUntilChild(*popup, "BuyPopup"));
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(RunUntil(*buy, CPopupScreenBase::POPUP_STATIC));
     Answer(*popup, "BuyYes");
     ASSERT_NE(RunUntilChild(*popup, "ConfirmationScreen"), nullptr);
     EXPECT_EQ(popup->GetAskedPopup(), eAskedPopup::StoreNotice);

@@ -2,8 +2,6 @@
 
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/ToggleButton.h"
-#include "Game/Screens/Popups/BuyPopupData.h"
-#include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
@@ -141,9 +139,7 @@ TEST_F(PauseScreenTest, AConfirmedRestartRebuildsTheGameBehindALoadingScreen)
     Answer(*pause, "GenericConfirmYes");
     EXPECT_EQ(pause->GetExitAction(), CPauseScreen::eRestart);
     EXPECT_TRUE(p.t.folder.Exists(SavePath()));
-    for (int i = 0; i < 320 && !IsDead(*pause); ++i)
-        Frame();
-    EXPECT_TRUE(HasLoadingScreen());
+    EXPECT_TRUE(RunUntilLoadingScreen());
 }
 
 TEST_F(PauseScreenTest, ThePurchaseNoticeAnswerNeitherQuitsNorRestarts)
@@ -169,8 +165,7 @@ TEST_F(PauseScreenTest, ThePurchaseNoticeAnswerNeitherQuitsNorRestarts)
     // The notice closes; the buy popup's buttons come back and a richer player can pay.
     ASSERT_TRUE(RunUntil(*notice, CPopupScreenBase::POPUP_STATIC));
     notice->ClosePopup();
-    for (int i = 0; i < 320 && !IsDead(*notice); ++i)
-        Frame();
+    ASSERT_TRUE(RunUntilGone(*pause, "ConfirmationScreen"));
     EXPECT_FALSE(buy->AreButtonsHidden());
     EXPECT_EQ(pause->GetAskedPopup(), eAskedPopup::Purchase);
     p.Profile().ZedezoMoney = 60;
@@ -187,6 +182,8 @@ TEST_F(PauseScreenTest, ControlsTwiceReturnsToTheFirstSchemeSavingEachTime)
     const std::string expected[] = {Text(185), Text(184)};
     for (const std::string& label : expected)
     {
+        // Past the profile's one write a second.
+        p.clock.monotonicSeconds += 2.0;
         std::remove((p.t.folder / SavePath()).c_str());
         Press(*pause, pause->GetControlsButton());
         EXPECT_TRUE(p.t.folder.Exists(SavePath()));
@@ -257,14 +254,11 @@ TEST_F(PauseScreenTest, ResumeRunsTheGameAgainAndBackGoesToAnOpenQuestionFirst)
     ASSERT_TRUE(RunUntil(*question, CPopupScreenBase::POPUP_STATIC));
     pause->BackButtonPressed();
     EXPECT_EQ(pause->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
-    for (int i = 0; i < 320 && !IsDead(*question); ++i)
-        Frame();
-    ASSERT_TRUE(IsDead(*question));
+    ASSERT_TRUE(RunUntilGone(*pause, "ConfirmationScreen"));
     ASSERT_TRUE(RunUntil(*pause, CPopupScreenBase::POPUP_STATIC));
     EXPECT_FALSE(pause->AreButtonsHidden());
     pause->BackButtonPressed();
-    for (int i = 0; i < 320 && !IsDead(*pause); ++i)
-        Frame();
     EXPECT_EQ(pause->GetExitAction(), CPauseScreen::eResume);
+    ASSERT_TRUE(RunUntilGone(*parent, CPauseScreen::ScreenName));
     EXPECT_FALSE(game.IsHalted());
 }

@@ -1,8 +1,8 @@
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 
 #include "Graphics/Objects/Sprite.h"
-#include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Particles/ParticleEmitter.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/ShippedUi.h"
 
@@ -30,13 +30,13 @@ protected:
     }
 
     std::unique_ptr<CWinRewardItem> Make(const std::string& text, const std::string& bonus, bool sparkle,
-                                         TRANS_ID fade = InvalidTransition, float from = 1.0f, float to = 1.15f,
-                                         bool fadeAlways = false)
+                                         TRANS_ID fade = InvalidTransition, float from = 1.0f,
+                                         float to = 1.15f, bool fadeAlways = false)
     {
         auto* icon = new CSprite(ui.Frame("shared_sheet", "tokens_icon_shared"), false, 0.0f, 0.0f);
-        return std::make_unique<CWinRewardItem>(&p.registry, icon, ui.Font("oetztype_30"), text, bonus,
-                                                sparkle ? ui.Frame("congrats_rewards_popup", "sparkle") : nullptr,
-                                                fade, from, to, fadeAlways);
+        return std::make_unique<CWinRewardItem>(
+            &p.registry, icon, ui.Font("oetztype_30"), text, bonus,
+            sparkle ? ui.Frame("congrats_rewards_popup", "sparkle") : nullptr, fade, from, to, fadeAlways);
     }
     void Run(CWinRewardItem& item, float seconds)
     {

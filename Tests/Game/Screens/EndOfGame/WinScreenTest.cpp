@@ -141,7 +141,9 @@ TEST_F(WinScreenTest, ATapShowsTheButtonsAtOnceAndBackWaitsForTheOpening)
     EXPECT_FALSE(HasLoadingScreen());
     EXPECT_FALSE(popup->AreButtonsShown());
     EXPECT_FALSE(popup->GetFreeplayButton()->IsVisible());
-    Tap(CVec2(10.0f, 300.0f));
+    input.TouchBegan(0, 7, 0, 10.0f, 300.0f, 1.0f);
+    Frame();
+    input.TouchEnded(0, 7, 0, 10.0f, 300.0f);
     Frame();
     EXPECT_TRUE(popup->AreButtonsShown());
     EXPECT_TRUE(popup->GetFreeplayButton()->IsVisible());

@@ -16,15 +16,16 @@ protected:
     HintsDataTest()
     {
         std::string texts;
-        for (const char* id : {"LOC_A", "LOC_B", "LOC_EASY", "LOC_HARD", "LOC_LOWER", "LOC_FIRST", "LOC_LATER",
-                               "LOC_TIP", "LOC_TITLE", "LOC_GO"})
+        for (const char* id : {"LOC_A", "LOC_B", "LOC_EASY", "LOC_HARD", "LOC_LOWER", "LOC_FIRST",
+                               "LOC_LATER", "LOC_TIP", "LOC_TITLE", "LOC_GO"})
         {
             std::string text = id;
             for (char& c : text)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             texts += std::string("<T id=\"") + id + "\" l=\"0\">" + text + "</T>";
         }
-        WriteAsset("Assets/Loc/Languages.xml", R"(<Languages><L lang="en" file="English">English</L></Languages>)");
+        WriteAsset("Assets/Loc/Languages.xml",
+                   R"(<Languages><L lang="en" file="English">English</L></Languages>)");
         WriteAsset("Assets/Loc/English.xml",
                    "<LocData><Language><IDS>" + texts + "</IDS></Language><FontDefinitions/></LocData>");
         loc = std::make_unique<CLoc>(p.t.io.get());
@@ -64,11 +65,11 @@ TEST_F(HintsDataTest, RoundHintsTakeTheDifficultysOwnTextElseTheDefault)
         const char* expected;
     };
     const Case cases[] = {
-        {1, 0, "loc_a"},    {1, 1, "loc_a"}, {1, 2, "loc_a"},    {1, 3, "loc_a"},    // two values
-        {2, 2, "loc_hard"}, {2, 0, "loc_b"}, {2, 1, "loc_b"},    {2, 3, "loc_b"},    // "Hard" alone
-        {3, 2, "loc_a"},    {3, 0, "loc_easy"},                                      // "hard" ignored
-        {4, 1, "loc_later"},                                                         // the later wins
-        {5, 0, ""},                                                                  // no hint
+        {1, 0, "loc_a"},     {1, 1, "loc_a"},    {1, 2, "loc_a"}, {1, 3, "loc_a"}, // two values
+        {2, 2, "loc_hard"},  {2, 0, "loc_b"},    {2, 1, "loc_b"}, {2, 3, "loc_b"}, // "Hard" alone
+        {3, 2, "loc_a"},     {3, 0, "loc_easy"},                                   // "hard" ignored
+        {4, 1, "loc_later"},                                                       // the later wins
+        {5, 0, ""},                                                                // no hint
     };
     for (const Case& c : cases)
     {
@@ -108,9 +109,11 @@ TEST_F(HintsDataTest, AFaultStopsTheLoadAndKeepsWhatWasRead)
         size_t tips;
     };
     const Case cases[] = {
-        {"tip of two values", R"({"Hints": [[1, "LOC_A"]], "Tips": [["a", "LOC_TIP", "LOC_TITLE"], ["b", "LOC_TIP"]], "GameOver": []})",
+        {"tip of two values",
+         R"({"Hints": [[1, "LOC_A"]], "Tips": [["a", "LOC_TIP", "LOC_TITLE"], ["b", "LOC_TIP"]], "GameOver": []})",
          "No property or adjustment could be found at this index", 1},
-        {"no tips", R"({"Hints": [[1, "LOC_A"]]})", "No property or adjustment could be found by this name", 0},
+        {"no tips", R"({"Hints": [[1, "LOC_A"]]})", "No property or adjustment could be found by this name",
+         0},
         {"round as text", R"({"Hints": [["1", "LOC_A"]], "Tips": []})", "Error reading property", 0},
         {"not JSON", "{\"Hints\": [", "No property or adjustment could be found by this name", 0},
     };
