@@ -5,18 +5,22 @@
 
 #include <cstdint>
 
-// What "ShopPopUp" opens on; its screen name is "InfoBoxPopUp" once it closes.
+class IButtonDelegate;
+
+// The packet of the shop popup ("ShopPopUp"): an information box on one page of the shop.
 struct SShopPopUpData : public SInfoBoxPopUpData
 {
     enum eShopKind : int32_t
     {
         ZedezoMoneyShop = 0,
         TokensShop = 1,
-        CashAndLivesShop = 2,
+        CashAndLivesShop = 2, // in game
     };
 
     int32_t shopKind = ZedezoMoneyShop;
+    // The shop halts the game while it shows; with this set it lets it go on when it closes.
     bool releaseGameOnClose = false;
-    CRGBA colour;
-    IButtonDelegate* delegate = nullptr; // not owned
+    CRGBA colour{94, 214, 0, 255};
+    // Hears the shop's answers; not owned.
+    IButtonDelegate* delegate = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Loc/Loc.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/ShippedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,39 @@ TEST_F(HintsDataTest, AFaultStopsTheLoadAndKeepsWhatWasRead)
     WriteAsset(CHintsData::FileName, cases[0].json);
     kept.Load();
     EXPECT_EQ(kept.GetHint(1, 0), "loc_a");
+}
+
+TEST(ShippedHintsTest, EveryTipAndGameOverHintHasItsTextsAndItsPicture)
+{
+    ShippedUi ui;
+    ProfileRegistry p;
+    p.registry.m_pFileIO = ui.services.app.m_pFileIO;
+    p.registry.m_pLoc = &ui.loc;
+    CHintsData hints;
+    hints.Init(&p.registry);
+    hints.Load();
+    ASSERT_EQ(hints.GetTipCount(), 20u);
+    for (uint32_t tip = 0; tip < 20; ++tip)
+    {
+        SCOPED_TRACE(tip);
+        EXPECT_FALSE(hints.GetTipText(tip).empty());
+        EXPECT_FALSE(hints.GetTipTitle(tip).empty());
+        const std::string image = hints.GetTipImage(tip);
+        if (!image.empty() && !CHintsData::IsLayoutImage(image))
+        {
+            EXPECT_TRUE(ui.Textures()->SpriteExists(CHintsData::TipSheet, image));
+        }
+    }
+    ASSERT_EQ(hints.GetGameOverTexts().size(), 8u);
+    for (size_t i = 0; i < hints.GetGameOverTexts().size(); ++i)
+    {
+        SCOPED_TRACE(hints.GetGameOverIcons()[i]);
+        EXPECT_FALSE(ui.loc.GetText(hints.GetGameOverTexts()[i]).empty());
+        EXPECT_TRUE(ui.Textures()->SpriteExists(CHintsData::GameOverSheet, hints.GetGameOverIcons()[i]));
+    }
+    for (uint32_t round : {1u, 35u, 53u, 79u})
+        EXPECT_FALSE(hints.GetHint(round, 0).empty());
+    EXPECT_NE(hints.GetHint(35, 0), hints.GetHint(35, 1));
+    p.registry.m_pFileIO = nullptr;
+    p.registry.m_pLoc = nullptr;
 }
