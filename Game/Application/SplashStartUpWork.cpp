@@ -6,6 +6,7 @@
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Screens/Hints/HintsData.h"
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
@@ -44,7 +45,10 @@ void RunSplashStartUpWork(CGameSystemPointers& pointers)
     CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
     // The tower definitions' weapon caching run has already ended with the start-up.
     StartMenuAudio(pointers);
-    // The hints are read here once the game has them.
+    CHintsData& hints = *CHintsData::GetInstance();
+    hints.Init(&pointers);
+    if (!hints.IsLoaded())
+        hints.Load();
     SKY_LOG("Start-up: splash work done");
 }
 

@@ -468,14 +468,16 @@ void CGameScreen::ResumeGame()
         StartSnow();
 }
 
-void CGameScreen::ContinueAfterLoss()
+bool CGameScreen::ContinueAfterLoss()
 {
     ResumeGame();
-    if (!m_pGameProfile)
-        return;
+    // A game started afresh gets no continue's gifts.
+    if (!m_pGameProfile || !m_bLoadedFromSave)
+        return false;
     if (IsTypeOf(m_Packet.gameType, OdysseyGame) || m_Packet.difficulty != ZarodazezeDifficulty)
         m_pGameProfile->m_Health += ContinueLives;
     m_pGameProfile->AddMoney(ContinueCash);
+    return true;
 }
 
 void CGameScreen::ResetBossAndHunt()

@@ -173,8 +173,9 @@ public:
     void RestartGame();
     // The saved game of the packet's game type.
     void ResumeGame();
-    // The saved game again with extra lives and cash, after a loss.
-    void ContinueAfterLoss();
+    // The saved game again with extra lives and cash, after a loss; false when no save could be
+    // read and the game started afresh.
+    bool ContinueAfterLoss();
     // Halts the game (music lowered) and, when asked, has the HUD open its pause screen.
     void Pause(bool openPauseScreen);
     void RestoreMusicVolume();

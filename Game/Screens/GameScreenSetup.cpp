@@ -1,6 +1,7 @@
 #include "Game/Screens/GameScreen.h"
 
 #include "Events/EventManager.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/StoreProductTable.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRuleFactory.h"
@@ -27,6 +28,7 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
+#include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 

@@ -1,9 +1,13 @@
 #include "Game/Screens/ScreenFactory.h"
 
+#include "Game/Screens/EndOfGame/GameOverScreen.h"
+#include "Game/Screens/EndOfGame/PauseScreen.h"
+#include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
+#include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -13,6 +17,8 @@
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -30,6 +36,10 @@ constexpr SScreenEntry GameScreens[] = {
      &MakeScreen<CTowerSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
+    {"PauseScreen", &MakeScreen<CPauseScreen>},
+    {"GameOverScreen", &MakeScreen<CGameOverScreen>},
+    {"WinScreen", &MakeScreen<CWinScreen>},
+    {"HintsPopup", &MakeScreen<CHintsScreen>},
 };
 } // namespace
 
@@ -74,6 +84,11 @@ CPuffetsBaseScreen* MakeScreenFromTable(std::span<const SScreenEntry> table, con
     }
     SKY_LOG("No screen by name %s for paradigm %s", name, GetParadigmName(paradigm));
     return nullptr;
+}
+
+bool HasScreenEntry(std::span<const SScreenEntry> table, const std::string& name)
+{
+    return std::any_of(table.begin(), table.end(), [&](const SScreenEntry& entry) { return name == entry.Name; });
 }
 
 CPuffetsBaseScreen* GetScreenForParadigm(const std::string& name, eUserInterfaceParadigm paradigm,

@@ -52,6 +52,9 @@ CPuffetsBaseScreen* GetScreenForParadigm(const std::string& name, eUserInterface
 CPuffetsBaseScreen* MakeScreenFromTable(std::span<const SScreenEntry> table, const std::string& name,
                                         eUserInterfaceParadigm paradigm, CGameSystemPointers* pointers);
 
+// Whether the table makes a screen of the name.
+bool HasScreenEntry(std::span<const SScreenEntry> table, const std::string& name);
+
 // Every opener's rule: the screen is made by the factory and added to the parent (its Init runs
 // with the packet, which the opener may free afterwards); only then may the opener halt, dim or
 // hide itself. A screen the factory cannot make is logged and nothing changes: false.

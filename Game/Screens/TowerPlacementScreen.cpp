@@ -41,7 +41,7 @@ constexpr float AircraftPlacementAngle = 90.0f;
 constexpr uint32_t TowerSeedModulus = 2147483647u;
 // The co-op message that tells the partner of a new tower.
 constexpr int32_t OpponentBuiltATower = 18;
-constexpr uint32_t AgentTip = 0x80;
+constexpr uint32_t PlacementAgentTip = 0x80;
 constexpr uint32_t BananaFarmTip = 0x200;
 constexpr uint32_t HeliPilotTip = 0x400;
 const CRGBA PlaceableRange{0, 0, 0, 64};
@@ -672,7 +672,7 @@ void CTowerPlacementScreen::SendPlacementTips(const CBaseTower& tower)
     if (tower.m_TowerType == TowerType::HeliPilot)
         SendScreenEvent(new CTipPopupEvent(HeliPilotTip));
     if (tower.m_Properties.IsAgent)
-        SendScreenEvent(new CTipPopupEvent(AgentTip));
+        SendScreenEvent(new CTipPopupEvent(PlacementAgentTip));
     m_pSystemPointers->m_pTowerManager->SendManualWeaponTips(tower);
 }
 

@@ -1,0 +1,87 @@
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
+
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/ShopPopUpData.h"
+#include "Game/Screens/TransitionScreen.h"
+#include "Loc/Loc.h"
+#include "Utilities/Logger.h"
+
+#include <set>
+
+namespace
+{
+constexpr float InGamePopupPriority = -1.0f;
+constexpr uint32_t StoreClosedTitle = 92;
+constexpr uint32_t StoreClosedText = 93;
+} // namespace
+
+CGameScreen* FindRunningGameScreen(const CGameSystemPointers* pointers)
+{
+    return pointers ? pointers->m_pGameScreen : nullptr;
+}
+
+bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, const std::string& name,
+                     CGameSystemPointers* pointers, const IScreenData* data)
+{
+    CPuffetsBaseScreen* screen = MakeScreenFromTable(table, name, CurrentParadigm(), pointers);
+    if (!screen || !parent)
+    {
+        SKY_LOG("The popup %s could not be opened", name);
+        delete screen;
+        return false;
+    }
+    parent->AddChildScreen(screen, data, 0, InGamePopupPriority);
+    return true;
+}
+
+eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
+                                 std::span<const SScreenEntry> table, CGameSystemPointers* pointers)
+{
+    if (HasScreenEntry(table, "ShopPopUp"))
+    {
+        SShopPopUpData store;
+        store.shopKind = SShopPopUpData::ZedezoMoneyShop;
+        store.delegate = caller;
+        return OpenInGamePopup(screen, table, "ShopPopUp", pointers, &store) ? eAskedPopup::Store
+                                                                             : eAskedPopup::None;
+    }
+    const CLoc* loc = pointers ? pointers->m_pLoc : nullptr;
+    SConfirmationScreenData notice(caller, loc ? loc->GetText(StoreClosedTitle) : std::string(),
+                                   loc ? loc->GetText(StoreClosedText) : std::string());
+    notice.buttonMode = SConfirmationScreenData::BUTTONS_OK;
+    return OpenInGamePopup(screen, table, "ConfirmationScreen", pointers, &notice) ? eAskedPopup::StoreNotice
+                                                                                   : eAskedPopup::None;
+}
+
+void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority)
+{
+    CBaseScreen* root = pointers ? pointers->m_pScreenManager : nullptr;
+    CPuffetsBaseScreen* screen =
+        root ? GetScreenForParadigm(CTransitionScreen::FactoryName, CurrentParadigm(), pointers) : nullptr;
+    if (!screen)
+    {
+        SKY_LOG("No loading screen could be started");
+        return;
+    }
+    STransitionScreenData data;
+    data.loader = loader;
+    data.killOthers = true;
+    root->AddChildScreen(screen, &data, 0, priority);
+}
+
+void LogPopupNotMade(const std::string& popupName, const char* button)
+{
+    static std::set<std::string> logged;
+    if (logged.insert(popupName).second)
+        SKY_LOG("The %s button is left out: the popup %s cannot be made yet", button, popupName);
+}
+
+void SavePlayerProfileOf(const CGameSystemPointers* pointers)
+{
+    if (pointers && pointers->m_pPlayerProfile && pointers->m_pFileIO)
+        pointers->m_pPlayerProfile->InternalSave(pointers->m_pFileIO, true, true);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Game/Screens/ScreenFactory.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CBaseScreen;
+class CGameScreen;
+class CGameSystemPointers;
+class IButtonDelegate;
+class IScreenData;
+class ITransitionLoader;
+
+// The popup an end-of-game popup opened and whose answers alone it takes: the store's notice
+// answers with the same names as a quit question.
+enum class eAskedPopup : int32_t
+{
+    None,
+    QuitQuestion,
+    RestartQuestion,
+    Purchase,
+    Store,
+    StoreNotice,
+};
+
+// The game being played; null outside a game.
+CGameScreen* FindRunningGameScreen(const CGameSystemPointers* pointers);
+
+// Adds a popup made from the table over the parent (priority -1, no flags); false, logged, when
+// the table cannot make it.
+bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, const std::string& name,
+                     CGameSystemPointers* pointers, const IScreenData* data);
+
+// The zedezo-money store over the screen, or the notice that the store is closed when it cannot
+// be made; what opened (None when neither could).
+eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
+                                 std::span<const SScreenEntry> table, CGameSystemPointers* pointers);
+
+// A loading screen over everything that kills the other screens and lets the loader work behind
+// it; with no loader it only covers and goes.
+void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority);
+
+// The player profile written now (or as soon as its one write a second allows).
+void SavePlayerProfileOf(const CGameSystemPointers* pointers);
+
+// Logged once a process for each name: a button left out because its popup cannot be made yet.
+void LogPopupNotMade(const std::string& popupName, const char* button);

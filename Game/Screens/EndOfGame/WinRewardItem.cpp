@@ -1,0 +1,190 @@
+#include "Game/Screens/EndOfGame/WinRewardItem.h"
+
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Managers/GameSFXManager.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/ColouredQuad.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
+#include "Graphics/Particles/ParticleEmitter.h"
+#include "Graphics/Particles/ParticleModifier.h"
+#include "Math/Transitions/Transitions.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace
+{
+const CRGBA RewardTextColour(72, 184, 255, 255);
+const CRGBA RewardBonusColour(255, 204, 0, 255);
+constexpr float RewardTextY = 40.0f;
+constexpr float PulseSeconds = 1.0f;
+constexpr double SparkleBurstSeconds = 0.4;
+
+float RewardDegrees(float degrees)
+{
+    return degrees * std::numbers::pi_v<float> / 180.0f;
+}
+} // namespace
+
+CWinRewardItem::CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableObject* icon,
+                               const std::shared_ptr<CFont>& font, const std::string& text,
+                               const std::string& bonusText, SSpriteInfo* sparkle, TRANS_ID fadeCycle,
+                               float pulseStart, float pulseEnd, bool fadeAlways)
+    : m_pSystemPointers(pointers), m_pTransitions(pointers ? pointers->m_pTransitions : nullptr),
+      m_pIcon(icon), m_FadeCycle(fadeCycle), m_bFadeAlways(fadeAlways), m_fPulseStart(pulseStart),
+      m_fPulseEnd(pulseEnd)
+{
+    if (m_pIcon)
+    {
+        AddChild(m_pIcon);
+        m_pIcon->SetScale(0.0f, 0.0f);
+    }
+    if (m_pTransitions)
+    {
+        m_AppearTransition = m_pTransitions->CreateTransition(0, true);
+        m_pTransitions->AddStep(m_AppearTransition, TRANSITION_BOUNCE_IN, 0.0f, 0.0f, StepSeconds);
+        m_pTransitions->AddStep(m_AppearTransition, TRANSITION_BACK_OUT, 0.0f, std::min(pulseEnd, 1.0f),
+                                StepSeconds);
+        m_pTransitions->PauseTransition(m_AppearTransition);
+        m_PulseTransition = m_pTransitions->CreateTransition(0, true);
+        m_pTransitions->AddStep(m_PulseTransition, TRANSITION_BACK_AND_FORTH, pulseStart, pulseEnd,
+                                PulseSeconds);
+        m_pTransitions->SetLooping(m_PulseTransition, true);
+        m_pTransitions->PauseTransition(m_PulseTransition);
+    }
+    m_pTextContainer = new CBasePositionableObject();
+    m_pTextContainer->SetXY(0.0f, RewardTextY);
+    m_pTextContainer->SetScale(0.0f, 0.0f);
+    AddChild(m_pTextContainer);
+    m_pText = new CTextObject(CVec2(0.0f, 0.0f), font, text);
+    m_pText->SetColour(RewardTextColour, 0);
+    m_pTextContainer->AddChild(m_pText);
+    m_pBonusText = new CTextObject(CVec2(0.0f, 0.0f), font, bonusText);
+    m_pBonusText->SetColour(RewardBonusColour, 0);
+    m_pTextContainer->AddChild(m_pBonusText);
+    if (bonusText.empty() || bonusText == text)
+        m_pBonusText->SetVisible(false);
+    else
+    {
+        m_pText->RefreshVertices();
+        m_pBonusText->RefreshVertices();
+        m_pText->SetY(-(m_pText->GetHalfH() * m_pText->GetScale().y));
+        m_pBonusText->SetY(m_pBonusText->GetHalfH() * m_pBonusText->GetScale().y);
+        CTextureManager* textures = pointers ? pointers->m_pTextureManager : nullptr;
+        m_pStrike = new CSprite(
+            textures ? textures->GetSpriteInfoPtr("congrats_rewards_popup", "stroke_yellow") : nullptr, false,
+            m_pText->GetX(), m_pText->GetY() + 2.0f);
+        const float strikeWidth = m_pStrike->GetW();
+        if (strikeWidth > 0.0f)
+            m_pStrike->SetScale((m_pText->GetScaledW() + 4.0f) / strikeWidth, 1.0f);
+        // The strike goes with the texts, placed in their frame.
+        m_pTextContainer->AddChild(m_pStrike);
+    }
+    if (sparkle)
+    {
+        m_pSparkleModifier = std::make_unique<PARTICLES::CFadeWithGrav>(CVec2(0.0f, 0.0f));
+        m_pEmitter = std::make_unique<PARTICLES::CParticleEmitter>(CVec2(0.0f, 0.0f), sparkle, nullptr);
+        m_pEmitter->SetParticlesPerEmission(SparkleCount);
+        m_pEmitter->SetFixedDirection(true);
+        m_pEmitter->ranges.direction = {RewardDegrees(-90.0f), RewardDegrees(360.0f) / 2.0f};
+        m_pEmitter->ranges.speed = {100.0f, 50.0f};
+        m_pEmitter->ranges.lifetime = {1.0f, 0.2f};
+        m_pEmitter->AddModifier(m_pSparkleModifier.get());
+        m_pEmitter->SetEmitting(false);
+    }
+}
+
+CWinRewardItem::~CWinRewardItem()
+{
+    if (m_pTransitions)
+    {
+        m_pTransitions->DeleteTransition(m_PulseTransition);
+        m_pTransitions->DeleteTransition(m_AppearTransition);
+    }
+    if (m_bOwnsParts)
+        DestroyChildren();
+}
+
+void CWinRewardItem::PreDestroyChildren()
+{
+    m_bOwnsParts = false;
+    m_pIcon = nullptr;
+    m_pText = nullptr;
+    m_pBonusText = nullptr;
+    m_pStrike = nullptr;
+    m_pTextContainer = nullptr;
+}
+
+void CWinRewardItem::Start()
+{
+    m_bStarted = true;
+    if (m_pTransitions)
+        m_pTransitions->ResumeTransition(m_AppearTransition);
+}
+
+bool CWinRewardItem::HasAppeared() const
+{
+    return m_AppearTransition < 0 || !m_pTransitions || m_pTransitions->IsEnded(m_AppearTransition);
+}
+
+void CWinRewardItem::Process(const GameTime& time)
+{
+    if (!m_pTransitions)
+        return;
+    const float appear = m_pTransitions->GetValue(m_AppearTransition);
+    if (m_pIcon)
+        m_pIcon->SetScale(appear, appear);
+    if (m_pTextContainer)
+        m_pTextContainer->SetScale(appear, appear);
+    ApplyFade();
+    if (m_pEmitter)
+        m_pEmitter->Process(time.deltaSeconds);
+    if (m_pTransitions->HasJustEnded(m_AppearTransition))
+        Land();
+    if (m_pTransitions->IsEnded(m_AppearTransition) && m_pIcon)
+    {
+        const float pulse = m_pTransitions->GetValue(m_PulseTransition);
+        m_pIcon->SetScale(pulse, pulse);
+    }
+}
+
+void CWinRewardItem::ApplyFade()
+{
+    if (m_FadeCycle == InvalidTransition || (!m_bFadeAlways && !m_pTransitions->IsRunning(m_FadeCycle)))
+        return;
+    const float alpha = m_pTransitions->GetValue(m_FadeCycle);
+    if (auto* sprite = dynamic_cast<CSprite*>(m_pIcon))
+        sprite->SetAlphaRecursive(alpha, CColouredQuad::AllCorners);
+    for (CTextObject* text : {m_pText, m_pBonusText})
+        if (text)
+            text->SetAlpha(alpha);
+}
+
+void CWinRewardItem::Land()
+{
+    if (m_pEmitter)
+    {
+        UpdateMatrix(true);
+        const CVec3 at = GetAbsolutePosition();
+        m_pEmitter->SetPosition(CVec2(at.x, at.y));
+        m_pEmitter->SetEmitting(true);
+        m_pEmitter->Process(SparkleBurstSeconds);
+        m_pEmitter->SetEmitting(false);
+        C_GameSFXManager::GetInstance()->PlayCue(LandedCue);
+    }
+    m_pTransitions->ResumeTransition(m_PulseTransition);
+}
+
+void CWinRewardItem::Draw(bool drawChildren)
+{
+    if (!IsVisible())
+        return;
+    UpdateMatrix(false);
+    if (m_pIcon)
+        m_pIcon->Draw(true);
+    if (m_pEmitter)
+        m_pEmitter->Draw();
+    if (m_pTextContainer)
+        m_pTextContainer->Draw(drawChildren);
+}

@@ -1,0 +1,602 @@
+#include "Game/Screens/EndOfGame/WinScreen.h"
+
+#include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Profile/GameKinds.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/EndOfGame/WinRewardItem.h"
+#include "Game/Screens/TransitionScreen.h"
+#include "Graphics/Font/FontManager.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Objects/TextObject.h"
+#include "Loc/Loc.h"
+#include "Math/Transitions/Transitions.h"
+#include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+const CRGBA WinBlue(65, 175, 248, 255);
+const CRGBA WinWhite(255, 255, 255, 255);
+const CRGBA WinYellow(255, 204, 0, 255);
+constexpr const char* RewardsSheet = "congrats_rewards_popup";
+constexpr const char* MedalSheet = "medal_icons";
+
+enum eWinText : uint32_t
+{
+    SeparatorText = 2,
+    VictoryTitle = 365,
+    StandardInfo = 366,
+    MasteryInfo = 367,
+    RandomInfo = 368,
+    SpecialInfo = 369,
+    ChallengeInfo = 370,
+    BossInfo = 2956,
+    CrucibleInfo = 3178,
+    MixNMatchInfo = 3186,
+    ReverseMedalText = 371,
+    OneTokenText = 372,
+    TokensText = 373,
+    ClassicMedalText = 378,
+    HeaderText = 379,
+    FreeplayLabel = 380,
+    OdysseyContinueLabel = 301,
+    EventContinueLabel = 263,
+    XPText = 3105,
+    PreferredBadgeText = 2979,
+    TeamBadgeText = 2986,
+};
+
+struct SMedal
+{
+    uint32_t flag;
+    const char* sprite;
+    const char* masterySprite;
+    uint32_t text;
+};
+constexpr SMedal Medals[] = {{1, "bronze_medal", "mastery_bronze_medal", 374},
+                             {4, "silver_medal", "mastery_silver_medal", 375},
+                             {8, "gold_medal", "mastery_gold_medal", 376},
+                             {32, "zarodazeze_medal", "mastery_zarodazeze_medal", 377},
+                             {64, "classic_medal", "mastery_classic_medal", 378}};
+
+constexpr float ItemColumnStep = 100.0f;
+constexpr float ItemRowStep = 80.0f;
+constexpr float BonusDrop = 35.0f;
+constexpr float FadeShown = 3.0f;
+constexpr float FadeStep = 0.25f;
+constexpr float PopInWait = 0.25f;
+constexpr float PopInGrow = 0.2f;
+// The sixth item fades in turns with a new medal once it has appeared.
+constexpr size_t FadingItem = 5;
+
+TRANS_ID MakeFadeCycle(CTransitions& transitions, float first)
+{
+    const float second = 1.0f - first;
+    const TRANS_ID id = transitions.CreateTransition(0, true);
+    transitions.AddStep(id, TRANSITION_LINEAR, first, first, FadeShown);
+    transitions.AddStep(id, TRANSITION_LINEAR, first, second, FadeStep);
+    transitions.AddStep(id, TRANSITION_LINEAR, second, second, FadeShown);
+    transitions.AddStep(id, TRANSITION_LINEAR, second, first, FadeStep);
+    transitions.SetLooping(id, true);
+    transitions.PauseTransition(id);
+    return id;
+}
+} // namespace
+
+CWinScreen::CWinScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
+{
+    m_flags |= FLAG_HOLD_INPUT;
+}
+
+CWinScreen::~CWinScreen() = default;
+
+void CWinScreen::LoadAssets()
+{
+    CPopupScreenBase::LoadAssets();
+    StartUsingAsset(CAssetBag::Texture, RewardsSheet);
+    StartUsingAsset(CAssetBag::Texture, MedalSheet);
+    StartUsingAsset(CAssetBag::Font, "oetztype_30");
+}
+
+void CWinScreen::Init(const IScreenData* data)
+{
+    CPopupScreenBase::Init(data);
+    m_pFont = m_pFontManager ? m_pFontManager->GetFont("oetztype_30") : nullptr;
+    m_bInputToLayers = true;
+    m_ButtonRowLayout.centre = CVec2(0.0f, 130.0f);
+    m_ButtonRowLayout.spacing = CVec2(130.0f, 95.0f);
+    m_ButtonRowLayout.perRow = 5;
+    m_ButtonStyle.buttonSheet = "newshared";
+    m_ButtonStyle.iconSheet = RewardsSheet;
+    m_ButtonStyle.colour = WinWhite;
+    m_pRewardsContainer = new CBasePositionableObject();
+    m_pRewardsContainer->SetXY(0.0f, -80.0f);
+    m_pMainLayer->AddChild(m_pRewardsContainer);
+    SetAnimationGroupSettings(1, false, false, -1.0f);
+
+    if (const auto* packet = dynamic_cast<const SWinScreenData*>(data))
+        m_Packet = *packet;
+    else
+        SKY_LOG("The win popup was opened without its packet; no reward is shown");
+    m_BonusPacket = m_Packet;
+    double multiplier = 1.0;
+    if (m_Packet.TokenMultiplier > 1.0)
+    {
+        m_bPreferredBonus = true;
+        multiplier = m_Packet.TokenMultiplier;
+    }
+    else if (m_Packet.TeamMultiplier > 1.0)
+    {
+        m_bTeamBonus = true;
+        multiplier = m_Packet.TeamMultiplier;
+    }
+    if (HasBonus())
+    {
+        m_BonusPacket.ZedezoMoney =
+            static_cast<uint32_t>(static_cast<float>(m_Packet.ZedezoMoney) * multiplier);
+        m_BonusPacket.Tokens = static_cast<uint32_t>(static_cast<float>(m_Packet.Tokens) * multiplier);
+        m_BonusPacket.Experience =
+            static_cast<uint32_t>(static_cast<float>(m_Packet.Experience) * multiplier);
+    }
+    const int32_t gameType = GetGameType();
+    if (gameType == BossGame || gameType == PuffetvasionGame || gameType == TheCrucibleGame ||
+        gameType == MixNMatchGame)
+    {
+        m_bShowHeader = false;
+        if (gameType == BossGame)
+            StartUsingAsset(CAssetBag::Texture, "boss_images");
+        StartUsingAsset(CAssetBag::Texture, "special_agent_hut_avatars_icons");
+        StartUsingAsset(CAssetBag::Texture, "basic_avatars");
+    }
+    if (m_Packet.PhoneLayout)
+        m_flags |= FLAG_HIDE_BENEATH;
+    CreateTitleFromLoc(VictoryTitle);
+    CreateCloseButton("");
+    if (m_pCloseButton)
+        m_pCloseButton->SetDisabled(true);
+    CreateGameInfo();
+    if (gameType == StandardGame)
+        m_pFreeplayButton =
+            AddAnimatedButton("Freeplay", "newshared_button_wide", "", Text(FreeplayLabel), 0.0f, 0.0f);
+    else if (gameType == OdysseyGame)
+        m_pContinueButton = AddAnimatedButton("Continue", "newshared_button_wide", "",
+                                              Text(OdysseyContinueLabel), 0.0f, 0.0f);
+    else if (gameType == BossGame || gameType == PuffetvasionGame || gameType == TheCrucibleGame ||
+             gameType == MixNMatchGame)
+        m_pContinueButton =
+            AddAnimatedButton("Continue", "newshared_button_wide", "", Text(EventContinueLabel), 0.0f, 0.0f);
+    for (CMainButton* button : {m_pFreeplayButton, m_pContinueButton})
+        if (button)
+            button->SetDisabled(true);
+    CreateRewards();
+    ArrangeButtons();
+    if (gameType == OdysseyGame && m_pSystemPointers && m_pSystemPointers->m_pFileIO)
+        CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, OdysseyGame);
+    if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
+    {
+        ++profile->GamePlaysSinceAd;
+        SavePlayerProfileOf(m_pSystemPointers);
+    }
+    AddToAnimationGroup(m_pRewardsContainer, 1);
+}
+
+CGameProfile* CWinScreen::GetGameRecord() const
+{
+    return m_pSystemPointers ? m_pSystemPointers->m_pGameProfile : nullptr;
+}
+
+int32_t CWinScreen::GetGameType() const
+{
+    return GetGameRecord() ? GetGameRecord()->m_GameType : StandardGame;
+}
+
+std::string CWinScreen::Text(uint32_t id) const
+{
+    return m_pLoc ? m_pLoc->GetText(id) : std::string();
+}
+
+void CWinScreen::CreateGameInfo()
+{
+    const CGameProfile* record = GetGameRecord();
+    const int32_t difficulty = record ? record->m_Difficulty : m_Packet.Difficulty;
+    const char* difficultyName = GameKindName(GameDifficultyNames, difficulty);
+    const std::string name = difficultyName ? difficultyName : "";
+    std::string text;
+    std::string highlight;
+    switch (GetGameType())
+    {
+    case StandardGame:
+        highlight = m_pLoc ? m_pLoc->GetText("LOC_GM_" + name) : name;
+        text =
+            StringHelper::Format(Text(record && record->m_Mastery ? MasteryInfo : StandardInfo), highlight);
+        break;
+    case RandomGame:
+        text = Text(RandomInfo);
+        break;
+    case SpecialGame:
+    case PuffetvasionGame:
+        text = Text(SpecialInfo);
+        break;
+    case ChallengeGame:
+        text = StringHelper::Format(Text(ChallengeInfo), name);
+        break;
+    case BossGame:
+        text = Text(BossInfo);
+        break;
+    case TheCrucibleGame:
+        text = Text(CrucibleInfo);
+        break;
+    case MixNMatchGame:
+        text = Text(MixNMatchInfo);
+        break;
+    default:
+        break;
+    }
+    m_pGameInfo = new CTextObject(CVec2(0.0f, 5.0f), m_pFont, text);
+    m_pGameInfo->SetWrapWidth(true, 280.0f);
+    m_pGameInfo->SetColour(WinBlue, 0);
+    if (!highlight.empty())
+        m_pGameInfo->SetSubstringColour(WinWhite, highlight);
+    m_pRewardsContainer->AddChild(m_pGameInfo);
+}
+
+const char* CWinScreen::GetMedalSprite(uint32_t medalFlag, bool mastery)
+{
+    for (const SMedal& medal : Medals)
+        if (medal.flag == medalFlag)
+            return mastery ? medal.masterySprite : medal.sprite;
+    return nullptr;
+}
+
+uint32_t CWinScreen::GetMedalText(uint32_t medalFlag)
+{
+    for (const SMedal& medal : Medals)
+        if (medal.flag == medalFlag)
+            return medal.text;
+    return 0;
+}
+
+CSprite* CWinScreen::GetRewardIcon(eRewardType type, bool mastery) const
+{
+    const char* sheet = MedalSheet;
+    const char* sprite = nullptr;
+    switch (type)
+    {
+    case MedalReward:
+        sprite = GetMedalSprite(m_Packet.MedalFlags, mastery);
+        break;
+    case ZedezoMoneyReward:
+        sheet = "shared_sheet";
+        sprite = m_Packet.ZedezoMoney != 0 ? "zedezo_money_icon_shared" : nullptr;
+        break;
+    case XPReward:
+        sheet = RewardsSheet;
+        sprite = m_Packet.Experience != 0 ? "xp_icon" : nullptr;
+        break;
+    case CollectibleReward:
+        // Collectible events join with the special events; until then none can be found.
+        if (m_Packet.Collectibles != 0)
+            SKY_LOG("Collectible event not found!!!");
+        break;
+    case TokensReward:
+        sheet = "shared_sheet";
+        sprite = m_Packet.Tokens != 0 ? "tokens_icon_shared" : nullptr;
+        break;
+    case ReverseMedalReward:
+        sprite = m_Packet.ReverseMedal ? (mastery ? "mastery_reverse_medal" : "reverse_medal") : nullptr;
+        break;
+    case ClassicMedalReward:
+        sprite = m_Packet.ClassicMedal ? (mastery ? "mastery_classic_medal" : "classic_medal") : nullptr;
+        break;
+    default:
+        break;
+    }
+    if (!sprite || !m_pTextureManager)
+        return nullptr;
+    return new CSprite(m_pTextureManager->GetSpriteInfoPtr(sheet, sprite), false, 0.0f, 0.0f);
+}
+
+std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType type) const
+{
+    switch (type)
+    {
+    case MedalReward:
+    {
+        const uint32_t id = GetMedalText(packet.MedalFlags);
+        return id ? Text(id) : std::string();
+    }
+    case ZedezoMoneyReward:
+        return "$" + StringHelper::FormatNumberWithSeparator(packet.ZedezoMoney, Text(SeparatorText));
+    case XPReward:
+        return StringHelper::Format("%u %s", packet.Experience, Text(XPText));
+    case TokensReward:
+        return StringHelper::Format("%llu %s", static_cast<unsigned long long>(packet.Tokens),
+                                    Text(packet.Tokens == 1 ? OneTokenText : TokensText));
+    case ReverseMedalReward:
+        return Text(ReverseMedalText);
+    case ClassicMedalReward:
+        return Text(ClassicMedalText);
+    default:
+        return {};
+    }
+}
+
+void CWinScreen::CreateRewards()
+{
+    if (!m_pTransitions)
+        return;
+    m_FadeCycleA = MakeFadeCycle(*m_pTransitions, 1.0f);
+    m_FadeCycleB = MakeFadeCycle(*m_pTransitions, 0.0f);
+    const bool mastery = GetGameRecord() && GetGameRecord()->m_Mastery;
+    SSpriteInfo* sparkle =
+        m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(RewardsSheet, "sparkle") : nullptr;
+    size_t count = 0;
+    for (int32_t kind = 0; kind < RewardTypeCount && count < MaxItems; ++kind)
+    {
+        const auto type = static_cast<eRewardType>(kind);
+        CSprite* icon = GetRewardIcon(type, mastery);
+        if (!icon)
+            continue;
+        const std::string text = GetRewardText(m_Packet, type);
+        const std::string bonus = HasBonus() ? GetRewardText(m_BonusPacket, type) : std::string();
+        CWinRewardItem* item = nullptr;
+        if (count == FadingItem)
+            item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, text, bonus, nullptr, m_FadeCycleB,
+                                      1.0f, 1.15f, true);
+        else
+        {
+            const bool newMedal = type == MedalReward && m_Packet.MedalFlags != 0;
+            item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, text, bonus, sparkle,
+                                      newMedal ? m_FadeCycleA : InvalidTransition, 1.0f, 1.15f, false);
+        }
+        m_pMainLayer->AddChild(item);
+        m_Items[count++] = item;
+    }
+    LayoutRewards();
+    CreateHeader(count);
+}
+
+std::pair<int32_t, int32_t> CWinScreen::GetItemRows(int32_t count)
+{
+    const int32_t perRow = count < 6 ? count : std::min((count + 1) / 2, 5);
+    const int32_t rows = perRow < 1 ? 0 : (count + perRow - 1) / perRow;
+    return {perRow, rows};
+}
+
+void CWinScreen::LayoutRewards()
+{
+    const auto count = static_cast<int32_t>(GetItemCount());
+    const auto [perRow, rows] = GetItemRows(count);
+    const float baseY = (m_bShowHeader ? 20.0f : 28.0f) + (HasBonus() ? BonusDrop : 0.0f);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t row = i / perRow;
+        const int32_t column = i - row * perRow;
+        const int32_t inRow = std::min(count - row * perRow, perRow);
+        m_Items[static_cast<size_t>(i)]->SetXY(
+            (static_cast<float>(column) - static_cast<float>(inRow - 1) * 0.5f) * ItemColumnStep,
+            baseY + (static_cast<float>(row) - static_cast<float>(rows - 1) * 0.5f) * ItemRowStep);
+        m_Items[static_cast<size_t>(i)]->SetVisible(true);
+    }
+}
+
+void CWinScreen::CreateHeader(size_t count)
+{
+    if (count == 0 || !m_bShowHeader)
+        return;
+    m_pHeader = new CTextObject(CVec2(0.0f, 60.0f), m_pFont, Text(HeaderText));
+    m_pHeader->SetColour(WinBlue, 0);
+    AddObject(m_pHeader, m_pRewardsContainer, true, 1);
+    if (!HasBonus())
+        return;
+    m_pHeader->SetY(m_pHeader->GetY() + BonusDrop);
+    CTextureManager* textures = m_pTextureManager;
+    SCompoundSprite* flareDefinition =
+        textures ? textures->LoadCompound(CTransitionScreen::LayoutFolder, "spinning_flare.json", false)
+                 : nullptr;
+    auto* flare = new CCompoundSprite(CVec2(0.0f, 50.0f), flareDefinition, m_pEventManager);
+    flare->SetUniformScale(0.6f, false);
+    flare->PlayLooping(0.0f);
+    m_pRewardsContainer->AddChild(flare);
+    auto* badge = new CSprite(
+        textures ? textures->GetSpriteInfoPtr("newshared", m_bPreferredBonus ? "preferred_zedezo_icon"
+                                                                             : "challenge_zedezo_icon")
+                 : nullptr,
+        false, 0.0f, 50.0f);
+    badge->SetUniformScale(0.75f, false);
+    m_pRewardsContainer->AddChild(badge);
+    auto* badgeText = new CTextObject(CVec2(0.0f, 80.0f), m_pMainFont,
+                                      Text(m_bPreferredBonus ? PreferredBadgeText : TeamBadgeText));
+    badgeText->SetUniformScale(0.6f, false);
+    badgeText->SetColour(WinYellow, 0);
+    m_pRewardsContainer->AddChild(badgeText);
+}
+
+size_t CWinScreen::GetItemCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(m_Items.begin(), m_Items.end(), [](auto* item) { return item; }));
+}
+
+void CWinScreen::Process(const GameTime& time)
+{
+    CPopupScreenBase::Process(time);
+    if (GetPopupState() == POPUP_STATIC)
+        DriveItems();
+    if (!m_bButtonsShown)
+        for (CSpriteButton* button :
+             {static_cast<CSpriteButton*>(m_pCloseButton), static_cast<CSpriteButton*>(m_pFreeplayButton),
+              static_cast<CSpriteButton*>(m_pContinueButton)})
+            if (button)
+                button->SetVisible(false);
+    UpdateButtonTransitions();
+    for (CWinRewardItem* item : m_Items)
+        if (item && GetPopupState() == POPUP_STATIC)
+            item->ProcessRecursive(time);
+}
+
+void CWinScreen::DriveItems()
+{
+    if (!m_bFirstFrameDone)
+    {
+        m_bFirstFrameDone = true;
+        if (m_Items[0] && !m_Items[0]->IsStarted())
+            m_Items[0]->Start();
+    }
+    bool allAppeared = true;
+    for (size_t i = 0; i < MaxItems; ++i)
+    {
+        CWinRewardItem* item = m_Items[i];
+        if (!item)
+            continue;
+        if (!item->HasAppeared())
+        {
+            allAppeared = false;
+            continue;
+        }
+        CWinRewardItem* next = i + 1 < MaxItems ? m_Items[i + 1] : nullptr;
+        if (next && !next->IsStarted() && !next->HasAppeared())
+            next->Start();
+        else if (i == FadingItem && m_pTransitions)
+            for (TRANS_ID cycle : {m_FadeCycleA, m_FadeCycleB})
+                if (m_pTransitions->IsPaused(cycle))
+                    m_pTransitions->ResumeTransition(cycle);
+    }
+    if (allAppeared && !m_bButtonsShown)
+        ShowButtons();
+}
+
+void CWinScreen::ShowButtons()
+{
+    for (CSpriteButton* button :
+         {static_cast<CSpriteButton*>(m_pFreeplayButton), static_cast<CSpriteButton*>(m_pCloseButton),
+          static_cast<CSpriteButton*>(m_pContinueButton)})
+        if (button)
+            StartButtonTransition(button);
+    m_bButtonsShown = true;
+}
+
+void CWinScreen::StartButtonTransition(CSpriteButton* button)
+{
+    button->SetUniformScale(0.0f, false);
+    button->SetVisible(true);
+    if (!m_pTransitions)
+        return;
+    const TRANS_ID popIn = m_pTransitions->CreateTransition(0, true);
+    m_pTransitions->AddStep(popIn, TRANSITION_LINEAR, 0.0f, 0.0f, PopInWait);
+    m_pTransitions->AddStep(popIn, TRANSITION_BACK_OUT, 0.0f, 1.0f, PopInGrow);
+    m_ButtonPopIns.emplace_back(button, popIn);
+}
+
+void CWinScreen::UpdateButtonTransitions()
+{
+    if (!m_pTransitions)
+        return;
+    for (auto popIn = m_ButtonPopIns.begin(); popIn != m_ButtonPopIns.end();)
+    {
+        popIn->first->SetUniformScale(m_pTransitions->GetValue(popIn->second), false);
+        if (m_pTransitions->HasJustEnded(popIn->second))
+        {
+            popIn->first->SetDisabled(false);
+            m_pTransitions->DeleteTransition(popIn->second);
+            popIn = m_ButtonPopIns.erase(popIn);
+        }
+        else
+            ++popIn;
+    }
+}
+
+void CWinScreen::ProcessInput(const GameTime& time)
+{
+    CPopupScreenBase::ProcessInput(time);
+    if (m_bButtonsShown || !m_pInput)
+        return;
+    if (m_pInput->TouchHasFlags(0, TOUCH_BEGAN) || m_pInput->AnyKeyHasFlags(KEY_PRESSED))
+        ShowButtons();
+}
+
+void CWinScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
+{
+    if (!button)
+        return;
+    if (button == m_pCloseButton || button == m_pContinueButton)
+        Leave();
+    else if (button == m_pFreeplayButton)
+        ClosePopup();
+}
+
+SWinLeave CWinScreen::GetLeave(int32_t gameType, const std::string& missionId)
+{
+    int32_t mission = 0;
+    const char* end = missionId.data() + missionId.size();
+    const auto parsed = std::from_chars(missionId.data(), end, mission);
+    if (parsed.ec != std::errc() || parsed.ptr != end)
+        mission = 0;
+    switch (gameType)
+    {
+    case StandardGame:
+        return {"TrackSelectionScreen", StandardGame, 0};
+    case RandomGame:
+        return {"MissionSelectionScreen", RandomGame, mission};
+    case SpecialGame:
+        return {"SpecialMissionSelectionScreen", SpecialGame, mission};
+    case ChallengeGame:
+        return {"MainMenuScreen", ChallengeGame, 0};
+    case OdysseyGame:
+        return {"OdysseyPathSelectionScreen", -1, 0};
+    case PuffetvasionGame:
+        return {"TrackSelectionScreen", -1, 0};
+    default:
+        return {"MainMenuScreen", -1, 0};
+    }
+}
+
+void CWinScreen::Leave()
+{
+    const CGameProfile* record = GetGameRecord();
+    const SWinLeave leave = GetLeave(GetGameType(), record ? record->m_MissionId : std::string());
+    if (leave.DeletedSave >= 0 && m_pSystemPointers && m_pSystemPointers->m_pFileIO)
+        CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, leave.DeletedSave);
+    CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
+    // Screens the game cannot make yet give the main menu (logged by the loading screen's opener).
+    if (!root ||
+        !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, nullptr, STransitionScreenData()))
+        SKY_LOG("Nowhere to go after the win (%s)", leave.Target);
+}
+
+void CWinScreen::BackButtonPressed()
+{
+    if (GetPopupState() == POPUP_STATIC && !AreButtonsHidden())
+        Leave();
+}
+
+void CWinScreen::Uninit()
+{
+    CPopupScreenBase::Uninit();
+    m_Items = {};
+    m_pHeader = nullptr;
+    m_pGameInfo = nullptr;
+    m_pFreeplayButton = m_pContinueButton = nullptr;
+    m_pRewardsContainer = nullptr;
+    if (m_pTransitions)
+    {
+        for (TRANS_ID cycle : {m_FadeCycleA, m_FadeCycleB})
+            if (cycle != InvalidTransition)
+                m_pTransitions->DeleteTransition(cycle);
+        for (const auto& popIn : m_ButtonPopIns)
+            m_pTransitions->DeleteTransition(popIn.second);
+    }
+    m_ButtonPopIns.clear();
+    if (m_pInput)
+        m_pInput->Reset();
+}

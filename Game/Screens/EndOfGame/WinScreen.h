@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
+#include "Game/Screens/InGamePopupData.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CFont;
+class CGameProfile;
+class CTextObject;
+class CWinRewardItem;
+
+// Where the win popup leads when the player leaves, by game type.
+struct SWinLeave
+{
+    const char* Target = "MainMenuScreen";
+    // The in-progress save of this game type is deleted first; -1 keeps every save.
+    int32_t DeletedSave = -1;
+    // The mission chosen again on the mission screens; 0 when the record names none.
+    int32_t Mission = 0;
+};
+
+// "WinScreen": the end of a won one-player game, a child of the HUD. It shows what the game screen
+// has already granted, one reward item after another, a description of the game and the ways on:
+// back to where the game was started (by game type, removing its save), freeplay, or on.
+class CWinScreen : public CPopupScreenBase
+{
+public:
+    static constexpr const char* ScreenName = "WinScreen";
+    static constexpr size_t MaxItems = 9;
+
+    enum eRewardType : int32_t
+    {
+        MedalReward = 0,
+        ZedezoMoneyReward = 1,
+        XPReward = 2,
+        CollectibleReward = 3,
+        TokensReward = 4,
+        ReverseMedalReward = 5,
+        ClassicMedalReward = 6,
+        RewardTypeCount = 7,
+    };
+
+    explicit CWinScreen(CGameSystemPointers* pointers);
+    ~CWinScreen() override;
+
+    void LoadAssets() override;
+    void Init(const IScreenData* data) override;
+    void Uninit() override;
+    void BackButtonPressed() override;
+    void Process(const GameTime& time) override;
+    void ProcessInput(const GameTime& time) override;
+    void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+
+    // A new icon for the reward, or null when the packet holds none of it.
+    CSprite* GetRewardIcon(eRewardType type, bool mastery) const;
+    std::string GetRewardText(const SWinScreenData& packet, eRewardType type) const;
+    static const char* GetMedalSprite(uint32_t medalFlag, bool mastery);
+    static uint32_t GetMedalText(uint32_t medalFlag);
+    // The leave of a game type; the mission is read without throwing.
+    static SWinLeave GetLeave(int32_t gameType, const std::string& missionId);
+    // The rows of n items: per row, and rows.
+    static std::pair<int32_t, int32_t> GetItemRows(int32_t count);
+
+    const std::array<CWinRewardItem*, MaxItems>& GetItems() const { return m_Items; }
+    size_t GetItemCount() const;
+    bool AreButtonsShown() const { return m_bButtonsShown; }
+    CMainButton* GetFreeplayButton() const { return m_pFreeplayButton; }
+    CMainButton* GetContinueButton() const { return m_pContinueButton; }
+    CTextObject* GetHeader() const { return m_pHeader; }
+    CTextObject* GetGameInfo() const { return m_pGameInfo; }
+    const SWinScreenData& GetBonusPacket() const { return m_BonusPacket; }
+    bool HasBonus() const { return m_bPreferredBonus || m_bTeamBonus; }
+
+private:
+    CGameProfile* GetGameRecord() const;
+    int32_t GetGameType() const;
+    void CreateGameInfo();
+    void CreateRewards();
+    void LayoutRewards();
+    void CreateHeader(size_t count);
+    void ShowButtons();
+    void StartButtonTransition(CSpriteButton* button);
+    void UpdateButtonTransitions();
+    void DriveItems();
+    void Leave();
+    std::string Text(uint32_t id) const;
+
+    SWinScreenData m_Packet;
+    SWinScreenData m_BonusPacket;
+    bool m_bPreferredBonus = false;
+    bool m_bTeamBonus = false;
+    bool m_bShowHeader = true;
+    bool m_bFirstFrameDone = false;
+    bool m_bButtonsShown = false;
+    TRANS_ID m_FadeCycleA = InvalidTransition;
+    TRANS_ID m_FadeCycleB = InvalidTransition;
+    std::vector<std::pair<CSpriteButton*, TRANS_ID>> m_ButtonPopIns;
+    CTextObject* m_pGameInfo = nullptr;
+    std::array<CWinRewardItem*, MaxItems> m_Items{};
+    CTextObject* m_pHeader = nullptr;
+    CMainButton* m_pFreeplayButton = nullptr;
+    CMainButton* m_pContinueButton = nullptr;
+    CBasePositionableObject* m_pRewardsContainer = nullptr;
+    std::shared_ptr<CFont> m_pFont;
+};

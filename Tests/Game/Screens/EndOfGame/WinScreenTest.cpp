@@ -1,0 +1,197 @@
+#include "Game/Screens/EndOfGame/WinScreen.h"
+
+#include "Game/Screens/EndOfGame/WinRewardItem.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
+#include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+
+#include <vector>
+
+namespace
+{
+class WinScreenTest : public EndOfGameTest
+{
+protected:
+    CWinScreen* OpenWin(const SWinScreenData& packet, bool untilStatic = true)
+    {
+        auto* popup = new CWinScreen(&p.registry);
+        Open(popup, &packet);
+        if (untilStatic)
+        {
+            EXPECT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+        }
+        return popup;
+    }
+    // Every standard reward but the collectible: six items.
+    static SWinScreenData AllRewards()
+    {
+        SWinScreenData packet;
+        packet.MedalFlags = 1;
+        packet.ZedezoMoney = 50;
+        packet.Experience = 20;
+        packet.Tokens = 2;
+        packet.ReverseMedal = true;
+        packet.ClassicMedal = true;
+        return packet;
+    }
+    void RunSeconds(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += Step)
+            Frame();
+    }
+    static float IconAlpha(const CWinRewardItem* item)
+    {
+        return static_cast<const CSprite*>(item->GetIcon())->GetAlpha(0);
+    }
+};
+} // namespace
+
+TEST_F(WinScreenTest, ItemsFillRowsOfAtMostFive)
+{
+    struct Case
+    {
+        int32_t items;
+        int32_t perRow;
+        int32_t rows;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {5, 5, 1}, {6, 3, 2}, {7, 4, 2}, {9, 5, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.items);
+        EXPECT_EQ(CWinScreen::GetItemRows(c.items), std::make_pair(c.perRow, c.rows));
+    }
+    SWinScreenData five = AllRewards();
+    five.ClassicMedal = false;
+    CWinScreen* popup = OpenWin(five);
+    ASSERT_EQ(popup->GetItemCount(), 5u);
+    // One row of five, 100 apart, below the header.
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_FLOAT_EQ(popup->GetItems()[i]->GetX(), (static_cast<float>(i) - 2.0f) * 100.0f);
+        EXPECT_FLOAT_EQ(popup->GetItems()[i]->GetY(), 20.0f);
+    }
+    parent->KillScreen(popup);
+    Frame();
+    popup = OpenWin(AllRewards());
+    ASSERT_EQ(popup->GetItemCount(), 6u);
+    EXPECT_FLOAT_EQ(popup->GetItems()[0]->GetY(), -20.0f);
+    EXPECT_FLOAT_EQ(popup->GetItems()[5]->GetY(), 60.0f);
+    EXPECT_FLOAT_EQ(popup->GetItems()[5]->GetX(), 100.0f);
+}
+
+TEST_F(WinScreenTest, TheRewardsAppearOneAfterAnotherThenTheSixthFadesInTurnsWithTheNewMedal)
+{
+    CWinScreen* popup = OpenWin(AllRewards());
+    const auto& items = popup->GetItems();
+    Frame();
+    EXPECT_TRUE(items[0]->IsStarted());
+    EXPECT_FALSE(items[1]->IsStarted());
+    for (int i = 0; i < 600 && !items[5]->HasAppeared(); ++i)
+        Frame();
+    ASSERT_TRUE(items[5]->HasAppeared());
+    EXPECT_TRUE(popup->AreButtonsShown());
+    // Item 5 holds 0 while the medal shows, then they change places.
+    Frame();
+    EXPECT_FLOAT_EQ(IconAlpha(items[5]), 0.0f);
+    EXPECT_FLOAT_EQ(IconAlpha(items[0]), 1.0f);
+    RunSeconds(3.4f);
+    EXPECT_FLOAT_EQ(IconAlpha(items[5]), 1.0f);
+    EXPECT_FLOAT_EQ(IconAlpha(items[0]), 0.0f);
+}
+
+TEST_F(WinScreenTest, ABonusShowsThePlainValueStruckAboveTheMultipliedOne)
+{
+    SWinScreenData packet;
+    packet.ZedezoMoney = 50;
+    packet.Tokens = 1;
+    packet.Experience = 20;
+    // A preferred-zedezo multiplier of 2 with a 0.5 specialty bonus.
+    packet.TokenMultiplier = 2.0 * 1.5;
+    CWinScreen* popup = OpenWin(packet);
+    EXPECT_EQ(popup->GetBonusPacket().ZedezoMoney, 150u);
+    EXPECT_EQ(popup->GetBonusPacket().Tokens, 3u);
+    EXPECT_EQ(popup->GetBonusPacket().Experience, 60u);
+    const auto& items = popup->GetItems();
+    ASSERT_EQ(popup->GetItemCount(), 3u);
+    EXPECT_EQ(items[0]->GetText()->GetText(), "$50");
+    EXPECT_EQ(items[0]->GetBonusText()->GetText(), "$150");
+    EXPECT_NE(items[0]->GetStrike(), nullptr);
+    // One token has its own word; three do not.
+    EXPECT_EQ(items[2]->GetText()->GetText(), "1 " + loc.GetText(372u));
+    EXPECT_EQ(items[2]->GetBonusText()->GetText(), "3 " + loc.GetText(373u));
+    EXPECT_FLOAT_EQ(popup->GetHeader()->GetY(), 95.0f);
+    EXPECT_FLOAT_EQ(items[0]->GetY(), 55.0f);
+}
+
+TEST_F(WinScreenTest, NoRewardsMeansNoHeaderAndButtonsAtOnce)
+{
+    CWinScreen* popup = OpenWin(SWinScreenData());
+    EXPECT_EQ(popup->GetItemCount(), 0u);
+    EXPECT_EQ(popup->GetHeader(), nullptr);
+    Frame();
+    EXPECT_TRUE(popup->AreButtonsShown());
+}
+
+TEST_F(WinScreenTest, ATapShowsTheButtonsAtOnceAndBackWaitsForTheOpening)
+{
+    CWinScreen* popup = OpenWin(AllRewards(), false);
+    popup->BackButtonPressed();
+    ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+    EXPECT_FALSE(HasLoadingScreen());
+    EXPECT_FALSE(popup->AreButtonsShown());
+    EXPECT_FALSE(popup->GetFreeplayButton()->IsVisible());
+    input.TouchBegan(0, 7, 0, 10.0f, 300.0f, 1.0f);
+    Frame();
+    input.TouchEnded(0, 7, 0, 10.0f, 300.0f);
+    Frame();
+    EXPECT_TRUE(popup->AreButtonsShown());
+    EXPECT_TRUE(popup->GetFreeplayButton()->IsVisible());
+    EXPECT_TRUE(popup->GetFreeplayButton()->IsDisabled());
+    RunSeconds(0.5f);
+    EXPECT_FALSE(popup->GetFreeplayButton()->IsDisabled());
+    EXPECT_FLOAT_EQ(popup->GetFreeplayButton()->GetScale().x, 1.0f);
+}
+
+TEST_F(WinScreenTest, LeavingGoesWhereTheGameCameFromAndRemovesItsSave)
+{
+    struct Case
+    {
+        int32_t type;
+        const char* mission;
+        const char* target;
+        int32_t deleted;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {StandardGame, "", "TrackSelectionScreen", StandardGame, 0},
+        {RandomGame, "12", "MissionSelectionScreen", RandomGame, 12},
+        {RandomGame, "twelve", "MissionSelectionScreen", RandomGame, 0},
+        {SpecialGame, "99999999999", "SpecialMissionSelectionScreen", SpecialGame, 0},
+        {SpecialGame, "7x", "SpecialMissionSelectionScreen", SpecialGame, 0},
+        {ChallengeGame, "", "MainMenuScreen", ChallengeGame, 0},
+        {OdysseyGame, "", "OdysseyPathSelectionScreen", -1, 0},
+        {BossGame, "", "MainMenuScreen", -1, 0},
+        {PuffetvasionGame, "", "TrackSelectionScreen", -1, 0},
+        {TheCrucibleGame, "", "MainMenuScreen", -1, 0},
+        {MixNMatchGame, "", "MainMenuScreen", -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.mission);
+        const SWinLeave leave = CWinScreen::GetLeave(c.type, c.mission);
+        EXPECT_STREQ(leave.Target, c.target);
+        EXPECT_EQ(leave.DeletedSave, c.deleted);
+        EXPECT_EQ(leave.Mission, c.number);
+    }
+    // A standard win's close removes "Game.save".
+    CGameProfile saved(&p.registry);
+    saved.m_MapName = "zedezo_lane";
+    ASSERT_TRUE(saved.Save());
+    ASSERT_TRUE(CGameProfile::HasValidSave(p.t.io.get(), StandardGame));
+    CWinScreen* popup = OpenWin(SWinScreenData());
+    Frame();
+    RunSeconds(0.5f);
+    Press(*popup, popup->GetCloseButton());
+    EXPECT_FALSE(CGameProfile::HasValidSave(p.t.io.get(), StandardGame));
+}
