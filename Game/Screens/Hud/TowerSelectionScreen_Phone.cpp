@@ -9,6 +9,7 @@
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Graphics/Font/FontManager.h"
@@ -247,6 +248,12 @@ void CTowerSelectionScreen_Phone::ProcessInput(const GameTime&)
     for (CSpriteButton* close : {m_pCloseButton.get(), m_pCornerCloseButton.get()})
         close->ProcessInput();
     ProcessButtonInput();
+    if (m_pInput->TouchHasFlags(0, TOUCH_ENDED))
+    {
+        const STouchPoint began = m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN);
+        if (CollectLocalCollectablesNear(*m_pSystemPointers, {began.x, began.y}, CollectablePickUpRadius))
+            m_pInput->Reset();
+    }
     if (GetState() != STATE_RUNNING || !m_pInput->TouchHasFlags(0, TOUCH_ENDED))
         return;
     const STouchPoint start = m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN);

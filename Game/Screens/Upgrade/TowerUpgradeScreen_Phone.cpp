@@ -16,10 +16,9 @@
 #include "Game/Objects/UI/FillBar.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
-#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
-#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Upgrade/AbilityIconTables.h"
 #include "Game/Screens/Upgrade/AbilitySelectionButton.h"
@@ -47,7 +46,6 @@ constexpr uint32_t ThousandsSeparatorText = 2;
 constexpr uint32_t SellText = 243;
 constexpr uint32_t CannotSellText = 245;
 constexpr int32_t OpponentSoldATower = 20;
-constexpr int32_t OpponentCollectedCollectable = 35;
 constexpr int32_t OpponentUsedAbility = 29;
 constexpr int32_t NoLifespan = -1;
 const CRGBA NameYellow{255, 234, 0, 255};
@@ -620,7 +618,7 @@ void CTowerUpgradeScreen_Phone::ProcessInput(const GameTime& time)
         return;
     const CVec2 start = ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN));
     const CVec2 end = ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_ENDED));
-    if (CollectNearTouch(start))
+    if (CollectLocalCollectablesNear(*m_pSystemPointers, start, CollectablePickUpRadius))
     {
         m_pInput->Reset();
         return;
@@ -628,32 +626,6 @@ void CTowerUpgradeScreen_Phone::ProcessInput(const GameTime& time)
     if (IsInsidePanel(end) || m_bTouchUsed)
         return;
     SelectOrClose(end);
-}
-
-bool CTowerUpgradeScreen_Phone::CollectNearTouch(const CVec2& start)
-{
-    CWeaponTaskManager* tasks = m_pSystemPointers->m_pWeaponTaskManager;
-    if (!tasks)
-        return false;
-    std::vector<CWeaponTask*> near;
-    tasks->GetTasksOfTypeInRange(CollectableTaskType, start, near, CollectRadius);
-    bool sent = false;
-    for (CWeaponTask* task : near)
-    {
-        auto* collectable = dynamic_cast<CCollectableTask*>(task);
-        if (!collectable || !collectable->CanCollect() || !collectable->BelongsToLocalPlayer())
-            continue;
-        const CBaseTower* owner = collectable->GetTower();
-        collectable->Collect();
-        if (sent || !owner)
-            continue;
-        sent = true;
-        SendToPartner(OpponentCollectedCollectable,
-                      {static_cast<double>(owner->GetTowerId()), static_cast<double>(start.x - owner->GetX()),
-                       static_cast<double>(start.y - owner->GetY()),
-                       owner->m_Properties.IsAircraft ? 1.0 : 0.0});
-    }
-    return !near.empty();
 }
 
 void CTowerUpgradeScreen_Phone::SelectOrClose(const CVec2& end)

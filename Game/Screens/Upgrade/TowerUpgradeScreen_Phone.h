@@ -57,8 +57,6 @@ public:
     // A slid-in panel lies this far beyond its shown place.
     static constexpr float SlideDistance = 240.0f;
     static constexpr float MessageSeconds = 2.0f;
-    static constexpr float CollectRadius = 50.0f;
-    static constexpr uint32_t CollectableTaskType = 13;
     static constexpr int32_t CellsPerPath = 4;
     static constexpr float AbilityPitch = 49.0f;
 
@@ -169,7 +167,6 @@ private:
     void ProcessHidingUnderChild();
     bool IsInsidePanel(const CVec2& point) const;
     // True when a collectable lay within reach of the touch's start.
-    bool CollectNearTouch(const CVec2& start);
     void SelectOrClose(const CVec2& end);
     void SelectTower(CBaseTower* tower);
     void ProcessWidgetInput(const GameTime& time);
