@@ -10,6 +10,7 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Support/AllocationCounter.h"
+#include "Support/SweptCircle.h"
 #include "Support/ZedezoLane.h"
 
 #include <benchmark/benchmark.h>
@@ -27,27 +28,6 @@ constexpr int CollisionProjectiles = 1000;
 constexpr float PuffetRadius = 7.0f;
 constexpr float ProjectileRadius = 3.0f;
 constexpr float StepLength = 6.0f; // how far a projectile moved in its last step
-
-bool CirclesMeet(CVec2 a, float radiusA, CVec2 b, float radiusB)
-{
-    const CVec2 d = a - b;
-    return d.Dot(d) <= (radiusA + radiusB) * (radiusA + radiusB);
-}
-
-bool SegmentMeets(CVec2 start, CVec2 direction, CVec2 centre, float radius)
-{
-    const CVec2 d = start - centre;
-    const float a = direction.Dot(direction);
-    const float b = 2.0f * direction.Dot(d);
-    const float c = d.Dot(d) - radius * radius;
-    const float discriminant = b * b - 4.0f * a * c;
-    if (a == 0.0f || discriminant < 0.0f)
-        return false;
-    const float s = std::sqrt(discriminant);
-    const float t1 = (-b - s) / (2.0f * a);
-    const float t2 = (s - b) / (2.0f * a);
-    return t2 >= 0.0f && t1 <= 1.0f && (t1 >= 0.0f || t2 <= 1.0f);
-}
 
 // The lane with its puffets (every seventh camo) and the projectiles flying beside the track,
 // each placed where neither its circle nor its last step touches a puffet.

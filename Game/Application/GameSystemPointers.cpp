@@ -144,23 +144,35 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pFakeSubscriptions->m_pSystemPointers = this;
 }
 
-void CGameSystemPointers::ProcessGameObjects(const GameTime& time)
+void CGameSystemPointers::ProcessGameObjects(const GameTime& time, IGameStepWatcher* watcher)
 {
+    const auto done = [watcher](eGameStepPart part)
+    {
+        if (watcher)
+            watcher->PartDone(part);
+    };
     if (m_pPuffetManager)
         m_pPuffetManager->Process(time);
+    done(eGameStepPart::Puffets);
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->Process(time);
+    done(eGameStepPart::Tasks);
     if (m_pTowerManager)
         m_pTowerManager->Process(time);
+    done(eGameStepPart::Towers);
     if (m_pRoundManager)
         m_pRoundManager->Process(time);
+    done(eGameStepPart::Rounds);
     if (m_pAircraftManager)
         m_pAircraftManager->Process(time);
+    done(eGameStepPart::Aircraft);
     if (m_pPuffetAbilities)
         m_pPuffetAbilities->Process(time);
+    done(eGameStepPart::PuffetAbilities);
     // Last, so that no live task keeps a puffet that left play during this step.
     if (m_pWeaponTaskManager)
         m_pWeaponTaskManager->ReleaseDeadTargets();
+    done(eGameStepPart::DeadTargets);
 }
 
 void CGameSystemPointers::ResetGameObjects()

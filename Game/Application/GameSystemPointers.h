@@ -49,6 +49,29 @@ class CZedezoTeamManager;
 class JZAnalytics_Redshift;
 struct GameTime;
 
+// The parts of a game step, in the order they run.
+enum class eGameStepPart : uint8_t
+{
+    Puffets,
+    Tasks,
+    Towers,
+    Rounds,
+    Aircraft,
+    PuffetAbilities,
+    DeadTargets,
+    Count
+};
+
+// Told as each part of a game step ends (benchmarks time the parts between the calls).
+class IGameStepWatcher
+{
+public:
+    virtual void PartDone(eGameStepPart part) = 0;
+
+protected:
+    ~IGameStepWatcher() = default;
+};
+
 // The local player's slot and the partner's loadout in a co-op game.
 struct SCoopMatchRecord
 {
@@ -118,8 +141,8 @@ public:
 
     // Hands the registry to every member that keeps it.
     void DistributeSystemPointers();
-    // One simulation step of the game being played.
-    void ProcessGameObjects(const GameTime& time);
+    // One simulation step of the game being played; the watcher, when given, hears each part end.
+    void ProcessGameObjects(const GameTime& time, IGameStepWatcher* watcher = nullptr);
     // Empties the in-game managers between games; the map is let go, not deleted.
     void ResetGameObjects();
     // Start-up, before anything reads the profile: the pop effects, the rank table,

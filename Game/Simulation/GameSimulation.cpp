@@ -247,14 +247,14 @@ void CGameSimulation::EndRound()
         m_pGame->m_Cash += static_cast<double>(m_pRules->MoneyPerRound) + round + 99;
 }
 
-void CGameSimulation::Step()
+void CGameSimulation::Step(IGameStepWatcher* watcher)
 {
     ++m_Steps;
     GameTime time;
     time.deltaSeconds = static_cast<float>(StepSeconds);
     time.totalSeconds = GetTime();
     m_pGame->m_TimePlayed = GetTime();
-    m_pRegistry->ProcessGameObjects(time);
+    m_pRegistry->ProcessGameObjects(time, watcher);
     TallyEffects();
     TallyCues();
 }

@@ -20,6 +20,7 @@ class CBaseTower;
 class CGameProfile;
 class CGameRules;
 class CGameSystemPointers;
+class IGameStepWatcher;
 class CMap;
 class CTextureLoader;
 class CTextureManager;
@@ -109,8 +110,8 @@ public:
     // What the game screen does when a round is over: the round stops running, its end is
     // announced and the round bonus is paid.
     void EndRound();
-    // Advances the game by one step.
-    void Step();
+    // Advances the game by one step; the watcher, when given, hears each part of it end.
+    void Step(IGameStepWatcher* watcher = nullptr);
     // Damage with no damage type (no immunity applies) to the puffet furthest along; false
     // when there is none.
     bool DamageFirst(float amount);

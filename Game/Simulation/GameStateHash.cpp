@@ -52,7 +52,10 @@ uint64_t GameStateHash(const CGameSystemPointers& registry, const CGameProfile& 
         hash.Add(static_cast<int64_t>(tower->m_TowerType));
         hash.AddScaled(tower->GetX());
         hash.AddScaled(tower->GetY());
+        hash.Add(tower->GetUpgradeLevel(0));
+        hash.Add(tower->GetUpgradeLevel(1));
         hash.Add(tower->GetPopCount());
+        hash.Add(tower->m_MoneySpent);
     }
     for (const CWeaponTask* task : registry.m_pWeaponTaskManager->GetObjects())
     {

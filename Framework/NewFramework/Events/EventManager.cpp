@@ -100,6 +100,7 @@ bool CEventManager::Deliver(IEvent* event, bool queued)
             if (!list[i].active)
                 continue;
             list[i].observer->Notify(event, consumed);
+            ++m_deliveries;
             received = true;
             if (consumed)
                 break;

@@ -2,6 +2,7 @@
 
 #include "Events/Event.h"
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -28,6 +29,9 @@ public:
     void SendEvent(IEvent* event);
     void QueueEvent(IEvent* event);
     void ProcessQueuedEvents();
+
+    // Observers handed an event so far (benchmarks report the fan-out).
+    uint64_t GetDeliveryCount() const { return m_deliveries; }
 
     // A dummy manager reports every subscription; none exists in the shipped system.
     void SetDummy(bool dummy) { m_dummy = dummy; }
@@ -60,4 +64,5 @@ private:
     std::mutex m_queueMutex;
     std::deque<IEvent*> m_queue;
     bool m_dummy = false;
+    uint64_t m_deliveries = 0;
 };
