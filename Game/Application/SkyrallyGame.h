@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "IAP/LocalStore.h"
 #include "Game/Screens/QuickPlay.h"
 #include "Math/RandomNumberGenerator.h"
 
@@ -8,8 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+class C_AdManager;
 class CAssetBag;
+class CGameServiceReactions;
 class CFont;
 class CGameSystemPointers;
 class CLocalCloudSave;
@@ -38,6 +42,10 @@ struct SGameStartOptions
     // Opened in the splash's place once the splash's work is done.
     std::optional<SQuickPlayGame> quickPlay;
     std::shared_ptr<IGameDriver> driver;
+    // The local store's test hook: this product bought at start-up, ending as asked.
+    std::optional<std::pair<std::string, ePurchaseOutcome>> storeBuy;
+    // Remote settings read from this file in place of a settings server.
+    std::string settingsFile;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -75,6 +83,9 @@ public:
     // The game's own generator, seeded once at start-up.
     CRandomNumberGenerator& GetRandom() { return m_Random; }
 
+    CLocalStore* GetLocalStore() const { return m_pLocalStore.get(); }
+    CGameServiceReactions* GetServiceReactions() const { return m_pServiceReactions.get(); }
+
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
 
@@ -84,6 +95,8 @@ private:
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
+    // The store with the game's products, the remote settings and the ads' trigger.
+    void StartStoreAndSettings();
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();
     void AdvanceGameClock();
@@ -97,4 +110,7 @@ private:
     std::shared_ptr<CFont> m_pDebugFont;
     std::string m_Language;
     std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
+    std::unique_ptr<CLocalStore> m_pLocalStore;
+    std::unique_ptr<C_AdManager> m_pAdManager;
+    std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
 };

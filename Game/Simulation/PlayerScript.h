@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/JsonSpirit.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +39,8 @@ struct SScriptStep
         Expect,
         Setting, // a setting of the player's profile
         Place,   // a tower put down through the placement screen
+        Partner, // a co-op message of the partner, delivered as the translator delivers it
+        Sent,    // a co-op message this game must send
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
 
@@ -56,6 +60,10 @@ struct SScriptStep
     std::string TowerType;
     float X = 0.0f;
     float Y = 0.0f;
+    // The co-op message's number and its fields in wire order (a sent message's null fields
+    // match anything).
+    int32_t MessageNumber = 0;
+    json_spirit::mArray MessageFields;
 };
 
 // A JSON list of steps, each one of:
@@ -67,6 +75,8 @@ struct SScriptStep
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
+//   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
+//   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

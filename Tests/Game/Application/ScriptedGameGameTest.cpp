@@ -157,3 +157,16 @@ TEST(ScriptedGameGameTest, TwoPlacedTowersPayForThemselves)
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 5 held").size(), 1u);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=598 ", 0), 0u) << ResultLine(run);
 }
+
+// A co-op host with no connection: the partner's "loaded" ends the loading screen's wait, and the
+// partner's tower on a free spot is confirmed.
+TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
+{
+    TempFolder folder;
+    const SScriptedRun run =
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy:coop=0",
+                        std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/partner_tower.json");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
+    EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
+}

@@ -78,12 +78,16 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-         "\"setting\", \"place\" or \"fast_forward\""},
+         "\"setting\", \"place\", \"partner\", \"sent\" or \"fast_forward\""},
         {R"([{"setting": "Volume", "value": true}])", "step 1: no profile setting \"Volume\""},
         {R"([{"setting": "AutoRoundOn"}])", "step 1: \"setting\" needs a \"value\""},
         {R"([{"place": "TestTower", "x": 10}])", "step 1: \"place\" needs \"x\" and \"y\""},
         {R"([{"place": "", "x": 10, "y": 20}])", "step 1: \"place\" takes a tower type"},
         {R"([{"place": "TestTower", "x": 10, "y": 20, "upgrades": 2}])", "step 1: unknown key \"upgrades\""},
+        {R"([{"partner": 99}])", "step 1: no co-op message 99"},
+        {R"([{"partner": 19, "fields": [1, 2.5]}])",
+         "step 1: the fields of co-op message 19 do not match its record"},
+        {R"([{"sent": 19, "ok": true}])", "step 1: unknown key \"ok\""},
     };
     for (const auto& c : cases)
     {
