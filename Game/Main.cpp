@@ -9,7 +9,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -34,6 +36,24 @@ bool ParseQuickPlay(const std::string& text, SGameStartOptions& start)
     return start.quickPlay.has_value();
 }
 
+// "ID" or "ID:OUTCOME" (purchased, cancelled, failed or deferred).
+bool ParseStoreBuy(const std::string& text, SGameStartOptions& start)
+{
+    const size_t colon = text.find(':');
+    const std::string product = text.substr(0, colon);
+    const std::optional<ePurchaseOutcome> outcome = colon == std::string::npos
+                                                        ? ePurchaseOutcome::Purchased
+                                                        : ParsePurchaseOutcome(text.substr(colon + 1));
+    if (product.empty() || !outcome)
+    {
+        std::fprintf(stderr, "skyrally: --store-buy %s: ID[:purchased|cancelled|failed|deferred]\n",
+                     text.c_str());
+        return false;
+    }
+    start.storeBuy = std::make_pair(product, *outcome);
+    return true;
+}
+
 // The game's options and demo scenes: each issue adds its own rows.
 SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scriptFile)
 {
@@ -50,6 +70,14 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                              "(status 0 only when every expectation held)",
                              [&scriptFile](const std::string& value)
                              { return scriptFile = value, !value.empty(); }});
+    table.options.push_back(
+        {"--store-buy", "ID[:OUTCOME]",
+         "buy the product ID from the local store at start-up, ending purchased (the default), "
+         "cancelled, failed or deferred",
+         [&start](const std::string& value) { return ParseStoreBuy(value, start); }});
+    table.options.push_back(
+        {"--settings-file", "FILE", "read the remote settings from the JSON object in FILE",
+         [&start](const std::string& value) { return start.settingsFile = value, !value.empty(); }});
     table.demos.push_back({CMapDemoScreen::DemoName,
                            "a map with its props, entry arrows and the first towers",
                            [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); }});

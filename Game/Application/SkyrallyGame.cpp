@@ -1,12 +1,15 @@
 #include "Game/Application/SkyrallyGame.h"
 
+#include "AdServer/AdManager.h"
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
+#include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/SplashStartUpWork.h"
+#include "Game/Application/StoreProductTable.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
@@ -22,6 +25,8 @@
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
+#include "Networking/WMAPI/WMLinearTasks.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/ReplayKitInterface.h"
@@ -76,7 +81,10 @@ CSkyrallyGame::~CSkyrallyGame()
             m_pScreenManager->RemoveChildScreen(screen);
             screen->DestroyScreenTree();
         }
-    // The store delegate leaves the store here once the game has one.
+    if (m_pLocalStore && m_pServiceReactions)
+        m_pLocalStore->RemoveDelegate(m_pServiceReactions.get());
+    // Its completion callback names this game.
+    WMSKUSettings::GetInstance()->Reset();
     JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
     {
@@ -86,8 +94,12 @@ CSkyrallyGame::~CSkyrallyGame()
             m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
         CSpecialsManager::GetInstance()->Init(nullptr, "");
     }
+    m_pServiceReactions.reset();
     m_pSpecialEvents.reset();
     m_pSystemPointers.reset();
+    m_pAdManager.reset();
+    m_pStore = nullptr;
+    m_pLocalStore.reset();
     m_pCloudSave.reset();
     m_pDebugFont.reset();
     m_pAssetBag.reset();
@@ -111,6 +123,8 @@ bool CSkyrallyGame::Initialise()
         return false;
     LogStartUpStep("archive mounted");
     CApp::Initialise();
+    m_pLocalStore = std::make_unique<CLocalStore>(m_pFileIO, m_pEventManager);
+    m_pStore = m_pLocalStore.get();
     LogStartUpStep("engine services");
     BuildGameServices();
     // Scripting (its libraries profile, screen, sfx, special_events, ui, window) starts here once
@@ -142,7 +156,6 @@ bool CSkyrallyGame::Initialise()
     SetUpLanguage();
     SetupFonts();
     LogStartUpStep("language and fonts");
-    // The store delegate and the store's product list are set up here once the game has a store.
     SetUpDebugFont();
     // The news feed is made here once the game has one.
     // The splash sets up music and effects; until the game has one the factory logs that it cannot
@@ -152,8 +165,7 @@ bool CSkyrallyGame::Initialise()
         OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
         LogStartUpStep("splash");
     }
-    // The web API, the store's products, the ad key, Game Center, the invite codes and the remote
-    // settings with their observers start here once the game has them.
+    // The web API, Game Center and the invite codes start here once the game has them.
 
     SAnalyticsEvent device("DeviceInfo");
     device.AddParameter("game", "skyrally");
@@ -165,6 +177,8 @@ bool CSkyrallyGame::Initialise()
     SendGameEvent(device, eAnalyticsChannel::Assert);
 
     StartEventServices();
+    // After the special events of the last run, which the settings' list replaces.
+    StartStoreAndSettings();
     // Daily quests and daily rewards load their data here once the game has them.
 
     SAnalyticsEvent run("Game Run");
@@ -216,9 +230,9 @@ void CSkyrallyGame::BuildGameServices()
     const bool cloudAvailable = cloudFolder && *cloudFolder;
     m_pCloudSave =
         std::make_unique<CLocalCloudSave>(m_pFileIO, cloudAvailable ? cloudFolder : "", cloudAvailable);
-    // The ad manager joins the registry here once the game has one.
-    m_pSystemPointers =
-        BuildGameSystemPointers(*this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get()});
+    m_pAdManager = std::make_unique<C_AdManager>(this, m_pEventManager);
+    m_pSystemPointers = BuildGameSystemPointers(
+        *this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get(), .AdManager = m_pAdManager.get()});
     LogStartUpStep("registry");
     m_pSystemPointers->CacheStartUpDefinitions();
     LogStartUpStep("skins");
@@ -266,6 +280,40 @@ void CSkyrallyGame::StartEventServices()
     if (CSpecialEvents::HasCachedEventList(m_pFileIO))
         m_pSpecialEvents->LoadCachedEventList(m_pFileIO);
     LogStartUpStep("cloud save and special events");
+}
+
+void CSkyrallyGame::StartStoreAndSettings()
+{
+    m_pServiceReactions =
+        std::make_unique<CGameServiceReactions>(*m_pSystemPointers, m_pSpecialEvents.get(), m_bSaveProfile);
+    m_pServiceReactions->SubscribeReactions(m_pEventManager);
+    m_pServiceReactions->m_SystemVersion = CCore::GetOSVersion();
+    m_pLocalStore->AddDelegate(m_pServiceReactions.get());
+    m_pLocalStore->Init("");
+    std::vector<SProductInfo> products;
+    for (const SStoreProductInfo& row : GetStoreProducts())
+        products.push_back({.m_ProductID = GetStoreProductName(row),
+                            .m_PlatformProductID = row.m_PlatformProductID,
+                            .m_DefaultPrice = row.m_DefaultPrice,
+                            .m_LocalPrice = "",
+                            .m_Number = static_cast<int32_t>(row.m_Product),
+                            .m_bConsumable = row.m_bConsumable,
+                            .m_bSubscription = row.m_bSubscription,
+                            .m_bRestorable = !row.m_bConsumable});
+    m_pLocalStore->SetProductList(products);
+    if (m_Start.storeBuy)
+        m_pLocalStore->Purchase(m_Start.storeBuy->first, m_Start.storeBuy->second);
+
+    WMSKUSettings& settings = *WMSKUSettings::GetInstance();
+    settings.SetLocalSettingsFile(m_Start.settingsFile);
+    settings.Init(
+        m_pSystemPointers.get(), WebApiAppId, WebApiSkuId,
+        WMSKUSettings::BuildCandidates(m_version.text, m_version.major, m_version.minor, "linux", "desktop"),
+        "Assets", [this] { m_pServiceReactions->OnSettingsReady(); });
+    // The device id is this install's; the ads are set up when it is known.
+    m_pEventManager->QueueEvent(
+        new WMLinearTasks::CWMRetrievedUDIDEvent(JZAnalytics::GetInstance()->GetDeviceID()));
+    LogStartUpStep("store and settings");
 }
 
 void CSkyrallyGame::PreProcess()
@@ -317,6 +365,7 @@ void CSkyrallyGame::Process()
     m_pCloudSave->Process(step);
     // Game Center's frame runs here once the game has it.
     C_GameMusicManager::GetInstance()->Update(step);
+    m_pLocalStore->Process();
     m_pEventManager->ProcessQueuedEvents();
     // The ad manager's once-a-second timer and the co-op message pump (with the latency window)
     // run here once the game has them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "IAP/LocalStore.h"
 #include "Game/Screens/QuickPlay.h"
 #include "Math/RandomNumberGenerator.h"
 
@@ -8,8 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+class C_AdManager;
 class CAssetBag;
+class CGameServiceReactions;
 class CFont;
 class CGameSystemPointers;
 class CLocalCloudSave;
@@ -40,6 +44,10 @@ struct SGameStartOptions
     // Opened in the splash's place once the splash's work is done.
     std::optional<SQuickPlayGame> quickPlay;
     std::shared_ptr<IGameDriver> driver;
+    // The local store's test hook: this product bought at start-up, ending as asked.
+    std::optional<std::pair<std::string, ePurchaseOutcome>> storeBuy;
+    // Remote settings read from this file in place of a settings server.
+    std::string settingsFile;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -79,6 +87,9 @@ public:
     // What the game's generator started from.
     uint32_t GetStartSeed() const { return m_StartSeed; }
 
+    CLocalStore* GetLocalStore() const { return m_pLocalStore.get(); }
+    CGameServiceReactions* GetServiceReactions() const { return m_pServiceReactions.get(); }
+
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
 
@@ -88,6 +99,8 @@ private:
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
+    // The store with the game's products, the remote settings and the ads' trigger.
+    void StartStoreAndSettings();
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();
     void AdvanceGameClock();
@@ -102,4 +115,7 @@ private:
     std::shared_ptr<CFont> m_pDebugFont;
     std::string m_Language;
     std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
+    std::unique_ptr<CLocalStore> m_pLocalStore;
+    std::unique_ptr<C_AdManager> m_pAdManager;
+    std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Events/Event.h"
 #include "Math/RGBA.h"
 
 #include <cstdint>
@@ -10,6 +11,11 @@
 #include <vector>
 
 class CGameSystemPointers;
+
+// The specials were rebuilt from the special events.
+class CSpecialsLoadedEvent : public IEvent
+{
+};
 
 // One special in force: a currency multiplier, an offer or a menu tile, under its type code.
 struct SSpecial

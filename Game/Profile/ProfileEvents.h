@@ -46,3 +46,8 @@ public:
     explicit CMoneyUpdatedEvent(double cash) : m_cash(cash) {}
     double m_cash;
 };
+
+// The zedezo-money saver was bought and its plan started.
+class CFakeSubPurchasedEvent : public IEvent
+{
+};

@@ -1,4 +1,5 @@
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/CoopMessageReactions.h"
 
 #include "Events/EventManager.h"
 #include "Game/Events/PopupEvents.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/Observer.h"
+#include "Game/Events/CoopMessages.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/PuffetEvents.h"
@@ -29,6 +30,7 @@
 
 class CBaseButton;
 class CBossStunProjectile;
+class CCoopMessageReactions;
 class CGameScreen;
 class CScreenInfo;
 class CWeaponFactory;
@@ -240,11 +242,13 @@ public:
 
     void ContinueAloneAfterDisconnect();
     void QuitHuntToTrackSelection();
+    // Not a co-op game, or the partner has reached this game's round.
+    bool IsPartnerCaughtUp() const;
     // Game time at which an action of this player takes effect on both devices.
     double GetCoopActionTime() const;
     // The one way co-op messages leave; nothing is sent while sending is off (outside co-op).
-    void SendNetworkEvent(int32_t message, std::initializer_list<double> values);
-    void SendNetworkEvent(int32_t message, const std::vector<double>& values);
+    template <typename R> void SendNetworkEvent(const R& record) { SendNetworkMessage(WriteCoopRecord(record)); }
+    void SendNetworkMessage(CNetworkMessage message);
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;
     // Every achievement with its progress now.
@@ -339,13 +343,12 @@ public:
     std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
     // Co-op messages leave only while set.
     bool m_bNetworkEventsOn = false;
-    // What SendNetworkEvent would have sent, oldest first: co-op has no connection yet.
-    struct SCapturedNetworkEvent
-    {
-        int32_t Message = 0;
-        std::vector<double> Values;
-    };
-    std::vector<SCapturedNetworkEvent> m_CapturedNetworkEvents;
+    // Where sent co-op messages go, oldest first: the partner's queue once co-op has a
+    // connection; the screen's own log until then (or another log a test hands it).
+    std::vector<CNetworkMessage> m_SentNetworkMessageLog;
+    std::vector<CNetworkMessage>* m_pSentNetworkMessages = &m_SentNetworkMessageLog;
+    // The answers to the partner's messages; subscribed with the other reactions.
+    std::unique_ptr<CCoopMessageReactions> m_pCoopReactions;
     // Sparkles and their timing: a generator of their own keeps the game's draws reproducible.
     CRandomNumberGenerator m_CosmeticRandom{1};
 

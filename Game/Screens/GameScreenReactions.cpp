@@ -1,5 +1,6 @@
 // The game screen's reactions to rounds, pops, escapes and rewards: what they change in the game
 // record and the player profile, and the news and popups that follow.
+#include "Game/Screens/CoopMessageReactions.h"
 #include "Game/Screens/GameScreen.h"
 
 #include "Analytics/JZAnalytics.h"
@@ -45,8 +46,6 @@ constexpr const char* DoubleCashProduct = "zlt5doublecashmode";
 constexpr const char* DoubleCashSubscription = "zlt5doublecash_sub";
 
 // Co-op messages of the reactions.
-constexpr int32_t LivesTotalMessage = 9;
-constexpr int32_t RoundCompletedMessage = 17;
 
 // Pops and tower experience from this round on count less.
 constexpr int32_t LateRound = 70;
@@ -112,6 +111,15 @@ void CGameScreen::SubscribeReactions(CEventManager* events)
     CObserver<CLostGameEvent>::Subscribe(events);
     CObserver<CWonGameEvent>::Subscribe(events);
     CObserver<CPuffetStunProjectileEvent>::Subscribe(events);
+    if (events && !m_pCoopReactions)
+        m_pCoopReactions = std::make_unique<CCoopMessageReactions>(*this, *m_pSystemPointers);
+    if (m_pCoopReactions)
+        m_pCoopReactions->Subscribe(events);
+}
+
+bool CGameScreen::IsPartnerCaughtUp() const
+{
+    return !m_bCoopGame || m_iOpponentRound >= m_pGameProfile->m_CurrentRound;
 }
 
 bool CGameScreen::OwnsDoubleCash() const
@@ -179,7 +187,7 @@ void CGameScreen::HandleEvent(CRoundEndedEvent* event)
     if (m_Packet.gameMode == CGameProfile::Standard && m_Packet.gameType == StandardGame &&
         !m_pGameRules->DisableHints && m_pPlayerProfile && m_pPlayerProfile->ShowHints)
         QueuePopup(std::make_unique<CHintEvent>(round));
-    SendNetworkEvent(RoundCompletedMessage, {static_cast<double>(m_pGameProfile->m_CurrentRound)});
+    SendNetworkEvent(SOpponentRoundComplete{static_cast<int32_t>(m_pGameProfile->m_CurrentRound)});
 }
 
 void CGameScreen::ApplyRoundEndSpeed()
@@ -266,7 +274,7 @@ void CGameScreen::AddHealthyBananaLives()
             if (tower->m_TowerType == TowerType::BananaFarm)
                 lives += tower->GetUpgradeLevel(0) + tower->GetUpgradeLevel(1) + 1;
     m_pGameProfile->m_Health += lives;
-    SendNetworkEvent(LivesTotalMessage, {static_cast<double>(m_pGameProfile->m_Health)});
+    SendNetworkEvent(SOpponentSyncRetrieved{static_cast<int32_t>(m_pGameProfile->m_Health)});
 }
 
 void CGameScreen::PayRoundBonus(int32_t round)
@@ -459,7 +467,7 @@ void CGameScreen::HandleEvent(CPuffetEscapedEvent* event)
             m_pGameProfile->m_Health -= static_cast<int32_t>(puffet.GetRPE());
     }
     EndGameIfOutOfLives();
-    SendNetworkEvent(LivesTotalMessage, {static_cast<double>(m_pGameProfile->m_Health)});
+    SendNetworkEvent(SOpponentSyncRetrieved{static_cast<int32_t>(m_pGameProfile->m_Health)});
 }
 
 void CGameScreen::TellDummyTowerOfEscape(const CPuffet& puffet)
@@ -525,7 +533,7 @@ void CGameScreen::HandleEvent(CGiveLivesEvent* event)
     m_pGameProfile->m_Health += event->Amount;
     // Lives taken away end the game as escapes do.
     EndGameIfOutOfLives();
-    SendNetworkEvent(LivesTotalMessage, {static_cast<double>(m_pGameProfile->m_Health)});
+    SendNetworkEvent(SOpponentSyncRetrieved{static_cast<int32_t>(m_pGameProfile->m_Health)});
 }
 
 void CGameScreen::HandleEvent(CGiveZedezoMoneyEvent* event)

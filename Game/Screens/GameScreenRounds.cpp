@@ -37,6 +37,7 @@
 #include <cmath>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -80,16 +81,6 @@ constexpr CRGBA SparkleColours[] = {{255, 0, 0, 255},     {0, 255, 0, 255},     
 
 constexpr const char* SmokeFolder = "Assets/JSON/WeaponSprites/";
 constexpr const char* SmokeCompound = "white_smoke.json";
-
-// Co-op messages this part of the screen sends.
-enum eCoopMessage : int32_t
-{
-    RequestStartRound = 13,
-    HostStartingARound = 14,
-    RequestFastForward = 15,
-    FastForward = 16,
-    GameNetTick = 42,
-};
 
 constexpr int32_t SeedModulus = 2147483647;
 
@@ -493,7 +484,7 @@ void CGameScreen::StartNextRound(bool skipStart)
 {
     if (m_Packet.isCoop && m_Packet.localPlayerIndex != 0)
     {
-        SendNetworkEvent(RequestStartRound, {static_cast<double>(m_pGameProfile->m_CurrentRound)});
+        SendNetworkEvent(SRequestStartRound{static_cast<int32_t>(m_pGameProfile->m_CurrentRound)});
         if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetHud()))
             hud->SetStartRoundWaiting(true);
         return;
@@ -512,8 +503,8 @@ void CGameScreen::ShareRoundStart()
 {
     const auto now = static_cast<int64_t>(std::time(nullptr));
     const double gameTime = m_pGameProfile->m_TimePlayed;
-    SendNetworkEvent(HostStartingARound,
-                     {static_cast<double>(std::clock()), static_cast<double>(now), gameTime});
+    SendNetworkEvent(
+        SHostStartingARound{static_cast<int32_t>(std::clock()), static_cast<int32_t>(now), gameTime});
     const auto seed = static_cast<uint32_t>(now % SeedModulus == 0 ? 1 : now % SeedModulus);
     for (CBaseTower* tower : m_pSystemPointers->m_pTowerManager->GetLiveTowers())
         tower->SeedRandom(seed);
@@ -523,13 +514,13 @@ void CGameScreen::ToggleFastForward()
 {
     if (m_Packet.isCoop && m_Packet.localPlayerIndex != 0)
     {
-        SendNetworkEvent(RequestFastForward, {m_fGameSpeed < 2.0f ? 1.0 : 0.0});
+        SendNetworkEvent(SRequestFastForward{m_fGameSpeed < 2.0f});
         return;
     }
     m_fGameSpeed = m_fGameSpeed <= NormalSpeed ? ToggledFastSpeed : NormalSpeed;
     m_bFastForward = m_fGameSpeed > 2.0f;
     SendGameEvent(new CFastForwardUpdated(m_bFastForward));
-    SendNetworkEvent(FastForward, {m_bFastForward ? 1.0 : 0.0, 1.0});
+    SendNetworkEvent(SFastForward{m_bFastForward, true});
 }
 
 void CGameScreen::SetFastForward(bool on, bool tellPartner)
@@ -537,20 +528,19 @@ void CGameScreen::SetFastForward(bool on, bool tellPartner)
     m_fGameSpeed = on ? RoundStartFastSpeed : NormalSpeed;
     SendGameEvent(new CFastForwardUpdated(on));
     if (tellPartner)
-        SendNetworkEvent(FastForward, {m_fGameSpeed > 2.0f ? 1.0 : 0.0, 0.0});
+        SendNetworkEvent(SFastForward{m_fGameSpeed > 2.0f, false});
 }
 
-void CGameScreen::SendNetworkEvent(int32_t message, std::initializer_list<double> values)
-{
-    SendNetworkEvent(message, std::vector<double>(values));
-}
-
-void CGameScreen::SendNetworkEvent(int32_t message, const std::vector<double>& values)
+void CGameScreen::SendNetworkMessage(CNetworkMessage message)
 {
     if (!m_bNetworkEventsOn)
         return;
-    m_CapturedNetworkEvents.push_back({message, values});
-    SKY_LOG("Co-op message %d captured: no co-op connection", message);
+    if (!m_pSentNetworkMessages)
+    {
+        SKY_LOG("No Network Queue given");
+        return;
+    }
+    m_pSentNetworkMessages->push_back(std::move(message));
 }
 
 void CGameScreen::SpawnBoss()
@@ -656,7 +646,7 @@ void CGameScreen::SendNetTick()
     if (CAircraftManager* aircraft = m_pSystemPointers->m_pAircraftManager)
         aircraft->CollectSyncUpdates(tick);
     if (m_bMoneyDirty || !tick.Towers.empty() || !tick.Aircraft.empty())
-        SendNetworkEvent(GameNetTick, {tick.Cash});
+        SendNetworkEvent(tick);
     m_bMoneyDirty = false;
 }
 

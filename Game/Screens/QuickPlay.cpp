@@ -2,10 +2,38 @@
 
 #include "Game/Profile/GameKinds.h"
 
+#include <string_view>
+
 std::vector<std::string> QuickPlayModeFiles(const std::string& map, const std::string& difficultyName)
 {
     return {"Default/Default.mode", "Difficulty/" + difficultyName + ".mode", "Maps/" + map + ".mode"};
 }
+
+namespace
+{
+constexpr std::string_view CoopField = "coop=";
+
+// A "coop=SIDE" field among the files makes a co-op game with no connection, played on SIDE (0
+// hosts); nullopt without one, -1 for a side other than 0 or 1.
+std::optional<int32_t> FindCoopSide(const std::vector<std::string>& fields)
+{
+    for (const std::string& field : fields)
+        if (field.starts_with(CoopField))
+        {
+            const std::string side = field.substr(CoopField.size());
+            return side == "0" ? 0 : side == "1" ? 1 : -1;
+        }
+    return std::nullopt;
+}
+
+bool CoopSideOf(const SQuickPlayGame& game, std::string& error)
+{
+    if (FindCoopSide(game.extraModeFiles).value_or(0) >= 0)
+        return true;
+    error = "coop= takes the side 0 or 1";
+    return false;
+}
+} // namespace
 
 std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::string& error)
 {
@@ -31,6 +59,8 @@ std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::s
         return std::nullopt;
     }
     game.extraModeFiles.assign(fields.begin() + 2, fields.end());
+    if (!CoopSideOf(game, error))
+        return std::nullopt;
     for (const std::string& file : game.extraModeFiles)
         if (file.empty())
         {
@@ -49,6 +79,11 @@ std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& gam
     packet->mapName = game.map;
     packet->isNewGame = true;
     packet->modeFiles = QuickPlayModeFiles(game.map, GameKindName(GameDifficultyNames, game.difficulty));
-    packet->modeFiles.insert(packet->modeFiles.end(), game.extraModeFiles.begin(), game.extraModeFiles.end());
+    const std::optional<int32_t> coopSide = FindCoopSide(game.extraModeFiles);
+    packet->isCoop = coopSide.has_value();
+    packet->localPlayerIndex = coopSide.value_or(0);
+    for (const std::string& file : game.extraModeFiles)
+        if (!file.starts_with(CoopField))
+            packet->modeFiles.push_back(file);
     return packet;
 }

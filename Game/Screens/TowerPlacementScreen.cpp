@@ -40,7 +40,6 @@ constexpr float MovedWhileDragging = -9999.0f;
 constexpr float AircraftPlacementAngle = 90.0f;
 constexpr uint32_t TowerSeedModulus = 2147483647u;
 // The co-op message that tells the partner of a new tower.
-constexpr int32_t OpponentBuiltATower = 18;
 constexpr uint32_t PlacementAgentTip = 0x80;
 constexpr uint32_t BananaFarmTip = 0x200;
 constexpr uint32_t HeliPilotTip = 0x400;
@@ -654,15 +653,16 @@ void CTowerPlacementScreen::AddCoopTower(CBaseTower& tower, uint32_t source)
     m_pSystemPointers->m_pTowerManager->AddTimed(&tower, static_cast<float>(buildTime));
     const SPlayArea area = m_pMap->GetPlayArea();
     const CVec2 centre{(area.MinX + area.MaxX) * 0.5f, (area.MinY + area.MaxY) * 0.5f};
-    std::vector<double> message = {static_cast<double>(tower.GetTowerId()),
-                                   static_cast<double>(tower.m_TowerType),
-                                   static_cast<double>(tower.GetX() - centre.x),
-                                   static_cast<double>(tower.GetY() - centre.y),
-                                   static_cast<double>(source),
-                                   buildTime};
+    SOpponentBuiltATower message{.TowerId = tower.GetTowerId(),
+                                 .TowerType = tower.m_TowerType,
+                                 .X = tower.GetX() - centre.x,
+                                 .Y = tower.GetY() - centre.y,
+                                 .Seed = source,
+                                 .ActivationTime = buildTime,
+                                 .AircraftIds = {}};
     for (const CBaseTower* aircraft : AircraftOfTower(tower))
-        message.push_back(static_cast<double>(aircraft->GetTowerId()));
-    m_pGameScreen->SendNetworkEvent(OpponentBuiltATower, message);
+        message.AircraftIds.push_back(aircraft->GetTowerId());
+    m_pGameScreen->SendNetworkEvent(message);
 }
 
 void CTowerPlacementScreen::SendPlacementTips(const CBaseTower& tower)

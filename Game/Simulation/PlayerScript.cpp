@@ -1,5 +1,7 @@
 #include "Game/Simulation/PlayerScript.h"
 
+#include "Game/Events/CoopMessageFields.h"
+
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/JsonSpirit.h"
 
@@ -242,6 +244,22 @@ bool IsInputStep(const mObject& object)
     return false;
 }
 
+void ReadCoopStep(const mObject& object, SScriptStep& step, bool partner)
+{
+    const char* key = partner ? "partner" : "sent";
+    CheckStepKeys(object, {key, "fields", "max_frames"});
+    step.Action = partner ? SScriptStep::eAction::Partner : SScriptStep::eAction::Sent;
+    step.MessageNumber = object.at(key).get_int();
+    if (const auto fields = object.find("fields"); fields != object.end())
+        step.MessageFields = fields->second.get_array();
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    CNetworkMessage message;
+    std::string error;
+    if (partner && !WriteCoopMessageFromFields(step.MessageNumber, step.MessageFields, message, error))
+        RefuseStep(error);
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -276,6 +294,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadPlacement(object, step);
     else if (IsInputStep(object))
         ReadInputStep(object, step);
+    else if (object.contains("partner") || object.contains("sent"))
+        ReadCoopStep(object, step, object.contains("partner"));
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -284,8 +304,8 @@ SScriptStep ReadStep(const mValue& value)
     }
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-                   "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\" or "
-                   "\"capture\"");
+                   "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
+                   "\"capture\", \"partner\" or \"sent\"");
     return step;
 }
 } // namespace

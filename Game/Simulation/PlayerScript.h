@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/JsonSpirit.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,8 @@ struct SScriptStep
         DragTo,  // the touch left down moves on and lifts (or stays down)
         Key,     // a key pressed and let go
         Capture, // the next drawn frame written to a file
+        Partner, // a co-op message of the partner, delivered as the translator delivers it
+        Sent,    // a co-op message this game must send
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.
@@ -76,6 +80,10 @@ struct SScriptStep
     // The key's code as the platform reports it: the character, or 27 for escape.
     int32_t KeyCode = 0;
     std::string File;
+    // The co-op message's number and its fields in wire order (a sent message's null fields
+    // match anything).
+    int32_t MessageNumber = 0;
+    json_spirit::mArray MessageFields;
 };
 
 // A JSON list of steps, each one of:
@@ -96,6 +104,8 @@ struct SScriptStep
 //   {"key": K, "frames": HELD (1)}, K one character or escape, space, return, tab, backspace
 //   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on
 // A touch or capture not done within M frames (600) fails the script.
+//   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
+//   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/CoopMessageFields.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
@@ -65,6 +66,8 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     if (!screen)
     {
         const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+        if (loading)
+            RunPartnerStepsWhileLoading();
         if (m_SawGame || !loading)
         {
             Fail("the game is gone");
@@ -144,6 +147,11 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen, CSky
         return IsInputDone(step, game);
     case SScriptStep::eAction::Capture:
         return IsCaptured(step);
+    case SScriptStep::eAction::Partner:
+        DeliverPartnerMessage(step);
+        return true;
+    case SScriptStep::eAction::Sent:
+        return IsSent(step, screen);
     }
     return true;
 }
@@ -187,6 +195,46 @@ bool CScriptedPlayer::IsCaptured(const SScriptStep& step)
     }
     if (m_StepFrames >= step.MaxFrames)
         Fail(step.File + " was not written within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+void CScriptedPlayer::RunPartnerStepsWhileLoading()
+{
+    while (m_pRegistry && m_pRegistry->m_pGameScreen && m_StepIndex < m_Steps.size() &&
+           m_Steps[m_StepIndex].Action == SScriptStep::eAction::Partner)
+    {
+        DeliverPartnerMessage(m_Steps[m_StepIndex]);
+        ++m_StepIndex;
+        m_StepFrames = 0;
+    }
+}
+
+void CScriptedPlayer::DeliverPartnerMessage(const SScriptStep& step)
+{
+    CNetworkMessage message;
+    std::string error;
+    if (!WriteCoopMessageFromFields(step.MessageNumber, step.MessageFields, message, error))
+    {
+        Fail(error);
+        return;
+    }
+    std::fprintf(m_pOutput, "PARTNER %d\n", step.MessageNumber);
+    NetworkMessageTranslator(m_pRegistry->m_pEventManager, message);
+}
+
+bool CScriptedPlayer::IsSent(const SScriptStep& step, const CGameScreen& screen)
+{
+    const std::vector<CNetworkMessage>* log = screen.m_pSentNetworkMessages;
+    for (size_t i = m_SentCursor; log && i < log->size(); ++i)
+        if (CoopMessageMatchesFields((*log)[i], step.MessageNumber, step.MessageFields))
+        {
+            m_SentCursor = i + 1;
+            std::fprintf(m_pOutput, "SENT %d\n", step.MessageNumber);
+            return true;
+        }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no co-op message " + std::to_string(step.MessageNumber) + " sent within " +
+             std::to_string(step.MaxFrames) + " frames");
     return false;
 }
 

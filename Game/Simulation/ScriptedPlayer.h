@@ -79,6 +79,11 @@ private:
     bool IsWaitOver(const SScriptStep& step);
     // Opens the placement screen on the step's first frame; over once the tower is placed.
     bool IsPlaced(const SScriptStep& step, CGameScreen& screen);
+    // The partner's message delivered; a co-op game hears it even while it loads.
+    void DeliverPartnerMessage(const SScriptStep& step);
+    // Over once the game has sent a matching co-op message.
+    bool IsSent(const SScriptStep& step, const CGameScreen& screen);
+    void RunPartnerStepsWhileLoading();
     void CheckExpectation(const SScriptExpectation& expect);
     void Fail(const std::string& reason);
     void Finish(CSkyrallyGame& game);
@@ -90,6 +95,8 @@ private:
     std::FILE* m_pOutput;
     CGameSystemPointers* m_pRegistry = nullptr;
     size_t m_StepIndex = 0;
+    // Sent co-op messages before this one have matched a step already.
+    size_t m_SentCursor = 0;
     uint32_t m_StepFrames = 0;
     std::vector<SSeenEvent> m_Seen;
     // Waits look at the events from here on: each event ends one wait at most.

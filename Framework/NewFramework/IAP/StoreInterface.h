@@ -1,13 +1,104 @@
 #pragma once
 
-// The engine's in-app store, as far as the game reads it so far: whether the player can buy.
-// The platform store bridge builds on it.
+#include "Events/Event.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A product as the game lists it for the store.
+struct SProductInfo
+{
+    std::string m_ProductID;         // the game's own id
+    std::string m_PlatformProductID; // the store's id
+    std::string m_DefaultPrice;      // shown until the store names its own
+    std::string m_LocalPrice;        // the store's price text; empty until it answers
+    int32_t m_Number = 0;
+    bool m_bConsumable = false;
+    bool m_bSubscription = false;
+    bool m_bRestorable = false;
+};
+
+// Why the store could not complete a purchase, in words for the player.
+struct SStoreError
+{
+    int32_t m_Code = 0;
+    std::string m_Message;
+};
+
+// Hears the store's outcomes, on the main thread, while the store holds its mutex. Every
+// operation does nothing unless overridden.
+class CStoreInterfaceDelegate
+{
+public:
+    virtual ~CStoreInterfaceDelegate() = default;
+
+    virtual void TransactionStarted(const std::string& productId) {}
+    // The purchase of the product ended without payment.
+    virtual void ProductPurchaseCancelled(const std::string& productId) {}
+    // A deferred or failed purchase, or one of a product already in the purchase queue.
+    virtual void ProductPurchaseError(const SStoreError& error) {}
+    virtual void ProductPurchased(std::string productId) {}
+    virtual void ProductsReceived() {}
+    virtual void RestoreFailed(const std::string& message) {}
+    virtual void RestoreCompleted() {}
+};
+
+// The player's subscriptions as the store knows them: product id to expiry (UTC ms). It waits in
+// the queue until someone observes it.
+class CIAPSubscriptionEvent : public IEvent
+{
+public:
+    explicit CIAPSubscriptionEvent(std::map<std::string, uint64_t> subscriptions)
+        : m_Subscriptions(std::move(subscriptions))
+    {
+    }
+    bool IsPersistent() const override { return true; }
+    std::map<std::string, uint64_t> m_Subscriptions;
+};
+
+// The engine's in-app store: the products the game lists, the delegates that hear the outcomes
+// and whether the player may pay. A platform store derives from it.
 class CStoreInterface
 {
 public:
     virtual ~CStoreInterface() = default;
 
-    // True unless the store says purchases cannot be made; the game then pays rewards in zedezo
-    // money twice over and hides its ways into the shops.
+    void AddDelegate(CStoreInterfaceDelegate* delegate);
+    // Safe inside a notification: a delegate removed then hears nothing more of it.
+    void RemoveDelegate(CStoreInterfaceDelegate* delegate);
+
+    // Starts the store; configuration is the platform's (the game passes none).
+    virtual void Init(const std::string& configuration) {}
+    // Replaces the list and asks the platform store for the products.
+    virtual void SetProductList(const std::vector<SProductInfo>& products);
+    // By the game's id or the store's; null when neither matches exactly.
+    const SProductInfo* FindProduct(const std::string& id) const;
+    std::vector<SProductInfo> GetProducts() const;
+
+    // True unless the player may not pay; the game then pays rewards in zedezo money twice
+    // over and hides its ways into the shops.
     bool m_bPurchasesEnabled = true;
+
+protected:
+    // Calls the operation on each delegate present at the call that is still present when its
+    // turn comes, under the store mutex.
+    template <typename Operation> void NotifyDelegates(Operation operation)
+    {
+        std::lock_guard lock(m_StoreMutex);
+        const std::vector<CStoreInterfaceDelegate*> snapshot = m_Delegates;
+        for (CStoreInterfaceDelegate* delegate : snapshot)
+            if (IsDelegate(delegate))
+                operation(*delegate);
+    }
+    bool IsDelegate(const CStoreInterfaceDelegate* delegate) const;
+
+    // Recursive: a delegate may add or remove delegates while it is notified.
+    mutable std::recursive_mutex m_StoreMutex;
+    std::vector<SProductInfo> m_Products;
+
+private:
+    std::vector<CStoreInterfaceDelegate*> m_Delegates;
 };

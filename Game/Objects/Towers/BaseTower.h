@@ -206,6 +206,8 @@ public:
     bool IsActive() const { return m_Active; }
     void SetActive(bool active) { m_Active = active; }
     int32_t GetTowerId() const { return m_TowerId; }
+    // A partner's tower takes the id the partner gave it.
+    void SetTowerId(int32_t id) { m_TowerId = id; }
 
     // Weapon slots, owned, in slot order; a slot's index is its place.
     void AddWeaponSlot(std::unique_ptr<CWeaponSlot> slot);

@@ -192,3 +192,16 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
     EXPECT_GT(dragging.CountDark(560, 150, 740, 330, 120), 500) << "the tower's own ink";
     EXPECT_EQ(hud.CountDark(560, 150, 740, 330, 120), 0);
 }
+
+// A co-op host with no connection: the partner's "loaded" ends the loading screen's wait, and the
+// partner's tower on a free spot is confirmed.
+TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
+{
+    TempFolder folder;
+    const SCommandRun run =
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy:coop=0",
+                        ScriptPath("partner_tower.json"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
+    EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
+}

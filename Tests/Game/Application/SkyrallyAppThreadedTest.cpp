@@ -193,7 +193,7 @@ TEST(SkyrallyGame, StartUpRunsItsStepsInOrderAndReportsTheRunLast)
             steps.push_back(line.substr(at + 10));
     EXPECT_EQ(steps, (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "sprites",
                                                "profile", "language and fonts", "splash", "cloud save and special events",
-                                               "Game Run"}));
+                                               "store and settings", "Game Run"}));
     EXPECT_EQ(EventNames(recorder),
               (std::vector<std::string>{"gameLoad", "Initial Language Setup", "DeviceInfo", "Game Run"}));
     EXPECT_EQ(recorder.queuedEvents.back().parameters.at("Game Language"), "de");

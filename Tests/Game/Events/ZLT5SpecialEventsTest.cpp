@@ -162,3 +162,21 @@ TEST(ZLT5SpecialEvents, PuffetHuntRoundsTiersAndRotation)
     EXPECT_FALSE(noMaps.IsRewardAvailableForMap("a", 0));
     EXPECT_TRUE(log.Contains("No maps in rotation for event"));
 }
+
+// Only an exact key of the game's own kinds makes one; every other key keeps the plain record.
+TEST(ZLT5SpecialEvents, OtherKeysAndCaseChangedKeysGiveThePlainRecord)
+{
+    CZLT5SpecialEvents events;
+    std::vector<std::string> keys(SpecialEventType::Keys, SpecialEventType::Keys + SpecialEventType::Collectible);
+    keys.push_back("ZLT5_Collectible");
+    keys.push_back("zlt5_puffetHunt");
+    for (const std::string& key : keys)
+    {
+        SCOPED_TRACE(key);
+        const std::unique_ptr<CSpecialEvents::SpecialEvent> made =
+            events.CreateEvent(key, Element(key, CollectibleValue(RewardData())));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(dynamic_cast<const CZLT5SpecialEvents::CollectibleEvent*>(made.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<const CZLT5SpecialEvents::PuffetHuntEvent*>(made.get()), nullptr);
+    }
+}

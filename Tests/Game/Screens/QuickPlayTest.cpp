@@ -20,6 +20,18 @@ TEST(QuickPlay, PacketReadsTheModeFilesFromGeneralToExtra)
                                         "Test/Hold.mode", "Modes/Sandbox.mode"}));
 }
 
+TEST(QuickPlay, CoopNamesTheSideAndIsNoModeFile)
+{
+    std::string error;
+    const auto game = ParseQuickPlayGame("TestMap:Easy:coop=1:Test/Hold.mode", error);
+    ASSERT_TRUE(game) << error;
+    const auto packet = MakeQuickPlayPacket(*game);
+    EXPECT_TRUE(packet->isCoop);
+    EXPECT_EQ(packet->localPlayerIndex, 1);
+    EXPECT_EQ(packet->modeFiles.back(), "Test/Hold.mode");
+    EXPECT_FALSE(MakeQuickPlayPacket(*ParseQuickPlayGame("TestMap:Easy", error))->isCoop);
+}
+
 TEST(QuickPlay, RefusesAGameItCannotStart)
 {
     const struct
@@ -33,6 +45,7 @@ TEST(QuickPlay, RefusesAGameItCannotStart)
         {"zedezo_lane:", "unknown difficulty \"\" (Easy, Medium, Hard or Zarodazeze)"},
         {"zedezo_lane:Easy:", "an empty mode file name"},
         {"zedezo_lane:Easy::Test/Hold.mode", "an empty mode file name"},
+        {"zedezo_lane:Easy:coop=2", "coop= takes the side 0 or 1"},
     };
     for (const auto& c : cases)
     {

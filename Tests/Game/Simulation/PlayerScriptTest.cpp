@@ -127,7 +127,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-         "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\" or \"capture\""},
+         "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
+         "\"capture\", \"partner\" or \"sent\""},
         {R"([{"tap": ""}])", "step 1: \"tap\" takes a control's name or a point [x, y]"},
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
@@ -147,6 +148,10 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"place": "TestTower", "x": 10}])", "step 1: \"place\" needs \"x\" and \"y\""},
         {R"([{"place": "", "x": 10, "y": 20}])", "step 1: \"place\" takes a tower type"},
         {R"([{"place": "TestTower", "x": 10, "y": 20, "upgrades": 2}])", "step 1: unknown key \"upgrades\""},
+        {R"([{"partner": 99}])", "step 1: no co-op message 99"},
+        {R"([{"partner": 19, "fields": [1, 2.5]}])",
+         "step 1: the fields of co-op message 19 do not match its record"},
+        {R"([{"sent": 19, "ok": true}])", "step 1: unknown key \"ok\""},
     };
     for (const auto& c : cases)
     {

@@ -59,8 +59,7 @@ void COverclockTowerTask::Process(const GameTime& /*time*/)
     if (m_pGameScreen && tower->m_PlayerSlot == m_pGameScreen->GetPacket().localPlayerIndex)
     {
         const CVec2 offset = m_ChosenPoint - tower->GetXY();
-        m_pGameScreen->SendNetworkEvent(OpponentOverclockMessage,
-                                        {static_cast<double>(tower->GetTowerId()), offset.x, offset.y});
+        m_pGameScreen->SendNetworkEvent(SOpponentOverclock{tower->GetTowerId(), offset.x, offset.y});
     }
     for (std::unique_ptr<CWeaponTask>& child : MakeChildTasks(*this))
         LaunchChildTask(*this, std::move(child), nullptr, m_ChosenPoint, {0.0f, 0.0f});

@@ -23,8 +23,6 @@ class COverclockTowerTask : public CWeaponTask
 {
 public:
     static constexpr const char* TargetScreenName = "TowerTargetScreen";
-    // The co-op message that tells the partner which tower was chosen.
-    static constexpr int32_t OpponentOverclockMessage = 34;
 
     using CWeaponTask::CWeaponTask;
 

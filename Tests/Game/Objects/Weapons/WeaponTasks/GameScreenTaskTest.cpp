@@ -145,9 +145,12 @@ TEST_F(GameScreenTaskTest, AnOverclockFiresAtTheChosenTower)
     ASSERT_EQ(CShotRecorderTask::Shots().size(), 2u);
     EXPECT_EQ(CShotRecorderTask::Shots()[0].Position, tower.GetXY() + CVec2(30.0f, -20.0f));
     EXPECT_EQ(CShotRecorderTask::Shots()[0].Direction, CVec2(0.0f, 0.0f));
-    ASSERT_EQ(screen->m_CapturedNetworkEvents.size(), 2u);
-    EXPECT_EQ(screen->m_CapturedNetworkEvents[0].Message, COverclockTowerTask::OpponentOverclockMessage);
-    EXPECT_EQ(screen->m_CapturedNetworkEvents[0].Values,
-              (std::vector<double>{static_cast<double>(tower.GetTowerId()), 30.0, -20.0}));
+    ASSERT_EQ(screen->m_SentNetworkMessageLog.size(), 2u);
+    const std::optional<SOpponentOverclock> sent =
+        ReadCoopRecord<SOpponentOverclock>(screen->m_SentNetworkMessageLog[0]);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->TowerId, tower.GetTowerId());
+    EXPECT_EQ(sent->X, 30.0f);
+    EXPECT_EQ(sent->Y, -20.0f);
     CShotRecorderTask::Shots().clear();
 }

@@ -1,0 +1,228 @@
+#include "IAP/LocalStore.h"
+
+#include "Events/EventManager.h"
+#include "IO/File/BaseFileIO.h"
+#include "Utilities/JSON/JSONWrapper.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace
+{
+constexpr std::array<std::pair<const char*, ePurchaseOutcome>, 4> PurchaseOutcomeNames = {{
+    {"purchased", ePurchaseOutcome::Purchased},
+    {"cancelled", ePurchaseOutcome::Cancelled},
+    {"failed", ePurchaseOutcome::Failed},
+    {"deferred", ePurchaseOutcome::Deferred},
+}};
+
+constexpr int32_t StoreErrorFailed = 1;
+constexpr int32_t StoreErrorDeferred = 2;
+constexpr int32_t StoreErrorUnknownProduct = 3;
+} // namespace
+
+std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text)
+{
+    for (const auto& [name, outcome] : PurchaseOutcomeNames)
+        if (text == name)
+            return outcome;
+    return std::nullopt;
+}
+
+CLocalStore::CLocalStore(CBaseFileIO* fileIO, CEventManager* events) : m_pFileIO(fileIO), m_pEvents(events) {}
+
+void CLocalStore::Init(const std::string& configuration)
+{
+    ReadCatalogue();
+    std::lock_guard lock(m_StoreMutex);
+    for (std::string& product : ReadUnfinished())
+    {
+        SKY_LOG("Store: the purchase of %s was not delivered; delivering it now", product);
+        m_Pending.push_back({std::move(product), ePurchaseOutcome::Purchased});
+    }
+    PostSubscriptions();
+}
+
+void CLocalStore::ReadCatalogue()
+{
+    CJSONWrapper json(m_pFileIO);
+    const json_spirit::mObject catalogue = json.ReadObject(CatalogueFile, false);
+    std::lock_guard lock(m_StoreMutex);
+    m_CataloguePrices.clear();
+    if (auto allowed = catalogue.find("PaymentsAllowed"); allowed != catalogue.end())
+    {
+        if (allowed->second.type() == json_spirit::bool_type)
+            m_bPurchasesEnabled = allowed->second.get_bool();
+        else
+            SKY_LOG("Store: \"PaymentsAllowed\" is not a bool; payments stay allowed");
+    }
+    if (auto outcome = catalogue.find("Outcome"); outcome != catalogue.end())
+    {
+        const std::optional<ePurchaseOutcome> parsed = outcome->second.type() == json_spirit::str_type
+                                                           ? ParsePurchaseOutcome(outcome->second.get_str())
+                                                           : std::nullopt;
+        if (parsed)
+            m_DefaultOutcome = *parsed;
+        else
+            SKY_LOG(
+                "Store: \"Outcome\" is not one of purchased, cancelled, failed, deferred; purchases succeed");
+    }
+    auto products = catalogue.find("Products");
+    if (products == catalogue.end() || products->second.type() != json_spirit::array_type)
+    {
+        SKY_LOG("Store: %s has no \"Products\" array; the store sells nothing", CatalogueFile);
+        return;
+    }
+    for (const json_spirit::mValue& entry : products->second.get_array())
+    {
+        if (entry.type() != json_spirit::obj_type)
+            continue;
+        const json_spirit::mObject& product = entry.get_obj();
+        auto id = product.find("id");
+        auto price = product.find("price");
+        if (id == product.end() || id->second.type() != json_spirit::str_type)
+            continue;
+        m_CataloguePrices[id->second.get_str()] =
+            price != product.end() && price->second.type() == json_spirit::str_type ? price->second.get_str()
+                                                                                    : "";
+    }
+}
+
+std::vector<std::string> CLocalStore::ReadUnfinished() const
+{
+    CJSONWrapper json(m_pFileIO);
+    const json_spirit::mValue list = json.ReadValue(TransactionsFile, true);
+    std::vector<std::string> products;
+    if (list.type() != json_spirit::array_type)
+        return products;
+    for (const json_spirit::mValue& entry : list.get_array())
+        if (entry.type() == json_spirit::str_type)
+            products.push_back(entry.get_str());
+    return products;
+}
+
+void CLocalStore::WriteUnfinished(const std::vector<std::string>& products) const
+{
+    json_spirit::mArray list(products.begin(), products.end());
+    CJSONWrapper json(m_pFileIO);
+    if (!json.Write(json_spirit::mValue(list), TransactionsFile, ENCRYPTION_NONE, IFile::WRITE_SYNC))
+        SKY_LOG("Store: cannot write %s; an interrupted purchase would be lost", TransactionsFile);
+}
+
+void CLocalStore::SetProductList(const std::vector<SProductInfo>& products)
+{
+    std::lock_guard lock(m_StoreMutex);
+    CStoreInterface::SetProductList(products);
+    for (SProductInfo& product : m_Products)
+        if (auto price = m_CataloguePrices.find(product.m_PlatformProductID);
+            price != m_CataloguePrices.end())
+            product.m_LocalPrice = price->second;
+    m_bProductsArrived = true;
+}
+
+std::string CLocalStore::GetCataloguePrice(const std::string& productId) const
+{
+    std::lock_guard lock(m_StoreMutex);
+    auto price = m_CataloguePrices.find(productId);
+    return price == m_CataloguePrices.end() ? "" : price->second;
+}
+
+void CLocalStore::Purchase(const std::string& productId)
+{
+    Purchase(productId, m_DefaultOutcome);
+}
+
+void CLocalStore::Purchase(const std::string& productId, ePurchaseOutcome outcome)
+{
+    std::lock_guard lock(m_StoreMutex);
+    if (outcome == ePurchaseOutcome::Purchased && IsKnownProduct(productId))
+    {
+        // Paid from here on: recorded before anyone hears of it.
+        std::vector<std::string> unfinished = ReadUnfinished();
+        unfinished.push_back(productId);
+        WriteUnfinished(unfinished);
+    }
+    m_Pending.push_back({productId, outcome});
+}
+
+bool CLocalStore::IsKnownProduct(const std::string& productId) const
+{
+    return m_CataloguePrices.contains(productId);
+}
+
+void CLocalStore::Process()
+{
+    std::lock_guard lock(m_StoreMutex);
+    if (m_bProductsArrived)
+    {
+        m_bProductsArrived = false;
+        NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.ProductsReceived(); });
+    }
+    while (!m_Pending.empty())
+    {
+        SPending next = std::move(m_Pending.front());
+        m_Pending.pop_front();
+        Deliver(next.ProductId, next.Outcome);
+    }
+}
+
+void CLocalStore::Deliver(const std::string& productId, ePurchaseOutcome outcome)
+{
+    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(productId); });
+    if (!IsKnownProduct(productId))
+    {
+        SKY_LOG("Store: %s is not in the catalogue", productId);
+        const SStoreError error{StoreErrorUnknownProduct, "This item is not available."};
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+        return;
+    }
+    switch (outcome)
+    {
+    case ePurchaseOutcome::Purchased:
+    {
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchased(productId); });
+        std::vector<std::string> unfinished = ReadUnfinished();
+        if (auto done = std::find(unfinished.begin(), unfinished.end(), productId); done != unfinished.end())
+        {
+            unfinished.erase(done);
+            WriteUnfinished(unfinished);
+        }
+        break;
+    }
+    case ePurchaseOutcome::Cancelled:
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate)
+                        { delegate.ProductPurchaseCancelled(productId); });
+        break;
+    case ePurchaseOutcome::Failed:
+    {
+        const SStoreError error{StoreErrorFailed, "The purchase could not be completed."};
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+        break;
+    }
+    case ePurchaseOutcome::Deferred:
+    {
+        const SStoreError error{StoreErrorDeferred, "The purchase is waiting for approval."};
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+        break;
+    }
+    }
+}
+
+void CLocalStore::PostSubscriptions()
+{
+    CJSONWrapper json(m_pFileIO);
+    const json_spirit::mObject file = json.ReadObject(SubscriptionsFile, true);
+    std::map<std::string, uint64_t> subscriptions;
+    for (const auto& [id, expiry] : file)
+    {
+        if (expiry.type() == json_spirit::int_type && expiry.get_int64() >= 0)
+            subscriptions[id] = static_cast<uint64_t>(expiry.get_int64());
+        else
+            SKY_LOG("Store: subscription %s has no expiry in ms; skipped", id);
+    }
+    if (file.empty() || !m_pEvents)
+        return;
+    m_pEvents->QueueEvent(new CIAPSubscriptionEvent(std::move(subscriptions)));
+}

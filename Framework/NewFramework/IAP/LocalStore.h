@@ -1,0 +1,74 @@
+#pragma once
+
+#include "IAP/StoreInterface.h"
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CBaseFileIO;
+class CEventManager;
+
+// How a purchase at the local store ends.
+enum class ePurchaseOutcome : int32_t
+{
+    Purchased,
+    Cancelled,
+    Failed,
+    Deferred,
+};
+// "purchased", "cancelled", "failed", "deferred"; nullopt for any other text.
+std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text);
+
+// The store on this machine: its catalogue and settings come from a JSON file of the game's
+// assets, purchases end as the settings (or a test) decide, and the outcomes reach the delegates
+// on the main thread in Process. A paid purchase stays in a file of the documents folder until
+// its delegates have heard of it, so one cut short by the end of the process is delivered at the
+// next Init. The player's subscriptions come from a second file there.
+class CLocalStore : public CStoreInterface
+{
+public:
+    static constexpr const char* CatalogueFile = "Assets/JSON/Store/LocalStore.json";
+    static constexpr const char* TransactionsFile = "StoreTransactions.json";
+    static constexpr const char* SubscriptionsFile = "StoreSubscriptions.json";
+
+    CLocalStore(CBaseFileIO* fileIO, CEventManager* events);
+
+    // Reads the catalogue's settings, queues the paid purchases not yet delivered and posts the
+    // subscriptions of the subscriptions file.
+    void Init(const std::string& configuration) override;
+    // Each product takes the catalogue's price; the delegates hear that the products arrived.
+    void SetProductList(const std::vector<SProductInfo>& products) override;
+    // A purchase of the product, ending as the catalogue's "Outcome" says (purchased by default).
+    void Purchase(const std::string& productId);
+    // A purchase ending as asked. Any thread.
+    void Purchase(const std::string& productId, ePurchaseOutcome outcome);
+    // Posts CIAPSubscriptionEvent with the subscriptions file's entries.
+    void PostSubscriptions();
+    // Delivers the waiting outcomes. Main thread, once a frame.
+    void Process();
+
+    // The price the catalogue gives a product; empty when it has none.
+    std::string GetCataloguePrice(const std::string& productId) const;
+
+private:
+    void ReadCatalogue();
+    std::vector<std::string> ReadUnfinished() const;
+    void WriteUnfinished(const std::vector<std::string>& products) const;
+    void Deliver(const std::string& productId, ePurchaseOutcome outcome);
+    bool IsKnownProduct(const std::string& productId) const;
+
+    CBaseFileIO* m_pFileIO;
+    CEventManager* m_pEvents;
+    ePurchaseOutcome m_DefaultOutcome = ePurchaseOutcome::Purchased;
+    std::map<std::string, std::string> m_CataloguePrices;
+    struct SPending
+    {
+        std::string ProductId;
+        ePurchaseOutcome Outcome;
+    };
+    std::deque<SPending> m_Pending;
+    bool m_bProductsArrived = false;
+};

@@ -1,0 +1,460 @@
+#include "Game/Application/GameServiceReactions.h"
+
+#include "Events/EventManager.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/Vocabulary.h"
+#include "Game/Profile/FakeSubscriptionManager.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/ProfileClock.h"
+#include "Game/Profile/ProfileEvents.h"
+#include "Networking/WMAPI/SpecialEvents.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace
+{
+constexpr std::array<std::pair<std::string_view, uint32_t>, 9> ZedezoMoneyPacks = {{
+    {"zlt5zedezomoney", 500},
+    {"zlt5stashozedezomoney", 1500},
+    {"zlt5bundleozedezomoney", 2500},
+    {"zlt5pileozedezomoney", 4250},
+    {"zlt5pileozedezomoney_sale", 4250},
+    {"zlt5vaultozedezomoney", 18000},
+    {"zlt5vaultozedezomoney_sale", 18000},
+    {"zlt5mountainozedezomoney", 50000},
+    {"zlt5supercombopack", 5000},
+}};
+
+constexpr std::array<std::pair<std::string_view, uint32_t>, 6> TokenPacks = {{
+    {"zlt5handfulotokens", 5},
+    {"zlt5stashotokens", 12},
+    {"zlt5bundleotokens", 18},
+    {"zlt5pileotokens", 30},
+    {"zlt5vaultotokens", 65},
+    {"zlt5supercombopack", 30},
+}};
+
+constexpr std::array<std::string_view, 18> KnownTowerSkins = {
+    "zlt5_towerskin_zodazuzeve_medieval",
+    "zlt5_towerskin_zodazuzeve_halloween",
+    "zlt5_towerskin_zodizzedezo_samurai",
+    "zlt5_towerskin_bombtower_military",
+    "zlt5_towerskin_zedezoapprentice_sorcerer",
+    "zlt5_towerskin_bananafarm_candy",
+    "zlt5_towerskin_sniperzedezo_hunter",
+    "zlt5_towerskin_boomerangthrower_tribal",
+    "zlt5_towerskin_zedezoace_topgun",
+    "zlt5_towerskin_mortartower_fireworks",
+    "zlt5_towerskin_zedezobuccaneer_navy",
+    "zlt5_towerskin_vuduzuvod_steampunk",
+    "zlt5_towerskin_helipilot_ufo",
+    "zlt5_towerskin_icetower_classic",
+    "zlt5_towerskin_bombtower_classic",
+    "zlt5_towerskin_tacktower_classic",
+    "zlt5_towerskin_zodazuzeve_classic",
+    "zlt5_towerskin_superzedezo_classic",
+};
+
+constexpr const char* ComboPackProduct = "zlt5supercombopack";
+constexpr const char* DoubleCashModeProduct = "zlt5doublecashmode";
+constexpr const char* HealthyBananasProduct = "zlt5healthybananas";
+constexpr const char* BiggerBeaconsProduct = "zlt5biggerbeacons";
+constexpr const char* DoubleCashSubscriptionProduct = "zlt5doublecash_sub";
+constexpr uint32_t ComboPackAgentCount = 20;
+constexpr uint32_t ProSpecialCode = 112;
+constexpr uint32_t TopUnlockLevel = 3;
+// The regular towers: bits 1 to 23 of the tower types.
+constexpr uint32_t FirstRegularTowerBit = 1;
+constexpr uint32_t LastRegularTowerBit = 23;
+
+template <size_t N>
+uint32_t AmountOfProduct(const std::array<std::pair<std::string_view, uint32_t>, N>& table,
+                         const std::string& id)
+{
+    for (const auto& [product, amount] : table)
+        if (product == id)
+            return amount;
+    return 0;
+}
+
+bool IsZedezoMoneyPack(const std::string& id)
+{
+    return id != ComboPackProduct && AmountOfProduct(ZedezoMoneyPacks, id) > 0;
+}
+
+bool IsTokenPack(const std::string& id)
+{
+    return id != ComboPackProduct && AmountOfProduct(TokenPacks, id) > 0;
+}
+
+void RemoveEvery(std::string& text, std::string_view part)
+{
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+}
+} // namespace
+
+CGameServiceReactions::CGameServiceReactions(CGameSystemPointers& pointers, CSpecialEvents* specialEvents,
+                                             bool& saveProfile)
+    : m_Pointers(pointers), m_pSpecialEvents(specialEvents), m_bSaveProfile(saveProfile)
+{
+}
+
+void CGameServiceReactions::SubscribeReactions(CEventManager* events)
+{
+    CObserver<CIAPSubscriptionEvent>::Subscribe(events);
+    CObserver<CSpecialsLoadedEvent>::Subscribe(events);
+    CObserver<WMSKUSettingsAvailableEvent>::Subscribe(events);
+    CObserver<WMSKUSettingsCacheAvailableEvent>::Subscribe(events);
+    CObserver<WMSKUSettingsUpdatedEvent>::Subscribe(events);
+    CObserver<WMLinearTasks::CWMRetrievedUDIDEvent>::Subscribe(events);
+}
+
+uint32_t CGameServiceReactions::ProductAmountZedezoMoney(const std::string& productId)
+{
+    return AmountOfProduct(ZedezoMoneyPacks, productId);
+}
+
+uint32_t CGameServiceReactions::ProductAmountTokens(const std::string& productId)
+{
+    return AmountOfProduct(TokenPacks, productId);
+}
+
+void CGameServiceReactions::ProductPurchased(std::string productId)
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    SKY_LOG("Store: granting %s", productId);
+    if (productId == "zlt5rankup")
+    {
+        const double needed = profile.GetRankXPNeeded(profile.Rank);
+        if (needed > profile.RankProgress.value)
+            profile.AddRankXP(static_cast<float>(needed - profile.RankProgress.value));
+        m_Pointers.m_pTowerFactory->CheckTowerUnlocks(static_cast<uint64_t>(std::max(profile.Rank, 0)));
+    }
+    else if (productId == "zlt5towerlevelup")
+        GrantTowerLevelUp();
+    else if (IsZedezoMoneyPack(productId))
+    {
+        profile.AddZedezoMoney(ProductAmountZedezoMoney(productId), false);
+        SendZedezoMoneyUpdated();
+    }
+    else if (IsTokenPack(productId))
+        profile.AddTokens(ProductAmountTokens(productId));
+    else if (productId == "zlt5zedezomoneysaver")
+    {
+        if (m_Pointers.m_pFakeSubscriptions)
+            m_Pointers.m_pFakeSubscriptions->ActivatePlan(CFakeSubscriptionManager::SaverKind);
+        m_Pointers.m_pEventManager->SendEvent(new CFakeSubPurchasedEvent);
+    }
+    else if (productId == DoubleCashModeProduct || productId == HealthyBananasProduct ||
+             productId == BiggerBeaconsProduct)
+    {
+        profile.RegisterPremiumProduct(productId);
+        profile.AddPremiumUpgrade(productId, true);
+        MarkTowerFactoryForRebuild();
+    }
+    else if (productId == ComboPackProduct)
+        GrantSuperComboPack();
+    else if (productId == DoubleCashSubscriptionProduct || productId == CSpecialsManager::BoosterSubscription)
+    {
+        // The subscription event switches its content.
+    }
+    else if (productId.find("_towerskin_") != std::string::npos)
+        GrantTowerSkin(productId);
+    else
+        SKY_LOG("Product %s purchased without corresponding ID in app.", productId);
+    m_bSaveProfile = true;
+}
+
+std::optional<float> CGameServiceReactions::GatewayXP(uint64_t type, uint32_t path, bool last) const
+{
+    const STowerInfo* info = m_Pointers.m_pTowerFactory->GetTowerInfo(type);
+    if (!info || path >= info->UpgradeGateways.size() || info->UpgradeGateways[path].empty())
+        return std::nullopt;
+    const auto& gateways = info->UpgradeGateways[path];
+    return last ? gateways.back().XP : gateways.front().XP;
+}
+
+void CGameServiceReactions::GrantTowerLevelUp()
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    const uint64_t type = profile.pendingLevelUpTower;
+    if (type == 0)
+    {
+        SKY_LOG("Store: a tower level-up without a tower chosen grants nothing");
+        return;
+    }
+    if (const std::optional<float> top = GatewayXP(type, 1, true))
+        profile.AddTowerXP(type, std::max(0.0f, *top - profile.GetTowerXP(type)));
+    else
+        SKY_LOG("Store: the level-up tower has no path-B gateways; only its levels are unlocked");
+    for (uint32_t path = 0; path < 2; ++path)
+        for (uint32_t level = 0; level <= TopUnlockLevel; ++level)
+            profile.UnlockTowerLevelUp(type, path, level);
+    profile.UnlockLevel4Upgrade(type);
+    profile.pendingLevelUpTower = 0;
+}
+
+void CGameServiceReactions::GrantSuperComboPack()
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    const bool owned = profile.HasRegisteredPremiumProduct(ComboPackProduct);
+    for (const char* product : {ComboPackProduct, HealthyBananasProduct, BiggerBeaconsProduct})
+        profile.RegisterPremiumProduct(product);
+    MarkTowerFactoryForRebuild();
+    GrantAllTowerLevels();
+    if (owned)
+        return;
+    profile.AddZedezoMoney(ProductAmountZedezoMoney(ComboPackProduct), false);
+    profile.AddTokens(ProductAmountTokens(ComboPackProduct));
+    // Agents are Pro once the player's experience of the plain type has reached its first gate.
+    const uint64_t agent = profile.HasMaxTowerXP(TowerType::SuperZedezoStorm) ? TowerType::SuperZedezoStormPro
+                                                                              : TowerType::SuperZedezoStorm;
+    profile.AddToTowerInventory(agent, ComboPackAgentCount);
+    SendZedezoMoneyUpdated();
+}
+
+void CGameServiceReactions::GrantTowerSkin(const std::string& productId)
+{
+    std::string skin = productId;
+    RemoveEvery(skin, "_sale");
+    if (std::find(KnownTowerSkins.begin(), KnownTowerSkins.end(), skin) == KnownTowerSkins.end())
+    {
+        SKY_LOG("Unsupported tower skin: '%s' (non-sale: '%s').", productId, skin);
+        return;
+    }
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    if (profile.HasRegisteredPremiumProduct(skin))
+        return;
+    profile.RegisterPremiumProduct(skin);
+    profile.AddPremiumUpgrade(skin, true);
+}
+
+void CGameServiceReactions::GrantAllTowerLevels()
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    for (uint32_t bit = FirstRegularTowerBit; bit <= LastRegularTowerBit; ++bit)
+    {
+        const uint64_t type = uint64_t{1} << bit;
+        if (const std::optional<float> top = GatewayXP(type, 1, true); top && profile.GetTowerXP(type) < *top)
+            profile.AddTowerXP(type, *top - profile.GetTowerXP(type));
+    }
+    for (uint32_t bit = FirstRegularTowerBit; bit <= LastRegularTowerBit; ++bit)
+        for (uint32_t path = 0; path < 2; ++path)
+            for (uint32_t level = 0; level <= TopUnlockLevel; ++level)
+                profile.UnlockTowerLevelUp(uint64_t{1} << bit, path, level);
+}
+
+void CGameServiceReactions::SetSubscriptionContent(const std::string& productId, bool on)
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    if (productId == DoubleCashSubscriptionProduct)
+    {
+        // A lapsed subscription leaves double cash owned.
+        if (!on)
+            return;
+        profile.RegisterPremiumProduct(DoubleCashModeProduct);
+        profile.AddPremiumUpgrade(DoubleCashModeProduct, true);
+        MarkTowerFactoryForRebuild();
+    }
+    else if (productId == CSpecialsManager::BoosterSubscription)
+    {
+        if (profile.HasPremiumUpgrade(productId) == on)
+            return;
+        profile.AddPremiumUpgrade(productId, on);
+        MarkTowerFactoryForRebuild();
+        CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
+    }
+    else
+        SKY_LOG("Unhandled subscription id: %s.", productId);
+}
+
+void CGameServiceReactions::HandleEvent(CIAPSubscriptionEvent* event)
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    const IProfileClock& clock = profile.GetClock();
+    // The device's clock is not trusted for expiry: without the server's nothing is switched off.
+    const bool serverTime = clock.IsServerTimeSynced();
+    const int64_t now = serverTime ? clock.GetServerTimeMs() : clock.GetDeviceUtcSeconds() * 1000;
+    const int64_t limit = now - SubscriptionGraceMs;
+    std::map<std::string, uint64_t> current = event->m_Subscriptions;
+    for (const auto& [id, expiry] : std::map<std::string, uint64_t>(profile.GetSubscriptions()))
+        if (serverTime && (static_cast<int64_t>(expiry) < limit || !current.contains(id)))
+            SetSubscriptionContent(id, false);
+    for (auto entry = current.begin(); entry != current.end();)
+    {
+        const bool expired = static_cast<int64_t>(entry->second) < limit;
+        if (expired && serverTime)
+        {
+            entry = current.erase(entry);
+            continue;
+        }
+        SetSubscriptionContent(entry->first, true);
+        ++entry;
+    }
+    profile.SetSubscriptions(current);
+    profile.InternalSave(m_Pointers.m_pFileIO, true, true);
+}
+
+void CGameServiceReactions::MarkTowerFactoryForRebuild()
+{
+    m_Pointers.m_pTowerFactory->m_bRebuildCache = true;
+}
+
+void CGameServiceReactions::SendZedezoMoneyUpdated()
+{
+    m_Pointers.m_pEventManager->SendEvent(
+        new CZedezoMoneyUpdated(static_cast<int64_t>(m_Pointers.m_pPlayerProfile->ZedezoMoney)));
+}
+
+// Settings. The calls into the special-event managers, the news feed and the cross-promotion join
+// here with those services.
+void CGameServiceReactions::OnSettingsReady()
+{
+    ReplaceEventList();
+    ReadSiblingGameURL();
+    ReadFastTimeSetting();
+}
+
+void CGameServiceReactions::ReplaceEventList()
+{
+    const json_spirit::mValue events = WMSKUSettings::GetInstance()->GetValue("events", false);
+    if (events.type() != json_spirit::array_type)
+    {
+        if (!events.is_null())
+            SKY_LOG("Settings: \"events\" is not an array; the event list stays as it is");
+        return;
+    }
+    if (!m_pSpecialEvents)
+        return;
+    m_pSpecialEvents->LoadSpecialEventList(events);
+    CSpecialEvents::SaveEventList(m_Pointers.m_pFileIO, events);
+}
+
+void CGameServiceReactions::HandleEvent(WMSKUSettingsAvailableEvent*)
+{
+    m_bSettingsReceived = true;
+}
+
+void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
+{
+    ReadSiblingGameURL();
+    ReadFastTimeSetting();
+}
+
+void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
+{
+    ReplaceEventList();
+    ReadSiblingGameURL();
+    ReadFastTimeSetting();
+}
+
+namespace
+{
+// The "settings" object's value at the path; null when any step is missing or not an object.
+json_spirit::mValue ReadGameSetting(std::initializer_list<const char*> path)
+{
+    json_spirit::mValue value = WMSKUSettings::GetInstance()->GetValue("settings", false);
+    for (const char* key : path)
+    {
+        if (value.type() != json_spirit::obj_type)
+            return {};
+        const json_spirit::mObject& object = value.get_obj();
+        auto found = object.find(key);
+        if (found == object.end())
+            return {};
+        json_spirit::mValue next = found->second;
+        value = std::move(next);
+    }
+    return value;
+}
+} // namespace
+
+void CGameServiceReactions::ReadSiblingGameURL()
+{
+    const json_spirit::mValue url = ReadGameSetting({"urls", "zlt6"});
+    if (url.type() == json_spirit::str_type)
+        m_SiblingGameURL = url.get_str();
+    else if (!url.is_null())
+        SKY_LOG("Settings: \"settings/urls/zlt6\" is not text; the sibling address stays");
+}
+
+void CGameServiceReactions::ReadFastTimeSetting()
+{
+    const json_spirit::mValue fast = ReadGameSetting({"use_fast_time"});
+    if (fast.type() == json_spirit::bool_type)
+        m_bUseFastTime = fast.get_bool();
+    else
+    {
+        if (!fast.is_null())
+            SKY_LOG("Settings: \"settings/use_fast_time\" is not a bool; fast time is off");
+        m_bUseFastTime = false;
+    }
+}
+
+void CGameServiceReactions::HandleEvent(CSpecialsLoadedEvent*)
+{
+    const bool proSpecialOn = CSpecialsManager::GetInstance()->GetModifier(ProSpecialCode) > 0.5f;
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    for (const auto& [name, count] : std::map<std::string, uint32_t>(profile.TowerInventory))
+        if (const uint64_t type = BitOfName(TowerType::Names, name))
+            ConvertProAgent(type, proSpecialOn);
+}
+
+void CGameServiceReactions::ConvertProAgent(uint64_t type, bool proSpecialOn)
+{
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    CTowerFactory& towers = *m_Pointers.m_pTowerFactory;
+    const bool pro = CTowerFactory::IsProVersion(type);
+    if (proSpecialOn && !pro)
+    {
+        const std::string proName = towers.FlagToString(0, type) + "Pro";
+        if (const uint64_t proType = towers.GetFlagFromString(0, proName))
+            profile.ReplaceTowerInventoryType(type, proType);
+        return;
+    }
+    if (proSpecialOn || !pro)
+        return;
+    const uint64_t plain = CTowerFactory::GetNonProVersion(type);
+    // Without gateways the agent stays as it is.
+    const std::optional<float> firstGate = plain ? GatewayXP(plain, 0, false) : std::nullopt;
+    if (firstGate && profile.GetTowerXP(plain) < *firstGate)
+        profile.ReplaceTowerInventoryType(type, plain);
+}
+
+void CGameServiceReactions::HandleEvent(CAdRewardEvent* event)
+{
+    if (event->m_RewardName != AdRewardName)
+        return;
+    CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
+    profile.AddZedezoMoney(event->m_Amount, false);
+    SendZedezoMoneyUpdated();
+    profile.InternalSave(m_Pointers.m_pFileIO, true, true);
+}
+
+void CGameServiceReactions::HandleEvent(WMLinearTasks::CWMRetrievedUDIDEvent*)
+{
+    C_AdManager* ads = m_Pointers.m_pAdManager;
+    if (!ads || !ads->GetRewards().empty())
+        return;
+    const uint32_t capabilities = std::strtod(m_SystemVersion.c_str(), nullptr) >= 10.0 ? 48u : 0u;
+    CObserver<CAdRewardEvent>::Subscribe(m_Pointers.m_pEventManager);
+    ads->AddReward(AdRewardName, AdRewardLabel, 1);
+    ads->Init(AdGameId, &m_Pointers, capabilities);
+    const json_spirit::mValue settings = WMSKUSettings::GetInstance()->GetValue("adManager", false);
+    if (settings.type() != json_spirit::obj_type)
+        return;
+    const bool tracking = ads->IsTrackingAuthorised();
+    ads->Configure(settings.get_obj(), "", 1, 1, tracking ? 257u : 1u);
+}

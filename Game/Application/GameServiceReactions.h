@@ -1,0 +1,86 @@
+#pragma once
+
+#include "AdServer/AdManager.h"
+#include "Events/Observer.h"
+#include "Game/Managers/SpecialsManager.h"
+#include "IAP/StoreInterface.h"
+#include "Networking/WMAPI/WMLinearTasks.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CGameSystemPointers;
+class CSpecialEvents;
+
+// The game's answers to its services: what a bought product grants, which subscription content
+// is on, and the reactions to the remote settings, the specials, rewarded ads and the device id.
+// The application owns one and makes it the store's delegate. Main thread.
+class CGameServiceReactions : public CStoreInterfaceDelegate,
+                              public CObserver<CIAPSubscriptionEvent>,
+                              public CObserver<CSpecialsLoadedEvent>,
+                              public CObserver<CAdRewardEvent>,
+                              public CObserver<WMSKUSettingsAvailableEvent>,
+                              public CObserver<WMSKUSettingsCacheAvailableEvent>,
+                              public CObserver<WMSKUSettingsUpdatedEvent>,
+                              public CObserver<WMLinearTasks::CWMRetrievedUDIDEvent>
+{
+public:
+    static constexpr const char* AdRewardName = "zedezomoney";
+    static constexpr const char* AdRewardLabel = "Rewards";
+    static constexpr const char* AdGameId = "ZLT5";
+    // One minute of grace before a subscription counts as expired.
+    static constexpr int64_t SubscriptionGraceMs = 60000;
+
+    // saveProfile is the application's mark that saves the profile at the end of the frame.
+    CGameServiceReactions(CGameSystemPointers& pointers, CSpecialEvents* specialEvents, bool& saveProfile);
+
+    // Joins the event manager for every reaction but the ad reward (the device id's set-up
+    // joins that one).
+    void SubscribeReactions(CEventManager* events);
+
+    // Purchases and subscriptions.
+    void ProductPurchased(std::string productId) override;
+    void SetSubscriptionContent(const std::string& productId, bool on);
+    void HandleEvent(CIAPSubscriptionEvent* event) override;
+    static uint32_t ProductAmountZedezoMoney(const std::string& productId);
+    static uint32_t ProductAmountTokens(const std::string& productId);
+    void GrantAllTowerLevels();
+
+    // Remote settings, specials, ad rewards, the device id.
+    void OnSettingsReady();
+    void HandleEvent(CSpecialsLoadedEvent* event) override;
+    void HandleEvent(CAdRewardEvent* event) override;
+    void HandleEvent(WMSKUSettingsAvailableEvent* event) override;
+    void HandleEvent(WMSKUSettingsCacheAvailableEvent* event) override;
+    void HandleEvent(WMSKUSettingsUpdatedEvent* event) override;
+    void HandleEvent(WMLinearTasks::CWMRetrievedUDIDEvent* event) override;
+    void ReadSiblingGameURL();
+    void ReadFastTimeSetting();
+
+    const std::string& GetSiblingGameURL() const { return m_SiblingGameURL; }
+    // Where the server time comes from: the dedicated time service when on.
+    bool UsesFastTime() const { return m_bUseFastTime; }
+    // Settings arrived from a download; ends the per-frame settings retry.
+    bool m_bSettingsReceived = false;
+    // The system version, for the ad capability flags.
+    std::string m_SystemVersion = "10.0";
+
+private:
+    void GrantTowerLevelUp();
+    void GrantSuperComboPack();
+    void GrantTowerSkin(const std::string& productId);
+    void ReplaceEventList();
+    void ConvertProAgent(uint64_t type, bool proSpecialOn);
+    // The XP of a path's first or last gateway of the type; nullopt without a definition or gateways.
+    std::optional<float> GatewayXP(uint64_t type, uint32_t path, bool last) const;
+    void MarkTowerFactoryForRebuild();
+    void SendZedezoMoneyUpdated();
+
+    CGameSystemPointers& m_Pointers;
+    CSpecialEvents* m_pSpecialEvents;
+    bool& m_bSaveProfile;
+    std::string m_SiblingGameURL;
+    bool m_bUseFastTime = false;
+};

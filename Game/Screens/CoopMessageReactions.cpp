@@ -1,0 +1,447 @@
+#include "Game/Screens/CoopMessageReactions.h"
+
+#include "Game/Factories/RoundFactory.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/Vocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/CoopLatencyWindow.h"
+#include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/RoundManager.h"
+#include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
+#include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Maps/Masks/MapMaskModifier.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/GameScreen.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr uint32_t CoopPositionTargetMode = 64;
+constexpr uint32_t CoopPointTargetMode = 128;
+constexpr float CoopFastSpeed = 4.0f;
+constexpr float CoopNormalSpeed = 1.0f;
+constexpr float CoopConfirmationMargin = 0.2f;
+
+CVec2 AnchorOf(const CBaseTower& aircraft)
+{
+    const CBaseTower* parent = aircraft.GetParentTower();
+    return parent ? parent->GetXY() : aircraft.GetXY();
+}
+} // namespace
+
+CCoopMessageReactions::CCoopMessageReactions(CGameScreen& screen, CGameSystemPointers& pointers)
+    : m_Screen(screen), m_Pointers(pointers)
+{
+}
+
+void CCoopMessageReactions::Subscribe(CEventManager* events)
+{
+    CObserver<CGameNetworkEvent<SOpponentLoaded::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentSyncRetrieved::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SRequestStartRound::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SHostStartingARound::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SRequestFastForward::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SFastForward::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentRoundComplete::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentBuiltATower::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentConfirmBuiltATower::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentSoldATower::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentUpgradedATower::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentTowerTargetModeChanged::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentFlightPathChanged::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentUsedAbility::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentTargetPositionChanged::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentMovementPositionChanged::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentRedeploy::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SAllyGaveMoney::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SAllySentMoneyUpdate::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SAllyFreeplayDecision::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SGameNetTick::Number>>::Subscribe(events);
+}
+
+uint32_t CCoopMessageReactions::RandomSeedOf(uint32_t value)
+{
+    const uint32_t seed = value % SeedModulus;
+    return seed == 0 ? 1u : seed;
+}
+
+int32_t CCoopMessageReactions::LocalSide() const
+{
+    return m_Screen.GetPacket().localPlayerIndex == 0 ? 0 : 1;
+}
+
+bool CCoopMessageReactions::AcceptsOnSide(int32_t number, bool hostOnly) const
+{
+    if (IsHost() == hostOnly)
+        return true;
+    SKY_LOG("Co-op message %d is for the %s only; ignored", number, hostOnly ? "host" : "guest");
+    return false;
+}
+
+CBaseTower* CCoopMessageReactions::FindPartnerTower(int32_t number, int32_t id, bool includeWaiting) const
+{
+    CTowerManager& towers = *m_Pointers.m_pTowerManager;
+    CBaseTower* tower = towers.FindTowerById(id);
+    if (!tower && includeWaiting)
+        tower = towers.FindTimedTowerById(id);
+    if (!tower || tower->m_PlayerSlot != PartnerSide())
+    {
+        SKY_LOG("Co-op message %d names tower %d, which is not the partner's; ignored", number, id);
+        return nullptr;
+    }
+    return tower;
+}
+
+CAircraft* CCoopMessageReactions::FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting) const
+{
+    CAircraftManager* manager = m_Pointers.m_pAircraftManager;
+    CBaseTower* found = manager ? manager->FindTowerById(id) : nullptr;
+    if (!found && manager && includeWaiting)
+    {
+        const auto& pending = manager->GetPendingTowers();
+        auto match = std::find_if(pending.begin(), pending.end(),
+                                  [id](const CBaseTower* aircraft) { return aircraft->GetTowerId() == id; });
+        found = match == pending.end() ? nullptr : *match;
+    }
+    auto* aircraft = dynamic_cast<CAircraft*>(found);
+    if (!aircraft || aircraft->m_PlayerSlot != PartnerSide())
+    {
+        SKY_LOG("Co-op message %d names aircraft %d, which is not the partner's; ignored", number, id);
+        return nullptr;
+    }
+    return aircraft;
+}
+
+void CCoopMessageReactions::SeedTower(CBaseTower& tower, uint32_t value) const
+{
+    const uint32_t seed = RandomSeedOf(value);
+    tower.SeedRandom(seed);
+    for (CBaseTower* child : tower.GetChildTowers())
+        child->SeedRandom(seed);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentLoaded::Number>*)
+{
+    m_Screen.m_bOpponentLoaded = true;
+    m_Screen.m_iOpponentRound = 0;
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentSyncRetrieved::Number>* event)
+{
+    CGameProfile& game = *m_Screen.GetGameProfile();
+    if (game.m_Mode == CGameProfile::Sandbox)
+        return;
+    game.m_Health = std::max(event->m_pRecord->LivesTotal, 0);
+    if (game.m_Health > 0 || m_Screen.m_bGameOver)
+        return;
+    m_Screen.RecordTrackProgress(std::max(game.m_CurrentRound - 1, 0));
+    m_Pointers.m_pEventManager->SendEvent(new CLostGameEvent(CLostGameEvent::OutOfLives));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SRequestStartRound::Number>*)
+{
+    if (!AcceptsOnSide(SRequestStartRound::Number, true))
+        return;
+    m_Screen.StartNextRound(m_Screen.m_bCoopGame &&
+                            m_Screen.m_iOpponentRound < m_Screen.GetGameProfile()->m_CurrentRound);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SHostStartingARound::Number>* event)
+{
+    if (!AcceptsOnSide(SHostStartingARound::Number, false))
+        return;
+    CGameProfile& game = *m_Screen.GetGameProfile();
+    CRoundManager& rounds = *m_Pointers.m_pRoundManager;
+    if (!m_Screen.IsPartnerCaughtUp() || !rounds.IsRoundComplete() ||
+        !m_Pointers.m_pPuffetManager->GetObjects().empty() || game.m_Mode == CGameProfile::Sandbox)
+    {
+        SKY_LOG("The host's round start arrived while this game cannot start one; dropped");
+        return;
+    }
+    const SHostStartingARound& record = *event->m_pRecord;
+    game.m_TimePlayed = record.HostTime + 0.5 * CCoopLatencyWindow::GetInstance().GetAverageLatency();
+    if (rounds.GetRoundNumber() == 0)
+        m_Pointers.m_pRoundFactory->SetSeed(RandomSeedOf(static_cast<uint32_t>(record.RoundSeed)));
+    rounds.StartNextRound();
+    for (CBaseTower* tower : m_Pointers.m_pTowerManager->GetLiveTowers())
+        SeedTower(*tower, static_cast<uint32_t>(record.TowerSeed));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SRequestFastForward::Number>* event)
+{
+    if (!AcceptsOnSide(SRequestFastForward::Number, true))
+        return;
+    const bool on = event->m_pRecord->On;
+    if ((!on && m_Screen.m_fGameSpeed > 2.0f) || (on && m_Screen.m_fGameSpeed < 2.0f))
+        m_Screen.ToggleFastForward();
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SFastForward::Number>* event)
+{
+    m_Screen.m_fGameSpeed = event->m_pRecord->On ? CoopFastSpeed : CoopNormalSpeed;
+    const bool fast = m_Screen.m_fGameSpeed > 2.0f;
+    if (event->m_pRecord->Update)
+        m_Screen.m_bFastForward = fast;
+    m_Pointers.m_pEventManager->SendEvent(new CFastForwardUpdated(fast));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentRoundComplete::Number>* event)
+{
+    // Compared unsigned, so the -1 a restart leaves stays until the partner loads again.
+    if (static_cast<uint32_t>(event->m_pRecord->Round) > static_cast<uint32_t>(m_Screen.m_iOpponentRound))
+        m_Screen.m_iOpponentRound = event->m_pRecord->Round;
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentBuiltATower::Number>* event)
+{
+    BuildPartnerTower(*event->m_pRecord);
+}
+
+void CCoopMessageReactions::BuildPartnerTower(const SOpponentBuiltATower& record)
+{
+    const char* name = NameOfBit(TowerType::Names, record.TowerType);
+    std::unique_ptr<CBaseTower> tower =
+        name ? m_Pointers.m_pTowerFactory->InstantiateByName(std::string(name) + ".tower", PartnerSide())
+             : nullptr;
+    CTowerManager& towers = *m_Pointers.m_pTowerManager;
+    if (!tower || towers.FindTowerById(record.TowerId) || towers.FindTimedTowerById(record.TowerId))
+    {
+        SKY_LOG("Co-op tower %d of type %llu cannot be built (unknown type or id in use); refused",
+                record.TowerId, static_cast<unsigned long long>(record.TowerType));
+        if (IsHost())
+            m_Screen.SendNetworkEvent(SOpponentConfirmBuiltATower{record.TowerId, -1.0, false});
+        return;
+    }
+    tower->m_PlayerSlot = PartnerSide();
+    const SPlayArea area = m_Screen.GetMap()->GetPlayArea();
+    tower->SetXY(CVec2((area.MinX + area.MaxX) * 0.5f + record.X, (area.MinY + area.MaxY) * 0.5f + record.Y));
+    tower->SetTowerId(record.TowerId);
+    SeedTower(*tower, record.Seed);
+    if (IsHost())
+    {
+        CMapMaskModifier* modifier = nullptr;
+        const bool placeable = m_Screen.GetMap()->CanPlaceTower(tower.get(), &modifier);
+        const double confirmed = static_cast<float>(
+            m_Screen.GetGameProfile()->m_TimePlayed +
+            0.5 * CCoopLatencyWindow::GetInstance().GetAverageLatency() * m_Screen.m_fGameSpeed +
+            CoopConfirmationMargin);
+        m_Screen.SendNetworkEvent(SOpponentConfirmBuiltATower{record.TowerId, confirmed, placeable});
+        if (!placeable)
+            return;
+        towers.AddTimed(tower.get(), static_cast<float>(confirmed));
+        if (modifier)
+            modifier->GetTowers().push_back(tower.get());
+    }
+    else
+        towers.AddTimed(tower.get(), static_cast<float>(record.ActivationTime));
+    CBaseTower& placed = *tower.release();
+    const std::vector<CBaseTower*>& children = placed.GetChildTowers();
+    for (size_t j = 0; j < children.size() && j < record.AircraftIds.size(); ++j)
+        children[j]->SetTowerId(record.AircraftIds[j]);
+    towers.SortTowers();
+    placed.ResetAircraft();
+    if (placed.m_Properties.TargetMode == CoopPositionTargetMode)
+        placed.SetTargetPosition(placed.GetX(), placed.GetY() - 1.0f);
+    else if (placed.m_Properties.TargetMode == CoopPointTargetMode)
+        placed.SetTargetPosition(placed.GetX() + 1.0f, placed.GetY());
+    m_Screen.AddPlacementSparkle(&placed);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentConfirmBuiltATower::Number>* event)
+{
+    if (!AcceptsOnSide(SOpponentConfirmBuiltATower::Number, false))
+        return;
+    const SOpponentConfirmBuiltATower& record = *event->m_pRecord;
+    CTowerManager& towers = *m_Pointers.m_pTowerManager;
+    CBaseTower* tower = towers.FindTimedTowerById(record.TowerId);
+    if (!tower || tower->m_PlayerSlot != LocalSide())
+    {
+        SKY_LOG("Co-op confirmation of tower %d, which is not waiting here; ignored", record.TowerId);
+        return;
+    }
+    towers.RemoveTimed(tower);
+    if (record.Ok)
+    {
+        towers.AddTimed(tower, static_cast<float>(record.ActivationTime));
+        return;
+    }
+    RefundRefusedTower(*tower);
+    tower->SetDying();
+    towers.AddTimed(tower, -1.0f);
+}
+
+// In the currency it was paid with.
+void CCoopMessageReactions::RefundRefusedTower(CBaseTower& tower)
+{
+    if (tower.m_Properties.IsAgent)
+    {
+        if (m_Pointers.m_pPlayerProfile)
+            m_Pointers.m_pPlayerProfile->AddToTowerInventory(tower.m_TowerType);
+    }
+    else if (tower.m_MoneySpent > 0)
+        m_Screen.GetGameProfile()->AddMoney(tower.m_MoneySpent);
+    else
+        m_Screen.GetGameProfile()->AddToInventory(tower.m_TowerType);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentSoldATower::Number>* event)
+{
+    if (CBaseTower* tower = FindPartnerTower(SOpponentSoldATower::Number, event->m_pRecord->TowerId, false))
+    {
+        m_Screen.AddSmokeEffect(tower);
+        tower->SetDying();
+    }
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentUpgradedATower::Number>* event)
+{
+    const SOpponentUpgradedATower& record = *event->m_pRecord;
+    CBaseTower* tower = FindPartnerTower(SOpponentUpgradedATower::Number, record.TowerId, true);
+    if (!tower)
+        return;
+    const int32_t levels[2] = {std::clamp<int32_t>(record.LevelA, 0, TopUpgradeLevel),
+                               std::clamp<int32_t>(record.LevelB, 0, TopUpgradeLevel)};
+    for (uint32_t path = 0; path < 2; ++path)
+        // A path that gains no level ends the loop, whatever the partner asked.
+        while (tower->GetUpgradeLevel(path) < levels[path] &&
+               m_Pointers.m_pTowerManager->UpgradeTower(tower, path, true))
+        {
+        }
+    SeedTower(*tower, static_cast<uint32_t>(record.Seed));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentTowerTargetModeChanged::Number>* event)
+{
+    const SOpponentTowerTargetModeChanged& record = *event->m_pRecord;
+    if (record.Mode < 0)
+    {
+        SKY_LOG("Co-op target mode %d is not a mode; ignored", record.Mode);
+        return;
+    }
+    if (CBaseTower* tower = FindPartnerTower(SOpponentTowerTargetModeChanged::Number, record.TowerId, false))
+        tower->SetTargetMode(static_cast<uint32_t>(record.Mode));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentFlightPathChanged::Number>* event)
+{
+    const SOpponentFlightPathChanged& record = *event->m_pRecord;
+    CAircraft* aircraft = FindPartnerAircraft(SOpponentFlightPathChanged::Number, record.AircraftId, false);
+    if (!aircraft || record.Value < 0)
+        return;
+    if (aircraft->GetFlightMode() == FlightMode::FollowPath)
+    {
+        aircraft->SetFlightPath(record.Value, false);
+        return;
+    }
+    aircraft->SetPatrolPoints(aircraft->GetXY(), aircraft->GetXY());
+    aircraft->SetPatrolState(0);
+    aircraft->SetFlightMode(static_cast<uint32_t>(record.Value));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentUsedAbility::Number>* event)
+{
+    const SOpponentUsedAbility& record = *event->m_pRecord;
+    CBaseTower* tower = record.Aircraft
+                            ? FindPartnerAircraft(SOpponentUsedAbility::Number, record.TowerId, false)
+                            : FindPartnerTower(SOpponentUsedAbility::Number, record.TowerId, false);
+    if (!tower)
+        return;
+    if (record.Slot < 0 || static_cast<size_t>(record.Slot) >= tower->GetWeaponSlotCount())
+    {
+        SKY_LOG("Co-op ability slot %d is not a slot of tower %d; ignored", record.Slot, record.TowerId);
+        return;
+    }
+    CWeaponSlot* slot = tower->GetWeaponSlot(static_cast<size_t>(record.Slot));
+    CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+    if (weapon && weapon->Settings.WeaponType != WeaponType::Redeploy &&
+        weapon->Settings.WeaponType != WeaponType::Overclock)
+        weapon->TryFireAt(nullptr);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentTargetPositionChanged::Number>* event)
+{
+    const SOpponentTargetPositionChanged& record = *event->m_pRecord;
+    if (CBaseTower* tower = FindPartnerTower(SOpponentTargetPositionChanged::Number, record.TowerId, true))
+        tower->SetTargetPosition(tower->GetX() + record.X, tower->GetY() + record.Y);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentMovementPositionChanged::Number>* event)
+{
+    const SOpponentMovementPositionChanged& record = *event->m_pRecord;
+    if (CAircraft* aircraft =
+            FindPartnerAircraft(SOpponentMovementPositionChanged::Number, record.AircraftId, true))
+    {
+        const CVec2 anchor = AnchorOf(*aircraft);
+        aircraft->SetHeliTargetPosition(anchor.x + record.X, anchor.y + record.Y);
+    }
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>* event)
+{
+    const SOpponentPatrolPositionChanged& record = *event->m_pRecord;
+    CAircraft* aircraft =
+        FindPartnerAircraft(SOpponentPatrolPositionChanged::Number, record.AircraftId, false);
+    if (!aircraft)
+        return;
+    const CVec2 anchor = AnchorOf(*aircraft);
+    aircraft->SetPatrolPoints(anchor + CVec2(record.X1, record.Y1), anchor + CVec2(record.X2, record.Y2));
+    aircraft->SetPatrolState(0);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentRedeploy::Number>* event)
+{
+    const SOpponentRedeploy& record = *event->m_pRecord;
+    if (CAircraft* aircraft = FindPartnerAircraft(SOpponentRedeploy::Number, record.AircraftId, false))
+        aircraft->BeginRedeploy(record.TargetTowerId, AnchorOf(*aircraft) + CVec2(record.X, record.Y));
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SAllyGaveMoney::Number>* event)
+{
+    const double amount = event->m_pRecord->Amount;
+    if (amount < 0.0 || amount > MaxAllyGift)
+    {
+        SKY_LOG("Co-op gift of %.2f is outside 0 to %.0f; ignored", amount, MaxAllyGift);
+        return;
+    }
+    if (!m_Screen.m_bGameOver)
+        m_Screen.GetGameProfile()->AddMoney(amount);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SAllySentMoneyUpdate::Number>* event)
+{
+    m_Screen.GetGameProfile()->m_AllyCash = static_cast<float>(event->m_pRecord->Cash);
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SAllyFreeplayDecision::Number>* event)
+{
+    m_Screen.GetGameProfile()->m_AllyFreeplayDecision = event->m_pRecord->Decision;
+}
+
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SGameNetTick::Number>* event)
+{
+    const SGameNetTick& tick = *event->m_pRecord;
+    m_Screen.GetGameProfile()->m_AllyCash = static_cast<float>(tick.Cash);
+    // The HUD's ally display listens for the update.
+    const SAllySentMoneyUpdate update{tick.Cash};
+    m_Pointers.m_pEventManager->SendEvent(new CGameNetworkEvent<SAllySentMoneyUpdate::Number>(&update));
+    for (const SNetTickEntry& entry : tick.Towers)
+        if (CBaseTower* tower = FindPartnerTower(SGameNetTick::Number, entry.Id, true))
+            tower->SetTargetPosition(tower->GetX() + entry.X, tower->GetY() + entry.Y);
+    for (const SNetTickEntry& entry : tick.Aircraft)
+        if (CAircraft* aircraft = FindPartnerAircraft(SGameNetTick::Number, entry.Id, true))
+        {
+            const CVec2 anchor = AnchorOf(*aircraft);
+            aircraft->SetHeliTargetPosition(anchor.x + entry.X, anchor.y + entry.Y);
+        }
+}

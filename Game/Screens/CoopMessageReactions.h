@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Events/Observer.h"
+#include "Game/Events/CoopMessages.h"
+
+class CAircraft;
+class CBaseTower;
+class CGameScreen;
+class CGameSystemPointers;
+
+// The game screen's answers to the partner's co-op messages. Nothing the partner sends is
+// trusted: a record must name objects of the partner's side (or, for a confirmation, the local
+// player's own waiting tower), indexes within range and levels within the paths; messages that
+// only the host handles are ignored on the guest and those only the guest handles on the host.
+// A record that fails is logged and changes nothing. Main thread.
+class CCoopMessageReactions : public CObserver<CGameNetworkEvent<SOpponentLoaded::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentSyncRetrieved::Number>>,
+                              public CObserver<CGameNetworkEvent<SRequestStartRound::Number>>,
+                              public CObserver<CGameNetworkEvent<SHostStartingARound::Number>>,
+                              public CObserver<CGameNetworkEvent<SRequestFastForward::Number>>,
+                              public CObserver<CGameNetworkEvent<SFastForward::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentRoundComplete::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentBuiltATower::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentConfirmBuiltATower::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentSoldATower::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentUpgradedATower::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentTowerTargetModeChanged::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentFlightPathChanged::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentUsedAbility::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentTargetPositionChanged::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentMovementPositionChanged::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentRedeploy::Number>>,
+                              public CObserver<CGameNetworkEvent<SAllyGaveMoney::Number>>,
+                              public CObserver<CGameNetworkEvent<SAllySentMoneyUpdate::Number>>,
+                              public CObserver<CGameNetworkEvent<SAllyFreeplayDecision::Number>>,
+                              public CObserver<CGameNetworkEvent<SGameNetTick::Number>>
+{
+public:
+    static constexpr int32_t TopUpgradeLevel = 4;
+    static constexpr double MaxAllyGift = 5000.0;
+    static constexpr uint32_t SeedModulus = 2147483647u;
+
+    CCoopMessageReactions(CGameScreen& screen, CGameSystemPointers& pointers);
+    // Joins the manager for every message; null leaves it.
+    void Subscribe(CEventManager* events);
+
+    // The seed rule of every co-op seed: v mod 2147483647, or 1 when that is 0.
+    static uint32_t RandomSeedOf(uint32_t value);
+
+    void HandleEvent(CGameNetworkEvent<SOpponentLoaded::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentSyncRetrieved::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SRequestStartRound::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SHostStartingARound::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SRequestFastForward::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SFastForward::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentRoundComplete::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentBuiltATower::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentConfirmBuiltATower::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentSoldATower::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentUpgradedATower::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentTowerTargetModeChanged::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentFlightPathChanged::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentUsedAbility::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentTargetPositionChanged::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentMovementPositionChanged::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentRedeploy::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SAllyGaveMoney::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SAllySentMoneyUpdate::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SAllyFreeplayDecision::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SGameNetTick::Number>* event) override;
+
+private:
+    int32_t LocalSide() const;
+    int32_t PartnerSide() const { return 1 - LocalSide(); }
+    bool IsHost() const { return LocalSide() == 0; }
+    // False, logged, when this side must not act on the message.
+    bool AcceptsOnSide(int32_t number, bool hostOnly) const;
+    // The partner's tower, live or (when asked) waiting; null, logged, when there is none.
+    CBaseTower* FindPartnerTower(int32_t number, int32_t id, bool includeWaiting) const;
+    CAircraft* FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting) const;
+    void SeedTower(CBaseTower& tower, uint32_t value) const;
+    void BuildPartnerTower(const SOpponentBuiltATower& record);
+    void RefundRefusedTower(CBaseTower& tower);
+
+    CGameScreen& m_Screen;
+    CGameSystemPointers& m_Pointers;
+};

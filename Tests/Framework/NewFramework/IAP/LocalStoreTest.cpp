@@ -1,0 +1,136 @@
+#include "IAP/LocalStore.h"
+#include "Events/EventManager.h"
+#include "Support/LogCapture.h"
+#include "Support/ProfileRegistry.h"
+#include "Support/TestFileIO.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Writes down what it hears; one delegate can be told to leave when it first hears anything.
+struct RecordingDelegate : CStoreInterfaceDelegate
+{
+    void TransactionStarted(const std::string& id) override { Hear("started " + id); }
+    void ProductPurchaseCancelled(const std::string& id) override { Hear("cancelled " + id); }
+    void ProductPurchaseError(const SStoreError& error) override
+    {
+        Hear("error " + std::to_string(error.m_Code));
+    }
+    void ProductPurchased(std::string id) override { Hear("purchased " + id); }
+    void ProductsReceived() override { Hear("products"); }
+
+    void Hear(const std::string& what)
+    {
+        heard.push_back(what);
+        if (leaveOnFirst && store)
+            store->RemoveDelegate(this);
+    }
+    std::vector<std::string> heard;
+    CStoreInterface* store = nullptr;
+    bool leaveOnFirst = false;
+};
+
+struct LocalStoreTest : testing::Test
+{
+    LocalStoreTest()
+    {
+        t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
+                       R"({"PaymentsAllowed": false, "Products": [{"id": "zlt5zedezomoney", "price": "0.99"},
+                           {"id": "zlt5doublecash_sub", "price": "7.99"}]})");
+    }
+    std::unique_ptr<CLocalStore> StartStore()
+    {
+        auto store = std::make_unique<CLocalStore>(t.io.get(), &events);
+        store->AddDelegate(&delegate);
+        store->Init("");
+        return store;
+    }
+
+    TestFileIO t;
+    CEventManager events;
+    RecordingDelegate delegate;
+};
+} // namespace
+
+TEST_F(LocalStoreTest, EachOutcomeReachesTheDelegatesOnceOnTheMainThread)
+{
+    auto store = StartStore();
+    EXPECT_FALSE(store->m_bPurchasesEnabled);
+    RecordingDelegate leaving;
+    leaving.store = store.get();
+    leaving.leaveOnFirst = true;
+    store->AddDelegate(&leaving);
+    struct SCase
+    {
+        ePurchaseOutcome outcome;
+        std::vector<std::string> heard;
+    };
+    const SCase cases[] = {
+        {ePurchaseOutcome::Purchased, {"started zlt5zedezomoney", "purchased zlt5zedezomoney"}},
+        {ePurchaseOutcome::Cancelled, {"started zlt5zedezomoney", "cancelled zlt5zedezomoney"}},
+        {ePurchaseOutcome::Failed, {"started zlt5zedezomoney", "error 1"}},
+        {ePurchaseOutcome::Deferred, {"started zlt5zedezomoney", "error 2"}},
+    };
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(row.outcome));
+        delegate.heard.clear();
+        store->Purchase("zlt5zedezomoney", row.outcome);
+        EXPECT_TRUE(delegate.heard.empty());
+        store->Process();
+        EXPECT_EQ(delegate.heard, row.heard);
+    }
+    // It left inside its first notification and heard nothing after.
+    EXPECT_EQ(leaving.heard, (std::vector<std::string>{"started zlt5zedezomoney"}));
+
+    delegate.heard.clear();
+    store->Purchase("zlt5notsold", ePurchaseOutcome::Purchased);
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started zlt5notsold", "error 3"}));
+}
+
+TEST_F(LocalStoreTest, APaidPurchaseCutShortIsDeliveredOnceAtTheNextStart)
+{
+    {
+        auto store = StartStore();
+        store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
+        // The process ends before the frame that would deliver it.
+    }
+    delegate.heard.clear();
+    {
+        auto store = StartStore();
+        store->Process();
+        EXPECT_EQ(delegate.heard,
+                  (std::vector<std::string>{"started zlt5zedezomoney", "purchased zlt5zedezomoney"}));
+    }
+    delegate.heard.clear();
+    auto store = StartStore();
+    store->Process();
+    EXPECT_TRUE(delegate.heard.empty());
+}
+
+TEST_F(LocalStoreTest, ProductsTakeTheCataloguePriceAndSubscriptionsArePostedUntilHeard)
+{
+    t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::SubscriptionsFile,
+                   R"({"zlt5doublecash_sub": 1900000000000, "broken": "soon"})");
+    LogCapture log;
+    auto store = StartStore();
+    SProductInfo doubleCash;
+    doubleCash.m_ProductID = "DoubleCash";
+    doubleCash.m_PlatformProductID = "zlt5doublecash_sub";
+    store->SetProductList({doubleCash});
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"products"}));
+    ASSERT_NE(store->FindProduct("DoubleCash"), nullptr);
+    EXPECT_EQ(store->FindProduct("zlt5doublecash_sub")->m_LocalPrice, "7.99");
+    EXPECT_TRUE(log.Contains("subscription broken has no expiry"));
+
+    // Nobody listens yet: the event waits.
+    events.ProcessQueuedEvents();
+    ReceivedEvents<CIAPSubscriptionEvent> subscriptions(events);
+    events.ProcessQueuedEvents();
+    ASSERT_EQ(subscriptions.events.size(), 1u);
+    EXPECT_EQ(subscriptions.events[0].m_Subscriptions,
+              (std::map<std::string, uint64_t>{{"zlt5doublecash_sub", 1900000000000u}}));
+}

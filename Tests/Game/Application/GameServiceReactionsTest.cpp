@@ -1,0 +1,336 @@
+#include "Game/Application/GameServiceReactions.h"
+
+#include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/Vocabulary.h"
+#include "Game/Profile/FakeSubscriptionManager.h"
+#include "Game/Profile/ProfileEvents.h"
+#include "Support/LogCapture.h"
+#include "Support/ProfileRegistry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* TopGateways = R"([{"Rank": 1, "XP": 100}, {"Rank": 2, "XP": 400}])";
+
+struct GameServiceReactionsTest : testing::Test
+{
+    GameServiceReactionsTest() : ads(nullptr, &world.events)
+    {
+        world.registry.m_pAdManager = &ads;
+        reactions.SubscribeReactions(&world.events);
+        WMSKUSettings::GetInstance()->Reset();
+    }
+    ~GameServiceReactionsTest() override { WMSKUSettings::GetInstance()->Reset(); }
+
+    CPlayerProfileV1& Profile() { return world.Profile(); }
+    std::filesystem::path Documents() const { return world.t.folder / TestFileIO::DocumentFolder(); }
+    bool ProfileSaved() const { return std::filesystem::exists(Documents() / "Profile.save"); }
+    // Settings as a download would bring them, from a file of the test.
+    void DownloadSettings(const std::string& json)
+    {
+        const std::filesystem::path file = world.t.folder / "settings.json";
+        std::ofstream(file) << json;
+        WMSKUSettings& settings = *WMSKUSettings::GetInstance();
+        settings.SetLocalSettingsFile(file);
+        if (settings.HasDownloaded())
+            settings.Refresh(1);
+        else
+            settings.Init(&world.registry, 9, 902, {}, "Assets", [this] { reactions.OnSettingsReady(); });
+        world.events.ProcessQueuedEvents();
+    }
+    void SetZedezoMoneySpecial(float modifier)
+    {
+        SSpecial special;
+        special.type = CSpecialsManager::ZedezoMoneyModify;
+        special.modifier = modifier;
+        CSpecialsManager::GetInstance()->AddSpecial(special, CSpecialsManager::ZedezoMoneyModify);
+    }
+
+    ProfileRegistry world;
+    C_AdManager ads;
+    CZLT5SpecialEvents specialEvents;
+    bool saveProfile = false;
+    CGameServiceReactions reactions{world.registry, &specialEvents, saveProfile};
+};
+} // namespace
+
+// Every addition of zedezo money passes the special once, in the profile.
+TEST_F(GameServiceReactionsTest, PacksAddTheirAmountTimesTheZedezoMoneySpecial)
+{
+    struct SCase
+    {
+        const char* product;
+        float special;
+        uint32_t money;
+        uint64_t tokens;
+    };
+    const SCase cases[] = {
+        {"zlt5zedezomoney", 1.0f, 500, 0},
+        {"zlt5stashozedezomoney", 2.0f, 3000, 0},
+        {"zlt5vaultozedezomoney_sale", 1.0f, 18000, 0},
+        {"zlt5mountainozedezomoney", 1.0f, 50000, 0},
+        {"zlt5handfulotokens", 2.0f, 0, 5},
+        {"zlt5vaultotokens", 1.0f, 0, 65},
+    };
+    ReceivedEvents<CZedezoMoneyUpdated> updates(world.events);
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(row.product);
+        Profile().ZedezoMoney = 100;
+        Profile().Tokens = 0;
+        updates.events.clear();
+        saveProfile = false;
+        SetZedezoMoneySpecial(row.special);
+        reactions.ProductPurchased(row.product);
+        EXPECT_EQ(Profile().ZedezoMoney, 100 + row.money);
+        EXPECT_EQ(Profile().Tokens, row.tokens);
+        ASSERT_EQ(updates.events.size(), row.money ? 1u : 0u);
+        if (row.money)
+        {
+            EXPECT_EQ(updates.events[0].m_zedezoMoney, 100 + row.money);
+        }
+        EXPECT_TRUE(saveProfile);
+    }
+}
+
+TEST_F(GameServiceReactionsTest, TheComboPackPaysOnceButRaisesEveryTowerEachTime)
+{
+    world.DefineTower({.name = "ZodaZuzeve", .gatewaysB = TopGateways});
+    world.DefineTower({.name = "SuperZedezoStorm", .agent = true, .gatewaysA = TopGateways});
+    const uint64_t zoda = TowerType::ZodaZuzeve;
+    reactions.ProductPurchased("zlt5supercombopack");
+    EXPECT_EQ(Profile().ZedezoMoney, 5000u);
+    EXPECT_EQ(Profile().Tokens, 30u);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::SuperZedezoStorm), 20u);
+    EXPECT_TRUE(Profile().HasPremiumUpgrade("zlt5healthybananas"));
+    EXPECT_TRUE(Profile().HasPremiumUpgrade("zlt5biggerbeacons"));
+    EXPECT_EQ(Profile().GetTowerXP(zoda), 400.0f);
+    EXPECT_TRUE(Profile().IsTowerLevelUpUnlocked(zoda, 1, 3));
+    EXPECT_TRUE(world.towers.m_bRebuildCache);
+
+    Profile().GetTowerXP(zoda) = 50.0f;
+    reactions.ProductPurchased("zlt5supercombopack");
+    EXPECT_EQ(Profile().ZedezoMoney, 5000u);
+    EXPECT_EQ(Profile().Tokens, 30u);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::SuperZedezoStorm), 20u);
+    EXPECT_EQ(Profile().GetTowerXP(zoda), 400.0f);
+}
+
+TEST_F(GameServiceReactionsTest, AComboPackAfterEnoughExperienceGivesProAgents)
+{
+    world.DefineTower({.name = "SuperZedezoStorm", .agent = true, .gatewaysA = TopGateways});
+    Profile().GetTowerXP(TowerType::SuperZedezoStorm) = 100.0f;
+    reactions.ProductPurchased("zlt5supercombopack");
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::SuperZedezoStormPro), 20u);
+}
+
+TEST_F(GameServiceReactionsTest, ASaleSkinGrantsTheFullSkinAndARecordedSkinNothingMore)
+{
+    const std::string skin = "zlt5_towerskin_zodazuzeve_medieval";
+    reactions.ProductPurchased(skin + "_sale");
+    EXPECT_TRUE(Profile().HasRegisteredPremiumProduct(skin));
+    EXPECT_TRUE(Profile().HasPremiumUpgrade(skin));
+    EXPECT_FALSE(Profile().HasRegisteredPremiumProduct(skin + "_sale"));
+
+    Profile().AddPremiumUpgrade(skin, false); // the player switched it off
+    reactions.ProductPurchased(skin);
+    EXPECT_FALSE(Profile().HasPremiumUpgrade(skin));
+
+    LogCapture log;
+    reactions.ProductPurchased("zlt5_towerskin_nosuchtower_sale");
+    EXPECT_TRUE(log.Contains("Unsupported tower skin: 'zlt5_towerskin_nosuchtower_sale' (non-sale: "
+                             "'zlt5_towerskin_nosuchtower')."));
+}
+
+TEST_F(GameServiceReactionsTest, ATowerLevelUpReachesTheTopAndUnlocksEvenWithoutGateways)
+{
+    struct SCase
+    {
+        const char* tower;
+        std::string gatewaysB;
+        float xpBefore;
+        float xpAfter;
+    };
+    const SCase cases[] = {
+        {"TackTower", TopGateways, 120.0f, 400.0f}, // below the top
+        {"BombTower", TopGateways, 500.0f, 500.0f}, // at the top already
+        {"IceTower", "[]", 30.0f, 30.0f},           // no gateways
+    };
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(row.tower);
+        world.DefineTower({.name = row.tower, .gatewaysB = row.gatewaysB});
+        const uint64_t tack = BitOfName(TowerType::Names, row.tower);
+        Profile().GetTowerXP(tack) = row.xpBefore;
+        Profile().pendingLevelUpTower = tack;
+        reactions.ProductPurchased("zlt5towerlevelup");
+        EXPECT_EQ(Profile().GetTowerXP(tack), row.xpAfter);
+        EXPECT_TRUE(Profile().IsTowerLevelUpUnlocked(tack, 0, 3));
+        EXPECT_TRUE(Profile().IsTowerLevelUpUnlocked(tack, 1, 0));
+        EXPECT_TRUE(Profile().IsLevel4UpgradeUnlocked(tack));
+        EXPECT_EQ(Profile().pendingLevelUpTower, 0u);
+    }
+}
+
+TEST_F(GameServiceReactionsTest, AnUnknownProductIsLoggedAndTheProfileStillSaved)
+{
+    LogCapture log;
+    reactions.ProductPurchased("zlt5nosuchthing");
+    EXPECT_TRUE(log.Contains("Product zlt5nosuchthing purchased without corresponding ID in app."));
+    EXPECT_TRUE(saveProfile);
+    EXPECT_EQ(Profile().ZedezoMoney, 0u);
+}
+
+TEST_F(GameServiceReactionsTest, TheSaverStartsItsPlanAndTellsTheShop)
+{
+    ReceivedEvents<CFakeSubPurchasedEvent> bought(world.events);
+    reactions.ProductPurchased("zlt5zedezomoneysaver");
+    EXPECT_EQ(bought.events.size(), 1u);
+    EXPECT_EQ(world.registry.m_pFakeSubscriptions->GetAwardsRemaining(CFakeSubscriptionManager::SaverKind),
+              CFakeSubscriptionManager::SaverAwards);
+}
+
+TEST_F(GameServiceReactionsTest, SubscriptionsFollowTheStoreButNeverLapseOnTheDeviceClock)
+{
+    const std::string booster = CSpecialsManager::BoosterSubscription;
+    world.clock.serverTimeSynced = true;
+    const uint64_t now = static_cast<uint64_t>(world.clock.serverTimeMs);
+    const uint64_t later = now + 3'600'000;
+
+    world.events.QueueEvent(new CIAPSubscriptionEvent({{booster, later}, {"zlt5doublecash_sub", later}}));
+    world.events.ProcessQueuedEvents();
+    EXPECT_TRUE(Profile().HasPremiumUpgrade(booster));
+    EXPECT_TRUE(Profile().HasPremiumUpgrade("zlt5doublecashmode"));
+
+    // Reported again unchanged: nothing to switch.
+    world.towers.m_bRebuildCache = false;
+    reactions.SetSubscriptionContent(booster, true);
+    EXPECT_FALSE(world.towers.m_bRebuildCache);
+
+    // Both lapse: the booster goes, double cash stays owned.
+    world.events.QueueEvent(new CIAPSubscriptionEvent({}));
+    world.events.ProcessQueuedEvents();
+    EXPECT_FALSE(Profile().HasPremiumUpgrade(booster));
+    EXPECT_TRUE(Profile().HasPremiumUpgrade("zlt5doublecashmode"));
+    EXPECT_TRUE(Profile().GetSubscriptions().empty());
+
+    // Expired by the device clock, with no server time: still on and still listed.
+    world.clock.serverTimeSynced = false;
+    const uint64_t expired = static_cast<uint64_t>(world.clock.deviceUtcSeconds) * 1000 - 3'600'000;
+    world.events.QueueEvent(new CIAPSubscriptionEvent({{booster, expired}}));
+    world.events.ProcessQueuedEvents();
+    EXPECT_TRUE(Profile().HasPremiumUpgrade(booster));
+    EXPECT_EQ(Profile().GetSubscriptionExpiry(booster), static_cast<int64_t>(expired));
+    EXPECT_TRUE(ProfileSaved());
+
+    LogCapture log;
+    reactions.SetSubscriptionContent("zlt5unknown_sub", true);
+    EXPECT_TRUE(log.Contains("Unhandled subscription id: zlt5unknown_sub."));
+}
+
+TEST_F(GameServiceReactionsTest, SettingsFeedTheEventListAndTheGamesOwnKeys)
+{
+    DownloadSettings(R"({"settings": {"urls": {"zlt6": "https://example.test/zlt6"}, "use_fast_time": true},
+        "events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000, "rewards": [], "metadata": {}}]})");
+    EXPECT_TRUE(reactions.m_bSettingsReceived);
+    EXPECT_EQ(reactions.GetSiblingGameURL(), "https://example.test/zlt6");
+    EXPECT_TRUE(reactions.UsesFastTime());
+    EXPECT_EQ(specialEvents.GetEventsOfType("zlt5_news").size(), 1u);
+    const std::filesystem::path cache = Documents() / "events.data";
+    ASSERT_TRUE(std::filesystem::exists(cache));
+
+    // Not an array: the list and its cache stay; an absent fast-time switch is off.
+    const auto written = std::filesystem::last_write_time(cache);
+    DownloadSettings(R"({"settings": {}, "events": {"type": "zlt5_news"}})");
+    EXPECT_EQ(specialEvents.GetEventsOfType("zlt5_news").size(), 1u);
+    EXPECT_EQ(std::filesystem::last_write_time(cache), written);
+    EXPECT_EQ(reactions.GetSiblingGameURL(), "https://example.test/zlt6");
+    EXPECT_FALSE(reactions.UsesFastTime());
+
+    // An update with a list replaces and re-caches it.
+    std::filesystem::remove(cache);
+    DownloadSettings(
+        R"({"events": [{"type": "zlt5_boss", "id": "b1", "start": 0, "end": 4102444800000, "rewards": [], "metadata": {}},
+                                {"type": "zlt5_boss", "id": "b2", "start": 0, "end": 4102444800000, "rewards": [], "metadata": {}}]})");
+    EXPECT_EQ(specialEvents.GetEventsOfType("zlt5_news").size(), 0u);
+    EXPECT_EQ(specialEvents.GetEventsOfType("zlt5_boss").size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(cache));
+}
+
+TEST_F(GameServiceReactionsTest, CachedSettingsFirstReadOnlyTheSiblingAndFastTime)
+{
+    world.t.folder.Write(TestFileIO::DocumentFolder() + WMSKUSettings::CacheFile,
+                         R"({"settings": {"urls": {"zlt6": "cached"}, "use_fast_time": true},
+                             "events": [{"type": "zlt5_news", "id": "n1"}]})");
+    WMSKUSettings::GetInstance()->Init(&world.registry, 9, 902, {}, "Assets",
+                                       [this] { reactions.OnSettingsReady(); });
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(reactions.GetSiblingGameURL(), "cached");
+    EXPECT_TRUE(reactions.UsesFastTime());
+    EXPECT_FALSE(reactions.m_bSettingsReceived);
+    EXPECT_TRUE(specialEvents.GetEventsOfType("zlt5_news").empty());
+    EXPECT_FALSE(std::filesystem::exists(Documents() / "events.data"));
+}
+
+TEST(WMSKUSettingsCandidates, AShortVersionAddsNoMajorMinorEntry)
+{
+    EXPECT_EQ(WMSKUSettings::BuildCandidates("1.2", 1, 2, "linux", "desktop"),
+              (std::vector<std::string>{"1.2-linux-desktop", "1.2-linux", "1.2", "Default"}));
+    EXPECT_EQ(WMSKUSettings::BuildCandidates("1.2.3", 1, 2, "linux", "desktop"),
+              (std::vector<std::string>{"1.2.3-linux-desktop", "1.2.3-linux", "1.2.3", "1.2", "Default"}));
+}
+
+TEST_F(GameServiceReactionsTest, ProAgentsFollowTheProSpecialByExperience)
+{
+    world.DefineTower({.name = "SuperZedezoStorm", .agent = true, .gatewaysA = TopGateways});
+    world.DefineTower({.name = "Pontoon", .agent = true, .gatewaysA = TopGateways});
+    world.DefineTower({.name = "PuffetsdayDevice", .agent = true});
+    Profile().GetTowerXP(TowerType::SuperZedezoStorm) = 100.0f;
+    Profile().AddToTowerInventory(TowerType::SuperZedezoStormPro, 2);
+    Profile().AddToTowerInventory(TowerType::PontoonPro, 3);
+    Profile().AddToTowerInventory(TowerType::PuffetsdayDevicePro, 4);
+    world.events.SendEvent(new CSpecialsLoadedEvent);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::SuperZedezoStormPro), 2u);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::Pontoon), 3u);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::PontoonPro), 0u);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::PuffetsdayDevicePro), 4u);
+
+    SSpecial pro;
+    pro.type = 112;
+    pro.modifier = 1.0f;
+    CSpecialsManager::GetInstance()->AddSpecial(pro, 112);
+    world.events.SendEvent(new CSpecialsLoadedEvent);
+    EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::PontoonPro), 3u);
+}
+
+TEST_F(GameServiceReactionsTest, TheDeviceIdSetsUpAdsOnceAndOnlyZedezoMoneyRewardsPay)
+{
+    DownloadSettings(R"({"adManager": {"providers": [{"name": "house", "fill": true}, {"name": 7}]}})");
+    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent("device"));
+    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent("device"));
+    ASSERT_EQ(ads.GetRewards().size(), 1u);
+    EXPECT_EQ(ads.GetRewards()[0].Name, "zedezomoney");
+    EXPECT_TRUE(ads.IsInitialised());
+    EXPECT_EQ(ads.GetCapabilityFlags(), 48u);
+    EXPECT_EQ(ads.GetConfigureFlags(), 1u);
+    ASSERT_EQ(ads.GetProviders().size(), 1u);
+    EXPECT_EQ(ads.GetProviders()[0].Name, "house");
+
+    std::filesystem::remove(Documents() / "Profile.save");
+    world.events.QueueEvent(new CAdRewardEvent("tokens", "Rewards", 5));
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(Profile().ZedezoMoney, 0u);
+    EXPECT_FALSE(ProfileSaved());
+
+    ReceivedEvents<CZedezoMoneyUpdated> updates(world.events);
+    EXPECT_TRUE(ads.ShowRewardedAd("zedezomoney"));
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(Profile().ZedezoMoney, 1u);
+    ASSERT_EQ(updates.events.size(), 1u);
+    EXPECT_EQ(updates.events[0].m_zedezoMoney, 1);
+    EXPECT_TRUE(ProfileSaved());
+}
