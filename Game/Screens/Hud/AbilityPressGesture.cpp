@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int32_t OpponentUsedAbilityMessage = 29;
 
 // Shared by every caller, so a press that goes on while the upgrade menu opens fires only once.
 bool g_FiredDuringThisPress = false;
@@ -38,9 +37,8 @@ bool FireWhenReady(CWeapon& weapon, CGameSystemPointers& pointers)
         return false;
     weapon.TryFireAt(nullptr);
     if (pointers.m_pGameScreen)
-        pointers.m_pGameScreen->SendNetworkEvent(
-            OpponentUsedAbilityMessage, {static_cast<double>(owner->GetTowerId()), static_cast<double>(index),
-                                         owner->m_Properties.IsAircraft ? 1.0 : 0.0});
+        pointers.m_pGameScreen->SendNetworkEvent(SOpponentUsedAbility{
+            .TowerId = owner->GetTowerId(), .Slot = index, .Aircraft = owner->m_Properties.IsAircraft});
     return true;
 }
 } // namespace

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int32_t OpponentCollectedCollectableMessage = 35;
 
 // Kept between taps, so a tap allocates nothing.
 std::vector<CWeaponTask*> g_NearbyCollectables;
@@ -24,9 +23,10 @@ bool TellPartnerOfPickUp(CGameSystemPointers& pointers, const CCollectableTask& 
     if (!tower || !pointers.m_pGameScreen)
         return false;
     const CVec2 offset = point - tower->GetXY();
-    pointers.m_pGameScreen->SendNetworkEvent(OpponentCollectedCollectableMessage,
-                                             {static_cast<double>(tower->GetTowerId()), offset.x, offset.y,
-                                              tower->m_Properties.IsAircraft ? 1.0 : 0.0});
+    pointers.m_pGameScreen->SendNetworkEvent(SOpponentCollectedCollectable{.TowerId = tower->GetTowerId(),
+                                                                           .X = offset.x,
+                                                                           .Y = offset.y,
+                                                                           .Aircraft = tower->m_Properties.IsAircraft});
     return true;
 }
 } // namespace

@@ -18,7 +18,6 @@
 namespace
 {
 constexpr uint64_t SeedModulus = 2147483647u;
-constexpr int32_t OpponentUpgradedATower = 21;
 
 float ProfileXPOfType(const CPlayerProfileV1& profile, uint64_t type)
 {
@@ -46,10 +45,10 @@ void SendTowerUpgradedEvent(CGameScreen& game, CBaseTower& tower)
     tower.SeedRandom(seed);
     for (CBaseTower* child : tower.GetChildTowers())
         child->SeedRandom(seed);
-    game.SendNetworkEvent(OpponentUpgradedATower,
-                          {static_cast<double>(tower.GetTowerId()),
-                           static_cast<double>(tower.GetUpgradeLevel(0)),
-                           static_cast<double>(tower.GetUpgradeLevel(1)), static_cast<double>(value)});
+    game.SendNetworkEvent(SOpponentUpgradedATower{.TowerId = tower.GetTowerId(),
+                                                  .LevelA = static_cast<int16_t>(tower.GetUpgradeLevel(0)),
+                                                  .LevelB = static_cast<int16_t>(tower.GetUpgradeLevel(1)),
+                                                  .Seed = static_cast<int32_t>(value)});
 }
 
 CTowerUpgradePaths::CTowerUpgradePaths(CGameSystemPointers* registry, CGameScreen* game)

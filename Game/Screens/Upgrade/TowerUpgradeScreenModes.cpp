@@ -30,8 +30,6 @@ constexpr uint32_t NamedModeText = 502;
 constexpr uint32_t ManualActiveText = 504;
 constexpr uint32_t ManualPassiveText = 503;
 constexpr uint32_t CollectText = 250;
-constexpr int32_t OpponentTowerTargetModeChanged = 27;
-constexpr int32_t OpponentFlightPathChanged = 28;
 constexpr int32_t FlightPathCount = 3;
 constexpr float ModeBoxX = -65.0f;
 constexpr float ModeBoxY = 92.0f;
@@ -284,8 +282,8 @@ void CTowerUpgradeScreen_Phone::CycleTargetMode(int32_t step)
     if (mode == TargetMode::ManualActive)
         OpenManualTargetScreen();
     UpdateReticule();
-    SendToPartner(OpponentTowerTargetModeChanged,
-                  {static_cast<double>(m_pSelectedTower->GetTowerId()), static_cast<double>(mode)});
+    m_pGameScreen->SendNetworkEvent(
+        SOpponentTowerTargetModeChanged{.TowerId = m_pSelectedTower->GetTowerId(), .Mode = static_cast<int32_t>(mode)});
 }
 
 void CTowerUpgradeScreen_Phone::BuildSetTargetPanel()
@@ -361,8 +359,8 @@ void CTowerUpgradeScreen_Phone::CycleFlightMode(int32_t step)
         aircraft->SetFlightPath(index, false);
         if (m_pModeIcon)
             m_pModeIcon->SetSpriteInfo(m_PathShapes[static_cast<size_t>(index)], false);
-        SendToPartner(OpponentFlightPathChanged,
-                      {static_cast<double>(aircraft->GetTowerId()), static_cast<double>(index)});
+        m_pGameScreen->SendNetworkEvent(SOpponentFlightPathChanged{.AircraftId = aircraft->GetTowerId(),
+                                                                   .Value = static_cast<int32_t>(index)});
         return;
     }
     const std::vector<uint32_t>& modes = aircraft->GetFlightSettings().AvailableFlightModes;
@@ -388,8 +386,8 @@ void CTowerUpgradeScreen_Phone::CycleFlightMode(int32_t step)
     if (look.Icon && m_pModeIcon)
         m_pModeIcon->SetSpriteInfo(Frame(Sheet, look.Icon), false);
     if (mode != FlightMode::Patrol)
-        SendToPartner(OpponentFlightPathChanged,
-                      {static_cast<double>(aircraft->GetTowerId()), static_cast<double>(mode)});
+        m_pGameScreen->SendNetworkEvent(SOpponentFlightPathChanged{.AircraftId = aircraft->GetTowerId(),
+                                                                   .Value = static_cast<int32_t>(mode)});
 }
 
 void CTowerUpgradeScreen_Phone::BuildCollectPanel()

@@ -45,8 +45,6 @@ constexpr const char* SidePanelFrame = "upgrade_panel_side";
 constexpr uint32_t ThousandsSeparatorText = 2;
 constexpr uint32_t SellText = 243;
 constexpr uint32_t CannotSellText = 245;
-constexpr int32_t OpponentSoldATower = 20;
-constexpr int32_t OpponentUsedAbility = 29;
 constexpr int32_t NoLifespan = -1;
 const CRGBA NameYellow{255, 234, 0, 255};
 const CRGBA TextWhite{255, 255, 255, 255};
@@ -452,7 +450,7 @@ void CTowerUpgradeScreen_Phone::Sell()
     m_pEventManager->SendEvent(new CTowerSoldEvent(tower));
     m_pInput->Reset();
     CloseMenu();
-    SendToPartner(OpponentSoldATower, {static_cast<double>(tower->GetTowerId())});
+    m_pGameScreen->SendNetworkEvent(SOpponentSoldATower{.TowerId = tower->GetTowerId()});
 }
 
 void CTowerUpgradeScreen_Phone::ToggleInfo()
@@ -558,16 +556,11 @@ void CTowerUpgradeScreen_Phone::ItemTapped(CDynamicScroller* scroller, int32_t i
             CBaseTower* tower = weapon.GetTower();
             if (!tower)
                 return;
-            SendToPartner(OpponentUsedAbility,
-                          {static_cast<double>(tower->GetTowerId()),
-                           static_cast<double>(tower->GetWeaponSlotIndex(weapon.FindSlot())),
-                           tower->m_Properties.IsAircraft ? 1.0 : 0.0});
+            m_pGameScreen->SendNetworkEvent(
+                SOpponentUsedAbility{.TowerId = tower->GetTowerId(),
+                                     .Slot = tower->GetWeaponSlotIndex(weapon.FindSlot()),
+                                     .Aircraft = tower->m_Properties.IsAircraft});
         });
-}
-
-void CTowerUpgradeScreen_Phone::SendToPartner(int32_t message, std::initializer_list<double> values) const
-{
-    m_pGameScreen->SendNetworkEvent(message, values);
 }
 
 bool CTowerUpgradeScreen_Phone::IsInsidePanel(const CVec2& point) const

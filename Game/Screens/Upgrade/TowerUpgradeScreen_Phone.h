@@ -196,7 +196,6 @@ private:
     std::string TargetModeMessage(uint32_t mode) const;
     CAircraft* FirstAircraft() const;
 
-    void SendToPartner(int32_t message, std::initializer_list<double> values) const;
     void PlaceText(CTextObject& text, CVec2 at, SPRITE_ALIGNMENT horizontal, SPRITE_ALIGNMENT vertical);
 
     CTowerUpgradePaths m_Rules;

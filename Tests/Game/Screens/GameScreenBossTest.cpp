@@ -6,6 +6,7 @@
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 #include "Game/Objects/Puffets/Abilities/PuffetAbility.h"
+#include "Game/Profile/GameKinds.h"
 #include "Support/GameScreenWorld.h"
 
 #include <gtest/gtest.h>

@@ -230,7 +230,7 @@ TEST_F(TowerUpgradePathsTest, BuyingTakesThePriceAddsItToTheMoneySpentAndAnnounc
         game.GetGameProfile()->m_Cash = c.cash;
         game.GetGameProfile()->m_TimePlayed = 12.3456;
         game.m_bNetworkEventsOn = true;
-        game.m_CapturedNetworkEvents.clear();
+        game.m_SentNetworkMessageLog.clear();
         const uint32_t spent = fresh->m_MoneySpent;
         ASSERT_TRUE(paths.BuyUpgrade(*fresh, own, 0));
         EXPECT_EQ(fresh->GetUpgradeLevel(0), 1);
@@ -238,10 +238,13 @@ TEST_F(TowerUpgradePathsTest, BuyingTakesThePriceAddsItToTheMoneySpentAndAnnounc
         EXPECT_EQ(fresh->m_MoneySpent, spent + 50u);
         // Without a launcher's seed the time played alone decides: 12345 whole ms.
         EXPECT_EQ(fresh->GetRandomSeed(), 12345u);
-        ASSERT_EQ(game.m_CapturedNetworkEvents.size(), 1u);
-        EXPECT_EQ(game.m_CapturedNetworkEvents[0].Message, 21);
-        EXPECT_EQ(game.m_CapturedNetworkEvents[0].Values,
-                  (std::vector<double>{static_cast<double>(fresh->GetTowerId()), 1.0, 0.0, 12345.0}));
+        ASSERT_EQ(game.m_SentNetworkMessageLog.size(), 1u);
+        const auto upgraded = ReadCoopRecord<SOpponentUpgradedATower>(game.m_SentNetworkMessageLog[0]);
+        ASSERT_TRUE(upgraded);
+        EXPECT_EQ(upgraded->TowerId, fresh->GetTowerId());
+        EXPECT_EQ(upgraded->LevelA, 1);
+        EXPECT_EQ(upgraded->LevelB, 0);
+        EXPECT_EQ(upgraded->Seed, 12345);
         // Nothing left on the path: refused, nothing taken.
         const double cash = game.GetGameProfile()->m_Cash;
         EXPECT_FALSE(paths.BuyUpgrade(*fresh, own, 0));

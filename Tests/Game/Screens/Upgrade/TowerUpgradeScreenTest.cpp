@@ -96,8 +96,8 @@ protected:
     std::vector<int32_t> Messages() const
     {
         std::vector<int32_t> messages;
-        for (const auto& sent : game.m_CapturedNetworkEvents)
-            messages.push_back(sent.Message);
+        for (const CNetworkMessage& sent : game.m_SentNetworkMessageLog)
+            messages.push_back(PeekCoopMessageNumber(sent));
         return messages;
     }
     CTowerManager& Towers() { return *world.registry->m_pTowerManager; }
@@ -143,8 +143,9 @@ TEST_F(TowerUpgradeScreenTest, SellingPaysTheSellValueAndTellsEveryone)
     EXPECT_TRUE(tower.IsDying());
     EXPECT_EQ(sold, std::vector<CBaseTower*>{&tower});
     ASSERT_EQ(Messages(), std::vector<int32_t>{20});
-    EXPECT_EQ(game.m_CapturedNetworkEvents[0].Values,
-              std::vector<double>{static_cast<double>(tower.GetTowerId())});
+    const auto soldMessage = ReadCoopRecord<SOpponentSoldATower>(game.m_SentNetworkMessageLog[0]);
+    ASSERT_TRUE(soldMessage);
+    EXPECT_EQ(soldMessage->TowerId, tower.GetTowerId());
     Frames(menu, 12);
     EXPECT_TRUE(IsClosed(menu));
 }
@@ -236,9 +237,10 @@ TEST_F(TowerUpgradeScreenTest, TargetModesCycleOverTheTowersOwnList)
     Press(menu, "PrevTargetMode");
     EXPECT_EQ(tower.GetTargetMode(), TargetMode::Strong);
     ASSERT_EQ(Messages(), (std::vector<int32_t>{27, 27}));
-    EXPECT_EQ(game.m_CapturedNetworkEvents[1].Values,
-              (std::vector<double>{static_cast<double>(tower.GetTowerId()),
-                                   static_cast<double>(TargetMode::Strong)}));
+    const auto modeMessage = ReadCoopRecord<SOpponentTowerTargetModeChanged>(game.m_SentNetworkMessageLog[1]);
+    ASSERT_TRUE(modeMessage);
+    EXPECT_EQ(modeMessage->TowerId, tower.GetTowerId());
+    EXPECT_EQ(modeMessage->Mode, static_cast<int32_t>(TargetMode::Strong));
 
     SCOPED_TRACE("a mode missing from the list does nothing");
     tower.SetTargetMode(TargetMode::Submerge);
