@@ -98,6 +98,19 @@ protected:
         world.input.TouchEnded(0, 1, 0, at.x, at.y);
         Frame(screen);
     }
+    // Whether a live upgrade menu stands over the HUD; it is closed again for the next tap.
+    bool CloseUpgradeMenu()
+    {
+        bool open = false;
+        for (CBaseScreen* child : hud->GetChildren())
+            if (child->GetName() == "TowerUpgradeScreen" && child->GetState() != CBaseScreen::STATE_KILLED)
+            {
+                hud->KillScreen(child);
+                open = true;
+            }
+        hud->RestoreLayout();
+        return open;
+    }
     CGameProfile& Record() { return *game->GetGameProfile(); }
     CBaseTower& TestTower() { return *world.registry->m_pTowerManager->GetLiveTowers().front(); }
 
@@ -300,7 +313,7 @@ TEST_F(GameHudTest, ATapOnAShownLocalTowerAsksForItsUpgradeMenu)
         world.registry->m_TouchFollowingTasks = 0;
         c.Arrange();
         Tap(*hud, TestTower().GetXY());
-        EXPECT_EQ(log.Contains("No screen by name TowerUpgradeMenu"), c.Asked);
+        EXPECT_EQ(CloseUpgradeMenu(), c.Asked);
         EXPECT_EQ(TestTower().m_ShowRange, c.Asked);
     }
 }
@@ -335,7 +348,7 @@ TEST_F(GameHudTest, ATapNearACollectableOpensNothingAndCollectsOnlyTheLocalReady
         tasks.Add(collectable);
         Tap(*hud, TestTower().GetXY());
         EXPECT_EQ(collectable->IsTerminated(), c.Collected);
-        EXPECT_EQ(log.Contains("TowerUpgradeMenu"), c.MenuAsked);
+        EXPECT_EQ(CloseUpgradeMenu(), c.MenuAsked);
         tasks.Remove(collectable);
         delete collectable;
     }
