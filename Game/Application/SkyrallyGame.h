@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BaseApplication/App.h"
-#include "IAP/LocalStore.h"
 #include "Game/Screens/QuickPlay.h"
+#include "IAP/LocalStore.h"
 #include "Math/RandomNumberGenerator.h"
 
 #include <cstdint>

@@ -13,15 +13,13 @@
 class CEventManager;
 
 // Every co-op record the game sends or observes.
-using CoopRecordTypes =
-    std::tuple<SOpponentLoaded, SOpponentSyncRetrieved, SRequestStartRound, SHostStartingARound,
-               SRequestFastForward, SFastForward, SOpponentRoundComplete, SOpponentBuiltATower,
-               SOpponentConfirmBuiltATower, SOpponentSoldATower, SOpponentUpgradedATower,
-               SOpponentTowerTargetModeChanged, SOpponentFlightPathChanged, SOpponentUsedAbility,
-               SOpponentTargetPositionChanged, SOpponentMovementPositionChanged,
-               SOpponentPatrolPositionChanged, SOpponentRedeploy, SOpponentOverclock,
-               SOpponentCollectedCollectable, SAllyGaveMoney, SAllySentMoneyUpdate, SAllyFreeplayDecision,
-               SGameNetTick>;
+using CoopRecordTypes = std::tuple<
+    SOpponentLoaded, SOpponentSyncRetrieved, SRequestStartRound, SHostStartingARound, SRequestFastForward,
+    SFastForward, SOpponentRoundComplete, SOpponentBuiltATower, SOpponentConfirmBuiltATower,
+    SOpponentSoldATower, SOpponentUpgradedATower, SOpponentTowerTargetModeChanged, SOpponentFlightPathChanged,
+    SOpponentUsedAbility, SOpponentTargetPositionChanged, SOpponentMovementPositionChanged,
+    SOpponentPatrolPositionChanged, SOpponentRedeploy, SOpponentOverclock, SOpponentCollectedCollectable,
+    SAllyGaveMoney, SAllySentMoneyUpdate, SAllyFreeplayDecision, SGameNetTick>;
 
 namespace CoopRecordDetail
 {

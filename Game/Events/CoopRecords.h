@@ -17,7 +17,12 @@ struct SNetTickEntry
     float Y = 0.0f;
 
     bool operator==(const SNetTickEntry&) const = default;
-    template <typename V> void Fields(V& v) { v(Id); v(X); v(Y); }
+    template <typename V> void Fields(V& v)
+    {
+        v(Id);
+        v(X);
+        v(Y);
+    }
 };
 
 struct SOpponentLoaded
@@ -46,7 +51,12 @@ struct SHostStartingARound
     int32_t RoundSeed = 0;
     int32_t TowerSeed = 0;
     double HostTime = 0.0;
-    template <typename V> void Fields(V& v) { v(RoundSeed); v(TowerSeed); v(HostTime); }
+    template <typename V> void Fields(V& v)
+    {
+        v(RoundSeed);
+        v(TowerSeed);
+        v(HostTime);
+    }
 };
 
 struct SRequestFastForward
@@ -61,7 +71,11 @@ struct SFastForward
     static constexpr int32_t Number = 16;
     bool On = false;
     bool Update = false;
-    template <typename V> void Fields(V& v) { v(On); v(Update); }
+    template <typename V> void Fields(V& v)
+    {
+        v(On);
+        v(Update);
+    }
 };
 
 struct SOpponentRoundComplete
@@ -83,7 +97,13 @@ struct SOpponentBuiltATower
     std::vector<int32_t> AircraftIds;
     template <typename V> void Fields(V& v)
     {
-        v(TowerId); v(TowerType); v(X); v(Y); v(Seed); v(ActivationTime); v(AircraftIds);
+        v(TowerId);
+        v(TowerType);
+        v(X);
+        v(Y);
+        v(Seed);
+        v(ActivationTime);
+        v(AircraftIds);
     }
 };
 
@@ -93,7 +113,12 @@ struct SOpponentConfirmBuiltATower
     int32_t TowerId = 0;
     double ActivationTime = 0.0;
     bool Ok = false;
-    template <typename V> void Fields(V& v) { v(TowerId); v(ActivationTime); v(Ok); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(ActivationTime);
+        v(Ok);
+    }
 };
 
 struct SOpponentSoldATower
@@ -110,7 +135,13 @@ struct SOpponentUpgradedATower
     int16_t LevelA = 0;
     int16_t LevelB = 0;
     int32_t Seed = 0;
-    template <typename V> void Fields(V& v) { v(TowerId); v(LevelA); v(LevelB); v(Seed); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(LevelA);
+        v(LevelB);
+        v(Seed);
+    }
 };
 
 struct SOpponentTowerTargetModeChanged
@@ -118,7 +149,11 @@ struct SOpponentTowerTargetModeChanged
     static constexpr int32_t Number = 27;
     int32_t TowerId = 0;
     int32_t Mode = 0;
-    template <typename V> void Fields(V& v) { v(TowerId); v(Mode); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(Mode);
+    }
 };
 
 struct SOpponentFlightPathChanged
@@ -126,7 +161,11 @@ struct SOpponentFlightPathChanged
     static constexpr int32_t Number = 28;
     int32_t AircraftId = 0;
     int32_t Value = 0;
-    template <typename V> void Fields(V& v) { v(AircraftId); v(Value); }
+    template <typename V> void Fields(V& v)
+    {
+        v(AircraftId);
+        v(Value);
+    }
 };
 
 struct SOpponentUsedAbility
@@ -135,7 +174,12 @@ struct SOpponentUsedAbility
     int32_t TowerId = 0;
     int32_t Slot = 0;
     bool Aircraft = false;
-    template <typename V> void Fields(V& v) { v(TowerId); v(Slot); v(Aircraft); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(Slot);
+        v(Aircraft);
+    }
 };
 
 struct SOpponentTargetPositionChanged
@@ -144,7 +188,12 @@ struct SOpponentTargetPositionChanged
     int32_t TowerId = 0;
     float X = 0.0f;
     float Y = 0.0f;
-    template <typename V> void Fields(V& v) { v(TowerId); v(X); v(Y); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(X);
+        v(Y);
+    }
 };
 
 struct SOpponentMovementPositionChanged
@@ -153,7 +202,12 @@ struct SOpponentMovementPositionChanged
     int32_t AircraftId = 0;
     float X = 0.0f;
     float Y = 0.0f;
-    template <typename V> void Fields(V& v) { v(AircraftId); v(X); v(Y); }
+    template <typename V> void Fields(V& v)
+    {
+        v(AircraftId);
+        v(X);
+        v(Y);
+    }
 };
 
 struct SOpponentPatrolPositionChanged
@@ -164,7 +218,14 @@ struct SOpponentPatrolPositionChanged
     float Y1 = 0.0f;
     float X2 = 0.0f;
     float Y2 = 0.0f;
-    template <typename V> void Fields(V& v) { v(AircraftId); v(X1); v(Y1); v(X2); v(Y2); }
+    template <typename V> void Fields(V& v)
+    {
+        v(AircraftId);
+        v(X1);
+        v(Y1);
+        v(X2);
+        v(Y2);
+    }
 };
 
 struct SOpponentRedeploy
@@ -174,7 +235,13 @@ struct SOpponentRedeploy
     int32_t TargetTowerId = 0;
     float X = 0.0f;
     float Y = 0.0f;
-    template <typename V> void Fields(V& v) { v(AircraftId); v(TargetTowerId); v(X); v(Y); }
+    template <typename V> void Fields(V& v)
+    {
+        v(AircraftId);
+        v(TargetTowerId);
+        v(X);
+        v(Y);
+    }
 };
 
 struct SOpponentOverclock
@@ -183,7 +250,12 @@ struct SOpponentOverclock
     int32_t TowerId = 0;
     float X = 0.0f;
     float Y = 0.0f;
-    template <typename V> void Fields(V& v) { v(TowerId); v(X); v(Y); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(X);
+        v(Y);
+    }
 };
 
 struct SOpponentCollectedCollectable
@@ -193,7 +265,13 @@ struct SOpponentCollectedCollectable
     float X = 0.0f;
     float Y = 0.0f;
     bool Aircraft = false;
-    template <typename V> void Fields(V& v) { v(TowerId); v(X); v(Y); v(Aircraft); }
+    template <typename V> void Fields(V& v)
+    {
+        v(TowerId);
+        v(X);
+        v(Y);
+        v(Aircraft);
+    }
 };
 
 struct SAllyGaveMoney
@@ -224,5 +302,10 @@ struct SGameNetTick
     double Cash = 0.0;
     std::vector<SNetTickEntry> Towers;
     std::vector<SNetTickEntry> Aircraft;
-    template <typename V> void Fields(V& v) { v(Cash); v(Towers); v(Aircraft); }
+    template <typename V> void Fields(V& v)
+    {
+        v(Cash);
+        v(Towers);
+        v(Aircraft);
+    }
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Events/Observer.h"
-#include "Game/Events/CoopMessages.h"
 #include "Game/Application/GameSystemPointers.h"
+#include "Game/Events/CoopMessages.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Events/RewardEvents.h"
@@ -247,7 +247,10 @@ public:
     // Game time at which an action of this player takes effect on both devices.
     double GetCoopActionTime() const;
     // The one way co-op messages leave; nothing is sent while sending is off (outside co-op).
-    template <typename R> void SendNetworkEvent(const R& record) { SendNetworkMessage(WriteCoopRecord(record)); }
+    template <typename R> void SendNetworkEvent(const R& record)
+    {
+        SendNetworkMessage(WriteCoopRecord(record));
+    }
     void SendNetworkMessage(CNetworkMessage message);
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;

@@ -7,6 +7,7 @@
 #include "Events/EventManager.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/MapVocabulary.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
@@ -15,10 +16,9 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/PopEffectPool.h"
 #include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
-#include "Game/Objects/Maps/Map.h"
-#include "Game/Factories/Vocabulary/MapVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -26,8 +26,8 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/GameRewardData.h"
 #include "Game/Profile/PlayerProfileV1.h"
-#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Profile/ProfileClock.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -551,9 +551,10 @@ void CGameScreen::HandleEvent(CGiveAgentEvent* event)
         m_pPlayerProfile->AddToTowerInventory(m_AwardedAgent);
     // The icon flies to the HUD's abilities button, or to where it would stand.
     const auto* hud = dynamic_cast<const CGameHudScreen_Base*>(GetHud());
-    const CVec2 target = hud ? hud->GetAbilitiesButtonPosition()
-                             : CVec2(AgentFallbackInset,
-                                     static_cast<float>(CScreenInfo::GetInstance()->height) - AgentFallbackInset);
+    const CVec2 target =
+        hud ? hud->GetAbilitiesButtonPosition()
+            : CVec2(AgentFallbackInset,
+                    static_cast<float>(CScreenInfo::GetInstance()->height) - AgentFallbackInset);
     const CVec2 drop(event->X, event->Y);
     m_AgentPath = {drop, CVec2(drop.x, drop.y - 30.0f), CVec2(drop.x, drop.y - 10.0f), target};
     m_pAgentIcon = std::make_unique<CBasePositionableObject>();

@@ -1,7 +1,7 @@
 #include "Game/Screens/GameScreen.h"
 
-#include "Events/EventManager.h"
 #include "BaseApplication/ScreenManager.h"
+#include "Events/EventManager.h"
 #include "Game/Application/StoreProductTable.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRuleFactory.h"

@@ -4,10 +4,10 @@
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
-#include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -88,7 +88,8 @@ CPuffetsBaseScreen* MakeScreenFromTable(std::span<const SScreenEntry> table, con
 
 bool HasScreenEntry(std::span<const SScreenEntry> table, const std::string& name)
 {
-    return std::any_of(table.begin(), table.end(), [&](const SScreenEntry& entry) { return name == entry.Name; });
+    return std::any_of(table.begin(), table.end(),
+                       [&](const SScreenEntry& entry) { return name == entry.Name; });
 }
 
 CPuffetsBaseScreen* GetScreenForParadigm(const std::string& name, eUserInterfaceParadigm paradigm,

@@ -54,7 +54,8 @@ void CEventManager::Unsubscribe(IObserver* observer, const std::type_info& type)
         if (it == m_observers.end())
             return;
         auto& list = it->second;
-        auto entry = std::find_if(list.begin(), list.end(), [&](const SEntry& e) { return e.observer == observer; });
+        auto entry =
+            std::find_if(list.begin(), list.end(), [&](const SEntry& e) { return e.observer == observer; });
         if (entry != list.end())
             list.erase(entry);
         return;
@@ -67,7 +68,8 @@ void CEventManager::Unsubscribe(IObserver* observer, const std::type_info& type)
                 entry.active = false;
                 found = true;
             }
-    std::erase_if(m_pendingSubscriptions, [&](const SPendingSubscription& p) { return p.observer == observer; });
+    std::erase_if(m_pendingSubscriptions,
+                  [&](const SPendingSubscription& p) { return p.observer == observer; });
     if (found)
         m_pendingUnsubscriptions.push_back(observer);
 }

@@ -23,10 +23,11 @@ bool TellPartnerOfPickUp(CGameSystemPointers& pointers, const CCollectableTask& 
     if (!tower || !pointers.m_pGameScreen)
         return false;
     const CVec2 offset = point - tower->GetXY();
-    pointers.m_pGameScreen->SendNetworkEvent(SOpponentCollectedCollectable{.TowerId = tower->GetTowerId(),
-                                                                           .X = offset.x,
-                                                                           .Y = offset.y,
-                                                                           .Aircraft = tower->m_Properties.IsAircraft});
+    pointers.m_pGameScreen->SendNetworkEvent(
+        SOpponentCollectedCollectable{.TowerId = tower->GetTowerId(),
+                                      .X = offset.x,
+                                      .Y = offset.y,
+                                      .Aircraft = tower->m_Properties.IsAircraft});
     return true;
 }
 } // namespace

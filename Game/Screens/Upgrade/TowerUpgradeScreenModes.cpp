@@ -282,8 +282,8 @@ void CTowerUpgradeScreen_Phone::CycleTargetMode(int32_t step)
     if (mode == TargetMode::ManualActive)
         OpenManualTargetScreen();
     UpdateReticule();
-    m_pGameScreen->SendNetworkEvent(
-        SOpponentTowerTargetModeChanged{.TowerId = m_pSelectedTower->GetTowerId(), .Mode = static_cast<int32_t>(mode)});
+    m_pGameScreen->SendNetworkEvent(SOpponentTowerTargetModeChanged{.TowerId = m_pSelectedTower->GetTowerId(),
+                                                                    .Mode = static_cast<int32_t>(mode)});
 }
 
 void CTowerUpgradeScreen_Phone::BuildSetTargetPanel()

@@ -26,7 +26,8 @@ SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRo
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
-                      " --asset-root " + assetRoot + " --game " + game + " --script " + script + " 2>/dev/null");
+                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
+                      " 2>/dev/null");
 }
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
@@ -177,7 +178,7 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
 {
     TempFolder folder;
     const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
-                                             ScriptPath("hud_drag_place.json"), " --fixed-dt 0.05");
+                                            ScriptPath("hud_drag_place.json"), " --fixed-dt 0.05");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 1 started lives=150 cash=640").size(), 1u);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=758 ", 0), 0u) << ResultLine(run);
@@ -198,9 +199,8 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
 TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
 {
     TempFolder folder;
-    const SCommandRun run =
-        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy:coop=0",
-                        ScriptPath("partner_tower.json"));
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy:coop=0",
+                                            ScriptPath("partner_tower.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
     EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));

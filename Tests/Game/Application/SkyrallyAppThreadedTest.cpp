@@ -189,11 +189,13 @@ TEST(SkyrallyGame, StartUpRunsItsStepsInOrderAndReportsTheRunLast)
     ASSERT_TRUE(started.started);
     std::vector<std::string> steps;
     for (const std::string& line : log.Lines())
-        if (const size_t at = line.find("Start-up: "); at != std::string::npos && line.find("seed") == std::string::npos)
+        if (const size_t at = line.find("Start-up: ");
+            at != std::string::npos && line.find("seed") == std::string::npos)
             steps.push_back(line.substr(at + 10));
-    EXPECT_EQ(steps, (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "sprites",
-                                               "profile", "language and fonts", "splash", "cloud save and special events",
-                                               "store and settings", "Game Run"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "sprites",
+                                        "profile", "language and fonts", "splash",
+                                        "cloud save and special events", "store and settings", "Game Run"}));
     EXPECT_EQ(EventNames(recorder),
               (std::vector<std::string>{"gameLoad", "Initial Language Setup", "DeviceInfo", "Game Run"}));
     EXPECT_EQ(recorder.queuedEvents.back().parameters.at("Game Language"), "de");
@@ -226,8 +228,10 @@ TEST(SkyrallyGame, TheFirstLaunchTakesTheDeviceLanguage)
             EXPECT_EQ(started.Profile().LanguageCode, launch.language);
         }
         const std::vector<std::string> names = EventNames(recorder);
-        EXPECT_EQ(std::count(names.begin(), names.end(), "Initial Language Setup"), launch.initialSetup ? 1 : 0);
-        EXPECT_EQ(CJSONWrapper(t.io.get()).ReadObject("Profile.save", true).at("LanguageCode").get_str(), "de");
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Initial Language Setup"),
+                  launch.initialSetup ? 1 : 0);
+        EXPECT_EQ(CJSONWrapper(t.io.get()).ReadObject("Profile.save", true).at("LanguageCode").get_str(),
+                  "de");
     }
 }
 

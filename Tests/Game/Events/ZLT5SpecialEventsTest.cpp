@@ -16,7 +16,8 @@ constexpr uint64_t OneDayMs = 86'400'000;
 
 mObject Element(const std::string& type, const mObject& metadata, uint64_t days = 40)
 {
-    return mObject{{"type", type},         {"id", type + "_1"}, {"start", Start}, {"end", Start + days * OneDayMs - 1},
+    return mObject{{"type", type},        {"id", type + "_1"},
+                   {"start", Start},      {"end", Start + days * OneDayMs - 1},
                    {"rewards", mArray()}, {"metadata", metadata}};
 }
 
@@ -39,7 +40,8 @@ TEST(ZLT5SpecialEvents, BuildsTheKindOfEachType)
                                        Element("zlt5_puffethunt", mObject{{"rewardTiers", mObject()}}),
                                        Element("zlt5_od", mObject())});
     using Kind = CZLT5SpecialEvents;
-    EXPECT_NE(dynamic_cast<const Kind::CollectibleEvent*>(events.FindEventByID("zlt5_collectible_1")), nullptr);
+    EXPECT_NE(dynamic_cast<const Kind::CollectibleEvent*>(events.FindEventByID("zlt5_collectible_1")),
+              nullptr);
     EXPECT_NE(dynamic_cast<const Kind::PuffetHuntEvent*>(events.FindEventByID("zlt5_puffethunt_1")), nullptr);
     const CSpecialEvents::SpecialEvent* odyssey = events.FindEventByID("zlt5_od_1");
     ASSERT_NE(odyssey, nullptr);
@@ -53,7 +55,8 @@ TEST(ZLT5SpecialEvents, CollectibleDaysMapsAndRewards)
     mObject rewardData = RewardData();
     rewardData["rewardsForDifficulty"] = mArray{4, 6};
     rewardData["refreshTimeForDifficulty"] = mArray{60};
-    const CZLT5SpecialEvents::CollectibleEvent event(Element("zlt5_collectible", CollectibleValue(rewardData)));
+    const CZLT5SpecialEvents::CollectibleEvent event(
+        Element("zlt5_collectible", CollectibleValue(rewardData)));
     EXPECT_EQ(event.rewardLevels, (std::vector<uint32_t>{10, 20}));
     EXPECT_EQ(event.rewards.size(), 2u);
     EXPECT_EQ(event.introSheet, "easter_update");
@@ -62,9 +65,12 @@ TEST(ZLT5SpecialEvents, CollectibleDaysMapsAndRewards)
     EXPECT_TRUE(event.usesDailyMaps);
     EXPECT_EQ(event.expiryTimer, 14400);
 
-    const std::pair<uint64_t, int32_t> days[] = {{Start - 1, -1},          {Start, 0},
-                                                 {Start + OneDayMs - 1, 0},   {Start + OneDayMs, 1},
-                                                 {Start + 39 * OneDayMs, 39}, {event.end, 39},
+    const std::pair<uint64_t, int32_t> days[] = {{Start - 1, -1},
+                                                 {Start, 0},
+                                                 {Start + OneDayMs - 1, 0},
+                                                 {Start + OneDayMs, 1},
+                                                 {Start + 39 * OneDayMs, 39},
+                                                 {event.end, 39},
                                                  {event.end + 1, -1}};
     for (const auto& [time, day] : days)
         EXPECT_EQ(event.GetDayIndex(time), day) << time - Start;
@@ -84,16 +90,16 @@ TEST(ZLT5SpecialEvents, CollectibleDaysMapsAndRewards)
 TEST(ZLT5SpecialEvents, CollectibleValueTexts)
 {
     TestFileIO t;
-    auto write = [&](const std::string& name, const std::string& text) {
-        t.folder.Write(TestFileIO::AssetFolder() + "Assets/Loc/" + name, text);
-    };
+    auto write = [&](const std::string& name, const std::string& text)
+    { t.folder.Write(TestFileIO::AssetFolder() + "Assets/Loc/" + name, text); };
     write("Languages.xml", R"(<Languages><L lang="en" file="English">English</L></Languages>)");
-    write("English.xml", R"(<LocData><Language><IDS><T id="LOC_EGG" l="0">egg</T><T id="LOC_EGGS" l="0">eggs</T>)"
-                         R"(</IDS></Language><FontDefinitions/></LocData>)");
+    write("English.xml",
+          R"(<LocData><Language><IDS><T id="LOC_EGG" l="0">egg</T><T id="LOC_EGGS" l="0">eggs</T>)"
+          R"(</IDS></Language><FontDefinitions/></LocData>)");
     CLoc loc(t.io.get());
     mObject metadata = CollectibleValue(RewardData());
-    metadata["value"].get_obj()["displayData"] =
-        mObject{{"valueDescIDSingle", "LOC_EGG"}, {"valueDescIDMultiple", "LOC_EGGS"}, {"introSheet", "spring"}};
+    metadata["value"].get_obj()["displayData"] = mObject{
+        {"valueDescIDSingle", "LOC_EGG"}, {"valueDescIDMultiple", "LOC_EGGS"}, {"introSheet", "spring"}};
     const CZLT5SpecialEvents::CollectibleEvent event(Element("zlt5_collectible", metadata));
     EXPECT_EQ(event.introSheet, "spring");
     EXPECT_EQ(event.introTexture, "easter_update");
@@ -167,7 +173,8 @@ TEST(ZLT5SpecialEvents, PuffetHuntRoundsTiersAndRotation)
 TEST(ZLT5SpecialEvents, OtherKeysAndCaseChangedKeysGiveThePlainRecord)
 {
     CZLT5SpecialEvents events;
-    std::vector<std::string> keys(SpecialEventType::Keys, SpecialEventType::Keys + SpecialEventType::Collectible);
+    std::vector<std::string> keys(SpecialEventType::Keys,
+                                  SpecialEventType::Keys + SpecialEventType::Collectible);
     keys.push_back("ZLT5_Collectible");
     keys.push_back("zlt5_puffetHunt");
     for (const std::string& key : keys)
