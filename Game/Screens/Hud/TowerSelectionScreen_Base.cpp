@@ -310,7 +310,7 @@ void CTowerSelectionScreen_Base::LoadOrderFiles()
     const char* files[] = {TopOrderFile, BottomOrderFile, FixedTopFile, FixedBottomFile};
     const std::array<CDynamicScroller*, 4> scrollers = Scrollers();
     for (size_t i = 0; i < scrollers.size(); ++i)
-        LoadTowerOrder(m_pGameScreen, scrollers[i], std::string(OrderFolder) + files[i]);
+        LoadTowerOrder(m_pGameScreen, scrollers[i], OrderFilePath(files[i]));
 }
 
 void CTowerSelectionScreen_Base::RefreshButtonStates(bool onlyOnChange)

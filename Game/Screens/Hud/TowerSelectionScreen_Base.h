@@ -33,6 +33,13 @@ class CTowerSelectionScreen_Base : public CPuffetsBaseScreen,
 public:
     static constexpr const char* ScreenName = "TowerSelectionScreen";
     static constexpr const char* OrderFolder = "Assets/JSON/ScreenDefinitions/TowerSelectionScreen/";
+    // Appended in place: GCC 12 warns falsely on a temporary string's + at -O1.
+    static std::string OrderFilePath(const char* file)
+    {
+        std::string path(OrderFolder);
+        path.append(file);
+        return path;
+    }
     static constexpr const char* TopOrderFile = "TowerOrderTop.json";
     static constexpr const char* BottomOrderFile = "TowerOrderBottom.json";
     static constexpr const char* FixedTopFile = "FixedTowerTop.json";

@@ -235,8 +235,8 @@ void CTowerSelectionScreen_Phone5::ReloadColumns()
     for (CDynamicScroller* column : {m_pTopRow.get(), m_pBottomRow.get()})
         while (column->GetItemCount() > 0)
             column->RemoveItem(0);
-    LoadTowerOrder(m_pGameScreen, m_pTopRow.get(), std::string(OrderFolder) + TopOrderFile);
-    LoadTowerOrder(m_pGameScreen, m_pBottomRow.get(), std::string(OrderFolder) + BottomOrderFile);
+    LoadTowerOrder(m_pGameScreen, m_pTopRow.get(), OrderFilePath(TopOrderFile));
+    LoadTowerOrder(m_pGameScreen, m_pBottomRow.get(), OrderFilePath(BottomOrderFile));
     RestoreScrollPosition();
     SynchroniseRows(ColumnFirstCentredItem);
     RefreshButtonStates(false);
