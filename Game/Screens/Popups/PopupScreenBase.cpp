@@ -450,7 +450,7 @@ void CPopupScreenBase::SetPopupState(int32_t state)
         m_pTransitions->ResumeTransition(m_BackgroundTransition);
         break;
     case POPUP_STATIC:
-        if (m_pInput)
+        if (m_pInput && !m_bKeepInput)
             m_pInput->Reset();
         m_fFade = 0.0f;
         break;
@@ -485,7 +485,7 @@ void CPopupScreenBase::Uninit()
 {
     CPuffetsBaseScreen::Uninit();
     DeleteTransitions();
-    if (m_pInput)
+    if (m_pInput && !m_bKeepInput)
         m_pInput->Reset();
     DestroyLayers();
 }

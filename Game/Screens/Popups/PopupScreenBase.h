@@ -214,6 +214,8 @@ protected:
     bool m_bDimBackground = true;
     bool m_bHasForeground = false;
     bool m_bButtonsHidden = false;
+    // A popup the game's touches pass under (the hint plank) never drops them: neither on a
+    // change of state, settling included, nor when it goes.
     bool m_bKeepInput = false;
     TRANS_ID m_BackgroundTransition = InvalidTransition;
     std::shared_ptr<CFont> m_pTitleFont;

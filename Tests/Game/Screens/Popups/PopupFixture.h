@@ -45,6 +45,7 @@ public:
     }
     void ButtonPressed(CBaseButton* button, SButtonCB&) override { pressed.push_back(button->GetName()); }
 
+    using CPopupScreenBase::m_bKeepInput;
     using CPopupScreenBase::m_bNotifyParent;
     using CPopupScreenBase::m_ButtonStyle;
     std::vector<std::string> pressed;

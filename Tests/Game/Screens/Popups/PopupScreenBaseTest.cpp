@@ -186,6 +186,39 @@ TEST_F(PopupTest, TheParentHearsWhetherThePopupWasHiddenOrClosed)
     }
 }
 
+// A finger already down when a popup opens: an ordinary popup drops it when it settles, one
+// that lets the game keep its touches (the hint plank) leaves it down through settling and going.
+TEST_F(PopupTest, OnlyAPopupThatKeepsTheInputLeavesAHeldTouchDown)
+{
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "keeps" : "drops");
+        input.TouchBegan(0, 7, 0, 100.0f, 100.0f, 1.0f);
+        TestPopup* popup = Open(new TestPopup(
+                                    [keep](TestPopup& p)
+                                    {
+                                        BuildTitleAndClose(p);
+                                        p.m_bKeepInput = keep;
+                                    }),
+                                nullptr);
+        ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+        EXPECT_EQ(input.TouchHasFlags(0, TOUCH_DOWN), keep);
+
+        if (!keep)
+            input.TouchBegan(0, 7, 0, 100.0f, 100.0f, 1.0f);
+        Frame();
+        popup->ClosePopup();
+        for (int i = 0; i < 64 && !IsDead(*popup); ++i)
+            Frame();
+        ASSERT_TRUE(IsDead(*popup));
+        // As the tree removes it once its sheets may go.
+        parent->RemoveChildScreen(popup);
+        popup->DestroyScreenTree();
+        EXPECT_EQ(input.TouchHasFlags(0, TOUCH_DOWN), keep);
+        input.Reset();
+    }
+}
+
 // Hiding the buttons shrinks every animated object away and calls back once with 1; showing them
 // grows them in again. The dimming never drops meanwhile.
 TEST_F(PopupTest, HidingTheButtonsKeepsTheDimmingAndCallsBackOnce)
