@@ -102,7 +102,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
-    CheckStepKeys(checks, {"result", "round", "lives", "cash"});
+    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -120,6 +120,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Lives = lives->second.get_int();
     if (const auto cash = checks.find("cash"); cash != checks.end())
         expect.Cash = cash->second.get_real();
+    if (const auto change = checks.find("cash_change"); change != checks.end())
+        expect.CashChange = change->second.get_real();
 }
 
 void ReadPlacement(const mObject& object, SScriptStep& step)

@@ -26,6 +26,8 @@ struct SScriptExpectation
     std::optional<int32_t> Round;
     std::optional<int32_t> Lives;
     std::optional<double> Cash;
+    // The cash gained (or spent, below 0) over the step before this one.
+    std::optional<double> CashChange;
 };
 
 // One step of a player's script.
@@ -92,7 +94,8 @@ struct SScriptStep
 //   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
-//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
+//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C, "cash_change": D}}
+//   (any of them; D is the change of cash over the step before)
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Input as the platform delivers it, where TARGET is a control's name (a button's, or an item a

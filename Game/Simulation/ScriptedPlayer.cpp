@@ -78,6 +78,8 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     m_SawGame = true;
     while (m_StepIndex < m_Steps.size() && !m_Finished)
     {
+        if (m_StepFrames == 0)
+            BeginStep();
         if (!RunStep(m_Steps[m_StepIndex], *screen, game))
             break;
         ++m_StepIndex;
@@ -311,6 +313,12 @@ bool CScriptedPlayer::IsPlaced(const SScriptStep& step, CGameScreen& screen)
     return false;
 }
 
+void CScriptedPlayer::BeginStep()
+{
+    m_CashAtPreviousStepStart = m_StepIndex == 0 ? m_View.Cash : m_CashAtStepStart;
+    m_CashAtStepStart = m_View.Cash;
+}
+
 void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
 {
     std::string wrong;
@@ -328,6 +336,9 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         check("lives", std::to_string(*expect.Lives), std::to_string(m_View.Lives));
     if (expect.Cash)
         check("cash", ScriptAmountText(*expect.Cash), ScriptAmountText(m_View.Cash));
+    if (expect.CashChange)
+        check("cash change", ScriptAmountText(*expect.CashChange),
+              ScriptAmountText(m_View.Cash - m_CashAtPreviousStepStart));
     const size_t step = m_StepIndex + 1;
     if (wrong.empty())
         std::fprintf(m_pOutput, "EXPECT step %zu held\n", step);

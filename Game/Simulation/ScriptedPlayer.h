@@ -84,6 +84,8 @@ private:
     // Over once the game has sent a matching co-op message.
     bool IsSent(const SScriptStep& step, const CGameScreen& screen);
     void RunPartnerStepsWhileLoading();
+    // A step's first frame: the cash it starts from, for the next step's cash change.
+    void BeginStep();
     void CheckExpectation(const SScriptExpectation& expect);
     void Fail(const std::string& reason);
     void Finish(CSkyrallyGame& game);
@@ -102,6 +104,9 @@ private:
     // Waits look at the events from here on: each event ends one wait at most.
     size_t m_SeenCursor = 0;
     SGameView m_View;
+    // The cash when the current step and the one before it began.
+    double m_CashAtStepStart = 0.0;
+    double m_CashAtPreviousStepStart = 0.0;
     bool m_SawGame = false;
     bool m_Won = false;
     bool m_Lost = false;

@@ -166,6 +166,22 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
     EXPECT_EQ(error.rfind("step 2: ", 0), 0u) << error;
 }
 
+// A cash change is what the step before it gained or spent: only what was asked is checked.
+TEST(PlayerScript, ReadsACashChangeBesideTheOtherChecks)
+{
+    std::string error;
+    const auto steps =
+        ParsePlayerScript(R"([{"tap": "FirstUpgrade"}, {"expect": {"cash_change": -110}}])", error);
+    ASSERT_TRUE(steps) << error;
+    const SScriptExpectation& expect = (*steps)[1].Expectation;
+    EXPECT_EQ(expect.CashChange, -110.0);
+    EXPECT_FALSE(expect.Cash);
+    EXPECT_FALSE(expect.Result);
+
+    EXPECT_FALSE(ParsePlayerScript(R"([{"expect": {"cash_change": "all"}}])", error));
+    EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+}
+
 TEST(PlayerScript, NamesAFileItCannotRead)
 {
     std::string error;
