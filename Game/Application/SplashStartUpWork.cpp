@@ -42,6 +42,9 @@ void RunSplashStartUpWork(CGameSystemPointers& pointers)
         textures.LoadTextureXMLFile(ExtraSpriteInfo, false);
     RebuildSplashCache(pointers.m_pPuffetFactory, "puffet");
     RebuildSplashCache(pointers.m_pSpecialtyFactory, "specialty");
+    // Read first with the profile, before the full sprite list: only now do the frames they name
+    // (upgrade icons and avatars) exist to be found.
+    pointers.CacheTowerDefinitions();
     CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
     // The tower definitions' weapon caching run has already ended with the start-up.
     StartMenuAudio(pointers);
