@@ -14,6 +14,9 @@
 
 namespace
 {
+// Dark brown on the parchment of the layouts, as the popups write on paper.
+const CRGBA InfoBoxInk(39, 27, 10, 255);
+
 // The compound a box draws behind its text; null (logged by the texture manager) when missing.
 std::unique_ptr<CCompoundSprite> MakeInfoBoxLayout(IBasePointers* pointers, bool narrow)
 {
@@ -28,7 +31,9 @@ std::unique_ptr<CCompoundSprite> MakeInfoBoxLayout(IBasePointers* pointers, bool
         return nullptr;
     auto sprite = std::make_unique<CCompoundSprite>(CVec2{}, definition, pointers->m_pEventManager);
     sprite->CalculateBounds(false);
-    sprite->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
+    // Its right edge on the box's origin: a box at rest lies under the menu, the strip it shows
+    // when out is where the text stands (left of the origin, or right of it mirrored).
+    sprite->SetAlignment(SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_TOP);
     return sprite;
 }
 } // namespace
@@ -52,6 +57,7 @@ CTowerUpgradeInfoBox::CTowerUpgradeInfoBox(IBasePointers* pointers, const bool* 
         pointers && pointers->m_pFontManager ? pointers->m_pFontManager->GetFont(FontName) : nullptr;
     m_pText = std::make_unique<CTextObject>(m_Margin, font, "");
     m_pText->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_TOP);
+    m_pText->SetColour(InfoBoxInk, 0);
     m_pContainer->AddChild(m_pText.get());
     m_Slide.AddStep(0, TRANSITION_QUAD_IN_OUT, 0.0f, 0.0f, 0.0f);
 }
