@@ -194,6 +194,30 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
     EXPECT_EQ(hud.CountDark(560, 150, 740, 330, 120), 0);
 }
 
+// A ZodaZuzeve bought A1 for its Easy price of 110, plays four rounds (18 + 27 + 32 + 50 pops give
+// its type 127 experience, past A2's gateway of 100) and buys A2 for 205; set to Strong and sold,
+// it pays trunc((160 + 110 + 205) x 0.8) = 380. The menu is captured open at levels (2, 0).
+TEST(ScriptedGameGameTest, AnUpgradedTowerSellsForItsShareOfTheMoneySpent)
+{
+    TempFolder folder;
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                                            ScriptPath("upgrade_sell.json"), " --fixed-dt 0.05");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> rounds = LinesStartingWith(run.lines, "ROUND ");
+    const std::vector<std::string> expected = {
+        "ROUND 1 started lives=150 cash=530", "ROUND 1 ended lives=150 cash=548",
+        "ROUND 2 started lives=150 cash=648", "ROUND 2 ended lives=150 cash=675",
+        "ROUND 3 started lives=150 cash=776", "ROUND 3 ended lives=150 cash=808",
+        "ROUND 4 started lives=150 cash=910", "ROUND 4 ended lives=150 cash=960"};
+    EXPECT_EQ(rounds, expected);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT"),
+              (std::vector<std::string>{"EXPECT step 4 held", "EXPECT step 17 held", "EXPECT step 22 held"}));
+    EXPECT_EQ(ResultLine(run).rfind("RESULT none round=4 lives=150 ", 0), 0u) << ResultLine(run);
+    PngImage menu;
+    ASSERT_TRUE(menu.Load(folder / "menu.png"));
+    EXPECT_EQ(menu.width, 1136u);
+}
+
 // A co-op host with no connection: the partner's "loaded" ends the loading screen's wait, and the
 // partner's tower on a free spot is confirmed.
 TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
