@@ -1,6 +1,6 @@
 #include "Support/PngImage.h"
 #include "Support/ProfileRegistry.h"
-#include "Support/SkySimRun.h"
+#include "Support/ScriptedGameRun.h"
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
@@ -15,21 +15,6 @@
 
 namespace
 {
-// skyrally on the synthetic clock, run in the folder with its documents and cache there; the lines
-// it prints.
-SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
-                            const std::string& script,
-                            const std::string& view = " --size 480x320 --fixed-dt 0.1")
-{
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
-                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
-                      " 2>/dev/null");
-}
-
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
 {
     std::vector<std::string> found;
@@ -37,11 +22,6 @@ std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines
         if (line.rfind(start, 0) == 0)
             found.push_back(line);
     return found;
-}
-
-std::string ScriptPath(const std::string& name)
-{
-    return std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/" + name;
 }
 
 std::string ResultLine(const SCommandRun& run)

@@ -1,0 +1,23 @@
+#include "Support/ScriptedGameRun.h"
+
+#include "Support/TempFolder.h"
+#include "TestPaths.h"
+
+#include <cstdlib>
+
+SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
+                            const std::string& script, const std::string& view)
+{
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
+                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
+                      " 2>/dev/null");
+}
+
+std::string ScriptPath(const std::string& name)
+{
+    return std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/" + name;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Support/SkySimRun.h"
+
+#include <string>
+
+class TempFolder;
+
+// The view every scripted game gets unless it asks for another: the narrow phone on a coarse clock.
+inline constexpr const char* NarrowScriptedView = " --size 480x320 --fixed-dt 0.1";
+
+// skyrally on the synthetic clock, run in the folder with its documents and cache there, playing
+// the game by the script; the lines it prints and its status.
+SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
+                            const std::string& script, const std::string& view = NarrowScriptedView);
+
+// A script of Tests/Data/Scripts.
+std::string ScriptPath(const std::string& name);
