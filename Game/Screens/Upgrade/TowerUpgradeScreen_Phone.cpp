@@ -18,6 +18,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/AbilityPressGesture.h"
 #include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Upgrade/AbilityIconTables.h"
@@ -607,15 +608,19 @@ void CTowerUpgradeScreen_Phone::ProcessInput(const GameTime& time)
     ProcessWidgetInput(time);
     if (!m_pSelectedTower || GetState() == STATE_KILLED)
         return;
-    if (!m_pInput->TouchHasFlags(0, TOUCH_ENDED))
-        return;
-    const CVec2 start = ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN));
-    const CVec2 end = ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_ENDED));
-    if (CollectLocalCollectablesNear(*m_pSystemPointers, start, CollectablePickUpRadius))
+    const bool ended = m_pInput->TouchHasFlags(0, TOUCH_ENDED);
+    if (ended && CollectLocalCollectablesNear(*m_pSystemPointers,
+                                              ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_BEGAN)),
+                                              CollectablePickUpRadius))
     {
         m_pInput->Reset();
         return;
     }
+    // A firm press on a tower fires its ability with the menu open too.
+    ProcessAbilityPressGesture(m_pSystemPointers);
+    if (!ended)
+        return;
+    const CVec2 end = ToVec2(m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_ENDED));
     if (IsInsidePanel(end) || m_bTouchUsed)
         return;
     SelectOrClose(end);
