@@ -8,15 +8,19 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Upgrade/TowerUpgradeInfoBox.h"
+#include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +46,9 @@ protected:
     ~TowerUpgradeScreenTest() override { CObserver<CTowerSoldEvent>::Unsubscribe(&world.events); }
     void HandleEvent(CTowerSoldEvent* event) override { sold.push_back(event->Tower); }
 
-    CBaseTower& PlaceTower(float x, float y)
+    CBaseTower& PlaceTower(float x, float y, const char* definition = "TestTower.tower")
     {
-        CBaseTower* tower =
-            world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0).release();
+        CBaseTower* tower = world.registry->m_pTowerFactory->InstantiateByName(definition, 0).release();
         tower->SetXY(x, y);
         Towers().Add(tower);
         return *tower;
@@ -422,5 +425,139 @@ TEST_F(TowerUpgradeModePanelTest, ABankTowerShowsItsBalanceAndCollectsOnlyWhatIt
     Frame(menu);
     EXPECT_EQ(menu.GetBankText()->GetText(), "$0");
     bank.Settings.WeaponType = type;
+}
+
+// A hand-aimed tower's reticule stands at its target point, turns small once path A reaches
+// level 1 and goes in any other mode.
+TEST_F(TowerUpgradeModePanelTest, TheReticuleMarksTheTargetAndTurnsSmallAtA1)
+{
+    DefinitionModes modes(Info(), {TargetMode::ManualActive});
+    CBaseTower& tower = FirstTower();
+    tower.m_AvailableTargetModes.clear();
+    tower.SetTargetMode(TargetMode::ManualActive);
+    tower.m_TargetPosition = {220.0f, 180.0f};
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    const CCompoundSprite* reticule = menu.GetReticule();
+    ASSERT_NE(reticule, nullptr);
+    EXPECT_TRUE(reticule->IsVisible());
+    EXPECT_EQ(reticule->GetXY(), tower.m_TargetPosition);
+    EXPECT_EQ(menu.GetReticuleFile(), CTowerUpgradeScreen::LargeReticule);
+    Press(menu, "FirstUpgrade");
+    EXPECT_EQ(menu.GetReticuleFile(), CTowerUpgradeScreen::SmallReticule);
+    tower.SetTargetMode(TargetMode::First);
+    menu.UpdateReticule();
+    EXPECT_FALSE(reticule->IsVisible());
+}
+
+// A plane flying its path steps through the three path shapes both ways round, telling the
+// partner the new index each time.
+TEST_F(TowerUpgradeModePanelTest, AFollowPathPlaneWrapsThroughItsThreePathShapes)
+{
+    CBaseTower& ace = PlaceTower(160.0f, 220.0f, "ZedezoAce.tower");
+    CAircraft* plane = world.registry->m_pTowerFactory->AddAircraft(&ace, "", "AcePlane");
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->GetFlightMode(), FlightMode::FollowPath);
+    plane->SetFlightPath(0, false);
+    CTowerUpgradeScreen_Phone& menu = Open(ace);
+    Frames(menu, 12);
+    ASSERT_TRUE(menu.GetButton("PrevFlightMode"));
+    Press(menu, "PrevFlightMode");
+    EXPECT_EQ(plane->GetFlightPathIndex(), 2);
+    Press(menu, "NextFlightMode");
+    EXPECT_EQ(plane->GetFlightPathIndex(), 0);
+    ASSERT_EQ(Messages(), (std::vector<int32_t>{28, 28}));
+    for (const auto& [sent, index] : {std::pair{0, 2}, std::pair{1, 0}})
+    {
+        const auto record = ReadCoopRecord<SOpponentFlightPathChanged>(game.m_SentNetworkMessageLog[sent]);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->AircraftId, plane->GetTowerId());
+        EXPECT_EQ(record->Value, index);
+    }
+}
+
+// The test tower's path A made four levels long, the last asking for a confirmation and bringing
+// a hand-fired ability (PopAndAwe in slot 1), while a case runs.
+class FourLevelsOnPathA
+{
+public:
+    explicit FourLevelsOnPathA(STowerInfo& info)
+        : m_Info(info), m_Names(info.UpgradeNames[0]), m_Prices(info.UpgradePrices[0]),
+          m_Gateways(info.UpgradeGateways[0]), m_Confirm(info.ConfirmLevel4FirstUpgrade)
+    {
+        info.UpgradeNames[0] = {"T_A1", "T_A1", "T_A1", "T_A4"};
+        info.UpgradePrices[0] = {50, 50, 50, 50};
+        info.UpgradeGateways[0].assign(4, info.UpgradeGateways[0].front());
+        info.ConfirmLevel4FirstUpgrade = true;
+    }
+    ~FourLevelsOnPathA()
+    {
+        m_Info.UpgradeNames[0] = m_Names;
+        m_Info.UpgradePrices[0] = m_Prices;
+        m_Info.UpgradeGateways[0] = m_Gateways;
+        m_Info.ConfirmLevel4FirstUpgrade = m_Confirm;
+    }
+
+private:
+    STowerInfo& m_Info;
+    std::vector<std::string> m_Names;
+    std::vector<uint32_t> m_Prices;
+    std::vector<STowerUpgradeGateway> m_Gateways;
+    bool m_Confirm;
+};
+
+// The fourth path-A upgrade asks first; the answer yes buys it and the new ability joins the row.
+TEST_F(TowerUpgradeModePanelTest, YesToTheLevelFourConfirmationBuysAndRebuildsTheAbilityRow)
+{
+    FourLevelsOnPathA path(Info());
+    CBaseTower& tower = PlaceTower(160.0f, 220.0f);
+    for (int level = 0; level < 3; ++level)
+        tower.RaiseUpgradeLevel(0);
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    ASSERT_EQ(menu.GetShownStatus(0), eUpgradeAvailable);
+    EXPECT_FALSE(menu.GetAbilityRow()->IsVisible());
+    const double cash = game.GetGameProfile()->m_Cash;
+
+    Press(menu, "FirstUpgrade");
+    EXPECT_NE(menu.FindChildScreen("GenericConfirmationScreen"), nullptr);
+    EXPECT_EQ(tower.GetUpgradeLevel(0), 3) << "nothing bought before the answer";
+    EXPECT_EQ(game.GetGameProfile()->m_Cash, cash);
+
+    CSpriteButton yes(&world.input, "GenericConfirmYes", nullptr, false, 0.0f, 0.0f);
+    SButtonCB callback{};
+    menu.ButtonPressed(&yes, callback);
+    EXPECT_EQ(tower.GetUpgradeLevel(0), 4);
+    EXPECT_EQ(game.GetGameProfile()->m_Cash, cash - 50.0);
+    EXPECT_EQ(menu.GetAbilityRow()->GetItemCount(), 1);
+    EXPECT_TRUE(menu.GetAbilityRow()->IsVisible());
+}
+
+// A firm press held on the selected tower fires its ability from inside the menu, once, and
+// tells the partner.
+TEST_F(TowerUpgradeModePanelTest, AFirmPressInsideTheMenuFiresTheTowersAbilityOnce)
+{
+    CSyntheticClock clock(10.0);
+    CBaseTower& mortar = PlaceTower(160.0f, 220.0f, "MortarTower.tower");
+    CWeapon* ability = nullptr;
+    for (size_t i = 0; i < mortar.GetWeaponSlotCount(); ++i)
+        if (CWeapon* weapon = mortar.GetWeaponSlot(i)->GetWeapon(); weapon && weapon->Settings.ManuallyFired)
+            ability = weapon;
+    ASSERT_NE(ability, nullptr);
+    CTowerUpgradeScreen_Phone& menu = Open(mortar);
+    Frames(menu, 12);
+    ASSERT_TRUE(menu.IsSlideResting());
+    ASSERT_FALSE(IsClosed(menu));
+
+    world.input.TouchBegan(0, 2, 0, 160.0f, 220.0f, 4.0f);
+    Frame(menu);
+    clock.Advance(0.2);
+    world.input.TouchMoved(0, 2, 0, 161.0f, 220.0f, 4.0f);
+    Frame(menu);
+    EXPECT_NE(ability->GetState(), CWeapon::STATE_READY);
+    ability->SetReady();
+    Frame(menu);
+    EXPECT_EQ(ability->GetState(), CWeapon::STATE_READY) << "one press fires once";
+    EXPECT_EQ(Messages(), std::vector<int32_t>{29});
 }
 } // namespace
