@@ -338,18 +338,23 @@ CDynamicScroller* CTowerSelectionScreen_Base::GetLeadingRow() const
     return m_pBottomRow->GetItemCount() > m_pTopRow->GetItemCount() ? m_pBottomRow.get() : m_pTopRow.get();
 }
 
-void CTowerSelectionScreen_Base::SynchroniseRows(int32_t firstCentredIndex)
+void CTowerSelectionScreen_Base::SynchroniseRows(int32_t firstCentredIndex, const GameTime& time)
 {
     CDynamicScroller* leading = GetLeadingRow();
     CDynamicScroller* other = leading == m_pTopRow.get() ? m_pBottomRow.get() : m_pTopRow.get();
     if (!leading || !other)
         return;
-    GameTime still;
-    leading->Process(still);
-    other->Process(still);
+    leading->Process(time);
+    // The other row only follows: its own spring would pull it to whole items, to be undone at
+    // once, laying every button out again each frame. Its buttons still take the frame.
+    for (int32_t i = 0; i < other->GetItemCount(); ++i)
+        other->GetItem(i)->Process(time);
     if (other->IsDragging())
         leading->SetScrollPosition(other->GetScrollPosition());
-    other->SetScrollPosition(leading->GetScrollPosition());
+    // Laying a row out again dirties every button in it: a row already where the leading one is
+    // stays as it is.
+    if (other->GetScrollPosition() != leading->GetScrollPosition())
+        other->SetScrollPosition(leading->GetScrollPosition());
 
     const int32_t centred = leading->GetCentredIndex();
     if (m_pPageBack)

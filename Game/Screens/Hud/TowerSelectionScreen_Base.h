@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseApplication/GameTime.h"
 #include "Game/Screens/Hud/TowerSelectionButtons.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
@@ -107,9 +108,10 @@ protected:
     void LoadOrderFiles();
     // Decides every button's state; applies the look every frame or only on a change.
     void RefreshButtonStates(bool onlyOnChange);
-    // The other row takes the leading row's position (the leading one takes a dragged other
-    // row's first); the page buttons dim at the ends; the position is kept for the game.
-    void SynchroniseRows(int32_t firstCentredIndex);
+    // Steps both rows by the frame's time (none outside a frame), then the other row takes the
+    // leading row's position (the leading one takes a dragged other row's first); the page
+    // buttons dim at the ends; the position is kept for the game.
+    void SynchroniseRows(int32_t firstCentredIndex, const GameTime& time = GameTime());
     void PageRows(float position);
     void RestoreScrollPosition();
     // A page button of the frame under the parent, told to this panel.

@@ -211,7 +211,7 @@ void CTowerSelectionScreen_Phone::Process(const GameTime& time)
         close->Process(time);
     ProcessOwnButtons(time);
     RefreshButtonStates(false);
-    SynchroniseRows(FirstCentredItem);
+    SynchroniseRows(FirstCentredItem, time);
     for (CDynamicScroller* slot : {m_pFixedTopSlot.get(), m_pFixedBottomSlot.get()})
         slot->Process(time);
     ProcessSlide();

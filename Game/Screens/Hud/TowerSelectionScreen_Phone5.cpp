@@ -137,7 +137,7 @@ void CTowerSelectionScreen_Phone5::Process(const GameTime& time)
 {
     ProcessOwnButtons(time);
     RefreshButtonStates(true);
-    SynchroniseRows(ColumnFirstCentredItem);
+    SynchroniseRows(ColumnFirstCentredItem, time);
     for (CDynamicScroller* slot : {m_pFixedTopSlot.get(), m_pFixedBottomSlot.get()})
         slot->Process(time);
 }

@@ -25,11 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <utility>
-
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -455,6 +455,32 @@ TEST_F(TowerPanelTest, TheBottomPanelPagesByFourAndItsRowsMoveTogether)
         EXPECT_NEAR(panel.GetPageForwardButton()->GetAlpha(0), s.forwardAlpha, 0.01f);
     }
     EXPECT_EQ(Record().m_TowerPanelScroll, bottom.GetScrollPosition());
+}
+
+// Rows let go between two towers settle on one, in frames of the game's time, and stay together.
+TEST_F(TowerPanelTest, RowsLetGoBetweenTwoTowersSettleOnOne)
+{
+    StartGame(480);
+    CTowerSelectionScreen_Base& panel = OpenPanel();
+    Frames(panel, 20);
+    CDynamicScroller& top = *panel.GetTopRow();
+    CDynamicScroller& bottom = *panel.GetBottomRow();
+    ASSERT_EQ(panel.GetLeadingRow(), &bottom);
+    const CVec3 at = CTowerSelectionScreen_Base::ButtonAt(&bottom, 3)->GetAbsolutePosition();
+    world.input.TouchBegan(0, 1, 0, at.x, at.y, 1.0f);
+    Frame(panel);
+    for (const float left : {15.0f, 60.0f, 110.0f})
+    {
+        world.input.TouchMoved(0, 1, 0, at.x - left, at.y, 1.0f);
+        Frame(panel);
+    }
+    world.input.TouchEnded(0, 1, 0, at.x - 110.0f, at.y);
+    Frame(panel);
+    const float released = bottom.GetScrollPosition();
+    ASSERT_NE(released, std::round(released)) << "let go between two towers";
+    Frames(panel, 60);
+    EXPECT_EQ(bottom.GetScrollPosition(), std::round(released));
+    EXPECT_EQ(top.GetScrollPosition(), bottom.GetScrollPosition());
 }
 
 TEST_F(TowerPanelTest, DraggingOutOfTheBottomPanelHandsOverWithItsFourZones)
