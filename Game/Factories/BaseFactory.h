@@ -5,8 +5,10 @@
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,11 +16,18 @@ class CBaseFileIO;
 class CGameSystemPointers;
 class CTextureManager;
 
+// Hashes any kind of string alike, so that a name is looked up without being copied.
+struct SFactoryKeyHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
 // The definitions a factory has built, by file name (or by the key an object was given
 // under). Several factories may share one store; the last one to go deletes the infos.
 template <typename InfoType> struct SFactoryData
 {
-    std::unordered_map<std::string, std::unique_ptr<InfoType>> Infos;
+    std::unordered_map<std::string, std::unique_ptr<InfoType>, SFactoryKeyHash, std::equal_to<>> Infos;
     // Infos dropped from the index by a cache rebuild: whoever still points at one keeps a
     // valid definition.
     std::vector<std::unique_ptr<InfoType>> Retired;
@@ -138,13 +147,13 @@ protected:
     // The definition file asked for last, for the readers' log lines.
     std::string CurrentFile;
 
-private:
-    InfoType* FindCached(const std::string& key) const
+    InfoType* FindCached(std::string_view key) const
     {
         const auto found = InfoStore->Infos.find(key);
         return found == InfoStore->Infos.end() ? nullptr : found->second.get();
     }
 
+private:
     InfoType* Store(const std::string& key, std::unique_ptr<InfoType> info)
     {
         if (!info)

@@ -10,6 +10,8 @@
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
 
+#include <cstring>
+
 namespace
 {
 // Reads a key whose value is read element by element: a bad element stops reading at the key
@@ -37,6 +39,8 @@ CTowerFactory::CTowerFactory(std::shared_ptr<tFactoryData> store) : CBaseFactory
 
 STowerInfo* CTowerFactory::GetInfo(const std::string& name)
 {
+    if (STowerInfo* cached = FindCached(name))
+        return cached;
     CBaseFileIO* fileIO = SystemPointers ? SystemPointers->m_pFileIO : nullptr;
     if (name.empty() || !fileIO || !fileIO->FileExists(Folder + name, fileIO->AssetPolicy))
         return nullptr;
@@ -46,7 +50,21 @@ STowerInfo* CTowerFactory::GetInfo(const std::string& name)
 STowerInfo* CTowerFactory::GetTowerInfo(uint64_t type)
 {
     const char* name = NameOfBit(TowerType::Names, type);
-    return name ? GetInfo(std::string(name) + Extension) : nullptr;
+    if (!name)
+        return nullptr;
+    // The panels ask for every button every frame: a cached definition is found under its file
+    // name spelt out here, with no string made and no look on disk.
+    char file[64];
+    const size_t length = std::strlen(name);
+    const size_t extension = std::strlen(Extension);
+    if (length + extension <= sizeof(file))
+    {
+        std::memcpy(file, name, length);
+        std::memcpy(file + length, Extension, extension);
+        if (STowerInfo* cached = FindCached(std::string_view(file, length + extension)))
+            return cached;
+    }
+    return GetInfo(std::string(name) + Extension);
 }
 
 std::unique_ptr<STowerInfo> CTowerFactory::Create(const json_spirit::mObject& object)

@@ -167,7 +167,12 @@ void CPlayerProfileV1::AddToTowerInventory(uint64_t type, uint32_t count)
 uint32_t CPlayerProfileV1::GetTowerInventoryCount(uint64_t type) const
 {
     const char* name = TowerName(type, "GetTowerInventoryCount");
-    auto found = name ? TowerInventory.find(name) : TowerInventory.end();
+    if (!name)
+        return 0;
+    // Asked for by every tower button every frame: the few entries are compared in place, where
+    // a lookup would copy the name into a key first.
+    const auto found = std::find_if(TowerInventory.begin(), TowerInventory.end(),
+                                    [name](const auto& entry) { return entry.first == name; });
     return found == TowerInventory.end() ? 0 : found->second;
 }
 

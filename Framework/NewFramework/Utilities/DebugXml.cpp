@@ -2,7 +2,7 @@
 
 #include "Utilities/Logger.h"
 
-bool CDebugXml::GetValue(const std::string& name) const
+bool CDebugXml::GetValue(std::string_view name) const
 {
     if (m_values.empty())
         return false;

@@ -179,8 +179,9 @@ void CTowerSelectionButtons::Process(const GameTime& time)
         const float scale = m_pSystems->m_pTransitions->GetValue(m_PopTransition);
         m_pIcon->SetScale(scale, scale);
     }
+    // A hidden mark waits: showing it starts or settles its animation.
     for (CCompoundSprite* mark : {m_pPreferredArriving.get(), m_pPreferredLeaving.get()})
-        if (mark)
+        if (mark && mark->IsVisible())
             mark->Process(time);
 }
 

@@ -37,6 +37,7 @@
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -574,14 +575,15 @@ bool CTowerUpgradeScreen_Phone::IsInsidePanel(const CVec2& point) const
 
 void CTowerUpgradeScreen_Phone::ProcessWidgetInput(const GameTime& time)
 {
-    std::vector<CSpriteButton*> buttons = {m_pModeBox && !m_pModeBox->IsDisabled() ? m_pModeBox.get()
-                                                                                   : nullptr,
-                                           m_pPreviousArrow.get(), m_pNextArrow.get()};
-    if (m_pSelectedTower->m_CanUpgradeInMenu)
-        for (SPath& path : m_Paths)
-            buttons.push_back(path.Button.get());
-    buttons.push_back(m_pInfoButton.get());
-    buttons.push_back(m_pSellButton.get());
+    const bool upgradable = m_pSelectedTower->m_CanUpgradeInMenu;
+    const std::array<CSpriteButton*, 7> buttons = {m_pModeBox && !m_pModeBox->IsDisabled() ? m_pModeBox.get()
+                                                                                           : nullptr,
+                                                   m_pPreviousArrow.get(),
+                                                   m_pNextArrow.get(),
+                                                   upgradable ? m_Paths[0].Button.get() : nullptr,
+                                                   upgradable ? m_Paths[1].Button.get() : nullptr,
+                                                   m_pInfoButton.get(),
+                                                   m_pSellButton.get()};
     // A press may rebuild the mode panel: each button is looked at once, as it was.
     for (CSpriteButton* button : buttons)
     {

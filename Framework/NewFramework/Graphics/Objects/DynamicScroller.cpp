@@ -202,7 +202,10 @@ void CDynamicScroller::LayoutItems()
         CBaseScrollerItem& item = *m_items[i];
         const float e = m_position + static_cast<float>(i);
         item.inView = IsItemVisible(i);
-        item.SetXY(m_itemSpacing.x * e, m_itemSpacing.y * e);
+        // A row at rest lays out every frame: an item already in place keeps its matrices.
+        const CVec2 place(m_itemSpacing.x * e, m_itemSpacing.y * e);
+        if (item.GetXY() != place)
+            item.SetXY(place);
         item.layoutOffset = e * m_itemLength;
         item.relativeIndex = e;
         if (std::fabs(e) < best)
@@ -572,7 +575,8 @@ bool CDynamicScroller::ReportElapsedTaps()
         }
         const int32_t index = m_pendingTaps[i].index;
         m_pendingTaps.erase(m_pendingTaps.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_touchEnabled && !NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); }))
+        if (m_touchEnabled &&
+            !NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); }))
             return false;
     }
     return true;
