@@ -2,7 +2,8 @@
 
 // The game as the launcher starts it, its documents in a temporary folder of the given name, with
 // a quick-play game on a shipped map added straight to the screen manager (its Init builds the
-// game). Benchmarks fill the game they need from there.
+// game). Benchmarks fill the game they need from there; prepare, when given, fills the folder
+// before the game starts.
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
@@ -14,17 +15,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 struct SBenchGameScreen
 {
-    SBenchGameScreen(const std::string& folderName, const std::string& mapName)
+    SBenchGameScreen(const std::string& folderName, const std::string& mapName,
+                     const std::function<void(const std::filesystem::path&)>& prepare = {})
     {
         const std::filesystem::path home = std::filesystem::temp_directory_path() / folderName;
         std::filesystem::remove_all(home);
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        if (prepare)
+            prepare(home);
         SGameStartOptions start;
         start.seed = 1;
         game = std::make_unique<CSkyrallyGame>(start);

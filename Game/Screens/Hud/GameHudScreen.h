@@ -114,8 +114,8 @@ public:
     CTextObject* GetRoundText() const { return m_pRoundText.get(); }
     CTextObject* GetCashText() const { return m_pCashText.get(); }
     CTextObject* GetLivesText() const { return m_pLivesText.get(); }
-    const CBasePositionableObject* GetCashGroup() const { return m_pCashGroup.get(); }
-    const CBasePositionableObject* GetLivesGroup() const { return m_pLivesGroup.get(); }
+    CBasePositionableObject* GetCashGroup() const { return m_pCashGroup.get(); }
+    CBasePositionableObject* GetLivesGroup() const { return m_pLivesGroup.get(); }
     CSprite* GetSideBackground() const { return m_pSideBackground.get(); }
     CSpinner* GetSpinner() const { return m_pSpinner; }
     const std::vector<std::unique_ptr<CBouncyArrow>>& GetEntryArrows() const { return m_EntryArrows; }

@@ -105,6 +105,9 @@ public:
 
     // What the tests read.
     float GetPanelX() const { return m_PanelLayer.GetX(); }
+    // Every sprite and button of the panel, and every free text, for the frame benchmark.
+    CBasePositionableObject& GetPanelLayer() { return m_PanelLayer; }
+    CBasePositionableObject& GetTextLayer() { return m_TextLayer; }
     float GetSlideValue() const;
     bool IsSlideResting() const;
     eUpgradeAvailability GetShownStatus(uint32_t path) const { return m_Paths[path].Shown; }

@@ -1,0 +1,331 @@
+// A steady frame of the in-game HUD on the default window (568 x 320 points, the tower column
+// open) over a game with 200 towers and 30 entries in the column's order files: the input, process
+// and draw steps of the HUD and its column against a reference that draws the same sprites and
+// texts and decides nothing; then the same with the upgrade menu open on a tower. Each iteration
+// runs both variants in an order that turns from frame to frame, so load from elsewhere falls on
+// both alike. Counters: the median frame of each in microseconds, their ratio, the heap allocations
+// of a frame and the texts left to lay out again by a frame's decisions.
+#include "BaseApplication/GameTime.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/BouncyArrow.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
+#include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
+#include "Game/Screens/Hud/TowerUpgradeData.h"
+#include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
+#include "Graphics/Objects/DynamicScroller.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Math/Transitions/Transitions.h"
+#include "Utilities/ScreenInfo.h"
+
+#include "Support/AllocationCounter.h"
+#include "Support/BenchGameScreen.h"
+
+#include <algorithm>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int Towers = 200;
+constexpr int EntriesPerOrderFile = 15;
+constexpr float FrameSeconds = 1.0f / 60.0f;
+constexpr int SettleFrames = 30;
+// The towers of the order files: every shipped regular type that has a button while locked.
+constexpr const char* OrderTypes[] = {
+    "ZodaZuzeve",    "TackTower",       "SniperZedezo", "BombTower",         "GlueGunner", "BoomerangThrower",
+    "IceTower",      "ZedezoBuccaneer", "ZodizZedezo",  "ZedezoApprentice",  "BananaFarm", "MortarTower",
+    "ZedezoAce",     "SpikeFactory",    "DartlingGun",  "ZedezoVillage",     "HeliPilot",  "ZedezoEngineer",
+    "Puffetchipper", "SuperZedezo",     "RoadSpikes",   "ExplodingPineapple"};
+constexpr const char* MapTowerTypes[] = {"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower"};
+constexpr const char* OrderFolder = "Assets/JSON/ScreenDefinitions/TowerSelectionScreen/";
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The two row files of the column in the cache folder, where downloads override the shipped ones.
+void WriteOrderFiles(const std::filesystem::path& home)
+{
+    const std::filesystem::path folder = home / "cache" / "skyrally" / OrderFolder;
+    std::filesystem::create_directories(folder);
+    int next = 0;
+    for (const char* file : {"TowerOrderTop.json", "TowerOrderBottom.json"})
+    {
+        std::ofstream out(folder / file);
+        out << "{\"Items\": [";
+        for (int i = 0; i < EntriesPerOrderFile; ++i, ++next)
+        {
+            const std::string type = OrderTypes[next % std::size(OrderTypes)];
+            out << (i ? ", " : "") << "{\"Icon\": \"" << LowerCase(type) << "_icon\", \"FactoryName\": \""
+                << type << "\"}";
+        }
+        out << "]}";
+    }
+}
+
+// The default window's metrics: two pixels a point, the wide layout, as the render layer leaves
+// them after its first frame.
+bool UseDefaultWindow()
+{
+    CScreenInfo& screen = *CScreenInfo::GetInstance();
+    screen.ApplyLaunchMetrics(CScreenInfo::ComputeLaunchMetrics(1136, 640, 1.0f, false));
+    screen.UpdateFromDrawable(568.0f, 320.0f);
+    return true;
+}
+
+double Microseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+size_t TakeDirtyTexts(CBasePositionableObject& object)
+{
+    size_t dirty = 0;
+    if (auto* text = dynamic_cast<CTextObject*>(&object); text && text->IsTextDirty())
+    {
+        ++dirty;
+        text->RefreshVertices();
+    }
+    for (const CBasePositionableObject& child : object.GetChildren())
+        dirty += TakeDirtyTexts(const_cast<CBasePositionableObject&>(child));
+    return dirty;
+}
+
+struct SHudBench : SBenchGameScreen
+{
+    SHudBench() : SBenchGameScreen("skyrally-bench-hud", "zedezo_lane", WriteOrderFiles)
+    {
+        hud = dynamic_cast<CGameHudScreen_Phone*>(screen->FindChildScreen(CGameHudScreen_Base::ScreenName));
+        column = hud ? dynamic_cast<CTowerSelectionScreen_Base*>(
+                           hud->FindChildScreen(CGameHudScreen_Phone::TowerSelectionScreenName))
+                     : nullptr;
+        if (!hud || !column || CountEntries() != 2 * EntriesPerOrderFile)
+            std::abort();
+        AddTowers();
+        for (int i = 0; i < SettleFrames; ++i)
+            RunFrame();
+    }
+
+    int32_t CountEntries() const
+    {
+        int32_t entries = 0;
+        for (const CDynamicScroller* scroller : {column->GetTopRow(), column->GetBottomRow(),
+                                                 column->GetFixedTopSlot(), column->GetFixedBottomSlot()})
+            entries += scroller ? scroller->GetItemCount() : 0;
+        return entries;
+    }
+
+    // A grid over the play area.
+    void AddTowers()
+    {
+        CTowerManager& towers = *registry->m_pTowerManager;
+        for (int i = 0; i < Towers; ++i)
+        {
+            std::unique_ptr<CBaseTower> tower = registry->m_pTowerFactory->InstantiateByName(
+                std::string(MapTowerTypes[i % std::size(MapTowerTypes)]) + ".tower", 0);
+            if (!tower)
+                std::abort();
+            tower->SetXY(20.0f + float(i % 20) * 22.0f, 20.0f + float(i / 20) * 28.0f);
+            towers.Add(tower.release());
+        }
+        towers.SortTowers();
+    }
+
+    void OpenMenu()
+    {
+        STowerUpgradeData data;
+        data.Tower = registry->m_pTowerManager->GetLiveTowers().front();
+        data.Tower->m_ShowRange = true;
+        menu = new CTowerUpgradeScreen_Phone(registry);
+        hud->AddChildScreen(menu, &data, 0, CGameHudScreen_Phone::ChildPriority);
+        menu->Start();
+        hud->RestoreLayout();
+        for (int i = 0; i < SettleFrames; ++i)
+            RunFrame();
+        if (!menu->IsSlideResting() || menu->GetState() == CBaseScreen::STATE_KILLED)
+            std::abort();
+    }
+
+    // The HUD's frame as the screen tree runs it for the HUD and its children: the decisions, then
+    // the drawing.
+    void Decide()
+    {
+        GameTime time;
+        time.deltaSeconds = FrameSeconds;
+        const auto screens = Screens();
+        for (CBaseScreen* shown : screens)
+            if (shown)
+                shown->ProcessInput(time);
+        for (CBaseScreen* shown : screens)
+            if (shown)
+                shown->Process(time);
+    }
+    void Draw()
+    {
+        for (CBaseScreen* shown : Screens())
+            if (shown)
+                shown->Draw();
+    }
+    // A frame while the screens settle: the application's transitions (the menu's slide) step too.
+    void RunFrame()
+    {
+        registry->m_pTransitions->Process(FrameSeconds);
+        Decide();
+        TakeDirtyTexts();
+        Draw();
+        HandOverFrame();
+    }
+
+    // The same sprites and texts drawn as they stand.
+    void DrawReference()
+    {
+        if (CSprite* side = hud->GetSideBackground())
+            side->Draw(true);
+        for (const auto& arrow : hud->GetEntryArrows())
+            arrow->Draw(true);
+        for (CBasePositionableObject* readout : {hud->GetCashGroup(), hud->GetLivesGroup()})
+            readout->Draw(true);
+        for (CTextObject* text : {hud->GetRoundText(), hud->GetCashText(), hud->GetLivesText()})
+            text->Draw(true);
+        if (!menu)
+            for (const char* name : {"Abilities", "StartRound", "Pause"})
+                hud->GetButton(name)->Draw(true);
+        column->Draw();
+        if (menu)
+            menu->Draw();
+    }
+
+    std::array<CBaseScreen*, 3> Screens() const { return {hud, column, menu}; }
+
+    // The texts the frame's decisions changed, laid out again here so that the next frame starts
+    // from none.
+    size_t TakeDirtyTexts()
+    {
+        size_t dirty = 0;
+        for (CTextObject* text : {hud->GetRoundText(), hud->GetCashText(), hud->GetLivesText(),
+                                  column->GetNameText(), column->GetPriceText()})
+            dirty += ::TakeDirtyTexts(*text);
+        for (CDynamicScroller* scroller : {column->GetTopRow(), column->GetBottomRow(),
+                                           column->GetFixedTopSlot(), column->GetFixedBottomSlot()})
+            for (int32_t i = 0; i < scroller->GetItemCount(); ++i)
+                dirty += ::TakeDirtyTexts(*scroller->GetItem(i));
+        if (menu)
+            dirty += ::TakeDirtyTexts(menu->GetPanelLayer()) + ::TakeDirtyTexts(menu->GetTextLayer());
+        return dirty;
+    }
+
+    // The render thread's part: the frame changes hands and its commands are used up.
+    static void HandOverFrame()
+    {
+        CRenderManager::GetInstance()->EndFrame();
+        CRenderQueue& queue = *CRenderQueue::GetInstance();
+        queue.SwapBuffers();
+        ReleaseRenderCommands(queue.GetDrawQueue());
+    }
+
+    CGameHudScreen_Phone* hud = nullptr;
+    CTowerSelectionScreen_Base* column = nullptr;
+    CTowerUpgradeScreen_Phone* menu = nullptr;
+};
+
+SHudBench& SharedHudBench()
+{
+    static const bool window = UseDefaultWindow();
+    static SHudBench bench;
+    (void)window;
+    return bench;
+}
+
+void MeasureAgainstReference(benchmark::State& state, SHudBench& bench)
+{
+    std::vector<double> frames, decisions, references;
+    long decisionAllocations = 0;
+    long drawAllocations = 0;
+    long referenceAllocations = 0;
+    size_t dirtyTexts = 0;
+    const uint32_t rebuildsBefore = bench.hud->GetTextRebuildCount();
+    bool referenceFirst = false;
+    for (auto _ : state)
+    {
+        const auto frame = [&]
+        {
+            const long before = AllocationCount();
+            auto start = std::chrono::steady_clock::now();
+            bench.Decide();
+            double spent = Microseconds(start);
+            decisionAllocations += AllocationCount() - before;
+            decisions.push_back(spent);
+            dirtyTexts += bench.TakeDirtyTexts();
+            const long drawBefore = AllocationCount();
+            start = std::chrono::steady_clock::now();
+            bench.Draw();
+            spent += Microseconds(start);
+            drawAllocations += AllocationCount() - drawBefore;
+            frames.push_back(spent);
+            SHudBench::HandOverFrame();
+        };
+        const auto reference = [&]
+        {
+            const long before = AllocationCount();
+            const auto start = std::chrono::steady_clock::now();
+            bench.DrawReference();
+            const double spent = Microseconds(start);
+            referenceAllocations += AllocationCount() - before;
+            references.push_back(spent);
+            SHudBench::HandOverFrame();
+        };
+        referenceFirst ? (reference(), frame()) : (frame(), reference());
+        referenceFirst = !referenceFirst;
+    }
+    const double frame = Median(frames);
+    const double reference = Median(references);
+    const double iterations = double(state.iterations());
+    state.counters["frame_us"] = frame;
+    state.counters["decide_us"] = Median(decisions);
+    state.counters["reference_us"] = reference;
+    state.counters["ratio"] = reference > 0.0 ? frame / reference : 0.0;
+    state.counters["decide_allocs"] = double(decisionAllocations) / iterations;
+    state.counters["draw_allocs"] = double(drawAllocations) / iterations;
+    state.counters["reference_allocs"] = double(referenceAllocations) / iterations;
+    state.counters["readout_rebuilds"] = double(bench.hud->GetTextRebuildCount() - rebuildsBefore);
+    state.counters["texts_relaid"] = double(dirtyTexts);
+}
+
+void BM_HudFrameWithTheColumn(benchmark::State& state)
+{
+    MeasureAgainstReference(state, SharedHudBench());
+}
+BENCHMARK(BM_HudFrameWithTheColumn)->Unit(benchmark::kMicrosecond);
+
+void BM_HudFrameWithTheUpgradeMenu(benchmark::State& state)
+{
+    SHudBench& bench = SharedHudBench();
+    if (!bench.menu)
+        bench.OpenMenu();
+    MeasureAgainstReference(state, bench);
+}
+BENCHMARK(BM_HudFrameWithTheUpgradeMenu)->Unit(benchmark::kMicrosecond);
+} // namespace
