@@ -13,6 +13,7 @@ class CGameSystemPointers;
 class CSprite;
 class CTextObject;
 struct SSpriteInfo;
+struct STowerInfo;
 
 enum eTowerButtonState : int32_t
 {
@@ -70,6 +71,9 @@ public:
     void DrawLabels();
 
     uint64_t GetTowerType() const { return m_TowerType; }
+    // The definition the button was made from, which the state decision reads every frame.
+    const STowerInfo* GetTowerInfo() const { return m_pTowerInfo; }
+    void SetTowerInfo(const STowerInfo* info) { m_pTowerInfo = info; }
     const std::string& GetTowerName() const { return m_TowerName; }
     const std::string& GetIconName() const { return m_IconName; }
     CSprite* GetIcon() const { return m_pIcon.get(); }
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<CCompoundSprite> m_pPreferredArriving;
     std::unique_ptr<CCompoundSprite> m_pPreferredLeaving;
     uint64_t m_TowerType;
+    const STowerInfo* m_pTowerInfo = nullptr;
     std::string m_TowerName;
     std::string m_IconName;
     eTowerButtonState m_State = eNotSet;

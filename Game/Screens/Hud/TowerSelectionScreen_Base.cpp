@@ -143,6 +143,7 @@ void CTowerSelectionScreen_Base::AddTowerButton(CGameScreen* game, CDynamicScrol
     auto* button = new CTowerSelectionButtons(
         type, m_pTextureManager->GetSpriteInfoPtr(CTowerSelectionButtons::Sheet, icon), m_pBoxFrame,
         factory->GetTowerName(type), icon, m_pLabelFont, newTowerMark, m_pSystemPointers);
+    button->SetTowerInfo(info);
     button->shortcutKey = shortcut.empty() ? char{0} : shortcut.front();
     button->shortcutEnabled = true;
     if (game && IsPreferredMarkWanted(factoryName, type))
@@ -213,9 +214,8 @@ bool CTowerSelectionScreen_Base::DebugSwitch(const char* name) const
     return m_pSystemPointers->m_pDebugXml && m_pSystemPointers->m_pDebugXml->GetValue(name);
 }
 
-bool CTowerSelectionScreen_Base::IsTowerLocked(uint64_t towerType) const
+bool CTowerSelectionScreen_Base::IsTowerLocked(uint64_t towerType, const STowerInfo* info) const
 {
-    const STowerInfo* info = m_pSystemPointers->m_pTowerFactory->GetTowerInfo(towerType);
     const CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
     return !info || !profile || profile->Rank < static_cast<int32_t>(info->RankToUnlock) ||
            !profile->IsTowerUnlocked(towerType);
@@ -224,7 +224,9 @@ bool CTowerSelectionScreen_Base::IsTowerLocked(uint64_t towerType) const
 eTowerButtonState CTowerSelectionScreen_Base::GetButtonState(const CTowerSelectionButtons& button) const
 {
     const uint64_t type = button.GetTowerType();
-    if (!DebugSwitch("towersIgnoreLevel") && IsTowerLocked(type))
+    const STowerInfo* info = button.GetTowerInfo() ? button.GetTowerInfo()
+                                                   : m_pSystemPointers->m_pTowerFactory->GetTowerInfo(type);
+    if (!DebugSwitch("towersIgnoreLevel") && IsTowerLocked(type, info))
         return eLocked;
     if (!IsTowerAllowed(type))
         return eUnavailable;

@@ -160,6 +160,6 @@ private:
     void AddTowerButton(CGameScreen* game, CDynamicScroller* scroller, const std::string& icon,
                         const std::string& factoryName, const std::string& shortcut, const std::string& path);
     bool IsPreferredMarkWanted(const std::string& factoryName, uint64_t towerType) const;
-    bool IsTowerLocked(uint64_t towerType) const;
+    bool IsTowerLocked(uint64_t towerType, const STowerInfo* info) const;
     bool DebugSwitch(const char* name) const;
 };
