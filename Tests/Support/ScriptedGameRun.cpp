@@ -1,5 +1,6 @@
 #include "Support/ScriptedGameRun.h"
 
+#include "Support/GoldenImage.h"
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
@@ -20,4 +21,15 @@ SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRo
 std::string ScriptPath(const std::string& name)
 {
     return std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/" + name;
+}
+
+testing::AssertionResult ScriptedCaptureMatchesGolden(const std::string& script, const std::string& picture,
+                                                      const std::string& golden)
+{
+    TempFolder folder;
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                                            ScriptPath(script), " --fixed-dt 0.05");
+    if (run.status != 0)
+        return testing::AssertionFailure() << script << " ended with status " << run.status;
+    return MatchesGolden(folder / picture, golden);
 }

@@ -2,6 +2,8 @@
 
 #include "Support/SkySimRun.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 class TempFolder;
@@ -16,3 +18,9 @@ SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRo
 
 // A script of Tests/Data/Scripts.
 std::string ScriptPath(const std::string& name);
+
+// A zedezo_lane game on the default pack and the default window (568 x 320 points, two pixels a
+// point) played by the script: it must end with status 0, and the picture its capture step wrote
+// must match the golden of that name.
+testing::AssertionResult ScriptedCaptureMatchesGolden(const std::string& script, const std::string& picture,
+                                                      const std::string& golden);

@@ -1,7 +1,4 @@
-#include "Support/GoldenImage.h"
 #include "Support/ScriptedGameRun.h"
-#include "Support/TempFolder.h"
-#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +7,5 @@
 // button at the bottom left and the column's first towers.
 TEST(HudGolden, TheHudWithItsTowerColumnOnTheDefaultWindow)
 {
-    TempFolder folder;
-    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
-                                            ScriptPath("hud_golden.json"), " --fixed-dt 0.05");
-    ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(MatchesGolden(folder / "hud.png", "hud_column_568x320"));
+    EXPECT_TRUE(ScriptedCaptureMatchesGolden("hud_golden.json", "hud.png", "hud_column_568x320"));
 }

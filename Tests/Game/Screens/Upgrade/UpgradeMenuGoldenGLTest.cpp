@@ -1,7 +1,4 @@
-#include "Support/GoldenImage.h"
 #include "Support/ScriptedGameRun.h"
-#include "Support/TempFolder.h"
-#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +7,5 @@
 // target message slid out beside the panel.
 TEST(UpgradeMenuGolden, AZodaZuzeveAtTwoZeroSetToStrong)
 {
-    TempFolder folder;
-    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
-                                            ScriptPath("upgrade_sell.json"), " --fixed-dt 0.05");
-    ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(MatchesGolden(folder / "menu.png", "upgrade_menu_zodazuzeve_2_0"));
+    EXPECT_TRUE(ScriptedCaptureMatchesGolden("upgrade_sell.json", "menu.png", "upgrade_menu_zodazuzeve_2_0"));
 }
