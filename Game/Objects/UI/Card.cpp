@@ -204,38 +204,29 @@ void CCard::ApplyScales()
     }
 }
 
-bool CCard::TakeEnd(TRANS_ID transition)
-{
-    if (!m_pTransitions->HasJustEnded(transition))
-        return false;
-    m_pTransitions->ResetTransition(transition);
-    m_pTransitions->PauseTransition(transition);
-    return true;
-}
-
 void CCard::HandleEnds()
 {
-    if (TakeEnd(m_ShowTransition))
+    if (m_pTransitions->RewindIfJustEnded(m_ShowTransition))
         OnTransitionEnded(m_ShowTransition);
-    if (TakeEnd(m_HideTransition))
+    if (m_pTransitions->RewindIfJustEnded(m_HideTransition))
     {
         OnTransitionEnded(m_HideTransition);
         SetVisible(false);
     }
-    if (TakeEnd(m_HideDelayTransition))
+    if (m_pTransitions->RewindIfJustEnded(m_HideDelayTransition))
     {
         OnTransitionEnded(m_HideDelayTransition);
         Hide(false, m_bPulseOnHide);
     }
-    if (TakeEnd(m_ShowDelayTransition))
+    if (m_pTransitions->RewindIfJustEnded(m_ShowDelayTransition))
     {
         OnTransitionEnded(m_ShowDelayTransition);
         Show(false, m_bPulseOnShow);
     }
-    TakeEnd(m_PulseTransition);
-    if (TakeEnd(m_RaiseTransition))
+    m_pTransitions->RewindIfJustEnded(m_PulseTransition);
+    if (m_pTransitions->RewindIfJustEnded(m_RaiseTransition))
         m_bRaised = true;
-    if (TakeEnd(m_LowerTransition))
+    if (m_pTransitions->RewindIfJustEnded(m_LowerTransition))
         m_bLowered = true;
 }
 
@@ -254,8 +245,7 @@ void CCard::StartRequestedSizeChange(bool raise)
     }
     if (IsRunning(other))
     {
-        m_pTransitions->ResetTransition(other);
-        m_pTransitions->PauseTransition(other);
+        m_pTransitions->RewindTransition(other);
         otherRequested = false;
     }
     if (IsAnimating())

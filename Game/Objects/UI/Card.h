@@ -78,8 +78,6 @@ protected:
 
 private:
     bool IsRunning(TRANS_ID transition) const;
-    // Resets and pauses the transition when it ended this frame; whether it had.
-    bool TakeEnd(TRANS_ID transition);
     void ApplyScales();
     void HandleEnds();
     // A raise (or lower) request starts once the card is at rest.

@@ -109,11 +109,7 @@ void CDeck::StartMove(TRANS_ID transition)
 
 bool CDeck::TakeEnd(TRANS_ID transition)
 {
-    if (!m_pTransitions || !m_pTransitions->HasJustEnded(transition))
-        return false;
-    m_pTransitions->ResetTransition(transition);
-    m_pTransitions->PauseTransition(transition);
-    return true;
+    return m_pTransitions && m_pTransitions->RewindIfJustEnded(transition);
 }
 
 // ---- arrows ----

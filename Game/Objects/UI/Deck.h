@@ -91,7 +91,7 @@ private:
     bool IsRunning(TRANS_ID transition) const;
     // Starts a paused move from its start.
     void StartMove(TRANS_ID transition);
-    // Resets and pauses the move when it ended this frame; whether it had.
+    // Rewinds the move when it ended this frame (nothing without a registry); whether it had.
     bool TakeEnd(TRANS_ID transition);
     void PlaceArrows();
     void ProcessPageMove(const GameTime& time);

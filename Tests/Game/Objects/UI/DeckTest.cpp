@@ -191,3 +191,65 @@ TEST_F(DeckTest, PagingOffLeavesTheTargetWhereItIs)
     EXPECT_EQ(deck.GetTargetIndex(), 0);
     EXPECT_FALSE(deck.IsPaging());
 }
+
+TEST_F(DeckTest, TheDeckSlidesAwayAndBackAndFallsIntoOneStackAndFansOutAgain)
+{
+    Fill(3);
+    auto frame = [&](float seconds)
+    {
+        for (float t = 0.0f; t < seconds - Frame60 / 2.0f; t += Frame60)
+        {
+            Step(deck);
+            deck.Draw(true);
+        }
+    };
+    deck.SlideOut();
+    EXPECT_TRUE(deck.IsAnimating());
+    frame(0.1f);
+    EXPECT_GT(deck.GetY(), 160.0f);
+    frame(0.15f);
+    EXPECT_FALSE(deck.IsVisible());
+    EXPECT_FALSE(deck.IsAnimating());
+
+    deck.SlideInAfterDelay();
+    EXPECT_FALSE(deck.IsAnimating()) << "the wait does not count";
+    frame(0.2f);
+    Step(deck);
+    deck.Draw(true);
+    EXPECT_TRUE(deck.IsVisible());
+    EXPECT_NEAR(deck.GetY(), 160.0f + 320.0f, 10.0f) << "a screen height away";
+    frame(0.25f);
+    EXPECT_EQ(deck.GetY(), 160.0f);
+    EXPECT_FALSE(deck.IsAnimating());
+
+    deck.Collapse();
+    frame(0.3f);
+    EXPECT_FALSE(deck.IsVisible());
+    EXPECT_EQ(deck.GetItemSpacing().x, 0.0f);
+    deck.ResetCards();
+    deck.SpreadAfterDelay();
+    frame(0.5f);
+    EXPECT_TRUE(deck.IsVisible());
+    EXPECT_EQ(deck.GetItemSpacing().x, 200.0f);
+    EXPECT_EQ(deck.GetCard(1)->GetX(), 200.0f);
+}
+
+TEST_F(DeckTest, AGameControllerPagesWithItsShouldersAndChoosesWithSelect)
+{
+    struct Chooser : CDynamicScrollerDelegate
+    {
+        void ItemTapped(CDynamicScroller*, int32_t index) override { chosen.push_back(index); }
+        std::vector<int32_t> chosen;
+    } chooser;
+    Fill(4);
+    deck.AddDelegate(&chooser);
+    input.ControllerButtonDown(CDeck::ControllerNext);
+    deck.ProcessTouches(now);
+    EXPECT_EQ(deck.GetTargetIndex(), 1);
+    EXPECT_TRUE(chooser.chosen.empty()) << "no choice while the deck pages";
+    input.ControllerButtonUp(CDeck::ControllerNext);
+    Run(deck, 2.0f);
+    input.ControllerButtonDown(CDeck::ControllerSelect);
+    deck.ProcessTouches(now);
+    EXPECT_EQ(chooser.chosen, std::vector<int32_t>{1});
+}
