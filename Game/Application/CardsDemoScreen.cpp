@@ -231,9 +231,9 @@ void CCardsDemoScreen::RunScript()
     }
 }
 
-void CCardsDemoScreen::Tap(const CBasePositionableObject& at)
+void CCardsDemoScreen::Tap(CBasePositionableObject& at)
 {
-    const CVec3 point = const_cast<CBasePositionableObject&>(at).GetWorldPosition();
+    const CVec3 point = at.GetWorldPosition();
     m_pInput->TouchBegan(0, CardsDemoTouch, 0, point.x, point.y, 1.0f);
     m_pInput->TouchEnded(0, CardsDemoTouch, 0, point.x, point.y);
 }

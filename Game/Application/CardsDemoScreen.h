@@ -58,7 +58,7 @@ private:
     void RunScript();
     void OpenTextInput();
     // A tap at the button's place, heard in the next frame's input pass.
-    void Tap(const CBasePositionableObject& at);
+    void Tap(CBasePositionableObject& at);
 
     CBasePositionableObject m_Scene;
     // The cards' own registry: a demo profile and tower factory beside the game's services.

@@ -62,9 +62,6 @@ public:
     bool scaleWithDistance = true;
 
 protected:
-    CTransitions* GetTransitions() const { return m_pTransitions; }
-    CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
-
     CGameSystemPointers* m_pSystemPointers;
     CTransitions* m_pTransitions;
     CBasePositionableObject* m_pContent;

@@ -512,10 +512,10 @@ void CTowerInfoItem::Process(const GameTime& time)
     ProcessWiggle();
 }
 
-void CTowerInfoItem::DrawParticles(const PARTICLES::CParticleEmitter* emitter)
+void CTowerInfoItem::DrawParticles(PARTICLES::CParticleEmitter* emitter)
 {
     if (emitter)
-        const_cast<PARTICLES::CParticleEmitter*>(emitter)->Draw();
+        emitter->Draw();
 }
 
 void CTowerInfoItem::Draw(bool drawChildren)

@@ -111,7 +111,7 @@ private:
     void ProcessWiggle();
     // One burst of the emitter's count at the object's place on the card.
     void Burst(PARTICLES::CParticleEmitter& emitter, const CBasePositionableObject& at, const CVec2& offset);
-    void DrawParticles(const PARTICLES::CParticleEmitter* emitter);
+    void DrawParticles(PARTICLES::CParticleEmitter* emitter);
 
     IButtonDelegate* m_pDelegate;
     uint64_t m_TowerType;
