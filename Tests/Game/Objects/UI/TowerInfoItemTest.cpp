@@ -1,11 +1,13 @@
 #include "CardWorld.h"
 
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/UI/TowerInfoItem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Graphics/Particles/ParticleEmitter.h"
+#include "Support/TestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +185,22 @@ TEST_F(TowerInfoItemTest, SixHighlightedCardsShareFiveWigglesARun)
     }
     std::unique_ptr<CTowerInfoItem> later = Card(new CBasePositionableObject());
     EXPECT_FALSE(later->IsWiggling()) << "the budget is the run's, not the screen's";
+}
+
+TEST_F(TowerInfoItemTest, AnOwnedSkinOfTheTowerShowsItsIcon)
+{
+    Progress({1, 0}, {1, 0});
+    registry.m_pTowerSkins->RebuildCache(
+        ParseJson(
+            R"([{"ID": "zlt5_towerskin_bombtower_military", "RequiresTower": "BombTower", "SmallIcon": "a"},
+                      {"ID": "zlt5_towerskin_zodazuzeve_medieval", "RequiresTower": "TackTower", "SmallIcon": "b"}])")
+            .get_array(),
+        true);
+    EXPECT_EQ(Card()->GetSkinIcon(), nullptr) << "the skin is not owned";
+    Profile().AddPremiumUpgrade("zlt5_towerskin_bombtower_military", true);
+    EXPECT_EQ(Card()->GetSkinIcon(), nullptr) << "the owned skin is another tower's";
+    Profile().AddPremiumUpgrade("zlt5_towerskin_zodazuzeve_medieval", true);
+    std::unique_ptr<CTowerInfoItem> card = Card();
+    ASSERT_NE(card->GetSkinIcon(), nullptr);
+    EXPECT_EQ(card->GetSkinIcon()->GetScale(), CVec2(1.25f, 1.25f));
 }
