@@ -4,6 +4,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/UI/Deck.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -76,6 +77,8 @@ void CPuffetsBaseScreen::ProcessButtonsInput(CBasePositionableObject* root, cons
         ProcessButtonsInput(child, time);
     if (auto* button = dynamic_cast<CBaseButton*>(root))
         button->ProcessInput();
+    else if (auto* deck = dynamic_cast<CDeck*>(root))
+        deck->ProcessTouches(time);
 }
 
 CSpriteButton* CPuffetsBaseScreen::CreateCloseButton(IButtonDelegate* delegate, const std::string& name,
