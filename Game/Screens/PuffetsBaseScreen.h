@@ -66,6 +66,8 @@ public:
     const std::shared_ptr<CFont>& GetMainFont() const { return m_pMainFont; }
 
 protected:
+    // The localised thousands separator of money texts, "," without a language.
+    std::string ThousandsSeparator() const;
     CGameSystemPointers* m_pSystemPointers;
     std::shared_ptr<CFont> m_pMainFont;
 
