@@ -125,6 +125,8 @@ SSheetOptions ReadSheetOptions(const fs::path& file)
             options.premultiply = value.get_bool();
         else if (key == "wrap" && value.type() == json_spirit::bool_type)
             options.wrap = value.get_bool();
+        else if (key == "mark" && value.type() == json_spirit::str_type && IsMilestoneMark(value.get_str()))
+            options.mark = value.get_str();
         else
             throw std::runtime_error(file.string() + ": unknown or malformed \"" + key + "\"");
     }
@@ -248,8 +250,10 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page)
         for (const SPlacement& p : page.placements)
             if (p.recipe == r)
                 frames.push_back(&p);
-        xml << "    " << cell(recipe.name, *frames[0], recipe.placeholder ? " placeholder=\"1\"" : "")
-            << "\n";
+        std::string extra = recipe.placeholder ? " placeholder=\"1\"" : "";
+        if (!recipe.mark.empty())
+            extra += " mark=\"" + recipe.mark + "\"";
+        xml << "    " << cell(recipe.name, *frames[0], extra) << "\n";
         if (!recipe.animated)
             continue;
         xml << "    <Animation name=\"" << ToolFiles::EscapeXml(recipe.name) << "\" loop=\""
@@ -275,7 +279,8 @@ tPartLibrary ReadParts(const fs::path& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
     {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.size() > std::string(PartSuffix).size() && name.ends_with(PartSuffix))
+        if (entry.is_regular_file() && name.size() > std::string(PartSuffix).size() &&
+            name.ends_with(PartSuffix))
             parts[name.substr(0, name.size() - std::string(PartSuffix).size())] = ReadText(entry.path());
     }
     return parts;
@@ -309,6 +314,8 @@ SSheet ReadSheet(const fs::path& folder, const CPalette& palette, const tPartLib
         {
             throw std::runtime_error("sheet '" + sheet.name + "', " + e.what());
         }
+        if (recipe.mark.empty())
+            recipe.mark = sheet.options.mark;
         if (!names.insert(recipe.name).second)
             throw std::runtime_error("sheet '" + sheet.name + "' has two sprites named '" + recipe.name +
                                      "'");
