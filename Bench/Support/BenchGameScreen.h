@@ -27,6 +27,7 @@ struct SBenchGameScreen
         setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
         SGameStartOptions start;
         start.seed = 1;
+        start.openSplash = false;
         game = std::make_unique<CSkyrallyGame>(start);
         game->SetAssetRoot(SKYRALLY_ASSET_ROOT);
         game->PreInit();

@@ -3,6 +3,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/SpecialtyFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/SpecialsManager.h"
@@ -34,7 +35,7 @@ template <typename TFactory> void RebuildSplashCache(TFactory* factory, const ch
 }
 } // namespace
 
-void RunSplashStartUpWork(CGameSystemPointers& pointers)
+void RunSplashPreload(CGameSystemPointers& pointers)
 {
     CTextureManager& textures = *pointers.m_pTextureManager;
     textures.LoadTextureXMLFile(FullSpriteInfo, false);
@@ -43,13 +44,30 @@ void RunSplashStartUpWork(CGameSystemPointers& pointers)
     RebuildSplashCache(pointers.m_pPuffetFactory, "puffet");
     RebuildSplashCache(pointers.m_pSpecialtyFactory, "specialty");
     CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
-    // The tower definitions' weapon caching run has already ended with the start-up.
+    SKY_LOG("Start-up: splash preload done");
+}
+
+void StartSplashMenuServices(CGameSystemPointers& pointers)
+{
+    // The audio and the hints first: their files are read before the caching run reads the
+    // definitions beside the game thread.
     StartMenuAudio(pointers);
     CHintsData& hints = *CHintsData::GetInstance();
     hints.Init(&pointers);
     if (!hints.IsLoaded())
         hints.Load();
-    SKY_LOG("Start-up: splash work done");
+    pointers.CacheTowerDefinitions();
+    if (pointers.m_pTowerFactory)
+        pointers.m_pTowerFactory->StartWeaponCaching();
+    SKY_LOG("Start-up: menu services started");
+}
+
+void RunSplashStartUpWork(CGameSystemPointers& pointers)
+{
+    RunSplashPreload(pointers);
+    StartSplashMenuServices(pointers);
+    if (pointers.m_pTowerFactory)
+        pointers.m_pTowerFactory->WaitForWeaponCaching();
 }
 
 void StartMenuAudio(CGameSystemPointers& pointers)

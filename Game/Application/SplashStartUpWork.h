@@ -2,10 +2,18 @@
 
 class CGameSystemPointers;
 
-// What the splash screen does for the game while its logo plays: every sprite sheet's records,
-// the puffet and specialty definitions afresh, the subscription specials, the global and menu
-// sound sets, the menu music, the hints (read once a process). Whatever opens the first screen
-// in the splash's place runs it too.
+// What the splash screen does for the game while its logo plays, in two frames of its own.
+//
+// The preload: every sprite sheet's records, the puffet and specialty definitions afresh and the
+// subscription specials.
+void RunSplashPreload(CGameSystemPointers& pointers);
+// The menu services: the global and menu sound sets with the menu music, the hints (read once a
+// process), then the tower definitions afresh and the weapon caching run started. The game thread
+// must not touch tower, upgrade or weapon definitions until the run has ended
+// (CTowerFactory::WaitForWeaponCaching).
+void StartSplashMenuServices(CGameSystemPointers& pointers);
+// Both, for whatever opens the first screen in the splash's place; returns once the weapon
+// caching run has ended.
 void RunSplashStartUpWork(CGameSystemPointers& pointers);
 
 // The splash's audio: the global and menu sound sets, then the menu music.

@@ -5,14 +5,17 @@
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Screens/MainMenu/MainMenuScreenData.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Math/Transitions/Transitions.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 class CColouredQuad;
@@ -120,6 +123,8 @@ public:
 
     // The holiday season, 2 December to 7 January, as it was when first asked in the process.
     static bool IsChristmas();
+    // Whether the local time falls in the holiday season.
+    static bool IsHolidaySeasonAt(std::time_t now);
     static const char* GetMenuSheet();
     static const char* GetIntroSheet();
     static const char* GetLayoutFolder();
@@ -184,17 +189,34 @@ protected:
     // The building whose screen is the upgrade shop; promoted purchases open it.
     CCompoundSpriteButton* m_pUpgradeShopBuilding = nullptr;
     bool m_bVersionAccepted = false;
+    // Where the menu's screens and popups are made.
+    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
+
+    // The screen of the name from the table, added as a child with the packet; false, logged,
+    // when the table makes none.
+    bool OpenMenuChild(const std::string& name, const IScreenData* data);
 
 private:
+    std::string ActiveCollectibleEventSheet() const;
+    // A child screen that is not on its way out.
+    bool HasOpenChild() const;
+    bool IsShopAvailable() const;
+    void OpenZedezoMoneyShop();
+    void OpenTokensShop();
+    void OpenSkinShop(const std::string& tower);
+    void DismissInfoBox();
+    void OpenThroughLoading(const std::string& name);
+    void FlyToTopBar(int32_t amount, int32_t kind, float x, float y, CPlayerCurrencyButton* button);
     void OfferSpecial();
+    CBasePositionableObject* MakeOfferIcon(const std::string& name) const;
+    void OfferAction();
+    void OfferSale(const SSpecial& sale);
+    void OpenMultiplierBuyPopup(int32_t multiplier);
     void ShowOfferCountdown();
     void ProcessPendingPurchases();
-    void OfferAction();
-    void OfferSale();
-    void OpenMultiplierBuyPopup(int32_t multiplier);
-    void OpenEventTrackSelection(int32_t type);
-    void OpenThroughLoading(const std::string& name);
-    void OpenQuitConfirmation();
+    void DestroyOfferBanner();
     void DeleteOwnedObjects();
     void UnloadMenuTextures();
+
+    std::shared_ptr<CFont> m_pOfferFont;
 };
