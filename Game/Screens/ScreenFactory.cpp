@@ -10,6 +10,7 @@
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/MainMenu/JZSplashScreen.h"
+#include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -43,6 +44,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"WinScreen", &MakeScreen<CWinScreen>},
     {"HintsPopup", &MakeScreen<CHintsScreen>},
     {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
+    {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
     {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},
 };
 } // namespace

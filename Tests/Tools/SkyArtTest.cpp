@@ -273,3 +273,26 @@ TEST(SkyArt, SpritesCarryTheirRecipesMilestoneOrTheirSheets)
                   std::string::npos);
     }
 }
+
+TEST(SkyArt, AHolidayTwinIsTheSameSheetUnderTheSeasonsNameInTheSameList)
+{
+    TempFolder folder;
+    folder.Write("Art/palette.json", PaletteJson);
+    folder.Write("Art/spriteinfo.json", R"({"SpriteInfo": ["menu", "boot"], "FullSpriteInfo": []})");
+    folder.Write("Art/menu/sheet.json", R"({"holiday_twin": true})");
+    folder.Write("Art/menu/a.recipe.json",
+                 R"({"size": [8, 8], "shapes": [{"rrect": [0, 0, 8, 8, 0], "fill": "ink"}]})");
+    folder.Write("Art/boot/b.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    BuildArt(folder / "Art", folder / "out", {LowClass});
+    EXPECT_EQ(folder.Read("out/Assets/Textures/Low/menu_christmas.png"),
+              folder.Read("out/Assets/Textures/Low/menu.png"));
+    const std::string twin = folder.Read("out/Assets/Textures/Low/menu_christmas.xml");
+    EXPECT_NE(twin.find(R"(<FrameInformation name="menu_christmas")"), std::string::npos) << twin;
+    EXPECT_NE(twin.find(R"(<Cell name="a")"), std::string::npos) << twin;
+    const std::string boot = folder.Read("out/Assets/Textures/SpriteInfo.xml");
+    EXPECT_NE(
+        boot.find("\"menu\"/>\n  <SpriteInfoXml name=\"menu_christmas\"/>\n  <SpriteInfoXml name=\"boot\""),
+        std::string::npos)
+        << boot;
+    EXPECT_FALSE(folder.Exists("out/Assets/Textures/Low/boot_christmas.xml"));
+}

@@ -127,6 +127,8 @@ SSheetOptions ReadSheetOptions(const fs::path& file)
             options.wrap = value.get_bool();
         else if (key == "mark" && value.type() == json_spirit::str_type && IsMilestoneMark(value.get_str()))
             options.mark = value.get_str();
+        else if (key == "holiday_twin" && value.type() == json_spirit::bool_type)
+            options.holidayTwin = value.get_bool();
         else
             throw std::runtime_error(file.string() + ": unknown or malformed \"" + key + "\"");
     }
@@ -163,6 +165,22 @@ std::string SheetListXml(const std::vector<std::string>& names, const std::vecto
                (wrap ? " wrap=\"true\"" : "") + "/>\n";
     }
     return xml + "</SpriteInformation>\n";
+}
+
+// Each sheet with a holiday twin is followed by the twin.
+std::vector<std::string> WithHolidayTwins(const std::vector<std::string>& names,
+                                          const std::vector<SSheet>& sheets)
+{
+    std::vector<std::string> listed;
+    for (const std::string& name : names)
+    {
+        listed.push_back(name);
+        const auto sheet =
+            std::find_if(sheets.begin(), sheets.end(), [&](const SSheet& s) { return s.name == name; });
+        if (sheet != sheets.end() && sheet->options.holidayTwin)
+            listed.push_back(name + HolidaySuffix);
+    }
+    return listed;
 }
 
 void WritePage(const fs::path& path, const SImage& image, const std::string& type)
@@ -333,9 +351,15 @@ void WriteSheet(const SSheet& sheet, const fs::path& assetRoot, const std::vecto
     {
         fs::create_directories(textures / sizeClass.folder);
         const SPackedPage page = PackSheet(sheet, sizeClass);
-        WritePage(textures / sizeClass.folder / (sheet.name + "." + sheet.options.type), page.image,
-                  sheet.options.type);
-        WriteText(textures / sizeClass.folder / (sheet.name + ".xml"), SheetXml(sheet, page));
+        const auto write = [&](const SSheet& named)
+        {
+            WritePage(textures / sizeClass.folder / (named.name + "." + named.options.type), page.image,
+                      named.options.type);
+            WriteText(textures / sizeClass.folder / (named.name + ".xml"), SheetXml(named, page));
+        };
+        write(sheet);
+        if (sheet.options.holidayTwin)
+            write({sheet.name + HolidaySuffix, sheet.options, sheet.recipes});
     }
 }
 
@@ -368,7 +392,7 @@ size_t BuildArt(const fs::path& artFolder, const fs::path& assetRoot,
     for (const SSheet& sheet : sheets)
         WriteSheet(sheet, assetRoot, sizeClasses);
     const fs::path textures = assetRoot / "Assets" / "Textures";
-    WriteText(textures / "SpriteInfo.xml", SheetListXml(boot, sheets));
-    WriteText(textures / "FullSpriteInfo.xml", SheetListXml(full, sheets));
+    WriteText(textures / "SpriteInfo.xml", SheetListXml(WithHolidayTwins(boot, sheets), sheets));
+    WriteText(textures / "FullSpriteInfo.xml", SheetListXml(WithHolidayTwins(full, sheets), sheets));
     return sheets.size();
 }
