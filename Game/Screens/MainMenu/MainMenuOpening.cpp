@@ -24,6 +24,7 @@ namespace
 {
 constexpr CRGBA VillageRankFillColour{137, 233, 12, 255};
 constexpr CRGBA VillageRankTextColour{65, 175, 248, 255};
+constexpr float VillageRankTextScale = 0.35f;
 constexpr int32_t VillageSaleSpecial = 113;
 constexpr const char* VillageSaleBuildingFile = "upgrades_building_compoundsprite_sale.json";
 // Each top-bar item waits its turn, then springs to full size.
@@ -45,8 +46,10 @@ void CMainMenuScreen_Phone::BuildTopBar()
     m_pRankFill->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE);
     m_pRankFill->SetColour(VillageRankFillColour, CColouredQuad::AllCorners);
     m_pRankFill->SetParent(m_pRankBar.get());
+    // The menu font is the titles' size: the rank is written small enough to sit inside the bar.
     m_pRankText = new CTextObject(CVec2(0.0f, -2.0f), m_pMainFont, "");
-    m_pRankText->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_TOP);
+    m_pRankText->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE);
+    m_pRankText->SetScale(VillageRankTextScale, VillageRankTextScale);
     m_pRankText->SetColour(VillageRankTextColour, CColouredQuad::AllCorners);
     m_pRankText->SetParent(m_pRankBar.get());
     // The bar's fill and its text as every rank change sets them.

@@ -186,6 +186,8 @@ private:
     CVec2 m_LastTouch;
     bool m_bSnapping = false;
     int32_t m_SnapTarget = 0;
+    // The touch now down began while the village was gliding.
+    bool m_bTouchCaughtGlide = false;
     std::vector<std::unique_ptr<CCompoundSpriteButton>> m_Buildings;
     // The buildings' screen x and local y, kept in step with the scroll for the searches.
     std::vector<float> m_ScreenX;

@@ -324,8 +324,13 @@ void CMainMenuScreen_Phone::ProcessVillageInput(const GameTime& time)
     const CVec2 now = ToVec2(m_pInput->GetTouchPosition(0, held ? TOUCH_SAMPLE_CURRENT : TOUCH_SAMPLE_ENDED));
     const bool onArrow =
         held && (IsOnVillageSprite(*m_pPreviousArrow, start) || IsOnVillageSprite(*m_pNextArrow, start));
+    // A finger that lands on a gliding village catches it: lifting that finger opens nothing.
+    if (m_pInput->TouchHasFlags(0, TOUCH_BEGAN))
+        m_bTouchCaughtGlide = m_bSnapping;
     if (!(held || released) || onArrow || !HasTravelled(start, now))
         ProcessButtonPass(time);
+    if (released)
+        m_bTouchCaughtGlide = false;
     if (!HasVillage())
         return;
 
@@ -338,11 +343,13 @@ void CMainMenuScreen_Phone::ProcessVillageInput(const GameTime& time)
     }
     else if (released && !m_bSnapping)
     {
-        const int32_t nearestAtPass = m_NearestIndex;
+        const int32_t count = static_cast<int32_t>(m_Buildings.size());
+        const int32_t nearestAtPass = WrapBuildingIndex(m_NearestIndex, count);
         SnapTo(FindNearestBuilding(HalfWidth()).index);
-        // A quick release carries the village one building further, unless the
-        // finger already brought another building to the middle.
-        if (m_SnapTarget == nearestAtPass)
+        // A quick release carries the village one building further, unless the finger already
+        // brought another building to the middle. Buildings are compared, not their copies: a
+        // drag that wraps the village finds building 0's copy where building 0 was.
+        if (WrapBuildingIndex(m_SnapTarget, count) == nearestAtPass)
         {
             const double seconds = m_pInput->GetTouchTime(0, TOUCH_SAMPLE_ENDED) + time.deltaSeconds -
                                    m_pInput->GetTouchTime(0, TOUCH_SAMPLE_BEGAN);
@@ -421,7 +428,7 @@ void CMainMenuScreen_Phone::ProcessQuickPlay()
 
 void CMainMenuScreen_Phone::OpenCentralBuilding()
 {
-    if (m_Buildings.empty() || m_bSnapping)
+    if (m_Buildings.empty() || m_bSnapping || m_bTouchCaughtGlide)
         return;
     const int32_t index =
         WrapBuildingIndex(FindNearestBuilding(HalfWidth()).index, static_cast<int32_t>(m_Buildings.size()));

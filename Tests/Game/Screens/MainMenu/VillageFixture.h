@@ -88,7 +88,8 @@ protected:
         return R"({"Buildings": [)" + list + "]}";
     }
 
-    // The menu, started, opened from the splash when asked (then it plays its opening).
+    // The menu, started and through its first frame (its buttons placed), opened from the splash
+    // when asked (then it plays its opening).
     Village* OpenVillage(bool fromSplash = false)
     {
         parent->CopyPointers(services.app);
@@ -96,6 +97,7 @@ protected:
         const SMainMenuScreenData data(fromSplash);
         auto* village = new Village(&p.registry, table);
         Open(village, &data);
+        Tick();
         return village;
     }
     void RunSeconds(float seconds)
