@@ -1,5 +1,7 @@
 #include "skylint/SkyLint.h"
 
+#include "TestPaths.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -165,4 +167,11 @@ TEST(SkyLint, ARoadFailsOnlyOnThePlaceholdersOfItsMilestone)
     EXPECT_EQ(road[0].message, "menu/sky is still a placeholder on the M1 road");
     EXPECT_EQ(lint.ListPlaceholders("M4"), std::vector<std::string>{"menu/quests"});
     EXPECT_TRUE(lint.CheckRoad("M2").empty());
+}
+
+// The first milestone's road, from launch to the end of a game, shows real art everywhere.
+TEST(SkyLint, TheShippedContentHasNoPlaceholderOnTheM1Road)
+{
+    for (const SLintIssue& issue : CSkyLint(SKYRALLY_ASSET_ROOT).CheckRoad("M1"))
+        ADD_FAILURE() << issue.message;
 }

@@ -1,6 +1,5 @@
-// The menu's top bar and its opening: a fade from black, the intro over the
-// sky, the intro lifting away while the village rises, and the top bar popping
-// in item by item.
+// The menu's top bar and its opening: a fade from black, the intro over the sky, the intro lifting away while
+// the village rises, and the top bar popping in item by item.
 #include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
 
 #include "BaseApplication/Input.h"
@@ -111,8 +110,8 @@ void CMainMenuScreen_Phone::SetUpOpening()
     m_pRankBar->SetVisible(false);
     if (!m_Titles.empty())
         m_Titles[m_CurrentIndex]->HideImmediately();
-    // The tokens button first, the rank bar next, the zedezo money last; the
-    // fourth (the title) with the first.
+    // The tokens button first, the rank bar next, the zedezo money last; the fourth (the title) with the
+    // first.
     for (size_t j = 0; j < m_PopTransitions.size(); ++j)
         m_PopTransitions[j] =
             paused({step(TRANSITION_LINEAR, 0.0f, 0.0f, static_cast<float>(j % 3) * TopBarPopStagger),

@@ -195,11 +195,11 @@ protected:
     // The screen of the name from the table, added as a child with the packet; false, logged,
     // when the table makes none.
     bool OpenMenuChild(const std::string& name, const IScreenData* data);
+    // A child screen that is not on its way out.
+    bool HasOpenChild() const;
 
 private:
     std::string ActiveCollectibleEventSheet() const;
-    // A child screen that is not on its way out.
-    bool HasOpenChild() const;
     bool IsShopAvailable() const;
     void OpenZedezoMoneyShop();
     void OpenTokensShop();

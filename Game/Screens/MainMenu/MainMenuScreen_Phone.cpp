@@ -25,7 +25,10 @@ float VillageScrollX = 0.0f;
 
 CMainMenuScreen_Phone::CMainMenuScreen_Phone(CGameSystemPointers* pointers) : CMainMenuScreen(pointers) {}
 
-CMainMenuScreen_Phone::~CMainMenuScreen_Phone() = default;
+CMainMenuScreen_Phone::~CMainMenuScreen_Phone()
+{
+    DeleteVillage();
+}
 
 float CMainMenuScreen_Phone::ScreenWidth()
 {
@@ -136,10 +139,11 @@ void CMainMenuScreen_Phone::Process(const GameTime& time)
             ApplyParallax(cloud.get(), -(time.deltaSeconds * scenery->parallax.wrap) / 30.0f);
 
     ProcessCentring();
-    if (m_IntroState == IntroRunning && !m_Titles.empty() && m_Titles[m_CurrentIndex]->IsFullyHidden())
+    if (m_IntroState == IntroRunning && m_bTitleHiding && m_Titles[m_CurrentIndex]->IsFullyHidden())
     {
         m_CurrentIndex = WrapBuildingIndex(m_NearestIndex, static_cast<int32_t>(m_Buildings.size()));
         m_Titles[m_CurrentIndex]->Show();
+        m_bTitleHiding = false;
     }
     ProcessQuickPlay();
     ProcessOpening(time);
@@ -258,8 +262,7 @@ void CMainMenuScreen_Phone::OnPopupHidden()
 
 bool CMainMenuScreen_Phone::FindTouchTarget(const std::string& name, CVec2& point) const
 {
-    // A building is opened through the middle of the screen while it stands
-    // there.
+    // A building is opened through the middle of the screen while it stands there.
     if (m_Buildings.empty() || m_bSnapping || m_IntroState != IntroRunning)
         return false;
     const int32_t nearest = WrapBuildingIndex(m_NearestIndex, static_cast<int32_t>(m_Buildings.size()));

@@ -109,6 +109,15 @@ public:
     CTextObject* GetRankText() const { return m_pRankText; }
     CNewSashNotification* GetGameSelectionSash() const { return m_pGameSelectionSash; }
     CCompoundSprite* GetIntro() const { return m_pIntro.get(); }
+    CCompoundSprite* GetSky() const { return m_pSky.get(); }
+    CCompoundSprite* GetFarHills() const { return m_pFarHills.get(); }
+    CBasePositionableObject* GetTrees() const { return m_pTrees.get(); }
+    CCompoundSprite* GetHillBase() const { return m_pHillBase.get(); }
+    CBasePositionableObject* GetHilltops() const { return m_pHilltops.get(); }
+    CBasePositionableObject* GetPathLayer() const { return m_pPathLayer.get(); }
+    const std::vector<std::unique_ptr<CSprite>>& GetClouds() const { return m_Clouds; }
+    // The distance after which the layer's picture repeats; 0 for a layer that does not drift.
+    float GetWrap(const CBasePositionableObject* layer) const;
 
 private:
     // A scenery object and how it drifts; objects without drift stay centred.
@@ -138,6 +147,9 @@ private:
     void AddParallaxFromOptions(CCompoundSprite* sprite);
     void AddParallax(CBasePositionableObject* object, const SParallaxLayer& parallax);
     SScenery* FindScenery(const CBasePositionableObject* object);
+    const SScenery* FindScenery(const CBasePositionableObject* object) const;
+    // The entry of a layer in a scenery list, const or not.
+    template <typename Scenery> static auto* FindIn(Scenery& scenery, const CBasePositionableObject* object);
     void ApplyParallax(CBasePositionableObject* object, float dx);
     void BuildClouds();
     void PositionLayers(bool skipClouds, bool fixedRates, float dip);
@@ -195,6 +207,8 @@ private:
     std::vector<std::unique_ptr<CBuildingName>> m_Titles;
     int32_t m_CurrentIndex = 0;
     int32_t m_NearestIndex = 0;
+    // The current title is on its way out, for another building's to follow.
+    bool m_bTitleHiding = false;
     std::unique_ptr<CColouredButton> m_pCentralButton;
     std::vector<SSubItemButton> m_SubItems;
     std::unique_ptr<CSpriteButton> m_pPreviousArrow;

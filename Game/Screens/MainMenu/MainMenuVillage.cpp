@@ -26,8 +26,7 @@ constexpr const char* VillageArrowSprite = "main_menu_left_arrow";
 constexpr const char* VillagePopSprite = "main_menu_pop";
 constexpr const char* VillageQuickPlayIcon = "quick_play_icon";
 constexpr uint8_t VillageArrowAlpha = 128;
-// The nearest building shrinks this much while the middle of the screen is
-// held.
+// The nearest building shrinks this much while the middle of the screen is held.
 constexpr float PressedBuildingScale = 0.98f;
 // Far hills follow the village's rise this little while the opening lifts it.
 constexpr float OpeningFarHillsRate = 0.025f;
@@ -41,8 +40,7 @@ constexpr const char* VillageHilltopFiles[] = {"main_menu_hilltop_01.json", "mai
 constexpr float VillageHilltopX[] = {-765.0f, -255.0f, 255.0f, 765.0f};
 constexpr SParallaxLayer VillageHilltopParallax{0.0f, 0.7f, 2032.0f};
 
-// Whether a screen point lies on the sprite's picture (a mirrored one
-// included).
+// Whether a screen point lies on the sprite's picture (a mirrored one included).
 bool IsOnVillageSprite(const CSprite& sprite, CVec2 point)
 {
     return std::fabs(point.x - sprite.GetX()) <= std::fabs(sprite.GetScaledW()) / 2.0f &&
@@ -146,11 +144,29 @@ void CMainMenuScreen_Phone::AddParallax(CBasePositionableObject* object, const S
         m_Scenery.push_back({object, parallax});
 }
 
+template <typename Scenery>
+auto* CMainMenuScreen_Phone::FindIn(Scenery& scenery, const CBasePositionableObject* object)
+{
+    const auto found = std::find_if(scenery.begin(), scenery.end(),
+                                    [object](const SScenery& layer) { return layer.object == object; });
+    return found == scenery.end() ? nullptr : &*found;
+}
+
 CMainMenuScreen_Phone::SScenery* CMainMenuScreen_Phone::FindScenery(const CBasePositionableObject* object)
 {
-    const auto found = std::find_if(m_Scenery.begin(), m_Scenery.end(),
-                                    [object](const SScenery& scenery) { return scenery.object == object; });
-    return found == m_Scenery.end() ? nullptr : &*found;
+    return FindIn(m_Scenery, object);
+}
+
+const CMainMenuScreen_Phone::SScenery*
+CMainMenuScreen_Phone::FindScenery(const CBasePositionableObject* object) const
+{
+    return FindIn(m_Scenery, object);
+}
+
+float CMainMenuScreen_Phone::GetWrap(const CBasePositionableObject* layer) const
+{
+    const SScenery* scenery = FindScenery(layer);
+    return scenery ? scenery->parallax.wrap : 0.0f;
 }
 
 void CMainMenuScreen_Phone::ApplyParallax(CBasePositionableObject* object, float dx)
@@ -168,8 +184,7 @@ void CMainMenuScreen_Phone::ApplyParallax(CBasePositionableObject* object, float
 void CMainMenuScreen_Phone::BuildClouds()
 {
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    // One wrap of the clouds spans the village: as far as from the first building
-    // to one past the last.
+    // One wrap of the clouds spans the village: as far as from the first building to one past the last.
     float wrap = 0.0f;
     if (m_Buildings.size() >= 2)
     {
@@ -346,9 +361,9 @@ void CMainMenuScreen_Phone::ProcessVillageInput(const GameTime& time)
         const int32_t count = static_cast<int32_t>(m_Buildings.size());
         const int32_t nearestAtPass = WrapBuildingIndex(m_NearestIndex, count);
         SnapTo(FindNearestBuilding(HalfWidth()).index);
-        // A quick release carries the village one building further, unless the finger already
-        // brought another building to the middle. Buildings are compared, not their copies: a
-        // drag that wraps the village finds building 0's copy where building 0 was.
+        // A quick release carries the village one building further, unless the finger already brought another
+        // building to the middle. Buildings are compared, not their copies: a drag that wraps the village
+        // finds building 0's copy where building 0 was.
         if (WrapBuildingIndex(m_SnapTarget, count) == nearestAtPass)
         {
             const double seconds = m_pInput->GetTouchTime(0, TOUCH_SAMPLE_ENDED) + time.deltaSeconds -
@@ -363,8 +378,7 @@ void CMainMenuScreen_Phone::ProcessButtonPass(const GameTime& time)
 {
     m_pCentralButton->UpdateMatrixRecursive();
     m_pCentralButton->ProcessRecursive(time);
-    // The touch areas before the button beneath them, as a pass over the tree
-    // goes.
+    // The touch areas before the button beneath them, as a pass over the tree goes.
     for (const SSubItemButton& item : m_SubItems)
         item.button->ProcessInput();
     m_pCentralButton->ProcessInput();
@@ -393,7 +407,10 @@ void CMainMenuScreen_Phone::ProcessCentring()
     const int32_t nearest = WrapBuildingIndex(m_NearestIndex, static_cast<int32_t>(m_Buildings.size()));
     if (nearest == m_CurrentIndex)
         return;
-    m_Titles[m_CurrentIndex]->Hide();
+    // Once: a second Hide would start the shrinking letters again.
+    if (!m_bTitleHiding)
+        m_Titles[m_CurrentIndex]->Hide();
+    m_bTitleHiding = true;
     const std::string& name = m_Buildings[nearest]->GetName();
     CNewSashNotification* sash = name == GameSelectionName      ? m_pGameSelectionSash
                                  : name == "TowerInfoScreen"    ? m_pTowerInfoSash
@@ -407,11 +424,7 @@ void CMainMenuScreen_Phone::ProcessQuickPlay()
 {
     if (!m_pQuickPlay || m_Buildings.empty())
         return;
-    const bool popupOpen =
-        std::any_of(m_children.begin(), m_children.end(),
-                    [](const CBaseScreen* child)
-                    { return child->GetState() != STATE_KILLED && child->GetState() != STATE_STOPPED; });
-    if (!popupOpen)
+    if (!HasOpenChild())
     {
         if (WrapBuildingIndex(m_NearestIndex, static_cast<int32_t>(m_Buildings.size())) == 0)
             m_pQuickPlay->SlideOut();

@@ -1,5 +1,5 @@
-// The village's buildings: read from the building file, placed on the path,
-// given titles, sub-items and "new" sashes.
+// The village's buildings: read from the building file, placed on the path, given titles, sub-items and "new"
+// sashes.
 #include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
 
 #include "BaseApplication/Input.h"

@@ -35,6 +35,11 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     EXPECT_EQ(village->GetTitles()[0]->GetText(), "Play");
     EXPECT_EQ(village->GetRankText()->GetText(), "Rank 1");
     EXPECT_EQ(CentredBuilding(*village), 0);
+    // A script opens the centred building by its name, through the middle of the screen.
+    CVec2 touch;
+    ASSERT_TRUE(village->FindTouchTarget("GameSelectionScreen", touch));
+    EXPECT_EQ(touch, CVec2(Centre, 160.0f));
+    EXPECT_FALSE(village->FindTouchTarget("UpgradeShop", touch));
 
     const float width = village->GetVillageWidth();
     for (float step : {-3.3f * width, 1.5f * width, -width, 10.25f * width})
