@@ -42,6 +42,8 @@ void CJZSplashScreen::LoadAssets()
 
 void CJZSplashScreen::Init(const IScreenData* data)
 {
+    if (m_pTextureManager)
+        CMainMenuScreen::NoteHolidayLookShipped(*m_pTextureManager);
     CPuffetsBaseScreen::Init(data);
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     SCompoundSprite* layout =
@@ -143,8 +145,7 @@ void CJZSplashScreen::PlaySoundOnce()
     if (s_SoundPlayed)
         return;
     s_SoundPlayed = true;
-    C_GameSFXManager& effects = *C_GameSFXManager::GetInstance();
-    effects.Play(effects.GetSoundIndex(SoundName));
+    C_GameSFXManager::GetInstance()->PlayCue(SoundCue::SCHWING);
 }
 
 // The logo vanishes once the time is over, and the menu comes a few blank frames later, once.
@@ -167,7 +168,7 @@ void CJZSplashScreen::OpenMainMenu()
     if (m_pSystemPointers && m_pSystemPointers->m_pTowerFactory)
         m_pSystemPointers->m_pTowerFactory->WaitForWeaponCaching();
     CPuffetsBaseScreen* menu =
-        GetScreenForParadigm(CMainMenuScreen::ScreenName, CurrentParadigm(), m_pSystemPointers);
+        MakeScreenFromTable(m_ScreenTable, CMainMenuScreen::ScreenName, CurrentParadigm(), m_pSystemPointers);
     if (!menu || !m_pScreenManager)
     {
         delete menu;
