@@ -50,15 +50,25 @@ CScriptedPlayer::~CScriptedPlayer()
         RenderSystem::RemoveFrameObserver(m_pCapture.get());
 }
 
+namespace
+{
+// On the synthetic clock the launcher holds frames while assets load: they move no time. The
+// script sits them out, so that its frames are the game's however slowly the machine loads.
+bool IsFrameHeld()
+{
+    return CApp::GetGameTime().deltaSeconds == 0.0f;
+}
+} // namespace
+
 void CScriptedPlayer::BeforeFrame(CSkyrallyGame& game)
 {
-    if (game.m_pScreenManager)
+    if (game.m_pScreenManager && !IsFrameHeld())
         m_Input.Deliver(*game.m_pScreenManager);
 }
 
 void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
 {
-    if (m_Finished)
+    if (m_Finished || (IsFrameHeld() && !game.GetQuitRequest()))
         return;
     if (!m_pRegistry && game.GetSystemPointers())
         Watch(*game.GetSystemPointers());
