@@ -213,21 +213,21 @@ TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
     EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
 }
 
-// From the launch a script waits for the splash, the first screen, and ends with nothing played;
-// a screen that never comes fails its step by name within the step's frames.
-TEST(ScriptedGameGameTest, AScriptFromTheLaunchWaitsForTheSplash)
+// From the launch a script sees the splash, then the main menu; back there asks whether to
+// quit, and its yes ends the game with the script's result. A screen that never comes fails its
+// step by name within the step's frames.
+TEST(ScriptedGameGameTest, FromTheLaunchTheSplashOpensTheMenuWhoseYesQuits)
 {
     TempFolder folder;
-    folder.Write("splash.json",
-                 R"([{"wait_screen": "JZSplashScreen", "max_frames": 5}, {"wait": "frames", "frames": 20}])");
+    const std::string launch = "--headless --seed 1 --fixed-dt 0.05 --script ";
+    const SCommandRun quit = RunLauncher(folder, launch + ScriptPath("launch_menu_quit.json"));
+    EXPECT_EQ(quit.status, 0);
+    for (const char* screen : {"JZSplashScreen", "MainMenuScreen", "GenericConfirmationScreen"})
+        EXPECT_EQ(LinesStartingWith(quit.lines, std::string("SCREEN ") + screen).size(), 1u) << screen;
+    EXPECT_EQ(ResultLine(quit), "RESULT none round=0 lives=0 cash=0 hash=0000000000000000");
+
     folder.Write("missing.json",
                  R"([{"wait_screen": "JZSplashScreen"}, {"wait_screen": "NoSuchScreen", "max_frames": 5}])");
-    const std::string launch = "--headless --seed 1 --fixed-dt 0.05 --script ";
-    const SCommandRun splash = RunLauncher(folder, launch + (folder / "splash.json"));
-    EXPECT_EQ(splash.status, 0);
-    EXPECT_EQ(LinesStartingWith(splash.lines, "SCREEN JZSplashScreen").size(), 1u);
-    EXPECT_EQ(ResultLine(splash), "RESULT none round=0 lives=0 cash=0 hash=0000000000000000");
-
     const SCommandRun missing = RunLauncher(folder, launch + (folder / "missing.json"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(
