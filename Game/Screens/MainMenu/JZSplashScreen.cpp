@@ -3,7 +3,6 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SplashStartUpWork.h"
-#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
@@ -126,7 +125,7 @@ void CJZSplashScreen::Process(const GameTime& time)
         m_Elapsed = 0.0f;
         break;
     case MenuServices:
-        StartSplashMenuServices(*m_pSystemPointers);
+        RunSplashMenuServices(*m_pSystemPointers);
         m_State = Settle;
         break;
     case Settle:
@@ -164,9 +163,6 @@ void CJZSplashScreen::StepCloseDown(float step)
 void CJZSplashScreen::OpenMainMenu()
 {
     m_bMenuOpened = true;
-    // The menu reads tower definitions, which the caching run has to itself until it ends.
-    if (m_pSystemPointers && m_pSystemPointers->m_pTowerFactory)
-        m_pSystemPointers->m_pTowerFactory->WaitForWeaponCaching();
     CPuffetsBaseScreen* menu =
         MakeScreenFromTable(m_ScreenTable, CMainMenuScreen::ScreenName, CurrentParadigm(), m_pSystemPointers);
     if (!menu || !m_pScreenManager)
