@@ -121,7 +121,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "skyrally: --script %s\n", error.c_str());
             return 2;
         }
-        start.driver = std::make_shared<CScriptedPlayer>(std::move(*steps));
+        start.driver = std::make_shared<CScriptedPlayer>(std::move(*steps),
+                                                         start.quickPlay ? CScriptedPlayer::eStart::GameStart
+                                                                         : CScriptedPlayer::eStart::Launch);
     }
     CDesktopRunner runner(options, game);
     return runner.Run([&start] { return std::make_unique<CSkyrallyGame>(start); });

@@ -186,8 +186,8 @@ bool CSkyrallyGame::Initialise()
     SendGameEvent(run);
     // Downloads in the cache folder override the shipped files. The weapons' upgraded task trees
     // are built once the file policy is complete: by the splash, or by the quick-play game's
-    // start-up work. The run reads sprite sheets and sends slot events through services the game
-    // thread also changes, so the first screen that reads definitions waits for it to end.
+    // start-up work. The run reads sprite sheets and sends slot events through services every frame
+    // uses, so both wait for it to end within their frame.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
     LogStartUpStep("Game Run");
     if (m_Start.quickPlay)

@@ -47,27 +47,26 @@ void RunSplashPreload(CGameSystemPointers& pointers)
     SKY_LOG("Start-up: splash preload done");
 }
 
-void StartSplashMenuServices(CGameSystemPointers& pointers)
+void RunSplashMenuServices(CGameSystemPointers& pointers)
 {
-    // The audio and the hints first: their files are read before the caching run reads the
-    // definitions beside the game thread.
     StartMenuAudio(pointers);
     CHintsData& hints = *CHintsData::GetInstance();
     hints.Init(&pointers);
     if (!hints.IsLoaded())
         hints.Load();
     pointers.CacheTowerDefinitions();
-    if (pointers.m_pTowerFactory)
-        pointers.m_pTowerFactory->StartWeaponCaching();
-    SKY_LOG("Start-up: menu services started");
+    if (CTowerFactory* towers = pointers.m_pTowerFactory)
+    {
+        towers->StartWeaponCaching();
+        towers->WaitForWeaponCaching();
+    }
+    SKY_LOG("Start-up: menu services ready");
 }
 
 void RunSplashStartUpWork(CGameSystemPointers& pointers)
 {
     RunSplashPreload(pointers);
-    StartSplashMenuServices(pointers);
-    if (pointers.m_pTowerFactory)
-        pointers.m_pTowerFactory->WaitForWeaponCaching();
+    RunSplashMenuServices(pointers);
 }
 
 void StartMenuAudio(CGameSystemPointers& pointers)

@@ -8,12 +8,10 @@ class CGameSystemPointers;
 // subscription specials.
 void RunSplashPreload(CGameSystemPointers& pointers);
 // The menu services: the global and menu sound sets with the menu music, the hints (read once a
-// process), then the tower definitions afresh and the weapon caching run started. The game thread
-// must not touch tower, upgrade or weapon definitions until the run has ended
-// (CTowerFactory::WaitForWeaponCaching).
-void StartSplashMenuServices(CGameSystemPointers& pointers);
-// Both, for whatever opens the first screen in the splash's place; returns once the weapon
-// caching run has ended.
+// process), then the tower definitions afresh and the weapon caching run. The run sends events
+// through the event manager that every frame uses, so this returns once it has ended.
+void RunSplashMenuServices(CGameSystemPointers& pointers);
+// Both, for whatever opens the first screen in the splash's place.
 void RunSplashStartUpWork(CGameSystemPointers& pointers);
 
 // The splash's audio: the global and menu sound sets, then the menu music.

@@ -69,6 +69,8 @@ constexpr const char* ChallengeDifficultyScreen = "DailyChallengeSelectDifficult
 constexpr CVec2 ButtonSpacing{120.0f, 105.0f};
 constexpr int32_t ButtonsPerRow = 4;
 constexpr CVec2 LabelOffset{0.0f, 48.0f};
+constexpr const char* LabelFontName = "oetztype_20";
+constexpr int32_t LabelWidth = 118;
 constexpr CVec2 NewGameIconOffset{3.0f, 0.0f};
 constexpr CVec2 LockLabelPosition{0.0f, 14.0f};
 constexpr CVec2 SashPosition{25.0f, -25.0f};
@@ -109,6 +111,9 @@ void CGameSelectPopup::LoadAssets()
     CPopupScreenBase::LoadAssets();
     StartUsingAsset(CAssetBag::Font, LockFontName);
     StartUsingAsset(CAssetBag::Font, MainFontName);
+    StartUsingAsset(CAssetBag::Font, LabelFontName);
+    // The balloons are the main menu's, drawn from its sheet.
+    StartUsingAsset(CAssetBag::Texture, MenuSheet);
 }
 
 CPlayerProfileV1* CGameSelectPopup::Profile() const
@@ -150,6 +155,10 @@ void CGameSelectPopup::Init(const IScreenData* data)
     m_ButtonStyle.buttonSheet = ButtonSheet;
     m_ButtonStyle.iconSheet = IconSheet;
     m_ButtonStyle.labelOffset = LabelOffset;
+    // Four buttons to a row leave each label a button's width; a longer one takes two lines.
+    if (m_pFontManager)
+        m_ButtonStyle.font = m_pFontManager->GetFont(LabelFontName);
+    m_ButtonStyle.wrapWidth = LabelWidth;
     CreateTitleFromLoc(MenuTitle);
     CreateCloseButton("");
     // No recording button: screen recording is not available on this platform.

@@ -3,7 +3,6 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SplashStartUpWork.h"
-#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
@@ -42,6 +41,8 @@ void CJZSplashScreen::LoadAssets()
 
 void CJZSplashScreen::Init(const IScreenData* data)
 {
+    if (m_pTextureManager)
+        CMainMenuScreen::NoteHolidayLookShipped(*m_pTextureManager);
     CPuffetsBaseScreen::Init(data);
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     SCompoundSprite* layout =
@@ -124,7 +125,7 @@ void CJZSplashScreen::Process(const GameTime& time)
         m_Elapsed = 0.0f;
         break;
     case MenuServices:
-        StartSplashMenuServices(*m_pSystemPointers);
+        RunSplashMenuServices(*m_pSystemPointers);
         m_State = Settle;
         break;
     case Settle:
@@ -143,8 +144,7 @@ void CJZSplashScreen::PlaySoundOnce()
     if (s_SoundPlayed)
         return;
     s_SoundPlayed = true;
-    C_GameSFXManager& effects = *C_GameSFXManager::GetInstance();
-    effects.Play(effects.GetSoundIndex(SoundName));
+    C_GameSFXManager::GetInstance()->PlayCue(SoundCue::SCHWING);
 }
 
 // The logo vanishes once the time is over, and the menu comes a few blank frames later, once.
@@ -163,11 +163,8 @@ void CJZSplashScreen::StepCloseDown(float step)
 void CJZSplashScreen::OpenMainMenu()
 {
     m_bMenuOpened = true;
-    // The menu reads tower definitions, which the caching run has to itself until it ends.
-    if (m_pSystemPointers && m_pSystemPointers->m_pTowerFactory)
-        m_pSystemPointers->m_pTowerFactory->WaitForWeaponCaching();
     CPuffetsBaseScreen* menu =
-        GetScreenForParadigm(CMainMenuScreen::ScreenName, CurrentParadigm(), m_pSystemPointers);
+        MakeScreenFromTable(m_ScreenTable, CMainMenuScreen::ScreenName, CurrentParadigm(), m_pSystemPointers);
     if (!menu || !m_pScreenManager)
     {
         delete menu;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/ScreenFactory.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CCompoundSprite;
 
@@ -18,7 +20,6 @@ public:
     static constexpr const char* LayoutFolder = "Assets/JSON/ScreenDefinitions/TarrowSplashScreen/";
     static constexpr const char* LayoutFile = "tarrow_splash.json";
     static constexpr const char* LogoSheet = "wexa_splash";
-    static constexpr const char* SoundName = "SCHWING";
     // The logo holds this long before the preload frame, and the splash this long after the
     // services started before it closes down.
     static constexpr float HoldTime = 0.5f;
@@ -60,6 +61,10 @@ public:
     // The process's first frame advances nothing and the sound plays once a process; a second
     // game in one process (a test) starts from the launch's state again.
     static void ForgetProcessFlags();
+
+protected:
+    // Where the main menu is made.
+    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
 
 private:
     void PlaySoundOnce();

@@ -299,6 +299,8 @@ bool CMainMenuScreen::ShowSpecial(const SSpecial* special)
     }
     m_pOfferGroup->SetVisible(false);
     m_pOfferButton->SetDisabled(true);
+    if (m_pOfferCountdown)
+        m_pOfferCountdown->SetVisible(false);
     m_OfferScale = 1.0f;
     m_ShownSpecialType = 0;
     if (!special)

@@ -46,8 +46,12 @@ constexpr float RestartTime = 0.0001f;
 // The product list is asked for again every third start of the menu while its price is missing.
 constexpr int32_t ProductRetryStarts = 3;
 
-// Process-wide: how often a menu started its start-of-menu work.
+constexpr const char* HolidayMenuSheet = "main_menu_christmas";
+
+// Process-wide: how often a menu started its start-of-menu work, and whether the holiday look
+// ships.
 int32_t s_StartCount = 0;
+bool s_HolidayLookShipped = false;
 
 // Waiting on these, a purchase the platform store started waits too.
 constexpr const char* PurchaseBlockingScreens[] = {"UpgradeShop",
@@ -97,6 +101,8 @@ CMainMenuScreen::~CMainMenuScreen()
 
 void CMainMenuScreen::Init(const IScreenData* data)
 {
+    if (m_pTextureManager)
+        NoteHolidayLookShipped(*m_pTextureManager);
     CPuffetsBaseScreen::Init(data);
     CObserver<CZedezoMoneyUpdated>::Subscribe(m_pEventManager);
     CObserver<CTokensUpdated>::Subscribe(m_pEventManager);
@@ -444,19 +450,29 @@ bool CMainMenuScreen::IsChristmas()
     return season;
 }
 
+void CMainMenuScreen::NoteHolidayLookShipped(CTextureManager& textures)
+{
+    s_HolidayLookShipped = textures.TextureExists(HolidayMenuSheet);
+}
+
+bool CMainMenuScreen::UsesHolidayLook()
+{
+    return s_HolidayLookShipped && IsChristmas();
+}
+
 const char* CMainMenuScreen::GetMenuSheet()
 {
-    return IsChristmas() ? "main_menu_christmas" : "main_menu";
+    return UsesHolidayLook() ? HolidayMenuSheet : "main_menu";
 }
 
 const char* CMainMenuScreen::GetIntroSheet()
 {
-    return IsChristmas() ? "intro_sprites_christmas" : "intro_sprites";
+    return UsesHolidayLook() ? "intro_sprites_christmas" : "intro_sprites";
 }
 
 const char* CMainMenuScreen::GetLayoutFolder()
 {
-    return IsChristmas() ? "Assets/JSON/UILayout/Holidays/" : "Assets/JSON/UILayout/";
+    return UsesHolidayLook() ? "Assets/JSON/UILayout/Holidays/" : "Assets/JSON/UILayout/";
 }
 
 void CMainMenuScreen::RestartAnimations(CCompoundSprite* sprite, bool loop)

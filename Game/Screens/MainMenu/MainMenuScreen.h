@@ -26,6 +26,7 @@ class CSprite;
 class CSpriteButton;
 class CTextObject;
 class CTexture;
+class CTextureManager;
 
 // The front end's hub, "MainMenuScreen": opened by the splash at launch and returned to between
 // games. This base owns what every layout of the menu shares: the life cycle, the per-frame jobs
@@ -125,6 +126,11 @@ public:
     static bool IsChristmas();
     // Whether the local time falls in the holiday season.
     static bool IsHolidaySeasonAt(std::time_t now);
+    // The season's sheets and layouts are taken only where the game ships them: where the texture
+    // manager knows the holiday menu sheet. Until it is noted, the plain look is taken.
+    static void NoteHolidayLookShipped(CTextureManager& textures);
+    // The holiday look: the season, shipped.
+    static bool UsesHolidayLook();
     static const char* GetMenuSheet();
     static const char* GetIntroSheet();
     static const char* GetLayoutFolder();
