@@ -8,8 +8,6 @@
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "Game/Application/GameSystemPointers.h"
-#include "Game/Application/SkyrallyGame.h"
-#include "Game/Application/SplashStartUpWork.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
@@ -27,11 +25,11 @@
 #include "Utilities/ScreenInfo.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/BenchGameScreen.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,19 +67,8 @@ struct SBenchVillage
 {
     SBenchVillage()
     {
-        const std::filesystem::path home = std::filesystem::temp_directory_path() / "skyrally-bench-village";
-        std::filesystem::remove_all(home);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        SGameStartOptions start;
-        start.seed = 1;
-        start.openSplash = false;
-        game = std::make_unique<CSkyrallyGame>(start);
-        game->SetAssetRoot(SKYRALLY_ASSET_ROOT);
-        game->PreInit();
-        if (!game->Initialise())
-            std::abort();
-        RunSplashStartUpWork(*game->GetSystemPointers());
+        const std::filesystem::path home = BenchHome("skyrally-bench-village");
+        game = StartBenchGame(home);
         CScreenInfo& screen = *CScreenInfo::GetInstance();
         screen.width = screen.fullWidth = screen.fullScreenQuadWidth = 568;
         screen.height = screen.fullHeight = screen.fullScreenQuadHeight = 320;

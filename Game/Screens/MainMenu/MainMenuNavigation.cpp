@@ -221,7 +221,8 @@ void CMainMenuScreen::CreateOfferButton()
         m_pOfferCountdown->SetVisible(false);
     if (SCompoundSprite* glow = m_pTextureManager->LoadCompound(OfferGlowFolder, OfferGlowFile, false))
     {
-        m_pOfferGlow = new CCompoundSprite(CVec2(0.0f, 0.0f), glow, m_pEventManager);
+        // No one hears its events: a looping compound with an event manager sends one each frame.
+        m_pOfferGlow = new CCompoundSprite(CVec2(0.0f, 0.0f), glow, nullptr);
         m_pOfferGlow->GetAnimation()->PlayLooping(true);
         m_pOfferGroup->AddChild(m_pOfferGlow);
     }

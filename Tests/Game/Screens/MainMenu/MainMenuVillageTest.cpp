@@ -38,7 +38,7 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     // A script opens the centred building by its name, through the middle of the screen.
     CVec2 touch;
     ASSERT_TRUE(village->FindTouchTarget("GameSelectionScreen", touch));
-    EXPECT_EQ(touch, CVec2(Centre, 160.0f));
+    EXPECT_EQ(touch, Middle);
     EXPECT_FALSE(village->FindTouchTarget("UpgradeShop", touch));
 
     const float width = village->GetVillageWidth();
@@ -67,9 +67,9 @@ TEST_F(VillageTest, ATouchThatTravelsTenPointsIsADragAndOpensNothing)
         SCOPED_TRACE(testing::Message() << c.travel.x << ", " << c.travel.y);
         CMainMenuScreen_Phone::SetSavedScrollX(0.0f);
         Village* village = OpenVillage();
-        Press({Centre, 160.0f});
+        Press(Middle);
         Tick();
-        Release(CVec2(Centre, 160.0f) + c.travel);
+        Release(Middle + c.travel);
         Tick();
         EXPECT_EQ(village->FindChildScreen("GameSelectionScreen") != nullptr, c.opens);
         // Opening the play menu stops the menu until the menu closes again.
@@ -92,7 +92,7 @@ TEST_F(VillageTest, AReleaseAtFiveHundredPointsASecondFlicksOneBuildingOn)
         SCOPED_TRACE(c.travel);
         CMainMenuScreen_Phone::SetSavedScrollX(0.0f);
         Village* village = OpenVillage();
-        Press({Centre, 160.0f});
+        Press(Middle);
         Tick();
         for (int frame = 1; frame <= 6; ++frame)
         {
@@ -122,23 +122,20 @@ TEST_F(VillageTest, TheMiddleOpensNothingWhileTheVillageGlides)
     ASSERT_TRUE(next);
     const auto tapArrow = [&]
     {
-        Press(*next);
-        Tick();
-        Release(*next);
-        Tick();
+        TapOverAFrame(*next);
         ASSERT_TRUE(village->IsSnapping());
     };
     tapArrow();
     EXPECT_EQ(village->GetSnapTarget(), 1);
     // A tap within one frame, and a tap held over a frame (which catches the glide).
-    Press({Centre, 160.0f});
-    Release({Centre, 160.0f});
+    Press(Middle);
+    Release(Middle);
     Tick();
     tapArrow();
-    Press({Centre, 160.0f});
+    Press(Middle);
     Tick();
     EXPECT_FALSE(village->IsSnapping());
-    Release({Centre, 160.0f});
+    Release(Middle);
     Tick();
     EXPECT_TRUE(village->GetChildren().empty());
 
@@ -147,10 +144,7 @@ TEST_F(VillageTest, TheMiddleOpensNothingWhileTheVillageGlides)
     const std::string centred = village->GetBuildings()[CentredBuilding(*village)]->GetName();
     EXPECT_EQ(village->GetTitles()[village->GetCurrentIndex()]->GetText(),
               loc.GetText(centred == "UpgradeShop" ? "LOC_BUILDING_UPGRADE_SHOP" : "LOC_BUILDING_PLAY"));
-    Press({Centre, 160.0f});
-    Tick();
-    Release({Centre, 160.0f});
-    Tick();
+    TapOverAFrame(Middle);
     EXPECT_NE(village->FindChildScreen(centred), nullptr);
 }
 
@@ -162,15 +156,15 @@ TEST_F(VillageTest, OneBuildingMakesNoVillageAndTouchesMoveNothing)
     EXPECT_FALSE(village->HasVillage());
     EXPECT_TRUE(village->GetBuildings().empty());
     EXPECT_TRUE(log.Contains("left empty"));
-    Press({Centre, 160.0f});
+    Press(Middle);
     Tick();
     Move({Centre + 300.0f, 160.0f});
     Tick();
     Release({Centre + 300.0f, 160.0f});
     Tick();
-    Press({Centre, 160.0f});
+    Press(Middle);
     Tick();
-    Release({Centre, 160.0f});
+    Release(Middle);
     RunSeconds(1.0f);
     EXPECT_FLOAT_EQ(village->GetScrollX(), 0.0f);
     EXPECT_FALSE(village->IsSnapping());
@@ -192,10 +186,7 @@ TEST_F(VillageTest, TheQuickPlayBalloonsComeInAwayFromThePlayBuildingAndOpenTheP
     EXPECT_TRUE(balloons->IsIn());
 
     // A popup over the menu sets the arrows and the balloons aside until it goes.
-    Press({Centre, 160.0f});
-    Tick();
-    Release({Centre, 160.0f});
-    Tick();
+    TapOverAFrame(Middle);
     auto* shop = dynamic_cast<CPopupScreenBase*>(village->FindChildScreen("UpgradeShop"));
     ASSERT_NE(shop, nullptr);
     shop->Start();
@@ -213,10 +204,7 @@ TEST_F(VillageTest, TheQuickPlayBalloonsComeInAwayFromThePlayBuildingAndOpenTheP
 
     const std::optional<CVec2> centre = balloons->GetScreenCentre();
     ASSERT_TRUE(centre);
-    Press(*centre);
-    Tick();
-    Release(*centre);
-    Tick();
+    TapOverAFrame(*centre);
     EXPECT_TRUE(balloons->HasPopped());
     RunSeconds(1.0f);
     EXPECT_NE(village->FindChildScreen("GameSelectionScreen"), nullptr);
@@ -226,10 +214,7 @@ TEST_F(VillageTest, TheQuickPlayBalloonsComeInAwayFromThePlayBuildingAndOpenTheP
 TEST_F(VillageTest, TheVillageRunsAgainAfterThePlayMenuCloses)
 {
     Village* village = OpenVillage();
-    Press({Centre, 160.0f});
-    Tick();
-    Release({Centre, 160.0f});
-    Tick();
+    TapOverAFrame(Middle);
     auto* menu = dynamic_cast<CPopupScreenBase*>(village->FindChildScreen("GameSelectionScreen"));
     ASSERT_NE(menu, nullptr);
     menu->Start();
@@ -270,17 +255,14 @@ TEST_F(VillageTest, TheOpeningFadesPlaysLiftsAndPopsTheTopBarInTurn)
     EXPECT_EQ(village->GetIntroState(), CMainMenuScreen::IntroFade);
     EXPECT_FALSE(village->GetRankBar()->IsVisible());
     // The fade takes no tap; the village stands a screen lower meanwhile.
-    Press({Centre, 160.0f});
-    Tick();
-    Release({Centre, 160.0f});
-    Tick();
+    TapOverAFrame(Middle);
     EXPECT_EQ(village->GetIntroState(), CMainMenuScreen::IntroFade);
     EXPECT_FLOAT_EQ(village->GetVillageDip(), 320.0f);
     RunSeconds(0.75f - 3.0f * Step);
     EXPECT_EQ(village->GetIntroState(), CMainMenuScreen::IntroPlaying);
     // A tap during the intro skips to the lift.
-    Press({Centre, 160.0f});
-    Release({Centre, 160.0f});
+    Press(Middle);
+    Release(Middle);
     Tick();
     ASSERT_EQ(village->GetIntroState(), CMainMenuScreen::IntroLift);
 
@@ -296,7 +278,7 @@ TEST_F(VillageTest, TheOpeningFadesPlaysLiftsAndPopsTheTopBarInTurn)
     for (int frame = 1; frame <= 200 && running < 0.0f; ++frame)
     {
         // Drags do nothing before the menu runs.
-        Press({Centre, 160.0f});
+        Press(Middle);
         Move({Centre + 50.0f, 160.0f});
         Tick();
         for (int32_t item = 0; item < 3; ++item)

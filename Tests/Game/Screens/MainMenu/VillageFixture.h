@@ -46,6 +46,7 @@ protected:
 
     static constexpr float Width = 480.0f;
     static constexpr float Centre = 240.0f;
+    static constexpr CVec2 Middle{Centre, 160.0f};
 
     VillageTest()
     {
@@ -112,6 +113,14 @@ protected:
         clock.Advance(Step);
     }
 
+    // A finger that comes down in one frame and lifts in the next, where it came down.
+    void TapOverAFrame(CVec2 at)
+    {
+        Press(at);
+        Tick();
+        Release(at);
+        Tick();
+    }
     void Press(CVec2 at) { input.TouchBegan(0, Finger, 0, at.x, at.y, 1.0f); }
     void Move(CVec2 to) { input.TouchMoved(0, Finger, 0, to.x, to.y, 1.0f); }
     void Release(CVec2 at) { input.TouchEnded(0, Finger, 0, at.x, at.y); }
