@@ -176,12 +176,7 @@ TEST_F(VillageTest, TheQuickPlayBalloonsComeInAwayFromThePlayBuildingAndOpenTheP
     Village* village = OpenVillage();
     ASSERT_NE(village->GetQuickPlayButton(), nullptr);
     EXPECT_TRUE(village->GetQuickPlayButton()->IsOut());
-    const std::optional<CVec2> next = village->GetNextArrow()->GetScreenCentre();
-    ASSERT_TRUE(next);
-    Press(*next);
-    Tick();
-    Release(*next);
-    RunSeconds(2.0f);
+    GlideToTheNextBuilding(*village);
     CQuickPlayPuffets* balloons = village->GetQuickPlayButton();
     EXPECT_TRUE(balloons->IsIn());
 
@@ -225,12 +220,7 @@ TEST_F(VillageTest, TheVillageRunsAgainAfterThePlayMenuCloses)
     EXPECT_TRUE(village->IsProcessingEnabled());
 
     // The village glides again: the arrow carries it to the next building.
-    const std::optional<CVec2> next = village->GetNextArrow()->GetScreenCentre();
-    ASSERT_TRUE(next);
-    Press(*next);
-    Tick();
-    Release(*next);
-    RunSeconds(2.0f);
+    GlideToTheNextBuilding(*village);
     EXPECT_FALSE(village->IsSnapping());
     EXPECT_EQ(CentredBuilding(*village), 1);
 }

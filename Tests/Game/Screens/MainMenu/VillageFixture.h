@@ -121,6 +121,14 @@ protected:
         Release(at);
         Tick();
     }
+    // A tap on the next arrow, and the glide it starts to its end.
+    void GlideToTheNextBuilding(const CMainMenuScreen_Phone& village)
+    {
+        const std::optional<CVec2> next = village.GetNextArrow()->GetScreenCentre();
+        ASSERT_TRUE(next);
+        TapOverAFrame(*next);
+        RunSeconds(2.0f);
+    }
     void Press(CVec2 at) { input.TouchBegan(0, Finger, 0, at.x, at.y, 1.0f); }
     void Move(CVec2 to) { input.TouchMoved(0, Finger, 0, to.x, to.y, 1.0f); }
     void Release(CVec2 at) { input.TouchEnded(0, Finger, 0, at.x, at.y); }
