@@ -277,6 +277,16 @@ SScriptStep ReadStep(const mValue& value)
     const mObject& object = value.get_obj();
     if (object.contains("wait"))
         ReadWait(object, step);
+    else if (object.contains("wait_screen"))
+    {
+        CheckStepKeys(object, {"wait_screen", "max_frames"});
+        step.Action = SScriptStep::eAction::WaitScreen;
+        step.ScreenName = object.at("wait_screen").get_str();
+        if (step.ScreenName.empty())
+            RefuseStep("\"wait_screen\" takes a screen's name");
+        if (const auto most = object.find("max_frames"); most != object.end())
+            step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    }
     else if (object.contains("expect"))
         ReadExpectation(object, step);
     else if (object.contains("setting"))
@@ -303,9 +313,10 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-                   "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
-                   "\"capture\", \"partner\" or \"sent\"");
+        RefuseStep(
+            "a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
+            "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
+            "\"key\", \"capture\", \"partner\" or \"sent\"");
     return step;
 }
 } // namespace
