@@ -260,6 +260,15 @@ void ReadCoopStep(const mObject& object, SScriptStep& step, bool partner)
         RefuseStep(error);
 }
 
+void ReadBuiltStep(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"built", "max_frames"});
+    step.Action = SScriptStep::eAction::Built;
+    step.TowerId = object.at("built").get_int();
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -296,6 +305,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadInputStep(object, step);
     else if (object.contains("partner") || object.contains("sent"))
         ReadCoopStep(object, step, object.contains("partner"));
+    else if (object.contains("built"))
+        ReadBuiltStep(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -305,7 +316,7 @@ SScriptStep ReadStep(const mValue& value)
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
                    "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
-                   "\"capture\", \"partner\" or \"sent\"");
+                   "\"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
 } // namespace

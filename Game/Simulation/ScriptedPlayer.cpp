@@ -3,6 +3,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
@@ -152,6 +153,8 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen, CSky
         return true;
     case SScriptStep::eAction::Sent:
         return IsSent(step, screen);
+    case SScriptStep::eAction::Built:
+        return IsBuilt(step);
     }
     return true;
 }
@@ -234,6 +237,20 @@ bool CScriptedPlayer::IsSent(const SScriptStep& step, const CGameScreen& screen)
         }
     if (m_StepFrames >= step.MaxFrames)
         Fail("no co-op message " + std::to_string(step.MessageNumber) + " sent within " +
+             std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsBuilt(const SScriptStep& step)
+{
+    if (m_pRegistry->m_pTowerManager && m_pRegistry->m_pTowerManager->FindTowerById(step.TowerId))
+    {
+        std::fprintf(m_pOutput, "BUILT %d\n", step.TowerId);
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("tower " + std::to_string(step.TowerId) + " was not built within " +
              std::to_string(step.MaxFrames) + " frames");
     return false;
 }
