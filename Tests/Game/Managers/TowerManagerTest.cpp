@@ -98,11 +98,8 @@ TEST_F(TowerManagerTest, AWaitingTowersAircraftWaitUnderTheBuildingAnimation)
 {
     ScopedQuality quality{QUALITY_LOW};
     SheetWriter sheets{world.t};
-    sheets.Image("Low/in_game_hud.png", 32, 32, CRGBA(255, 255, 255, 255));
-    sheets.Sheet("Low", "in_game_hud", "png", 32, 32,
-                 R"(<Cell name="building_animation" x="0" y="0" w="24" h="24"/>)");
-    sheets.Xml("SpriteInfo.xml",
-               R"(<SpriteInformation><SpriteInfoXml name="in_game_hud"/></SpriteInformation>)");
+    sheets.ListedSheet("in_game_hud", 32, 32,
+                       R"(<Cell name="building_animation" x="0" y="0" w="24" h="24"/>)");
     CTextureLoader loader{world.t.io.get()};
     CTextureManager textures{&loader, world.t.io.get()};
     textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
