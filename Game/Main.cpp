@@ -1,4 +1,5 @@
 // Process entry of the game on Linux desktops.
+#include "Game/Application/CardsDemoScreen.h"
 #include "Game/Application/LoadingDemoScreen.h"
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Application/PopupsDemoScreen.h"
@@ -87,6 +88,9 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.demos.push_back({CPopupsDemoScreen::DemoName,
                            "popups opening over each other, answered by name, beside the menu widgets",
                            [](const SLaunchOptions&) { return new CPopupsDemoScreen(); }});
+    table.demos.push_back({CCardsDemoScreen::DemoName,
+                           "a deck of tower cards, a two-sided card turning over, a reward and text input",
+                           [](const SLaunchOptions&) { return new CCardsDemoScreen(); }});
     return table;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
@@ -40,6 +41,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
     {"HintsPopup", &MakeScreen<CHintsScreen>},
+    {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},
 };
 } // namespace
 

@@ -57,8 +57,18 @@ CCompoundSprite* CBaseTower::GetShownSprite() const
     return m_ModifierStack.GetDisplay(m_Sprite.get());
 }
 
+void CBaseTower::AddDecoration(std::unique_ptr<CCompoundSprite> decoration)
+{
+    if (!decoration)
+        return;
+    AddChild(decoration.get());
+    m_Decorations.push_back(std::move(decoration));
+}
+
 void CBaseTower::ProcessSprite(const GameTime& time)
 {
+    for (const std::unique_ptr<CCompoundSprite>& decoration : m_Decorations)
+        decoration->Process(time);
     CCompoundSprite* shown = GetShownSprite();
     if (!shown)
         return;
