@@ -260,6 +260,15 @@ void ReadCoopStep(const mObject& object, SScriptStep& step, bool partner)
         RefuseStep(error);
 }
 
+void ReadBuiltStep(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"built", "max_frames"});
+    step.Action = SScriptStep::eAction::Built;
+    step.TowerId = object.at("built").get_int();
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -306,6 +315,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadInputStep(object, step);
     else if (object.contains("partner") || object.contains("sent"))
         ReadCoopStep(object, step, object.contains("partner"));
+    else if (object.contains("built"))
+        ReadBuiltStep(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -316,7 +327,7 @@ SScriptStep ReadStep(const mValue& value)
         RefuseStep(
             "a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
             "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-            "\"key\", \"capture\", \"partner\" or \"sent\"");
+            "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
 } // namespace

@@ -47,6 +47,7 @@ struct SScriptStep
         Partner,    // a co-op message of the partner, delivered as the translator delivers it
         Sent,       // a co-op message this game must send
         WaitScreen, // a screen of the name somewhere in the screen tree
+        Built,      // a co-op tower of this id joins the game at its build time
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.
@@ -87,6 +88,8 @@ struct SScriptStep
     // match anything).
     int32_t MessageNumber = 0;
     json_spirit::mArray MessageFields;
+    // The tower a built step waits for.
+    int32_t TowerId = 0;
 };
 
 // A JSON list of steps, each one of:
@@ -110,6 +113,7 @@ struct SScriptStep
 // A touch or capture not done within M frames (600) fails the script.
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
 //   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
+//   {"built": TOWER ID, "max_frames": M (optional)}: the tower has left its wait and plays
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

@@ -3,6 +3,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
@@ -144,6 +145,7 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
     case SScriptStep::eAction::Place:
     case SScriptStep::eAction::Partner:
     case SScriptStep::eAction::Sent:
+    case SScriptStep::eAction::Built:
         return IsGameThere(step, screen, game) && RunGameStep(step, *screen);
     case SScriptStep::eAction::Wait:
         return IsWaitOver(step);
@@ -186,6 +188,8 @@ bool CScriptedPlayer::RunGameStep(const SScriptStep& step, CGameScreen& screen)
         return true;
     case SScriptStep::eAction::Sent:
         return IsSent(step, screen);
+    case SScriptStep::eAction::Built:
+        return IsBuilt(step);
     default:
         return true;
     }
@@ -294,6 +298,20 @@ bool CScriptedPlayer::IsSent(const SScriptStep& step, const CGameScreen& screen)
         }
     if (m_StepFrames >= step.MaxFrames)
         Fail("no co-op message " + std::to_string(step.MessageNumber) + " sent within " +
+             std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsBuilt(const SScriptStep& step)
+{
+    if (m_pRegistry->m_pTowerManager && m_pRegistry->m_pTowerManager->FindTowerById(step.TowerId))
+    {
+        std::fprintf(m_pOutput, "BUILT %d\n", step.TowerId);
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("tower " + std::to_string(step.TowerId) + " was not built within " +
              std::to_string(step.MaxFrames) + " frames");
     return false;
 }

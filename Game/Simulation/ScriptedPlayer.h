@@ -98,6 +98,7 @@ private:
     void DeliverPartnerMessage(const SScriptStep& step);
     // Over once the game has sent a matching co-op message.
     bool IsSent(const SScriptStep& step, const CGameScreen& screen);
+    bool IsBuilt(const SScriptStep& step);
     void RunPartnerStepsWhileLoading();
     void CheckExpectation(const SScriptExpectation& expect);
     void Fail(const std::string& reason);

@@ -202,7 +202,7 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
 }
 
 // A co-op host with no connection: the partner's "loaded" ends the loading screen's wait, and the
-// partner's tower on a free spot is confirmed.
+// partner's tower on a free spot is confirmed and built at the time the host gave.
 TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
 {
     TempFolder folder;
@@ -211,6 +211,7 @@ TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
     EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
+    EXPECT_EQ(LinesStartingWith(run.lines, "BUILT"), (std::vector<std::string>{"BUILT 90001"}));
 }
 
 // From the launch a script sees the splash, then the main menu; back there asks whether to

@@ -134,9 +134,10 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-         "\"key\", \"capture\", \"partner\" or \"sent\""},
+         "\"key\", \"capture\", \"partner\", \"sent\" or \"built\""},
         {R"([{"wait_screen": ""}])", "step 1: \"wait_screen\" takes a screen's name"},
         {R"([{"wait_screen": "MainMenuScreen", "frames": 3}])", "step 1: unknown key \"frames\""},
+        {R"([{"built": 7, "fields": []}])", "step 1: unknown key \"fields\""},
         {R"([{"tap": ""}])", "step 1: \"tap\" takes a control's name or a point [x, y]"},
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
