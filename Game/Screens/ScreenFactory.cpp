@@ -4,10 +4,13 @@
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
+#include "Game/Screens/MainMenu/JZSplashScreen.h"
+#include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -40,6 +43,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
     {"HintsPopup", &MakeScreen<CHintsScreen>},
+    {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
+    {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
+    {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},
 };
 } // namespace
 

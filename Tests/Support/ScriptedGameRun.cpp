@@ -6,16 +6,22 @@
 
 #include <cstdlib>
 
-SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
-                            const std::string& script, const std::string& view)
+SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
+                        const std::string& environment)
 {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
-                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
-                      " 2>/dev/null");
+    return RunCommand("cd " + folder.Path() + " && " + environment + " " + SKYRALLY_LAUNCHER + " " +
+                      arguments + " 2>/dev/null");
+}
+
+SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
+                            const std::string& script, const std::string& view)
+{
+    return RunLauncher(folder, "--headless --seed 1" + view + " --asset-root " + assetRoot + " --game " +
+                                   game + " --script " + script);
 }
 
 std::string ScriptPath(const std::string& name)

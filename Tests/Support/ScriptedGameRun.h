@@ -11,8 +11,12 @@ class TempFolder;
 // The view every scripted game gets unless it asks for another: the narrow phone on a coarse clock.
 inline constexpr const char* NarrowScriptedView = " --size 480x320 --fixed-dt 0.1";
 
-// skyrally on the synthetic clock, run in the folder with its documents and cache there, playing
-// the game by the script; the lines it prints and its status.
+// skyrally with the arguments (and the environment variables before it), run in the folder with
+// its documents and cache there; the lines it prints and its status.
+SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
+                        const std::string& environment = "");
+
+// skyrally on the synthetic clock playing the --game game by the script.
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
                             const std::string& script, const std::string& view = NarrowScriptedView);
 
