@@ -5,6 +5,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Loc/Loc.h"
@@ -373,9 +374,7 @@ void CGameScreen::ShowTip(const CTipPopupEvent& tip)
 {
     const bool always = std::find(std::begin(AlwaysShownTips), std::end(AlwaysShownTips), tip.TipValue) !=
                         std::end(AlwaysShownTips);
-    const bool due =
-        tip.TipValue != 0 && m_pPlayerProfile && (m_pPlayerProfile->TipsSeen & tip.TipValue) == 0;
-    if (!always && !due)
+    if (!always && !CTipsScreen::ShouldShowTip(m_pSystemPointers, tip.TipValue))
         return;
     STipsInfo data;
     data.Tip = tip.TipValue;

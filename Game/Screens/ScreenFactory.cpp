@@ -5,6 +5,7 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hints/HintsScreen.h"
+#include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
@@ -14,6 +15,8 @@
 #include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
+#include "Game/Screens/Unlocks/TowerUnlockScreen.h"
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
@@ -40,6 +43,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
     {"HintsPopup", &MakeScreen<CHintsScreen>},
+    {"TipsPopup", &MakeScreen<CTipsScreen>},
+    {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},
+    {"TowerLevelUpScreen", &MakeScreen<CTowerLevelUpScreen>},
 };
 } // namespace
 
