@@ -17,6 +17,7 @@ enum class eScriptWait
     Won,
     Lost,
     Frames,
+    PopupStanding, // a popup of the step's screen name stands still and takes input
 };
 
 // What the game must show when a step expects it; absent values are not checked.
@@ -26,6 +27,9 @@ struct SScriptExpectation
     std::optional<int32_t> Round;
     std::optional<int32_t> Lives;
     std::optional<double> Cash;
+    // A screen of this name is open, and these texts show on it (each in one of its texts).
+    std::optional<std::string> Screen;
+    std::vector<std::string> Shows;
 };
 
 // One step of a player's script.
@@ -80,6 +84,8 @@ struct SScriptStep
     // The key's code as the platform reports it: the character, or 27 for escape.
     int32_t KeyCode = 0;
     std::string File;
+    // The popup a wait for a standing popup waits for.
+    std::string ScreenName;
     // The co-op message's number and its fields in wire order (a sent message's null fields
     // match anything).
     int32_t MessageNumber = 0;
@@ -92,7 +98,9 @@ struct SScriptStep
 //   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
-//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C}} (any of them)
+//   {"wait": "popup", "screen": NAME, "max_frames": M (optional)}: until a popup of that name stands
+//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C,
+//               "screen": NAME, "shows": [TEXT, ...]}} (any of them; "shows" with "screen")
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Input as the platform delivers it, where TARGET is a control's name (a button's, or an item a

@@ -85,6 +85,9 @@ private:
     bool IsSent(const SScriptStep& step, const CGameScreen& screen);
     void RunPartnerStepsWhileLoading();
     void CheckExpectation(const SScriptExpectation& expect);
+    // Adds to what is wrong when the screen is not open or lacks one of the texts.
+    void CheckScreenShows(const std::string& name, const std::vector<std::string>& shows,
+                          std::string& wrong) const;
     void Fail(const std::string& reason);
     void Finish(CSkyrallyGame& game);
     const char* Result() const;
@@ -103,6 +106,8 @@ private:
     size_t m_SeenCursor = 0;
     SGameView m_View;
     bool m_SawGame = false;
+    // A loading screen covers the game, which will go on behind it.
+    bool m_Covered = false;
     bool m_Won = false;
     bool m_Lost = false;
     bool m_FastForward = false;

@@ -37,6 +37,8 @@ constexpr const char* CardLayout = "wooden_card_w_smallmed_parch.json";
 constexpr const char* PresentOpeningLayout = "present_opening_complete.json";
 constexpr const char* FlareLayout = "spinning_flare.json";
 const CRGBA White(255, 255, 255, 255);
+// Ink on the card's parchment.
+const CRGBA CardTextBrown(39, 27, 10, 255);
 const CRGBA PresentTitleColour(65, 175, 248, 255);
 // Tips shown whatever the player has seen of them.
 constexpr int32_t RepeatedTips[] = {11, 16, 18};
@@ -60,6 +62,23 @@ constexpr float PresentTitleDrop = 10.0f;
 bool IsRepeatedTip(int32_t tip)
 {
     return std::find(std::begin(RepeatedTips), std::end(RepeatedTips), tip) != std::end(RepeatedTips);
+}
+
+// The open screen of the name anywhere under the root.
+const CBaseScreen* FindOpenScreen(const CBaseScreen* root, const std::string& name)
+{
+    if (!root)
+        return nullptr;
+    for (const CBaseScreen* child : root->GetChildren())
+    {
+        const bool open =
+            child->GetState() != CBaseScreen::STATE_KILLED && child->GetState() != CBaseScreen::STATE_STOPPED;
+        if (open && child->GetName() == name)
+            return child;
+        if (const CBaseScreen* found = FindOpenScreen(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 bool IsAnimationOver(const CCompoundSprite* compound)
@@ -122,7 +141,7 @@ void CTipsScreen::Init(const IScreenData* data)
         m_pCloseButton->SetVisible(false);
     }
     const auto tip = static_cast<uint32_t>(std::max(m_iTip, 0));
-    CreateTitle(m_iTip < 0 ? std::string() : CHintsData::GetInstance()->GetTipTitle(tip));
+    CreateTitle(m_iTip < 0 ? std::string() : m_pHintsData->GetTipTitle(tip));
     if (m_pTransitions)
     {
         m_ArrowTransition = m_pTransitions->CreateTransition(0, true);
@@ -143,7 +162,7 @@ void CTipsScreen::CreateCard()
     AddToAnimationGroup(card, 1);
     const float width = card->GetMaxX() - card->GetMinX();
     const float halfHeight = (card->GetMaxY() - card->GetMinY()) * 0.5f;
-    const CHintsData& hints = *CHintsData::GetInstance();
+    const CHintsData& hints = *m_pHintsData;
     const auto tip = static_cast<uint32_t>(m_iTip);
     const std::string image = m_iTip < 0 ? std::string() : hints.GetTipImage(tip);
     if (!image.empty())
@@ -167,8 +186,10 @@ void CTipsScreen::CreateCard()
     m_pText = new CTextObject(CVec2(0.0f, 0.5f * halfHeight - 20.0f), font,
                               m_iTip < 0 ? std::string() : hints.GetTipText(tip));
     m_pText->SetWrapWidth(true, 0.9f * width);
+    m_pText->SetColour(CardTextBrown, 0);
     m_pText->RefreshVertices();
-    const float textHeight = (font ? font->GetLineHeight() : 0.0f) * static_cast<float>(m_pText->GetLineCount());
+    const float textHeight =
+        (font ? font->GetLineHeight() : 0.0f) * static_cast<float>(m_pText->GetLineCount());
     if (textHeight > TextHeightLimit)
         m_pText->SetUniformScale(TextHeightLimit / textHeight, false);
     card->AddChild(m_pText);
@@ -188,7 +209,7 @@ void CTipsScreen::CreatePresent()
     const auto width = static_cast<float>(screen.width);
     const auto height = static_cast<float>(screen.height);
     const std::shared_ptr<CFont> font = m_pFontManager ? m_pFontManager->GetFont(TipFont) : nullptr;
-    const CHintsData& hints = *CHintsData::GetInstance();
+    const CHintsData& hints = *m_pHintsData;
 
     auto* parcelHolder = new CBasePositionableObject();
     auto* parcel = new CCompoundSprite(
@@ -215,15 +236,16 @@ void CTipsScreen::CreatePresent()
     m_pOpenedLayer->AddChild(m_pOpening);
     auto* revealed = new CBasePositionableObject();
     m_pOpenedLayer->AddChild(revealed);
-    m_Reveals[0] = new CSprite(
-        m_pTextureManager->GetSpriteInfoPtr(CHintsData::TipSheet, "upgrades_ice_flow_thumb"), false,
-        -PictureOffset, 10.0f);
+    m_Reveals[0] =
+        new CSprite(m_pTextureManager->GetSpriteInfoPtr(CHintsData::TipSheet, "upgrades_ice_flow_thumb"),
+                    false, -PictureOffset, 10.0f);
     m_Reveals[1] = new CSprite(
         m_pTextureManager->GetSpriteInfoPtr(CHintsData::TipSheet, "upgrades_challenger_deep_thumb"), false,
         PictureOffset, 10.0f);
     auto* avatarGroup = new CBasePositionableObject();
     auto* flare = new CCompoundSprite(
-        CVec2(), m_pTextureManager->LoadCompound(CHintsData::LayoutFolder, FlareLayout, false), m_pEventManager);
+        CVec2(), m_pTextureManager->LoadCompound(CHintsData::LayoutFolder, FlareLayout, false),
+        m_pEventManager);
     flare->PlayLooping(0.0f);
     avatarGroup->AddChild(flare);
     const char* towerName = NameOfBit(TowerType::Names, m_uTowerType);
@@ -271,19 +293,17 @@ void CTipsScreen::CreatePresent()
 
 void CTipsScreen::PlaceTowerButtonArrow()
 {
-    CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
-    const auto* panel = root ? dynamic_cast<const CTowerSelectionScreen_Base*>(
-                                   root->FindChildScreen(CGameHudScreen_Phone::TowerSelectionScreenName))
-                             : nullptr;
+    const CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
+    const auto* panel = dynamic_cast<const CTowerSelectionScreen_Base*>(
+        FindOpenScreen(root, CGameHudScreen_Phone::TowerSelectionScreenName));
     if (panel)
     {
         const CVec2 button = panel->GetFirstTowerButtonPosition();
         PlaceArrow(CVec2(button.x - ArrowGap, button.y), CVec2(1.0f, 0.0f), button);
         return;
     }
-    const auto* hud = root ? dynamic_cast<const CGameHudScreen_Base*>(
-                                 root->FindChildScreen(CGameHudScreen_Base::ScreenName))
-                           : nullptr;
+    const auto* hud =
+        dynamic_cast<const CGameHudScreen_Base*>(FindOpenScreen(root, CGameHudScreen_Base::ScreenName));
     if (hud)
     {
         const CVec2 button = hud->GetTowerButtonPosition();
@@ -300,7 +320,8 @@ void CTipsScreen::PlaceTowerButtonArrow()
     else
     {
         const float left = std::max(GetPlayAreaOnScreen(m_pSystemPointers).Left, 0.0f);
-        PlaceArrow(CVec2(left + 30.0f, height - 70.0f), CVec2(0.0f, 1.0f), CVec2(left - 3.0f, height - 49.0f));
+        PlaceArrow(CVec2(left + 30.0f, height - 70.0f), CVec2(0.0f, 1.0f),
+                   CVec2(left - 3.0f, height - 49.0f));
     }
 }
 
@@ -371,7 +392,8 @@ void CTipsScreen::Process(const GameTime& time)
     if (m_pArrow && m_pTransitions)
     {
         const float reach = -ArrowReach * m_pTransitions->GetValue(m_ArrowTransition);
-        m_pArrow->SetXY(m_ArrowBase.x + m_ArrowDirection.x * reach, m_ArrowBase.y + m_ArrowDirection.y * reach);
+        m_pArrow->SetXY(m_ArrowBase.x + m_ArrowDirection.x * reach,
+                        m_ArrowBase.y + m_ArrowDirection.y * reach);
     }
     const bool flashed = m_iTip == PresentTip && m_PresentStage >= ePresentStage::Flash;
     if (m_pCloseButton && (!flashed || GetPopupState() != POPUP_STATIC))

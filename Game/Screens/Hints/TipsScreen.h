@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Screens/Hints/HintsData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Math/Transitions/Transitions.h"
 #include "Math/Vec2.h"
@@ -78,6 +79,9 @@ public:
     CVec2 GetArrowBase() const { return m_ArrowBase; }
     CVec2 GetArrowDirection() const { return m_ArrowDirection; }
     CTextObject* GetDescription() const { return m_pDescription; }
+
+    // Where the tips' texts and images come from.
+    const CHintsData* m_pHintsData = CHintsData::GetInstance();
 
 private:
     // Texts, title and image of every tip but the present.

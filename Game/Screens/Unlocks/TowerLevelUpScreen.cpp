@@ -27,7 +27,8 @@ constexpr float UpgradeFlareAlpha = 0.25f;
 constexpr float PageGap = 10.0f;
 } // namespace
 
-CTowerLevelUpScreen::CTowerLevelUpScreen(CGameSystemPointers* pointers) : CBaseUnlockPopup(ScreenName, pointers)
+CTowerLevelUpScreen::CTowerLevelUpScreen(CGameSystemPointers* pointers)
+    : CBaseUnlockPopup(ScreenName, pointers)
 {
 }
 
@@ -38,6 +39,8 @@ void CTowerLevelUpScreen::LoadAssets()
     CBaseUnlockPopup::LoadAssets();
     StartUsingAsset(CAssetBag::Texture, UnlockPopupParts::Sheet);
     StartUsingAsset(CAssetBag::Texture, "InGame");
+    // The upgrades' icons.
+    StartUsingAsset(CAssetBag::Texture, "upgrade_icons");
     for (const char* font :
          {UnlockPopupParts::DescriptionFont, UnlockPopupParts::NameFont, UnlockPopupParts::TitleFont})
         StartUsingAsset(CAssetBag::Font, font);
@@ -83,11 +86,10 @@ void CTowerLevelUpScreen::AddPage(const STowerLevelUpData& levelUp)
     flare.Flare->SetAlphaRecursive(pro ? 1.0f : UpgradeFlareAlpha, CColouredQuad::AllCorners);
     page->AddChild(flare.Group);
 
-    auto* heading = new CTextObject(CVec2(0.0f, HeadingY),
-                                    m_pFontManager ? m_pFontManager->GetFont(TitleFont) : nullptr,
-                                    towers ? towers->GetTowerNameCaps(pro ? CTowerFactory::GetNonProVersion(type)
-                                                                          : type)
-                                           : std::string());
+    auto* heading =
+        new CTextObject(CVec2(0.0f, HeadingY), m_pFontManager ? m_pFontManager->GetFont(TitleFont) : nullptr,
+                        towers ? towers->GetTowerNameCaps(pro ? CTowerFactory::GetNonProVersion(type) : type)
+                               : std::string());
     heading->SetColour(NameBlue, 0);
     const float room = static_cast<float>(CScreenInfo::GetInstance()->width) * 0.5f;
     if (heading->GetScaledW() > room)
@@ -97,8 +99,8 @@ void CTowerLevelUpScreen::AddPage(const STowerLevelUpData& levelUp)
     // The upgrade's icon pulses over the avatar.
     flare.Group->AddChild(MakeTowerAvatar(m_pTextureManager, type));
     const SSpriteInfo* frame = pro || !towers ? nullptr : towers->GetUpgradeIcon(type, upgrade);
-    CSprite* icon = frame ? new CSprite(const_cast<SSpriteInfo*>(frame), false, CTowerLevelUpScrollerItem::IconX,
-                                        CTowerLevelUpScrollerItem::IconY)
+    CSprite* icon = frame ? new CSprite(const_cast<SSpriteInfo*>(frame), false,
+                                        CTowerLevelUpScrollerItem::IconX, CTowerLevelUpScrollerItem::IconY)
                           : nullptr;
     if (icon)
         flare.Group->AddChild(icon);
@@ -113,9 +115,17 @@ void CTowerLevelUpScreen::AddPage(const STowerLevelUpData& levelUp)
     AddTowerTexts(page, m_pFontManager, name, description);
     if (m_pInput)
         m_pInput->Reset();
-    auto* item = new CTowerLevelUpScrollerItem(page, flare.Group, icon, pro, m_pTransitions, m_pTextureManager);
+    auto* item =
+        new CTowerLevelUpScrollerItem(page, flare.Group, icon, pro, m_pTransitions, m_pTextureManager);
     GetPageScroller()->AddItem(item);
     m_Pages.push_back(item);
+}
+
+void CTowerLevelUpScreen::Process(const GameTime& time)
+{
+    CBaseUnlockPopup::Process(time);
+    for (CTowerLevelUpScrollerItem* page : m_Pages)
+        page->ProcessSparkles(time);
 }
 
 void CTowerLevelUpScreen::SetPopupState(int32_t state)

@@ -21,6 +21,7 @@ public:
     void LoadAssets() override;
     void Init(const IScreenData* data) override;
     void Uninit() override;
+    void Process(const GameTime& time) override;
     void SetPopupState(int32_t state) override;
 
     const std::vector<CTowerLevelUpScrollerItem*>& GetPages() const { return m_Pages; }

@@ -11,9 +11,9 @@ constexpr float PulseTop = 1.4f;
 } // namespace
 
 CTowerLevelUpScrollerItem::CTowerLevelUpScrollerItem(CBasePositionableObject* page,
-                                                     CBasePositionableObject* avatarGroup, CSprite* upgradeIcon,
-                                                     bool pro, CTransitions* transitions,
-                                                     CTextureManager* textures)
+                                                     CBasePositionableObject* avatarGroup,
+                                                     CSprite* upgradeIcon, bool pro,
+                                                     CTransitions* transitions, CTextureManager* textures)
     : CObjectScrollerItem(page), m_pUpgradeIcon(upgradeIcon), m_bPro(pro), m_pAvatarGroup(avatarGroup),
       m_pTransitions(transitions)
 {
@@ -65,11 +65,6 @@ void CTowerLevelUpScrollerItem::PlaceSparkles()
 void CTowerLevelUpScrollerItem::Process(const GameTime& time)
 {
     CObjectScrollerItem::Process(time);
-    if (m_pSparkles)
-    {
-        PlaceSparkles();
-        m_pSparkles->Process(time);
-    }
     if (m_bPro || !m_pTransitions || m_PulseTransition == InvalidTransition)
         return;
     if (m_pTransitions->IsEnded(m_PulseTransition))
@@ -81,6 +76,14 @@ void CTowerLevelUpScrollerItem::Process(const GameTime& time)
     }
     if (m_pUpgradeIcon)
         m_pUpgradeIcon->SetUniformScale(m_pTransitions->GetValue(m_PulseTransition), false);
+}
+
+void CTowerLevelUpScrollerItem::ProcessSparkles(const GameTime& time)
+{
+    if (!m_pSparkles)
+        return;
+    PlaceSparkles();
+    m_pSparkles->Process(time);
 }
 
 void CTowerLevelUpScrollerItem::Draw(bool drawChildren)

@@ -25,7 +25,11 @@ public:
                               CTextureManager* textures);
     ~CTowerLevelUpScrollerItem() override;
 
+    // The pulse, and a burst of sparkles each time it comes round.
     void Process(const GameTime& time) override;
+    // The scroller processes its items twice a frame (directly and as children), so the owner
+    // moves the sparkles on once a frame.
+    void ProcessSparkles(const GameTime& time);
     void Draw(bool drawChildren) override;
     // Before the scroller goes: the pulse and the sparkles stop and the page's parts are
     // forgotten.

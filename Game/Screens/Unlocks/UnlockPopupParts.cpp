@@ -24,9 +24,8 @@ SFlareGroup MakeFlareGroup(CTextureManager* textures, CEventManager* events)
     SFlareGroup made;
     made.Group = new CBasePositionableObject();
     made.Group->SetXY(0.0f, AvatarGroupY);
-    made.Flare = new CCompoundSprite(CVec2(), textures ? textures->LoadCompound(LayoutFolder, FlareLayout, false)
-                                                       : nullptr,
-                                     events);
+    made.Flare = new CCompoundSprite(
+        CVec2(), textures ? textures->LoadCompound(LayoutFolder, FlareLayout, false) : nullptr, events);
     made.Flare->PlayLooping(0.0f);
     made.Group->AddChild(made.Flare);
     return made;

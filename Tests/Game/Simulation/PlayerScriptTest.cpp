@@ -20,11 +20,13 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"wait": "frames", "frames": 90000},
         {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}},
         {"place": "ZodaZuzeve", "x": 200, "y": 150.5, "max_frames": 60},
-        {"setting": "AutoRoundOn", "value": true}
+        {"setting": "AutoRoundOn", "value": true},
+        {"wait": "popup", "screen": "TowerUnlockScreen", "max_frames": 900},
+        {"expect": {"screen": "WinScreen", "shows": ["$50", "20 XP"]}}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 10u);
+    ASSERT_EQ(steps->size(), 12u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -52,6 +54,11 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     CPlayerProfileV1 profile;
     EXPECT_TRUE(SetProfileSetting(profile, s[9].SettingName, s[9].SettingValue));
     EXPECT_TRUE(profile.AutoRoundOn);
+    EXPECT_EQ(s[10].Wait, eScriptWait::PopupStanding);
+    EXPECT_EQ(s[10].ScreenName, "TowerUnlockScreen");
+    EXPECT_EQ(s[10].MaxFrames, 900u);
+    EXPECT_EQ(s[11].Expectation.Screen, "WinScreen");
+    EXPECT_EQ(s[11].Expectation.Shows, (std::vector<std::string>{"$50", "20 XP"}));
 }
 
 // The input steps with their defaults: one frame held, ten moves, the touch lifted at the end.
@@ -114,7 +121,7 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"({"wait": "won"})", "a script is a JSON list of steps"},
         {R"(["start_round", "jump"])", "step 2: unknown step \"jump\""},
         {R"([{"wait": "soon"}])",
-         "step 1: \"wait\" takes round_started, round_ended, won, lost or frames, not \"soon\""},
+         "step 1: \"wait\" takes round_started, round_ended, won, lost, frames or popup, not \"soon\""},
         {R"([{"wait": "won", "round": 2}])", "step 1: \"round\" goes only with round_started or round_ended"},
         {R"([{"wait": "frames"}])", "step 1: \"frames\" goes with, and only with, \"wait\": \"frames\""},
         {R"([{"wait": "won", "frames": 3}])",
@@ -125,6 +132,10 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
+        {R"([{"expect": {"shows": ["$50"]}}])", "step 1: \"shows\" goes with \"screen\""},
+        {R"([{"wait": "popup"}])", "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
+        {R"([{"wait": "won", "screen": "WinScreen"}])",
+         "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
          "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
