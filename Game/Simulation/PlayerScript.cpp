@@ -213,9 +213,13 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
     step.Frames = 1;
     if (object.contains("tap"))
     {
-        CheckStepKeys(object, {"tap", "frames", "pressure", "max_frames"});
+        CheckStepKeys(object, {"tap", "frames", "pressure", "max_frames", "if_shown"});
         step.Action = eAction::Tap;
         ReadTouchTarget(object.at("tap"), "tap", step);
+        if (const auto ifShown = object.find("if_shown"); ifShown != object.end())
+            step.IfShown = ifShown->second.get_bool();
+        if (step.IfShown && step.TargetName.empty())
+            RefuseStep("\"if_shown\" goes with a control's name");
     }
     else if (object.contains("drag"))
     {

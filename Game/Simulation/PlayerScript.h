@@ -79,6 +79,9 @@ struct SScriptStep
     float ToY = 0.0f;
     // The touch's pressure as a touch screen reports it.
     float Pressure = 1.0f;
+    // A tap on a control that is not there within the step's frames is left out rather than
+    // failing (for a popup that only some profiles see).
+    bool IfShown = false;
     // A drag lifts its touch at the end unless told to keep it down for a following drag_to.
     bool Release = true;
     // The key's code as the platform reports it: the character, or 27 for escape.
@@ -105,13 +108,14 @@ struct SScriptStep
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Input as the platform delivers it, where TARGET is a control's name (a button's, or an item a
 // screen names, such as a tower of the tower panel) or a point [x, y] in screen points:
-//   {"tap": TARGET, "frames": HELD (1), "pressure": P (1), "max_frames": M}
+//   {"tap": TARGET, "frames": HELD (1), "pressure": P (1), "max_frames": M, "if_shown": true|false}
 //   {"drag": TARGET, "to": [x, y], "frames": MOVES (10), "release": true|false, "pressure": P, "max_frames":
 //   M}
 //   {"drag_to": [x, y], "frames": MOVES (10), "release": true|false}: the touch a drag left down
 //   {"key": K, "frames": HELD (1)}, K one character or escape, space, return, tab, backspace
 //   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on
-// A touch or capture not done within M frames (600) fails the script.
+// A touch or capture not done within M frames (600) fails the script, except a tap "if_shown",
+// which is left out when its control has not appeared by then.
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
 //   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
 // Nothing, with "step N: " (from 1) and the reason, for anything else.

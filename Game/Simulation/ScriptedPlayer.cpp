@@ -132,6 +132,7 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
             break;
         ++m_StepIndex;
         m_StepFrames = 0;
+        m_IfShownFound = false;
     }
     ++m_StepFrames;
     if (m_StepIndex == m_Steps.size() || m_Failed)
@@ -209,6 +210,18 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen, CSky
 bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
 {
     std::string error;
+    if (step.IfShown && !m_IfShownFound)
+    {
+        CScreenManager& screens = *game.m_pScreenManager;
+        if (!FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error))
+        {
+            if (m_StepFrames < step.MaxFrames)
+                return false;
+            std::fprintf(m_pOutput, "SKIPPED step %zu: no %s\n", m_StepIndex + 1, step.TargetName.c_str());
+            return true;
+        }
+        m_IfShownFound = true;
+    }
     switch (m_Input.Advance(step, *game.m_pScreenManager, error))
     {
     case CScriptedInput::eProgress::Running:

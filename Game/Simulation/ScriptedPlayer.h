@@ -106,6 +106,8 @@ private:
     size_t m_SeenCursor = 0;
     SGameView m_View;
     bool m_SawGame = false;
+    // The control of the current tap "if_shown" has appeared.
+    bool m_IfShownFound = false;
     // A loading screen covers the game, which will go on behind it.
     bool m_Covered = false;
     bool m_Won = false;

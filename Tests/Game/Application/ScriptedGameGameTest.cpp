@@ -135,7 +135,7 @@ TEST(ScriptedGameGameTest, TwoPlacedTowersPayForThemselves)
         RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("two_pins.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PLACED ZodaZuzeve ").size(), 2u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 5 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 12 held").size(), 1u);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=598 ", 0), 0u) << ResultLine(run);
 }
 

@@ -68,6 +68,7 @@ TEST(PlayerScript, ReadsInputSteps)
     const auto steps = ParsePlayerScript(R"([
         {"tap": "StartRound"},
         {"tap": [12.5, 40], "frames": 30, "pressure": 6, "max_frames": 5},
+        {"tap": "Tip", "if_shown": true},
         {"drag": "ZodaZuzeve", "to": [200, 150]},
         {"drag": [500, 100], "to": [300, 90], "frames": 4, "release": false},
         {"drag_to": [250, 80], "frames": 2},
@@ -77,8 +78,11 @@ TEST(PlayerScript, ReadsInputSteps)
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 8u);
-    const std::vector<SScriptStep>& s = *steps;
+    ASSERT_EQ(steps->size(), 9u);
+    std::vector<SScriptStep> s = *steps;
+    EXPECT_FALSE(s[0].IfShown);
+    EXPECT_TRUE(s[2].IfShown);
+    s.erase(s.begin() + 2);
     using eAction = SScriptStep::eAction;
     EXPECT_EQ(s[0].Action, eAction::Tap);
     EXPECT_EQ(s[0].TargetName, "StartRound");
@@ -143,6 +147,7 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"tap": ""}])", "step 1: \"tap\" takes a control's name or a point [x, y]"},
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
+        {R"([{"tap": [1, 2], "if_shown": true}])", "step 1: \"if_shown\" goes with a control's name"},
         {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0"},
         {R"([{"drag": "ZodaZuzeve"}])", "step 1: \"drag\" needs \"to\""},
         {R"([{"drag": [1, 2], "to": 5}])", "step 1: \"to\" takes a point [x, y]"},
