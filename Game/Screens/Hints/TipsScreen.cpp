@@ -515,6 +515,14 @@ void CTipsScreen::StartFlash()
     JZAnalytics::GetInstance()->SendEvent(opened, true, eAnalyticsChannel::Global, 2);
 }
 
+void CTipsScreen::SetPopupState(int32_t state)
+{
+    const int32_t previous = GetPopupState();
+    CPopupScreenBase::SetPopupState(state);
+    if (state == POPUP_CLOSED && previous != POPUP_CLOSED)
+        ResumeGameAfterPopup(m_pSystemPointers);
+}
+
 void CTipsScreen::Draw()
 {
     CPopupScreenBase::Draw();
@@ -544,6 +552,4 @@ void CTipsScreen::Uninit()
     m_Reveals = {};
     m_pFlash = nullptr;
     m_pDescription = nullptr;
-    if (CGameScreen* game = FindRunningGameScreen(m_pSystemPointers))
-        game->RestoreMusicVolume();
 }

@@ -66,6 +66,8 @@ public:
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
     void Draw() override;
+    // Closed, it lets the game go on.
+    void SetPopupState(int32_t state) override;
     void ButtonPressed(CBaseButton*, SButtonCB&) override {}
     bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 

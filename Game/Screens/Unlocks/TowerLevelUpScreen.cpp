@@ -7,7 +7,6 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
-#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScrollerItem.h"
 #include "Game/Screens/Unlocks/UnlockPopupParts.h"
@@ -132,6 +131,8 @@ void CTowerLevelUpScreen::SetPopupState(int32_t state)
 {
     const int32_t previous = GetPopupState();
     CBaseUnlockPopup::SetPopupState(state);
+    if (state == POPUP_CLOSED && previous != POPUP_CLOSED)
+        ResumeGameAfterPopup(m_pSystemPointers);
     if (state != POPUP_OPENING || previous == POPUP_OPENING)
         return;
     C_GameSFXManager::GetInstance()->PlayCue(SoundCue::TOWER_LEVEL_UP);
@@ -145,6 +146,4 @@ void CTowerLevelUpScreen::Uninit()
         page->CleanUp();
     m_Pages.clear();
     CBaseUnlockPopup::Uninit();
-    if (CGameScreen* game = FindRunningGameScreen(m_pSystemPointers))
-        game->RestoreMusicVolume();
 }

@@ -7,7 +7,6 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
-#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Unlocks/UnlockPopupParts.h"
 #include "Graphics/Font/FontManager.h"
@@ -120,6 +119,8 @@ void CTowerUnlockScreen::SetPopupState(int32_t state)
 {
     const int32_t previous = GetPopupState();
     CPopupScreenBase::SetPopupState(state);
+    if (state == POPUP_CLOSED && previous != POPUP_CLOSED)
+        ResumeGameAfterPopup(m_pSystemPointers);
     if (state != POPUP_OPENING || previous == POPUP_OPENING)
         return;
     C_GameSFXManager::GetInstance()->PlayCue(SoundCue::TOWER_UNLOCK);
@@ -147,6 +148,4 @@ void CTowerUnlockScreen::Uninit()
     m_pContent = nullptr;
     m_pRankText = m_pNameText = m_pDescriptionText = nullptr;
     m_pSparkles = nullptr;
-    if (CGameScreen* game = FindRunningGameScreen(m_pSystemPointers))
-        game->RestoreMusicVolume();
 }
