@@ -26,6 +26,7 @@ void CGameProfile::SetupFromPacket(const SGameScreenPacket& packet, const SGameS
     m_AllowedTowers = packet.allowedTowers.value_or(0);
     m_MissionId = packet.missionId;
     m_MissionLocId = packet.missionLocId;
+    m_FastTrackEnabled = packet.fastTrackEnabled;
     m_ReverseEnabled = packet.reverseEnabled;
     m_ClassicEnabled = packet.classicEnabled;
     m_Mastery = packet.masteryEnabled;

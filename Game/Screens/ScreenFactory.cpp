@@ -4,6 +4,7 @@
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
@@ -46,6 +47,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"TipsPopup", &MakeScreen<CTipsScreen>},
     {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},
     {"TowerLevelUpScreen", &MakeScreen<CTowerLevelUpScreen>},
+    {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/PlayerProfileV1.h"

@@ -67,7 +67,8 @@ TEST_F(GameProfileTest, SetupFromPacketCopiesThePacketAndTheSetup)
     EXPECT_EQ(record.m_MissionId, "7");
     EXPECT_EQ(record.m_MissionLocId, "LOC_MISSION_7");
     EXPECT_EQ(record.m_MapName, "TestMap");
-    EXPECT_FALSE(record.m_FastTrackEnabled);
+    // Kept, so that a resumed game plays its fast track again.
+    EXPECT_TRUE(record.m_FastTrackEnabled);
     EXPECT_TRUE(record.m_ReverseEnabled && record.m_ClassicEnabled && record.m_Mastery);
     EXPECT_EQ(record.m_MasteryLevel, 3u);
     EXPECT_EQ(record.m_Hunt.EventID, "hunt1");

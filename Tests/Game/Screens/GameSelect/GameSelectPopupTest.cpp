@@ -1,0 +1,316 @@
+#include "Game/Screens/GameSelect/GameSelectPopup.h"
+
+#include "Game/Factories/TrackList.h"
+#include "Game/Profile/GameKinds.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/PopupHost.h"
+#include "Game/Simulation/ScriptedInput.h"
+#include "Graphics/Objects/TextObject.h"
+#include "Networking/WMAPI/SpecialEvents.h"
+#include "Support/AnalyticsRecorder.h"
+#include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The main menu as the play menu sees it: the screen it opens over and tells.
+class MenuHost : public CBaseScreen, public IPopupHost
+{
+public:
+    MenuHost() : CBaseScreen("MainMenuScreen") {}
+    void PopupOpened() override { calls.push_back("opened"); }
+    void PopupClosing() override { calls.push_back("closing"); }
+    std::vector<std::string> calls;
+};
+
+class TestDifficultyPopup : public AskedPopup
+{
+public:
+    explicit TestDifficultyPopup(CGameSystemPointers* pointers)
+        : AskedPopup(pointers, "DailyChallengeSelectDifficulty")
+    {
+    }
+};
+
+// The play menu over a main menu, with the player's profile, "Game.save" and a screen manager for the
+// loading screen that starts a game.
+class GameSelectPopupTest : public EndOfGameTest
+{
+protected:
+    GameSelectPopupTest()
+    {
+        parent->AddChildScreen(menu, nullptr, CBaseScreen::ADD_NO_AUTO_START, 0.0f);
+        menu->Start();
+        p.registry.m_pTrackList->Tracks.clear();
+    }
+
+    CGameSelectPopup* OpenMenu(int32_t rank = 1)
+    {
+        p.Profile().Rank = rank;
+        auto* popup = new CGameSelectPopup(&p.registry);
+        popup->m_ScreenTable = table;
+        Open(popup, nullptr, menu);
+        EXPECT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+        return popup;
+    }
+    void SaveGame(int32_t gameType)
+    {
+        CGameProfile saved(&p.registry);
+        saved.m_GameType = gameType;
+        saved.m_MapName = "zedezo_lane";
+        ASSERT_TRUE(saved.Save());
+    }
+    bool HasSave() const { return CGameProfile::HasValidSave(p.t.io.get(), StandardGame); }
+    std::string Text(uint32_t id) const { return loc.GetText(id); }
+
+    static CMainButton* Button(const CGameSelectPopup& popup, const std::string& name)
+    {
+        for (CBasePositionableObject* object : popup.GetButtons())
+            if (auto* button = dynamic_cast<CMainButton*>(object); button && button->GetName() == name)
+                return button;
+        return nullptr;
+    }
+    // The texts drawn on a button beside its own label.
+    static std::vector<std::string> ExtraTexts(const CMainButton& button)
+    {
+        std::vector<std::string> texts;
+        for (const CBasePositionableObject& child : button.GetChildren())
+            if (auto* text = dynamic_cast<const CTextObject*>(&child); text && text != button.GetLabel())
+                texts.push_back(text->GetText());
+        return texts;
+    }
+
+    // A tap on the balloons where a script finds them by name, then frames until they have popped.
+    void TapQuickPlay(CGameSelectPopup& popup)
+    {
+        // Its place is known once it has taken a frame's input.
+        Frame();
+        std::string error;
+        const std::optional<CVec2> at =
+            FindScriptTouchTarget(CGameSelectPopup::QuickPlayName, input, *parent, error);
+        ASSERT_TRUE(at.has_value()) << error;
+        Tap(*at);
+        Frame();
+        ASSERT_TRUE(popup.GetQuickPlay()->HasPopped());
+        for (int i = 0; i < 60 && popup.GetQuickPlay()->IsVisible(); ++i)
+            Frame();
+        ASSERT_FALSE(popup.GetQuickPlay()->IsVisible());
+    }
+    // The quick-play analytics event's map and difficulty; empty when none was sent.
+    std::pair<std::string, std::string> QuickPlayGame() const
+    {
+        for (const SAnalyticsEvent& event : analytics.queuedEvents)
+            if (event.name == "QuickPlay")
+                return {event.parameters.at("Map"), event.parameters.at("Difficulty")};
+        return {};
+    }
+    std::string LoadingTarget() const
+    {
+        auto* loading =
+            dynamic_cast<CTransitionScreen*>(manager->FindChildScreen(CTransitionScreen::ScreenName));
+        return loading && loading->GetPendingTarget() ? loading->GetPendingTarget()->GetName() : "";
+    }
+
+    AnalyticsRecorder analytics;
+    MenuHost* menu = new MenuHost();
+};
+} // namespace
+
+TEST_F(GameSelectPopupTest, RanksPadlockTheLaterKindsOfPlay)
+{
+    struct Case
+    {
+        int32_t rank;
+        std::map<std::string, int32_t> locked; // button: the rank its label asks for
+    };
+    const Case cases[] = {
+        {19, {{"Odyssey", 20}, {"RandomMissions", 20}, {"SpecialMissions", 20}, {"DailyChallenge", 23}}},
+        {22, {{"DailyChallenge", 23}}},
+        {23, {}},
+    };
+    const char* names[] = {"NewGame",        "COOP",           "Odyssey",        "ResumeGame",
+                           "RandomMissions", "DailyChallenge", "SpecialMissions"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rank);
+        CGameSelectPopup* popup = OpenMenu(c.rank);
+        for (const char* name : names)
+        {
+            SCOPED_TRACE(name);
+            CMainButton* button = Button(*popup, name);
+            ASSERT_NE(button, nullptr);
+            const auto lock = c.locked.find(name);
+            const bool locked = lock != c.locked.end();
+            EXPECT_EQ(button->GetOverlay(CMainButton::PadlockSlot)->IsVisible(), locked);
+            if (locked)
+            {
+                EXPECT_FALSE(button->IsActive());
+                EXPECT_EQ(ExtraTexts(*button),
+                          std::vector<std::string>{"Rank " + std::to_string(lock->second)});
+            }
+            else
+                EXPECT_TRUE(ExtraTexts(*button).empty());
+        }
+        menu->KillScreen(popup);
+        Frame();
+    }
+}
+
+TEST_F(GameSelectPopupTest, APadlockedButtonDoesNothingUnlessTheSwitchLiftsTheRank)
+{
+    for (bool unlockAll : {false, true})
+    {
+        SCOPED_TRACE(unlockAll);
+        p.Profile().UnlockAll = unlockAll;
+        CGameSelectPopup* popup = OpenMenu(19);
+        // Offline, with no event list kept: the odyssey can only say that it cannot reach the events.
+        Press(*popup, Button(*popup, "Odyssey"));
+        CBaseScreen* notice = RunUntilChild(*popup, CConfirmationScreen::ScreenName);
+        EXPECT_EQ(notice != nullptr, unlockAll);
+        EXPECT_TRUE(Button(*popup, "Odyssey")->GetOverlay(CMainButton::PadlockSlot)->IsVisible());
+        if (notice)
+        {
+            auto* confirmation = dynamic_cast<CConfirmationScreen*>(notice);
+            ASSERT_NE(confirmation->GetOkButton(), nullptr);
+            EXPECT_EQ(confirmation->GetTitle()->GetText(), Text(336));
+            EXPECT_EQ(popup->GetQuestion(), CGameSelectPopup::eQuestion::Notice);
+        }
+        menu->KillScreen(popup);
+        Frame();
+    }
+}
+
+TEST_F(GameSelectPopupTest, ScreensNotMadeYetLeaveTheMenuAsItWas)
+{
+    CSpecialEvents events;
+    json_spirit::mValue list;
+    ASSERT_TRUE(json_spirit::read(
+        R"([{"type": "zlt5_od", "id": "od1", "start": 0, "end": 1, "metadata": {}, "rewards": []}])", list));
+    events.LoadSpecialEventList(list);
+    CSpecialEvents::SaveEventList(p.t.io.get(), list);
+    CGameSelectPopup* popup = OpenMenu(23);
+    for (const char* name :
+         {"NewGame", "RandomMissions", "SpecialMissions", "COOP", "Odyssey", "DailyChallenge"})
+    {
+        SCOPED_TRACE(name);
+        log.Clear();
+        Press(*popup, Button(*popup, name));
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+        EXPECT_FALSE(popup->AreButtonsHidden());
+        EXPECT_TRUE(popup->GetChildren().empty());
+        EXPECT_FALSE(HasLoadingScreen());
+        EXPECT_TRUE(log.Contains("cannot be made yet") || log.Contains("not built yet"));
+    }
+    // The daily challenge's burst goes with its first press, remembered.
+    EXPECT_EQ(popup->GetChallengeBurst(), nullptr);
+    EXPECT_TRUE(p.Profile().HasPushedChallengeButton);
+    EXPECT_EQ(menu->calls, std::vector<std::string>{"opened"});
+}
+
+TEST_F(GameSelectPopupTest, ANewPlayersQuickPlayStartsTheFirstMapOnEasy)
+{
+    STrack meadow;
+    meadow.ID = "meadow";
+    p.registry.m_pTrackList->Tracks.emplace_back(meadow.ID, meadow);
+    CGameSelectPopup* popup = OpenMenu();
+    EXPECT_FALSE(popup->CanResume());
+    EXPECT_TRUE(Button(*popup, "ResumeGame")->IsDisabled());
+    TapQuickPlay(*popup);
+    EXPECT_EQ(LoadingTarget(), "GameScreen");
+    EXPECT_EQ(QuickPlayGame(), (std::pair<std::string, std::string>{"zedezo_lane", "Easy"}));
+    EXPECT_TRUE(p.Profile().UsedQuickPlay);
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+    EXPECT_EQ(menu->calls, (std::vector<std::string>{"opened", "closing"}));
+}
+
+TEST_F(GameSelectPopupTest, QuickPlayAsksBeforeItReplacesTheSavedGame)
+{
+    SaveGame(StandardGame);
+    CGameSelectPopup* popup = OpenMenu();
+    EXPECT_TRUE(popup->CanResume());
+    TapQuickPlay(*popup);
+    auto* question =
+        dynamic_cast<CConfirmationScreen*>(RunUntilChild(*popup, CConfirmationScreen::ScreenName));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetTitle()->GetText(), Text(96));
+    EXPECT_EQ(popup->GetQuestion(), CGameSelectPopup::eQuestion::QuickPlayOverSave);
+    EXPECT_FALSE(HasLoadingScreen());
+
+    // No: the save stays, the buttons come back with fresh balloons, which ask again.
+    ASSERT_TRUE(RunUntil(*question, CPopupScreenBase::POPUP_STATIC));
+    Press(*question, question->GetNoButton());
+    ASSERT_TRUE(RunUntilGone(*popup, CConfirmationScreen::ScreenName));
+    ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+    EXPECT_FALSE(popup->AreButtonsHidden());
+    EXPECT_FALSE(popup->GetQuickPlay()->HasPopped());
+    EXPECT_TRUE(HasSave());
+    EXPECT_FALSE(HasLoadingScreen());
+
+    TapQuickPlay(*popup);
+    question = dynamic_cast<CConfirmationScreen*>(RunUntilChild(*popup, CConfirmationScreen::ScreenName));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(RunUntil(*question, CPopupScreenBase::POPUP_STATIC));
+    Press(*question, question->GetYesButton());
+    EXPECT_FALSE(HasSave());
+    EXPECT_EQ(LoadingTarget(), "GameScreen");
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+}
+
+TEST_F(GameSelectPopupTest, ResumeOpensTheSavedGame)
+{
+    SaveGame(StandardGame);
+    CGameSelectPopup* popup = OpenMenu();
+    CMainButton* resume = Button(*popup, "ResumeGame");
+    EXPECT_TRUE(resume->IsActive());
+    EXPECT_FALSE(resume->IsDisabled());
+    Press(*popup, resume);
+    EXPECT_EQ(LoadingTarget(), "GameScreen");
+    EXPECT_TRUE(HasSave());
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+}
+
+TEST_F(GameSelectPopupTest, TheDailyChallengeAsksOverAnySavedGame)
+{
+    table.push_back({"DailyChallengeSelectDifficulty", &MakeScreen<TestDifficultyPopup>});
+    SaveGame(StandardGame);
+    CGameSelectPopup* popup = OpenMenu(23);
+    ASSERT_NE(popup->GetChallengeBurst(), nullptr);
+    Press(*popup, Button(*popup, "DailyChallenge"));
+    auto* question =
+        dynamic_cast<CConfirmationScreen*>(RunUntilChild(*popup, CConfirmationScreen::ScreenName));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetTitle()->GetText(), Text(96));
+    ASSERT_TRUE(RunUntil(*question, CPopupScreenBase::POPUP_STATIC));
+    Press(*question, question->GetYesButton());
+    EXPECT_FALSE(HasSave());
+    EXPECT_FALSE(popup->CanResume());
+    EXPECT_TRUE(Button(*popup, "ResumeGame")->IsDisabled());
+    ASSERT_NE(RunUntilChild(*popup, "DailyChallengeSelectDifficulty"), nullptr);
+    ASSERT_TRUE(RunUntilGone(*popup, CConfirmationScreen::ScreenName));
+    // The difficulty popup stands over the menu's hidden buttons.
+    EXPECT_TRUE(popup->AreButtonsHidden());
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+}
+
+TEST_F(GameSelectPopupTest, BackClosesTheMenuExceptWhileTheBalloonsPop)
+{
+    CGameSelectPopup* popup = OpenMenu();
+    popup->GetQuickPlay()->Pop();
+    popup->BackButtonPressed();
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+    menu->KillScreen(popup);
+    Frame();
+
+    popup = OpenMenu();
+    popup->BackButtonPressed();
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+    ASSERT_TRUE(RunUntilGone(*menu, CGameSelectPopup::ScreenName));
+    EXPECT_FALSE(HasLoadingScreen());
+    EXPECT_EQ(menu->calls, (std::vector<std::string>{"opened", "opened", "closing"}));
+}
