@@ -18,8 +18,8 @@ const std::vector<std::string> CEveryplayPopup::PauseSheets = {"InGame", "in_gam
                                                                "shared_sheet"};
 const std::vector<std::string> CEveryplayPopup::GameOverSheets = {"InGame", "in_game_hud", "game_over_popup",
                                                                   "upgrades_popup", "shared_sheet"};
-const std::vector<std::string> CEveryplayPopup::WinSheets = {"InGame", "in_game_hud", "congrats_rewards_popup",
-                                                             "upgrades_popup", "shared_sheet"};
+const std::vector<std::string> CEveryplayPopup::WinSheets = {
+    "InGame", "in_game_hud", "congrats_rewards_popup", "upgrades_popup", "shared_sheet"};
 
 CEveryplayPopup::CEveryplayPopup(CReplayKitInterface* recorder, std::vector<std::string> sheets)
     : m_pRecorder(recorder), m_Sheets(std::move(sheets))

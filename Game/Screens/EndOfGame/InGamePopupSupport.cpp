@@ -63,7 +63,8 @@ eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
                                                                                    : eAskedPopup::None;
 }
 
-void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority, bool killOthers)
+void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
+                        bool killOthers)
 {
     CBaseScreen* root = pointers ? pointers->m_pScreenManager : nullptr;
     CPuffetsBaseScreen* screen =

@@ -18,6 +18,7 @@
 #include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"

@@ -43,8 +43,17 @@ protected:
     }
     void TearDown() override
     {
-        app.m_pScreenManager->DestroyScreenTree();
+        // The popups go with the application, over the registry.
         ContentScreenTest::TearDown();
+        // The registry keeps only what it made.
+        p.registry.m_pLoc = nullptr;
+        p.registry.m_pInput = nullptr;
+        p.registry.m_pTransitions = nullptr;
+        p.registry.m_pScreenManager = nullptr;
+        p.registry.m_pTextureManager = nullptr;
+        p.registry.m_pGameProfile = nullptr;
+        p.registry.m_pGameRules = nullptr;
+        p.registry.m_pRoundManager = nullptr;
     }
 
     // Adds the popup over the screen manager and runs frames until it stands, then for the
@@ -70,7 +79,7 @@ protected:
 TEST_F(EndOfGamePopupsTest, ThePausePopupMatchesItsGolden)
 {
     ShowPopup(new CPauseScreen(&p.registry), nullptr, 0.5f);
-    EXPECT_TRUE(MatchesGolden(frame.Keep("pause_popup"), "pause_popup.png", 8, 0.01));
+    EXPECT_TRUE(MatchesGolden(frame.Keep("pause_popup"), "pause_popup", 8, 0.01));
 }
 
 TEST_F(EndOfGamePopupsTest, AWinWithFourRewardsMatchesItsGolden)
@@ -82,5 +91,5 @@ TEST_F(EndOfGamePopupsTest, AWinWithFourRewardsMatchesItsGolden)
     packet.Tokens = 2;
     // The items come one after another; then the buttons pop in.
     ShowPopup(new CWinScreen(&p.registry), &packet, 4.0f);
-    EXPECT_TRUE(MatchesGolden(frame.Keep("win_popup_four_rewards"), "win_popup_four_rewards.png", 8, 0.01));
+    EXPECT_TRUE(MatchesGolden(frame.Keep("win_popup_four_rewards"), "win_popup_four_rewards", 8, 0.01));
 }

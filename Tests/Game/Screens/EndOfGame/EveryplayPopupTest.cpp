@@ -4,6 +4,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Platform/ReplayKitInterface.h"
 #include "Support/ContentServices.h"
+#include "Support/ProfileRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,12 @@ protected:
             input.EndFrame();
         }
     }
-    void Touch()
-    {
-        input.TouchBegan(0, 7, 0, 100.0f, 100.0f, 1.0f);
-    }
+    void Touch() { input.TouchBegan(0, 7, 0, 100.0f, 100.0f, 1.0f); }
 
     ContentServices services;
     CInput input;
-    CGameSystemPointers pointers;
+    ProfileRegistry registry;
+    CGameSystemPointers& pointers = registry.registry;
     FakeRecorder recorder;
 };
 } // namespace
