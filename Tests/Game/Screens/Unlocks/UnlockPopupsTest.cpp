@@ -181,3 +181,25 @@ TEST_F(UnlockPopupsTest, UpgradePagesPulseTheirIconAndProPagesSparkleOn)
     EXPECT_TRUE(burstAgain);
     EXPECT_FALSE(upgrade.GetSparkles()->IsOn());
 }
+
+// The queue opens the game's next popup, which holds the game again, as soon as one has closed and
+// before it is deleted: the closed popup lets the game go on as it closes, and not once more when
+// it goes.
+TEST_F(UnlockPopupsTest, APopupLetsTheGameGoOnAsItClosesNotWhenItIsDeleted)
+{
+    UseGameScreen(false);
+    game.Pause(false);
+    STowerUnlockScreenData data;
+    data.TowerType = TowerType::BombTower;
+    auto* popup = OpenPopup<CTowerUnlockScreen>(data);
+    ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+    EXPECT_TRUE(game.IsHalted());
+    Tap(CVec2(240.0f, 160.0f));
+    for (int i = 0; i < 320 && popup->GetPopupState() != CPopupScreenBase::POPUP_CLOSED; ++i)
+        PopupTest::Frame(); // the closed popup is not deleted
+    ASSERT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSED);
+    EXPECT_FALSE(game.IsHalted());
+    game.Pause(false); // the next popup
+    ASSERT_TRUE(RunUntilGone(*parent, CTowerUnlockScreen::ScreenName));
+    EXPECT_TRUE(game.IsHalted());
+}
