@@ -258,7 +258,7 @@ TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
         CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, false), "150 zedezo money, 5 tokens");
     EXPECT_EQ(CGameRewardData::GetRewardText(reward, &world.registry, true),
-              "150 zedezo money, 5 tokens, 3x Meerkat Spies, 1x Wexmoor, 3x Banana Farms, "
+              "150 zedezo money, 5 tokens, 3x Meerkat Spies, 1x Wexmoor, 3x Fig Groves, "
               "2-day zedezo money multiplier");
     CGameRewardData agentOnly;
     agentOnly.Agents = {{TowerType::TribalTurtlePro, 1}};

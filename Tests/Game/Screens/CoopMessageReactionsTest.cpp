@@ -1,5 +1,6 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"

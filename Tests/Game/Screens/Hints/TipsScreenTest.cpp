@@ -2,8 +2,10 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/PopupEvents.h"
+#include "Game/Objects/UI/BuildingName.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
+#include "Game/Screens/InGamePopupData.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
