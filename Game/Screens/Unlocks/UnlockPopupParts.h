@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Screens/Unlocks/SparkleLayer.h"
+#include "Game/Objects/UI/SparkleLayer.h"
 #include "Math/RGBA.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Screens/InGamePopupData.h"
-#include "Game/Screens/Unlocks/SparkleLayer.h"
+#include "Game/Objects/UI/SparkleLayer.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScrollerItem.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"

@@ -1,4 +1,4 @@
-#include "Game/Screens/Unlocks/SparkleLayer.h"
+#include "Game/Objects/UI/SparkleLayer.h"
 
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
