@@ -1,4 +1,5 @@
 // Process entry of the game on Linux desktops.
+#include "Game/Application/CardsDemoScreen.h"
 #include "Game/Application/LoadingDemoScreen.h"
 #include "Game/Application/MapDemoScreen.h"
 #include "Game/Application/PopupsDemoScreen.h"
@@ -66,8 +67,8 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "with the mode files FILE after the map's",
          [&start](const std::string& value) { return ParseQuickPlay(value, start); }});
     table.options.push_back({"--script", "FILE",
-                             "play the --game game by the JSON steps in FILE, print its RESULT line and quit "
-                             "(status 0 only when every expectation held)",
+                             "play from the launch (or the --game game) by the JSON steps in FILE, print its "
+                             "RESULT line and quit (status 0 only when every expectation held)",
                              [&scriptFile](const std::string& value)
                              { return scriptFile = value, !value.empty(); }});
     table.options.push_back(
@@ -87,6 +88,9 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.demos.push_back({CPopupsDemoScreen::DemoName,
                            "popups opening over each other, answered by name, beside the menu widgets",
                            [](const SLaunchOptions&) { return new CPopupsDemoScreen(); }});
+    table.demos.push_back({CCardsDemoScreen::DemoName,
+                           "a deck of tower cards, a two-sided card turning over, a reward and text input",
+                           [](const SLaunchOptions&) { return new CCardsDemoScreen(); }});
     return table;
 }
 } // namespace
@@ -112,20 +116,18 @@ int main(int argc, char** argv)
         std::fputs(LaunchUsage(game).c_str(), stdout);
         return 0;
     }
+    start.openSplash = options.demo.empty();
     if (!scriptFile.empty())
     {
-        if (!start.quickPlay)
-        {
-            std::fputs("skyrally: --script plays the game of --game, which is missing\n", stderr);
-            return 2;
-        }
         auto steps = ReadPlayerScript(scriptFile, error);
         if (!steps)
         {
             std::fprintf(stderr, "skyrally: --script %s\n", error.c_str());
             return 2;
         }
-        start.driver = std::make_shared<CScriptedPlayer>(std::move(*steps));
+        start.driver = std::make_shared<CScriptedPlayer>(std::move(*steps),
+                                                         start.quickPlay ? CScriptedPlayer::eStart::GameStart
+                                                                         : CScriptedPlayer::eStart::Launch);
     }
     CDesktopRunner runner(options, game);
     return runner.Run([&start] { return std::make_unique<CSkyrallyGame>(start); });

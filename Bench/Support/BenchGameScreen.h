@@ -17,23 +17,38 @@
 #include <memory>
 #include <string>
 
+// A fresh temporary folder of the name for a benchmark's documents and files.
+inline std::filesystem::path BenchHome(const std::string& folderName)
+{
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / folderName;
+    std::filesystem::remove_all(home);
+    return home;
+}
+
+// The game as the launcher starts it without its splash, its documents and cache in the folder,
+// with the splash's start-up work done.
+inline std::unique_ptr<CSkyrallyGame> StartBenchGame(const std::filesystem::path& home)
+{
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    SGameStartOptions start;
+    start.seed = 1;
+    start.openSplash = false;
+    auto game = std::make_unique<CSkyrallyGame>(start);
+    game->SetAssetRoot(SKYRALLY_ASSET_ROOT);
+    game->PreInit();
+    if (!game->Initialise())
+        std::abort();
+    RunSplashStartUpWork(*game->GetSystemPointers());
+    return game;
+}
+
 struct SBenchGameScreen
 {
     SBenchGameScreen(const std::string& folderName, const std::string& mapName)
     {
-        const std::filesystem::path home = std::filesystem::temp_directory_path() / folderName;
-        std::filesystem::remove_all(home);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        SGameStartOptions start;
-        start.seed = 1;
-        game = std::make_unique<CSkyrallyGame>(start);
-        game->SetAssetRoot(SKYRALLY_ASSET_ROOT);
-        game->PreInit();
-        if (!game->Initialise())
-            std::abort();
+        game = StartBenchGame(BenchHome(folderName));
         registry = game->GetSystemPointers();
-        RunSplashStartUpWork(*registry);
         screen = new CGameScreen(registry);
         const auto packet = MakeQuickPlayPacket({mapName, EasyDifficulty, {}});
         game->m_pScreenManager->AddChildScreen(screen, packet.get(), 0, 6.0f);

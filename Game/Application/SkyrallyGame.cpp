@@ -158,9 +158,9 @@ bool CSkyrallyGame::Initialise()
     LogStartUpStep("language and fonts");
     SetUpDebugFont();
     // The news feed is made here once the game has one.
-    // The splash sets up music and effects; until the game has one the factory logs that it cannot
-    // make it. A quick-play game opens in its place at the end of the start-up.
-    if (!m_Start.quickPlay)
+    // The splash sets up music and effects; a quick-play game opens in its place at the end of the
+    // start-up.
+    if (!m_Start.quickPlay && m_Start.openSplash)
     {
         OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
         LogStartUpStep("splash");
@@ -184,14 +184,11 @@ bool CSkyrallyGame::Initialise()
     SAnalyticsEvent run("Game Run");
     run.AddParameter("Game Language", m_Language);
     SendGameEvent(run);
-    // Downloads in the cache folder override the shipped files.
+    // Downloads in the cache folder override the shipped files. The weapons' upgraded task trees
+    // are built once the file policy is complete: by the splash, or by the quick-play game's
+    // start-up work. The run reads sprite sheets and sends slot events through services every frame
+    // uses, so both wait for it to end within their frame.
     m_pFileIO->AssetPolicy.AddLocation(eFileLocation::Cache);
-    // The tower definitions were read with the profile and the file policy is complete: the
-    // weapons' upgraded task trees are built from here. The run reads sprite sheets and sends
-    // slot events through services the game thread also changes, so start-up waits for it to
-    // end rather than letting the first screens run beside it.
-    m_pSystemPointers->m_pTowerFactory->StartWeaponCaching();
-    m_pSystemPointers->m_pTowerFactory->WaitForWeaponCaching();
     LogStartUpStep("Game Run");
     if (m_Start.quickPlay)
         OpenQuickPlayGame();

@@ -43,6 +43,9 @@ struct SGameStartOptions
     std::optional<uint32_t> seed;
     // Opened in the splash's place once the splash's work is done.
     std::optional<SQuickPlayGame> quickPlay;
+    // Without a quick-play game the splash opens first, unless the launcher opens a screen of its
+    // own (a demo, a benchmark's game).
+    bool openSplash = true;
     std::shared_ptr<IGameDriver> driver;
     // The local store's test hook: this product bought at start-up, ending as asked.
     std::optional<std::pair<std::string, ePurchaseOutcome>> storeBuy;

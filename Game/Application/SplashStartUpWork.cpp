@@ -3,6 +3,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/SpecialtyFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/SpecialsManager.h"
@@ -34,7 +35,7 @@ template <typename TFactory> void RebuildSplashCache(TFactory* factory, const ch
 }
 } // namespace
 
-void RunSplashStartUpWork(CGameSystemPointers& pointers)
+void RunSplashPreload(CGameSystemPointers& pointers)
 {
     CTextureManager& textures = *pointers.m_pTextureManager;
     textures.LoadTextureXMLFile(FullSpriteInfo, false);
@@ -43,13 +44,29 @@ void RunSplashStartUpWork(CGameSystemPointers& pointers)
     RebuildSplashCache(pointers.m_pPuffetFactory, "puffet");
     RebuildSplashCache(pointers.m_pSpecialtyFactory, "specialty");
     CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
-    // The tower definitions' weapon caching run has already ended with the start-up.
+    SKY_LOG("Start-up: splash preload done");
+}
+
+void RunSplashMenuServices(CGameSystemPointers& pointers)
+{
     StartMenuAudio(pointers);
     CHintsData& hints = *CHintsData::GetInstance();
     hints.Init(&pointers);
     if (!hints.IsLoaded())
         hints.Load();
-    SKY_LOG("Start-up: splash work done");
+    pointers.CacheTowerDefinitions();
+    if (CTowerFactory* towers = pointers.m_pTowerFactory)
+    {
+        towers->StartWeaponCaching();
+        towers->WaitForWeaponCaching();
+    }
+    SKY_LOG("Start-up: menu services ready");
+}
+
+void RunSplashStartUpWork(CGameSystemPointers& pointers)
+{
+    RunSplashPreload(pointers);
+    RunSplashMenuServices(pointers);
 }
 
 void StartMenuAudio(CGameSystemPointers& pointers)

@@ -43,6 +43,7 @@ SGraphNode PatternNode(std::initializer_list<std::tuple<CVec2, float, float, flo
 
 CAircraftManager::CAircraftManager()
 {
+    m_ShowsBuildingAnimations = false;
     BuildFlightPathGraph();
 }
 
@@ -113,6 +114,16 @@ void CAircraftManager::AddPlacedTowerAircraft(CBaseTower& tower)
     AddAllPending();
     ClearPending();
     tower.ResetAircraft();
+}
+
+void CAircraftManager::HoldUntilBuilt(CBaseTower& tower)
+{
+    for (CBaseTower* aircraft : tower.GetChildTowers())
+        if (aircraft->m_Properties.IsAircraft)
+        {
+            RemovePending(aircraft);
+            AddTimed(aircraft, -1.0f);
+        }
 }
 
 std::unique_ptr<CPath> CAircraftManager::NewFlightPath() const

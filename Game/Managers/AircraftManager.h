@@ -29,6 +29,9 @@ public:
     // A tower was placed (or loaded): the aircraft waiting for it join the game and start
     // flying around it.
     void AddPlacedTowerAircraft(CBaseTower& tower);
+    // A co-op tower waits for its build time: its aircraft leave the pending list and wait with it,
+    // joining the game when the tower does (or going when it is refused).
+    void HoldUntilBuilt(CBaseTower& tower);
     // Pending aircraft whose tower went before it was placed are deleted first.
     void Process(const GameTime& time) override;
     // Deletes the pending aircraft too.

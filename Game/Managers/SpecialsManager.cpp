@@ -57,6 +57,37 @@ void CSpecialsManager::ClearSpecials()
     m_specials.clear();
 }
 
+bool CSpecialsManager::IsDisplayedSpecial(const SSpecial& special)
+{
+    switch (special.type)
+    {
+    case ZedezoMoneyModify:
+        return special.modifier >= 2.0f;
+    case TokensModify:
+    case 112:
+    case 113:
+    case 150:
+    case 151:
+    case 152:
+    case 153:
+    case 203:
+    case 206:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<SSpecial> CSpecialsManager::GetDisplayedSpecials() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<SSpecial> displayed;
+    for (const auto& [code, special] : m_specials)
+        if (IsDisplayedSpecial(special))
+            displayed.push_back(special);
+    return displayed;
+}
+
 void CSpecialsManager::ApplySubscriptionSpecials()
 {
     if (m_bReloadPending)

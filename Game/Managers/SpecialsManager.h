@@ -60,6 +60,12 @@ public:
     void RemoveSpecial(int32_t code);
     void ClearSpecials();
 
+    // The specials the menu may advertise: the offers and tiles, and a zedezo-money multiplier of
+    // 2 or more.
+    static bool IsDisplayedSpecial(const SSpecial& special);
+    // Copies of the displayed specials, by ascending code.
+    std::vector<SSpecial> GetDisplayedSpecials() const;
+
     // Rebuilds the list after the player's subscriptions or reward multiplier changed: the
     // zedezo-money special is the reward multiplier, times 1.5 with the booster subscription.
     void ApplySubscriptionSpecials();

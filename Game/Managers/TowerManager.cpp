@@ -10,9 +10,11 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/UI/Spinner.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
@@ -20,6 +22,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/ApplyTowerModifierTask.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -28,6 +31,8 @@
 
 namespace
 {
+constexpr const char* BuildingAnimationSheet = "in_game_hud";
+constexpr const char* BuildingAnimationFrame = "building_animation";
 constexpr float TowerPickMargin = 20.0f;
 constexpr float SharedExperienceFactorLate = 0.3f;
 constexpr int32_t SharedExperienceLateRound = 70;
@@ -145,7 +150,7 @@ void CTowerManager::Clear()
 
 void CTowerManager::Process(const GameTime& time)
 {
-    bool added = ProcessTimedTowers();
+    bool added = ProcessTimedTowers(time);
     ProcessLiveTowers(time);
     DeleteReleasedTowers();
     added = AddDeferredTowers() || added;
@@ -156,8 +161,9 @@ void CTowerManager::Process(const GameTime& time)
         SortTowers();
 }
 
-// Due towers join the live list; towers that died while waiting are deleted unseen.
-bool CTowerManager::ProcessTimedTowers()
+// Due towers join the live list; towers that died while waiting are deleted unseen (their
+// waiting aircraft, marked dying with them, go from the aircraft manager's list in its turn).
+bool CTowerManager::ProcessTimedTowers(const GameTime& time)
 {
     const CGameProfile* game = SystemPointers ? SystemPointers->m_pGameProfile : nullptr;
     bool added = false;
@@ -167,7 +173,7 @@ bool CTowerManager::ProcessTimedTowers()
         if (game && entry.Time >= 0.0f && entry.Time <= game->m_TimePlayed)
         {
             m_Timed.erase(m_Timed.begin() + static_cast<std::ptrdiff_t>(i));
-            Add(entry.Tower);
+            AddBuiltTower(*entry.Tower);
             added = true;
         }
         else if (entry.Tower->IsDying())
@@ -176,9 +182,24 @@ bool CTowerManager::ProcessTimedTowers()
             DropDyingTimedTower(entry);
         }
         else
+        {
+            entry.Tower->ProcessBuildingAnimation(time);
             ++i;
+        }
     }
     return added;
+}
+
+void CTowerManager::AddBuiltTower(CBaseTower& tower)
+{
+    tower.SetBuildingAnimation(nullptr);
+    Add(&tower);
+    CTowerManager* aircraftManager = SystemPointers ? SystemPointers->m_pAircraftManager : nullptr;
+    if (!aircraftManager || aircraftManager == this)
+        return;
+    for (CBaseTower* child : tower.GetChildTowers())
+        if (aircraftManager->RemoveTimed(child))
+            aircraftManager->Add(child);
 }
 
 void CTowerManager::DropDyingTimedTower(const STimedTower& entry)
@@ -275,16 +296,31 @@ void CTowerManager::AddDeferred(CBaseTower* tower)
         m_Deferred.push_back(tower);
 }
 
-// Building animations join timed towers once the spinner exists.
 void CTowerManager::AddTimed(CBaseTower* tower, float time)
 {
-    if (tower)
-        m_Timed.push_back({time, tower});
+    if (!tower)
+        return;
+    if (m_ShowsBuildingAnimations)
+        GiveBuildingAnimation(tower->GetChildTowers().empty() ? *tower : *tower->GetChildTowers().front());
+    m_Timed.push_back({time, tower});
 }
 
-void CTowerManager::RemoveTimed(CBaseTower* tower)
+void CTowerManager::GiveBuildingAnimation(CBaseTower& tower) const
 {
-    std::erase_if(m_Timed, [tower](const STimedTower& entry) { return entry.Tower == tower; });
+    CTextureManager* textures = SystemPointers ? SystemPointers->m_pTextureManager : nullptr;
+    SSpriteInfo* frame =
+        textures ? textures->GetSpriteInfoPtr(BuildingAnimationSheet, BuildingAnimationFrame) : nullptr;
+    if (frame)
+        tower.SetBuildingAnimation(
+            std::make_unique<CSpinner>(frame, CSpinner::DefaultStepInterval, CSpinner::DefaultStepAngle));
+}
+
+bool CTowerManager::RemoveTimed(CBaseTower* tower)
+{
+    if (std::erase_if(m_Timed, [tower](const STimedTower& entry) { return entry.Tower == tower; }) == 0)
+        return false;
+    tower->SetBuildingAnimation(nullptr);
+    return true;
 }
 
 void CTowerManager::ClearTimed()

@@ -44,10 +44,12 @@ public:
     // Set by the code that queues deferred towers; read and cleared by the next Process.
     void SetAddDeferred(bool addDeferred) { m_AddDeferred = addDeferred; }
     bool GetAddDeferred() const { return m_AddDeferred; }
-    // A null tower is ignored; a negative time never becomes due by itself.
+    // A null tower is ignored; a negative time never becomes due by itself. A building animation
+    // stands over the tower (or its first aircraft) until it is built.
     void AddTimed(CBaseTower* tower, float time);
-    // Drops the tower's entry; the tower is kept.
-    void RemoveTimed(CBaseTower* tower);
+    // Drops the tower's entry and its building animation; the tower is kept. False when the
+    // tower was not waiting here.
+    bool RemoveTimed(CBaseTower* tower);
     // Deletes every timed tower.
     void ClearTimed();
 
@@ -116,10 +118,17 @@ public:
     const std::vector<CBaseTower*>& GetAllTowers() const { return m_AllTowers; }
     CBaseTower* GetHighlightedTower() const { return m_pHighlighted; }
 
+protected:
+    // The aircraft manager shows none: a waiting tower's animation stands on its first aircraft.
+    bool m_ShowsBuildingAnimations = true;
+
 private:
     // The tips an upgrade of a local player's tower raises.
     void SendUpgradeTips(const CBaseTower& tower) const;
-    bool ProcessTimedTowers();
+    bool ProcessTimedTowers(const GameTime& time);
+    // A timed tower is built: it joins the game, and its aircraft waiting with it join theirs.
+    void AddBuiltTower(CBaseTower& tower);
+    void GiveBuildingAnimation(CBaseTower& tower) const;
     void ProcessLiveTowers(const GameTime& time);
     // True when a tower was deleted.
     bool DeleteReleasedTowers();

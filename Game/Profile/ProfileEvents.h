@@ -51,3 +51,17 @@ public:
 class CFakeSubPurchasedEvent : public IEvent
 {
 };
+
+// Currency earned somewhere on the screen flies from there to the menu's top bar.
+class CMoveToTopBarEvent : public IEvent
+{
+public:
+    CMoveToTopBarEvent(float x, float y, int32_t zedezoMoney, int32_t tokens)
+        : m_x(x), m_y(y), m_zedezoMoney(zedezoMoney), m_tokens(tokens)
+    {
+    }
+    float m_x;
+    float m_y;
+    int32_t m_zedezoMoney;
+    int32_t m_tokens;
+};

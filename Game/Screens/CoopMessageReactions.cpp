@@ -5,6 +5,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+#include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/PuffetManager.h"
@@ -15,6 +16,9 @@
 #include "Game/Objects/Maps/Masks/MapMaskModifier.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/OverclockTowerTask.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
@@ -31,6 +35,18 @@ constexpr uint32_t CoopPointTargetMode = 128;
 constexpr float CoopFastSpeed = 4.0f;
 constexpr float CoopNormalSpeed = 1.0f;
 constexpr float CoopConfirmationMargin = 0.2f;
+
+// Aircraft stand on their tower facing up the screen until it is built.
+constexpr float AircraftPlacementAngle = 90.0f;
+
+CWeapon* FindWeaponOfType(const CBaseTower& tower, uint32_t type)
+{
+    for (size_t i = 0; i < tower.GetWeaponSlotCount(); ++i)
+        if (CWeapon* weapon = tower.GetWeaponSlot(i)->GetWeapon();
+            weapon && weapon->Settings.WeaponType == type)
+            return weapon;
+    return nullptr;
+}
 
 CVec2 AnchorOf(const CBaseTower& aircraft)
 {
@@ -64,6 +80,8 @@ void CCoopMessageReactions::Subscribe(CEventManager* events)
     CObserver<CGameNetworkEvent<SOpponentMovementPositionChanged::Number>>::Subscribe(events);
     CObserver<CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>>::Subscribe(events);
     CObserver<CGameNetworkEvent<SOpponentRedeploy::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentOverclock::Number>>::Subscribe(events);
+    CObserver<CGameNetworkEvent<SOpponentCollectedCollectable::Number>>::Subscribe(events);
     CObserver<CGameNetworkEvent<SAllyGaveMoney::Number>>::Subscribe(events);
     CObserver<CGameNetworkEvent<SAllySentMoneyUpdate::Number>>::Subscribe(events);
     CObserver<CGameNetworkEvent<SAllyFreeplayDecision::Number>>::Subscribe(events);
@@ -246,9 +264,7 @@ void CCoopMessageReactions::BuildPartnerTower(const SOpponentBuiltATower& record
     else
         towers.AddTimed(tower.get(), static_cast<float>(record.ActivationTime));
     CBaseTower& placed = *tower.release();
-    const std::vector<CBaseTower*>& children = placed.GetChildTowers();
-    for (size_t j = 0; j < children.size() && j < record.AircraftIds.size(); ++j)
-        children[j]->SetTowerId(record.AircraftIds[j]);
+    HoldPartnerAircraft(placed, record.AircraftIds);
     towers.SortTowers();
     placed.ResetAircraft();
     if (placed.m_Properties.TargetMode == CoopPositionTargetMode)
@@ -256,6 +272,21 @@ void CCoopMessageReactions::BuildPartnerTower(const SOpponentBuiltATower& record
     else if (placed.m_Properties.TargetMode == CoopPointTargetMode)
         placed.SetTargetPosition(placed.GetX() + 1.0f, placed.GetY());
     m_Screen.AddPlacementSparkle(&placed);
+}
+
+void CCoopMessageReactions::HoldPartnerAircraft(CBaseTower& tower,
+                                                const std::vector<int32_t>& aircraftIds) const
+{
+    const std::vector<CBaseTower*>& children = tower.GetChildTowers();
+    for (CBaseTower* child : children)
+    {
+        child->SetXY(tower.GetXY());
+        child->SetAngle(AircraftPlacementAngle);
+    }
+    if (m_Pointers.m_pAircraftManager)
+        m_Pointers.m_pAircraftManager->HoldUntilBuilt(tower);
+    for (size_t j = 0; j < children.size() && j < aircraftIds.size(); ++j)
+        children[j]->SetTowerId(aircraftIds[j]);
 }
 
 void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentConfirmBuiltATower::Number>* event)
@@ -404,6 +435,47 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentRedeploy::Num
     const SOpponentRedeploy& record = *event->m_pRecord;
     if (CAircraft* aircraft = FindPartnerAircraft(SOpponentRedeploy::Number, record.AircraftId, false))
         aircraft->BeginRedeploy(record.TargetTowerId, AnchorOf(*aircraft) + CVec2(record.X, record.Y));
+}
+
+// The partner chose the point on their device: the overclock fires there at once, without
+// asking this player.
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentOverclock::Number>* event)
+{
+    const SOpponentOverclock& record = *event->m_pRecord;
+    CBaseTower* tower = FindPartnerTower(SOpponentOverclock::Number, record.TowerId, false);
+    CWeapon* overclock = tower ? FindWeaponOfType(*tower, WeaponType::Overclock) : nullptr;
+    if (!overclock || !overclock->GetFactory())
+    {
+        if (tower)
+            SKY_LOG("Co-op overclock of tower %d, which has no overclock; ignored", record.TowerId);
+        return;
+    }
+    const CVec2 chosen = tower->GetXY() + CVec2(record.X, record.Y);
+    for (std::unique_ptr<CWeaponTask>& task : overclock->GetFactory()->CreateWeaponTasks(*overclock))
+    {
+        if (task->m_TaskType == TaskType::OverclockTask)
+            static_cast<COverclockTowerTask&>(*task).Choose(chosen);
+        overclock->FireTask(std::move(task), tower->GetModifierStack());
+    }
+}
+
+// Only the partner's own pickups: they are granted on the partner's device, none here.
+void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentCollectedCollectable::Number>* event)
+{
+    const SOpponentCollectedCollectable& record = *event->m_pRecord;
+    const CBaseTower* tower =
+        record.Aircraft ? FindPartnerAircraft(SOpponentCollectedCollectable::Number, record.TowerId, false)
+                        : FindPartnerTower(SOpponentCollectedCollectable::Number, record.TowerId, false);
+    CWeaponTaskManager* tasks = m_Pointers.m_pWeaponTaskManager;
+    if (!tower || !tasks)
+        return;
+    std::vector<CWeaponTask*> nearby;
+    tasks->GetTasksOfTypeInRange(TaskType::Collectable, tower->GetXY() + CVec2(record.X, record.Y), nearby,
+                                 CollectRadius);
+    for (CWeaponTask* task : nearby)
+        if (auto* collectable = dynamic_cast<CCollectableTask*>(task);
+            collectable && collectable->CanCollect() && !collectable->BelongsToLocalPlayer())
+            collectable->Collect();
 }
 
 void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SAllyGaveMoney::Number>* event)

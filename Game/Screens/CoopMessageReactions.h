@@ -3,6 +3,8 @@
 #include "Events/Observer.h"
 #include "Game/Events/CoopMessages.h"
 
+#include <vector>
+
 class CAircraft;
 class CBaseTower;
 class CGameScreen;
@@ -31,6 +33,8 @@ class CCoopMessageReactions : public CObserver<CGameNetworkEvent<SOpponentLoaded
                               public CObserver<CGameNetworkEvent<SOpponentMovementPositionChanged::Number>>,
                               public CObserver<CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>>,
                               public CObserver<CGameNetworkEvent<SOpponentRedeploy::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentOverclock::Number>>,
+                              public CObserver<CGameNetworkEvent<SOpponentCollectedCollectable::Number>>,
                               public CObserver<CGameNetworkEvent<SAllyGaveMoney::Number>>,
                               public CObserver<CGameNetworkEvent<SAllySentMoneyUpdate::Number>>,
                               public CObserver<CGameNetworkEvent<SAllyFreeplayDecision::Number>>,
@@ -40,6 +44,8 @@ public:
     static constexpr int32_t TopUpgradeLevel = 4;
     static constexpr double MaxAllyGift = 5000.0;
     static constexpr uint32_t SeedModulus = 2147483647u;
+    // The partner picked up what lay this near the point it names.
+    static constexpr float CollectRadius = 50.0f;
 
     CCoopMessageReactions(CGameScreen& screen, CGameSystemPointers& pointers);
     // Joins the manager for every message; null leaves it.
@@ -66,6 +72,8 @@ public:
     void HandleEvent(CGameNetworkEvent<SOpponentMovementPositionChanged::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SOpponentPatrolPositionChanged::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SOpponentRedeploy::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentOverclock::Number>* event) override;
+    void HandleEvent(CGameNetworkEvent<SOpponentCollectedCollectable::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SAllyGaveMoney::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SAllySentMoneyUpdate::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SAllyFreeplayDecision::Number>* event) override;
@@ -82,6 +90,8 @@ private:
     CAircraft* FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting) const;
     void SeedTower(CBaseTower& tower, uint32_t value) const;
     void BuildPartnerTower(const SOpponentBuiltATower& record);
+    // The tower's aircraft stand on it and wait with it until it is built.
+    void HoldPartnerAircraft(CBaseTower& tower, const std::vector<int32_t>& aircraftIds) const;
     void RefundRefusedTower(CBaseTower& tower);
 
     CGameScreen& m_Screen;

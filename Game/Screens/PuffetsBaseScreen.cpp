@@ -4,6 +4,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Objects/UI/Deck.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Objects/Weapons/Weapon.h"
@@ -28,7 +29,6 @@ constexpr const char* SharedSheet = "shared_sheet";
 constexpr const char* AddBadgeSprite = "newshared_button _small"; // the name holds a space
 constexpr const char* AddPlusSprite = "add_symbol_green";
 constexpr const char* LeavesSprite = "newshared_leaves";
-constexpr uint32_t ThousandsSeparatorText = 2;
 // A longer zedezo-money text is drawn smaller to stay beside its icon.
 constexpr size_t LongCurrencyText = 9;
 constexpr float LongCurrencyTextScale = 0.75f;
@@ -76,6 +76,8 @@ void CPuffetsBaseScreen::ProcessButtonsInput(CBasePositionableObject* root, cons
         ProcessButtonsInput(child, time);
     if (auto* button = dynamic_cast<CBaseButton*>(root))
         button->ProcessInput();
+    else if (auto* deck = dynamic_cast<CDeck*>(root))
+        deck->ProcessTouches(time);
 }
 
 CSpriteButton* CPuffetsBaseScreen::CreateCloseButton(IButtonDelegate* delegate, const std::string& name,
@@ -156,7 +158,7 @@ CPlayerCurrencyButton* CPuffetsBaseScreen::CreateZedezoMoneyButton(IButtonDelega
     button->SetCorner(1, !CScreenInfo::GetInstance()->hasInsets && inset);
     button->SetExtraSprite(m_pTextureManager->GetSpriteInfoPtr(NewSharedSheet, LeavesSprite), 0.0f, 0.0f,
                            1.0f, -1.0f);
-    const std::string separator = m_pLoc ? m_pLoc->GetText(ThousandsSeparatorText) : std::string(",");
+    const std::string separator = ThousandsSeparator();
     const std::string amount = "$" + StringHelper::FormatNumberWithSeparator(
                                          m_pSystemPointers->m_pPlayerProfile->ZedezoMoney, separator);
     const CVec2 at = RoundedPosition(button->GetHalfW() * 0.65f, 0.0f);
@@ -286,4 +288,10 @@ bool TryFireWeaponAtTarget(CWeapon* weapon, CGameSystemPointers* pointers)
         return false;
     weapon->TryFireAt(weapon->CurrentTarget);
     return true;
+}
+
+std::string CPuffetsBaseScreen::ThousandsSeparator() const
+{
+    constexpr uint32_t ThousandsSeparatorText = 2;
+    return m_pLoc ? m_pLoc->GetText(ThousandsSeparatorText) : std::string(",");
 }

@@ -35,7 +35,7 @@ public:
     void Init(const IScreenData* data) override;
     void Uninit() override;
 
-    // Hands a frame's touches to every button of a layer tree, the deepest first.
+    // Hands a frame's touches to every button and card deck of a layer tree, the deepest first.
     static void ProcessButtonsInput(CBasePositionableObject* root, const GameTime& time);
 
     // 5 points in from the top-left corner of a screen whose origin is that corner.
@@ -66,6 +66,8 @@ public:
     const std::shared_ptr<CFont>& GetMainFont() const { return m_pMainFont; }
 
 protected:
+    // The localised thousands separator of money texts, "," without a language.
+    std::string ThousandsSeparator() const;
     CGameSystemPointers* m_pSystemPointers;
     std::shared_ptr<CFont> m_pMainFont;
 

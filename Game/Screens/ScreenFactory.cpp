@@ -10,6 +10,8 @@
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
+#include "Game/Screens/MainMenu/JZSplashScreen.h"
+#include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -47,6 +49,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"TipsPopup", &MakeScreen<CTipsScreen>},
     {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},
     {"TowerLevelUpScreen", &MakeScreen<CTowerLevelUpScreen>},
+    {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
+    {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
     {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},
 };
 } // namespace

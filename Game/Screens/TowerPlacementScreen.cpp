@@ -651,6 +651,8 @@ void CTowerPlacementScreen::AddCoopTower(CBaseTower& tower, uint32_t source)
     const bool guest = m_pGameScreen->m_Packet.localPlayerIndex != 0;
     const double buildTime = guest ? -1.0 : m_pGameScreen->GetCoopActionTime();
     m_pSystemPointers->m_pTowerManager->AddTimed(&tower, static_cast<float>(buildTime));
+    if (CAircraftManager* aircraftManager = m_pSystemPointers->m_pAircraftManager)
+        aircraftManager->HoldUntilBuilt(tower);
     const SPlayArea area = m_pMap->GetPlayArea();
     const CVec2 centre{(area.MinX + area.MaxX) * 0.5f, (area.MinY + area.MaxY) * 0.5f};
     SOpponentBuiltATower message{.TowerId = tower.GetTowerId(),

@@ -248,6 +248,19 @@ bool OpenThroughLoadingScreen(CBaseScreen* root, CGameSystemPointers* pointers, 
             return false;
         }
     }
+    return OpenThroughLoadingScreen(root, pointers, std::move(target), std::move(targetData),
+                                    std::move(settings));
+}
+
+bool OpenThroughLoadingScreen(CBaseScreen* root, CGameSystemPointers* pointers,
+                              std::unique_ptr<CPuffetsBaseScreen> target,
+                              std::unique_ptr<IScreenData> targetData, STransitionScreenData settings)
+{
+    if (!root)
+    {
+        SKY_LOG("No root screen to open '%s' on", target->GetName());
+        return false;
+    }
     if (settings.targetLoads)
         settings.loader = dynamic_cast<ITransitionLoader*>(target.get());
     auto* loading = new CTransitionScreen(pointers);

@@ -133,3 +133,7 @@ private:
 // The target's packet travels with the loading screen.
 bool OpenThroughLoadingScreen(CBaseScreen* root, CGameSystemPointers* pointers, const std::string& targetName,
                               std::unique_ptr<IScreenData> targetData, STransitionScreenData settings);
+// The same with a target already made (not null).
+bool OpenThroughLoadingScreen(CBaseScreen* root, CGameSystemPointers* pointers,
+                              std::unique_ptr<CPuffetsBaseScreen> target,
+                              std::unique_ptr<IScreenData> targetData, STransitionScreenData settings);

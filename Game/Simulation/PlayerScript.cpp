@@ -279,6 +279,15 @@ void ReadCoopStep(const mObject& object, SScriptStep& step, bool partner)
         RefuseStep(error);
 }
 
+void ReadBuiltStep(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"built", "max_frames"});
+    step.Action = SScriptStep::eAction::Built;
+    step.TowerId = object.at("built").get_int();
+    if (const auto most = object.find("max_frames"); most != object.end())
+        step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -296,6 +305,16 @@ SScriptStep ReadStep(const mValue& value)
     const mObject& object = value.get_obj();
     if (object.contains("wait"))
         ReadWait(object, step);
+    else if (object.contains("wait_screen"))
+    {
+        CheckStepKeys(object, {"wait_screen", "max_frames"});
+        step.Action = SScriptStep::eAction::WaitScreen;
+        step.ScreenName = object.at("wait_screen").get_str();
+        if (step.ScreenName.empty())
+            RefuseStep("\"wait_screen\" takes a screen's name");
+        if (const auto most = object.find("max_frames"); most != object.end())
+            step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    }
     else if (object.contains("expect"))
         ReadExpectation(object, step);
     else if (object.contains("setting"))
@@ -315,6 +334,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadInputStep(object, step);
     else if (object.contains("partner") || object.contains("sent"))
         ReadCoopStep(object, step, object.contains("partner"));
+    else if (object.contains("built"))
+        ReadBuiltStep(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -322,9 +343,10 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-                   "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
-                   "\"capture\", \"partner\" or \"sent\"");
+        RefuseStep(
+            "a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
+            "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
+            "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
 } // namespace

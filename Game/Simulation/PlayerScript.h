@@ -41,15 +41,17 @@ struct SScriptStep
         FastForward, // fast forward on or off, as the HUD's speed button does
         Wait,
         Expect,
-        Setting, // a setting of the player's profile
-        Place,   // a tower put down through the placement screen
-        Tap,     // a touch that lands and lifts
-        Drag,    // a touch that lands, moves and lifts (or stays down)
-        DragTo,  // the touch left down moves on and lifts (or stays down)
-        Key,     // a key pressed and let go
-        Capture, // the next drawn frame written to a file
-        Partner, // a co-op message of the partner, delivered as the translator delivers it
-        Sent,    // a co-op message this game must send
+        Setting,    // a setting of the player's profile
+        Place,      // a tower put down through the placement screen
+        Tap,        // a touch that lands and lifts
+        Drag,       // a touch that lands, moves and lifts (or stays down)
+        DragTo,     // the touch left down moves on and lifts (or stays down)
+        Key,        // a key pressed and let go
+        Capture,    // the next drawn frame written to a file
+        Partner,    // a co-op message of the partner, delivered as the translator delivers it
+        Sent,       // a co-op message this game must send
+        WaitScreen, // a screen of the name somewhere in the screen tree
+        Built,      // a co-op tower of this id joins the game at its build time
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.
@@ -87,12 +89,14 @@ struct SScriptStep
     // The key's code as the platform reports it: the character, or 27 for escape.
     int32_t KeyCode = 0;
     std::string File;
-    // The popup a wait for a standing popup waits for.
+    // The screen a wait_screen step waits for, or the popup a wait for a standing popup waits for.
     std::string ScreenName;
     // The co-op message's number and its fields in wire order (a sent message's null fields
     // match anything).
     int32_t MessageNumber = 0;
     json_spirit::mArray MessageFields;
+    // The tower a built step waits for.
+    int32_t TowerId = 0;
 };
 
 // A JSON list of steps, each one of:
@@ -102,6 +106,7 @@ struct SScriptStep
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
 //   {"wait": "popup", "screen": NAME, "max_frames": M (optional)}: until a popup of that name stands
+//   {"wait_screen": NAME, "max_frames": M (optional)}: a screen of that name in the screen tree
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C,
 //               "screen": NAME, "shows": [TEXT, ...]}} (any of them; "shows" with "screen")
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
@@ -118,6 +123,7 @@ struct SScriptStep
 // which is left out when its control has not appeared by then.
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
 //   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
+//   {"built": TOWER ID, "max_frames": M (optional)}: the tower has left its wait and plays
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

@@ -5,10 +5,13 @@
 #include "Graphics/Objects/BaseButton.h"
 #include "Platform/Linux/SdlInput.h"
 #include "Platform/TouchMapping.h"
+#include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <SDL.h>
 #include <SDL_events.h>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
@@ -87,6 +90,9 @@ CScriptedInput::eProgress CScriptedInput::Advance(const SScriptStep& step, CScre
     if (m_Next < m_Plan.size())
     {
         m_Pending = m_Plan[m_Next++];
+        NoteHeldTouch(*m_Pending);
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            PushToWindow(*std::exchange(m_Pending, std::nullopt));
         return eProgress::Running;
     }
     m_Planned = false;
@@ -176,6 +182,56 @@ void CScriptedInput::Deliver(CScreenManager& screens)
     }
 }
 
+void CScriptedInput::NoteHeldTouch(const SEvent& event)
+{
+    if (event.Kind == SEvent::eKind::Release)
+        m_Held.reset();
+    else if (event.Kind == SEvent::eKind::Press || event.Kind == SEvent::eKind::Move)
+        m_Held = event;
+}
+
+void CScriptedInput::PushToWindow(const SEvent& event)
+{
+    SDL_Event pushed{};
+    switch (event.Kind)
+    {
+    case SEvent::eKind::Rest:
+        return;
+    case SEvent::eKind::KeyDown:
+    case SEvent::eKind::KeyUp:
+        pushed.type = event.Kind == SEvent::eKind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        pushed.key.keysym.sym = event.KeyCode;
+        pushed.key.state = event.Kind == SEvent::eKind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+        break;
+    default:
+    {
+        const STouchPoint view =
+            ViewPointOf({event.At.x, event.At.y}, ScreenTouchMapping(*CScreenInfo::GetInstance()));
+        const int x = static_cast<int>(std::lround(view.x));
+        const int y = static_cast<int>(std::lround(view.y));
+        if (event.Kind == SEvent::eKind::Move)
+        {
+            pushed.type = SDL_MOUSEMOTION;
+            pushed.motion.state = SDL_BUTTON_LMASK;
+            pushed.motion.x = x;
+            pushed.motion.y = y;
+        }
+        else
+        {
+            pushed.type = event.Kind == SEvent::eKind::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            pushed.button.button = SDL_BUTTON_LEFT;
+            pushed.button.state = event.Kind == SEvent::eKind::Press ? SDL_PRESSED : SDL_RELEASED;
+            pushed.button.clicks = 1;
+            pushed.button.x = x;
+            pushed.button.y = y;
+        }
+        break;
+    }
+    }
+    if (SDL_PushEvent(&pushed) < 0)
+        SKY_LOG("Scripted input: SDL refused an event: %s", std::string(SDL_GetError()));
+}
+
 void CScriptedInput::DeliverTouch(CInput& input, const SEvent& event)
 {
     const CScreenInfo& info = *CScreenInfo::GetInstance();
@@ -191,9 +247,5 @@ void CScriptedInput::DeliverTouch(CInput& input, const SEvent& event)
     finger.tfinger.x = view.x / static_cast<float>(width);
     finger.tfinger.y = view.y / static_cast<float>(height);
     finger.tfinger.pressure = event.Pressure;
-    if (event.Kind == SEvent::eKind::Release)
-        m_Held.reset();
-    else
-        m_Held = event;
     DeliverSdlInput(input, finger, mapping, width, height);
 }

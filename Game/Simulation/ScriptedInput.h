@@ -19,12 +19,14 @@ std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput
                                            const CBaseScreen& root, std::string& error);
 
 // Plays a script's input steps as the platform's events, one frame's worth at a time: Advance,
-// after a frame, plans the next frame's event; Deliver, at the start of that frame where the
-// platform's events arrive, hands it to the screens' input through the same path as the window's
-// events.
+// after a frame, plans the next frame's event. Without a window, Deliver, at the start of that
+// frame where the platform's events arrive, hands it to the screens' input through the same path
+// as the window's events: touches are a finger's, with pressure, and escape is also the back
+// button, as the window's pump makes it. In a window the event goes into SDL's queue at once, as
+// the mouse (the left button) and the keyboard would put it there, and the window's pump delivers
+// it at the start of the next frame.
 // So the screens see a touch begin, move and end in separate frames as they would from a finger,
-// and the input ages its state itself at the frame's end. Touches are a finger's, with pressure;
-// escape is also the back button, as the window's pump makes it. Main thread only.
+// and the input ages its state itself at the frame's end. Main thread only.
 class CScriptedInput
 {
 public:
@@ -64,6 +66,10 @@ private:
     bool Plan(const SScriptStep& step, CScreenManager& screens, std::string& error, bool& failed);
     void PlanTouchPath(CVec2 from, CVec2 to, uint32_t moves, float pressure, bool press, bool release);
     void DeliverTouch(CInput& input, const SEvent& event);
+    // The touch a drag leaves down, from the moment its event is planned.
+    void NoteHeldTouch(const SEvent& event);
+    // The event as the window's mouse and keyboard make it, into SDL's queue.
+    void PushToWindow(const SEvent& event);
 
     std::vector<SEvent> m_Plan;
     size_t m_Next = 0;

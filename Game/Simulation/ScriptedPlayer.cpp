@@ -3,6 +3,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
@@ -78,8 +79,8 @@ void CollectShownTexts(const CBasePositionableObject& object, std::vector<std::s
 }
 } // namespace
 
-CScriptedPlayer::CScriptedPlayer(std::vector<SScriptStep> steps, std::FILE* output)
-    : m_Steps(std::move(steps)), m_pOutput(output)
+CScriptedPlayer::CScriptedPlayer(std::vector<SScriptStep> steps, eStart start, std::FILE* output)
+    : m_Steps(std::move(steps)), m_Start(start), m_pOutput(output)
 {
 }
 
@@ -89,54 +90,74 @@ CScriptedPlayer::~CScriptedPlayer()
         RenderSystem::RemoveFrameObserver(m_pCapture.get());
 }
 
+namespace
+{
+// On the synthetic clock the launcher holds frames while assets load: they move no time. The
+// script sits them out, so that its frames are the game's however slowly the machine loads.
+bool IsFrameHeld()
+{
+    return CApp::GetGameTime().deltaSeconds == 0.0f;
+}
+} // namespace
+
 void CScriptedPlayer::BeforeFrame(CSkyrallyGame& game)
 {
-    if (game.m_pScreenManager)
+    if (game.m_pScreenManager && !IsFrameHeld())
         m_Input.Deliver(*game.m_pScreenManager);
 }
 
 void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
 {
-    if (m_Finished)
+    if (m_Finished || (IsFrameHeld() && !game.GetQuitRequest()))
         return;
     if (!m_pRegistry && game.GetSystemPointers())
         Watch(*game.GetSystemPointers());
     CGameScreen* screen = FindRunningGame(game);
-    if (!screen)
-    {
-        const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
-        // A game restarted or continued behind a loading screen keeps its screen.
-        const bool gameWaits =
-            loading && game.m_pScreenManager->FindChildScreen(CGameScreen::ScreenName) != nullptr;
-        if (loading)
-            RunPartnerStepsWhileLoading();
-        if (gameWaits && m_SawGame)
-            m_Covered = true;
-        else if (m_SawGame || !loading)
-        {
-            Fail("the game is gone");
-            Finish(game);
-        }
+    if (m_Start == eStart::GameStart && !FollowLaunchGame(screen, game))
         return;
-    }
-    if (m_Covered)
+    if (screen)
     {
-        // Out from behind the loading screen an ended game plays on, restarted or continued.
-        m_Covered = false;
-        m_Won = m_Lost = false;
+        if (m_Covered)
+        {
+            // Out from behind the loading screen an ended game plays on, restarted or continued.
+            m_Covered = false;
+            m_Won = m_Lost = false;
+        }
+        m_SawGame = true;
     }
-    m_SawGame = true;
     while (m_StepIndex < m_Steps.size() && !m_Finished)
     {
-        if (!RunStep(m_Steps[m_StepIndex], *screen, game))
+        if (!RunStep(m_Steps[m_StepIndex], screen, game))
             break;
         ++m_StepIndex;
         m_StepFrames = 0;
         m_IfShownFound = false;
     }
     ++m_StepFrames;
+    if (m_StepIndex < m_Steps.size() && !m_Failed && game.GetQuitRequest())
+        Fail("the game quit before the step ended");
     if (m_StepIndex == m_Steps.size() || m_Failed)
         Finish(game);
+}
+
+bool CScriptedPlayer::FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game)
+{
+    if (screen)
+        return true;
+    const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+    // A game restarted or continued behind a loading screen keeps its screen.
+    const bool gameWaits =
+        loading && game.m_pScreenManager->FindChildScreen(CGameScreen::ScreenName) != nullptr;
+    if (loading)
+        RunPartnerStepsWhileLoading();
+    if (gameWaits && m_SawGame)
+        m_Covered = true;
+    else if (m_SawGame || !loading)
+    {
+        Fail("the game is gone");
+        Finish(game);
+    }
+    return false;
 }
 
 CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
@@ -168,7 +189,41 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
     CObserver<CTowerPlacementDone>::Subscribe(events);
 }
 
-bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen, CSkyrallyGame& game)
+bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game)
+{
+    switch (step.Action)
+    {
+    case SScriptStep::eAction::StartRound:
+    case SScriptStep::eAction::FastForward:
+    case SScriptStep::eAction::Place:
+    case SScriptStep::eAction::Partner:
+    case SScriptStep::eAction::Sent:
+    case SScriptStep::eAction::Built:
+        return IsGameThere(step, screen, game) && RunGameStep(step, *screen);
+    case SScriptStep::eAction::Wait:
+        return IsWaitOver(step);
+    case SScriptStep::eAction::WaitScreen:
+        return IsScreenOpen(step, game);
+    case SScriptStep::eAction::Expect:
+        CheckExpectation(step.Expectation);
+        return true;
+    case SScriptStep::eAction::Setting:
+        if (!m_pRegistry || !m_pRegistry->m_pPlayerProfile ||
+            !SetProfileSetting(*m_pRegistry->m_pPlayerProfile, step.SettingName, step.SettingValue))
+            Fail("no profile to set " + step.SettingName + " in");
+        return true;
+    case SScriptStep::eAction::Tap:
+    case SScriptStep::eAction::Drag:
+    case SScriptStep::eAction::DragTo:
+    case SScriptStep::eAction::Key:
+        return IsInputDone(step, game);
+    case SScriptStep::eAction::Capture:
+        return IsCaptured(step);
+    }
+    return true;
+}
+
+bool CScriptedPlayer::RunGameStep(const SScriptStep& step, CGameScreen& screen)
 {
     switch (step.Action)
     {
@@ -179,32 +234,43 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen& screen, CSky
         if (!step.FastForwardOn || *step.FastForwardOn != m_FastForward)
             screen.ToggleFastForward();
         return true;
-    case SScriptStep::eAction::Wait:
-        return IsWaitOver(step);
-    case SScriptStep::eAction::Expect:
-        CheckExpectation(step.Expectation);
-        return true;
-    case SScriptStep::eAction::Setting:
-        if (!m_pRegistry->m_pPlayerProfile ||
-            !SetProfileSetting(*m_pRegistry->m_pPlayerProfile, step.SettingName, step.SettingValue))
-            Fail("no profile to set " + step.SettingName + " in");
-        return true;
     case SScriptStep::eAction::Place:
         return IsPlaced(step, screen);
-    case SScriptStep::eAction::Tap:
-    case SScriptStep::eAction::Drag:
-    case SScriptStep::eAction::DragTo:
-    case SScriptStep::eAction::Key:
-        return IsInputDone(step, game);
-    case SScriptStep::eAction::Capture:
-        return IsCaptured(step);
     case SScriptStep::eAction::Partner:
         DeliverPartnerMessage(step);
         return true;
     case SScriptStep::eAction::Sent:
         return IsSent(step, screen);
+    case SScriptStep::eAction::Built:
+        return IsBuilt(step);
+    default:
+        return true;
     }
-    return true;
+}
+
+bool CScriptedPlayer::IsGameThere(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game)
+{
+    if (screen)
+        return true;
+    const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+    if (m_SawGame && !loading)
+        Fail("the game is gone");
+    else if (m_StepFrames >= step.MaxFrames)
+        Fail("no game within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsScreenOpen(const SScriptStep& step, CSkyrallyGame& game)
+{
+    if (game.m_pScreenManager && game.m_pScreenManager->FindScreen(step.ScreenName))
+    {
+        std::fprintf(m_pOutput, "SCREEN %s\n", step.ScreenName.c_str());
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no screen " + step.ScreenName + " within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
 }
 
 bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
@@ -297,6 +363,20 @@ bool CScriptedPlayer::IsSent(const SScriptStep& step, const CGameScreen& screen)
         }
     if (m_StepFrames >= step.MaxFrames)
         Fail("no co-op message " + std::to_string(step.MessageNumber) + " sent within " +
+             std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsBuilt(const SScriptStep& step)
+{
+    if (m_pRegistry->m_pTowerManager && m_pRegistry->m_pTowerManager->FindTowerById(step.TowerId))
+    {
+        std::fprintf(m_pOutput, "BUILT %d\n", step.TowerId);
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("tower " + std::to_string(step.TowerId) + " was not built within " +
              std::to_string(step.MaxFrames) + " frames");
     return false;
 }

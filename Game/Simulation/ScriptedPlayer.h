@@ -19,14 +19,16 @@ class CFrameCapture;
 class CGameScreen;
 class CGameSystemPointers;
 
-// Plays the game screen's game from a script, one step after another once the game runs: starts
+// Plays the game from a script, one step after another: from the launch (the splash, the menus,
+// the games they start), or from the moment a game started with the launch runs. It starts
 // rounds, sets the speed, places towers through the placement screen, taps, drags and presses keys
-// as the platform's input does, captures drawn frames, waits for rounds, the game's end or frames,
-// and checks what it expects. It prints a line for each round's start and end, each expectation and
-// each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H"; then the game quits,
-// with status 0 only when every expectation held and no wait failed. A game that is gone (its map failed,
-// nothing could be opened) ends the script with what was last seen. It only watches events,
-// never consuming them. Main thread only.
+// as the platform's input does, captures drawn frames, waits for screens, rounds, the game's end or
+// frames, and checks what it expects. It prints a line for each round's start and end, each
+// expectation and each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H";
+// then the game quits, with status 0 only when every expectation held and no wait failed. The
+// steps that play a game wait for one; a game that is gone (its map failed, nothing could be
+// opened) ends the script with what was last seen, and so does the game quitting by itself. It only
+// watches events, never consuming them. Main thread only.
 class CScriptedPlayer : public IGameDriver,
                         public CObserver<CRoundStartedEvent>,
                         public CObserver<CRoundEndedEvent>,
@@ -36,7 +38,14 @@ class CScriptedPlayer : public IGameDriver,
                         public CObserver<CTowerPlacementDone>
 {
 public:
-    explicit CScriptedPlayer(std::vector<SScriptStep> steps, std::FILE* output = stdout);
+    enum class eStart
+    {
+        Launch,    // the first step runs on the first frame
+        GameStart, // the first step waits for the game started with the launch
+    };
+
+    explicit CScriptedPlayer(std::vector<SScriptStep> steps, eStart start = eStart::GameStart,
+                             std::FILE* output = stdout);
     ~CScriptedPlayer() override;
 
     void BeforeFrame(CSkyrallyGame& game) override;
@@ -71,8 +80,14 @@ private:
     // The running game screen; null while loading or when there is none.
     CGameScreen* FindRunningGame(CSkyrallyGame& game);
     void Watch(CGameSystemPointers& registry);
-    // Whether the step is over; a failed step ends the script.
-    bool RunStep(const SScriptStep& step, CGameScreen& screen, CSkyrallyGame& game);
+    // Whether the step is over; a failed step ends the script. Steps that play a game wait for one.
+    bool RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game);
+    bool RunGameStep(const SScriptStep& step, CGameScreen& screen);
+    // Over once the game runs; fails once it is gone or has not come within the step's frames.
+    bool IsGameThere(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game);
+    bool IsScreenOpen(const SScriptStep& step, CSkyrallyGame& game);
+    // A game started with the launch: nothing runs before it, and once it is gone the script ends.
+    bool FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game);
     bool IsInputDone(const SScriptStep& step, CSkyrallyGame& game);
     // Asks for the next drawn frame on the step's first frame; over once the file is written.
     bool IsCaptured(const SScriptStep& step);
@@ -83,6 +98,7 @@ private:
     void DeliverPartnerMessage(const SScriptStep& step);
     // Over once the game has sent a matching co-op message.
     bool IsSent(const SScriptStep& step, const CGameScreen& screen);
+    bool IsBuilt(const SScriptStep& step);
     void RunPartnerStepsWhileLoading();
     void CheckExpectation(const SScriptExpectation& expect);
     // Adds to what is wrong when the screen is not open or lacks one of the texts.
@@ -95,6 +111,7 @@ private:
     void PrintRoundLine(const char* what, int32_t round);
 
     std::vector<SScriptStep> m_Steps;
+    eStart m_Start;
     std::FILE* m_pOutput;
     CGameSystemPointers* m_pRegistry = nullptr;
     size_t m_StepIndex = 0;

@@ -26,6 +26,14 @@ void SheetWriter::Sheet(const std::string& sizeFolder, const std::string& name, 
                                               "</FrameInformation></SpriteInformation>");
 }
 
+void SheetWriter::ListedSheet(const std::string& name, uint32_t width, uint32_t height,
+                              const std::string& cells) const
+{
+    Image("Low/" + name + ".png", width, height, CRGBA(255, 255, 255, 255));
+    Sheet("Low", name, "png", static_cast<int>(width), static_cast<int>(height), cells);
+    Xml("SpriteInfo.xml", "<SpriteInformation><SpriteInfoXml name=\"" + name + "\"/></SpriteInformation>");
+}
+
 void SheetWriter::Image(const std::string& relative, uint32_t width, uint32_t height, CRGBA colour) const
 {
     SplitImage(relative, width, height, colour, colour);

@@ -28,6 +28,9 @@ struct SheetWriter
     void SplitImage(const std::string& relative, uint32_t width, uint32_t height, CRGBA left,
                     CRGBA right) const;
     std::string Path(const std::string& relative) const;
+    // A white Low-class sheet of the given size and cells, listed alone in "SpriteInfo.xml".
+    void ListedSheet(const std::string& name, uint32_t width, uint32_t height,
+                     const std::string& cells) const;
 
     TestFileIO& files;
 };

@@ -91,7 +91,8 @@ TEST(SkyArt, PartsDrawWithTheColoursTheirUseGives)
         {"loop", R"({"shapes": [{"use": "loop"}]})"},
     };
     const SRecipe recipe = ParseRecipe(
-        "twins", R"({"size": [10, 4], "shapes": [{"use": "pair", "with": {"tint": "ui_red", "edge": "white"}}]})",
+        "twins",
+        R"({"size": [10, 4], "shapes": [{"use": "pair", "with": {"tint": "ui_red", "edge": "white"}}]})",
         palette, parts);
     const SImage image = PaintRecipe(recipe, 0, 1.0);
     const uint8_t* left = PixelAt(image, 2, 2);
@@ -226,7 +227,8 @@ TEST(SkyArt, BuildWritesEveryClassAndBothSheetLists)
     folder.Write("Art/spriteinfo.json", R"({"SpriteInfo": ["boot"], "FullSpriteInfo": ["later", "other"]})");
     // The parts folder is no sheet; its drawings reach every sheet's recipes.
     folder.Write("Art/parts/box.part.json", R"({"shapes": [{"rrect": [0, 0, 8, 8, 2], "fill": "$face"}]})");
-    folder.Write("Art/boot/a.recipe.json", R"({"size": [8, 8], "shapes": [{"use": "box", "with": {"face": "ink"}}]})");
+    folder.Write("Art/boot/a.recipe.json",
+                 R"({"size": [8, 8], "shapes": [{"use": "box", "with": {"face": "ink"}}]})");
     folder.Write("Art/later/sheet.json", R"({"type": "jpng", "wrap": true})");
     folder.Write("Art/later/b.recipe.json", R"({"size": [8, 8], "placeholder": true})");
     EXPECT_EQ(BuildArt(folder / "Art", folder / "out", {LowClass, HighClass}), 2u);
@@ -240,4 +242,57 @@ TEST(SkyArt, BuildWritesEveryClassAndBothSheetLists)
     folder.Write("Art/unlisted/c.recipe.json", R"({"size": [8, 8], "placeholder": true})");
     EXPECT_NE(ErrorOf([&] { BuildArt(folder / "Art", folder / "out", {LowClass}); }).find("'unlisted'"),
               std::string::npos);
+}
+
+TEST(SkyArt, SpritesCarryTheirRecipesMilestoneOrTheirSheets)
+{
+    TempFolder folder;
+    folder.Write("Art/palette.json", PaletteJson);
+    folder.Write("Art/spriteinfo.json", R"({"SpriteInfo": ["menu"], "FullSpriteInfo": ["plain"]})");
+    folder.Write("Art/menu/sheet.json", R"({"mark": "M4"})");
+    folder.Write("Art/menu/early.recipe.json", R"({"size": [8, 8], "mark": "M1", "placeholder": true})");
+    folder.Write("Art/menu/late.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    folder.Write("Art/plain/free.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    BuildArt(folder / "Art", folder / "out", {LowClass});
+    const std::string menu = folder.Read("out/Assets/Textures/Low/menu.xml");
+    const auto cellOf = [&](const std::string& name)
+    {
+        const size_t at = menu.find("name=\"" + name + "\"");
+        return at == std::string::npos ? std::string() : menu.substr(at, menu.find("/>", at) - at);
+    };
+    EXPECT_NE(cellOf("early").find(R"(placeholder="1" mark="M1")"), std::string::npos) << menu;
+    EXPECT_NE(cellOf("late").find(R"(placeholder="1" mark="M4")"), std::string::npos) << menu;
+    EXPECT_EQ(folder.Read("out/Assets/Textures/Low/plain.xml").find("mark="), std::string::npos);
+
+    for (const char* mark : {R"("M6")", R"("m1")", "1"})
+    {
+        SCOPED_TRACE(mark);
+        const std::string recipe =
+            std::string(R"({"size": [8, 8], "placeholder": true, "mark": )") + mark + "}";
+        EXPECT_NE(ErrorOf([&] { ParseRecipe("odd", recipe, TestPalette()); }).find("\"mark\""),
+                  std::string::npos);
+    }
+}
+
+TEST(SkyArt, AHolidayTwinIsTheSameSheetUnderTheSeasonsNameInTheSameList)
+{
+    TempFolder folder;
+    folder.Write("Art/palette.json", PaletteJson);
+    folder.Write("Art/spriteinfo.json", R"({"SpriteInfo": ["menu", "boot"], "FullSpriteInfo": []})");
+    folder.Write("Art/menu/sheet.json", R"({"holiday_twin": true})");
+    folder.Write("Art/menu/a.recipe.json",
+                 R"({"size": [8, 8], "shapes": [{"rrect": [0, 0, 8, 8, 0], "fill": "ink"}]})");
+    folder.Write("Art/boot/b.recipe.json", R"({"size": [8, 8], "placeholder": true})");
+    BuildArt(folder / "Art", folder / "out", {LowClass});
+    EXPECT_EQ(folder.Read("out/Assets/Textures/Low/menu_christmas.png"),
+              folder.Read("out/Assets/Textures/Low/menu.png"));
+    const std::string twin = folder.Read("out/Assets/Textures/Low/menu_christmas.xml");
+    EXPECT_NE(twin.find(R"(<FrameInformation name="menu_christmas")"), std::string::npos) << twin;
+    EXPECT_NE(twin.find(R"(<Cell name="a")"), std::string::npos) << twin;
+    const std::string boot = folder.Read("out/Assets/Textures/SpriteInfo.xml");
+    EXPECT_NE(
+        boot.find("\"menu\"/>\n  <SpriteInfoXml name=\"menu_christmas\"/>\n  <SpriteInfoXml name=\"boot\""),
+        std::string::npos)
+        << boot;
+    EXPECT_FALSE(folder.Exists("out/Assets/Textures/Low/boot_christmas.xml"));
 }

@@ -1,5 +1,7 @@
 #include "skylint/SkyLint.h"
 
+#include "TestPaths.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -145,4 +147,31 @@ TEST(SkyLint, ReportsListedSheetsWithoutSheetFiles)
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_EQ(issues[0].path, "Assets/Textures/FullSpriteInfo.xml");
     EXPECT_NE(issues[0].message.find("'ui'"), std::string::npos);
+}
+
+TEST(SkyLint, ARoadFailsOnlyOnThePlaceholdersOfItsMilestone)
+{
+    TempRoot root;
+    root.Write("Assets/Textures/Low/menu.xml", R"(<SpriteInformation>
+      <FrameInformation name="menu" type="png" texw="64" texh="64">
+        <Cell name="drawn" x="0" y="0" w="8" h="8" mark="M1"/>
+        <Cell name="sky" x="8" y="0" w="8" h="8" placeholder="1" mark="M1"/>
+        <Cell name="quests" x="16" y="0" w="8" h="8" placeholder="1" mark="M4"/>
+        <Cell name="someday" x="24" y="0" w="8" h="8" placeholder="1"/>
+      </FrameInformation></SpriteInformation>)");
+    const CSkyLint lint(root.path);
+    EXPECT_EQ(lint.ListPlaceholders(), (std::vector<std::string>{"menu/sky", "menu/quests", "menu/someday"}));
+    const std::vector<SLintIssue> road = lint.CheckRoad("M1");
+    ASSERT_EQ(road.size(), 1u);
+    EXPECT_EQ(road[0].path, "Assets/Textures/Low/menu.xml");
+    EXPECT_EQ(road[0].message, "menu/sky is still a placeholder on the M1 road");
+    EXPECT_EQ(lint.ListPlaceholders("M4"), std::vector<std::string>{"menu/quests"});
+    EXPECT_TRUE(lint.CheckRoad("M2").empty());
+}
+
+// The first milestone's road, from launch to the end of a game, shows real art everywhere.
+TEST(SkyLint, TheShippedContentHasNoPlaceholderOnTheM1Road)
+{
+    for (const SLintIssue& issue : CSkyLint(SKYRALLY_ASSET_ROOT).CheckRoad("M1"))
+        ADD_FAILURE() << issue.message;
 }

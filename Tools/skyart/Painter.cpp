@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <numbers>
 #include <cstring>
 #include <memory>
+#include <numbers>
 
 namespace
 {

@@ -106,7 +106,8 @@ using tColourValues = std::map<std::string, std::string>;
 class CRecipeParser
 {
 public:
-    CRecipeParser(const CPalette& palette, const tPartLibrary& parts, tColourValues values = {}, int depth = 0)
+    CRecipeParser(const CPalette& palette, const tPartLibrary& parts, tColourValues values = {},
+                  int depth = 0)
         : m_palette(palette), m_parts(parts), m_values(std::move(values)), m_depth(depth)
     {
     }
@@ -264,7 +265,8 @@ std::vector<SShape> CRecipeParser::ParsePart(const std::string& name, const mVal
     if (part == m_parts.end())
         Fail("no part named \"" + name + "\"");
     if (m_depth >= MaxPartDepth)
-        Fail("parts nest deeper than " + std::to_string(MaxPartDepth) + " at \"" + name + "\" (a part using itself?)");
+        Fail("parts nest deeper than " + std::to_string(MaxPartDepth) + " at \"" + name +
+             "\" (a part using itself?)");
     tColourValues values = m_values;
     if (with)
     {
@@ -535,6 +537,11 @@ SColour CPalette::Resolve(const std::string& spec) const
     return colour;
 }
 
+bool IsMilestoneMark(const std::string& mark)
+{
+    return mark.size() == 2 && mark[0] == 'M' && mark[1] >= '1' && mark[1] <= '5';
+}
+
 SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPalette& palette,
                     const tPartLibrary& parts)
 {
@@ -563,6 +570,12 @@ SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPal
             const std::string label =
                 placeholder->type() == json_spirit::str_type ? placeholder->get_str() : recipe.name;
             recipe.shapes = PlaceholderShapes(recipe, label, palette);
+        }
+        if (const mValue* mark = Find(object, "mark"))
+        {
+            recipe.mark = Text(*mark, "\"mark\"");
+            if (!IsMilestoneMark(recipe.mark))
+                Fail("\"mark\" must be a milestone, M1 to M5");
         }
         if (const mValue* extrude = Find(object, "extrude"))
         {

@@ -118,6 +118,9 @@ struct SRecipe
     bool animated = false;
     // A stand-in drawn until real art lands: a labelled rounded rectangle of the pinned size.
     bool placeholder = false;
+    // The milestone ("M1" to "M5") on whose road the sprite is seen; the sheet's when the
+    // recipe names none.
+    std::string mark;
     // The edge pixels are repeated into the padding ring, so that a texture coordinate on the
     // sprite's edge (thick lines spread a frame's corners over their strips) samples the edge,
     // not half of the transparent ring.
@@ -128,6 +131,9 @@ struct SRecipe
 // {"shapes": [...]}. A shape {"use": "name", "with": {"accent": "puffet_red"}} draws the part as
 // a group; colours written "$accent" in the part take the value "with" gives them.
 using tPartLibrary = std::map<std::string, std::string>;
+
+// "M1" to "M5".
+bool IsMilestoneMark(const std::string& mark);
 
 // Throws std::runtime_error naming what is wrong.
 SRecipe ParseRecipe(const std::string& name, const std::string& json, const CPalette& palette,

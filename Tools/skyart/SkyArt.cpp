@@ -125,6 +125,10 @@ SSheetOptions ReadSheetOptions(const fs::path& file)
             options.premultiply = value.get_bool();
         else if (key == "wrap" && value.type() == json_spirit::bool_type)
             options.wrap = value.get_bool();
+        else if (key == "mark" && value.type() == json_spirit::str_type && IsMilestoneMark(value.get_str()))
+            options.mark = value.get_str();
+        else if (key == "holiday_twin" && value.type() == json_spirit::bool_type)
+            options.holidayTwin = value.get_bool();
         else
             throw std::runtime_error(file.string() + ": unknown or malformed \"" + key + "\"");
     }
@@ -161,6 +165,22 @@ std::string SheetListXml(const std::vector<std::string>& names, const std::vecto
                (wrap ? " wrap=\"true\"" : "") + "/>\n";
     }
     return xml + "</SpriteInformation>\n";
+}
+
+// Each sheet with a holiday twin is followed by the twin.
+std::vector<std::string> WithHolidayTwins(const std::vector<std::string>& names,
+                                          const std::vector<SSheet>& sheets)
+{
+    std::vector<std::string> listed;
+    for (const std::string& name : names)
+    {
+        listed.push_back(name);
+        const auto sheet =
+            std::find_if(sheets.begin(), sheets.end(), [&](const SSheet& s) { return s.name == name; });
+        if (sheet != sheets.end() && sheet->options.holidayTwin)
+            listed.push_back(name + HolidaySuffix);
+    }
+    return listed;
 }
 
 void WritePage(const fs::path& path, const SImage& image, const std::string& type)
@@ -248,8 +268,10 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page)
         for (const SPlacement& p : page.placements)
             if (p.recipe == r)
                 frames.push_back(&p);
-        xml << "    " << cell(recipe.name, *frames[0], recipe.placeholder ? " placeholder=\"1\"" : "")
-            << "\n";
+        std::string extra = recipe.placeholder ? " placeholder=\"1\"" : "";
+        if (!recipe.mark.empty())
+            extra += " mark=\"" + recipe.mark + "\"";
+        xml << "    " << cell(recipe.name, *frames[0], extra) << "\n";
         if (!recipe.animated)
             continue;
         xml << "    <Animation name=\"" << ToolFiles::EscapeXml(recipe.name) << "\" loop=\""
@@ -275,7 +297,8 @@ tPartLibrary ReadParts(const fs::path& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
     {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.size() > std::string(PartSuffix).size() && name.ends_with(PartSuffix))
+        if (entry.is_regular_file() && name.size() > std::string(PartSuffix).size() &&
+            name.ends_with(PartSuffix))
             parts[name.substr(0, name.size() - std::string(PartSuffix).size())] = ReadText(entry.path());
     }
     return parts;
@@ -309,6 +332,8 @@ SSheet ReadSheet(const fs::path& folder, const CPalette& palette, const tPartLib
         {
             throw std::runtime_error("sheet '" + sheet.name + "', " + e.what());
         }
+        if (recipe.mark.empty())
+            recipe.mark = sheet.options.mark;
         if (!names.insert(recipe.name).second)
             throw std::runtime_error("sheet '" + sheet.name + "' has two sprites named '" + recipe.name +
                                      "'");
@@ -326,9 +351,15 @@ void WriteSheet(const SSheet& sheet, const fs::path& assetRoot, const std::vecto
     {
         fs::create_directories(textures / sizeClass.folder);
         const SPackedPage page = PackSheet(sheet, sizeClass);
-        WritePage(textures / sizeClass.folder / (sheet.name + "." + sheet.options.type), page.image,
-                  sheet.options.type);
-        WriteText(textures / sizeClass.folder / (sheet.name + ".xml"), SheetXml(sheet, page));
+        const auto write = [&](const SSheet& named)
+        {
+            WritePage(textures / sizeClass.folder / (named.name + "." + named.options.type), page.image,
+                      named.options.type);
+            WriteText(textures / sizeClass.folder / (named.name + ".xml"), SheetXml(named, page));
+        };
+        write(sheet);
+        if (sheet.options.holidayTwin)
+            write({sheet.name + HolidaySuffix, sheet.options, sheet.recipes});
     }
 }
 
@@ -361,7 +392,7 @@ size_t BuildArt(const fs::path& artFolder, const fs::path& assetRoot,
     for (const SSheet& sheet : sheets)
         WriteSheet(sheet, assetRoot, sizeClasses);
     const fs::path textures = assetRoot / "Assets" / "Textures";
-    WriteText(textures / "SpriteInfo.xml", SheetListXml(boot, sheets));
-    WriteText(textures / "FullSpriteInfo.xml", SheetListXml(full, sheets));
+    WriteText(textures / "SpriteInfo.xml", SheetListXml(WithHolidayTwins(boot, sheets), sheets));
+    WriteText(textures / "FullSpriteInfo.xml", SheetListXml(WithHolidayTwins(full, sheets), sheets));
     return sheets.size();
 }

@@ -14,7 +14,8 @@
 //
 // Content/Art holds "palette.json", "spriteinfo.json" ({"SpriteInfo": [sheet names],
 // "FullSpriteInfo": [sheet names]}) and one folder per sheet with its "*.recipe.json" files and
-// an optional "sheet.json" ({"type": "png" | "jpg" | "jpng", "premultiply": bool, "wrap": bool}),
+// an optional "sheet.json" ({"type": "png" | "jpg" | "jpng", "premultiply": bool, "wrap": bool,
+// "mark": "M1" to "M5", "holiday_twin": bool}),
 // and the folder "parts" of drawings the recipes share.
 
 struct SSizeClass
@@ -33,7 +34,14 @@ struct SSheetOptions
     std::string type = "png";
     bool premultiply = false;
     bool wrap = false;
+    // The milestone of the sheet's recipes that name none.
+    std::string mark;
+    // Also written as "<sheet>_christmas", the sheet the holiday season asks for, in the same
+    // sheet list.
+    bool holidayTwin = false;
 };
+
+inline constexpr const char* HolidaySuffix = "_christmas";
 
 struct SSheet
 {
@@ -65,8 +73,9 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page);
 // The parts of a folder of "<name>.part.json" files; none when the folder does not exist.
 tPartLibrary ReadParts(const std::filesystem::path& folder);
 // Reads one sheet folder; throws with the recipe and problem on bad input.
-SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette, const tPartLibrary& parts = {});
-// Draws, packs and writes one sheet (image and XML) in every size class.
+SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette,
+                 const tPartLibrary& parts = {});
+// Draws, packs and writes one sheet (image and XML) in every size class, and its holiday twin.
 void WriteSheet(const SSheet& sheet, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);
 // The whole build; returns the number of sheets written per class. Throws on bad input.

@@ -105,7 +105,7 @@ void CheckPlacement(const mObject& object, CStageIssues& report, const std::stri
 } // namespace
 
 CSkyLint::SheetIndex CSkyLint::IndexSheets(std::vector<SLintIssue>& issues,
-                                           std::vector<std::string>* placeholders) const
+                                           std::vector<SPlaceholder>* placeholders) const
 {
     SheetIndex sheets;
     for (const char* size : SizeFolders)
@@ -133,7 +133,7 @@ CSkyLint::SheetIndex CSkyLint::IndexSheets(std::vector<SLintIssue>& issues,
                         names.insert(name);
                         if (placeholders && std::string(size) == "Low" &&
                             cell.GetAttributeOrEmpty("placeholder") == "1")
-                            placeholders->push_back(sheet + "/" + name);
+                            placeholders->push_back({sheet + "/" + name, cell.GetAttributeOrEmpty("mark")});
                     };
                     const std::string sheet = frames.GetAttribute("name");
                     for (ticpp::Element child : frames.ChildElements())
@@ -337,10 +337,23 @@ std::vector<SLintIssue> CSkyLint::Run() const
     return issues;
 }
 
-std::vector<std::string> CSkyLint::ListPlaceholders() const
+std::vector<std::string> CSkyLint::ListPlaceholders(const std::string& road) const
 {
     std::vector<SLintIssue> ignored;
-    std::vector<std::string> placeholders;
+    std::vector<SPlaceholder> placeholders;
     IndexSheets(ignored, &placeholders);
-    return placeholders;
+    std::vector<std::string> sprites;
+    for (const SPlaceholder& placeholder : placeholders)
+        if (road.empty() || placeholder.mark == road)
+            sprites.push_back(placeholder.sprite);
+    return sprites;
+}
+
+std::vector<SLintIssue> CSkyLint::CheckRoad(const std::string& road) const
+{
+    std::vector<SLintIssue> issues;
+    for (const std::string& sprite : ListPlaceholders(road))
+        issues.push_back({"Assets/Textures/Low/" + sprite.substr(0, sprite.find('/')) + ".xml",
+                          sprite + " is still a placeholder on the " + road + " road"});
+    return issues;
 }

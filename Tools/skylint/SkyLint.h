@@ -25,11 +25,20 @@ public:
     explicit CSkyLint(std::filesystem::path root) : m_root(std::move(root)) {}
 
     std::vector<SLintIssue> Run() const;
-    // Sprites still drawn by a placeholder recipe, as "sheet/sprite": a note, not a problem.
-    std::vector<std::string> ListPlaceholders() const;
+    // Sprites still drawn by a placeholder recipe, as "sheet/sprite": a note, not a problem. With a
+    // road ("M1"), only those whose recipe carries that milestone's mark.
+    std::vector<std::string> ListPlaceholders(const std::string& road = "") const;
+    // The placeholders on a milestone's road, each as a problem: that road must show real art.
+    std::vector<SLintIssue> CheckRoad(const std::string& road) const;
 
 private:
-    SheetIndex IndexSheets(std::vector<SLintIssue>& issues, std::vector<std::string>* placeholders) const;
+    struct SPlaceholder
+    {
+        std::string sprite; // "sheet/sprite"
+        std::string mark;
+    };
+
+    SheetIndex IndexSheets(std::vector<SLintIssue>& issues, std::vector<SPlaceholder>* placeholders) const;
     void CheckSheetLists(const SheetIndex& sheets, std::vector<SLintIssue>& issues) const;
     // Stage files are the JSON objects with "stageOptions": compound sprites.
     void CheckStage(const json_spirit::mValue& root, const std::string& relative, const SheetIndex& sheets,

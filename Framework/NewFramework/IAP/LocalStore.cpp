@@ -93,7 +93,7 @@ void CLocalStore::ReadCatalogue()
 std::vector<std::string> CLocalStore::ReadUnfinished() const
 {
     CJSONWrapper json(m_pFileIO);
-    const json_spirit::mValue list = json.ReadValue(TransactionsFile, true);
+    const json_spirit::mValue list = json.ReadDocumentValueIfPresent(TransactionsFile);
     std::vector<std::string> products;
     if (list.type() != json_spirit::array_type)
         return products;
@@ -213,7 +213,7 @@ void CLocalStore::Deliver(const std::string& productId, ePurchaseOutcome outcome
 void CLocalStore::PostSubscriptions()
 {
     CJSONWrapper json(m_pFileIO);
-    const json_spirit::mObject file = json.ReadObject(SubscriptionsFile, true);
+    const json_spirit::mObject file = json.ReadDocumentIfPresent(SubscriptionsFile);
     std::map<std::string, uint64_t> subscriptions;
     for (const auto& [id, expiry] : file)
     {

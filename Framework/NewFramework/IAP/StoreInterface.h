@@ -81,6 +81,11 @@ public:
     // True unless the player may not pay; the game then pays rewards in zedezo money twice
     // over and hides its ways into the shops.
     bool m_bPurchasesEnabled = true;
+    // Whether the game offers its shops; the store itself never changes it.
+    bool m_bShopAvailable = true;
+    // Purchases the platform store started on its own, waiting for the game to open the shop that
+    // completes them.
+    std::vector<SProductInfo> m_PromotedPurchases;
 
 protected:
     // Calls the operation on each delegate present at the call that is still present when its

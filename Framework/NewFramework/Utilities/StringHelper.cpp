@@ -82,15 +82,24 @@ bool IsWhitespace(const std::string& text)
     return true;
 }
 
-bool IsNewline(uint32_t codePoint) { return codePoint == 10; }
-bool IsTab(uint32_t codePoint) { return codePoint == 9; }
+bool IsNewline(uint32_t codePoint)
+{
+    return codePoint == 10;
+}
+bool IsTab(uint32_t codePoint)
+{
+    return codePoint == 9;
+}
 
 bool IsSpaceCharacter(uint32_t codePoint)
 {
     return codePoint == 9 || codePoint == 10 || codePoint == 32 || codePoint == 160 || codePoint == 12288;
 }
 
-bool IsBreakCharacter(uint32_t codePoint) { return IsSpaceCharacter(codePoint) || codePoint == 45; }
+bool IsBreakCharacter(uint32_t codePoint)
+{
+    return IsSpaceCharacter(codePoint) || codePoint == 45;
+}
 
 std::string Utf8Substring(const std::string& text, size_t first, size_t count)
 {
@@ -158,6 +167,23 @@ std::string FormatNumberWithSeparator(uint32_t value, const std::string& separat
         value /= 1000;
     }
     return Format("%d%s", value, suffix);
+}
+
+int32_t FindStringInVector(const std::vector<std::string>& list, const std::string& text)
+{
+    const auto found = std::find(list.begin(), list.end(), text);
+    return found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+}
+
+int32_t RemoveStringFromVector(std::vector<std::string>& list, const std::string& text, bool all)
+{
+    if (all)
+        return static_cast<int32_t>(std::erase(list, text));
+    const auto found = std::find(list.begin(), list.end(), text);
+    if (found == list.end())
+        return 0;
+    list.erase(found);
+    return 1;
 }
 
 uint32_t HashFNV1a(const char* text, uint32_t basis, uint32_t prime)

@@ -57,6 +57,12 @@ std::string TruncateWithEllipsis(const std::string& text, uint32_t maxLength, in
 std::string InsertThousandsSeparators(const std::string& digits, const std::string& separator);
 std::string FormatNumberWithSeparator(uint32_t value, const std::string& separator);
 
+// The index of the first element equal to the text, or -1.
+int32_t FindStringInVector(const std::vector<std::string>& list, const std::string& text);
+// Removes the first element equal to the text, or every one when all is set, keeping the order
+// of the rest; how many went.
+int32_t RemoveStringFromVector(std::vector<std::string>& list, const std::string& text, bool all);
+
 inline constexpr uint32_t FNV1aBasis = 0x811C9DC5u;
 inline constexpr uint32_t FNV1aPrime = 16777619u;
 

@@ -16,6 +16,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DebugCircle.h"
+#include "Graphics/Objects/Sprite.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>

@@ -17,6 +17,7 @@ class CCompoundSprite;
 class CGameSystemPointers;
 class CPuffet;
 class CPuffetManager;
+class CSprite;
 class CWeapon;
 class CWeaponSlot;
 struct GameTime;
@@ -223,12 +224,22 @@ public:
     // shots leave; nested compounds keep looping unless they play with the fire animation.
     void SetSprite(std::unique_ptr<CCompoundSprite> sprite);
     CCompoundSprite* GetSprite() const { return m_Sprite.get(); }
-    // Runs the shown sprite's animation; a fire animation that has played out is rewound.
+    // Runs the shown sprite's animation (a fire animation that has played out is rewound) and
+    // the decorations' animations.
     void ProcessSprite(const GameTime& time);
+    // A decoration hung on the tower: a scene child that moves and draws with the tower, and
+    // goes with it.
+    void AddDecoration(std::unique_ptr<CCompoundSprite> decoration);
+    const std::vector<std::unique_ptr<CCompoundSprite>>& GetDecorations() const { return m_Decorations; }
     // Weapons, the sprite (or the modifiers' display in its place) at the tower's place, tinted
     // with m_Colour, the weapons on top when the definition asks, then the scene children
     // (effects placed on the tower).
     void Draw(bool drawChildren) override;
+    // What stands over a tower (or its first aircraft) while it waits for its build time, owned;
+    // null takes it away. Drawn over the tower at its place.
+    void SetBuildingAnimation(std::unique_ptr<CSprite> animation);
+    CSprite* GetBuildingAnimation() const { return m_BuildingAnimation.get(); }
+    void ProcessBuildingAnimation(const GameTime& time);
     // A highlighted tower's sprite is scaled up by m_HighlightScale.
     void SetHighlighted(bool highlighted);
     bool IsHighlighted() const { return m_Highlighted; }
@@ -331,6 +342,8 @@ private:
     float m_LifetimeLeft = 0.0f;
     std::vector<std::unique_ptr<CWeaponSlot>> m_WeaponSlots;
     std::unique_ptr<CCompoundSprite> m_Sprite;
+    std::unique_ptr<CSprite> m_BuildingAnimation;
+    std::vector<std::unique_ptr<CCompoundSprite>> m_Decorations;
     bool m_FireAnimationRunning = false;
     bool m_Highlighted = false;
     CBaseTower* m_pSpotter = nullptr;

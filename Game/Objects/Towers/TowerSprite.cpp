@@ -7,6 +7,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/Sprite.h"
 
 namespace
 {
@@ -56,8 +57,18 @@ CCompoundSprite* CBaseTower::GetShownSprite() const
     return m_ModifierStack.GetDisplay(m_Sprite.get());
 }
 
+void CBaseTower::AddDecoration(std::unique_ptr<CCompoundSprite> decoration)
+{
+    if (!decoration)
+        return;
+    AddChild(decoration.get());
+    m_Decorations.push_back(std::move(decoration));
+}
+
 void CBaseTower::ProcessSprite(const GameTime& time)
 {
+    for (const std::unique_ptr<CCompoundSprite>& decoration : m_Decorations)
+        decoration->Process(time);
     CCompoundSprite* shown = GetShownSprite();
     if (!shown)
         return;
@@ -105,6 +116,22 @@ void CBaseTower::Draw(bool /*drawChildren*/)
         drawWeapons();
     // Effects that sit on the tower hang below it in the scene and turn with it.
     DrawChildren();
+    if (m_BuildingAnimation)
+    {
+        m_BuildingAnimation->SetXY(GetXY());
+        m_BuildingAnimation->Draw(true);
+    }
+}
+
+void CBaseTower::SetBuildingAnimation(std::unique_ptr<CSprite> animation)
+{
+    m_BuildingAnimation = std::move(animation);
+}
+
+void CBaseTower::ProcessBuildingAnimation(const GameTime& time)
+{
+    if (m_BuildingAnimation)
+        m_BuildingAnimation->Process(time);
 }
 
 void CBaseTower::SetHighlighted(bool highlighted)

@@ -112,6 +112,9 @@ public:
     virtual void Fire();
     // Starts the firing delay at the current target (the argument is not used).
     virtual bool TryFireAt(CPuffet* target);
+    // One task of this weapon's tree, made by the caller, configured and fired as Fire fires its
+    // own: the task manager owns it from here.
+    void FireTask(std::unique_ptr<CWeaponTask> task, const CModifierStack& stack);
 
     void StartCooldown();
     void SetReady();
@@ -194,7 +197,6 @@ private:
     void StartFireAnimation();
     void RewindAnimation();
     void RestartOnRoundStart(float roundDuration);
-    void FireTask(std::unique_ptr<CWeaponTask> task, const CModifierStack& stack);
 
     CGameSystemPointers* m_pSystemPointers;
     CWeaponFactory* m_pFactory;

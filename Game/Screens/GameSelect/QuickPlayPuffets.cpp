@@ -191,8 +191,16 @@ bool CQuickPlayPuffets::IsPopFinished() const
 
 void CQuickPlayPuffets::AttachIcon(CBasePositionableObject* icon)
 {
-    if (CSprite* actor = BalloonActor(2); actor && icon)
+    if (!icon)
+        return;
+    if (CSprite* actor = BalloonActor(2))
         actor->AddChild(icon);
+    else
+    {
+        // Without its balloons (a layout that did not load) the button still owns the icon.
+        icon->DestroyChildren();
+        delete icon;
+    }
 }
 
 void CQuickPlayPuffets::Process(const GameTime& time)

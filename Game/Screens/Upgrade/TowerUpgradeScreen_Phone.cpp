@@ -42,7 +42,6 @@ namespace
 {
 constexpr const char* PanelBackgroundFrame = "side_hud_bg";
 constexpr const char* SidePanelFrame = "upgrade_panel_side";
-constexpr uint32_t ThousandsSeparatorText = 2;
 constexpr uint32_t SellText = 243;
 constexpr uint32_t CannotSellText = 245;
 constexpr int32_t NoLifespan = -1;
@@ -131,7 +130,7 @@ void CTowerUpgradeScreen_Phone::Init(const IScreenData* data)
     CObserver<CTowerRemovedEvent>::Subscribe(m_pEventManager);
     CObserver<CRoundEndedEvent>::Subscribe(m_pEventManager);
     CObserver<CLostGameEvent>::Subscribe(m_pEventManager);
-    m_ThousandsSeparator = m_pLoc ? m_pLoc->GetText(ThousandsSeparatorText) : std::string(",");
+    m_ThousandsSeparator = ThousandsSeparator();
 
     const auto* packet = dynamic_cast<const STowerUpgradeData*>(data);
     m_pSelectedTower = packet ? packet->Tower : nullptr;

@@ -16,19 +16,26 @@
 
 namespace
 {
-// skyrally on the synthetic clock, run in the folder with its documents and cache there; the lines
-// it prints.
-SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
-                            const std::string& script,
-                            const std::string& view = " --size 480x320 --fixed-dt 0.1")
+// skyrally with the arguments (and the environment variables before it), run in the folder with
+// its documents and cache there; the lines it prints.
+SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
+                        const std::string& environment = "")
 {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
-                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
-                      " 2>/dev/null");
+    return RunCommand("cd " + folder.Path() + " && " + environment + " " + SKYRALLY_LAUNCHER + " " +
+                      arguments + " 2>/dev/null");
+}
+
+// skyrally on the synthetic clock playing the --game game by the script.
+SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
+                            const std::string& script,
+                            const std::string& view = " --size 480x320 --fixed-dt 0.1")
+{
+    return RunLauncher(folder, "--headless --seed 1" + view + " --asset-root " + assetRoot + " --game " +
+                                   game + " --script " + script);
 }
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
@@ -196,7 +203,7 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
 }
 
 // A co-op host with no connection: the partner's "loaded" ends the loading screen's wait, and the
-// partner's tower on a free spot is confirmed.
+// partner's tower on a free spot is confirmed and built at the time the host gave.
 TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
 {
     TempFolder folder;
@@ -205,6 +212,44 @@ TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
     EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
+    EXPECT_EQ(LinesStartingWith(run.lines, "BUILT"), (std::vector<std::string>{"BUILT 90001"}));
+}
+
+// From the launch a script sees the splash, then the main menu; back there asks whether to
+// quit, and its yes ends the game with the script's result. A screen that never comes fails its
+// step by name within the step's frames.
+TEST(ScriptedGameGameTest, FromTheLaunchTheSplashOpensTheMenuWhoseYesQuits)
+{
+    TempFolder folder;
+    const std::string launch = "--headless --seed 1 --fixed-dt 0.05 --script ";
+    const SCommandRun quit = RunLauncher(folder, launch + ScriptPath("launch_menu_quit.json"));
+    EXPECT_EQ(quit.status, 0);
+    for (const char* screen : {"JZSplashScreen", "MainMenuScreen", "GenericConfirmationScreen"})
+        EXPECT_EQ(LinesStartingWith(quit.lines, std::string("SCREEN ") + screen).size(), 1u) << screen;
+    EXPECT_EQ(ResultLine(quit), "RESULT none round=0 lives=0 cash=0 hash=0000000000000000");
+
+    folder.Write("missing.json",
+                 R"([{"wait_screen": "JZSplashScreen"}, {"wait_screen": "NoSuchScreen", "max_frames": 5}])");
+    const SCommandRun missing = RunLauncher(folder, launch + (folder / "missing.json"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(
+        LinesStartingWith(missing.lines, "FAILED step 2: no screen NoSuchScreen within 5 frames").size(), 1u);
+    EXPECT_EQ(ResultLine(missing), "RESULT none round=0 lives=0 cash=0 hash=0000000000000000");
+}
+
+// In a window (SDL's offscreen driver) the same drag script plays through the mouse, its touches
+// and keys put into SDL's event queue, and ends as it does without one.
+TEST(ScriptedGameGameTest, TheDragScriptPlaysTheSameThroughTheMouseInAWindow)
+{
+    TempFolder headless, window;
+    const std::string script =
+        " --seed 1 --fixed-dt 0.05 --game zedezo_lane:Easy --script " + ScriptPath("hud_drag_place.json");
+    const SCommandRun drawn = RunLauncher(headless, "--headless" + script);
+    const SCommandRun clicked = RunLauncher(window, script, "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_EQ(ResultLine(clicked).rfind("RESULT none round=1 lives=150 cash=758 ", 0), 0u)
+        << ResultLine(clicked);
+    EXPECT_EQ(ResultLine(clicked), ResultLine(drawn));
 }
 
 // A game lost on the shipped map: the game-over popup stands 20 frames after the loss, Retry

@@ -59,5 +59,9 @@ TEST(ServicesGameTest, ASettingsFileCachesItsEventList)
     ASSERT_EQ(run.Run({"--frames", "120", "--settings-file",
                        std::string(SKYRALLY_TEST_DATA_DIR) + "/Settings/events.json"}),
               0);
-    EXPECT_TRUE(std::filesystem::exists(run.root / "data/skyrally/Documents/events.data")) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_TRUE(std::filesystem::exists(run.root / "data/skyrally/Documents/events.data")) << log;
+    // A first start has no store queue, subscriptions or settings cache yet, which is no fault.
+    for (const char* file : {"StoreTransactions.json", "StoreSubscriptions.json", "skusettings.json"})
+        EXPECT_EQ(log.find(std::string("Error loading file (") + file), std::string::npos) << log;
 }

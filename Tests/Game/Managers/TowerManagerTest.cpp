@@ -7,12 +7,14 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/SheetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,59 @@ TEST_F(TowerManagerTest, TimedTowersEnterWhenDueAndANegativeTimeNeverDoes)
     EXPECT_FALSE(IsLive(never));
     ASSERT_EQ(manager.GetTimedTowers().size(), 1u);
     EXPECT_EQ(manager.GetTimedTowers()[0].Tower, never);
+}
+
+// A waiting tower's building animation stands on its first aircraft, which waits with it in the
+// aircraft manager: built, both join the game without it; refused, both go (ASan and LeakSanitizer
+// check the deletions).
+TEST_F(TowerManagerTest, AWaitingTowersAircraftWaitUnderTheBuildingAnimation)
+{
+    ScopedQuality quality{QUALITY_LOW};
+    SheetWriter sheets{world.t};
+    sheets.ListedSheet("in_game_hud", 32, 32,
+                       R"(<Cell name="building_animation" x="0" y="0" w="24" h="24"/>)");
+    CTextureLoader loader{world.t.io.get()};
+    CTextureManager textures{&loader, world.t.io.get()};
+    textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
+    CAircraftManager aircraftManager;
+    aircraftManager.SetSystemPointers(&world.registry);
+    world.registry.m_pTextureManager = &textures;
+    world.registry.m_pAircraftManager = &aircraftManager;
+    for (const bool refused : {false, true})
+    {
+        SCOPED_TRACE(refused ? "refused" : "built");
+        CBaseTower* tower = MakeTower(100.0f, 100.0f, TowerType::HeliPilot);
+        CBaseTower* aircraft = MakeTower(100.0f, 100.0f);
+        aircraft->m_Properties.IsAircraft = true;
+        // Hears of its tower's removal, as the factory's aircraft do.
+        aircraft->SetSystemPointers(&world.registry);
+        tower->AddChildTower(aircraft);
+        aircraft->SetParentTower(tower);
+        aircraftManager.AddPending(aircraft);
+        aircraftManager.HoldUntilBuilt(*tower);
+        manager.AddTimed(tower, 5.0f);
+        EXPECT_TRUE(aircraftManager.GetPendingTowers().empty());
+        EXPECT_EQ(aircraftManager.FindTimedTowerById(aircraft->GetTowerId()), aircraft);
+        EXPECT_EQ(tower->GetBuildingAnimation(), nullptr);
+        ASSERT_NE(aircraft->GetBuildingAnimation(), nullptr);
+
+        game.m_TimePlayed = refused ? 0.0 : 5.0;
+        if (refused)
+            tower->SetDying();
+        Frame();
+        aircraftManager.Process(GameTime{});
+        EXPECT_EQ(IsLive(tower), !refused);
+        EXPECT_TRUE(aircraftManager.GetTimedTowers().empty());
+        if (!refused)
+        {
+            EXPECT_EQ(aircraftManager.FindTowerById(aircraft->GetTowerId()), aircraft);
+            EXPECT_EQ(aircraft->GetBuildingAnimation(), nullptr);
+        }
+    }
+    aircraftManager.Clear();
+    manager.Clear();
+    world.registry.m_pAircraftManager = nullptr;
+    world.registry.m_pTextureManager = nullptr;
 }
 
 // A holder keeps a dying tower alive: it is reported and leaves the live list in the frame it

@@ -276,13 +276,10 @@ TEST(GameRewardData, ShowsEachAmountAsAnIconOverItsText)
     ScopedQuality quality{QUALITY_LOW};
     ProfileRegistry world;
     SheetWriter sheets{world.t};
-    sheets.Image("Low/shared_sheet.png", 64, 64, CRGBA(255, 255, 255, 255));
-    sheets.Sheet("Low", "shared_sheet", "png", 64, 64,
-                 R"(<Cell name="zedezo_money_icon_shared" x="0" y="0" w="28" h="28"/>)"
-                 R"(<Cell name="tokens_icon_shared" x="28" y="0" w="28" h="28"/>)"
-                 R"(<Cell name="mm_multiplier_icon_shared" x="0" y="28" w="28" h="28"/>)");
-    sheets.Xml("SpriteInfo.xml",
-               R"(<SpriteInformation><SpriteInfoXml name="shared_sheet"/></SpriteInformation>)");
+    sheets.ListedSheet("shared_sheet", 64, 64,
+                       R"(<Cell name="zedezo_money_icon_shared" x="0" y="0" w="28" h="28"/>)"
+                       R"(<Cell name="tokens_icon_shared" x="28" y="0" w="28" h="28"/>)"
+                       R"(<Cell name="mm_multiplier_icon_shared" x="0" y="28" w="28" h="28"/>)");
     CTextureLoader loader{world.t.io.get()};
     CTextureManager textures{&loader, world.t.io.get()};
     textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);

@@ -1,11 +1,18 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
+#include "BaseApplication/GameTime.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Objects/Weapons/WeaponTasks/PuffetTaskWorld.h"
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/OverclockTowerTask.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
@@ -34,7 +41,11 @@ protected:
         packet.localPlayerIndex = side;
         return packet;
     }
-    void SetSide(int32_t side) { game.m_Packet.localPlayerIndex = side; }
+    void SetSide(int32_t side)
+    {
+        game.m_Packet.localPlayerIndex = side;
+        game.GetGameProfile()->m_LocalPlayerIndex = side;
+    }
     template <typename R> bool Receive(const R& record)
     {
         return NetworkMessageTranslator(&world.events, WriteCoopRecord(record));
@@ -56,6 +67,15 @@ protected:
                                      .AircraftIds = {}});
         return Towers().FindTimedTowerById(id);
     }
+    // A partner tower whose build time has come.
+    CBaseTower& LivePartnerTowerAt(const CVec2& offset, int32_t id)
+    {
+        CBaseTower* tower = PartnerTowerAt(offset, id);
+        EXPECT_NE(tower, nullptr);
+        Towers().RemoveTimed(tower);
+        Towers().Add(tower);
+        return *tower;
+    }
     template <typename R> std::optional<R> LastSent()
     {
         return sent.empty() ? std::nullopt : ReadCoopRecord<R>(sent.back());
@@ -67,14 +87,68 @@ protected:
 };
 } // namespace
 
-TEST_F(CoopMessageReactionsTest, APartnerTowerLandsAtTheCentreOfThePlayArea)
+// Each device lays the map out for its own screen: the offset is from its own play area's centre.
+TEST(CoopPartnerTowerTest, APartnerTowerLandsAtTheCentreOfThePlayAreaOnEveryWidth)
+{
+    std::vector<CVec2> centres;
+    for (const int32_t width : {480, 568})
+    {
+        SCOPED_TRACE(width);
+        GameScreenWorld world;
+        CScreenInfo::GetInstance()->width = width;
+        SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+        packet.isCoop = true;
+        packet.localPlayerIndex = 1;
+        CGameScreen& game = world.Open(packet);
+        std::vector<CNetworkMessage> sent;
+        game.m_pSentNetworkMessages = &sent;
+        NetworkMessageTranslator(&world.events,
+                                 WriteCoopRecord(SOpponentBuiltATower{.TowerId = 9001,
+                                                                      .TowerType = TowerType::TestTower,
+                                                                      .Seed = 0,
+                                                                      .ActivationTime = -1.0,
+                                                                      .AircraftIds = {}}));
+        const CBaseTower* tower = world.registry->m_pTowerManager->FindTimedTowerById(9001);
+        ASSERT_NE(tower, nullptr);
+        const SPlayArea area = game.GetMap()->GetPlayArea();
+        centres.emplace_back((area.MinX + area.MaxX) * 0.5f, (area.MinY + area.MaxY) * 0.5f);
+        EXPECT_EQ(tower->GetXY(), centres.back());
+        EXPECT_EQ(tower->m_PlayerSlot, 0);
+        EXPECT_EQ(tower->GetRandomSeed(), 1u) << "seed 0";
+        EXPECT_TRUE(sent.empty()) << "only the host confirms";
+    }
+    EXPECT_NE(centres[0], centres[1]) << "the two widths lay the map out differently";
+}
+
+// The partner's aircraft stand on its tower under the building animation, with the partner's
+// ids, and take off with it at its build time.
+TEST_F(CoopMessageReactionsTest, APartnerTowersAircraftWaitWithItUntilItIsBuilt)
 {
     SetSide(1);
-    CBaseTower* tower = PartnerTowerAt({0.0f, 0.0f}, 9001);
+    Receive(SOpponentBuiltATower{.TowerId = 9010,
+                                 .TowerType = TowerType::HeliPilot,
+                                 .X = 40.0f,
+                                 .Y = 20.0f,
+                                 .Seed = 9,
+                                 .ActivationTime = 3.0,
+                                 .AircraftIds = {9011}});
+    CBaseTower* tower = Towers().FindTimedTowerById(9010);
     ASSERT_NE(tower, nullptr);
-    EXPECT_EQ(tower->GetXY(), Centre());
-    EXPECT_EQ(tower->m_PlayerSlot, 0);
-    EXPECT_TRUE(sent.empty()) << "only the host confirms";
+    CAircraftManager& aircraft = *world.registry->m_pAircraftManager;
+    ASSERT_EQ(tower->GetChildTowers().size(), 1u);
+    CBaseTower* heli = tower->GetChildTowers().front();
+    EXPECT_EQ(heli->GetTowerId(), 9011);
+    EXPECT_EQ(heli->GetXY(), tower->GetXY());
+    EXPECT_EQ(heli->GetAngle(), 90.0f);
+    EXPECT_EQ(heli->GetRandomSeed(), 9u);
+    EXPECT_TRUE(aircraft.GetPendingTowers().empty());
+    EXPECT_EQ(aircraft.FindTimedTowerById(9011), heli);
+
+    game.GetGameProfile()->m_TimePlayed = 3.0;
+    world.registry->ProcessGameObjects(GameTime{});
+    EXPECT_EQ(Towers().FindTowerById(9010), tower);
+    EXPECT_EQ(aircraft.FindTowerById(9011), heli);
+    EXPECT_TRUE(aircraft.GetTimedTowers().empty());
 }
 
 TEST_F(CoopMessageReactionsTest, TheHostRefusesABlockedSpotAndThePartnerIsRefunded)
@@ -93,23 +167,31 @@ TEST_F(CoopMessageReactionsTest, TheHostRefusesABlockedSpotAndThePartnerIsRefund
     {
         const char* name;
         uint32_t moneySpent;
+        bool agent;
         double cashAfter;
         uint32_t inventoryAfter;
+        uint32_t agentsBack;
     };
-    const SCase cases[] = {{"cash", 100, 600.0, 0}, {"game inventory", 0, 500.0, 1}};
+    const SCase cases[] = {{"cash", 100, false, 600.0, 0, 0},
+                           {"game inventory", 0, false, 500.0, 1, 0},
+                           {"agent", 100, true, 500.0, 0, 1}};
+    CPlayerProfileV1& profile = *world.registry->m_pPlayerProfile;
     int32_t id = 1;
     for (const SCase& row : cases)
     {
         SCOPED_TRACE(row.name);
         game.GetGameProfile()->m_Cash = 500.0;
         game.GetGameProfile()->m_Inventory.clear();
+        const uint32_t agentsBefore = profile.GetTowerInventoryCount(TowerType::TestTower);
         auto* tower = world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 1).release();
         tower->m_MoneySpent = row.moneySpent;
+        tower->m_Properties.IsAgent = row.agent;
         tower->SetTowerId(id);
         Towers().AddTimed(tower, -1.0f);
         Receive(SOpponentConfirmBuiltATower{id++, 0.0, false});
         EXPECT_EQ(game.GetGameProfile()->m_Cash, row.cashAfter);
         EXPECT_EQ(game.GetGameProfile()->m_Inventory.size(), row.inventoryAfter);
+        EXPECT_EQ(profile.GetTowerInventoryCount(TowerType::TestTower), agentsBefore + row.agentsBack);
         EXPECT_TRUE(tower->IsDying());
     }
 }
@@ -120,6 +202,31 @@ TEST_F(CoopMessageReactionsTest, SeedsFollowTheModulusRule)
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483647u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483648u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(12345u), 12345u);
+}
+
+// Path A of four levels here: (3, 1) on a tower at (1, 0) buys A2, A3 and B1, and a level past the
+// top stops at 4.
+TEST_F(CoopMessageReactionsTest, UpgradesCatchUpToTheAskedLevelsAndPayEachPrice)
+{
+    STowerInfo& info = *world.registry->m_pTowerFactory->GetInfo("TestTower.tower");
+    const auto savedNames = info.UpgradeNames[0];
+    const auto savedPrices = info.UpgradePrices[0];
+    info.UpgradeNames[0] = {"T_A1", "T_A1", "T_A1", "T_A1"};
+    info.UpgradePrices[0] = {50, 60, 70, 80};
+    SetSide(1);
+    CBaseTower* tower = PartnerTowerAt({-60.0f, 40.0f}, 9005);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(Towers().UpgradeTower(tower, 0, true));
+    const uint32_t spent = tower->m_MoneySpent;
+    Receive(SOpponentUpgradedATower{9005, 3, 1, 0});
+    EXPECT_EQ(tower->GetUpgradeLevel(0), 3);
+    EXPECT_EQ(tower->GetUpgradeLevel(1), 1);
+    EXPECT_EQ(tower->m_MoneySpent, spent + 60 + 70 + 50);
+    Receive(SOpponentUpgradedATower{9005, 9, 1, 0});
+    EXPECT_EQ(tower->GetUpgradeLevel(0), 4);
+    EXPECT_EQ(tower->m_MoneySpent, spent + 60 + 70 + 50 + 80);
+    info.UpgradeNames[0] = savedNames;
+    info.UpgradePrices[0] = savedPrices;
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
@@ -134,6 +241,81 @@ TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
     EXPECT_EQ(tower->GetUpgradeLevel(0), 1);
     EXPECT_EQ(tower->GetUpgradeLevel(1), 1);
     EXPECT_EQ(tower->m_MoneySpent, spent + static_cast<uint32_t>(priceA + priceB));
+}
+
+// The partner chose where the overclock goes: it fires there at once, opens no choice here and
+// tells nobody again.
+TEST_F(CoopMessageReactionsTest, APartnersOverclockFiresAtThePointItNames)
+{
+    CScopedWeaponTaskKind<CShotRecorderTask> recorder{TaskType::Sacrifice};
+    CShotRecorderTask::Shots().clear();
+    SetSide(1);
+    CBaseTower& tower = LivePartnerTowerAt({-60.0f, 40.0f}, 9006);
+    CWeapon& weapon = AddTestWeapon(*world.registry->m_pWeaponFactory[0], tower, "overclock", "",
+                                    R"([{"Type": "OverclockTask", "Tasks": [{"Type": "Sacrifice"}]}])");
+    weapon.Settings.WeaponType = WeaponType::Overclock;
+    LogCapture log;
+    Receive(SOpponentOverclock{9006, 30.0f, -20.0f});
+    world.registry->m_pWeaponTaskManager->Process(GameTime{});
+    ASSERT_EQ(CShotRecorderTask::Shots().size(), 1u);
+    EXPECT_EQ(CShotRecorderTask::Shots()[0].Position, tower.GetXY() + CVec2(30.0f, -20.0f));
+    EXPECT_FALSE(log.Contains(COverclockTowerTask::TargetScreenName));
+    EXPECT_TRUE(sent.empty());
+    CShotRecorderTask::Shots().clear();
+
+    // A tower without an overclock fires nothing.
+    CBaseTower& plain = LivePartnerTowerAt({60.0f, 40.0f}, 9007);
+    Receive(SOpponentOverclock{9007, 0.0f, 0.0f});
+    world.registry->m_pWeaponTaskManager->Process(GameTime{});
+    EXPECT_TRUE(CShotRecorderTask::Shots().empty());
+    EXPECT_TRUE(log.Contains("has no overclock")) << plain.GetTowerId();
+}
+
+// Only the partner's own pickups near the point it names go, and none pays this player.
+TEST_F(CoopMessageReactionsTest, APartnersPickUpTakesOnlyItsOwnCollectablesThere)
+{
+    SetSide(1);
+    CBaseTower& partner = LivePartnerTowerAt({-60.0f, 40.0f}, 9008);
+    CBaseTower& mine = *Towers().GetLiveTowers().front();
+    mine.m_PlayerSlot = 1;
+    const CVec2 point = partner.GetXY() + CVec2(10.0f, 10.0f);
+    CWeaponTaskManager& tasks = *world.registry->m_pWeaponTaskManager;
+    struct SCase
+    {
+        const char* name;
+        CBaseTower* owner;
+        float distance;
+        bool collected;
+    };
+    const SCase cases[] = {
+        {"the partner's, 40 away", &partner, 40.0f, true},
+        {"the partner's, 60 away", &partner, 60.0f, false},
+        {"mine, 10 away", &mine, 10.0f, false},
+    };
+    std::vector<CCollectableTask*> laid;
+    for (const SCase& row : cases)
+    {
+        auto* collectable =
+            new CCollectableTask(static_cast<SSpriteInfo*>(nullptr), world.registry->m_pWeaponFactory[0]);
+        collectable->m_TaskType = TaskType::Collectable;
+        collectable->MoneyAmount = 20;
+        collectable->SetSystemPointers(world.registry.get());
+        collectable->SetTower(row.owner);
+        collectable->SetXY(point.x + row.distance, point.y);
+        tasks.Add(collectable);
+        laid.push_back(collectable);
+    }
+    const double cash = game.GetGameProfile()->m_Cash;
+    Receive(SOpponentCollectedCollectable{9008, 10.0f, 10.0f, false});
+    world.events.ProcessQueuedEvents();
+    for (size_t i = 0; i < laid.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(laid[i]->IsTerminated(), cases[i].collected);
+        tasks.Remove(laid[i]);
+        delete laid[i];
+    }
+    EXPECT_EQ(game.GetGameProfile()->m_Cash, cash);
 }
 
 TEST_F(CoopMessageReactionsTest, FastForwardRequestsOnlyToggleTowardTheOtherSpeed)
@@ -158,11 +340,7 @@ TEST_F(CoopMessageReactionsTest, ATickWithEmptyListsOnlySetsTheAllyCash)
 TEST_F(CoopMessageReactionsTest, HostileRecordsChangeNothingAndAreLogged)
 {
     SetSide(1);
-    CBaseTower* partner = PartnerTowerAt({-60.0f, 40.0f}, 9004);
-    ASSERT_NE(partner, nullptr);
-    // Its build time has come.
-    Towers().RemoveTimed(partner);
-    Towers().Add(partner);
+    CBaseTower* partner = &LivePartnerTowerAt({-60.0f, 40.0f}, 9004);
     // The map's tower is the local player's here.
     Towers().GetLiveTowers().front()->m_PlayerSlot = 1;
     const int32_t own = Towers().GetLiveTowers().front()->GetTowerId();

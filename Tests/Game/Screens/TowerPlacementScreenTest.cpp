@@ -2,8 +2,10 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/Observer.h"
+#include "Game/Events/CoopMessages.h"
 #include "Game/Events/PlacementEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -164,6 +166,35 @@ TEST_F(TowerPlacementTest, ACoopTowerOnTheMiddleLineBelongsToSideZero)
         else
             screen.CancelPlacement();
     }
+}
+
+// The host's tower waits for the shared build time with its aircraft, which the partner hears of
+// by id and which take off with it.
+TEST_F(TowerPlacementTest, ACoopTowersAircraftWaitForItsBuildTime)
+{
+    game.m_Packet.isCoop = true;
+    std::vector<CNetworkMessage> sent;
+    game.m_pSentNetworkMessages = &sent;
+    game.m_bNetworkEventsOn = true;
+    Frame(Open("HeliPilot", 150.0f, 250.0f));
+    ASSERT_EQ(outcomes.size(), 1u);
+    ASSERT_TRUE(outcomes[0].Placed);
+    CBaseTower& tower = *outcomes[0].Tower;
+    ASSERT_EQ(tower.GetChildTowers().size(), 1u);
+    CBaseTower* heli = tower.GetChildTowers().front();
+    CAircraftManager& aircraft = *world.registry->m_pAircraftManager;
+    EXPECT_TRUE(aircraft.GetPendingTowers().empty());
+    EXPECT_EQ(aircraft.FindTimedTowerById(heli->GetTowerId()), heli);
+    ASSERT_FALSE(sent.empty());
+    const std::optional<SOpponentBuiltATower> told = ReadCoopRecord<SOpponentBuiltATower>(sent.front());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->AircraftIds, std::vector<int32_t>{heli->GetTowerId()});
+
+    ASSERT_EQ(Towers().GetTimedTowers().size(), 1u);
+    Record().m_TimePlayed = Towers().GetTimedTowers()[0].Time;
+    world.registry->ProcessGameObjects(GameTime{});
+    EXPECT_EQ(Towers().FindTowerById(tower.GetTowerId()), &tower);
+    EXPECT_EQ(aircraft.FindTowerById(heli->GetTowerId()), heli);
 }
 
 TEST_F(TowerPlacementTest, RoadItemsSnapToTheLaneAndSandboxCopiesAreFreeButRecordTheirPrice)

@@ -269,18 +269,21 @@ TEST_F(TransitionScreenTest, WithoutAPacketItPlaysAndLeavesAloneTheOtherScreens)
     EXPECT_EQ(older->GetState(), CBaseScreen::STATE_LOADING); // as it was added
 }
 
-TEST_F(TransitionScreenTest, ATargetThatCannotBeMadeFallsBackToTheMainMenuOrStartsNothing)
+TEST_F(TransitionScreenTest, ATargetThatCannotBeMadeFallsBackToTheMainMenu)
 {
     root = new CBaseScreen("Root");
     root->CopyPointers(services.app);
     LogCapture log;
-    // The main menu is not one of the game's screens yet, so nothing starts.
-    EXPECT_FALSE(
+    // The target's packet goes with the target that could not be made.
+    EXPECT_TRUE(
         OpenThroughLoadingScreen(root, nullptr, "NoSuchScreen", std::make_unique<TestPacket>(1, calls), {}));
-    EXPECT_TRUE(root->GetChildren().empty());
     EXPECT_TRUE(calls.dataDeleted);
     EXPECT_TRUE(log.Contains("The screen 'NoSuchScreen' could not be made; going to MainMenuScreen instead"));
-    EXPECT_TRUE(log.Contains("MainMenuScreen could not be made either; nothing starts"));
+    auto* fallback = dynamic_cast<CTransitionScreen*>(root->FindChildScreen(CTransitionScreen::ScreenName));
+    ASSERT_TRUE(fallback && fallback->GetPendingTarget());
+    EXPECT_EQ(fallback->GetPendingTarget()->GetName(), "MainMenuScreen");
+    root->RemoveChildScreen(fallback);
+    fallback->DestroyScreenTree();
 
     // A screen the factory makes goes through a loading screen with its packet.
     ASSERT_TRUE(OpenThroughLoadingScreen(root, nullptr, "TransitionScreen", nullptr, {}));

@@ -50,6 +50,20 @@ std::vector<std::map<std::string, long>> ShotsPerSecond(const std::vector<std::s
     }
     return seconds;
 }
+// The runs of consecutive seconds whose line has the figure above 0: (first second from 1, length).
+std::vector<std::pair<size_t, size_t>> RunsAboveZero(const std::vector<std::string>& lines,
+                                                     const std::string& name)
+{
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (FigureOf(lines[i], name) > 0)
+        {
+            if (runs.empty() || runs.back().first + runs.back().second != i + 1)
+                runs.emplace_back(i + 1, 0);
+            ++runs.back().second;
+        }
+    return runs;
+}
 } // namespace
 
 // Four sections at level 2: the first boundary releases nothing, the next three the level's list;
@@ -99,6 +113,42 @@ TEST(BossSimGameTest, VurizodivuzidoStunsTheTwoDearestTowers)
     EXPECT_GT(shots[volleySeconds[0] + 8].at("ZodaZuzeve@80,140"),
               shots[volleySeconds[0] + 5].at("ZodaZuzeve@80,140"))
         << "and fires again after it";
+}
+
+// The Vortex pulses every 7 s: the tower beside the lane when a pulse comes is slowed for the 6 s
+// after it, the boss goes on taking its shots, and its first section ends with the health below
+// three quarters.
+TEST(BossSimGameTest, VortexSlowsTheTowerItPassesForSixSeconds)
+{
+    const std::vector<std::string> boss = BossLines(
+        RunSkySim("--boss Vortex --boss-level 3 --boss-health 2500 --place ZodaZuzeve@136,160 "
+                  "--place ZodaZuzeve@136,195 --place ZodaZuzeve@84,140 --pop-every 0.1 --seconds 90"));
+    ASSERT_EQ(boss.size(), 90u);
+    EXPECT_EQ(boss.front().rfind("BOSS health=", 0), 0u) << boss.front();
+    const std::vector<std::pair<size_t, size_t>> slowed = RunsAboveZero(boss, "slowed");
+    ASSERT_FALSE(slowed.empty()) << "no pulse reached a tower";
+    for (const auto& [first, length] : slowed)
+    {
+        SCOPED_TRACE(first);
+        EXPECT_EQ((first - 1) % 7, 0u) << "a slow starts at a pulse";
+        EXPECT_EQ(length, 6u);
+    }
+    EXPECT_LT(FigureOf(boss.back(), "health"), 2500);
+    EXPECT_EQ(FigureOf(boss.back(), "section"), 1);
+    EXPECT_EQ(FigureOf(boss.back(), "volleys"), 0);
+}
+
+// Raruzerizev comes shielded and raises its shield again at each of its three section
+// boundaries; it releases nothing and throws nothing, and falls to the steady popping.
+TEST(BossSimGameTest, RaruzerizevRaisesItsShieldAtEachSection)
+{
+    const std::vector<std::string> boss = BossLines(
+        RunSkySim("--boss Raruzerizev --boss-level 2 --boss-health 1800 --pop-every 0.02 --seconds 120"));
+    ASSERT_EQ(boss.size(), 120u);
+    EXPECT_EQ(boss.front().rfind("BOSS health=1800 section=0 ", 0), 0u) << boss.front();
+    EXPECT_GT(FigureOf(boss.front(), "shield"), 0);
+    EXPECT_EQ(RunsAboveZero(boss, "shield").size(), 4u) << "the first shield and three rebuilds";
+    EXPECT_EQ(boss.back().rfind("BOSS gone rebuilds=3 releases= volleys=0 ", 0), 0u) << boss.back();
 }
 
 // The test pack's boss carries all four abilities, read from the pack's four ability files.

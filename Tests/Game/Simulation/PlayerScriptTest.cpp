@@ -22,11 +22,13 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"place": "ZodaZuzeve", "x": 200, "y": 150.5, "max_frames": 60},
         {"setting": "AutoRoundOn", "value": true},
         {"wait": "popup", "screen": "TowerUnlockScreen", "max_frames": 900},
-        {"expect": {"screen": "WinScreen", "shows": ["$50", "20 XP"]}}
+        {"expect": {"screen": "WinScreen", "shows": ["$50", "20 XP"]}},
+        {"wait_screen": "JZSplashScreen"},
+        {"wait_screen": "MainMenuScreen", "max_frames": 200}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 12u);
+    ASSERT_EQ(steps->size(), 14u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -51,6 +53,10 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[9].Action, SScriptStep::eAction::Setting);
     EXPECT_EQ(s[9].SettingName, "AutoRoundOn");
     EXPECT_TRUE(s[9].SettingValue);
+    EXPECT_EQ(s[12].Action, SScriptStep::eAction::WaitScreen);
+    EXPECT_EQ(s[12].ScreenName, "JZSplashScreen");
+    EXPECT_EQ(s[12].MaxFrames, SScriptStep::DefaultMaxFrames);
+    EXPECT_EQ(s[13].MaxFrames, 200u);
     CPlayerProfileV1 profile;
     EXPECT_TRUE(SetProfileSetting(profile, s[9].SettingName, s[9].SettingValue));
     EXPECT_TRUE(profile.AutoRoundOn);
@@ -141,9 +147,12 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "screen": "WinScreen"}])",
          "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"expect\", "
-         "\"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", "
-         "\"capture\", \"partner\" or \"sent\""},
+         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
+         "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
+         "\"key\", \"capture\", \"partner\", \"sent\" or \"built\""},
+        {R"([{"wait_screen": ""}])", "step 1: \"wait_screen\" takes a screen's name"},
+        {R"([{"wait_screen": "MainMenuScreen", "frames": 3}])", "step 1: unknown key \"frames\""},
+        {R"([{"built": 7, "fields": []}])", "step 1: unknown key \"fields\""},
         {R"([{"tap": ""}])", "step 1: \"tap\" takes a control's name or a point [x, y]"},
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},

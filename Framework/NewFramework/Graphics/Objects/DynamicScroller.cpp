@@ -464,10 +464,15 @@ void CDynamicScroller::ProcessRelease(const GameTime& time)
     m_dragging = false;
 }
 
+bool CDynamicScroller::SelectItem(int32_t index)
+{
+    return NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); });
+}
+
 bool CDynamicScroller::Tap(int32_t index)
 {
     if (!m_doubleTapEnabled)
-        return NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); });
+        return SelectItem(index);
     if (m_tapClock.GetElapsed() >= m_doubleTapWindow || index != m_lastTappedIndex)
     {
         // A first tap: reported as a single tap once the window passes without a second.
@@ -572,7 +577,7 @@ bool CDynamicScroller::ReportElapsedTaps()
         }
         const int32_t index = m_pendingTaps[i].index;
         m_pendingTaps.erase(m_pendingTaps.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_touchEnabled && !NotifyDelegates([&](CDynamicScrollerDelegate& d) { d.ItemTapped(this, index); }))
+        if (m_touchEnabled && !SelectItem(index))
             return false;
     }
     return true;

@@ -81,6 +81,9 @@ public:
     // The card deck drives its own items, so it scrolls without processing them.
     void ProcessScrolling(const GameTime& time, bool processItems);
     virtual void ProcessTouches(const GameTime& time);
+    // Tells the delegates the item was chosen, as a tap on it would (a controller's select);
+    // false when a delegate deleted the scroller.
+    bool SelectItem(int32_t index);
     // Draws the items only, in the sorter's order when there is one.
     void Draw(bool drawChildren) override;
 

@@ -244,6 +244,20 @@ void CTransitions::ResetTransition(TRANS_ID id)
         transition->Reset();
 }
 
+void CTransitions::RewindTransition(TRANS_ID id)
+{
+    ResetTransition(id);
+    PauseTransition(id);
+}
+
+bool CTransitions::RewindIfJustEnded(TRANS_ID id)
+{
+    if (!HasJustEnded(id))
+        return false;
+    RewindTransition(id);
+    return true;
+}
+
 void CTransitions::FinishTransition(TRANS_ID id)
 {
     if (CTransition* transition = Find(id))

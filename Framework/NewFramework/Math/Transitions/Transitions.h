@@ -103,6 +103,10 @@ public:
     // Also cancels a remaining delay.
     void ResumeTransition(TRANS_ID id);
     void ResetTransition(TRANS_ID id);
+    // Back to the first step and paused, ready to run again.
+    void RewindTransition(TRANS_ID id);
+    // Rewinds a transition that ended this frame; whether it had.
+    bool RewindIfJustEnded(TRANS_ID id);
     void FinishTransition(TRANS_ID id);
     void SetLooping(TRANS_ID id, bool loop);
     void SetDelay(TRANS_ID id, int32_t delayType, float seconds);

@@ -51,7 +51,7 @@ void WMSKUSettings::Init(const IBasePointers* services, int32_t appId, int32_t s
     if (m_pFileIO)
     {
         CJSONWrapper json(m_pFileIO);
-        m_Settings = json.ReadObject(CacheFile, true);
+        m_Settings = json.ReadDocumentIfPresent(CacheFile);
         m_bHasCache = !m_Settings.empty();
         if (m_bHasCache)
             Post(new WMSKUSettingsCacheAvailableEvent);

@@ -194,6 +194,18 @@ json_spirit::mObject CJSONWrapper::ReadObject(const std::string& path, bool from
     return TakeObject(ReadValue(path, fromDocuments));
 }
 
+json_spirit::mValue CJSONWrapper::ReadDocumentValueIfPresent(const std::string& path)
+{
+    if (!m_fileIO || !m_fileIO->FileExists(path, m_fileIO->DocumentPolicy))
+        return json_spirit::mObject();
+    return ReadValue(path, m_fileIO->DocumentPolicy);
+}
+
+json_spirit::mObject CJSONWrapper::ReadDocumentIfPresent(const std::string& path)
+{
+    return TakeObject(ReadDocumentValueIfPresent(path));
+}
+
 bool CJSONWrapper::WriteText(const std::string& text, const std::string& path, eEncryptionType type,
                              IFile::eWriteSyncBehaviour sync)
 {

@@ -81,6 +81,10 @@ public:
     json_spirit::mValue ReadValue(const std::string& path, bool fromDocuments);
     json_spirit::mObject ReadObject(const std::string& path, const CFilePolicy& policy);
     json_spirit::mObject ReadObject(const std::string& path, bool fromDocuments);
+    // A file of the documents folder that a first start has not written yet (a cache, a queue):
+    // absent, it reads as an empty object without a line.
+    json_spirit::mValue ReadDocumentValueIfPresent(const std::string& path);
+    json_spirit::mObject ReadDocumentIfPresent(const std::string& path);
 
     // Decodes (a protected body is deciphered in the caller's buffer) and parses.
     bool ParseJSONData(uint8_t* bytes, size_t length, json_spirit::mValue& value, bool silent);

@@ -93,6 +93,13 @@ TEST_F(LocalStoreTest, EachOutcomeReachesTheDelegatesOnceOnTheMainThread)
 TEST_F(LocalStoreTest, APaidPurchaseCutShortIsDeliveredOnceAtTheNextStart)
 {
     {
+        // A first start: no queue and no subscriptions yet, and nothing to say about them.
+        LogCapture log;
+        StartStore();
+        EXPECT_FALSE(log.Contains(CLocalStore::TransactionsFile));
+        EXPECT_FALSE(log.Contains(CLocalStore::SubscriptionsFile));
+    }
+    {
         auto store = StartStore();
         store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
         // The process ends before the frame that would deliver it.

@@ -112,7 +112,8 @@ TEST(StringHelperUtf8, SubstringAndEllipsis)
     EXPECT_EQ(TruncateWithEllipsis(thirty, 3, 2), "...");
     EXPECT_EQ(TruncateWithEllipsis(thirty, 2, 2), "..");
     EXPECT_EQ(TruncateWithEllipsis(thirty.substr(0, 22), 22, 2), thirty.substr(0, 22));
-    EXPECT_EQ(TruncateWithEllipsis(thirty, 10, 0), "...x" "yz0123");
+    EXPECT_EQ(TruncateWithEllipsis(thirty, 10, 0), "...x"
+                                                   "yz0123");
     EXPECT_EQ(TruncateWithEllipsis("abcdefghij", 7, 1), "ab...ij");
     EXPECT_EQ(TruncateWithEllipsis(three + three, 5, 2), "a\xc3\xa9...");
 }
@@ -124,8 +125,13 @@ TEST(StringHelperNumbers, Separators)
         const char* in;
         const char* out;
     };
-    for (Case c : {Case{"999", "999"}, {"-999", "-999"}, {"1000", "1,000"}, {"1234", "1,234"},
-                   {"12345", "12,345"}, {"123456", "123,456"}, {"-1234567", "-1,234,567"}})
+    for (Case c : {Case{"999", "999"},
+                   {"-999", "-999"},
+                   {"1000", "1,000"},
+                   {"1234", "1,234"},
+                   {"12345", "12,345"},
+                   {"123456", "123,456"},
+                   {"-1234567", "-1,234,567"}})
         EXPECT_EQ(InsertThousandsSeparators(c.in, ","), c.out) << c.in;
     EXPECT_EQ(FormatNumberWithSeparator(0, ","), "0");
     EXPECT_EQ(FormatNumberWithSeparator(999, ","), "999");
@@ -156,4 +162,26 @@ TEST(StringHelperHash, Djb2)
     EXPECT_EQ(HashDJB2(std::string(20, 'z')), wrapped);
     EXPECT_EQ(HashDJB2Xor("event_42"), HashTimes33Xor("event_42"));
     EXPECT_EQ(HashDJB2Xor(""), 0u);
+}
+
+// Lists of names: the first match's index or -1; removing one or every match, the others kept in
+// order, and how many went.
+TEST(StringHelper, FindsAndRemovesNamesInAList)
+{
+    EXPECT_EQ(StringHelper::FindStringInVector({}, "a"), -1);
+    EXPECT_EQ(StringHelper::FindStringInVector({"b", "a", "a"}, "a"), 1);
+    const struct
+    {
+        bool all;
+        int32_t removed;
+        std::vector<std::string> left;
+    } cases[] = {{true, 2, {"b", "c"}}, {false, 1, {"b", "a", "c"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.all);
+        std::vector<std::string> list{"b", "a", "a", "c"};
+        EXPECT_EQ(StringHelper::RemoveStringFromVector(list, "a", c.all), c.removed);
+        EXPECT_EQ(list, c.left);
+        EXPECT_EQ(StringHelper::RemoveStringFromVector(list, "z", c.all), 0);
+    }
 }

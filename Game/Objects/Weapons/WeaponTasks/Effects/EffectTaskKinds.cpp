@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTaskKinds.h"
 
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Effects/AddChildSpriteTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Effects/TextEffectTask.h"
 
@@ -8,4 +9,5 @@ void RegisterEffectTaskKinds(CWeaponTaskKinds& kinds)
 {
     kinds.Register<CEffectTask>(TaskType::Effect);
     kinds.Register<CTextEffectTask>(TaskType::TextEffect);
+    kinds.Register<CAddChildSprite>(TaskType::AddChildSprite);
 }

@@ -2,5 +2,5 @@
 
 class CWeaponTaskKinds;
 
-// The kinds that are only seen: "Effect" and "TextEffect".
+// The kinds that are only seen: "Effect", "TextEffect" and "AddChildSprite".
 void RegisterEffectTaskKinds(CWeaponTaskKinds& kinds);

@@ -1,9 +1,9 @@
 #include "Utilities/JSON/JSONWrapper.h"
-#include "Utilities/StringHelper.h"
 #include "Support/AnalyticsRecorder.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 #include "Utilities/Checksum.h"
+#include "Utilities/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +231,20 @@ TEST_F(JSONWrapperTest, ReadingMissingOddAndForeignFiles)
     EXPECT_EQ(noFiles.ReadObject("Profile.save", true), mObject());
     EXPECT_TRUE(log.Contains(
         "Couldn't load file Profile.save: No file manager has been set in CJSONWrapper instance."));
+}
+
+// A cache or queue that a first start has not written yet is no fault: it reads empty, quietly;
+// once written it reads as any other file.
+TEST_F(JSONWrapperTest, AnOptionalDocumentMayBeAbsentWithoutALine)
+{
+    LogCapture log;
+    EXPECT_EQ(wrapper.ReadDocumentIfPresent("cache.json"), mObject());
+    EXPECT_EQ(wrapper.ReadDocumentValueIfPresent("queue.json"), mValue(mObject()));
+    EXPECT_FALSE(log.Contains("cache.json"));
+    EXPECT_FALSE(log.Contains("queue.json"));
+
+    t.folder.Write(SavePath("cache.json"), R"({"a": 1})");
+    t.folder.Write(SavePath("queue.json"), R"(["x"])");
+    EXPECT_EQ(wrapper.ReadDocumentIfPresent("cache.json"), (mObject{{"a", 1}}));
+    EXPECT_EQ(wrapper.ReadDocumentValueIfPresent("queue.json"), mValue(mArray{"x"}));
 }

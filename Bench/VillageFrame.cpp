@@ -1,0 +1,250 @@
+// A frame of the main menu village with 12 buildings while it glides from building to building (the
+// arrows keep it gliding): input, per-frame work and the recording of its draw list, against a
+// reference that records the same draw list (the wrapped layers and the path twice, the buildings on
+// screen once) from objects left where they stand, with no scrolling, wrapping or culling. Each
+// iteration runs one frame of each, so load from elsewhere falls on both alike. Counters: the median
+// frame of each in microseconds, their ratio, and the heap allocations of a village frame, all and
+// those before its drawing.
+#include "BaseApplication/GameTime.h"
+#include "BaseApplication/LegacyFeatures.h"
+#include "Game/Application/GameSystemPointers.h"
+#include "Game/Objects/UI/BuildingName.h"
+#include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Screens/GameSelect/QuickPlayPuffets.h"
+#include "Game/Screens/MainMenu/MainMenuScreenData.h"
+#include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
+#include "Game/Screens/MainMenu/VillageBuildings.h"
+#include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/CompoundSpriteButton.h"
+#include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Graphics/Render/RenderSystem.h"
+#include "Math/Transitions/Transitions.h"
+#include "Platform/Linux/LinuxFileIO.h"
+#include "Utilities/ScreenInfo.h"
+
+#include "Support/AllocationCounter.h"
+#include "Support/BenchGameScreen.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int Buildings = 12;
+constexpr float FrameSeconds = 1.0f / 60.0f;
+constexpr const char* BuildingStages[] = {"main_menu_building_play.json", "main_menu_building_upgrade.json",
+                                          "main_menu_building_lab.json"};
+
+class CParent : public CBaseScreen
+{
+public:
+    CParent() : CBaseScreen("BenchParent") {}
+};
+
+// The village's building list, in an asset folder of its own beside the shipped content.
+std::string WriteBuildingList(const std::filesystem::path& assets)
+{
+    std::string list = R"({"Buildings": [)";
+    for (int i = 0; i < Buildings; ++i)
+        list += std::string(i ? "," : "") + R"({"Screen": "Building)" + std::to_string(i) +
+                R"(", "SpriteFile": ")" + BuildingStages[i % 3] +
+                R"(", "Name": "LOC_BUILDING_PLAY", "Type": "Compound"})";
+    const std::filesystem::path file = assets / VillageBuildingFile;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << list << "]}";
+    return assets.string();
+}
+
+struct SBenchVillage
+{
+    SBenchVillage()
+    {
+        const std::filesystem::path home = BenchHome("skyrally-bench-village");
+        game = StartBenchGame(home);
+        CScreenInfo& screen = *CScreenInfo::GetInstance();
+        screen.width = screen.fullWidth = screen.fullScreenQuadWidth = 568;
+        screen.height = screen.fullHeight = screen.fullScreenQuadHeight = 320;
+
+        buildingFiles = std::make_unique<CLinuxFileIO>();
+        buildingFiles->SetAssetRoot(WriteBuildingList(home / "assets"));
+        parent->CopyPointers(*game);
+        parent->m_pFileIO = buildingFiles.get();
+        village = new CMainMenuScreen_Phone(game->GetSystemPointers());
+        const SMainMenuScreenData data(false);
+        parent->AddChildScreen(village, &data, CBaseScreen::ADD_NO_AUTO_START, -1.0f);
+        village->Start();
+        if (village->GetBuildings().size() != Buildings)
+            std::abort();
+    }
+    ~SBenchVillage() { parent->DestroyScreenTree(); }
+
+    // The village glides on: once it comes to rest, the next arrow is pressed.
+    void Frame()
+    {
+        const GameTime time = FrameTime();
+        if (!village->IsSnapping())
+        {
+            SButtonCB callback;
+            village->ButtonPressed(village->GetNextArrow(), callback);
+        }
+        game->m_pTransitions->Process(FrameSeconds);
+        village->ProcessInput(time);
+        village->Process(time);
+        logicAllocations = AllocationCount();
+        village->Draw();
+    }
+
+    // The same draw list from the objects as they stand now, without the village's logic.
+    struct SDrawList
+    {
+        std::vector<std::pair<CBasePositionableObject*, float>> beneathScissor;
+        std::vector<std::pair<CBasePositionableObject*, float>> rest;
+        float scissorHeight = 0.0f;
+    };
+    SDrawList TakeDrawList() const
+    {
+        SDrawList list;
+        const auto twice = [&](std::vector<std::pair<CBasePositionableObject*, float>>& into,
+                               CBasePositionableObject* layer, float wrap)
+        {
+            into.emplace_back(layer, 0.0f);
+            into.emplace_back(layer, layer->GetX() < 0.0f ? wrap : -wrap);
+        };
+        list.beneathScissor.emplace_back(village->GetSky(), 0.0f);
+        twice(list.beneathScissor, village->GetFarHills(), village->GetWrap(village->GetFarHills()));
+        for (const auto& cloud : village->GetClouds())
+            twice(list.beneathScissor, cloud.get(), village->GetWrap(cloud.get()));
+        twice(list.beneathScissor, village->GetTrees(), village->GetWrap(village->GetTrees()));
+        list.scissorHeight = village->GetHillBase()->GetY() + 45.0f;
+        list.rest.emplace_back(village->GetHillBase(), 0.0f);
+        twice(list.rest, village->GetHilltops(), village->GetWrap(village->GetHilltops()));
+        twice(list.rest, village->GetPathLayer(), village->GetVillageWidth());
+        const float width = village->GetVillageWidth();
+        for (const auto& building : village->GetBuildings())
+        {
+            const float left = building->GetWorldPosition().x - building->GetHalfW();
+            for (float shift : {0.0f, -width, width})
+                if (left + shift < 568.0f + 20.0f && left + shift + building->GetScaledW() >= -20.0f)
+                {
+                    list.rest.emplace_back(building.get(), shift);
+                    break;
+                }
+        }
+        for (CBasePositionableObject* object :
+             {static_cast<CBasePositionableObject*>(village->GetQuickPlayButton()),
+              static_cast<CBasePositionableObject*>(village->GetPreviousArrow()),
+              static_cast<CBasePositionableObject*>(village->GetNextArrow()),
+              static_cast<CBasePositionableObject*>(village->GetZedezoMoneyButton()),
+              static_cast<CBasePositionableObject*>(village->GetTokensButton()),
+              static_cast<CBasePositionableObject*>(village->GetRankBar())})
+            list.rest.emplace_back(object, 0.0f);
+        for (const auto& title : village->GetTitles())
+            list.rest.emplace_back(title.get(), 0.0f);
+        list.rest.emplace_back(village->GetOfferGroup(), 0.0f);
+        return list;
+    }
+    static void DrawReference(const SDrawList& list)
+    {
+        RenderSystem::PushScissor(0.0f, 0.0f, 568.0f, list.scissorHeight);
+        for (const auto& [object, dx] : list.beneathScissor)
+            CMainMenuScreen::DrawShifted(object, dx);
+        RenderSystem::PopScissor();
+        for (const auto& [object, dx] : list.rest)
+            CMainMenuScreen::DrawShifted(object, dx);
+    }
+
+    static GameTime FrameTime()
+    {
+        GameTime time;
+        time.deltaSeconds = FrameSeconds;
+        return time;
+    }
+
+    std::unique_ptr<CSkyrallyGame> game;
+    std::unique_ptr<CLinuxFileIO> buildingFiles;
+    // Deletes itself with its tree.
+    CParent* parent = new CParent();
+    CMainMenuScreen_Phone* village = nullptr;
+    // The allocation count once the frame's input and processing are done, before its drawing.
+    long logicAllocations = 0;
+};
+
+SBenchVillage& SharedVillage()
+{
+    static SBenchVillage bench;
+    return bench;
+}
+
+// The render thread's part: the frame changes hands and its commands are used up.
+void HandOverFrame()
+{
+    CRenderManager::GetInstance()->EndFrame();
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    queue.SwapBuffers();
+    ReleaseRenderCommands(queue.GetDrawQueue());
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void BM_VillageGlidingFrame(benchmark::State& state)
+{
+    SBenchVillage& bench = SharedVillage();
+    // The first frames fill the render queue's buffers; the lists of the frames after only reuse them.
+    for (int i = 0; i < 120; ++i)
+    {
+        bench.Frame();
+        HandOverFrame();
+    }
+    std::vector<double> village, reference;
+    long allocations = 0;
+    long logic = 0;
+    for (auto _ : state)
+    {
+        const long before = AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        bench.Frame();
+        CRenderManager::GetInstance()->EndFrame();
+        const auto villageEnd = std::chrono::steady_clock::now();
+        allocations += AllocationCount() - before;
+        logic += bench.logicAllocations - before;
+        state.PauseTiming();
+        CRenderQueue::GetInstance()->SwapBuffers();
+        ReleaseRenderCommands(CRenderQueue::GetInstance()->GetDrawQueue());
+        const SBenchVillage::SDrawList list = bench.TakeDrawList();
+        state.ResumeTiming();
+        const auto referenceStart = std::chrono::steady_clock::now();
+        SBenchVillage::DrawReference(list);
+        CRenderManager::GetInstance()->EndFrame();
+        const auto referenceEnd = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        CRenderQueue::GetInstance()->SwapBuffers();
+        ReleaseRenderCommands(CRenderQueue::GetInstance()->GetDrawQueue());
+        state.ResumeTiming();
+        village.push_back(std::chrono::duration<double, std::micro>(villageEnd - start).count());
+        reference.push_back(std::chrono::duration<double, std::micro>(referenceEnd - referenceStart).count());
+    }
+    const double villageMedian = Median(village);
+    const double referenceMedian = Median(reference);
+    state.counters["village_us"] = villageMedian;
+    state.counters["reference_us"] = referenceMedian;
+    state.counters["ratio"] = referenceMedian > 0.0 ? villageMedian / referenceMedian : 0.0;
+    const auto perFrame = [&](long count)
+    { return static_cast<double>(count) / static_cast<double>(state.iterations()); };
+    state.counters["allocs_per_frame"] = perFrame(allocations);
+    // Of those, the ones of the input and processing (the rest are the render queue's commands).
+    state.counters["logic_allocs_per_frame"] = perFrame(logic);
+}
+BENCHMARK(BM_VillageGlidingFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+} // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "BaseApplication/ScreenData.h"
+#include "Game/Profile/GameRewardData.h"
+#include "Math/Vec2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPlayerCurrencyButton;
+
+// The packets of the screens the main menu opens. Every field starts defined; a screen copies
+// what it needs in its Init.
+
+// "UpgradeShop": the item (a tower skin) the premium store shows first; empty for none.
+struct SUpgradeShopScreenPacket : public IScreenData
+{
+    SUpgradeShopScreenPacket() = default;
+    explicit SUpgradeShopScreenPacket(const std::string& item) : item(item) {}
+    std::string item;
+};
+
+// The currency fly-in: an amount flying from a point to the top bar's button of its currency.
+struct SCurrencyRewardScreenData : public IScreenData
+{
+    enum eKind : int32_t
+    {
+        ZedezoMoney = 0,
+        Tokens = 1,
+    };
+
+    int32_t amount = 0;
+    int32_t kind = ZedezoMoney;
+    CVec2 start;
+    // The button's place on the screen.
+    CVec2 target;
+    CPlayerCurrencyButton* targetButton = nullptr; // not owned
+};
+
+// The daily reward popup: the chest's reward, and whether the press that opened the popup
+// collected it.
+struct SDailyRewardPopupData : public IScreenData
+{
+    CGameRewardData reward;
+    bool justCollected = false;
+};
+
+// A sprite of the popup's image sheet placed in the popup.
+struct SPopupExtraImage
+{
+    std::string sprite;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// "MoreGames": a title, a text, an image and a link to follow.
+struct CMoreGamesData : public IScreenData
+{
+    // The popup's text box is five sixths of the screen wide unless told otherwise.
+    CMoreGamesData();
+    CMoreGamesData(const std::string& title, const std::string& text, const std::string& link,
+                   int32_t advertNumber);
+
+    std::string title;
+    std::string text;
+    CVec2 textOffset;
+    std::string link;
+    // A cross-promotion's number, -1 for none.
+    int32_t advertNumber = -1;
+    std::string imageSheet;
+    // Empty: the sprite named like the sheet.
+    std::string imageSprite;
+    CVec2 imagePosition;
+    float popupWidth = 0.0f;
+    bool closable = true;
+    bool closeAfterLink = true;
+    bool separateLinkButton = false;
+    std::string linkCaption;
+    std::string linkButtonSprite;
+    CVec2 linkButtonPosition;
+    std::string closeButtonSprite;
+    CVec2 closeButtonPosition;
+    std::vector<SPopupExtraImage> extraImages;
+};
+
+// "PromoScreen": a downloaded promotion of another game.
+struct CPromoData : public IScreenData
+{
+    // Five sixths of the screen wide, as the more-games popup.
+    CPromoData();
+
+    std::string title;
+    std::string text;
+    CVec2 textOffset;
+    std::string link;
+    int32_t appId = 0;
+    std::string imageTexture;
+    // Empty: the texture's name.
+    std::string imageSprite;
+    CVec2 imagePosition;
+    float popupWidth = 0.0f;
+    std::string declineLabel;
+    std::string acceptLabel;
+    std::string closeButtonSprite;
+    CVec2 closeButtonPosition;
+    std::vector<SPopupExtraImage> extraImages;
+};
+
+// Five sixths of the screen's width in points: the more-games and promotion popups' text box.
+float DefaultPromotionPopupWidth();

@@ -1,0 +1,519 @@
+#include "Game/Screens/MainMenu/MainMenuScreen.h"
+
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Application/StoreProductTable.h"
+#include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Screens/Popups/BuyPopupData.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/MenuPopupData.h"
+#include "Game/Screens/TransitionScreen.h"
+#include "Graphics/Objects/CompoundSpriteButton.h"
+#include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Objects/TextObject.h"
+#include "IAP/StoreInterface.h"
+#include "Support/ProfileRegistry.h"
+#include "Tests/Game/Screens/Popups/PopupFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace
+{
+// The menu's pure operations, done by the layout, left empty; the rest is the base's.
+class TestMenu : public CMainMenuScreen
+{
+public:
+    using CMainMenuScreen::CMainMenuScreen;
+    void RefreshSpecialtyBuilding() override { ++specialtyRefreshes; }
+    void BuildBuildings() override {}
+    void DrawBuildings() override {}
+
+    using CMainMenuScreen::m_IntroState;
+    using CMainMenuScreen::m_pOfferCountdown;
+    using CMainMenuScreen::m_pRankText;
+    using CMainMenuScreen::m_pTokensButton;
+    using CMainMenuScreen::m_pUpgradeShopBuilding;
+    using CMainMenuScreen::m_pZedezoMoneyButton;
+    using CMainMenuScreen::m_ScreenTable;
+    int specialtyRefreshes = 0;
+};
+
+// A screen the menu opens, standing in for the one later work builds: it keeps its packet's type.
+template <const char* Name> class StandIn : public CPuffetsBaseScreen
+{
+public:
+    explicit StandIn(CGameSystemPointers* pointers) : CPuffetsBaseScreen(Name, pointers) {}
+    void Init(const IScreenData* data) override
+    {
+        CPuffetsBaseScreen::Init(data);
+        if (const auto* buy = dynamic_cast<const SBuyPopupData*>(data))
+            lastBuy = *buy;
+    }
+    static inline std::optional<SBuyPopupData> lastBuy;
+};
+
+constexpr char GameSelection[] = "GameSelectionScreen";
+constexpr char UpgradeShop[] = "UpgradeShop";
+constexpr char TrackSelection[] = "TrackSelectionScreen";
+constexpr char MoreGames[] = "MoreGames";
+constexpr char SpecialAgent[] = "SpecialAgentScreen";
+constexpr char BuyPopup[] = "BuyPopup";
+constexpr char ShopPopUp[] = "ShopPopUp";
+constexpr char CurrencyReward[] = "CurrencyRewardScreen";
+
+constexpr SScreenEntry StandIns[] = {
+    {GameSelection, &MakeScreen<StandIn<GameSelection>>},
+    {UpgradeShop, &MakeScreen<StandIn<UpgradeShop>>},
+    {TrackSelection, &MakeScreen<StandIn<TrackSelection>>},
+    {MoreGames, &MakeScreen<StandIn<MoreGames>>},
+    {SpecialAgent, &MakeScreen<StandIn<SpecialAgent>>},
+    {BuyPopup, &MakeScreen<StandIn<BuyPopup>>},
+    {ShopPopUp, &MakeScreen<StandIn<ShopPopUp>>},
+    {CurrencyReward, &MakeScreen<StandIn<CurrencyReward>>},
+    {"GenericConfirmationScreen", &MakeScreen<CGenericConfirmationScreen>},
+};
+
+// The menu over the shipped sheets and English texts, in a player profile's registry, on the
+// root of a screen manager; a frame runs as the manager runs one.
+class MainMenuTest : public PopupTest
+{
+protected:
+    MainMenuTest()
+    {
+        services.app.m_pApp = &services.app;
+        services.app.m_pStore = &store;
+        services.app.m_pEventManager = &p.events;
+        p.registry.m_pLoc = &loc;
+        p.registry.m_pStore = &store;
+        manager = new CScreenManager(services.app);
+        menu = new TestMenu(&p.registry);
+        menu->m_ScreenTable = StandIns;
+        manager->AddChildScreen(menu, nullptr, CBaseScreen::ADD_NO_AUTO_START, 5.0f);
+        menu->Start();
+        CSpecialsManager::GetInstance()->ClearSpecials();
+    }
+    ~MainMenuTest() override
+    {
+        manager->DestroyScreenTree();
+        CSpecialsManager::GetInstance()->ClearSpecials();
+        services.app.m_pStore = nullptr;
+        services.app.m_pEventManager = nullptr;
+        p.registry.m_pLoc = nullptr;
+    }
+
+    void MenuFrame()
+    {
+        GameTime time;
+        time.deltaSeconds = Step;
+        transitions.Process(Step);
+        manager->ProcessInputTree(time);
+        manager->ProcessScreenTree(time);
+        input.EndFrame();
+        // Closed screens wait for nothing here: their sheets never count as loaded.
+        for (CBaseScreen* screen : {static_cast<CBaseScreen*>(manager), static_cast<CBaseScreen*>(menu)})
+            for (CBaseScreen* child : screen->GetChildren())
+                if (child->GetState() == CBaseScreen::STATE_WAITING)
+                    child->SetState(CBaseScreen::STATE_STOPPED);
+        manager->DeleteStoppedScreens();
+    }
+    bool RunUntilState(const CPopupScreenBase& popup, int32_t state)
+    {
+        for (int i = 0; i < 320 && popup.GetPopupState() != state; ++i)
+            MenuFrame();
+        return popup.GetPopupState() == state;
+    }
+    // The child of that name, started (its sheets never count as uploaded here).
+    CBaseScreen* Child(const std::string& name)
+    {
+        CBaseScreen* child = menu->FindChildScreen(name);
+        if (child && child->GetState() == CBaseScreen::STATE_LOADING)
+            child->Start();
+        return child;
+    }
+    int32_t CountChildren(const std::string& name) const
+    {
+        int32_t count = 0;
+        for (const CBaseScreen* child : menu->GetChildren())
+            count += child->GetName() == name && !IsDead(*child);
+        return count;
+    }
+    void Press(const std::string& name)
+    {
+        CSpriteButton button(&input, name, nullptr, false, 0.0f, 0.0f);
+        SButtonCB callback;
+        menu->ButtonPressed(&button, callback);
+    }
+    void OpenBuilding(const std::string& name)
+    {
+        CCompoundSpriteButton building(&input, name, nullptr, false, 0.0f, 0.0f);
+        menu->OpenBuilding(&building);
+    }
+    void KillChildren()
+    {
+        for (CBaseScreen* child : menu->GetChildren())
+            menu->KillScreen(child);
+        for (int i = 0; i < 3; ++i)
+            MenuFrame();
+    }
+
+    CStoreInterface store;
+    ProfileRegistry p;
+    CScreenManager* manager = nullptr;
+    TestMenu* menu = nullptr;
+};
+
+SSpecial MakeSpecial(int32_t type, float modifier = 1.0f, std::vector<std::string> ids = {})
+{
+    SSpecial special;
+    special.type = type;
+    special.modifier = modifier;
+    special.ids = std::move(ids);
+    return special;
+}
+} // namespace
+
+// Back with a popup open goes to the popup; with none it asks once whether to quit (texts 107 to
+// 110); a second press while asked does nothing; the No answer lets back ask again; the Yes answer
+// ends the application and clears the question.
+TEST_F(MainMenuTest, TheBackButtonAsksOnceWhetherToQuit)
+{
+    OpenBuilding(UpgradeShop);
+    ASSERT_NE(Child(UpgradeShop), nullptr);
+    menu->BackButtonPressed();
+    EXPECT_EQ(CountChildren(CGenericConfirmationScreen::ScreenName), 0) << "the popup takes back";
+    KillChildren();
+
+    menu->BackButtonPressed();
+    ASSERT_EQ(CountChildren(CGenericConfirmationScreen::ScreenName), 1);
+    EXPECT_TRUE(menu->IsQuitConfirmationShown());
+    auto* question = dynamic_cast<CGenericConfirmationScreen*>(Child(CGenericConfirmationScreen::ScreenName));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetYesButton()->GetLabel()->GetText(), loc.GetText(109));
+    EXPECT_EQ(question->GetNoButton()->GetLabel()->GetText(), loc.GetText(110));
+    menu->BackButtonPressed();
+    EXPECT_EQ(CountChildren(CGenericConfirmationScreen::ScreenName), 1);
+
+    ASSERT_TRUE(RunUntilState(*question, CPopupScreenBase::POPUP_STATIC));
+    SButtonCB callback;
+    question->ButtonPressed(question->GetNoButton(), callback);
+    EXPECT_FALSE(menu->IsQuitConfirmationShown());
+    for (int i = 0; i < 200 && CountChildren(CGenericConfirmationScreen::ScreenName) > 0; ++i)
+        MenuFrame();
+    menu->BackButtonPressed();
+    ASSERT_EQ(CountChildren(CGenericConfirmationScreen::ScreenName), 1);
+    EXPECT_FALSE(services.app.GetQuitRequest());
+
+    Press(SGenericConfirmationScreenData::DefaultYesName);
+    EXPECT_EQ(services.app.GetQuitRequest(), 0);
+    EXPECT_FALSE(menu->IsQuitConfirmationShown());
+}
+
+// Every building name and button of the menu's tables: with no screen to make, nothing opens and
+// the menu keeps running; with the screens there, each opens where it belongs. The play menu
+// stops the menu until it closes.
+TEST_F(MainMenuTest, BuildingsAndButtonsOpenTheirScreensOrNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool building;
+        const char* child;   // opened over the menu
+        const char* loading; // opened through the loading screen
+    } cases[] = {
+        {"GameSelectionScreen", true, GameSelection, nullptr},
+        {"UpgradeShop", true, UpgradeShop, nullptr},
+        {"SpecialAgentScreen", true, SpecialAgent, nullptr},
+        {"TrackSelectionScreen", true, nullptr, TrackSelection},
+        {"MoreGames", true, nullptr, nullptr},
+        {"Chest", true, nullptr, nullptr},
+        {"", true, nullptr, nullptr},
+        {"ZedezoMoney", false, ShopPopUp, nullptr},
+        {"Tokens", false, ShopPopUp, nullptr},
+        {"GotoSaveDataScreen", false, nullptr, nullptr},
+        {"go_to_skin_for_ZodaZuzeve", false, nullptr, nullptr},
+        {"OfferButton", false, nullptr, nullptr},
+        {"SomethingElse", false, nullptr, nullptr},
+    };
+    for (bool screensThere : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (screensThere ? ", screens there" : ", no screens"));
+            menu->m_ScreenTable =
+                screensThere ? std::span<const SScreenEntry>(StandIns) : std::span<const SScreenEntry>();
+            if (c.building)
+                OpenBuilding(c.name);
+            else
+                Press(c.name);
+            const size_t opened = menu->GetChildren().size();
+            const bool loading = manager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+            EXPECT_EQ(opened, screensThere && c.child ? 1u : 0u);
+            if (screensThere && c.child)
+            {
+                EXPECT_EQ(CountChildren(c.child), 1);
+            }
+            EXPECT_EQ(loading, screensThere && c.loading);
+            if (screensThere && c.loading)
+            {
+                const auto* cover =
+                    dynamic_cast<CTransitionScreen*>(manager->FindChildScreen(CTransitionScreen::ScreenName));
+                ASSERT_TRUE(cover && cover->GetPendingTarget());
+                EXPECT_EQ(cover->GetPendingTarget()->GetName(), c.loading);
+            }
+            EXPECT_EQ(menu->IsProcessingEnabled(), !(screensThere && c.child == GameSelection));
+            menu->ChildScreenClosed(GameSelection, false);
+            EXPECT_TRUE(menu->IsProcessingEnabled());
+            KillChildren();
+            for (CBaseScreen* screen : manager->GetChildren())
+                if (screen != menu)
+                    manager->KillScreen(screen);
+            MenuFrame();
+        }
+}
+
+// The offer button with a multiplier of 2 or more asks through the buy popup (166 with 167 or
+// 168 at x2; 169 with 171 or 170 formatted above it); a yes and the popup's close lead to the
+// zedezo-money shop only while the shop is open. Below x2 it opens the agent offer when there is
+// one, and nothing otherwise.
+TEST_F(MainMenuTest, TheOfferButtonAsksAboutTheMultiplier)
+{
+    const struct
+    {
+        float modifier;
+        bool shopOpen;
+        uint32_t title;
+        bool shop;
+    } cases[] = {
+        {2.0f, true, 166, true},
+        {2.0f, false, 166, false},
+        {3.0f, true, 169, true},
+        {3.0f, false, 169, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.modifier) + (c.shopOpen ? " open" : " closed"));
+        CSpecialsManager::GetInstance()->AddSpecial(
+            MakeSpecial(CSpecialsManager::ZedezoMoneyModify, c.modifier),
+            CSpecialsManager::ZedezoMoneyModify);
+        store.m_bShopAvailable = c.shopOpen;
+        StandIn<BuyPopup>::lastBuy.reset();
+        Press(CMainMenuScreen::OfferButtonName);
+        ASSERT_TRUE(StandIn<BuyPopup>::lastBuy);
+        const SBuyPopupData& asked = *StandIn<BuyPopup>::lastBuy;
+        EXPECT_EQ(asked.titleText, c.title);
+        EXPECT_EQ(asked.unavailable, !c.shopOpen);
+        EXPECT_TRUE(asked.closeOnPress);
+        EXPECT_EQ(asked.currency, SBuyPopupData::ZedezoMoneyCurrency);
+        const std::string body =
+            c.modifier == 2.0f ? loc.GetText(c.shopOpen ? 167 : 168)
+                               : StringHelper::FormatDataPattern(loc.GetText(c.shopOpen ? 171 : 170), 3);
+        EXPECT_EQ(asked.body, body);
+        Press("BuyYes");
+        menu->ChildScreenClosed(BuyPopup, false);
+        EXPECT_EQ(CountChildren(ShopPopUp), c.shop ? 1 : 0);
+        KillChildren();
+    }
+    CSpecialsManager::GetInstance()->ClearSpecials();
+    Press(CMainMenuScreen::OfferButtonName);
+    EXPECT_TRUE(menu->GetChildren().empty());
+    CSpecialsManager::GetInstance()->AddSpecial(MakeSpecial(112), 112);
+    Press(CMainMenuScreen::OfferButtonName);
+    EXPECT_EQ(CountChildren(SpecialAgent), 1);
+}
+
+// A special shows on the banner unless it is a multiplier below x2, or a sale the shop cannot
+// sell or whose every product the player owns; the banner starts hidden and shows one special
+// with its countdown while it has an end time.
+TEST_F(MainMenuTest, TheBannerShowsOnlySpecialsThePlayerCanTake)
+{
+    const SStoreProductInfo& product = GetStoreProducts().front();
+    p.Profile().PremiumUpgrades.push_back(product.m_ProductID);
+    const struct
+    {
+        const char* name;
+        SSpecial special;
+        bool shopOpen;
+        bool shown;
+    } cases[] = {
+        {"x1.5", MakeSpecial(101, 1.5f), true, false},
+        {"x2", MakeSpecial(101, 2.0f), true, true},
+        {"sale, shop closed", MakeSpecial(113, 1.0f, {"other_product"}), false, false},
+        {"sale owned", MakeSpecial(113, 1.0f, {product.m_ProductID, product.m_ProductID}), true, false},
+        {"sale partly owned", MakeSpecial(113, 1.0f, {product.m_ProductID, "other_product"}), true, true},
+        {"agent offer", MakeSpecial(112), true, true},
+    };
+    menu->CreateOfferButton();
+    ASSERT_NE(menu->GetOfferGroup(), nullptr);
+    EXPECT_FALSE(menu->GetOfferGroup()->IsVisible());
+    EXPECT_TRUE(menu->GetOfferButton()->IsDisabled());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        store.m_bShopAvailable = c.shopOpen;
+        SSpecial special = c.special;
+        special.endTime = c.shown ? 4'000'000'000'000ull : 0;
+        EXPECT_EQ(menu->ShowSpecial(&special), c.shown);
+        EXPECT_EQ(menu->GetOfferGroup()->IsVisible(), c.shown);
+        EXPECT_EQ(menu->GetOfferButton()->IsDisabled(), !c.shown);
+        EXPECT_EQ(menu->m_pOfferCountdown->IsVisible(), c.shown);
+    }
+    EXPECT_FALSE(menu->ShowSpecial(nullptr));
+    EXPECT_EQ(menu->GetShownSpecialType(), 0);
+
+    // Refreshed, the banner offers the first displayed special the next frame (the refresh rebuilt
+    // the list from the profile first).
+    store.m_bShopAvailable = true;
+    menu->RefreshSpecials();
+    EXPECT_EQ(menu->GetShownSpecialType(), 0);
+    CSpecialsManager::GetInstance()->AddSpecial(MakeSpecial(112), 112);
+    MenuFrame();
+    EXPECT_EQ(menu->GetShownSpecialType(), 112);
+}
+
+// The top bar follows the profile's currencies and rank; a fly-in starts for each nonzero amount.
+TEST_F(MainMenuTest, TheTopBarFollowsTheProfile)
+{
+    menu->m_pZedezoMoneyButton.reset(menu->CreateZedezoMoneyButton(menu, true, "ZedezoMoney", true));
+    menu->m_pTokensButton.reset(menu->CreateTokensButton(menu, true, 0));
+    p.Profile().ZedezoMoney = 1234567;
+    p.Profile().Tokens = 42;
+    p.Profile().Rank = 7;
+    p.events.SendEvent(new CZedezoMoneyUpdated(1234567));
+    p.events.SendEvent(new CTokensUpdated(42));
+    p.events.SendEvent(new CRankUpdated());
+    EXPECT_EQ(menu->m_pZedezoMoneyButton->GetAmountText()->GetText(), "$1,234,567");
+    EXPECT_EQ(menu->m_pTokensButton->GetAmountText()->GetText(), "42");
+    EXPECT_EQ(menu->specialtyRefreshes, 1);
+
+    p.events.SendEvent(new CMoveToTopBarEvent(10.0f, 20.0f, 0, 0));
+    EXPECT_EQ(CountChildren(CurrencyReward), 0);
+    p.events.SendEvent(new CMoveToTopBarEvent(10.0f, 20.0f, 50, 3));
+    EXPECT_EQ(CountChildren(CurrencyReward), 2);
+}
+
+// A purchase the platform store started waits while any shop or popup is open and the menu is
+// not idle, then opens the upgrade shop's building. While the play menu stands over the menu,
+// nothing of this runs.
+TEST_F(MainMenuTest, PromotedPurchasesWaitForAnIdleMenu)
+{
+    CCompoundSpriteButton shop(&input, UpgradeShop, nullptr, false, 0.0f, 0.0f);
+    menu->m_pUpgradeShopBuilding = &shop;
+    SProductInfo promoted;
+    promoted.m_ProductID = "zlt5zedezomoney";
+    store.m_PromotedPurchases.push_back(promoted);
+    OpenBuilding(SpecialAgent);
+    menu->m_IntroState = CMainMenuScreen::IntroFade;
+    MenuFrame();
+    EXPECT_EQ(CountChildren(UpgradeShop), 0);
+    KillChildren();
+    EXPECT_EQ(CountChildren(UpgradeShop), 0) << "still in its opening";
+    menu->m_IntroState = CMainMenuScreen::IntroRunning;
+    OpenBuilding(GameSelection);
+    MenuFrame();
+    EXPECT_EQ(CountChildren(UpgradeShop), 0) << "stopped behind the play menu";
+    KillChildren();
+    menu->ChildScreenClosed(GameSelection, false);
+    MenuFrame();
+    EXPECT_EQ(CountChildren(UpgradeShop), 1);
+}
+
+// Every field of the menu's packets starts defined, whatever the memory held before; the promotion
+// popups are five sixths of the 480-point screen wide.
+TEST(MenuPackets, StartFullyDefined)
+{
+    alignas(std::max_align_t) unsigned char memory[2048];
+    const auto fresh = [&memory]<typename T>(std::type_identity<T>) -> T*
+    {
+        static_assert(sizeof(T) <= sizeof(memory));
+        std::memset(memory, 0xAB, sizeof(memory));
+        return new (memory) T();
+    };
+    CScreenInfo saved = *CScreenInfo::GetInstance();
+    *CScreenInfo::GetInstance() = CScreenInfo();
+
+    CPromoData* promo = fresh(std::type_identity<CPromoData>());
+    EXPECT_EQ(promo->appId, 0);
+    EXPECT_EQ(promo->popupWidth, 400.0f);
+    EXPECT_EQ(promo->textOffset, CVec2());
+    EXPECT_EQ(promo->imagePosition, CVec2());
+    EXPECT_EQ(promo->closeButtonPosition, CVec2());
+    promo->~CPromoData();
+
+    CMoreGamesData* more = fresh(std::type_identity<CMoreGamesData>());
+    EXPECT_EQ(more->popupWidth, 400.0f);
+    EXPECT_EQ(more->advertNumber, -1);
+    EXPECT_TRUE(more->closable);
+    EXPECT_TRUE(more->closeAfterLink);
+    EXPECT_FALSE(more->separateLinkButton);
+    more->~CMoreGamesData();
+
+    SBuyPopupData* buy = fresh(std::type_identity<SBuyPopupData>());
+    EXPECT_EQ(buy->caller, nullptr);
+    EXPECT_FALSE(buy->closeOnPress);
+    EXPECT_FALSE(buy->unavailable);
+    EXPECT_EQ(buy->currencyIcon, nullptr);
+    EXPECT_EQ(buy->itemIcon, nullptr);
+    EXPECT_EQ(buy->itemValueColour, CRGBA(0, 0, 0, 0));
+    buy->~SBuyPopupData();
+
+    SCurrencyRewardScreenData* reward = fresh(std::type_identity<SCurrencyRewardScreenData>());
+    EXPECT_EQ(reward->amount, 0);
+    EXPECT_EQ(reward->targetButton, nullptr);
+    reward->~SCurrencyRewardScreenData();
+
+    SMainMenuScreenData* menu = fresh(std::type_identity<SMainMenuScreenData>());
+    EXPECT_FALSE(menu->fromSplash);
+    menu->~SMainMenuScreenData();
+
+    SDailyRewardPopupData* daily = fresh(std::type_identity<SDailyRewardPopupData>());
+    EXPECT_FALSE(daily->justCollected);
+    EXPECT_TRUE(daily->reward.IsEmpty());
+    daily->~SDailyRewardPopupData();
+    *CScreenInfo::GetInstance() = saved;
+}
+
+// The season runs from 2 December to 7 January, both days whole; without the holiday sheets the
+// menu keeps its plain look in any season.
+TEST(MainMenuHolidays, TheSeasonRunsFromTheSecondOfDecemberToTheSeventhOfJanuary)
+{
+    const char* savedZone = std::getenv("TZ");
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const struct
+    {
+        const char* when;
+        int month;
+        int day;
+        int hour;
+        int minute;
+        bool season;
+    } cases[] = {
+        {"1 December, 23:59", 11, 1, 23, 59, false}, {"2 December, 00:00", 11, 2, 0, 0, true},
+        {"31 December", 11, 31, 12, 0, true},        {"7 January, 23:59", 0, 7, 23, 59, true},
+        {"8 January, 00:00", 0, 8, 0, 0, false},     {"July", 6, 15, 12, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        std::tm local{};
+        local.tm_year = 2030 - 1900;
+        local.tm_mon = c.month;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        EXPECT_EQ(CMainMenuScreen::IsHolidaySeasonAt(std::mktime(&local)), c.season);
+    }
+    if (savedZone)
+        setenv("TZ", savedZone, 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_FALSE(CMainMenuScreen::UsesHolidayLook());
+    EXPECT_STREQ(CMainMenuScreen::GetMenuSheet(), "main_menu");
+    EXPECT_STREQ(CMainMenuScreen::GetLayoutFolder(), "Assets/JSON/UILayout/");
+}
