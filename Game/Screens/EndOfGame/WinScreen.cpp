@@ -71,12 +71,12 @@ constexpr SMedal Medals[] = {{1, "bronze_medal", "mastery_bronze_medal", 374},
                              {32, "zarodazeze_medal", "mastery_zarodazeze_medal", 377},
                              {64, "classic_medal", "mastery_classic_medal", 378}};
 
-constexpr const char* BalloonLayout = "congrats_rewards_puffets.json";
-constexpr const char* MasteryIconLayout = "victory_mastery_icon.json";
-constexpr float DecorationX = 170.0f;
-constexpr float DecorationY = 10.0f;
+constexpr const char* WinBalloonLayout = "congrats_rewards_puffets.json";
+constexpr const char* WinMasteryIconLayout = "victory_mastery_icon.json";
+constexpr float WinDecorationX = 170.0f;
+constexpr float WinDecorationY = 10.0f;
 // The balloons' pops are cosmetic: seeds of their own keep the game's draws alone.
-constexpr int32_t BalloonSeeds[] = {1, 2};
+constexpr int32_t WinBalloonSeeds[] = {1, 2};
 constexpr float ItemColumnStep = 100.0f;
 constexpr float ItemRowStep = 80.0f;
 constexpr float BonusDrop = 35.0f;
@@ -207,12 +207,12 @@ void CWinScreen::CreateDecorations()
     const bool mastery = GetGameRecord() && GetGameRecord()->m_Mastery;
     for (size_t side = 0; side < m_Balloons.size(); ++side)
     {
-        const float x = side == 0 ? -DecorationX : DecorationX;
+        const float x = side == 0 ? -WinDecorationX : WinDecorationX;
         if (mastery)
         {
             auto* icon = new CCompoundSprite(
-                CVec2(x, DecorationY),
-                textures->LoadCompound(CTransitionScreen::LayoutFolder, MasteryIconLayout, false),
+                CVec2(x, WinDecorationY),
+                textures->LoadCompound(CTransitionScreen::LayoutFolder, WinMasteryIconLayout, false),
                 m_pEventManager);
             if (CAnimationSystem* animation = icon->GetAnimation())
             {
@@ -226,9 +226,9 @@ void CWinScreen::CreateDecorations()
         }
         auto* balloons = new CQuickPlayPuffets(
             m_pInput, "WinBalloons", m_pTransitions,
-            textures->LoadCompound(CTransitionScreen::LayoutFolder, BalloonLayout, false), nullptr, nullptr,
-            FindButtonFrame(RewardsSheet, "main_menu_pop"), BalloonSeeds[side]);
-        balloons->SetXY(x, DecorationY);
+            textures->LoadCompound(CTransitionScreen::LayoutFolder, WinBalloonLayout, false), nullptr, nullptr,
+            FindButtonFrame(RewardsSheet, "main_menu_pop"), WinBalloonSeeds[side]);
+        balloons->SetXY(x, WinDecorationY);
         balloons->AddDelegate({ButtonTouchMask, ButtonEventMask, this});
         balloons->AnimateIn();
         m_pRewardsContainer->AddChild(balloons);
