@@ -145,7 +145,7 @@ void CCardsDemoScreen::BuildTwoSidedCard()
     m_pSideDeck =
         new CDeck(m_pDemoRegistry.get(), static_cast<float>(screen.width) - 84.0f, 165.0f, 200.0f, 240.0f);
     const std::shared_ptr<CFont> titleFont = m_pFontManager->GetFont(CardsDemoNameFont);
-    auto* picture = new CSprite(m_pTextureManager->GetSpriteInfoPtr("upgrades_popup", "zedezovillage_avatar"),
+    auto* picture = new CSprite(m_pTextureManager->GetSpriteInfoPtr("upgrades_popup", "ZedezoVillage_avatar"),
                                 false, 0.0f, -50.0f);
     auto* content =
         new CSprite(m_pTextureManager->GetSpriteInfoPtr("newshared", "card_panel"), false, 0.0f, 0.0f);

@@ -221,8 +221,8 @@ void CTowerFactory::ReadProgression(STowerInfo& info, bool isAgent)
                       for (int32_t path = 0; path < 2; ++path)
                           Reader.ReadAt(info.UpgradePrices[path], path);
                   });
-    ReadFrames(info.UpgradeIcons, "UpgradeIcons", "upgrade_icons");
-    ReadFrames(info.UpgradeAvatars, "UpgradeAvatars", "in_game_hud");
+    ReadFrames(info.UpgradeIcons, info.UpgradeIconNames, "UpgradeIcons", IconSheet);
+    ReadFrames(info.UpgradeAvatars, info.UpgradeAvatarNames, "UpgradeAvatars", AvatarSheet);
 }
 
 void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out,
@@ -234,13 +234,13 @@ void CTowerFactory::ReadPathLists(std::array<std::vector<std::string>, 2>& out,
         Reader.ReadAt(out[path], path);
 }
 
-void CTowerFactory::ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out, const char* key,
+void CTowerFactory::ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out,
+                               std::array<std::vector<std::string>, 2>& names, const char* key,
                                const char* sheet)
 {
     json_spirit::mArray paths;
     if (!Reader.ReadIfPresent(paths, key))
         return;
-    std::array<std::vector<std::string>, 2> names;
     ReadWithinKey(key, [&] { ReadPathLists(names, paths); });
     for (size_t path = 0; path < 2; ++path)
         for (const std::string& name : names[path])

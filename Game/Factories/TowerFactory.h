@@ -60,9 +60,12 @@ struct STowerInfo
     // Target modes offered for the type, rebuilt by every instantiation.
     std::vector<uint32_t> TargetModes;
     bool ConfirmLevel4FirstUpgrade = false;
-    // Frames of "upgrade_icons" and "in_game_hud"; null where the sheet has no such frame.
+    // Frames of "upgrade_icons" and "in_game_hud"; null where the sheet has no such frame, or had
+    // none yet when the definition was read (the look-ups try the names again).
     std::array<std::vector<const SSpriteInfo*>, 2> UpgradeIcons;
     std::array<std::vector<const SSpriteInfo*>, 2> UpgradeAvatars;
+    std::array<std::vector<std::string>, 2> UpgradeIconNames;
+    std::array<std::vector<std::string>, 2> UpgradeAvatarNames;
     // Per player slot, the compound of each upgrade pair [level A][level B] (from "TowerSprites/",
     // or a skin's); null where none. The texture manager owns the compounds.
     using tUpgradeSprites = std::array<std::array<SCompoundSprite*, 5>, 5>;
@@ -106,6 +109,9 @@ public:
     static constexpr uint32_t FirstOrdinaryIndex = 1;
     static constexpr uint32_t LastOrdinaryIndex = 23;
     static constexpr uint32_t FlightModeCategory = 3;
+    // The sheets of the upgrades' icons and avatars.
+    static constexpr const char* IconSheet = "upgrade_icons";
+    static constexpr const char* AvatarSheet = "in_game_hud";
 
     // The caching run visits these types, bit 1 ("ZodaZuzeve") to bit 45 ("BananaFarmerPro"), and
     // for each the upgrade pairs (a, b) up to level 4 on either path of which only one passes
@@ -287,7 +293,11 @@ private:
     void ReadGateways(STowerInfo& info);
     void ReadGatewayPaths(STowerInfo& info, const json_spirit::mArray& paths);
     void ReadWeaponSlotLists(STowerInfo& info);
-    void ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out, const char* key, const char* sheet);
+    void ReadFrames(std::array<std::vector<const SSpriteInfo*>, 2>& out,
+                    std::array<std::vector<std::string>, 2>& names, const char* key, const char* sheet);
+    // The frame of the level, looked up by its name once more while the sheet lacked it.
+    const SSpriteInfo* ResolveFrame(std::vector<const SSpriteInfo*>& frames,
+                                    const std::vector<std::string>& names, uint32_t level, const char* sheet);
     void ReadSlotList(std::vector<uint32_t>& out, const char* key);
     void LoadSpriteUpgradeDefinition(const json_spirit::mObject& object, STowerInfo& info);
     // The local player's specialty buildings, each at level 1 with no tier left out: the tiers

@@ -3,6 +3,7 @@
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Loc/Loc.h"
 #include "Utilities/StringHelper.h"
 
@@ -89,20 +90,34 @@ std::string CTowerFactory::GetUpgradeDescription(uint64_t type, STowerUpgradeId 
     return LocalisedOrEmpty(UpgradeTextKey(type, upgrade, true));
 }
 
+const SSpriteInfo* CTowerFactory::ResolveFrame(std::vector<const SSpriteInfo*>& frames,
+                                               const std::vector<std::string>& names, uint32_t level,
+                                               const char* sheet)
+{
+    if (level >= frames.size())
+        return nullptr;
+    if (!frames[level] && level < names.size() && TextureManager &&
+        TextureManager->SpriteExists(sheet, names[level]))
+        frames[level] = TextureManager->GetSpriteInfoPtr(sheet, names[level]);
+    return frames[level];
+}
+
 const SSpriteInfo* CTowerFactory::GetUpgradeIcon(uint64_t type, STowerUpgradeId upgrade)
 {
     if (UpgradeTextKey(type, upgrade, false).empty())
         return nullptr;
-    const std::vector<const SSpriteInfo*>& icons = GetTowerInfo(type)->UpgradeIcons[upgrade.Path];
-    return upgrade.Level < icons.size() ? icons[upgrade.Level] : nullptr;
+    STowerInfo& info = *GetTowerInfo(type);
+    return ResolveFrame(info.UpgradeIcons[upgrade.Path], info.UpgradeIconNames[upgrade.Path], upgrade.Level,
+                        IconSheet);
 }
 
 const SSpriteInfo* CTowerFactory::GetUpgradeAvatar(uint64_t type, STowerUpgradeId upgrade)
 {
     if (UpgradeTextKey(type, upgrade, false).empty())
         return nullptr;
-    const std::vector<const SSpriteInfo*>& avatars = GetTowerInfo(type)->UpgradeAvatars[upgrade.Path];
-    return upgrade.Level < avatars.size() ? avatars[upgrade.Level] : nullptr;
+    STowerInfo& info = *GetTowerInfo(type);
+    return ResolveFrame(info.UpgradeAvatars[upgrade.Path], info.UpgradeAvatarNames[upgrade.Path],
+                        upgrade.Level, AvatarSheet);
 }
 
 bool CTowerFactory::IsProVersion(uint64_t type)

@@ -5,6 +5,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Loc/Loc.h"
@@ -156,6 +157,7 @@ bool CGameScreen::OpenPopupScreen(const std::string& name, const IScreenData* da
         return false;
     }
     CBaseScreen* parent = GetHud() ? GetHud() : this;
+    SKY_LOG("DEBUG open %s round %d", name, m_pGameProfile ? m_pGameProfile->m_CurrentRound : -1);
     parent->AddChildScreen(screen, data, 0, priority);
     return true;
 }
@@ -373,9 +375,7 @@ void CGameScreen::ShowTip(const CTipPopupEvent& tip)
 {
     const bool always = std::find(std::begin(AlwaysShownTips), std::end(AlwaysShownTips), tip.TipValue) !=
                         std::end(AlwaysShownTips);
-    const bool due =
-        tip.TipValue != 0 && m_pPlayerProfile && (m_pPlayerProfile->TipsSeen & tip.TipValue) == 0;
-    if (!always && !due)
+    if (!always && !CTipsScreen::ShouldShowTip(m_pSystemPointers, tip.TipValue))
         return;
     STipsInfo data;
     data.Tip = tip.TipValue;

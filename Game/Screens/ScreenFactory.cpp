@@ -6,6 +6,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Hints/HintsScreen.h"
+#include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
@@ -17,6 +18,8 @@
 #include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
+#include "Game/Screens/Unlocks/TowerUnlockScreen.h"
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
@@ -43,6 +46,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
     {"HintsPopup", &MakeScreen<CHintsScreen>},
+    {"TipsPopup", &MakeScreen<CTipsScreen>},
+    {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},
+    {"TowerLevelUpScreen", &MakeScreen<CTowerLevelUpScreen>},
     {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
     {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
     {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},

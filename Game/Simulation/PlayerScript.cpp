@@ -17,7 +17,7 @@ using json_spirit::mValue;
 
 namespace
 {
-constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won", "lost", "frames"};
+constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won", "lost", "frames", "popup"};
 constexpr const char* ScriptResultNames[] = {"won", "lost", "none"};
 
 struct SProfileSwitch
@@ -71,13 +71,14 @@ uint32_t ReadFrameCount(const mValue& value, const char* key)
 
 void ReadWait(const mObject& object, SScriptStep& step)
 {
-    CheckStepKeys(object, {"wait", "round", "frames", "max_frames"});
+    CheckStepKeys(object, {"wait", "round", "frames", "max_frames", "screen"});
     const std::string& name = object.at("wait").get_str();
     size_t kind = 0;
     while (kind < std::size(ScriptWaitNames) && name != ScriptWaitNames[kind])
         ++kind;
     if (kind == std::size(ScriptWaitNames))
-        RefuseStep("\"wait\" takes round_started, round_ended, won, lost or frames, not \"" + name + "\"");
+        RefuseStep("\"wait\" takes round_started, round_ended, won, lost, frames or popup, not \"" + name +
+                   "\"");
     step.Action = SScriptStep::eAction::Wait;
     step.Wait = static_cast<eScriptWait>(kind);
     const bool forRound = step.Wait == eScriptWait::RoundStarted || step.Wait == eScriptWait::RoundEnded;
@@ -92,6 +93,11 @@ void ReadWait(const mObject& object, SScriptStep& step)
         RefuseStep("\"frames\" goes with, and only with, \"wait\": \"frames\"");
     if (frames != object.end())
         step.Frames = ReadFrameCount(frames->second, "frames");
+    const auto screen = object.find("screen");
+    if ((screen != object.end()) != (step.Wait == eScriptWait::PopupStanding))
+        RefuseStep("\"screen\" goes with, and only with, \"wait\": \"popup\"");
+    if (screen != object.end())
+        step.ScreenName = screen->second.get_str();
     if (const auto most = object.find("max_frames"); most != object.end())
         step.MaxFrames = ReadFrameCount(most->second, "max_frames");
     if (step.Wait == eScriptWait::Frames)
@@ -102,7 +108,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
-    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change"});
+    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change", "screen", "shows"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -122,6 +128,15 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Cash = cash->second.get_real();
     if (const auto change = checks.find("cash_change"); change != checks.end())
         expect.CashChange = change->second.get_real();
+    if (const auto screen = checks.find("screen"); screen != checks.end())
+        expect.Screen = screen->second.get_str();
+    if (const auto shows = checks.find("shows"); shows != checks.end())
+    {
+        if (!expect.Screen)
+            RefuseStep("\"shows\" goes with \"screen\"");
+        for (const mValue& text : shows->second.get_array())
+            expect.Shows.push_back(text.get_str());
+    }
 }
 
 void ReadPlacement(const mObject& object, SScriptStep& step)
@@ -200,9 +215,13 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
     step.Frames = 1;
     if (object.contains("tap"))
     {
-        CheckStepKeys(object, {"tap", "frames", "pressure", "max_frames"});
+        CheckStepKeys(object, {"tap", "frames", "pressure", "max_frames", "if_shown"});
         step.Action = eAction::Tap;
         ReadTouchTarget(object.at("tap"), "tap", step);
+        if (const auto ifShown = object.find("if_shown"); ifShown != object.end())
+            step.IfShown = ifShown->second.get_bool();
+        if (step.IfShown && step.TargetName.empty())
+            RefuseStep("\"if_shown\" goes with a control's name");
     }
     else if (object.contains("drag"))
     {

@@ -17,6 +17,7 @@ enum class eScriptWait
     Won,
     Lost,
     Frames,
+    PopupStanding, // a popup of the step's screen name stands still and takes input
 };
 
 // What the game must show when a step expects it; absent values are not checked.
@@ -28,6 +29,9 @@ struct SScriptExpectation
     std::optional<double> Cash;
     // The cash gained (or spent, below 0) over the step before this one.
     std::optional<double> CashChange;
+    // A screen of this name is open, and these texts show on it (each in one of its texts).
+    std::optional<std::string> Screen;
+    std::vector<std::string> Shows;
 };
 
 // One step of a player's script.
@@ -79,12 +83,15 @@ struct SScriptStep
     float ToY = 0.0f;
     // The touch's pressure as a touch screen reports it.
     float Pressure = 1.0f;
+    // A tap on a control that is not there within the step's frames is left out rather than
+    // failing (for a popup that only some profiles see).
+    bool IfShown = false;
     // A drag lifts its touch at the end unless told to keep it down for a following drag_to.
     bool Release = true;
     // The key's code as the platform reports it: the character, or 27 for escape.
     int32_t KeyCode = 0;
     std::string File;
-    // The screen a wait_screen step waits for.
+    // The screen a wait_screen step waits for, or the popup a wait for a standing popup waits for.
     std::string ScreenName;
     // The co-op message's number and its fields in wire order (a sent message's null fields
     // match anything).
@@ -100,20 +107,23 @@ struct SScriptStep
 //   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
+//   {"wait": "popup", "screen": NAME, "max_frames": M (optional)}: until a popup of that name stands
 //   {"wait_screen": NAME, "max_frames": M (optional)}: a screen of that name in the screen tree
-//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C, "cash_change": D}}
-//   (any of them; D is the change of cash over the step before)
+//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C, "cash_change": D,
+//               "screen": NAME, "shows": [TEXT, ...]}}
+//   (any of them; D is the change of cash over the step before; "shows" with "screen")
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Input as the platform delivers it, where TARGET is a control's name (a button's, or an item a
 // screen names, such as a tower of the tower panel) or a point [x, y] in screen points:
-//   {"tap": TARGET, "frames": HELD (1), "pressure": P (1), "max_frames": M}
+//   {"tap": TARGET, "frames": HELD (1), "pressure": P (1), "max_frames": M, "if_shown": true|false}
 //   {"drag": TARGET, "to": [x, y], "frames": MOVES (10), "release": true|false, "pressure": P, "max_frames":
 //   M}
 //   {"drag_to": [x, y], "frames": MOVES (10), "release": true|false}: the touch a drag left down
 //   {"key": K, "frames": HELD (1)}, K one character or escape, space, return, tab, backspace
 //   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on
-// A touch or capture not done within M frames (600) fails the script.
+// A touch or capture not done within M frames (600) fails the script, except a tap "if_shown",
+// which is left out when its control has not appeared by then.
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
 //   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
 //   {"built": TOWER ID, "max_frames": M (optional)}: the tower has left its wait and plays

@@ -7,19 +7,23 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Simulation/GameStateHash.h"
 #include "Graphics/FrameCapture.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 
 namespace
 {
-constexpr const char* ScriptWaitLabels[] = {"round start", "round end", "win", "loss", "frames"};
+constexpr const char* ScriptWaitLabels[] = {"round start", "round end", "win",
+                                            "loss",        "frames",    "standing popup"};
 
 // The shortest text that reads back as the same amount.
 std::string ScriptAmountText(double amount)
@@ -37,6 +41,41 @@ std::vector<SPlacementZone> PanelNoDropZones(const CScreenInfo& screen)
         return {
             {0, 60, 270, 320}, {416, 476, 270, 320}, {476, 616, 0, 320}, {421, 476, 0, 80}, {0, 50, 0, 60}};
     return {{0, 60, 270, 320}, {420, 480, 270, 320}, {425, 480, 0, 80}, {0, 50, 0, 60}};
+}
+bool IsOpen(const CBaseScreen& screen)
+{
+    return screen.GetState() != CBaseScreen::STATE_KILLED && screen.GetState() != CBaseScreen::STATE_STOPPED;
+}
+
+// The first open screen of the name in the tree, with the test it must pass.
+template <typename Test>
+const CBaseScreen* FindOpenScreen(const CBaseScreen& screen, const std::string& name, Test test)
+{
+    for (const CBaseScreen* child : screen.GetChildren())
+    {
+        if (child->GetName() == name && IsOpen(*child) && test(*child))
+            return child;
+        if (const CBaseScreen* found = FindOpenScreen(*child, name, test))
+            return found;
+    }
+    return nullptr;
+}
+
+bool IsStandingPopup(const CBaseScreen& screen)
+{
+    const auto* popup = dynamic_cast<const CPopupScreenBase*>(&screen);
+    return popup && popup->GetPopupState() == CPopupScreenBase::POPUP_STATIC;
+}
+
+// The texts of the object and of its shown descendants.
+void CollectShownTexts(const CBasePositionableObject& object, std::vector<std::string>& texts)
+{
+    if (!object.IsVisible())
+        return;
+    if (const auto* text = dynamic_cast<const CTextObject*>(&object))
+        texts.push_back(text->GetText());
+    for (const CBasePositionableObject& child : object.GetChildren())
+        CollectShownTexts(child, texts);
 }
 } // namespace
 
@@ -77,7 +116,15 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     if (m_Start == eStart::GameStart && !FollowLaunchGame(screen, game))
         return;
     if (screen)
+    {
+        if (m_Covered)
+        {
+            // Out from behind the loading screen an ended game plays on, restarted or continued.
+            m_Covered = false;
+            m_Won = m_Lost = false;
+        }
         m_SawGame = true;
+    }
     while (m_StepIndex < m_Steps.size() && !m_Finished)
     {
         if (m_StepFrames == 0)
@@ -86,6 +133,7 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
             break;
         ++m_StepIndex;
         m_StepFrames = 0;
+        m_IfShownFound = false;
     }
     ++m_StepFrames;
     if (m_StepIndex < m_Steps.size() && !m_Failed && game.GetQuitRequest())
@@ -99,9 +147,14 @@ bool CScriptedPlayer::FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game)
     if (screen)
         return true;
     const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
+    // A game restarted or continued behind a loading screen keeps its screen.
+    const bool gameWaits =
+        loading && game.m_pScreenManager->FindChildScreen(CGameScreen::ScreenName) != nullptr;
     if (loading)
         RunPartnerStepsWhileLoading();
-    if (m_SawGame || !loading)
+    if (gameWaits && m_SawGame)
+        m_Covered = true;
+    else if (m_SawGame || !loading)
     {
         Fail("the game is gone");
         Finish(game);
@@ -225,6 +278,18 @@ bool CScriptedPlayer::IsScreenOpen(const SScriptStep& step, CSkyrallyGame& game)
 bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
 {
     std::string error;
+    if (step.IfShown && !m_IfShownFound)
+    {
+        CScreenManager& screens = *game.m_pScreenManager;
+        if (!FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error))
+        {
+            if (m_StepFrames < step.MaxFrames)
+                return false;
+            std::fprintf(m_pOutput, "SKIPPED step %zu: no %s\n", m_StepIndex + 1, step.TargetName.c_str());
+            return true;
+        }
+        m_IfShownFound = true;
+    }
     switch (m_Input.Advance(step, *game.m_pScreenManager, error))
     {
     case CScriptedInput::eProgress::Running:
@@ -323,6 +388,14 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
     const char* label = ScriptWaitLabels[static_cast<size_t>(step.Wait)];
     if (step.Wait == eScriptWait::Frames)
         return m_StepFrames >= step.Frames;
+    if (step.Wait == eScriptWait::PopupStanding)
+    {
+        if (FindOpenScreen(*m_pRegistry->m_pScreenManager, step.ScreenName, IsStandingPopup))
+            return true;
+        if (m_StepFrames >= step.MaxFrames)
+            Fail("no " + step.ScreenName + " standing within " + std::to_string(step.MaxFrames) + " frames");
+        return false;
+    }
     for (size_t i = m_SeenCursor; i < m_Seen.size(); ++i)
         if (m_Seen[i].Kind == step.Wait && (!step.Round || *step.Round == m_Seen[i].Round))
         {
@@ -417,6 +490,8 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
     if (expect.CashChange)
         check("cash change", ScriptAmountText(*expect.CashChange),
               ScriptAmountText(m_View.Cash - m_CashAtPreviousStepStart));
+    if (expect.Screen)
+        CheckScreenShows(*expect.Screen, expect.Shows, wrong);
     const size_t step = m_StepIndex + 1;
     if (wrong.empty())
         std::fprintf(m_pOutput, "EXPECT step %zu held\n", step);
@@ -426,6 +501,28 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         m_Failed = true;
     }
     std::fflush(m_pOutput);
+}
+
+void CScriptedPlayer::CheckScreenShows(const std::string& name, const std::vector<std::string>& shows,
+                                       std::string& wrong) const
+{
+    const CBaseScreen* screen =
+        FindOpenScreen(*m_pRegistry->m_pScreenManager, name, [](const CBaseScreen&) { return true; });
+    const std::string separator = wrong.empty() ? "" : ", ";
+    if (!screen)
+    {
+        wrong += separator + name + " not open";
+        return;
+    }
+    std::vector<std::string> texts;
+    if (const auto* popup = dynamic_cast<const CPopupScreenBase*>(screen))
+        for (const CBasePositionableObject* layer : {popup->GetMainLayer(), popup->GetForegroundLayer()})
+            if (layer)
+                CollectShownTexts(*layer, texts);
+    for (const std::string& shown : shows)
+        if (std::none_of(texts.begin(), texts.end(),
+                         [&](const std::string& text) { return text.find(shown) != std::string::npos; }))
+            wrong += (wrong.empty() ? "" : ", ") + name + " does not show \"" + shown + "\"";
 }
 
 void CScriptedPlayer::Fail(const std::string& reason)

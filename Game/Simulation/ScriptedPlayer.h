@@ -103,6 +103,9 @@ private:
     // A step's first frame: the cash it starts from, for the next step's cash change.
     void BeginStep();
     void CheckExpectation(const SScriptExpectation& expect);
+    // Adds to what is wrong when the screen is not open or lacks one of the texts.
+    void CheckScreenShows(const std::string& name, const std::vector<std::string>& shows,
+                          std::string& wrong) const;
     void Fail(const std::string& reason);
     void Finish(CSkyrallyGame& game);
     const char* Result() const;
@@ -125,6 +128,10 @@ private:
     double m_CashAtStepStart = 0.0;
     double m_CashAtPreviousStepStart = 0.0;
     bool m_SawGame = false;
+    // The control of the current tap "if_shown" has appeared.
+    bool m_IfShownFound = false;
+    // A loading screen covers the game, which will go on behind it.
+    bool m_Covered = false;
     bool m_Won = false;
     bool m_Lost = false;
     bool m_FastForward = false;

@@ -23,6 +23,9 @@ GameScreenWorld::GameScreenWorld(FaultyFileIO::eFault fault, int occurrence)
     services.m_pTransitions = &transitions;
     services.m_pInput = &input;
     registry = BuildGameSystemPointers(services, {.PlayerProfile = new CPlayerProfileV1()});
+    // The player has been through a first game: its tower tip, which holds the game until it is
+    // acknowledged, does not show again.
+    registry->m_pPlayerProfile->TipsSeen = 1u << 12;
     root = new CBaseScreen("Root");
     root->CopyPointers(services);
 }

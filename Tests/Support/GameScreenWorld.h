@@ -20,9 +20,9 @@
 
 class CGameScreen;
 
-// Games on the test pack's TestMap, opened on a root screen as the loading screen opens them,
-// with the documents in a temporary folder and a real input the tests feed touches into. The
-// file IO fails its n-th write when asked to.
+// Games on the test pack's TestMap, opened on a root screen as the loading screen opens them, for
+// a player who has seen the first game's tip, with the documents in a temporary folder and a real input the
+// tests feed touches into. The file IO fails its n-th write when asked to.
 struct GameScreenWorld
 {
     explicit GameScreenWorld(FaultyFileIO::eFault fault = FaultyFileIO::eFault::None, int occurrence = 0);

@@ -24,6 +24,12 @@ CGameScreen* FindRunningGameScreen(const CGameSystemPointers* pointers)
     return pointers ? pointers->m_pGameScreen : nullptr;
 }
 
+void ResumeGameAfterPopup(const CGameSystemPointers* pointers)
+{
+    if (CGameScreen* game = FindRunningGameScreen(pointers))
+        game->RestoreMusicVolume();
+}
+
 bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, const std::string& name,
                      CGameSystemPointers* pointers, const IScreenData* data)
 {
@@ -57,7 +63,8 @@ eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
                                                                                    : eAskedPopup::None;
 }
 
-void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority)
+void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
+                        bool killOthers)
 {
     CBaseScreen* root = pointers ? pointers->m_pScreenManager : nullptr;
     CPuffetsBaseScreen* screen =
@@ -69,7 +76,7 @@ void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader
     }
     STransitionScreenData data;
     data.loader = loader;
-    data.killOthers = true;
+    data.killOthers = killOthers;
     root->AddChildScreen(screen, &data, 0, priority);
 }
 

@@ -28,6 +28,11 @@ enum class eAskedPopup : int32_t
 // The game being played; null outside a game.
 CGameScreen* FindRunningGameScreen(const CGameSystemPointers* pointers);
 
+// The game goes on once a popup that held it has closed. Called as the popup reaches its closed
+// state, not when it is deleted: the game's next popup may open in between and hold the game
+// again.
+void ResumeGameAfterPopup(const CGameSystemPointers* pointers);
+
 // Adds a popup made from the table over the parent (priority -1, no flags); false, logged, when
 // the table cannot make it.
 bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, const std::string& name,
@@ -38,9 +43,10 @@ bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, c
 eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
                                  std::span<const SScreenEntry> table, CGameSystemPointers* pointers);
 
-// A loading screen over everything that kills the other screens and lets the loader work behind
-// it; with no loader it only covers and goes.
-void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority);
+// A loading screen over everything that lets the loader work behind it and, unless told to keep
+// them, kills the other screens; with no loader it only covers and goes.
+void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
+                        bool killOthers = true);
 
 // The player profile written now (or as soon as its one write a second allows).
 void SavePlayerProfileOf(const CGameSystemPointers* pointers);

@@ -2,16 +2,14 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Objects/UI/SparkleLayer.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
-#include "Graphics/Particles/ParticleEmitter.h"
-#include "Graphics/Particles/ParticleModifier.h"
 #include "Math/Transitions/Transitions.h"
 
 #include <algorithm>
-#include <numbers>
 
 namespace
 {
@@ -19,12 +17,10 @@ const CRGBA RewardTextColour(72, 184, 255, 255);
 const CRGBA RewardBonusColour(255, 204, 0, 255);
 constexpr float RewardTextY = 40.0f;
 constexpr float PulseSeconds = 1.0f;
-constexpr double SparkleBurstSeconds = 0.4;
-
-float RewardDegrees(float degrees)
-{
-    return degrees * std::numbers::pi_v<float> / 180.0f;
-}
+constexpr float SparkleLifetime = 1.0f;
+constexpr float SparkleLifetimeSpread = 0.2f;
+constexpr float SparkleSpeed = 100.0f;
+constexpr float SparkleSpeedSpread = 50.0f;
 } // namespace
 
 CWinRewardItem::CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableObject* icon,
@@ -82,17 +78,9 @@ CWinRewardItem::CWinRewardItem(CGameSystemPointers* pointers, CBasePositionableO
         m_pTextContainer->AddChild(m_pStrike);
     }
     if (sparkle)
-    {
-        m_pSparkleModifier = std::make_unique<PARTICLES::CFadeWithGrav>(CVec2(0.0f, 0.0f));
-        m_pEmitter = std::make_unique<PARTICLES::CParticleEmitter>(CVec2(0.0f, 0.0f), sparkle, nullptr);
-        m_pEmitter->SetParticlesPerEmission(SparkleCount);
-        m_pEmitter->SetFixedDirection(true);
-        m_pEmitter->ranges.direction = {RewardDegrees(-90.0f), RewardDegrees(360.0f) / 2.0f};
-        m_pEmitter->ranges.speed = {100.0f, 50.0f};
-        m_pEmitter->ranges.lifetime = {1.0f, 0.2f};
-        m_pEmitter->AddModifier(m_pSparkleModifier.get());
-        m_pEmitter->SetEmitting(false);
-    }
+        m_pSparkles = std::make_unique<CSparkleLayer>(
+            sparkle, CSparkleLayer::SSettings{SparkleCount, SparkleLifetime, SparkleLifetimeSpread,
+                                              SparkleSpeed, SparkleSpeedSpread});
 }
 
 CWinRewardItem::~CWinRewardItem()
@@ -138,8 +126,8 @@ void CWinRewardItem::Process(const GameTime& time)
     if (m_pTextContainer)
         m_pTextContainer->SetScale(appear, appear);
     ApplyFade();
-    if (m_pEmitter)
-        m_pEmitter->Process(time.deltaSeconds);
+    if (m_pSparkles)
+        m_pSparkles->Process(time);
     if (m_pTransitions->HasJustEnded(m_AppearTransition))
         Land();
     if (m_pTransitions->IsEnded(m_AppearTransition) && m_pIcon)
@@ -163,17 +151,20 @@ void CWinRewardItem::ApplyFade()
 
 void CWinRewardItem::Land()
 {
-    if (m_pEmitter)
+    if (m_pSparkles)
     {
         UpdateMatrix(true);
         const CVec3 at = GetAbsolutePosition();
-        m_pEmitter->SetPosition(CVec2(at.x, at.y));
-        m_pEmitter->SetEmitting(true);
-        m_pEmitter->Process(SparkleBurstSeconds);
-        m_pEmitter->SetEmitting(false);
+        m_pSparkles->SetXY(at.x, at.y);
+        m_pSparkles->Burst();
         C_GameSFXManager::GetInstance()->PlayCue(LandedCue);
     }
     m_pTransitions->ResumeTransition(m_PulseTransition);
+}
+
+const PARTICLES::CParticleEmitter* CWinRewardItem::GetEmitter() const
+{
+    return m_pSparkles ? &m_pSparkles->GetEmitter() : nullptr;
 }
 
 void CWinRewardItem::Draw(bool drawChildren)
@@ -183,8 +174,8 @@ void CWinRewardItem::Draw(bool drawChildren)
     UpdateMatrix(false);
     if (m_pIcon)
         m_pIcon->Draw(true);
-    if (m_pEmitter)
-        m_pEmitter->Draw();
+    if (m_pSparkles)
+        m_pSparkles->Draw(true);
     if (m_pTextContainer)
         m_pTextContainer->Draw(drawChildren);
 }

@@ -8,6 +8,7 @@
 
 class CFont;
 class CGameSystemPointers;
+class CSparkleLayer;
 class CSprite;
 class CTextObject;
 class CTransitions;
@@ -15,7 +16,6 @@ struct SSpriteInfo;
 
 namespace PARTICLES
 {
-class CFadeWithGrav;
 class CParticleEmitter;
 } // namespace PARTICLES
 
@@ -49,7 +49,7 @@ public:
     CTextObject* GetText() const { return m_pText; }
     CTextObject* GetBonusText() const { return m_pBonusText; }
     CSprite* GetStrike() const { return m_pStrike; }
-    const PARTICLES::CParticleEmitter* GetEmitter() const { return m_pEmitter.get(); }
+    const PARTICLES::CParticleEmitter* GetEmitter() const;
 
 private:
     void ApplyFade();
@@ -69,8 +69,8 @@ private:
     TRANS_ID m_PulseTransition = InvalidTransition;
     float m_fPulseStart;
     float m_fPulseEnd;
-    std::unique_ptr<PARTICLES::CFadeWithGrav> m_pSparkleModifier;
-    std::unique_ptr<PARTICLES::CParticleEmitter> m_pEmitter;
+    // Drawn between the icon and the texts; null without a sparkle frame.
+    std::unique_ptr<CSparkleLayer> m_pSparkles;
     // The icon and the text are the item's children until the tree destroys them.
     bool m_bOwnsParts = true;
 };

@@ -7,9 +7,11 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
+#include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -69,6 +71,12 @@ constexpr SMedal Medals[] = {{1, "bronze_medal", "mastery_bronze_medal", 374},
                              {32, "zarodazeze_medal", "mastery_zarodazeze_medal", 377},
                              {64, "classic_medal", "mastery_classic_medal", 378}};
 
+constexpr const char* WinBalloonLayout = "congrats_rewards_puffets.json";
+constexpr const char* WinMasteryIconLayout = "victory_mastery_icon.json";
+constexpr float WinDecorationX = 170.0f;
+constexpr float WinDecorationY = 10.0f;
+// The balloons' pops are cosmetic: seeds of their own keep the game's draws alone.
+constexpr int32_t WinBalloonSeeds[] = {1, 2};
 constexpr float ItemColumnStep = 100.0f;
 constexpr float ItemRowStep = 80.0f;
 constexpr float BonusDrop = 35.0f;
@@ -164,6 +172,7 @@ void CWinScreen::Init(const IScreenData* data)
     CreateCloseButton("");
     if (m_pCloseButton)
         m_pCloseButton->SetDisabled(true);
+    CreateDecorations();
     CreateGameInfo();
     if (gameType == StandardGame)
         m_pFreeplayButton =
@@ -188,6 +197,43 @@ void CWinScreen::Init(const IScreenData* data)
         SavePlayerProfileOf(m_pSystemPointers);
     }
     AddToAnimationGroup(m_pRewardsContainer, 1);
+}
+
+void CWinScreen::CreateDecorations()
+{
+    CTextureManager* textures = m_pTextureManager;
+    if (!textures)
+        return;
+    const bool mastery = GetGameRecord() && GetGameRecord()->m_Mastery;
+    for (size_t side = 0; side < m_Balloons.size(); ++side)
+    {
+        const float x = side == 0 ? -WinDecorationX : WinDecorationX;
+        if (mastery)
+        {
+            auto* icon = new CCompoundSprite(
+                CVec2(x, WinDecorationY),
+                textures->LoadCompound(CTransitionScreen::LayoutFolder, WinMasteryIconLayout, false),
+                m_pEventManager);
+            if (CAnimationSystem* animation = icon->GetAnimation())
+            {
+                animation->PlayLooping(false);
+                // The two icons run out of step.
+                if (side == 1)
+                    animation->SetTime(animation->GetLength() * 0.5f, false);
+            }
+            m_pRewardsContainer->AddChild(icon);
+            continue;
+        }
+        auto* balloons = new CQuickPlayPuffets(
+            m_pInput, "WinBalloons", m_pTransitions,
+            textures->LoadCompound(CTransitionScreen::LayoutFolder, WinBalloonLayout, false), nullptr, nullptr,
+            FindButtonFrame(RewardsSheet, "main_menu_pop"), WinBalloonSeeds[side]);
+        balloons->SetXY(x, WinDecorationY);
+        balloons->AddDelegate({ButtonTouchMask, ButtonEventMask, this});
+        balloons->AnimateIn();
+        m_pRewardsContainer->AddChild(balloons);
+        m_Balloons[side] = balloons;
+    }
 }
 
 CGameProfile* CWinScreen::GetGameRecord() const
@@ -431,6 +477,9 @@ size_t CWinScreen::GetItemCount() const
 void CWinScreen::Process(const GameTime& time)
 {
     CPopupScreenBase::Process(time);
+    for (CQuickPlayPuffets* balloons : m_Balloons)
+        if (balloons)
+            balloons->Process(time);
     if (GetPopupState() == POPUP_STATIC)
         DriveItems();
     if (!m_bButtonsShown)
@@ -529,6 +578,13 @@ void CWinScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
 {
     if (!button)
         return;
+    for (CQuickPlayPuffets* balloons : m_Balloons)
+        if (balloons && button == static_cast<CBaseButton*>(balloons))
+        {
+            if (!balloons->IsPopFinished())
+                balloons->Pop();
+            return;
+        }
     if (button == m_pCloseButton || button == m_pContinueButton)
         Leave();
     else if (button == m_pFreeplayButton)
@@ -584,6 +640,7 @@ void CWinScreen::Uninit()
 {
     CPopupScreenBase::Uninit();
     m_Items = {};
+    m_Balloons = {};
     m_pHeader = nullptr;
     m_pGameInfo = nullptr;
     m_pFreeplayButton = m_pContinueButton = nullptr;

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+class CCompoundSprite;
 class CFont;
 class CGameProfile;
+class CQuickPlayPuffets;
 class CTextObject;
 class CWinRewardItem;
 
@@ -75,12 +77,16 @@ public:
     CMainButton* GetContinueButton() const { return m_pContinueButton; }
     CTextObject* GetHeader() const { return m_pHeader; }
     CTextObject* GetGameInfo() const { return m_pGameInfo; }
+    // The balloons either side of the rewards; null in a mastery game.
+    const std::array<CQuickPlayPuffets*, 2>& GetBalloons() const { return m_Balloons; }
     const SWinScreenData& GetBonusPacket() const { return m_BonusPacket; }
     bool HasBonus() const { return m_bPreferredBonus || m_bTeamBonus; }
 
 private:
     CGameProfile* GetGameRecord() const;
     int32_t GetGameType() const;
+    // Balloons either side of the rewards, or the mastery icon in a mastery game.
+    void CreateDecorations();
     void CreateGameInfo();
     void CreateRewards();
     void LayoutRewards();
@@ -102,6 +108,7 @@ private:
     TRANS_ID m_FadeCycleA = InvalidTransition;
     TRANS_ID m_FadeCycleB = InvalidTransition;
     std::vector<std::pair<CSpriteButton*, TRANS_ID>> m_ButtonPopIns;
+    std::array<CQuickPlayPuffets*, 2> m_Balloons{};
     CTextObject* m_pGameInfo = nullptr;
     std::array<CWinRewardItem*, MaxItems> m_Items{};
     CTextObject* m_pHeader = nullptr;

@@ -4,8 +4,8 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameProfile.h"
-#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hints/HintsData.h"
+#include "Game/Screens/Hints/PlayAreaOnScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/Sprite.h"
@@ -65,15 +65,11 @@ void CHintsScreen::Init(const IScreenData* data)
         false, 0.0f, 0.0f);
     container->AddChild(plank);
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-    GetPlayArea(left, top, right, bottom);
+    const SScreenRect area = GetPlayAreaOnScreen(m_pSystemPointers);
     const auto width = static_cast<float>(screen.width);
     const auto height = static_cast<float>(screen.height);
-    container->SetXY((width - right) * -0.5f,
-                     ((bottom - plank->GetScaledH()) - (height - bottom)) * 0.5f - PlankLift);
+    container->SetXY((width - area.Right) * -0.5f,
+                     ((area.Bottom - plank->GetScaledH()) - (height - area.Bottom)) * 0.5f - PlankLift);
     AddObject(container, nullptr, true, 1);
     m_pTextObject = new CTextObject(CVec2(0.0f, 0.0f),
                                     m_pFontManager ? m_pFontManager->GetFont(HintFont) : nullptr, m_Text);
@@ -82,23 +78,6 @@ void CHintsScreen::Init(const IScreenData* data)
     plank->AddChild(m_pTextObject);
     if (m_pEventManager)
         CObserver<CRoundStartedEvent>::Subscribe(m_pEventManager);
-}
-
-void CHintsScreen::GetPlayArea(float& left, float& top, float& right, float& bottom) const
-{
-    const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    left = 0.0f;
-    top = 0.0f;
-    right = static_cast<float>(screen.width);
-    bottom = static_cast<float>(screen.height);
-    const CGameScreen* game = m_pSystemPointers ? m_pSystemPointers->m_pGameScreen : nullptr;
-    if (!game || !game->GetMap())
-        return;
-    const SPlayArea area = game->GetPlayAreaBounds(0);
-    left = area.MinX + game->GetPlayAreaOffsetX();
-    right = area.MaxX + game->GetPlayAreaOffsetX();
-    top = area.MinY;
-    bottom = area.MaxY;
 }
 
 void CHintsScreen::Process(const GameTime& time)
@@ -128,12 +107,8 @@ void CHintsScreen::HandleEvent(CRoundStartedEvent*)
 
 void CHintsScreen::Draw()
 {
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-    GetPlayArea(left, top, right, bottom);
-    RenderSystem::PushScissor(left, top, right - left, bottom - top);
+    const SScreenRect area = GetPlayAreaOnScreen(m_pSystemPointers);
+    RenderSystem::PushScissor(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
     CPopupScreenBase::Draw();
     RenderSystem::PopScissor();
 }

@@ -42,9 +42,6 @@ public:
     CTextObject* GetTextObject() const { return m_pTextObject; }
 
 private:
-    // The play area's edges in screen points: right and bottom, left and top.
-    void GetPlayArea(float& left, float& top, float& right, float& bottom) const;
-
     std::string m_Text;
     float m_fElapsed = 0.0f;
     float m_fDuration = DefaultSeconds;

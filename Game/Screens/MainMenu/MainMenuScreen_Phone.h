@@ -6,6 +6,7 @@
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/MainMenu/VillageLayout.h"
 #include "Game/Screens/Popups/PopupHost.h"
+#include "Graphics/Objects/BaseButton.h"
 #include "Math/RandomNumberGenerator.h"
 
 #include <cstdint>

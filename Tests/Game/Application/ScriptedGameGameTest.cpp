@@ -4,6 +4,7 @@
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 
@@ -115,7 +116,7 @@ TEST(ScriptedGameGameTest, TwoPlacedTowersPayForThemselves)
         RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("two_pins.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PLACED ZodaZuzeve ").size(), 2u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 5 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 12 held").size(), 1u);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=598 ", 0), 0u) << ResultLine(run);
 }
 
@@ -246,4 +247,75 @@ TEST(ScriptedGameGameTest, TheDragScriptPlaysTheSameThroughTheMouseInAWindow)
     EXPECT_EQ(ResultLine(clicked).rfind("RESULT none round=1 lives=150 cash=758 ", 0), 0u)
         << ResultLine(clicked);
     EXPECT_EQ(ResultLine(clicked), ResultLine(drawn));
+}
+
+// A game lost on the shipped map: the game-over popup stands 20 frames after the loss, Retry
+// restarts it from round 1 with the setup's 150 lives and 800 cash, and the second loss ends it.
+TEST(ScriptedGameGameTest, RetryAfterALossStartsTheGameAgain)
+{
+    TempFolder folder;
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                                            ScriptPath("lose_then_retry.json"), " --fixed-dt 0.1");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED gameover.png").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 16 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 1 started").size(), 2u);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT lost ", 0), 0u) << ResultLine(run);
+    PngImage gameOver;
+    ASSERT_TRUE(gameOver.Load(folder / "gameover.png"));
+    // The title's red over the dimmed game.
+    int red = 0;
+    for (uint32_t x = 340; x < 800; x += 2)
+        for (uint32_t y = 150; y < 230; y += 2)
+        {
+            const CRGBA pixel = gameOver.At(x, y);
+            red += pixel.r > 180 && pixel.g < 60 && pixel.b < 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 500);
+}
+
+// The pause popup stands over the game when its button is tapped, and Resume lets round 1 run.
+TEST(ScriptedGameGameTest, ThePausePopupStandsAndTheGameResumes)
+{
+    TempFolder folder;
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                                            ScriptPath("pause.json"), " --fixed-dt 0.1");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED pause.png").size(), 1u);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 ", 0), 0u) << ResultLine(run);
+    PngImage pause;
+    EXPECT_TRUE(pause.Load(folder / "pause.png"));
+}
+
+// The test track won: the win popup stands with the test pack's reward, the Easy medal, 50 zedezo
+// money, 20 XP and 2 tokens (the test pack's texts are "T" and their number).
+TEST(ScriptedGameGameTest, TheWinPopupShowsTheTestTracksReward)
+{
+    TempFolder folder;
+    const SCommandRun run =
+        RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "TestMap:Easy", ScriptPath("win_popup.json"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 22 held").size(), 1u);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT won round=3 ", 0), 0u) << ResultLine(run);
+}
+
+// A new profile on the shipped map on Easy: the pops of a growing defence rank the player up in
+// the game, and each new tower's popup opens over the game, stands until tapped closed, and has
+// recorded its tower: Longsight at rank 2, Boom Barrel and Path Tacks at rank 3.
+TEST(ScriptedGameGameTest, RankingUpInAGameAnnouncesTheNewTowers)
+{
+    TempFolder folder;
+    const SCommandRun run =
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("unlocks_by_rank.json"));
+    EXPECT_EQ(run.status, 0);
+    for (const char* held : {"EXPECT step 20 held", "EXPECT step 38 held", "EXPECT step 41 held"})
+        EXPECT_EQ(LinesStartingWith(run.lines, held).size(), 1u) << held;
+    EXPECT_EQ(LinesStartingWith(run.lines, "PLACED SniperZedezo ").size(), 2u);
+    ProfileRegistry player;
+    player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
+                          folder.Read("data/skyrally/Documents/Profile.save"));
+    ASSERT_TRUE(player.Profile().Load(player.t.io.get(), false));
+    EXPECT_EQ(player.Profile().Rank, 3);
+    for (uint64_t tower : {TowerType::SniperZedezo, TowerType::BombTower, TowerType::RoadSpikes})
+        EXPECT_TRUE(player.Profile().IsTowerUnlocked(tower)) << tower;
 }

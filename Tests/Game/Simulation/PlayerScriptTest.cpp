@@ -21,12 +21,14 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"expect": {"result": "won", "round": 3, "lives": 7, "cash": 512.5}},
         {"place": "ZodaZuzeve", "x": 200, "y": 150.5, "max_frames": 60},
         {"setting": "AutoRoundOn", "value": true},
+        {"wait": "popup", "screen": "TowerUnlockScreen", "max_frames": 900},
+        {"expect": {"screen": "WinScreen", "shows": ["$50", "20 XP"]}},
         {"wait_screen": "JZSplashScreen"},
         {"wait_screen": "MainMenuScreen", "max_frames": 200}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 12u);
+    ASSERT_EQ(steps->size(), 14u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -51,13 +53,18 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[9].Action, SScriptStep::eAction::Setting);
     EXPECT_EQ(s[9].SettingName, "AutoRoundOn");
     EXPECT_TRUE(s[9].SettingValue);
-    EXPECT_EQ(s[10].Action, SScriptStep::eAction::WaitScreen);
-    EXPECT_EQ(s[10].ScreenName, "JZSplashScreen");
-    EXPECT_EQ(s[10].MaxFrames, SScriptStep::DefaultMaxFrames);
-    EXPECT_EQ(s[11].MaxFrames, 200u);
+    EXPECT_EQ(s[12].Action, SScriptStep::eAction::WaitScreen);
+    EXPECT_EQ(s[12].ScreenName, "JZSplashScreen");
+    EXPECT_EQ(s[12].MaxFrames, SScriptStep::DefaultMaxFrames);
+    EXPECT_EQ(s[13].MaxFrames, 200u);
     CPlayerProfileV1 profile;
     EXPECT_TRUE(SetProfileSetting(profile, s[9].SettingName, s[9].SettingValue));
     EXPECT_TRUE(profile.AutoRoundOn);
+    EXPECT_EQ(s[10].Wait, eScriptWait::PopupStanding);
+    EXPECT_EQ(s[10].ScreenName, "TowerUnlockScreen");
+    EXPECT_EQ(s[10].MaxFrames, 900u);
+    EXPECT_EQ(s[11].Expectation.Screen, "WinScreen");
+    EXPECT_EQ(s[11].Expectation.Shows, (std::vector<std::string>{"$50", "20 XP"}));
 }
 
 // The input steps with their defaults: one frame held, ten moves, the touch lifted at the end.
@@ -67,6 +74,7 @@ TEST(PlayerScript, ReadsInputSteps)
     const auto steps = ParsePlayerScript(R"([
         {"tap": "StartRound"},
         {"tap": [12.5, 40], "frames": 30, "pressure": 6, "max_frames": 5},
+        {"tap": "Tip", "if_shown": true},
         {"drag": "ZodaZuzeve", "to": [200, 150]},
         {"drag": [500, 100], "to": [300, 90], "frames": 4, "release": false},
         {"drag_to": [250, 80], "frames": 2},
@@ -76,8 +84,11 @@ TEST(PlayerScript, ReadsInputSteps)
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 8u);
-    const std::vector<SScriptStep>& s = *steps;
+    ASSERT_EQ(steps->size(), 9u);
+    std::vector<SScriptStep> s = *steps;
+    EXPECT_FALSE(s[0].IfShown);
+    EXPECT_TRUE(s[2].IfShown);
+    s.erase(s.begin() + 2);
     using eAction = SScriptStep::eAction;
     EXPECT_EQ(s[0].Action, eAction::Tap);
     EXPECT_EQ(s[0].TargetName, "StartRound");
@@ -120,7 +131,7 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"({"wait": "won"})", "a script is a JSON list of steps"},
         {R"(["start_round", "jump"])", "step 2: unknown step \"jump\""},
         {R"([{"wait": "soon"}])",
-         "step 1: \"wait\" takes round_started, round_ended, won, lost or frames, not \"soon\""},
+         "step 1: \"wait\" takes round_started, round_ended, won, lost, frames or popup, not \"soon\""},
         {R"([{"wait": "won", "round": 2}])", "step 1: \"round\" goes only with round_started or round_ended"},
         {R"([{"wait": "frames"}])", "step 1: \"frames\" goes with, and only with, \"wait\": \"frames\""},
         {R"([{"wait": "won", "frames": 3}])",
@@ -131,6 +142,10 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
+        {R"([{"expect": {"shows": ["$50"]}}])", "step 1: \"shows\" goes with \"screen\""},
+        {R"([{"wait": "popup"}])", "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
+        {R"([{"wait": "won", "screen": "WinScreen"}])",
+         "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
@@ -141,6 +156,7 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"tap": ""}])", "step 1: \"tap\" takes a control's name or a point [x, y]"},
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
+        {R"([{"tap": [1, 2], "if_shown": true}])", "step 1: \"if_shown\" goes with a control's name"},
         {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0"},
         {R"([{"drag": "ZodaZuzeve"}])", "step 1: \"drag\" needs \"to\""},
         {R"([{"drag": [1, 2], "to": 5}])", "step 1: \"to\" takes a point [x, y]"},

@@ -560,6 +560,13 @@ bool CTextureManager::IsTextureLoaded(const std::string& name)
     return entry && entry->loaded;
 }
 
+eTextureLoadState CTextureManager::GetTextureState(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_textureLock);
+    STextureEntry* entry = FindTextureEntry(name);
+    return entry ? m_loader->GetTextureState(entry->texture.get()) : TEXTURE_STATE_NONE;
+}
+
 int32_t CTextureManager::GetTextureReferenceCount(const std::string& name)
 {
     STextureEntry* entry = FindTextureEntry(name);

@@ -97,6 +97,8 @@ public:
     CTexture* GetTexture(const std::string& name);
     bool TextureExists(std::string_view name);
     bool IsTextureLoaded(const std::string& name);
+    // How far the loader has got with a registered texture; TEXTURE_STATE_NONE for any other name.
+    eTextureLoadState GetTextureState(const std::string& name);
     int32_t GetTextureReferenceCount(const std::string& name);
 
     // Loads a registered texture: on the loader thread, or decoded at once with the upload at

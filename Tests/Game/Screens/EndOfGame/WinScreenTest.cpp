@@ -1,6 +1,7 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
+#include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
@@ -194,4 +195,31 @@ TEST_F(WinScreenTest, LeavingGoesWhereTheGameCameFromAndRemovesItsSave)
     RunSeconds(0.5f);
     Press(*popup, popup->GetCloseButton());
     EXPECT_FALSE(CGameProfile::HasValidSave(p.t.io.get(), StandardGame));
+}
+
+// Balloons stand either side of the rewards, and a tap on one pops it; a mastery game has its
+// mastery icons there instead.
+TEST_F(WinScreenTest, ATapPopsTheBalloonsBesideTheRewards)
+{
+    CWinScreen* popup = OpenWin(AllRewards());
+    for (CQuickPlayPuffets* balloons : popup->GetBalloons())
+    {
+        ASSERT_NE(balloons, nullptr);
+        EXPECT_TRUE(balloons->IsIn());
+        EXPECT_EQ(std::abs(balloons->GetX()), 170.0f);
+    }
+    CQuickPlayPuffets& left = *popup->GetBalloons()[0];
+    Press(*popup, &left);
+    EXPECT_TRUE(left.HasPopped());
+    EXPECT_FALSE(popup->GetBalloons()[1]->HasPopped());
+    RunSeconds(1.0f);
+    EXPECT_TRUE(left.IsPopFinished());
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC) << "the balloons lead nowhere";
+    parent->KillScreen(popup);
+    Frame();
+
+    record.m_Mastery = true;
+    CWinScreen* mastery = OpenWin(AllRewards());
+    for (CQuickPlayPuffets* balloons : mastery->GetBalloons())
+        EXPECT_EQ(balloons, nullptr);
 }

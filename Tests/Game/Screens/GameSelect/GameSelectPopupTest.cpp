@@ -2,6 +2,7 @@
 
 #include "Game/Factories/TrackList.h"
 #include "Game/Profile/GameKinds.h"
+#include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/PopupHost.h"

@@ -2,6 +2,7 @@
 
 #include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Puffets/StatusEffects/AbsoluteZeroStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/BeeStatusEffects.h"
