@@ -551,9 +551,9 @@ public:
         m_CellHeight = puffets.GetCellHeight();
         m_Path = registry.m_pPathManager->GetCurrentSpawnPath();
         for (const CPuffet* puffet : puffets.GetObjects())
-            m_Puffets.push_back({puffet->Distance, puffet->GetSpeed(), puffet->GetRadius(), puffet->GetRPE(),
+            m_Puffets.push_back({puffet->GetDistance(), puffet->GetSpeed(), puffet->GetRadius(), puffet->GetRPE(),
                                  puffet->HasStatusEffect(StatusEffect::Camo),
-                                 m_Path->GetPositionAtDistance(puffet->Distance)});
+                                 m_Path->GetPositionAtDistance(puffet->GetDistance())});
         for (const CBaseTower* tower : registry.m_pTowerManager->GetLiveTowers())
             for (size_t i = 0; i < tower->GetWeaponSlotCount(); ++i)
                 if (const CWeapon* weapon = tower->GetWeaponSlot(i)->GetWeapon(); weapon && weapon->Enabled)

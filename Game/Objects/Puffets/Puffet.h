@@ -71,7 +71,9 @@ public:
     // Skin bit of the regrow look.
     static constexpr int32_t SKIN_REGROW = 2;
 
-    CPuffet(SCompoundSprite* definition, float x, float y, CEventManager* events);
+    // Puffets send no animation events: nothing in the game listens for them, and a looping
+    // picture would send one every step.
+    CPuffet(SCompoundSprite* definition, float x, float y);
     ~CPuffet() override;
 
     void Process(const GameTime& time) override;
@@ -118,6 +120,17 @@ public:
     // The sprite's position without a virtual call (puffets keep the base's position): queries
     // read it for every candidate.
     const CVec2& Position() const { return CBasePositionableObject::GetXY(); }
+    void SetXYZ(float x, float y, float z) override;
+    void SetXY(float x, float y) override;
+    using CBasePositionableObject::SetXY;
+    void SetX(float x) override;
+    void SetY(float y) override;
+    // How far along its path the puffet is.
+    float GetDistance() const { return Distance; }
+    void SetDistance(float distance);
+    // Counts every change of any puffet's position or distance on this thread: the puffet
+    // manager keeps copies of them for its queries while the count stands still.
+    static uint64_t GeometryEdits() { return ThreadGeometryEdits; }
     uint32_t GetId() const { return Id; }
     CBasePositionableObject* GetHolder() const { return Holder.get(); }
     // The process-wide id counter (tests and the harness hash never read ids).
@@ -152,7 +165,6 @@ public:
     SPoppedByTower PoppedByTower;
     uint32_t LastDamageType = 0;
     CPath* Path = nullptr;
-    float Distance = 0.0f;
     SPathLocation Location;
     uint32_t LocationFlags = 0;
     CGameSystemPointers* SystemPointers = nullptr;
@@ -165,7 +177,11 @@ private:
     void RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found);
     void UpdateVisibilityUnderground(bool wasOpen);
 
+    static void NoteGeometryEdit() { ++ThreadGeometryEdits; }
+
+    static thread_local uint64_t ThreadGeometryEdits;
     uint32_t Id;
+    float Distance = 0.0f;
     std::map<uint32_t, CStatusEffect*> StatusEffects;
     uint32_t StatusEffectEdits = 0; // counts insertions and removals, so a walk knows its iterator holds
     std::unique_ptr<CBasePositionableObject> Holder;

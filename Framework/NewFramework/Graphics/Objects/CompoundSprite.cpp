@@ -437,17 +437,17 @@ bool CCompoundSprite::BindTexture()
 void CCompoundSprite::SendTimedEvent(const SStageEvent& record)
 {
     if (m_events && record.key == "TimedEvent")
-        m_events->SendEvent(new CAnimationTimedEvent(this, record.text));
+        m_events->SendEvent(CAnimationTimedEvent(this, record.text));
 }
 
 void CCompoundSprite::SendEndedEvent()
 {
     if (m_events)
-        m_events->SendEvent(new CAnimationEndedEvent(this));
+        m_events->SendEvent(CAnimationEndedEvent(this));
 }
 
 void CCompoundSprite::SendLoopedEvent()
 {
     if (m_events)
-        m_events->SendEvent(new CAnimationLoopedEvent(this));
+        m_events->SendEvent(CAnimationLoopedEvent(this));
 }

@@ -37,9 +37,9 @@ bool IsBetterForMode(uint32_t mode, const CPuffet& candidate, const CPuffet& bes
     switch (mode)
     {
     case TargetMode::First:
-        return candidate.Distance >= best.Distance;
+        return candidate.GetDistance() >= best.GetDistance();
     case TargetMode::Last:
-        return candidate.Distance <= best.Distance;
+        return candidate.GetDistance() <= best.GetDistance();
     case TargetMode::Close:
         return (candidate.Position() - from).LengthSquared() <= (best.Position() - from).LengthSquared();
     default: // Strong
