@@ -74,6 +74,7 @@ void CCompoundSprite::BuildFromCompound(SCompoundSprite* definition, bool calcul
     if (definition->animation)
         m_animation = std::make_unique<CAnimationSystem>(*definition->animation, this);
     SetTexture(definition->texture);
+    m_actors.reserve(definition->objects.size());
     for (size_t i = 0; i < definition->objects.size(); ++i)
     {
         const CStageObject& object = *definition->objects[i];

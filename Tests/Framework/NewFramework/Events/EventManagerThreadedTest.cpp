@@ -117,8 +117,9 @@ void ExpectEachNumberedEventReachesItsObserver(CEventManager& manager,
     eventTrace.clear();
     SendEachNumberedEvent(manager, numbers);
     SendEachNumberedEvent(manager, numbers);
-    std::vector<std::string> expected{std::to_string(N)...};
-    expected.insert(expected.end(), expected.begin(), expected.end());
+    const std::vector<std::string> once{std::to_string(N)...};
+    std::vector<std::string> expected = once;
+    expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(eventTrace, expected);
 }
 
