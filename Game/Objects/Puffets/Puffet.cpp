@@ -49,8 +49,7 @@ template <typename Map> typename Map::const_iterator EntryForHealth(const Map& t
 } // namespace
 
 CPuffet::CPuffet(SCompoundSprite* definition, float x, float y)
-    : CCompoundSprite(CVec2(x, y), definition, nullptr), Id(++LastPuffetId),
-      Holder(std::make_unique<CBasePositionableObject>())
+    : CCompoundSprite(CVec2(x, y), definition, nullptr), Id(++LastPuffetId)
 {
 }
 
@@ -174,8 +173,8 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
         SetAngle(IsBoss ? angle : angle + 90.0f);
         return;
     }
-    Holder->SetXY(Location.position);
-    Holder->SetAngle(angle);
+    Holder.SetXY(Location.position);
+    Holder.SetAngle(angle);
 }
 
 void CPuffet::UpdateVisibilityUnderground(bool wasOpen)
@@ -287,7 +286,7 @@ void CPuffet::AddStatusEffect(CStatusEffect* effect, const bool& force)
     ActiveEffects |= type;
 }
 
-void CPuffet::RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found)
+void CPuffet::RemoveEffectAt(tStatusEffects::iterator found)
 {
     CStatusEffect* effect = found->second;
     ActiveEffects &= ~found->first;
@@ -358,7 +357,7 @@ void CPuffet::DrawWithEffects()
     for (const auto& [type, effect] : StatusEffects)
         if (effect->DrawOrder == 1)
             effect->Draw();
-    Holder->Draw(true);
+    Holder.Draw(true);
     Draw(true);
     for (const auto& [type, effect] : StatusEffects)
         if (effect->DrawOrder == 0)
@@ -369,9 +368,9 @@ void CPuffet::AttachToHolder(CBasePositionableObject* object)
 {
     if (!object)
         return;
-    if (Holder->IsAlwaysDirty())
+    if (Holder.IsAlwaysDirty())
         object->SetAlwaysDirty(true);
-    object->SetParent(Holder.get());
+    object->SetParent(&Holder);
 }
 
 float CPuffet::GetGraphicFrameForHealth(int32_t health) const
