@@ -37,6 +37,8 @@ CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter), CurrentPuffetF
 
 CPuffetManager::~CPuffetManager()
 {
+    // Deleted puffets leave the lists themselves, not the index.
+    GridIndex.Forget();
     PopEffects.reset();
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
@@ -97,19 +99,20 @@ void CPuffetManager::Clear()
     // Out of play before their effects go, so no effect hands a puffet back to the game.
     for (CPuffet* puffet : Objects)
         puffet->Removed = true;
-    ClearObjects();
     GridIndex.Forget();
+    ClearObjects();
     if (PopEffects)
         PopEffects->ClearPops();
 }
 
 void CPuffetManager::Process(const GameTime& time)
 {
+    // The index names the retired puffets too: it goes before they do, and comes back with the
+    // rebuild at the end of the step.
+    GridIndex.Forget();
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
     RetiredPuffets.clear();
-    // The index may name puffets just deleted until the rebuild at the end of the step.
-    GridIndex.Forget();
     for (size_t index = 0; index < Objects.size();)
     {
         if (StepPuffet(Objects[index], time))
