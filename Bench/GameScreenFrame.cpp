@@ -85,8 +85,8 @@ struct SBenchGame : SBenchGameScreen
     void RewindPuffets()
     {
         for (CPuffet* puffet : registry->m_pPuffetManager->GetObjects())
-            if (puffet->Distance > path->GetLength() * RewindShare)
-                puffet->PlaceOnPath(path, puffet->Distance - path->GetLength() * (RewindShare - 0.1f));
+            if (puffet->GetDistance() > path->GetLength() * RewindShare)
+                puffet->PlaceOnPath(path, puffet->GetDistance() - path->GetLength() * (RewindShare - 0.1f));
     }
 
     // Towers see nothing camo: with every puffet camo no shot is fired.

@@ -49,7 +49,7 @@ void BM_PuffetManagerStep(benchmark::State& state)
     manager.SetSpawnPath(&lane.path);
     for (int i = 0; i < Puffets; ++i)
     {
-        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f);
         puffet->Info = &lane.info;
         manager.Add(puffet);
         puffet->PlaceOnPath(&lane.path, lane.StartDistance(i));
@@ -65,7 +65,7 @@ void BM_PuffetManagerStep(benchmark::State& state)
                                         benchmark::DoNotOptimize(
                                             manager.FindFirstInRange(centre.x, centre.y, QueryRadius));
                                     for (CPuffet* puffet : manager.GetObjects())
-                                        puffet->Distance = lane.Rewound(puffet->Distance);
+                                        puffet->SetDistance(lane.Rewound(puffet->GetDistance()));
                                 });
 }
 BENCHMARK(BM_PuffetManagerStep)->Unit(benchmark::kMicrosecond);

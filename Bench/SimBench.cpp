@@ -551,9 +551,9 @@ public:
         m_CellHeight = puffets.GetCellHeight();
         m_Path = registry.m_pPathManager->GetCurrentSpawnPath();
         for (const CPuffet* puffet : puffets.GetObjects())
-            m_Puffets.push_back({puffet->Distance, puffet->GetSpeed(), puffet->GetRadius(), puffet->GetRPE(),
+            m_Puffets.push_back({puffet->GetDistance(), puffet->GetSpeed(), puffet->GetRadius(), puffet->GetRPE(),
                                  puffet->HasStatusEffect(StatusEffect::Camo),
-                                 m_Path->GetPositionAtDistance(puffet->Distance)});
+                                 m_Path->GetPositionAtDistance(puffet->GetDistance())});
         for (const CBaseTower* tower : registry.m_pTowerManager->GetLiveTowers())
             for (size_t i = 0; i < tower->GetWeaponSlotCount(); ++i)
                 if (const CWeapon* weapon = tower->GetWeaponSlot(i)->GetWeapon(); weapon && weapon->Enabled)
@@ -800,6 +800,12 @@ void ReportMeasured(benchmark::State& state, const char* title, const SMeasuredS
     state.counters["share_vs_reference"] = share / measured.ReferenceNs;
 }
 
+// The field's state after its steps: an optimisation of the step must leave it as it was.
+void ReportStateHash(CSimField& field)
+{
+    std::printf("  state hash after the steps: %016" PRIx64 "\n", field.Game().StateHash());
+}
+
 bool SkipWithoutField(benchmark::State& state, const CSimField& field)
 {
     if (field.IsReady())
@@ -829,6 +835,7 @@ void BM_WholeGameStep(benchmark::State& state)
         "delivered\n",
         shots / steps, pops / steps, regrowths / steps, allocations / steps, liveTasks / steps,
         deliveries / steps);
+    ReportStateHash(field);
     state.counters["allocs_per_shot"] = measured.Fit.PerSource[0];
     state.counters["allocs_per_pop"] = measured.Fit.PerSource[1];
     state.counters["live_tasks"] = liveTasks / steps;
@@ -849,6 +856,7 @@ void BM_StepWithoutShotsOrPops(benchmark::State& state)
     RunSteps(field, 300);
     const SMeasuredSteps measured = MeasureAgainstReference(state, field);
     ReportMeasured(state, "held fire (no new shots)", measured);
+    ReportStateHash(field);
     const SAllocationFit& fit = measured.Fit;
     state.counters["quiet_steps"] = double(fit.QuietSteps);
     state.counters["quiet_allocs"] = double(fit.QuietAllocations);

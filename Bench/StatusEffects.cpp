@@ -53,7 +53,7 @@ void BM_GluedBurningPuffetsStep(benchmark::State& state)
     std::vector<std::unique_ptr<CPuffet>> puffets;
     for (int i = 0; i < Puffets; ++i)
     {
-        auto& puffet = puffets.emplace_back(std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f, nullptr));
+        auto& puffet = puffets.emplace_back(std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f));
         puffet->Info = &lane.info;
         puffet->Health = Endless;
         puffet->PlaceOnPath(&lane.path, lane.StartDistance(i));
@@ -69,7 +69,7 @@ void BM_GluedBurningPuffetsStep(benchmark::State& state)
                                     for (auto& puffet : puffets)
                                     {
                                         puffet->Process(time);
-                                        puffet->Distance = lane.Rewound(puffet->Distance);
+                                        puffet->SetDistance(lane.Rewound(puffet->GetDistance()));
                                     }
                                 });
 }

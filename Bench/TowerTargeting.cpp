@@ -124,7 +124,7 @@ struct FlatTargeting
         cellWidth = puffets.GetCellWidth();
         cellHeight = puffets.GetCellHeight();
         for (const CPuffet* puffet : puffets.GetObjects())
-            flat.push_back({puffet->Position().x, puffet->Position().y, puffet->Distance, puffet->GetRPE(),
+            flat.push_back({puffet->Position().x, puffet->Position().y, puffet->GetDistance(), puffet->GetRPE(),
                             puffet->GetHitRadiusAddon(), puffet->ActiveEffects});
         byDistance.resize(Columns * Rows);
         byStrength.resize(Columns * Rows);

@@ -34,7 +34,7 @@ inline void SpreadPuffetsAlongPath(CPuffetManager& puffets, CPath& path, std::sp
 {
     for (int i = 0; i < count; ++i)
     {
-        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f);
         puffet->Info = &infos[static_cast<size_t>(i * 3) % infos.size()];
         if (i % 7 == 0)
             puffet->ActiveEffects |= StatusEffect::Camo;

@@ -54,11 +54,6 @@ CPuffetFactory::CPuffetFactory(std::shared_ptr<tFactoryData> store) : CBaseFacto
     RegisterPuffetCategories(*this);
 }
 
-CEventManager* CPuffetFactory::Events() const
-{
-    return SystemPointers ? SystemPointers->m_pEventManager : nullptr;
-}
-
 SCompoundSprite* CPuffetFactory::LoadSprite(const std::string& fileName)
 {
     return TextureManager ? TextureManager->LoadCompound(SpriteFolder, fileName, true) : nullptr;
@@ -67,7 +62,7 @@ SCompoundSprite* CPuffetFactory::LoadSprite(const std::string& fileName)
 std::unique_ptr<SPuffetInfo> CPuffetFactory::Create(const json_spirit::mObject& object)
 {
     auto info = std::make_unique<SPuffetInfo>();
-    info->Prototype = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f, Events());
+    info->Prototype = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f);
     info->Prototype->Info = info.get();
     StopKey.clear();
     Reader.ClearSources();
@@ -157,8 +152,8 @@ void CPuffetFactory::ReadSprites(SPuffetInfo& info, const json_spirit::mObject& 
             if (info.Prototype->IsBoss)
                 level = static_cast<int32_t>(info.InitialHealth / (count + 1.0f) *
                                              (count - static_cast<float>(i)));
-            info.DamageSprites[level] = std::make_unique<CCompoundSprite>(
-                CVec2(0.0f, 0.0f), LoadSprite(entry[0].get_str()), Events());
+            info.DamageSprites[level] =
+                std::make_unique<CCompoundSprite>(CVec2(0.0f, 0.0f), LoadSprite(entry[0].get_str()), nullptr);
         }
         start = info.DamageSprites.rbegin()->second->GetCompound();
     }
@@ -191,7 +186,7 @@ std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
     if (!info)
         return nullptr;
     const CPuffet& prototype = *info->Prototype;
-    auto puffet = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f, Events());
+    auto puffet = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f);
     puffet->Info = info;
     puffet->SystemPointers = SystemPointers;
     if (prototype.GetCompound())

@@ -45,7 +45,6 @@ private:
     void ReadSprites(SPuffetInfo& info, const json_spirit::mObject& object);
     void ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mObject& object);
     SCompoundSprite* LoadSprite(const std::string& fileName);
-    CEventManager* Events() const;
     CBossManager* BossManager() const;
     std::vector<uint32_t> SpawnListForLevel(const SPuffetAbilityInfo& info) const;
 

@@ -250,7 +250,10 @@ public:
     int32_t CountUnviewedAgents();
     // Every ordinary tower type with a definition that unlocks by pops, in type order. Found once
     // per definitions cache (every pop asks, and a missing definition is looked for on disk).
-    const std::vector<uint64_t>& GetPopUnlockTowerTypes();
+    const std::vector<uint64_t>& GetPopUnlockTowerTypes()
+    {
+        return m_PopUnlockTypes ? *m_PopUnlockTypes : FindPopUnlockTowerTypes();
+    }
     void RebuildCache() override;
     // How far the profile's experience of the tower's type has come toward the tower's next
     // level on the path, 0 to 1.
@@ -281,6 +284,8 @@ protected:
     bool IsCachingStopRequested() const { return AbortCaching.load(); }
 
 private:
+    const std::vector<uint64_t>& FindPopUnlockTowerTypes();
+
     std::optional<std::vector<uint64_t>> m_PopUnlockTypes;
     // The run's body; its caller holds RunLock throughout.
     void WeaponCachingThread();

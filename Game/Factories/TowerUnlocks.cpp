@@ -123,10 +123,8 @@ int32_t CTowerFactory::CountUnviewedAgents()
     return count;
 }
 
-const std::vector<uint64_t>& CTowerFactory::GetPopUnlockTowerTypes()
+const std::vector<uint64_t>& CTowerFactory::FindPopUnlockTowerTypes()
 {
-    if (m_PopUnlockTypes)
-        return *m_PopUnlockTypes;
     std::vector<uint64_t>& types = m_PopUnlockTypes.emplace();
     ForEachOrdinaryType(
         [&](uint64_t type)

@@ -18,7 +18,6 @@
 namespace
 {
 constexpr float MaxChildSpacing = 20.0f;
-constexpr float FarAway = 1e37f;
 
 // A grid index for a coordinate already divided by the cell size; NaN counts as 0.
 int32_t ClampCell(float cell, int32_t last)
@@ -32,19 +31,14 @@ int32_t CellOf(float coordinate, float cellSize, int32_t offset, int32_t last)
 {
     return ClampCell(std::floor(coordinate / cellSize) + static_cast<float>(offset), last);
 }
-
-float SquaredDistance(const CPuffet& puffet, float x, float y)
-{
-    const float dx = puffet.Position().x - x;
-    const float dy = puffet.Position().y - y;
-    return dx * dx + dy * dy;
-}
 } // namespace
 
-CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter) {}
+CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter), CurrentPuffetFilter(&DefaultFilter) {}
 
 CPuffetManager::~CPuffetManager()
 {
+    // Deleted puffets leave the lists themselves, not the index.
+    GridIndex.Forget();
     PopEffects.reset();
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
@@ -64,12 +58,11 @@ void CPuffetManager::LoadSounds()
     VaziDestroySound = sounds->GetSoundIndex("VAZI_DESTROY");
 }
 
-void CPuffetManager::SendEvent(IEvent* event) const
+// Spawns, escapes and pops come by the hundred a second: their news is delivered from the stack.
+void CPuffetManager::SendEvent(IEvent&& event) const
 {
     if (CEventManager* events = SystemPointers ? SystemPointers->m_pEventManager : nullptr)
         events->SendEvent(event);
-    else
-        delete event;
 }
 
 void CPuffetManager::Add(CPuffet* puffet)
@@ -97,28 +90,29 @@ void CPuffetManager::PlaceNew(CPuffet* puffet, CPath* path)
     puffet->SetXY(path->GetStartPosition());
     puffet->Path = path;
     puffet->MoveAlongPath(0.0f, 0.0f);
-    SendEvent(new CPuffetSpawnedEvent(puffet));
+    SendEvent(CPuffetSpawnedEvent(puffet));
 }
 
 void CPuffetManager::Clear()
 {
-    SendEvent(new CPuffetsClearedEvent);
+    SendEvent(CPuffetsClearedEvent());
     // Out of play before their effects go, so no effect hands a puffet back to the game.
     for (CPuffet* puffet : Objects)
         puffet->Removed = true;
+    GridIndex.Forget();
     ClearObjects();
-    ForgetCollisionIndex();
     if (PopEffects)
         PopEffects->ClearPops();
 }
 
 void CPuffetManager::Process(const GameTime& time)
 {
+    // The index names the retired puffets too: it goes before they do, and comes back with the
+    // rebuild at the end of the step.
+    GridIndex.Forget();
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
     RetiredPuffets.clear();
-    // The index may name puffets just deleted until the rebuild at the end of the step.
-    ForgetCollisionIndex();
     for (size_t index = 0; index < Objects.size();)
     {
         if (StepPuffet(Objects[index], time))
@@ -138,7 +132,7 @@ bool CPuffetManager::StepPuffet(CPuffet* puffet, const GameTime& time)
 {
     if (puffet->HasReachedEnd())
     {
-        SendEvent(new CPuffetEscapedEvent(puffet));
+        SendEvent(CPuffetEscapedEvent(puffet));
         RetirePuffet(puffet);
         return false;
     }
@@ -206,13 +200,13 @@ void CPuffetManager::PopPuffet(CPuffet* puffet, std::vector<CPuffet*>& children,
         if (CPuffetFactory* factory = Factory())
             factory->CreateChildren(puffet, children);
     const size_t count = children.size() - first;
-    SendEvent(new CPuffetPoppedEvent(puffet, count ? children[first] : nullptr, destroyedOutright));
+    SendEvent(CPuffetPoppedEvent(puffet, count ? children[first] : nullptr, destroyedOutright));
     if (count == 0)
         return;
     puffet->ReleaseStatusEffects(true);
     CStatusEffect* overkill = puffet->GetStatusEffect(StatusEffect::MultiLayerDamage);
     const float spacing = std::min(MaxChildSpacing, (puffet->GetMaxX() - puffet->GetMinX()) * 0.5f);
-    float distance = puffet->Distance - spacing * static_cast<float>(count / 2);
+    float distance = puffet->GetDistance() - spacing * static_cast<float>(count / 2);
     for (size_t i = first; i < children.size(); ++i)
     {
         CPuffet& child = *children[i];
@@ -319,11 +313,11 @@ void CPuffetManager::UpgradePuffet(CPuffet* puffet, std::vector<CPuffet*>& repla
         const std::string name = factory->FlagToString(0, puffet->UpgradeToType) + CPuffetFactory::Extension;
         replacement = factory->InstantiateByName(name, 0).release();
     }
-    SendEvent(new CPuffetUpgradedEvent(puffet, replacement));
+    SendEvent(CPuffetUpgradedEvent(puffet, replacement));
     if (!replacement)
         return;
     puffet->ReleaseStatusEffects(true);
-    PlaceLikeParent(*puffet, *replacement, puffet->Distance);
+    PlaceLikeParent(*puffet, *replacement, puffet->GetDistance());
     replacement->UpgradeToType = 0;
     replacement->LastDamageType = puffet->LastDamageType;
     InheritMemory(*puffet, *replacement);
@@ -333,8 +327,8 @@ void CPuffetManager::UpgradePuffet(CPuffet* puffet, std::vector<CPuffet*>& repla
 
 bool CPuffetManager::IsFurtherAlong(const CPuffet& a, const CPuffet& b)
 {
-    if (a.Distance != b.Distance)
-        return a.Distance > b.Distance;
+    if (a.GetDistance() != b.GetDistance())
+        return a.GetDistance() > b.GetDistance();
     return a.GetRPE() > b.GetRPE();
 }
 
@@ -342,7 +336,7 @@ bool CPuffetManager::IsStronger(const CPuffet& a, const CPuffet& b)
 {
     if (a.GetRPE() != b.GetRPE())
         return a.GetRPE() > b.GetRPE();
-    return a.Distance > b.Distance;
+    return a.GetDistance() > b.GetDistance();
 }
 
 void CPuffetManager::UnlinkAll()
@@ -365,7 +359,8 @@ int32_t CPuffetManager::RowOf(float y) const
     return CellOf(y, CellHeight, 0, GridRows - 1);
 }
 
-// Cells come from the screen's size; a screen smaller than the grid still gets cells 1 wide.
+// Cells come from the screen's size; a screen smaller than the grid still gets cells 1 wide. The
+// index sorts each cell; the lists take its orders.
 void CPuffetManager::RebuildSpatialLists()
 {
     const CScreenInfo* screen = CScreenInfo::GetInstance();
@@ -373,54 +368,24 @@ void CPuffetManager::RebuildSpatialLists()
     CellHeight = static_cast<float>(std::max(1, screen->height / GridRows));
     UnlinkAll();
     const float largest = std::min(CellWidth, CellHeight);
-    for (CPuffet* puffet : Objects)
+    CellOfPuffet.clear();
+    for (const CPuffet* puffet : Objects)
+        CellOfPuffet.push_back(puffet->GetRadius() > largest
+                                   ? static_cast<uint32_t>(GridCells)
+                                   : static_cast<uint32_t>(ColumnOf(puffet->Position().x) * GridRows +
+                                                           RowOf(puffet->Position().y)));
+    GridIndex.Build(Objects, CellOfPuffet, GridCells);
+    for (size_t cell = 0; cell < GridCells; ++cell)
     {
-        if (puffet->GetRadius() > largest)
-        {
-            LargeByDistance.push_back(*puffet);
-            LargeByStrength.push_back(*puffet);
-            continue;
-        }
-        const int32_t cell = ColumnOf(puffet->Position().x) * GridRows + RowOf(puffet->Position().y);
-        DistanceGrid[cell].push_back(*puffet);
-        StrengthGrid[cell].push_back(*puffet);
+        for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByDistance(cell))
+            DistanceGrid[cell].push_back(*entry.Puffet);
+        for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByStrength(cell))
+            StrengthGrid[cell].push_back(*entry.Puffet);
     }
-    const auto further = [](const CPuffet& a, const CPuffet& b) { return IsFurtherAlong(a, b); };
-    const auto stronger = [](const CPuffet& a, const CPuffet& b) { return IsStronger(a, b); };
-    // Puffets rarely overtake each other, so most lists are in order already.
-    const auto sortList = [](auto& list, const auto& order)
-    {
-        if (!std::is_sorted(list.begin(), list.end(), order))
-            list.sort(order);
-    };
-    for (tDistanceList& cell : DistanceGrid)
-        sortList(cell, further);
-    for (tStrengthList& cell : StrengthGrid)
-        sortList(cell, stronger);
-    sortList(LargeByDistance, further);
-    sortList(LargeByStrength, stronger);
-    IndexForCollisions();
-}
-
-// Projectiles test many more candidates than they hit: a compact copy of each cell's places and
-// sizes keeps the far ones from being read out of the puffets themselves.
-void CPuffetManager::ForgetCollisionIndex()
-{
-    CollisionEntries.clear();
-    CollisionCellStart.fill(0);
-}
-
-void CPuffetManager::IndexForCollisions()
-{
-    CollisionEntries.clear();
-    CollisionEntries.reserve(Objects.size());
-    for (size_t cell = 0; cell < DistanceGrid.size(); ++cell)
-    {
-        CollisionCellStart[cell] = static_cast<uint32_t>(CollisionEntries.size());
-        for (CPuffet& puffet : DistanceGrid[cell])
-            CollisionEntries.push_back({puffet.Position(), puffet.GetRadius(), &puffet});
-    }
-    CollisionCellStart[DistanceGrid.size()] = static_cast<uint32_t>(CollisionEntries.size());
+    for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByDistance(GridCells))
+        LargeByDistance.push_back(*entry.Puffet);
+    for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByStrength(GridCells))
+        LargeByStrength.push_back(*entry.Puffet);
 }
 
 CPuffetManager::SCellRange CPuffetManager::CellsAround(float x, float y, float radius) const
@@ -433,132 +398,6 @@ CPuffetManager::SCellRange CPuffetManager::CellsAroundBox(float minX, float minY
 {
     return {CellOf(minX, CellWidth, -1, GridColumns - 1), CellOf(maxX, CellWidth, 1, GridColumns - 1),
             CellOf(minY, CellHeight, -1, GridRows - 1), CellOf(maxY, CellHeight, 1, GridRows - 1)};
-}
-
-bool CPuffetManager::IsAcceptable(const CPuffet& puffet) const
-{
-    return !puffet.Popped && !puffet.Removed && puffet.Targetable && CurrentFilter->Passes(&puffet);
-}
-
-bool CPuffetManager::IsInRange(const CPuffet& puffet, float x, float y, float radius)
-{
-    const float reach = puffet.GetHitRadiusAddon() + radius;
-    return SquaredDistance(puffet, x, y) <= reach * reach;
-}
-
-// The first qualifying puffet of a sorted list that may replace the best so far (or the best).
-// The list is in the query's order, so once a candidate cannot beat the best none after it can.
-template <typename List, typename Better>
-CPuffet* CPuffetManager::BestIn(List& list, bool fromTail, CPuffet* best, const SQuery& query, Better better)
-{
-    const auto walk = [&](auto first, auto last)
-    {
-        for (; first != last; ++first)
-        {
-            CPuffet& candidate = *first;
-            if (best && !better(candidate, *best))
-                return best;
-            if ((!query.Ranged || IsInRange(candidate, query.X, query.Y, query.Radius)) &&
-                IsAcceptable(candidate))
-                return &candidate;
-        }
-        return best;
-    };
-    return fromTail ? walk(list.rbegin(), list.rend()) : walk(list.begin(), list.end());
-}
-
-template <typename Better>
-CPuffet* CPuffetManager::BestOfDistance(const SCellRange& cells, const SQuery& query, bool fromTail,
-                                        Better better)
-{
-    CPuffet* best = nullptr;
-    for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
-        for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
-            best = BestIn(DistanceGrid[column * GridRows + row], fromTail, best, query, better);
-    return BestIn(LargeByDistance, fromTail, best, query, better);
-}
-
-CPuffet* CPuffetManager::BestOfStrength(const SCellRange& cells, const SQuery& query)
-{
-    const auto stronger = [](const CPuffet& a, const CPuffet& b) { return IsStronger(a, b); };
-    CPuffet* best = BestIn(LargeByStrength, false, nullptr, query, stronger);
-    for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
-        for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
-            best = BestIn(StrengthGrid[column * GridRows + row], false, best, query, stronger);
-    return best;
-}
-
-CPuffet* CPuffetManager::FindFirstInRange(float x, float y, float radius)
-{
-    return BestOfDistance(CellsAround(x, y, radius), {true, x, y, radius}, false,
-                          [](const CPuffet& a, const CPuffet& b) { return IsFurtherAlong(a, b); });
-}
-
-// Ties go to the later candidate.
-CPuffet* CPuffetManager::FindLastInRange(float x, float y, float radius)
-{
-    return BestOfDistance(CellsAround(x, y, radius), {true, x, y, radius}, true,
-                          [](const CPuffet& a, const CPuffet& b) { return !IsFurtherAlong(a, b); });
-}
-
-CPuffet* CPuffetManager::FindStrongestInRange(float x, float y, float radius)
-{
-    return BestOfStrength(CellsAround(x, y, radius), {true, x, y, radius});
-}
-
-CPuffet* CPuffetManager::FindFirst()
-{
-    return BestOfDistance(AllCells(), {}, false,
-                          [](const CPuffet& a, const CPuffet& b) { return IsFurtherAlong(a, b); });
-}
-
-CPuffet* CPuffetManager::FindStrongest()
-{
-    return BestOfStrength(AllCells(), {});
-}
-
-// Later candidates win ties.
-CPuffet* CPuffetManager::FindClosestInRange(float x, float y, float radius)
-{
-    CPuffet* best = nullptr;
-    float bestDistance = FarAway;
-    const auto consider = [&](CPuffet& candidate)
-    {
-        if (!IsInRange(candidate, x, y, radius) || !IsAcceptable(candidate))
-            return;
-        const float squared = SquaredDistance(candidate, x, y);
-        if (squared <= bestDistance)
-        {
-            bestDistance = squared;
-            best = &candidate;
-        }
-    };
-    ForEachInCells(CellsAround(x, y, radius), consider);
-    return best;
-}
-
-void CPuffetManager::FindAllInRange(std::vector<CPuffet*>& out, float x, float y, float radius)
-{
-    const SCellRange cells = CellsAround(x, y, radius);
-    size_t room = 0;
-    ForEachInCells(cells, [&](CPuffet&) { ++room; });
-    out.reserve(out.size() + room);
-    ForEachInCells(cells,
-                   [&](CPuffet& candidate)
-                   {
-                       if (IsAcceptable(candidate) && IsInRange(candidate, x, y, radius))
-                           out.push_back(&candidate);
-                   });
-}
-
-template <typename Visit> void CPuffetManager::ForEachInCells(const SCellRange& cells, Visit visit)
-{
-    for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
-        for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
-            for (CPuffet& candidate : DistanceGrid[column * GridRows + row])
-                visit(candidate);
-    for (CPuffet& candidate : LargeByDistance)
-        visit(candidate);
 }
 
 void CPuffetManager::ForgetIfGone(CPuffet*& puffet) const

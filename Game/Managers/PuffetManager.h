@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Managers/ObjectManager.h"
+#include "Game/Managers/PuffetManagerGrid.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/TargetingFilter.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class CPath;
@@ -25,6 +27,7 @@ class CPuffetManager : public ObjectManager<CPuffet*>
 public:
     static constexpr int32_t GridColumns = 24;
     static constexpr int32_t GridRows = 16;
+    static constexpr size_t GridCells = GridColumns * GridRows;
     static constexpr uint32_t PopEffectCount = 40;
 
     using tDistanceList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByDistanceHook>,
@@ -68,7 +71,13 @@ public:
     static bool IsStronger(const CPuffet& a, const CPuffet& b);
 
     // Callers with their own filter set it around a query and set it back after.
-    void SetFilter(CTargetingFilter* filter) { CurrentFilter = filter ? filter : &DefaultFilter; }
+    void SetFilter(CTargetingFilter* filter)
+    {
+        CurrentFilter = filter ? filter : &DefaultFilter;
+        CurrentPuffetFilter = typeid(*CurrentFilter) == typeid(CPuffetTargetingFilter)
+                                  ? static_cast<CPuffetTargetingFilter*>(CurrentFilter)
+                                  : nullptr;
+    }
     CPuffetTargetingFilter& GetDefaultFilter() { return DefaultFilter; }
 
     void SetSpawnPath(CPath* path) { SpawnPath = path; }
@@ -106,8 +115,6 @@ private:
         float Radius;
         CVec2 Low, High; // the box of the swept circle
     };
-    void IndexForCollisions();
-    void ForgetCollisionIndex();
     // False once the projectile is spent.
     bool CollideInCell(int32_t cell, CProjectile& projectile, const SProjectileSweep& sweep);
     void CollideInLargeList(CProjectile& projectile, const SProjectileSweep& sweep);
@@ -115,7 +122,13 @@ private:
     bool TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep);
     SCellRange AllCells() const { return {0, GridColumns - 1, 0, GridRows - 1}; }
     bool IsAcceptable(const CPuffet& puffet) const;
-    static bool IsInRange(const CPuffet& puffet, float x, float y, float radius);
+    // Where a query reads its candidates: the grid index while its copies are current, else the
+    // puffets in the lists (the copies are old once a puffet has moved since the rebuild).
+    struct SListCandidates;
+    struct SIndexCandidates;
+    template <typename Query> auto OverCandidates(Query query);
+    template <typename Source>
+    static bool IsInRange(const typename Source::tCandidate& candidate, float x, float y, float radius);
     void PlaceNew(CPuffet* puffet, CPath* path);
     bool StepPuffet(CPuffet* puffet, const GameTime& time);
     // A child or replacement takes the parent's place and memories.
@@ -125,21 +138,26 @@ private:
     CPuffetFactory* Factory() const;
     void PlayPopSound(uint32_t puffetType);
     void EraseAt(size_t index) { Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index)); }
-    void SendEvent(IEvent* event) const;
+    void SendEvent(IEvent&& event) const;
     void UnlinkAll();
     struct SQuery
     {
         bool Ranged = false;
         float X = 0.0f, Y = 0.0f, Radius = 0.0f;
     };
-    template <typename List, typename Better>
-    CPuffet* BestIn(List& list, bool fromTail, CPuffet* best, const SQuery& query, Better better);
-    template <typename Better>
-    CPuffet* BestOfDistance(const SCellRange& cells, const SQuery& query, bool fromTail, Better better);
-    CPuffet* BestOfStrength(const SCellRange& cells, const SQuery& query);
-    template <typename Visit> void ForEachInCells(const SCellRange& cells, Visit visit);
+    template <typename Source, typename Iterator, typename Better>
+    typename Source::tCandidate* BestIn(Iterator first, Iterator last, typename Source::tCandidate* best,
+                                        const SQuery& query, Better better) const;
+    template <bool FromTail, typename Source, typename Better>
+    CPuffet* BestOfDistance(Source source, const SCellRange& cells, const SQuery& query, Better better) const;
+    template <typename Source>
+    CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
+    template <typename Source, typename Visit>
+    static void ForEachInCells(Source source, const SCellRange& cells, Visit visit);
 
     CTargetingFilter* CurrentFilter;
+    // The current filter when it is a puffet filter, whose test needs no virtual call per rule.
+    CPuffetTargetingFilter* CurrentPuffetFilter;
     CPuffetTargetingFilter DefaultFilter;
     std::array<tDistanceList, GridColumns * GridRows> DistanceGrid;
     std::array<tStrengthList, GridColumns * GridRows> StrengthGrid;
@@ -154,16 +172,11 @@ private:
     CPath* BossPath = nullptr;
     std::unique_ptr<CPopEffectPool> PopEffects;
     std::vector<CPuffet*> RetiredPuffets;
-    // The grid's puffets cell by cell, each cell in its distance list's order, as of the last
-    // rebuild: where a projectile's search reads them.
-    struct SCollisionEntry
-    {
-        CVec2 Position;
-        float Radius;
-        CPuffet* Puffet;
-    };
-    std::vector<SCollisionEntry> CollisionEntries;
-    std::array<uint32_t, GridColumns * GridRows + 1> CollisionCellStart{};
+    // The grid's puffets in the lists' orders as of the last rebuild, until the next step starts
+    // (the large ones in cell GridCells). Projectiles read their places and sizes from it however
+    // the puffets moved since; queries only while it is current.
+    CPuffetGridIndex GridIndex;
+    std::vector<uint32_t> CellOfPuffet;
     // Reused every step so a step without pops allocates nothing.
     std::vector<CPuffet*> Arrivals;
     std::vector<CPuffet*> ScratchChildren;

@@ -56,11 +56,9 @@ void CPuffetManager::CollideProjectile(CProjectile* projectile)
 // may pop or retire a puffet; the index keeps it, and the popped check passes it over.
 bool CPuffetManager::CollideInCell(int32_t cell, CProjectile& projectile, const SProjectileSweep& sweep)
 {
-    const SCollisionEntry* entry = CollisionEntries.data() + CollisionCellStart[static_cast<size_t>(cell)];
-    const SCollisionEntry* end = CollisionEntries.data() + CollisionCellStart[static_cast<size_t>(cell) + 1];
-    for (; entry != end; ++entry)
-        if (sweep.MayTouch(entry->Position, entry->Radius) &&
-            TryHitWithProjectile(*entry->Puffet, projectile, sweep) && IsSpent(projectile))
+    for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByDistance(static_cast<size_t>(cell)))
+        if (sweep.MayTouch(entry.Position, entry.Radius) &&
+            TryHitWithProjectile(*entry.Puffet, projectile, sweep) && IsSpent(projectile))
             return false;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -104,13 +105,12 @@ CTowerManager::~CTowerManager()
     Objects.clear();
 }
 
-void CTowerManager::SendTowerEvent(CBaseTowerEvent* event) const
+// Towers come and go during play (timed towers, towers that leave after their pops): their news
+// is delivered from the stack.
+void CTowerManager::SendTowerEvent(CBaseTowerEvent&& event) const
 {
-    CEventManager* events = SystemPointers ? SystemPointers->m_pEventManager : nullptr;
-    if (events)
+    if (CEventManager* events = SystemPointers ? SystemPointers->m_pEventManager : nullptr)
         events->SendEvent(event);
-    else
-        delete event;
 }
 
 int32_t CTowerManager::LocalPlayer() const
@@ -127,7 +127,7 @@ void CTowerManager::Add(CBaseTower* tower)
     m_AllTowers.push_back(tower);
     tower->AddReference();
     tower->OnAddedToManager();
-    SendTowerEvent(new CTowerSpawnedEvent(tower));
+    SendTowerEvent(CTowerSpawnedEvent(tower));
 }
 
 // Towers queued elsewhere go too: a tower queued for the next game would otherwise appear in it.
@@ -204,7 +204,7 @@ void CTowerManager::AddBuiltTower(CBaseTower& tower)
 
 void CTowerManager::DropDyingTimedTower(const STimedTower& entry)
 {
-    SendTowerEvent(new CTowerRemovedEvent(entry.Tower));
+    SendTowerEvent(CTowerRemovedEvent(entry.Tower));
     entry.Tower->ReleaseChildTowers();
     delete entry.Tower;
 }
@@ -222,7 +222,7 @@ void CTowerManager::ProcessLiveTowers(const GameTime& time)
             ++i;
             continue;
         }
-        SendTowerEvent(new CTowerRemovedEvent(tower));
+        SendTowerEvent(CTowerRemovedEvent(tower));
         tower->RemoveReference();
         tower->ReleaseChildTowers();
         Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(i));
@@ -523,7 +523,7 @@ bool CTowerManager::UpgradeTower(CBaseTower* tower, uint32_t path, bool chargeMo
     if (chargeMoney && SystemPointers->m_pGameRules && level < info->UpgradePrices[path].size())
         tower->m_MoneySpent += static_cast<uint32_t>(SystemPointers->m_pGameRules->GetUpgradePrice(
             tower->m_TowerType, info->UpgradePrices[path][level], CostTransformOf(*tower)));
-    SendTowerEvent(new CTowerUpgradedEvent(tower));
+    SendTowerEvent(CTowerUpgradedEvent(tower));
     tower->Process(GameTime{});
     tower->RefreshWeaponsAfterUpgrade();
     for (CBaseTower* child : tower->GetChildTowers())
@@ -678,14 +678,16 @@ void CTowerManager::RefreshAuraLevel(CBaseTower& tower)
         return;
     CTowerStatModifier merged;
     bool covered = false;
+    // Only the tower-modifier kind makes these tasks: its tag finds them without a cast per task.
     for (const std::vector<CWeaponTask*>* list : {&tasks->GetObjects(), &tasks->GetPending()})
         for (const CWeaponTask* task : *list)
-            if (const auto* aura = dynamic_cast<const CApplyTowerModifierTask*>(task);
-                aura && aura->GivesAuraTo(tower))
-            {
-                merged = MergeAuraModifiers(merged, aura->Modifier);
-                covered = true;
-            }
+            if (task->m_TaskType == TaskType::TowerModifier)
+                if (const auto& aura = static_cast<const CApplyTowerModifierTask&>(*task);
+                    aura.GivesAuraTo(tower))
+                {
+                    merged = MergeAuraModifiers(merged, aura.Modifier);
+                    covered = true;
+                }
     if (covered)
         tower.GetModifierStack().AddModifier(merged, 0);
 }

@@ -134,7 +134,7 @@ private:
     bool DeleteReleasedTowers();
     bool AddDeferredTowers();
     void DropDyingTimedTower(const STimedTower& entry);
-    void SendTowerEvent(class CBaseTowerEvent* event) const;
+    void SendTowerEvent(class CBaseTowerEvent&& event) const;
     int32_t LocalPlayer() const;
 
     std::vector<CBaseTower*> m_Pending;

@@ -19,16 +19,7 @@ CTargetingFilter::CTargetingFilter()
 
 bool CTargetingFilter::Passes(const void* object) const
 {
-    for (const STargetingRule& rule : ExactRules)
-        if (rule.Flag == 1 && GetFlags(object, rule.Category) == rule.Value)
-            return false;
-    for (const STargetingRule& rule : FlagRules)
-    {
-        const bool shares = (GetFlags(object, rule.Category) & rule.Value) != 0;
-        if (shares != (rule.Flag == 0))
-            return false;
-    }
-    return true;
+    return PassesWith([&](int32_t category) { return GetFlags(object, category); });
 }
 
 void CTargetingFilter::AddRule(int32_t list, const STargetingRule& rule)
@@ -74,6 +65,11 @@ uint64_t CPuffetTargetingFilter::GetFlags(const void* object, int32_t category) 
     default:
         return 0;
     }
+}
+
+bool CPuffetTargetingFilter::PassesPuffet(const void* puffet) const
+{
+    return PassesWith([&](int32_t category) { return CPuffetTargetingFilter::GetFlags(puffet, category); });
 }
 
 uint64_t CTowerTargetingFilter::GetFlags(const void* object, int32_t category) const

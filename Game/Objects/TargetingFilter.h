@@ -39,6 +39,22 @@ public:
         return list == EXACT_RULES ? ExactRules : FlagRules;
     }
 
+protected:
+    // The test of Passes with the flags read by flagsOf (category).
+    template <typename FlagsOf> bool PassesWith(FlagsOf flagsOf) const
+    {
+        for (const STargetingRule& rule : ExactRules)
+            if (rule.Flag == 1 && flagsOf(rule.Category) == rule.Value)
+                return false;
+        for (const STargetingRule& rule : FlagRules)
+        {
+            const bool shares = (flagsOf(rule.Category) & rule.Value) != 0;
+            if (shares != (rule.Flag == 0))
+                return false;
+        }
+        return true;
+    }
+
 private:
     std::vector<STargetingRule>& Rules(int32_t list) { return list == EXACT_RULES ? ExactRules : FlagRules; }
 
@@ -47,7 +63,7 @@ private:
 };
 
 // Over puffets (the object is a CPuffet*).
-class CPuffetTargetingFilter : public CTargetingFilter
+class CPuffetTargetingFilter final : public CTargetingFilter
 {
 public:
     enum eCategory : int32_t
@@ -62,6 +78,8 @@ public:
         COVERED = 128,
     };
     uint64_t GetFlags(const void* object, int32_t category) const override;
+    // Passes without a virtual call per rule: target queries ask it of hundreds of puffets.
+    bool PassesPuffet(const void* puffet) const;
 };
 
 // Over towers (the object is a CBaseTower*): category 1 is the tower type.

@@ -101,14 +101,14 @@ void CGameProfile::AddMoney(double amount)
 {
     if (std::isfinite(amount) && amount > 0.0)
         m_Cash += amount;
-    SendEvent(new CMoneyUpdatedEvent(m_Cash));
+    SendEvent(CMoneyUpdatedEvent(m_Cash));
 }
 
 void CGameProfile::RemoveMoney(double amount)
 {
     if (std::isfinite(amount) && amount > 0.0)
         m_Cash = std::max(0.0, m_Cash - amount);
-    SendEvent(new CMoneyUpdatedEvent(m_Cash));
+    SendEvent(CMoneyUpdatedEvent(m_Cash));
 }
 
 void CGameProfile::AddToInventory(uint64_t towerType)
@@ -156,10 +156,9 @@ CVec2 CGameProfile::MapOffset() const
     return map ? map->GetOffset() : CVec2(0.0f, 0.0f);
 }
 
-void CGameProfile::SendEvent(IEvent* event) const
+// Money moves on every pop: the news is delivered from the stack.
+void CGameProfile::SendEvent(IEvent&& event) const
 {
     if (m_pSystemPointers && m_pSystemPointers->m_pEventManager)
         m_pSystemPointers->m_pEventManager->SendEvent(event);
-    else
-        delete event;
 }

@@ -167,7 +167,7 @@ private:
                       const std::string& fileName);
     CBaseFileIO* FileIO() const;
     CVec2 MapOffset() const;
-    void SendEvent(IEvent* event) const;
+    void SendEvent(IEvent&& event) const;
 
     CPreferredZedezoInfo m_PreferredZedezoInfo;
     CZedezoTeamInfo m_ZedezoTeamInfo;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -275,6 +276,8 @@ public:
     void RegisterPremiumProduct(const std::string& id);
     // Asked on every pop (double cash): a product id is compared, never copied.
     bool HasRegisteredPremiumProduct(std::string_view id) const;
+    // Whether any of the ids is registered, in one walk of the products.
+    bool HasRegisteredAnyPremiumProduct(std::initializer_list<std::string_view> ids) const;
     void AddPremiumUpgrade(const std::string& id, bool on);
     bool HasPremiumUpgrade(const std::string& id) const;
     const std::vector<std::string>& GetPremiumUpgrades() const { return PremiumUpgrades; }

@@ -228,14 +228,16 @@ void CPlayerProfileV1::SetViewedAgent(uint64_t type)
 void CPlayerProfileV1::RecordPop(uint64_t puffetType, uint64_t statusEffects, uint32_t popCount)
 {
     TotalPuffetsPopped = SaturatingAdd<uint64_t>(TotalPuffetsPopped, popCount);
-    const std::pair<uint64_t, uint64_t*> kinds[] = {{PuffetType::VAZI, &TotalDIVAdPopped},
-                                                    {PuffetType::DOZ, &TotalDOZsPopped},
-                                                    {PuffetType::DADE, &TotalDADEsPopped},
-                                                    {PuffetType::Lead, &TotalLeadPuffetsPopped},
-                                                    {PuffetType::Ceramic, &TotalCeramicPuffetsPopped}};
+    // Every pop comes here: the table is built once.
+    static constexpr std::pair<uint64_t, uint64_t CPlayerProfileV1::*> kinds[] = {
+        {PuffetType::VAZI, &CPlayerProfileV1::TotalDIVAdPopped},
+        {PuffetType::DOZ, &CPlayerProfileV1::TotalDOZsPopped},
+        {PuffetType::DADE, &CPlayerProfileV1::TotalDADEsPopped},
+        {PuffetType::Lead, &CPlayerProfileV1::TotalLeadPuffetsPopped},
+        {PuffetType::Ceramic, &CPlayerProfileV1::TotalCeramicPuffetsPopped}};
     for (const auto& [kind, counter] : kinds)
         if (puffetType & kind)
-            *counter = SaturatingAdd<uint64_t>(*counter, 1);
+            this->*counter = SaturatingAdd<uint64_t>(this->*counter, 1);
     if (statusEffects & StatusEffect::Camo)
         TotalCamoPuffetsPopped = SaturatingAdd<uint64_t>(TotalCamoPuffetsPopped, 1);
 

@@ -124,8 +124,8 @@ bool CGameScreen::IsPartnerCaughtUp() const
 
 bool CGameScreen::OwnsDoubleCash() const
 {
-    return m_pPlayerProfile && (m_pPlayerProfile->HasRegisteredPremiumProduct(DoubleCashProduct) ||
-                                m_pPlayerProfile->HasRegisteredPremiumProduct(DoubleCashSubscription));
+    return m_pPlayerProfile &&
+           m_pPlayerProfile->HasRegisteredAnyPremiumProduct({DoubleCashProduct, DoubleCashSubscription});
 }
 
 void CGameScreen::HandleEvent(CRoundStartedEvent* /*event*/)

@@ -45,7 +45,7 @@ uint64_t GameStateHash(const CGameSystemPointers& registry, const CGameProfile& 
         hash.Add(puffet->GetType());
         hash.AddScaled(puffet->Health);
         hash.Add(puffet->ActiveEffects);
-        hash.AddScaled(puffet->Distance);
+        hash.AddScaled(puffet->GetDistance());
     }
     for (const CBaseTower* tower : registry.m_pTowerManager->GetLiveTowers())
     {

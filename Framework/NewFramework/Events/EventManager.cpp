@@ -18,7 +18,10 @@ void CEventManager::SubscribeNow(IObserver* observer, const std::type_info& type
 {
     if (m_dummy)
         SKY_ASSERT(false, "Something has tried to subscribe to a dummy event manager");
-    std::vector<SEntry>& list = m_observers[&type];
+    auto [found, created] = m_observers.try_emplace(&type);
+    if (created)
+        m_typeSlots.fill({});
+    tObserverList& list = found->second;
     for (const SEntry& entry : list)
         if (entry.observer == observer)
             return;
@@ -87,28 +90,45 @@ void CEventManager::ApplyPendingChanges()
         SubscribeNow(p.observer, *p.type);
 }
 
-bool CEventManager::Deliver(IEvent* event, bool queued)
+// One map look-up per type until another type gains its first list; a slot holds the answer.
+CEventManager::tObserverList* CEventManager::FindList(const std::type_info& type)
+{
+    const auto key = reinterpret_cast<uintptr_t>(&type);
+    STypeSlot& slot = m_typeSlots[(key >> 4 ^ key >> 10) % TypeSlots];
+    if (slot.type != &type)
+    {
+        const auto it = m_observers.find(&type);
+        slot = {&type, it == m_observers.end() ? nullptr : &it->second};
+    }
+    return slot.list;
+}
+
+bool CEventManager::Notify(IEvent& event)
 {
     ++m_dispatchDepth;
     bool received = false;
-    auto it = m_observers.find(&typeid(*event));
-    if (it != m_observers.end())
+    if (const tObserverList* list = FindList(typeid(event)))
     {
-        // Walk by index: the list is never resized while a delivery runs (changes are deferred).
-        std::vector<SEntry>& list = it->second;
+        // The list is never resized while a delivery runs (changes are deferred), so its storage
+        // stays where it is; entries only turn inactive.
         bool consumed = false;
-        for (size_t i = 0; i < list.size(); ++i)
+        for (const SEntry *entry = list->data(), *end = entry + list->size(); entry != end && !consumed;
+             ++entry)
         {
-            if (!list[i].active)
+            if (!entry->active)
                 continue;
-            list[i].observer->Notify(event, consumed);
+            entry->observer->Notify(&event, consumed);
             ++m_deliveries;
             received = true;
-            if (consumed)
-                break;
         }
     }
     --m_dispatchDepth;
+    return received;
+}
+
+bool CEventManager::Deliver(IEvent* event, bool queued)
+{
+    const bool received = Notify(*event);
     if (queued && !received && event->IsPersistent())
         return true;
     delete event;
@@ -120,7 +140,14 @@ void CEventManager::SendEvent(IEvent* event)
     if (!event)
         return;
     Deliver(event, false);
-    if (m_dispatchDepth == 0)
+    if (m_dispatchDepth == 0 && HasPendingChanges())
+        ApplyPendingChanges();
+}
+
+void CEventManager::SendEvent(IEvent& event)
+{
+    Notify(event);
+    if (m_dispatchDepth == 0 && HasPendingChanges())
         ApplyPendingChanges();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Events/Event.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -18,6 +19,9 @@ class IObserver;
 class CEventManager
 {
 public:
+    // Distinct event types that keep their observer list at hand; others look theirs up.
+    static constexpr size_t TypeSlots = 64;
+
     CEventManager() = default;
     ~CEventManager();
     CEventManager(const CEventManager&) = delete;
@@ -26,7 +30,13 @@ public:
     void Subscribe(IObserver* observer, const std::type_info& type);
     void Unsubscribe(IObserver* observer, const std::type_info& type);
 
+    // Takes the event and deletes it after delivery.
     void SendEvent(IEvent* event);
+    // Delivers an event the sender keeps (one on the stack or reused), exactly as the owning
+    // form does: observers only ever see an event for the length of the delivery, so senders of
+    // an event every step or every pop need not allocate one.
+    void SendEvent(IEvent& event);
+    void SendEvent(IEvent&& event) { SendEvent(static_cast<IEvent&>(event)); }
     void QueueEvent(IEvent* event);
     void ProcessQueuedEvents();
 
@@ -52,12 +62,29 @@ private:
         bool operator()(const std::type_info* a, const std::type_info* b) const { return a->before(*b); }
     };
 
+    using tObserverList = std::vector<SEntry>;
+    // A recently delivered type and its list (null while it has none).
+    struct STypeSlot
+    {
+        const std::type_info* type = nullptr;
+        tObserverList* list = nullptr;
+    };
+
     // Returns true when the event was kept (queued, persistent and received by nobody).
     bool Deliver(IEvent* event, bool queued);
+    // Hands the event to its type's observers; whether any received it.
+    bool Notify(IEvent& event);
+    tObserverList* FindList(const std::type_info& type);
     void SubscribeNow(IObserver* observer, const std::type_info& type);
     void ApplyPendingChanges();
+    bool HasPendingChanges() const
+    {
+        return !m_pendingSubscriptions.empty() || !m_pendingUnsubscriptions.empty();
+    }
 
-    std::map<const std::type_info*, std::vector<SEntry>, TypeBefore> m_observers;
+    std::map<const std::type_info*, tObserverList, TypeBefore> m_observers;
+    // The map's lists never move or go, so a slot stays good until a type gains its first list.
+    std::array<STypeSlot, TypeSlots> m_typeSlots{};
     std::vector<SPendingSubscription> m_pendingSubscriptions;
     std::vector<IObserver*> m_pendingUnsubscriptions;
     int32_t m_dispatchDepth = 0;

@@ -48,9 +48,8 @@ template <typename Map> typename Map::const_iterator EntryForHealth(const Map& t
 }
 } // namespace
 
-CPuffet::CPuffet(SCompoundSprite* definition, float x, float y, CEventManager* events)
-    : CCompoundSprite(CVec2(x, y), definition, events), Id(++LastPuffetId),
-      Holder(std::make_unique<CBasePositionableObject>())
+CPuffet::CPuffet(SCompoundSprite* definition, float x, float y)
+    : CCompoundSprite(CVec2(x, y), definition, nullptr), Id(++LastPuffetId)
 {
 }
 
@@ -60,6 +59,38 @@ CPuffet::~CPuffet()
     ReleaseStatusEffects(false);
     if (Abilities && SystemPointers && SystemPointers->m_pPuffetAbilities)
         SystemPointers->m_pPuffetAbilities->RemoveAbilitiesOf(this);
+}
+
+thread_local uint64_t CPuffet::ThreadGeometryEdits = 0;
+
+void CPuffet::SetXYZ(float x, float y, float z)
+{
+    NoteGeometryEdit();
+    CCompoundSprite::SetXYZ(x, y, z);
+}
+
+void CPuffet::SetXY(float x, float y)
+{
+    NoteGeometryEdit();
+    CCompoundSprite::SetXY(x, y);
+}
+
+void CPuffet::SetX(float x)
+{
+    NoteGeometryEdit();
+    CCompoundSprite::SetX(x);
+}
+
+void CPuffet::SetY(float y)
+{
+    NoteGeometryEdit();
+    CCompoundSprite::SetY(y);
+}
+
+void CPuffet::SetDistance(float distance)
+{
+    NoteGeometryEdit();
+    Distance = distance;
 }
 
 uint32_t CPuffet::LastIssuedId()
@@ -122,6 +153,7 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
     if (!Path)
         return;
     const float factor = (Location.flags & LOCATION_SPEED_MULT) ? Location.speedMult : 1.0f;
+    NoteGeometryEdit();
     Distance = std::max(0.0f, Distance + seconds * LateRoundRamp(CurrentRound()) * speed * factor);
     const bool wasOpen =
         !(Location.flags & LOCATION_UNDERGROUND) &&
@@ -141,8 +173,8 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
         SetAngle(IsBoss ? angle : angle + 90.0f);
         return;
     }
-    Holder->SetXY(Location.position);
-    Holder->SetAngle(angle);
+    Holder.SetXY(Location.position);
+    Holder.SetAngle(angle);
 }
 
 void CPuffet::UpdateVisibilityUnderground(bool wasOpen)
@@ -218,7 +250,7 @@ void CPuffet::ShowDamageSprite(CCompoundSprite* sprite)
 void CPuffet::SendDamagedEvent(bool damaged, float amount)
 {
     if (CEventManager* events = SystemPointers ? SystemPointers->m_pEventManager : nullptr)
-        events->SendEvent(new CPuffetDamagedEvent(this, damaged, amount));
+        events->SendEvent(CPuffetDamagedEvent(this, damaged, amount));
 }
 
 bool CPuffet::HasBeenHitBy(const CProjectile* projectile) const
@@ -254,7 +286,7 @@ void CPuffet::AddStatusEffect(CStatusEffect* effect, const bool& force)
     ActiveEffects |= type;
 }
 
-void CPuffet::RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found)
+void CPuffet::RemoveEffectAt(tStatusEffects::iterator found)
 {
     CStatusEffect* effect = found->second;
     ActiveEffects &= ~found->first;
@@ -325,7 +357,7 @@ void CPuffet::DrawWithEffects()
     for (const auto& [type, effect] : StatusEffects)
         if (effect->DrawOrder == 1)
             effect->Draw();
-    Holder->Draw(true);
+    Holder.Draw(true);
     Draw(true);
     for (const auto& [type, effect] : StatusEffects)
         if (effect->DrawOrder == 0)
@@ -336,9 +368,9 @@ void CPuffet::AttachToHolder(CBasePositionableObject* object)
 {
     if (!object)
         return;
-    if (Holder->IsAlwaysDirty())
+    if (Holder.IsAlwaysDirty())
         object->SetAlwaysDirty(true);
-    object->SetParent(Holder.get());
+    object->SetParent(&Holder);
 }
 
 float CPuffet::GetGraphicFrameForHealth(int32_t health) const
@@ -357,7 +389,7 @@ CCompoundSprite* CPuffet::GetSpriteForHealth(int32_t health) const
 
 void CPuffet::PlaceOnPath(CPath* path, float distance)
 {
-    Distance = distance;
+    SetDistance(distance);
     SetXY(path->GetPositionAtDistance(distance).position);
     Path = path;
     MoveAlongPath(0.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
+#include <boost/container/flat_map.hpp>
 #include <boost/intrusive/list_hook.hpp>
 
 #include <cstdint>
@@ -61,6 +62,9 @@ template <uint32_t N> struct SIdRing
 class CPuffet : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
 {
 public:
+    // The effects by type, walked in ascending type every step: kept side by side.
+    using tStatusEffects = boost::container::flat_map<uint32_t, CStatusEffect*>;
+
     // Location flags the puffet reads.
     static constexpr uint32_t LOCATION_ON_GAP = 0x4;
     static constexpr uint32_t LOCATION_UNDERGROUND = 0x8;
@@ -71,7 +75,9 @@ public:
     // Skin bit of the regrow look.
     static constexpr int32_t SKIN_REGROW = 2;
 
-    CPuffet(SCompoundSprite* definition, float x, float y, CEventManager* events);
+    // Puffets send no animation events: nothing in the game listens for them, and a looping
+    // picture would send one every step.
+    CPuffet(SCompoundSprite* definition, float x, float y);
     ~CPuffet() override;
 
     void Process(const GameTime& time) override;
@@ -94,7 +100,7 @@ public:
     void ReleaseStatusEffects(bool layerLost);
     CStatusEffect* GetStatusEffect(uint32_t type) const;
     bool HasStatusEffect(uint32_t typeMask) const { return (ActiveEffects & typeMask) != 0; }
-    const std::map<uint32_t, CStatusEffect*>& GetStatusEffects() const { return StatusEffects; }
+    const tStatusEffects& GetStatusEffects() const { return StatusEffects; }
 
     void SetSkin(int32_t skin);
     bool IsInHitRing(uint32_t id) const { return HitByIds.Contains(id); }
@@ -118,13 +124,22 @@ public:
     // The sprite's position without a virtual call (puffets keep the base's position): queries
     // read it for every candidate.
     const CVec2& Position() const { return CBasePositionableObject::GetXY(); }
+    void SetXYZ(float x, float y, float z) override;
+    void SetXY(float x, float y) override;
+    using CBasePositionableObject::SetXY;
+    void SetX(float x) override;
+    void SetY(float y) override;
+    // How far along its path the puffet is.
+    float GetDistance() const { return Distance; }
+    void SetDistance(float distance);
+    // Counts every change of any puffet's position or distance on this thread: the puffet
+    // manager keeps copies of them for its queries while the count stands still.
+    static uint64_t GeometryEdits() { return ThreadGeometryEdits; }
     uint32_t GetId() const { return Id; }
-    CBasePositionableObject* GetHolder() const { return Holder.get(); }
+    CBasePositionableObject* GetHolder() { return &Holder; }
     // The process-wide id counter (tests and the harness hash never read ids).
     static uint32_t LastIssuedId();
 
-    SIdRing<16> AncestorIds;
-    SIdRing<20> HitByIds;
     SPuffetInfo* Info = nullptr;
     uint32_t UpgradeToType = 0;
     uint32_t ActiveEffects = 0;
@@ -152,7 +167,6 @@ public:
     SPoppedByTower PoppedByTower;
     uint32_t LastDamageType = 0;
     CPath* Path = nullptr;
-    float Distance = 0.0f;
     SPathLocation Location;
     uint32_t LocationFlags = 0;
     CGameSystemPointers* SystemPointers = nullptr;
@@ -162,11 +176,21 @@ private:
     void SendDamagedEvent(bool damaged, float amount);
     static void PlayCue(int32_t cue);
     void UpdatePictureForHealth(float effective);
-    void RemoveEffectAt(std::map<uint32_t, CStatusEffect*>::iterator found);
+    void RemoveEffectAt(tStatusEffects::iterator found);
     void UpdateVisibilityUnderground(bool wasOpen);
 
+    static void NoteGeometryEdit() { ++ThreadGeometryEdits; }
+
+    static thread_local uint64_t ThreadGeometryEdits;
     uint32_t Id;
-    std::map<uint32_t, CStatusEffect*> StatusEffects;
+    float Distance = 0.0f;
+    tStatusEffects StatusEffects;
     uint32_t StatusEffectEdits = 0; // counts insertions and removals, so a walk knows its iterator holds
-    std::unique_ptr<CBasePositionableObject> Holder;
+    CBasePositionableObject Holder;
+
+public:
+    // Read by hits and pops only: kept behind what every step reads, so a step touches fewer
+    // cache lines of each puffet.
+    SIdRing<16> AncestorIds;
+    SIdRing<20> HitByIds;
 };

@@ -142,7 +142,7 @@ TEST_F(PathManagerTest, TheOppositePathTravelsTheTrackTheOtherWay)
 {
     ASSERT_TRUE(LoadFork(false, true));
     EXPECT_EQ(Paths().GetOppositeSpawnNodes(), (std::vector<int32_t>{4, 1, 2, 3}));
-    auto* golden = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+    auto* golden = new CPuffet(nullptr, 0.0f, 0.0f);
     Puffets().AddOnAlternatePath(golden);
     ASSERT_EQ(golden->Path, Paths().GetOppositePath());
     EXPECT_EQ(golden->Path->GetNodes(), (std::vector<uint32_t>{4, 0}));
@@ -187,7 +187,7 @@ TEST(PathManagerTestMap, TwoEntrancesTakenInTurnByTheMapsPattern)
         registry->m_pRoundManager->SetRoundNumber(round);
         for (int i = 0; i < 3; ++i)
         {
-            auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+            auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f);
             registry->m_pPuffetManager->Add(puffet);
             entrances += std::to_string(puffet->Path->GetNodes().front());
         }

@@ -69,7 +69,7 @@ protected:
     // Adds a puffet as a wave would; its path's first node, or -1 when it had no path.
     int32_t SpawnOne()
     {
-        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+        auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f);
         Puffets().Add(puffet);
         return puffet->Path ? static_cast<int32_t>(puffet->Path->GetNodes().front()) : -1;
     }

@@ -6,19 +6,28 @@
 
 #include <cmath>
 
-CAnimationSystem::CAnimationSystem(CCompoundSprite* owner) : m_owner(owner) {}
+CAnimationSystem::CAnimationSystem(CCompoundSprite* owner)
+    : m_tracks(std::make_shared<STracks>()), m_owner(owner)
+{
+}
 
 CAnimationSystem::CAnimationSystem(const CAnimationSystem& other, CCompoundSprite* owner)
     : CWatchedForDeletion(other), m_length(other.m_length), m_time(other.m_time), m_speed(other.m_speed),
-      m_appliedTime(other.m_appliedTime), m_timelines(other.m_timelines), m_timedEvents(other.m_timedEvents),
-      m_options(other.m_options), m_cursors(other.m_cursors), m_state(other.m_state),
-      m_targetTime(other.m_targetTime), m_owner(owner), m_scratch(other.m_scratch)
+      m_appliedTime(other.m_appliedTime), m_tracks(other.m_tracks), m_cursors(other.m_cursors),
+      m_state(other.m_state), m_targetTime(other.m_targetTime), m_owner(owner), m_scratch(other.m_scratch)
 {
+}
+
+CAnimationSystem::STracks& CAnimationSystem::TracksToChange()
+{
+    if (m_tracks.use_count() > 1)
+        m_tracks = std::make_shared<STracks>(*m_tracks);
+    return *m_tracks;
 }
 
 void CAnimationSystem::Add(uint32_t id, tKeyframeVector* keyframes)
 {
-    auto [at, inserted] = m_timelines.try_emplace(id, keyframes);
+    auto [at, inserted] = TracksToChange().timelines.try_emplace(id, keyframes);
     if (!inserted)
     {
         if (LegacyFeatures::AnimationTimelineWarnings())
@@ -32,17 +41,17 @@ void CAnimationSystem::Add(uint32_t id, tKeyframeVector* keyframes)
 
 void CAnimationSystem::AddTimedEvent(float time, SStageEvent* record)
 {
-    m_timedEvents.try_emplace(time, record);
+    TracksToChange().timedEvents.try_emplace(time, record);
 }
 
 void CAnimationSystem::AddOption(SStageOption* option)
 {
-    m_options.push_back(option);
+    TracksToChange().options.push_back(option);
 }
 
 SStageOption* CAnimationSystem::FindOption(const std::string& name) const
 {
-    for (SStageOption* option : m_options)
+    for (SStageOption* option : m_tracks->options)
         if (option->name == name)
             return option;
     return nullptr;
@@ -50,8 +59,8 @@ SStageOption* CAnimationSystem::FindOption(const std::string& name) const
 
 uint32_t CAnimationSystem::GetTimelineChangeFlags(uint32_t id) const
 {
-    auto found = m_timelines.find(id);
-    if (found == m_timelines.end())
+    auto found = m_tracks->timelines.find(id);
+    if (found == m_tracks->timelines.end())
     {
         if (LegacyFeatures::AnimationTimelineWarnings())
             SKY_LOG(
@@ -65,7 +74,7 @@ uint32_t CAnimationSystem::GetTimelineChangeFlags(uint32_t id) const
 const SKeyframe* CAnimationSystem::FindFirstKeyframe() const
 {
     const SKeyframe* earliest = nullptr;
-    for (const auto& [id, keys] : m_timelines)
+    for (const auto& [id, keys] : m_tracks->timelines)
         for (const SKeyframe& key : *keys)
             if (key.time >= 0.001f)
             {
@@ -223,7 +232,8 @@ void CAnimationSystem::Process(const GameTime& gameTime)
     if (!m_owner)
         return;
     // Events passed on this step; none when playing backwards or wrapping round.
-    for (auto it = m_timedEvents.upper_bound(before); it != m_timedEvents.end() && it->first <= m_time; ++it)
+    const std::map<float, SStageEvent*>& timedEvents = m_tracks->timedEvents;
+    for (auto it = timedEvents.upper_bound(before); it != timedEvents.end() && it->first <= m_time; ++it)
         if (!Report([&record = *it->second](CCompoundSprite& owner) { owner.SendTimedEvent(record); }))
             return;
 }
@@ -233,7 +243,7 @@ void CAnimationSystem::ApplyKeyframes()
     if (m_owner)
     {
         size_t position = 0;
-        for (auto& [id, keys] : m_timelines)
+        for (auto& [id, keys] : m_tracks->timelines)
         {
             tCursor& cursor = m_cursors[position++];
             if (CSprite* actor = m_owner->GetActor(id))

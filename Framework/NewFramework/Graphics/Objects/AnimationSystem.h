@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,15 @@ public:
 
 private:
     using tCursor = std::pair<const SKeyframe*, const SKeyframe*>;
+    // What the stage loader gives an animation. Copies share it (every popped puffet plays a copy
+    // of its stage's); loading into a shared one first takes a copy of its own.
+    struct STracks
+    {
+        std::map<uint32_t, tKeyframeVector*> timelines;
+        std::map<float, SStageEvent*> timedEvents;
+        std::vector<SStageOption*> options;
+    };
+    STracks& TracksToChange();
 
     template <typename Call> void ForNested(Call call);
     // Sends an event through the owner; false when the receiver deleted this animation.
@@ -85,9 +95,7 @@ private:
     float m_time = 0.00001f;
     float m_speed = 1.0f;
     float m_appliedTime = -1.0f;
-    std::map<uint32_t, tKeyframeVector*> m_timelines;
-    std::map<float, SStageEvent*> m_timedEvents;
-    std::vector<SStageOption*> m_options;
+    std::shared_ptr<STracks> m_tracks;
     std::vector<tCursor> m_cursors;
     eAnimationState m_state = ANIMATION_PAUSED;
     float m_targetTime = 0.0f;

@@ -74,6 +74,7 @@ void CCompoundSprite::BuildFromCompound(SCompoundSprite* definition, bool calcul
     if (definition->animation)
         m_animation = std::make_unique<CAnimationSystem>(*definition->animation, this);
     SetTexture(definition->texture);
+    m_actors.reserve(definition->objects.size());
     for (size_t i = 0; i < definition->objects.size(); ++i)
     {
         const CStageObject& object = *definition->objects[i];
@@ -437,17 +438,17 @@ bool CCompoundSprite::BindTexture()
 void CCompoundSprite::SendTimedEvent(const SStageEvent& record)
 {
     if (m_events && record.key == "TimedEvent")
-        m_events->SendEvent(new CAnimationTimedEvent(this, record.text));
+        m_events->SendEvent(CAnimationTimedEvent(this, record.text));
 }
 
 void CCompoundSprite::SendEndedEvent()
 {
     if (m_events)
-        m_events->SendEvent(new CAnimationEndedEvent(this));
+        m_events->SendEvent(CAnimationEndedEvent(this));
 }
 
 void CCompoundSprite::SendLoopedEvent()
 {
     if (m_events)
-        m_events->SendEvent(new CAnimationLoopedEvent(this));
+        m_events->SendEvent(CAnimationLoopedEvent(this));
 }

@@ -80,7 +80,7 @@ public:
     bool BindTexture() override;
 
     // The animation's events, sent only with an event manager; a timed event only when its
-    // key is "TimedEvent".
+    // key is "TimedEvent". A looping animation sends one every step, so they come from the stack.
     void SendTimedEvent(const SStageEvent& record);
     void SendEndedEvent();
     void SendLoopedEvent();

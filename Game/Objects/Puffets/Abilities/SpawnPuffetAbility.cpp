@@ -63,6 +63,6 @@ void CSpawnPuffetAbility::SpawnPuffet()
     if (!puffet || puffet->GetType() == 0)
         return;
     m_Released.push_back(puffet->GetType());
-    puffet->Distance = std::max(0.0f, Owner->Distance - ReleaseSpacing * static_cast<float>(index));
+    puffet->SetDistance(std::max(0.0f, Owner->GetDistance() - ReleaseSpacing * static_cast<float>(index)));
     SystemPointers->m_pPuffetManager->Add(puffet.release());
 }

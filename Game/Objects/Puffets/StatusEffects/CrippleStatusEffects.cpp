@@ -150,8 +150,8 @@ void CMoveToPathStatusEffect::OnApply()
 void CMoveToPathStatusEffect::Start()
 {
     const float factor = MinFactor + (MaxFactor - MinFactor) * NextTowerUnit();
-    Owner->Distance *= factor;
-    Target = Owner->Path ? Owner->Path->GetPositionAtDistance(Owner->Distance).position : Position;
+    Owner->SetDistance(Owner->GetDistance() * factor);
+    Target = Owner->Path ? Owner->Path->GetPositionAtDistance(Owner->GetDistance()).position : Position;
     Direction = (Target - Position).GetUnitOrZero();
     Started = true;
 }

@@ -40,7 +40,7 @@ CVec2 TowerPosition(const CBaseTower& tower)
 // The puffet's own point on its path; where it is when it has none.
 CVec2 PathPointOf(const CPuffet& puffet)
 {
-    return puffet.Path ? puffet.Path->GetPositionAtDistance(puffet.Distance).position : puffet.Position();
+    return puffet.Path ? puffet.Path->GetPositionAtDistance(puffet.GetDistance()).position : puffet.Position();
 }
 } // namespace
 

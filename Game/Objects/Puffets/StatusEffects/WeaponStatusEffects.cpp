@@ -172,7 +172,7 @@ CPuffet* CViralFrostStatusEffect::FindSpreadTarget()
     for (CPuffet* candidate : near)
     {
         const uint32_t immunity = candidate->StatusImmunity & freezing;
-        if (candidate->Distance >= Owner->Distance)
+        if (candidate->GetDistance() >= Owner->GetDistance())
             continue;
         if (immunity == freezing)
         {

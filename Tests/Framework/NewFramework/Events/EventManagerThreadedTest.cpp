@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -76,13 +78,80 @@ TEST_F(EventManagerTest, DeliversInSubscriptionOrderUntilConsumed)
     EXPECT_TRUE(eventTrace.empty());
 }
 
+TEST_F(EventManagerTest, AnEventTheSenderKeepsIsDeliveredAsAnOwnedOneAndNotDeleted)
+{
+    Recorder<PingEvent> x("x"), y("y"), late("late");
+    x.Subscribe(&manager);
+    y.Subscribe(&manager);
+    {
+        PingEvent kept;
+        x.action = [&] { late.Subscribe(&manager); }; // waits for the end of the delivery
+        manager.SendEvent(kept);
+        x.action = nullptr;
+        EXPECT_EQ(liveEvents, 1);
+        x.consume = true;
+        manager.SendEvent(kept);
+        manager.SendEvent(PingEvent());
+    }
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"x", "y", "x", "x"}));
+}
+
+// Observer lists are kept at hand per type: a type first sent with no observers, one that gains
+// its first observer during a delivery, and more types than the manager keeps at hand all reach
+// the right observers.
+template <int N> struct NumberedEvent : IEvent
+{
+};
+
+template <int... N> void SendEachNumberedEvent(CEventManager& manager, std::integer_sequence<int, N...>)
+{
+    (manager.SendEvent(new NumberedEvent<N>), ...);
+}
+
+template <int... N>
+void ExpectEachNumberedEventReachesItsObserver(CEventManager& manager,
+                                               std::integer_sequence<int, N...> numbers)
+{
+    std::tuple<Recorder<NumberedEvent<N>>...> recorders{std::to_string(N)...};
+    std::apply([&](auto&... recorder) { (recorder.Subscribe(&manager), ...); }, recorders);
+    eventTrace.clear();
+    SendEachNumberedEvent(manager, numbers);
+    SendEachNumberedEvent(manager, numbers);
+    const std::vector<std::string> once{std::to_string(N)...};
+    std::vector<std::string> expected = once;
+    expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(eventTrace, expected);
+}
+
+TEST_F(EventManagerTest, EachTypeReachesItsOwnObserversWhenTheyCame)
+{
+    manager.SendEvent(new PingEvent); // nobody listens yet
+    Recorder<PingEvent> ping("ping");
+    ping.Subscribe(&manager);
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(eventTrace, std::vector<std::string>{"ping"});
+
+    Recorder<StickyEvent> sticky("sticky");
+    manager.SendEvent(new StickyEvent);
+    ping.action = [&] { sticky.Subscribe(&manager); };
+    manager.SendEvent(new PingEvent);
+    ping.action = nullptr;
+    manager.SendEvent(new StickyEvent);
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"ping", "ping", "sticky"}));
+
+    SendEachNumberedEvent(manager, std::make_integer_sequence<int, 2 * CEventManager::TypeSlots>());
+    ExpectEachNumberedEventReachesItsObserver(
+        manager, std::make_integer_sequence<int, 2 * CEventManager::TypeSlots>());
+}
+
 TEST_F(EventManagerTest, SubscriptionChangesDuringDeliveryWaitForTheOutermostDelivery)
 {
     Recorder<PingEvent> first("first"), late("late"), leaver("leaver"), returner("returner");
     first.Subscribe(&manager);
     leaver.Subscribe(&manager);
     returner.Subscribe(&manager);
-    first.action = [&] {
+    first.action = [&]
+    {
         late.Subscribe(&manager);
         leaver.Unsubscribe(&manager);
         returner.Unsubscribe(&manager);
@@ -103,7 +172,8 @@ TEST_F(EventManagerTest, UnsubscribedObserverMissesNestedSendsOfTheSameDelivery)
     a.Subscribe(&manager);
     b.Subscribe(&manager);
     int depth = 0;
-    a.action = [&] {
+    a.action = [&]
+    {
         if (depth++ == 0)
         {
             b.Unsubscribe(&manager);
@@ -130,7 +200,8 @@ TEST_F(EventManagerTest, QueuedEventsArriveOnceAFrame)
     Recorder<PingEvent> ping("ping");
     ping.Subscribe(&manager);
     bool requeued = false;
-    ping.action = [&] {
+    ping.action = [&]
+    {
         if (!requeued)
         {
             requeued = true;
@@ -165,10 +236,12 @@ TEST_F(EventManagerTest, OtherThreadsQueueWhileTheMainThreadDelivers)
     ping.Subscribe(&manager);
     std::vector<std::thread> senders;
     for (int t = 0; t < 4; ++t)
-        senders.emplace_back([&] {
-            for (int i = 0; i < 250; ++i)
-                manager.QueueEvent(new PingEvent);
-        });
+        senders.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 250; ++i)
+                    manager.QueueEvent(new PingEvent);
+            });
     size_t delivered = 0;
     while (delivered < 1000)
     {

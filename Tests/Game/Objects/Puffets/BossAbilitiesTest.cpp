@@ -140,7 +140,7 @@ TEST_F(BossAbilitiesTest, ReleasesLandBehindTheBoss)
     std::vector<float> distances;
     for (CPuffet* puffet : manager.GetObjects())
         if (!puffet->IsBoss)
-            distances.push_back(puffet->Distance);
+            distances.push_back(puffet->GetDistance());
     EXPECT_EQ(distances, (std::vector<float>{3.0f, 0.0f, 0.0f}));
 }
 

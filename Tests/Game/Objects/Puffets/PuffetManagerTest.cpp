@@ -12,7 +12,7 @@ std::vector<float> Distances(const std::vector<CPuffet*>& puffets)
 {
     std::vector<float> distances;
     for (const CPuffet* puffet : puffets)
-        distances.push_back(puffet->Distance);
+        distances.push_back(puffet->GetDistance());
     return distances;
 }
 } // namespace

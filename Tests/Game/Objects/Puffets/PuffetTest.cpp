@@ -76,7 +76,7 @@ TEST_F(PuffetTest, GlueSlowsTheFrameItExpiresIn)
     red->AddStatusEffect(new CGlueStatusEffect(&textures, 1, 2.0f, 0.5f, -1.0f, 0.0f), false);
     for (int frame = 0; frame < 4; ++frame)
         red->Process(Step(0.5f));
-    EXPECT_FLOAT_EQ(red->Distance, 100.0f + 4 * 0.5f * 9.0f * 0.5f);
+    EXPECT_FLOAT_EQ(red->GetDistance(), 100.0f + 4 * 0.5f * 9.0f * 0.5f);
     EXPECT_FALSE(red->HasStatusEffect(StatusEffect::Glue));
     EXPECT_EQ(red->Health, 1.0f);
 }
@@ -92,7 +92,7 @@ TEST_F(PuffetTest, IceHoldsAndShieldsFromPiercingOnlyWhileFrozen)
         const bool immuneAlready = std::string(type) == "Lead";
         puffet->AddStatusEffect(new CIceStatusEffect(&textures, 1, 1.0f), false);
         puffet->Process(Step(0.5f));
-        EXPECT_EQ(puffet->Distance, 100.0f);
+        EXPECT_EQ(puffet->GetDistance(), 100.0f);
         puffet->ApplyDamage(DamageType::Piercing, false, 1.0f);
         EXPECT_EQ(puffet->Health, 10.0f);
         puffet->Process(Step(0.5f));
@@ -112,7 +112,7 @@ TEST_F(PuffetTest, EffectsChainInTypeOrderAndOneOfATypeIsKept)
     red->AddStatusEffect(new CGlueStatusEffect(&textures, 1, 5.0f, 0.5f, -1.0f, 0.0f), false);
     EXPECT_EQ(red->GetStatusEffect(StatusEffect::Slow), first);
     red->Process(Step(1.0f));
-    EXPECT_FLOAT_EQ(red->Distance, 100.0f + 9.0f * 0.25f);
+    EXPECT_FLOAT_EQ(red->GetDistance(), 100.0f + 9.0f * 0.25f);
 
     red->StatusImmunity = StatusEffect::Camo;
     red->AddStatusEffect(new CCamoStatusEffect(), false);
@@ -146,7 +146,7 @@ TEST_F(PuffetTest, EffectsMayChangeTheEffectListWhileItIsWalked)
     red->AddStatusEffect(new CModifySpeedStatusEffect(StatusEffect::Stun, 1, 0.0f, -1.0f), false);
     red->Process(Step(1.0f));
     EXPECT_EQ(red->ActiveEffects, uint32_t(StatusEffect::Napalm | StatusEffect::Slow));
-    EXPECT_FLOAT_EQ(red->Distance, 100.0f + 9.0f * 0.5f);
+    EXPECT_FLOAT_EQ(red->GetDistance(), 100.0f + 9.0f * 0.5f);
 }
 
 TEST_F(PuffetTest, TheTargetingFilterTable)

@@ -59,9 +59,9 @@ protected:
     // The distance the puffet covers in one step of the given length.
     static float Moved(CPuffet* puffet, float seconds)
     {
-        const float before = puffet->Distance;
+        const float before = puffet->GetDistance();
         puffet->Process(Step(seconds));
-        return puffet->Distance - before;
+        return puffet->GetDistance() - before;
     }
 
     // The children of a pop, kept by the test.

@@ -23,7 +23,7 @@ TEST(BaseTowerTest, PopsClimbTheParentChainAndMarkThePuffet)
         aircraft.SetParentTower(&tower);
         EXPECT_EQ(tower.GetReferenceCount(), 1);
 
-        CPuffet puffet(nullptr, 0.0f, 0.0f, nullptr);
+        CPuffet puffet(nullptr, 0.0f, 0.0f);
         aircraft.AddPops(3, &puffet);
         EXPECT_EQ(aircraft.GetPopCount(), 3u);
         EXPECT_EQ(tower.GetPopCount(), 3u);

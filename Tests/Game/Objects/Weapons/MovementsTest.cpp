@@ -416,9 +416,9 @@ TEST_F(MovementsTest, ATouchFollowerReachesTheTouchAndStaysCounted)
 
 TEST_F(MovementsTest, AFollowingMovementHearsOnlyOfItsOwnTarget)
 {
-    CPuffet other{nullptr, 0.0f, 0.0f, nullptr};
-    CPuffet child{nullptr, 0.0f, 0.0f, nullptr};
-    CPuffet regrown{nullptr, 0.0f, 0.0f, nullptr};
+    CPuffet other{nullptr, 0.0f, 0.0f};
+    CPuffet child{nullptr, 0.0f, 0.0f};
+    CPuffet regrown{nullptr, 0.0f, 0.0f};
     CTravellingTask task(&factory);
     task.SetSystemPointers(registry.get());
     auto owned = std::make_unique<CFollowingTestMovement>();

@@ -106,7 +106,7 @@ protected:
         SPuffetInfo& info = infos.emplace_back();
         info.Type = type;
         info.Radius = radius;
-        auto* added = new CPuffet(nullptr, 0.0f, 0.0f, nullptr);
+        auto* added = new CPuffet(nullptr, 0.0f, 0.0f);
         added->Info = &info;
         puffets.Add(added);
         added->SetXY(at);

@@ -118,6 +118,6 @@ protected:
     CRoundManager rounds;
     CWeaponFactory factory;
     CBaseTower tower{0};
-    CPuffet puffet{nullptr, 0.0f, 0.0f, nullptr};
+    CPuffet puffet{nullptr, 0.0f, 0.0f};
     int definitions = 0;
 };

@@ -39,13 +39,20 @@ void LaunchChildClone(const CWeaponTask& parent, const CWeaponTask& child, CPuff
 CPuffetTargetingFilter MakeWeaponTaskFilter(const CWeaponTask& task, bool honourCamo)
 {
     CPuffetTargetingFilter filter;
-    if (CWeaponFactory* factory = task.GetWeaponFactory())
-        if (const SWeaponInfo* definition = factory->FindTaskDefinition(task))
-            filter = definition->TargetingFilter;
+    SetWeaponTaskFilter(filter, task, honourCamo);
+    return filter;
+}
+
+void SetWeaponTaskFilter(CPuffetTargetingFilter& filter, const CWeaponTask& task, bool honourCamo)
+{
+    CWeaponFactory* factory = task.GetWeaponFactory();
+    if (const SWeaponInfo* definition = factory ? factory->FindTaskDefinition(task) : nullptr)
+        filter = definition->TargetingFilter;
+    else
+        filter.Clear();
     if (honourCamo && !task.CanTargetCamo())
         filter.AddRule(CTargetingFilter::FLAG_RULES,
                        {CPuffetTargetingFilter::STATUS_EFFECTS, StatusEffect::Camo, 1});
-    return filter;
 }
 
 bool KeepsHitIds(const CPuffet& puffet)
@@ -59,7 +66,8 @@ CScopedPuffetQuery::CScopedPuffetQuery(const CWeaponTask& task)
         m_pManager = pointers->m_pPuffetManager;
 }
 
-CScopedPuffetQuery::CScopedPuffetQuery(const CWeaponTask& task, CTargetingFilter& filter) : CScopedPuffetQuery(task)
+CScopedPuffetQuery::CScopedPuffetQuery(const CWeaponTask& task, CTargetingFilter& filter)
+    : CScopedPuffetQuery(task)
 {
     if (m_pManager)
         m_pManager->SetFilter(&filter);
@@ -74,7 +82,13 @@ CScopedPuffetQuery::~CScopedPuffetQuery()
 std::vector<CPuffet*> CScopedPuffetQuery::Near(CVec2 point, float radius) const
 {
     std::vector<CPuffet*> found;
+    Near(point, radius, found);
+    return found;
+}
+
+void CScopedPuffetQuery::Near(CVec2 point, float radius, std::vector<CPuffet*>& found) const
+{
+    found.clear();
     if (m_pManager)
         m_pManager->FindAllInRange(found, point.x, point.y, radius);
-    return found;
 }

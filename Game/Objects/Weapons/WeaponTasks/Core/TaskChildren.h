@@ -28,6 +28,8 @@ void LaunchChildClone(const CWeaponTask& parent, const CWeaponTask& child, CPuff
 // The targeting filter of the definition the task was made from (empty when there is none);
 // with honourCamo, camo is excluded when the task cannot target it.
 CPuffetTargetingFilter MakeWeaponTaskFilter(const CWeaponTask& task, bool honourCamo);
+// The same into a filter the caller keeps, reusing its storage.
+void SetWeaponTaskFilter(CPuffetTargetingFilter& filter, const CWeaponTask& task, bool honourCamo);
 
 // Puffets below "VAZI" remember the last ids that hit them.
 bool KeepsHitIds(const CPuffet& puffet);
@@ -47,6 +49,8 @@ public:
     CPuffetManager* Manager() const { return m_pManager; }
     // The puffets within radius of the point that pass the filter, in the manager's order.
     std::vector<CPuffet*> Near(CVec2 point, float radius) const;
+    // The same into a vector the caller keeps (emptied first), reusing its storage.
+    void Near(CVec2 point, float radius, std::vector<CPuffet*>& found) const;
 
 private:
     CPuffetManager* m_pManager = nullptr;

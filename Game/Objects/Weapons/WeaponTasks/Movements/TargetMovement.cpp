@@ -10,6 +10,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/SeekingCandidates.h"
+#include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Math/MathHelper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
@@ -37,9 +38,9 @@ bool IsBetterForMode(uint32_t mode, const CPuffet& candidate, const CPuffet& bes
     switch (mode)
     {
     case TargetMode::First:
-        return candidate.Distance >= best.Distance;
+        return candidate.GetDistance() >= best.GetDistance();
     case TargetMode::Last:
-        return candidate.Distance <= best.Distance;
+        return candidate.GetDistance() <= best.GetDistance();
     case TargetMode::Close:
         return (candidate.Position() - from).LengthSquared() <= (best.Position() - from).LengthSquared();
     default: // Strong
@@ -106,17 +107,21 @@ CPuffet* CTargetMovement::FindTarget() const
 {
     if (!m_pTask || !ModePicksTarget(m_TargetMode))
         return nullptr;
-    CPuffetTargetingFilter filter = MakeWeaponTaskFilter(*m_pTask, true);
-    std::vector<CPuffet*> found;
+    // A targetless homing task looks every frame: the filter and the candidates reuse this
+    // thread's storage (nothing here looks again while they are in use).
+    thread_local CPuffetTargetingFilter filter;
+    thread_local std::vector<CPuffet*> found;
+    SetWeaponTaskFilter(filter, *m_pTask, true);
     {
         const CScopedPuffetQuery query(*m_pTask, filter);
-        found = query.Near(m_pTask->GetXY(), m_TargetRange);
+        query.Near(m_pTask->GetXY(), m_TargetRange, found);
     }
     const CVec2 position = m_pTask->GetXY();
+    const auto* projectile = dynamic_cast<const CProjectile*>(m_pTask);
     CPuffet* best = nullptr;
     for (CPuffet* candidate : found)
     {
-        if (!IsSeekablePuffet(*candidate) || TaskHasHit(*m_pTask, *candidate) ||
+        if (!IsSeekablePuffet(*candidate) || (projectile && candidate->HasBeenHitBy(projectile)) ||
             !IsWithinSeekAngle(*candidate))
             continue;
         if (!best || IsBetterForMode(m_TargetMode, *candidate, *best, position))

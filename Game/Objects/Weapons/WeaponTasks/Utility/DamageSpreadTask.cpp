@@ -44,7 +44,7 @@ bool CDamageSpreadTask::ComparePuffets(const CPuffet* a, const CPuffet* b)
 {
     if (a->GetRPE() != b->GetRPE())
         return a->GetRPE() > b->GetRPE();
-    return a->Distance > b->Distance;
+    return a->GetDistance() > b->GetDistance();
 }
 
 void CDamageSpreadTask::FireAt(CPuffet* /*target*/, CVec2 position, CVec2 /*direction*/)

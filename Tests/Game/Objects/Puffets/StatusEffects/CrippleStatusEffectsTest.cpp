@@ -46,11 +46,11 @@ TEST_F(CrippleStatusEffectsTest, ACrippleHoldsBiggerPuffetsForShorterTimes)
         CPuffet* puffet = Spawn(row.type, 300.0f);
         ASSERT_NE(Apply(puffet, new CCrippleVAZIEffect(4.0f)), nullptr);
         Run(Frame, static_cast<int>(row.held / Frame) - 1);
-        EXPECT_FLOAT_EQ(puffet->Distance, 300.0f);
+        EXPECT_FLOAT_EQ(puffet->GetDistance(), 300.0f);
         EXPECT_TRUE(puffet->HasStatusEffect(StatusEffect::CrippleVAZI));
         Run(Frame, 1);
         EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::CrippleVAZI));
-        EXPECT_NEAR(puffet->Distance, 300.0f + puffet->GetSpeed() * Frame, 1e-3f);
+        EXPECT_NEAR(puffet->GetDistance(), 300.0f + puffet->GetSpeed() * Frame, 1e-3f);
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(CrippleStatusEffectsTest, ACrippledBossStandsAndShowsSnowflakesOnlyThroug
         ASSERT_NE(cripple, nullptr);
         EXPECT_FALSE(cripple->HoldsInPlace);
         Run(Frame, 4);
-        EXPECT_FLOAT_EQ(boss->Distance, 300.0f);
+        EXPECT_FLOAT_EQ(boss->GetDistance(), 300.0f);
         const PARTICLES::CParticleEmitter* snowflakes = cripple->GetEmitter();
         EXPECT_EQ(snowflakes != nullptr, withTower);
         EXPECT_EQ(snowflakes && snowflakes->HasLiveParticles(), withTower);
@@ -81,7 +81,7 @@ TEST_F(CrippleStatusEffectsTest, ACrippledBossUnderABossSlowMovesAtTheSlowsSpeed
     Apply(boss, new CCrippleVAZIEffect(10.0f));
     Apply(boss, new CBossModifySpeedStatusEffect(StatusEffect::Slow, -1, 20.0f, 10.0f));
     Run(Frame, 4);
-    EXPECT_NEAR(boss->Distance, 320.0f, 1e-3f);
+    EXPECT_NEAR(boss->GetDistance(), 320.0f, 1e-3f);
 }
 
 // Pushed back to half its distance, from x 300 to x 100 at its own speed: ice, glue and stun go
@@ -97,7 +97,7 @@ TEST_F(CrippleStatusEffectsTest, APushBackStripsHoldsAndSlidesToTheChosenPathPoi
                                 StatusEffect::Ice | StatusEffect::Glue | StatusEffect::Stun, 0.5f, 0.5f)),
               nullptr);
     EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::Ice | StatusEffect::Glue | StatusEffect::Stun));
-    EXPECT_FLOAT_EQ(puffet->Distance, 200.0f);
+    EXPECT_FLOAT_EQ(puffet->GetDistance(), 200.0f);
     EXPECT_EQ(puffet->DrawLayer, 2u);
     puffet->AddStatusEffect(new CGlueStatusEffect(&textures, -1, 100.0f, 0.5f, -1.0f, 0.0f), true);
 
@@ -111,8 +111,8 @@ TEST_F(CrippleStatusEffectsTest, APushBackStripsHoldsAndSlidesToTheChosenPathPoi
     EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::MoveToPath));
     EXPECT_TRUE(puffet->HasStatusEffect(StatusEffect::Glue));
     EXPECT_EQ(puffet->DrawLayer, 1u);
-    EXPECT_GT(puffet->Distance, 200.0f);
-    EXPECT_LT(puffet->Distance, 200.0f + speed * Frame);
+    EXPECT_GT(puffet->GetDistance(), 200.0f);
+    EXPECT_LT(puffet->GetDistance(), 200.0f + speed * Frame);
 }
 
 // The children of a puffet popped while it slides go on from its place to the same path point.

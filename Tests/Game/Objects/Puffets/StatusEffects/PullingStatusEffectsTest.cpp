@@ -68,8 +68,8 @@ TEST_F(PullingStatusEffectsTest, ACurveFlightTakesEightTenthsOfASecondAndThenRes
     EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::MoveOnCurve));
     EXPECT_FALSE(puffet->Held);
     EXPECT_EQ(puffet->DrawLayer, 1u);
-    EXPECT_GE(puffet->Distance, 300.0f);
-    EXPECT_LT(puffet->Distance, 300.0f + puffet->GetSpeed() * 2.0f * Frame);
+    EXPECT_GE(puffet->GetDistance(), 300.0f);
+    EXPECT_LT(puffet->GetDistance(), 300.0f + puffet->GetSpeed() * 2.0f * Frame);
 }
 
 TEST_F(PullingStatusEffectsTest, ACurveWithoutATowerLeavesThePuffetOnItsPathPoint)
@@ -104,7 +104,7 @@ TEST_F(PullingStatusEffectsTest, AVacuumPullsThePuffetToItsRingPointAndShakesItT
     const CVec2 shake = puffet->Position() - resting;
     EXPECT_FLOAT_EQ(shake.x, shake.y);
     EXPECT_LE(std::abs(shake.x), 5.0f);
-    EXPECT_FLOAT_EQ(puffet->Distance, 400.0f);
+    EXPECT_FLOAT_EQ(puffet->GetDistance(), 400.0f);
 }
 
 TEST_F(PullingStatusEffectsTest, AVacuumOfADyingTowerEndsAtOnceAndNeverPulls)
@@ -159,14 +159,14 @@ TEST_F(PullingStatusEffectsTest, ASoldTowerReleasesItsPuffetWhereItWasTaken)
     const auto* slide =
         static_cast<const CMoveToPathStatusEffect*>(puffet->GetStatusEffect(StatusEffect::MoveToPath));
     ASSERT_NE(slide, nullptr);
-    EXPECT_FLOAT_EQ(puffet->Distance, 400.0f);
+    EXPECT_FLOAT_EQ(puffet->GetDistance(), 400.0f);
     EXPECT_EQ(slide->GetTarget(), CVec2(300.0f, 160.0f));
     Run(Frame, 1);
     EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::VacStatus));
     Run(Frame, static_cast<int>(60.0f / puffet->GetSpeed() / Frame) + 1);
     EXPECT_FALSE(puffet->HasStatusEffect(StatusEffect::MoveToPath));
     EXPECT_EQ(puffet->DrawLayer, 1u);
-    EXPECT_GE(puffet->Distance, 400.0f);
+    EXPECT_GE(puffet->GetDistance(), 400.0f);
 }
 
 // A pulled puffet that pops is let go with factors 1.0: its child, without the vacuum's one layer,

@@ -368,8 +368,8 @@ TEST_F(SeekingMovementTest, AReturnToSenderTaskThatEndsLetsItsPuffetGo)
         StepTasks(0.1f); // the task and its movement are deleted
         EXPECT_FALSE(target->Held);
         EXPECT_EQ(target->DrawLayer, layer);
-        const float distance = target->Distance;
+        const float distance = target->GetDistance();
         manager.Process(Step(0.1f));
-        EXPECT_GT(target->Distance, distance);
+        EXPECT_GT(target->GetDistance(), distance);
     }
 }

@@ -235,9 +235,9 @@ TEST_F(StatusTaskTest, AbsoluteZeroIsIceOfItsOwnType)
     Hit(deepFreeze, blue);
     Hit(freeze, blue);
     EXPECT_TRUE(blue->HasStatusEffect(StatusEffect::Ice));
-    const float at = blue->Distance;
+    const float at = blue->GetDistance();
     blue->Process(Step(1.0f));
-    EXPECT_EQ(blue->Distance, at);
+    EXPECT_EQ(blue->GetDistance(), at);
     blue->RemoveStatusEffects(StatusEffect::Ice);
     EXPECT_NE(blue->DamageImmunity & DamageType::Piercing, 0u);
 

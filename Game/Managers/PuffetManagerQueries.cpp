@@ -1,0 +1,304 @@
+// Target queries over the grid: the best puffet in range by distance, strength or closeness, and
+// every puffet in range. Each is written once over its candidates, which come from the grid
+// index's copies while no puffet has moved since the rebuild and from the puffets themselves
+// otherwise; both give the same answers.
+#include "Game/Managers/PuffetManager.h"
+
+#include <iterator>
+
+namespace
+{
+constexpr float NoCandidateYet = 1e37f;
+} // namespace
+
+// The puffets in the lists, read where they are now.
+struct CPuffetManager::SListCandidates
+{
+    using tCandidate = CPuffet;
+
+    static CPuffet& PuffetOf(CPuffet& puffet) { return puffet; }
+    static const CVec2& PositionOf(const CPuffet& puffet) { return puffet.Position(); }
+    static float HitAddonOf(const CPuffet& puffet) { return puffet.GetHitRadiusAddon(); }
+    static float DistanceOf(const CPuffet& puffet) { return puffet.GetDistance(); }
+    static uint32_t RankOf(const CPuffet& puffet) { return puffet.GetRPE(); }
+
+    // The large puffets in either order.
+    tDistanceList& LargeByDistance() const { return Manager.LargeByDistance; }
+    tStrengthList& LargeByStrength() const { return Manager.LargeByStrength; }
+    // Each cell of the range with a puffet, column by column, in either order.
+    template <bool ByStrength, typename Visit>
+    void ForEachFilledCell(const SCellRange& cells, Visit visit) const
+    {
+        for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
+            for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
+            {
+                const auto cell = static_cast<size_t>(column * GridRows + row);
+                auto& list = [&]() -> auto&
+                {
+                    if constexpr (ByStrength)
+                        return Manager.StrengthGrid[cell];
+                    else
+                        return Manager.DistanceGrid[cell];
+                }
+                ();
+                if (!list.empty())
+                    visit(list);
+            }
+    }
+    size_t CountIn(const SCellRange& cells) const
+    {
+        size_t count = static_cast<size_t>(std::distance(LargeByDistance().begin(), LargeByDistance().end()));
+        ForEachFilledCell<false>(cells, [&](const tDistanceList& list)
+                                 { count += static_cast<size_t>(std::distance(list.begin(), list.end())); });
+        return count;
+    }
+
+    CPuffetManager& Manager;
+};
+
+// The index's copies, equal to the puffets while it is current.
+struct CPuffetManager::SIndexCandidates
+{
+    using tCandidate = const CPuffetGridIndex::SEntry;
+
+    static CPuffet& PuffetOf(tCandidate& entry) { return *entry.Puffet; }
+    static const CVec2& PositionOf(tCandidate& entry) { return entry.Position; }
+    static float HitAddonOf(tCandidate& entry) { return entry.HitAddon; }
+    static float DistanceOf(tCandidate& entry) { return entry.Distance; }
+    static uint32_t RankOf(tCandidate& entry) { return entry.RPE; }
+
+    CPuffetGridIndex::tEntries LargeByDistance() const { return Index.ByDistance(GridCells); }
+    CPuffetGridIndex::tEntries LargeByStrength() const { return Index.ByStrength(GridCells); }
+    // A column's cells are consecutive, so the empty ones between two filled ones are passed over
+    // without a look at each.
+    template <bool ByStrength, typename Visit>
+    void ForEachFilledCell(const SCellRange& cells, Visit visit) const
+    {
+        const CPuffetGridIndex::SEntry* entries = ByStrength ? Index.Strength : Index.Distance;
+        for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
+        {
+            const uint32_t* start = Index.Starts + column * GridRows + cells.FirstRow;
+            uint32_t at = *start;
+            const uint32_t end = Index.Starts[column * GridRows + cells.LastRow + 1];
+            while (at < end)
+            {
+                while (start[1] <= at)
+                    ++start;
+                visit(CPuffetGridIndex::tEntries(entries + at, start[1] - at));
+                at = *++start;
+            }
+        }
+    }
+    size_t CountIn(const SCellRange& cells) const
+    {
+        size_t count = Index.CountIn(GridCells);
+        for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
+            count += Index.Starts[column * GridRows + cells.LastRow + 1] -
+                     Index.Starts[column * GridRows + cells.FirstRow];
+        return count;
+    }
+
+    CPuffetGridIndex::SView Index;
+};
+
+namespace
+{
+// The manager's orders over either kind of candidate: further along first, equal distances by
+// rank; and higher rank first, equal ranks by distance.
+template <typename Source> struct SFurtherAlong
+{
+    bool operator()(typename Source::tCandidate& a, typename Source::tCandidate& b) const
+    {
+        return Source::DistanceOf(a) != Source::DistanceOf(b) ? Source::DistanceOf(a) > Source::DistanceOf(b)
+                                                              : Source::RankOf(a) > Source::RankOf(b);
+    }
+};
+template <typename Source> struct SNotFurtherAlong
+{
+    bool operator()(typename Source::tCandidate& a, typename Source::tCandidate& b) const
+    {
+        return !SFurtherAlong<Source>()(a, b);
+    }
+};
+template <typename Source> struct SStronger
+{
+    bool operator()(typename Source::tCandidate& a, typename Source::tCandidate& b) const
+    {
+        return Source::RankOf(a) != Source::RankOf(b) ? Source::RankOf(a) > Source::RankOf(b)
+                                                      : Source::DistanceOf(a) > Source::DistanceOf(b);
+    }
+};
+
+template <typename Source>
+float CandidateSquaredDistance(const typename Source::tCandidate& candidate, float x, float y)
+{
+    const float dx = Source::PositionOf(candidate).x - x;
+    const float dy = Source::PositionOf(candidate).y - y;
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+template <typename Query> auto CPuffetManager::OverCandidates(Query query)
+{
+    if (GridIndex.IsCurrent())
+        return query(SIndexCandidates{GridIndex.View()});
+    return query(SListCandidates{*this});
+}
+
+bool CPuffetManager::IsAcceptable(const CPuffet& puffet) const
+{
+    return !puffet.Popped && !puffet.Removed && puffet.Targetable &&
+           (CurrentPuffetFilter ? CurrentPuffetFilter->PassesPuffet(&puffet)
+                                : CurrentFilter->Passes(&puffet));
+}
+
+template <typename Source>
+bool CPuffetManager::IsInRange(const typename Source::tCandidate& candidate, float x, float y, float radius)
+{
+    const float reach = Source::HitAddonOf(candidate) + radius;
+    return CandidateSquaredDistance<Source>(candidate, x, y) <= reach * reach;
+}
+
+// The first qualifying candidate of a sorted cell that may replace the best so far (or the best).
+// The cell is in the query's order, so once a candidate cannot beat the best none after it can.
+template <typename Source, typename Iterator, typename Better>
+typename Source::tCandidate* CPuffetManager::BestIn(Iterator first, Iterator last,
+                                                    typename Source::tCandidate* best, const SQuery& query,
+                                                    Better better) const
+{
+    for (; first != last; ++first)
+    {
+        typename Source::tCandidate& candidate = *first;
+        if (best && !better(candidate, *best))
+            return best;
+        if ((!query.Ranged || IsInRange<Source>(candidate, query.X, query.Y, query.Radius)) &&
+            IsAcceptable(Source::PuffetOf(candidate)))
+            return &candidate;
+    }
+    return best;
+}
+
+template <bool FromTail, typename Source, typename Better>
+CPuffet* CPuffetManager::BestOfDistance(Source source, const SCellRange& cells, const SQuery& query,
+                                        Better better) const
+{
+    typename Source::tCandidate* best = nullptr;
+    const auto bestInCell = [&](auto&& candidates)
+    {
+        if constexpr (FromTail)
+            best = BestIn<Source>(std::rbegin(candidates), std::rend(candidates), best, query, better);
+        else
+            best = BestIn<Source>(std::begin(candidates), std::end(candidates), best, query, better);
+    };
+    source.template ForEachFilledCell<false>(cells, bestInCell);
+    bestInCell(source.LargeByDistance());
+    return best ? &Source::PuffetOf(*best) : nullptr;
+}
+
+template <typename Source>
+CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const
+{
+    typename Source::tCandidate* best = nullptr;
+    const auto bestInCell = [&](auto&& candidates) {
+        best = BestIn<Source>(std::begin(candidates), std::end(candidates), best, query, SStronger<Source>());
+    };
+    bestInCell(source.LargeByStrength());
+    source.template ForEachFilledCell<true>(cells, bestInCell);
+    return best ? &Source::PuffetOf(*best) : nullptr;
+}
+
+CPuffet* CPuffetManager::FindFirstInRange(float x, float y, float radius)
+{
+    return OverCandidates(
+        [&]<typename Source>(const Source& source)
+        {
+            return BestOfDistance<false>(source, CellsAround(x, y, radius), {true, x, y, radius},
+                                         SFurtherAlong<Source>());
+        });
+}
+
+// Ties go to the later candidate.
+CPuffet* CPuffetManager::FindLastInRange(float x, float y, float radius)
+{
+    return OverCandidates(
+        [&]<typename Source>(const Source& source)
+        {
+            return BestOfDistance<true>(source, CellsAround(x, y, radius), {true, x, y, radius},
+                                        SNotFurtherAlong<Source>());
+        });
+}
+
+CPuffet* CPuffetManager::FindStrongestInRange(float x, float y, float radius)
+{
+    return OverCandidates(
+        [&](const auto& source) {
+            return BestOfStrength(source, CellsAround(x, y, radius), {true, x, y, radius});
+        });
+}
+
+CPuffet* CPuffetManager::FindFirst()
+{
+    return OverCandidates([&]<typename Source>(const Source& source)
+                          { return BestOfDistance<false>(source, AllCells(), {}, SFurtherAlong<Source>()); });
+}
+
+CPuffet* CPuffetManager::FindStrongest()
+{
+    return OverCandidates([&](const auto& source) { return BestOfStrength(source, AllCells(), {}); });
+}
+
+// Later candidates win ties.
+CPuffet* CPuffetManager::FindClosestInRange(float x, float y, float radius)
+{
+    return OverCandidates(
+        [&]<typename Source>(const Source& source)
+        {
+            CPuffet* best = nullptr;
+            float bestDistance = NoCandidateYet;
+            ForEachInCells(source, CellsAround(x, y, radius),
+                           [&](typename Source::tCandidate& candidate)
+                           {
+                               if (!IsInRange<Source>(candidate, x, y, radius) ||
+                                   !IsAcceptable(Source::PuffetOf(candidate)))
+                                   return;
+                               const float squared = CandidateSquaredDistance<Source>(candidate, x, y);
+                               if (squared <= bestDistance)
+                               {
+                                   bestDistance = squared;
+                                   best = &Source::PuffetOf(candidate);
+                               }
+                           });
+            return best;
+        });
+}
+
+void CPuffetManager::FindAllInRange(std::vector<CPuffet*>& out, float x, float y, float radius)
+{
+    OverCandidates(
+        [&]<typename Source>(const Source& source)
+        {
+            const SCellRange cells = CellsAround(x, y, radius);
+            out.reserve(out.size() + source.CountIn(cells));
+            ForEachInCells(source, cells,
+                           [&](typename Source::tCandidate& candidate)
+                           {
+                               if (IsInRange<Source>(candidate, x, y, radius) &&
+                                   IsAcceptable(Source::PuffetOf(candidate)))
+                                   out.push_back(&Source::PuffetOf(candidate));
+                           });
+            return 0;
+        });
+}
+
+template <typename Source, typename Visit>
+void CPuffetManager::ForEachInCells(Source source, const SCellRange& cells, Visit visit)
+{
+    source.template ForEachFilledCell<false>(cells,
+                                             [&](auto&& candidates)
+                                             {
+                                                 for (typename Source::tCandidate& candidate : candidates)
+                                                     visit(candidate);
+                                             });
+    for (typename Source::tCandidate& candidate : source.LargeByDistance())
+        visit(candidate);
+}
