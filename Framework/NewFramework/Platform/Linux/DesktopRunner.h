@@ -7,10 +7,10 @@
 #include <SDL_events.h>
 #include <chrono>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CApp;
 class CBaseFileIO;
