@@ -218,6 +218,14 @@ bool CBaseScreen::HasFlagInTree(const CBaseScreen* screen, uint32_t mask)
     return false;
 }
 
+bool CBaseScreen::IsLoadingAssetsInTree() const
+{
+    if (m_assetBag && !m_assetBag->IsReady())
+        return true;
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const CBaseScreen* child) { return child->IsLoadingAssetsInTree(); });
+}
+
 void CBaseScreen::ProcessScreenState(const GameTime& time)
 {
     if (IsScreenManager())
