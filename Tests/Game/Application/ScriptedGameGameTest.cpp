@@ -9,26 +9,54 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
-// skyrally on the synthetic clock, run in the folder with its documents and cache there; the lines
-// it prints.
+// skyrally on the synthetic clock, run in the folder with its documents and cache there (and after
+// the command prefix, when there is one); the lines it prints.
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
                             const std::string& script,
-                            const std::string& view = " --size 480x320 --fixed-dt 0.1")
+                            const std::string& view = " --size 480x320 --fixed-dt 0.1",
+                            const std::string& prefix = "")
 {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
-                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
+    return RunCommand("cd " + folder.Path() + " && " + prefix + SKYRALLY_LAUNCHER + " --headless --seed 1" +
+                      view + " --asset-root " + assetRoot + " --game " + game + " --script " + script +
                       " 2>/dev/null");
 }
+
+// Keeps every core busy with spinning threads while it lives.
+class CBusyMachine
+{
+public:
+    CBusyMachine()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_Spinners.emplace_back(
+                [this]
+                {
+                    while (!m_Stop.load(std::memory_order_relaxed))
+                    {
+                    }
+                });
+    }
+    ~CBusyMachine() { m_Stop = true; }
+    CBusyMachine(const CBusyMachine&) = delete;
+    CBusyMachine& operator=(const CBusyMachine&) = delete;
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::vector<std::jthread> m_Spinners;
+};
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
 {
@@ -204,4 +232,30 @@ TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
     EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
+}
+
+// The popups that load their textures over a running game (the start-of-game hint, the placement
+// screen, the upgrade menu, the round hints) load as fast as the machine lets them, and a run on the
+// synthetic clock plays the same game however long that takes: a run at a low priority on a
+// machine kept busy by spinning threads starts and ends every round as a run beside it did, and
+// ends in the same state, the upgrade bought before round 1 included.
+TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
+{
+    const std::string script = ScriptPath("popups_over_rounds.json");
+    TempFolder first, second;
+    const SCommandRun alone =
+        RunScriptedGame(first, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05");
+    SCommandRun busy;
+    {
+        const CBusyMachine spinning;
+        busy = RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05",
+                               "nice -n 10 ");
+    }
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(busy.status, 0);
+    EXPECT_EQ(LinesStartingWith(alone.lines, "ROUND 1 started lives=150 cash=530").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(alone.lines, "ROUND ").size(), 7u);
+    EXPECT_EQ(LinesStartingWith(busy.lines, "ROUND "), LinesStartingWith(alone.lines, "ROUND "));
+    EXPECT_EQ(ResultLine(alone).rfind("RESULT none round=4 lives=150 cash=910 ", 0), 0u) << ResultLine(alone);
+    EXPECT_EQ(ResultLine(busy), ResultLine(alone));
 }
