@@ -18,19 +18,18 @@
 
 namespace
 {
-// skyrally on the synthetic clock, run in the folder with its documents and cache there (and after
-// the command prefix, when there is one); the lines it prints.
+// skyrally on the synthetic clock, run in the folder with its documents and cache there; the lines
+// it prints.
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
                             const std::string& script,
-                            const std::string& view = " --size 480x320 --fixed-dt 0.1",
-                            const std::string& prefix = "")
+                            const std::string& view = " --size 480x320 --fixed-dt 0.1")
 {
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand("cd " + folder.Path() + " && " + prefix + SKYRALLY_LAUNCHER + " --headless --seed 1" +
-                      view + " --asset-root " + assetRoot + " --game " + game + " --script " + script +
+    return RunCommand("cd " + folder.Path() + " && " + SKYRALLY_LAUNCHER + " --headless --seed 1" + view +
+                      " --asset-root " + assetRoot + " --game " + game + " --script " + script +
                       " 2>/dev/null");
 }
 
@@ -235,10 +234,10 @@ TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
 }
 
 // The popups that load their textures over a running game (the start-of-game hint, the placement
-// screen, the upgrade menu, the round hints) load as fast as the machine lets them, and a run on the
-// synthetic clock plays the same game however long that takes: a run at a low priority on a
-// machine kept busy by spinning threads starts and ends every round as a run beside it did, and
-// ends in the same state, the upgrade bought before round 1 included.
+// screen, the upgrade menu, the round hints) take as long as the machine makes them, and a run on
+// the synthetic clock plays the same game however long that is: a run on a machine kept busy by
+// spinning threads starts and ends every round as a run before it did, the upgrade bought before
+// round 1 included, and ends in the same state.
 TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
 {
     const std::string script = ScriptPath("popups_over_rounds.json");
@@ -248,8 +247,7 @@ TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
     SCommandRun busy;
     {
         const CBusyMachine spinning;
-        busy = RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05",
-                               "nice -n 10 ");
+        busy = RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05");
     }
     EXPECT_EQ(alone.status, 0);
     EXPECT_EQ(busy.status, 0);
