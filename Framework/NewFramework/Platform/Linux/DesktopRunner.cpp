@@ -220,12 +220,10 @@ void CDesktopRunner::RunFrames(CApp& app)
     for (int64_t frame = 0; m_options.frames < 0 || frame < m_options.frames;)
     {
         SFrameRequests requests;
+        // Window events wait for the next frame too, so that a touch is stamped with its time.
         const bool loading = HoldWhileLoading(app);
         if (loading)
-        {
-            PumpEvents(app, requests);
             app.RunLoadingFrame();
-        }
         else
         {
             if (advanceClock)
