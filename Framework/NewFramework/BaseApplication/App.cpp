@@ -38,14 +38,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 GameTime CApp::s_gameTime;
 
 CApp::CApp() : m_maxFrameDelta(DBL_MAX)
 {
     s_gameTime = GameTime();
-    s_gameTime.wallClock = static_cast<int64_t>(time(nullptr));
+    s_gameTime.wallClock = CCore::GetCalendarTime();
 }
 
 CApp::~CApp()
@@ -371,7 +370,7 @@ void CApp::BeginFrame()
     float deltaSeconds = static_cast<float>(std::fmin(delta, static_cast<double>(FLT_MAX)));
     s_gameTime.deltaSeconds = deltaSeconds;
     s_gameTime.totalSeconds += static_cast<double>(deltaSeconds);
-    s_gameTime.wallClock = static_cast<int64_t>(time(nullptr));
+    s_gameTime.wallClock = CCore::GetCalendarTime();
     PreProcess();
 }
 

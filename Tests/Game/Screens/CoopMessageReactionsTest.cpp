@@ -1,11 +1,13 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
+#include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 
@@ -119,6 +121,23 @@ TEST_F(CoopMessageReactionsTest, SeedsFollowTheModulusRule)
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483647u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483648u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(12345u), 12345u);
+}
+
+// The host's round start shares the seed its generated rounds come from and the calendar second,
+// which seeds its towers; on the synthetic clock that second is the same in every run.
+TEST_F(CoopMessageReactionsTest, TheHostsRoundStartSharesItsRoundSeedAndSeedsItsTowersByTheCalendar)
+{
+    const CSyntheticClock clock(100.5);
+    world.registry->m_pRoundFactory->SetSeed(777);
+    game.StartNextRound(false);
+    const std::optional<SHostStartingARound> start = LastSent<SHostStartingARound>();
+    ASSERT_TRUE(start);
+    const int64_t second = CSyntheticClock::CalendarStart + 100;
+    EXPECT_EQ(start->RoundSeed, 777);
+    EXPECT_EQ(start->TowerSeed, second);
+    ASSERT_FALSE(Towers().GetLiveTowers().empty());
+    for (const CBaseTower* tower : Towers().GetLiveTowers())
+        EXPECT_EQ(tower->GetRandomSeed(), CCoopMessageReactions::RandomSeedOf(static_cast<uint32_t>(second)));
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
