@@ -64,6 +64,8 @@ public:
 
     // Restarts the generator from a game's seed.
     void SetSeed(uint32_t seed);
+    // Where the generator stands: a partner that restarts its own from it generates the same rounds.
+    int32_t GetSeed() const { return m_RandomSeed; }
     // Forgets the files read, so each is read again when next asked for.
     void ClearCache();
 

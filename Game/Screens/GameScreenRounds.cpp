@@ -7,6 +7,7 @@
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
@@ -30,12 +31,12 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
 #include "Math/Transitions/Transitions.h"
+#include "Platform/Core.h"
 #include "Utilities/DebugXml.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <iterator>
 #include <utility>
 
@@ -501,10 +502,12 @@ void CGameScreen::StartNextRound(bool skipStart)
 
 void CGameScreen::ShareRoundStart()
 {
-    const auto now = static_cast<int64_t>(std::time(nullptr));
+    // The partner generates its rounds from the host's seed; the towers' shared seed is the calendar
+    // second, which a run on the synthetic clock reads as the same date every time.
+    const int64_t now = CCore::GetCalendarTime();
     const double gameTime = m_pGameProfile->m_TimePlayed;
-    SendNetworkEvent(
-        SHostStartingARound{static_cast<int32_t>(std::clock()), static_cast<int32_t>(now), gameTime});
+    SendNetworkEvent(SHostStartingARound{m_pSystemPointers->m_pRoundFactory->GetSeed(),
+                                         static_cast<int32_t>(now), gameTime});
     const auto seed = static_cast<uint32_t>(now % SeedModulus == 0 ? 1 : now % SeedModulus);
     for (CBaseTower* tower : m_pSystemPointers->m_pTowerManager->GetLiveTowers())
         tower->SeedRandom(seed);

@@ -38,14 +38,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 GameTime CApp::s_gameTime;
 
 CApp::CApp() : m_maxFrameDelta(DBL_MAX)
 {
     s_gameTime = GameTime();
-    s_gameTime.wallClock = static_cast<int64_t>(time(nullptr));
+    s_gameTime.wallClock = CCore::GetCalendarTime();
 }
 
 CApp::~CApp()
@@ -282,7 +281,7 @@ void CApp::RenderThreadMain(IGLView* view)
             break;
         std::lock_guard<std::mutex> pause(m_pauseMutex);
         // The commands the main thread recorded in the previous frame.
-        if (layer)
+        if (layer && !m_skipNextDraw)
         {
             layer->BeginFrame();
             m_measuredDrawable = layer->GetScreenSize();
@@ -291,6 +290,7 @@ void CApp::RenderThreadMain(IGLView* view)
         }
         else
             ReleaseRenderCommands(queue.GetDrawQueue());
+        m_skipNextDraw = false;
         m_frameBarrier->arrive_and_wait();
         // The main thread is between frames: the buffers change hands, then resource work runs.
         queue.SwapBuffers();
@@ -370,7 +370,7 @@ void CApp::BeginFrame()
     float deltaSeconds = static_cast<float>(std::fmin(delta, static_cast<double>(FLT_MAX)));
     s_gameTime.deltaSeconds = deltaSeconds;
     s_gameTime.totalSeconds += static_cast<double>(deltaSeconds);
-    s_gameTime.wallClock = static_cast<int64_t>(time(nullptr));
+    s_gameTime.wallClock = CCore::GetCalendarTime();
     PreProcess();
 }
 
@@ -408,6 +408,22 @@ void CApp::EndFrame()
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
     ReportFrameTimes(workEnd);
+}
+
+bool CApp::IsLoadingAssets() const
+{
+    return (m_screenManager && m_screenManager->IsLoadingAssetsInTree()) ||
+           (m_textureLoader && m_textureLoader->HasQueuedTextures());
+}
+
+void CApp::RunLoadingFrame()
+{
+    if (!m_frameBarrier)
+        return;
+    m_frameBarrier->arrive_and_wait();
+    // Runs between the frames, after this frame's empty queue has become the one to draw.
+    RenderSystem::RunOnRenderThread([this] { m_skipNextDraw = true; });
+    m_frameBarrier->arrive_and_wait();
 }
 
 void CApp::ReportFrameTimes(std::chrono::steady_clock::time_point workEnd)

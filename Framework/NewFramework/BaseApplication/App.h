@@ -90,6 +90,14 @@ public:
     void StartRenderThread(IGLView* view);
     void BeginFrame();
     void EndFrame();
+    // Whether a screen waits for a texture or font it asked for, or a texture is still on its way
+    // to the GPU.
+    bool IsLoadingAssets() const;
+    // A frame in place of BeginFrame, Process and EndFrame while assets load: the render thread
+    // presents what the last frame recorded and hands decoded textures over, but nothing is
+    // processed, no time passes and the empty frame is not presented. A launcher on a fixed frame
+    // time runs these until the loads are done, so the game sees every load finish at once.
+    void RunLoadingFrame();
     void InitNetworking(const SNetworkQueueSettings& settings);
     // "Assets/Textures/SpriteInfo.xml" into the texture manager.
     void LoadSpriteInfo();
@@ -175,4 +183,6 @@ private:
     bool m_pauseMutexHeld = false;
     std::thread m_renderThread;
     std::atomic<bool> m_renderThreadRunning{false};
+    // Render thread: the queue it draws next was recorded by a loading frame.
+    bool m_skipNextDraw = false;
 };

@@ -37,12 +37,27 @@ bool CBaseScreen::IsScreenManager() const
     return m_pScreenManager && static_cast<const CBaseScreen*>(m_pScreenManager) == this;
 }
 
-void CBaseScreen::Start() { m_state = STATE_RUNNING; }
-void CBaseScreen::Stop() { m_state = STATE_STOPPED; }
+void CBaseScreen::Start()
+{
+    m_state = STATE_RUNNING;
+}
+void CBaseScreen::Stop()
+{
+    m_state = STATE_STOPPED;
+}
 
-void CBaseScreen::AppEnteredBackground() { BroadcastToChildren(&CBaseScreen::AppEnteredBackground); }
-void CBaseScreen::AppEnteredForeground() { BroadcastToChildren(&CBaseScreen::AppEnteredForeground); }
-void CBaseScreen::AppBecameActive() { BroadcastToChildren(&CBaseScreen::AppBecameActive); }
+void CBaseScreen::AppEnteredBackground()
+{
+    BroadcastToChildren(&CBaseScreen::AppEnteredBackground);
+}
+void CBaseScreen::AppEnteredForeground()
+{
+    BroadcastToChildren(&CBaseScreen::AppEnteredForeground);
+}
+void CBaseScreen::AppBecameActive()
+{
+    BroadcastToChildren(&CBaseScreen::AppBecameActive);
+}
 
 void CBaseScreen::BackButtonPressed()
 {
@@ -76,7 +91,10 @@ void CBaseScreen::ProcessUnloading(const GameTime& time)
         m_state = STATE_WAITING;
 }
 
-bool CBaseScreen::AreAssetsReady() const { return m_assetBag && m_assetBag->IsReady(); }
+bool CBaseScreen::AreAssetsReady() const
+{
+    return m_assetBag && m_assetBag->IsReady();
+}
 
 void CBaseScreen::SetupChildScreen(CBaseScreen* child)
 {
@@ -105,7 +123,8 @@ void CBaseScreen::DumpScreenTree(int depth, std::ostream& out) const
         child->DumpScreenTree(depth + 1, out);
 }
 
-void CBaseScreen::AddChildScreen(CBaseScreen* child, const IScreenData* data, uint32_t options, float priority)
+void CBaseScreen::AddChildScreen(CBaseScreen* child, const IScreenData* data, uint32_t options,
+                                 float priority)
 {
     if (!child)
     {
@@ -175,7 +194,8 @@ void CBaseScreen::DestroyScreenTree()
 void CBaseScreen::SortChildScreens()
 {
     std::stable_sort(m_children.begin(), m_children.end(),
-                     [](const CBaseScreen* a, const CBaseScreen* b) { return a->m_priority > b->m_priority; });
+                     [](const CBaseScreen* a, const CBaseScreen* b)
+                     { return a->m_priority > b->m_priority; });
     m_orderedChildren = m_children;
 }
 
@@ -196,6 +216,14 @@ bool CBaseScreen::HasFlagInTree(const CBaseScreen* screen, uint32_t mask)
         if (HasFlagInTree(child, mask))
             return true;
     return false;
+}
+
+bool CBaseScreen::IsLoadingAssetsInTree() const
+{
+    if (m_assetBag && !m_assetBag->IsReady())
+        return true;
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const CBaseScreen* child) { return child->IsLoadingAssetsInTree(); });
 }
 
 void CBaseScreen::ProcessScreenState(const GameTime& time)
@@ -272,8 +300,14 @@ void CBaseScreen::WalkTree(ePass pass, const GameTime& time)
         OwnStep(pass, time);
 }
 
-void CBaseScreen::ProcessScreenTree(const GameTime& time) { WalkTree(ePass::Process, time); }
-void CBaseScreen::ProcessInputTree(const GameTime& time) { WalkTree(ePass::Input, time); }
+void CBaseScreen::ProcessScreenTree(const GameTime& time)
+{
+    WalkTree(ePass::Process, time);
+}
+void CBaseScreen::ProcessInputTree(const GameTime& time)
+{
+    WalkTree(ePass::Input, time);
+}
 
 void CBaseScreen::DrawScreenTree()
 {
@@ -286,7 +320,8 @@ void CBaseScreen::DrawScreenTree()
             child->m_state != STATE_UNINITIALISED)
             firstShown = i;
     }
-    auto drawSelf = [this] {
+    auto drawSelf = [this]
+    {
         if (!(m_flags & FLAG_INVISIBLE) && !IsScreenManager() && m_state == STATE_RUNNING)
             Draw();
     };
@@ -324,8 +359,9 @@ void CBaseScreen::StartUsingAsset(CAssetBag::eAssetType type, const std::string&
 {
     if (!m_assetBag)
     {
-        SKY_LOG("Asset Bag doesn't exist! Maybe you've not called BaseScreen::Init() yet. You should probably do "
-                "that.");
+        SKY_LOG(
+            "Asset Bag doesn't exist! Maybe you've not called BaseScreen::Init() yet. You should probably do "
+            "that.");
         return;
     }
     m_assetBag->StartUsing(type, name);

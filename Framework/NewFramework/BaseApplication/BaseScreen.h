@@ -92,6 +92,8 @@ public:
     void SortChildScreens();
     void BroadcastToChildren(void (CBaseScreen::*operation)());
     static bool HasFlagInTree(const CBaseScreen* screen, uint32_t mask);
+    // Whether this screen or one beneath it, in any state, waits for a texture or font it asked for.
+    bool IsLoadingAssetsInTree() const;
     void ProcessScreenTree(const GameTime& time);
     void ProcessScreenState(const GameTime& time);
     void ProcessInputTree(const GameTime& time);

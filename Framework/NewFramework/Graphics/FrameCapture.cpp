@@ -41,11 +41,6 @@ void CFrameCapture::RequestNext(const std::string& path)
 void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_skips > 0)
-    {
-        --m_skips;
-        return;
-    }
     const uint64_t frame = m_frame++;
     for (const SRequest& request : m_requests)
     {
@@ -58,12 +53,6 @@ void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t
         if (WritePNG(request.path, width, height, pixels.data()))
             m_written.push_back(request.path);
     }
-}
-
-void CFrameCapture::SkipNextPresent()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    ++m_skips;
 }
 
 std::vector<std::string> CFrameCapture::GetWritten()

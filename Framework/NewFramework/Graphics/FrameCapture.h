@@ -12,7 +12,7 @@
 std::vector<uint8_t> ReadFramebufferPixels(uint32_t width, uint32_t height);
 
 // Writes chosen frames to PNG files, opaque as a screen shows them, as they are presented.
-// Frames count from 0; a present announced as skipped is not counted.
+// Frames count from 0.
 class CFrameCapture : public IFrameObserver
 {
 public:
@@ -21,8 +21,6 @@ public:
     // so that no present runs meanwhile.
     void RequestNext(const std::string& path);
     void BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height) override;
-    // The next present not yet announced goes uncounted and unwritten.
-    void SkipNextPresent();
 
     // Paths written so far (any thread).
     std::vector<std::string> GetWritten();
@@ -38,5 +36,4 @@ private:
     std::vector<SRequest> m_requests;
     std::vector<std::string> m_written;
     uint64_t m_frame = 0;
-    uint64_t m_skips = 0;
 };

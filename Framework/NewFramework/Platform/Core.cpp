@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -228,6 +229,16 @@ double CCore::GetTime()
             return syntheticClock->Now();
     }
     return ClockSeconds(CLOCK_MONOTONIC);
+}
+
+int64_t CCore::GetCalendarTime()
+{
+    {
+        std::lock_guard<std::mutex> lock(syntheticClockLock);
+        if (syntheticClock)
+            return CSyntheticClock::CalendarStart + static_cast<int64_t>(std::floor(syntheticClock->Now()));
+    }
+    return static_cast<int64_t>(std::time(nullptr));
 }
 
 CSyntheticClock::CSyntheticClock(double start) : m_now(start)

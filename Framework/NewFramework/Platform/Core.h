@@ -31,6 +31,9 @@ public:
 
     // Seconds of a monotonic clock, or of the synthetic clock while one exists.
     static double GetTime();
+    // Whole seconds since 1970: the system's calendar, or while a synthetic clock exists, its
+    // seconds counted from a fixed date, so that a repeated run reads the same dates.
+    static int64_t GetCalendarTime();
 
     static uint64_t GetBootTimeMS();
     static std::string GetErrorString(int32_t errorNumber);
@@ -95,6 +98,9 @@ public:
 class CSyntheticClock
 {
 public:
+    // The calendar's second at the synthetic clock's 0: 2024-01-01 00:00:00 UTC.
+    static constexpr int64_t CalendarStart = 1704067200;
+
     explicit CSyntheticClock(double start = 0.0);
     ~CSyntheticClock();
     CSyntheticClock(const CSyntheticClock&) = delete;

@@ -10,12 +10,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
+// Keeps every core busy with spinning threads while it lives.
+class CBusyMachine
+{
+public:
+    CBusyMachine()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_Spinners.emplace_back(
+                [this]
+                {
+                    while (!m_Stop.load(std::memory_order_relaxed))
+                    {
+                    }
+                });
+    }
+    ~CBusyMachine() { m_Stop = true; }
+    CBusyMachine(const CBusyMachine&) = delete;
+    CBusyMachine& operator=(const CBusyMachine&) = delete;
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::vector<std::jthread> m_Spinners;
+};
+
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
 {
     std::vector<std::string> found;
@@ -318,4 +345,29 @@ TEST(ScriptedGameGameTest, RankingUpInAGameAnnouncesTheNewTowers)
     EXPECT_EQ(player.Profile().Rank, 3);
     for (uint64_t tower : {TowerType::SniperZedezo, TowerType::BombTower, TowerType::RoadSpikes})
         EXPECT_TRUE(player.Profile().IsTowerUnlocked(tower)) << tower;
+}
+
+// The popups that load their textures over a running game (the start-of-game hint, the placement
+// screen, the upgrade menu, the round hints) take as long as the machine makes them, and a run on
+// the synthetic clock plays the same game however long that is: a run on a machine kept busy by
+// spinning threads starts and ends every round as a run before it did, the upgrade bought before
+// round 1 included, and ends in the same state.
+TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
+{
+    const std::string script = ScriptPath("popups_over_rounds.json");
+    TempFolder first, second;
+    const SCommandRun alone =
+        RunScriptedGame(first, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05");
+    SCommandRun busy;
+    {
+        const CBusyMachine spinning;
+        busy = RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05");
+    }
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(busy.status, 0);
+    EXPECT_EQ(LinesStartingWith(alone.lines, "ROUND 1 started lives=150 cash=530").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(alone.lines, "ROUND ").size(), 7u);
+    EXPECT_EQ(LinesStartingWith(busy.lines, "ROUND "), LinesStartingWith(alone.lines, "ROUND "));
+    EXPECT_EQ(ResultLine(alone).rfind("RESULT none round=4 lives=150 cash=910 ", 0), 0u) << ResultLine(alone);
+    EXPECT_EQ(ResultLine(busy), ResultLine(alone));
 }

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -14,6 +15,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
+#include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 
@@ -227,6 +229,23 @@ TEST_F(CoopMessageReactionsTest, UpgradesCatchUpToTheAskedLevelsAndPayEachPrice)
     EXPECT_EQ(tower->m_MoneySpent, spent + 60 + 70 + 50 + 80);
     info.UpgradeNames[0] = savedNames;
     info.UpgradePrices[0] = savedPrices;
+}
+
+// The host's round start shares the seed its generated rounds come from and the calendar second,
+// which seeds its towers; on the synthetic clock that second is the same in every run.
+TEST_F(CoopMessageReactionsTest, TheHostsRoundStartSharesItsRoundSeedAndSeedsItsTowersByTheCalendar)
+{
+    const CSyntheticClock clock(100.5);
+    world.registry->m_pRoundFactory->SetSeed(777);
+    game.StartNextRound(false);
+    const std::optional<SHostStartingARound> start = LastSent<SHostStartingARound>();
+    ASSERT_TRUE(start);
+    const int64_t second = CSyntheticClock::CalendarStart + 100;
+    EXPECT_EQ(start->RoundSeed, 777);
+    EXPECT_EQ(start->TowerSeed, second);
+    ASSERT_FALSE(Towers().GetLiveTowers().empty());
+    for (const CBaseTower* tower : Towers().GetLiveTowers())
+        EXPECT_EQ(tower->GetRandomSeed(), CCoopMessageReactions::RandomSeedOf(static_cast<uint32_t>(second)));
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)

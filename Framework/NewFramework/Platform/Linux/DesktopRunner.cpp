@@ -41,14 +41,6 @@ void RequestStop(int)
 
 constexpr uint64_t LowMemoryLimit = 256ull * 1024 * 1024;
 
-bool IsLoading(const CBaseScreen& screen)
-{
-    if (screen.GetState() == CBaseScreen::STATE_LOADING)
-        return true;
-    return std::any_of(screen.GetChildren().begin(), screen.GetChildren().end(),
-                       [](const CBaseScreen* child) { return IsLoading(*child); });
-}
-
 bool IsLowMemoryDevice()
 {
     struct sysinfo info
@@ -228,19 +220,22 @@ void CDesktopRunner::RunFrames(CApp& app)
     for (int64_t frame = 0; m_options.frames < 0 || frame < m_options.frames;)
     {
         SFrameRequests requests;
-        if (advanceClock)
-            m_syntheticClock->Advance(m_options.fixedDt);
-        app.BeginFrame();
-        PumpEvents(app, requests);
-        m_launchServices.PollNetwork(app);
-        app.Process();
-        const bool held = HoldWhileLoading(app);
-        if (held && m_capture)
-            RenderSystem::RunOnRenderThread([capture = &m_capture->capture] { capture->SkipNextPresent(); });
-        app.EndFrame();
-        advanceClock = m_options.fixedDt > 0.0 && !held;
-        if (!held)
+        // Window events wait for the next frame too, so that a touch is stamped with its time.
+        const bool loading = HoldWhileLoading(app);
+        if (loading)
+            app.RunLoadingFrame();
+        else
+        {
+            if (advanceClock)
+                m_syntheticClock->Advance(m_options.fixedDt);
+            app.BeginFrame();
+            PumpEvents(app, requests);
+            m_launchServices.PollNetwork(app);
+            app.Process();
+            app.EndFrame();
+            advanceClock = m_options.fixedDt > 0.0;
             ++frame;
+        }
 
         if (requests.quit || stopRequested || app.GetQuitRequest())
             return;
@@ -258,18 +253,18 @@ void CDesktopRunner::RunFrames(CApp& app)
             nextFrame += framePeriod;
             std::this_thread::sleep_until(nextFrame);
         }
-        else if (held)
+        else if (loading)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
-// Asset loading runs on the wall clock, so a run on the synthetic clock waits for it: frames
-// spent loading are not counted, not captured and take no synthetic time, and a run gives the
-// same frames however busy the machine is. A screen that never gets its assets stops the wait
-// after a while.
+// Asset loading runs on other threads and the wall clock, so a run on the synthetic clock waits
+// for it between two frames: no screen is processed, drawn or timed while the loads a frame asked
+// for complete, and the next frame finds them all done. A run so gives the same frames however
+// busy the machine is. A screen that never gets its assets stops the wait after a while.
 bool CDesktopRunner::HoldWhileLoading(CApp& app)
 {
-    if (m_options.fixedDt <= 0.0 || !app.m_pScreenManager || !IsLoading(*app.m_pScreenManager))
+    if (m_options.fixedDt <= 0.0 || !app.IsLoadingAssets())
     {
         m_loadingSince.reset();
         m_loadingWaitOver = false;

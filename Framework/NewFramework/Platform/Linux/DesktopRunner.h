@@ -7,10 +7,10 @@
 #include <SDL_events.h>
 #include <chrono>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CApp;
 class CBaseFileIO;
@@ -52,7 +52,7 @@ private:
     // Opens the demo scene the options name, over whatever the game opened.
     void OpenDemo(CApp& app);
     void RunFrames(CApp& app);
-    // True while a frame on the synthetic clock waits for a screen's assets.
+    // True while the next frame on the synthetic clock waits for the assets asked for.
     bool HoldWhileLoading(CApp& app);
     // The run's log, in the cache folder beside the other files the game keeps.
     void OpenLogFile(CBaseFileIO& fileIO);

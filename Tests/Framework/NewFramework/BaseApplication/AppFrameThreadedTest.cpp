@@ -67,7 +67,10 @@ public:
     bool RecreateBuffers() override { return true; }
     void Present() override {}
     void* GetProcAddress(const char*) override { return nullptr; }
-    std::unique_ptr<CRenderLayer> CreateRenderLayer() override { return std::make_unique<RecordingLayer>(m_record); }
+    std::unique_ptr<CRenderLayer> CreateRenderLayer() override
+    {
+        return std::make_unique<RecordingLayer>(m_record);
+    }
 
 private:
     RenderRecord& m_record;
@@ -109,12 +112,14 @@ TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFram
             app.BeginFrame();
             ++framesBegun;
             EXPECT_EQ(commandsRun, k);
-            RenderSystem::RunOnRenderThread([&, k] {
-                // Recorded in frame k: runs after that frame ended and before the next began.
-                if (framesBegun != k + 1 || framesEnded != k + 1 || !CCore::IsThread(THREAD_RENDER))
-                    ++commandsOutOfPlace;
-                ++commandsRun;
-            });
+            RenderSystem::RunOnRenderThread(
+                [&, k]
+                {
+                    // Recorded in frame k: runs after that frame ended and before the next began.
+                    if (framesBegun != k + 1 || framesEnded != k + 1 || !CCore::IsThread(THREAD_RENDER))
+                        ++commandsOutOfPlace;
+                    ++commandsRun;
+                });
             app.Process();
             ++framesEnded;
             app.EndFrame();
@@ -128,6 +133,34 @@ TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFram
     EXPECT_EQ(commandsRun, 100);
     EXPECT_EQ(commandsOutOfPlace, 0);
     EXPECT_EQ(record.drawsOffRenderThread, 0);
+}
+
+// A loading frame lets the render thread present what the frame before it recorded, and nothing of
+// its own; nothing is processed, and the frames after it are presented as usual.
+TEST(AppFrame, LoadingFramesPresentOnlyTheFrameBeforeThem)
+{
+    RenderRecord record;
+    RecordingView view(record);
+    FrameApp app;
+    app.StartRenderThread(&view);
+    ASSERT_TRUE(app.Initialise());
+    auto frame = [&app]
+    {
+        app.BeginFrame();
+        app.Process();
+        app.EndFrame();
+    };
+    frame();
+    EXPECT_EQ(record.draws, 1);
+    for (int k = 0; k < 3; ++k)
+        app.RunLoadingFrame();
+    EXPECT_EQ(record.draws, 2);
+    EXPECT_EQ(app.GetFrameCount(), 1u);
+    frame();
+    EXPECT_EQ(record.draws, 2);
+    frame();
+    EXPECT_EQ(record.draws, 3);
+    EXPECT_FALSE(app.IsLoadingAssets());
 }
 
 TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
@@ -263,7 +296,8 @@ TEST(AppFrame, PreInitCreatesTheFileIOOverTheAssetRoot)
     app.SetAssetRoot("/srv/skyrally-assets");
     app.PreInit();
     ASSERT_NE(app.m_pFileIO, nullptr);
-    EXPECT_EQ(app.m_pFileIO->GetFullPath(eFileLocation::Asset, "Assets/x.json"), "/srv/skyrally-assets/Assets/x.json");
+    EXPECT_EQ(app.m_pFileIO->GetFullPath(eFileLocation::Asset, "Assets/x.json"),
+              "/srv/skyrally-assets/Assets/x.json");
 }
 
 TEST(AppFrame, FramesReportTheirTimesToTimerListeners)

@@ -1,5 +1,6 @@
 #include "Graphics/AssetBag.h"
 
+#include "BaseApplication/ScreenManager.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
@@ -130,4 +131,30 @@ TEST_F(AssetBagTest, UnknownAssetsAreLoggedAndLeftOut)
     CAssetBag bare(IBasePointers(), "bare");
     bare.StartUsing(CAssetBag::Texture, "ui");
     EXPECT_TRUE(bare.IsReady());
+}
+
+// The screen tree waits while any screen in it waits for an asset, the screen being loaded, running
+// or killed: a killed screen waits for its loads before it goes.
+TEST_F(AssetBagTest, AScreenTreeWaitsWhileAnyOfItsScreensWaits)
+{
+    CScreenManager manager(services);
+    auto* popup = new CBaseScreen("popup");
+    auto* child = new CBaseScreen("child");
+    manager.AddChildScreen(popup, nullptr, 0, 0.0f);
+    popup->AddChildScreen(child, nullptr, 0, 0.0f);
+    manager.ProcessFrame(GameTime());
+    ASSERT_EQ(child->GetState(), CBaseScreen::STATE_RUNNING);
+    EXPECT_FALSE(manager.IsLoadingAssetsInTree());
+
+    child->StartUsingAsset(CAssetBag::Texture, "ui");
+    EXPECT_TRUE(manager.IsLoadingAssetsInTree());
+    manager.KillScreen(child);
+    manager.ProcessFrame(GameTime());
+    EXPECT_EQ(child->GetState(), CBaseScreen::STATE_WAITING);
+    EXPECT_TRUE(manager.IsLoadingAssetsInTree());
+
+    Load("ui");
+    EXPECT_FALSE(manager.IsLoadingAssetsInTree());
+    manager.ProcessFrame(GameTime());
+    EXPECT_EQ(manager.FindChildScreen("child"), nullptr);
 }
