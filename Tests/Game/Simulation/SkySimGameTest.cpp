@@ -215,6 +215,31 @@ TEST(SkySimGameTest, TheFirstFourTowersPlayFortyFiveRoundsOnMedium)
     EXPECT_GT(EndFigure(lines, " crippled="), 0.0) << (lines.empty() ? "" : lines.back());
 }
 
+TEST(SkySimGameTest, TheFirstFourTowersLoseLivesOnEasyOnlyInItsCamoRounds)
+{
+    // Bought as the cash, the rank and the towers' experience allow. Only Spotter Scope sees camo,
+    // one layer a shot, so the camo rounds leak; every other round, the last one included, is held.
+    const std::vector<std::string> lines =
+        RunSkySim("--difficulty Easy --script " SKYRALLY_TEST_DATA_DIR "/sim/m1_easy.sim");
+    const std::vector<std::string> rounds = RoundLines(lines);
+    EXPECT_EQ(rounds.size(), 36u);
+    EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("REFUSED ", 0) == 0; }),
+              lines.end());
+    const std::vector<int> camoRounds = {17, 19, 22, 26, 31, 35};
+    for (const std::string& line : rounds)
+    {
+        SCOPED_TRACE(line);
+        const int round = std::stoi(line.substr(std::strlen("ROUND ")));
+        const size_t lost = line.find(" lives_lost=");
+        ASSERT_NE(lost, std::string::npos);
+        if (std::stoi(line.substr(lost + std::strlen(" lives_lost="))) > 0)
+        {
+            EXPECT_NE(std::find(camoRounds.begin(), camoRounds.end(), round), camoRounds.end());
+        }
+    }
+}
+
 TEST(SkySimGameTest, AFrostBellHoldsPuffetsForThePinsToHit)
 {
     const std::vector<std::string> lines = RunSkySim(
