@@ -3,6 +3,11 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-f
 option(SKYRALLY_WERROR "Treat compiler warnings as errors" OFF)
 if(SKYRALLY_WERROR)
   add_compile_options(-Werror)
+  # GCC 12 reports string copies it inlined from libstdc++ as out of bounds, where the unity batch and
+  # optimisation level decide which ones (GCC bugs 105329, 105651): warned, not fatal.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict)
+  endif()
 endif()
 # Source paths in __FILE__ are relative to the project, whatever the checkout folder.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
