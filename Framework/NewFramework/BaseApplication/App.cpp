@@ -280,17 +280,19 @@ void CApp::RenderThreadMain(IGLView* view)
         if (!m_renderThreadRunning)
             break;
         std::lock_guard<std::mutex> pause(m_pauseMutex);
-        // The commands the main thread recorded in the previous frame.
-        if (layer && !m_skipNextDraw)
+        // The commands the main thread recorded in the previous frame. Those recorded outside any
+        // frame (the start-up's shaders, while assets loaded) are carried out, but no frame is shown.
+        if (layer)
         {
             layer->BeginFrame();
             m_measuredDrawable = layer->GetScreenSize();
             layer->Draw(&queue.GetDrawQueue());
-            layer->EndFrame();
+            if (!m_skipNextPresent)
+                layer->EndFrame();
         }
         else
             ReleaseRenderCommands(queue.GetDrawQueue());
-        m_skipNextDraw = false;
+        m_skipNextPresent = false;
         m_frameBarrier->arrive_and_wait();
         // The main thread is between frames: the buffers change hands, then resource work runs.
         queue.SwapBuffers();
@@ -422,7 +424,7 @@ void CApp::RunLoadingFrame()
         return;
     m_frameBarrier->arrive_and_wait();
     // Runs between the frames, after this frame's empty queue has become the one to draw.
-    RenderSystem::RunOnRenderThread([this] { m_skipNextDraw = true; });
+    RenderSystem::RunOnRenderThread([this] { m_skipNextPresent = true; });
     m_frameBarrier->arrive_and_wait();
 }
 

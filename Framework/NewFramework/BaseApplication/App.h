@@ -184,5 +184,5 @@ private:
     std::thread m_renderThread;
     std::atomic<bool> m_renderThreadRunning{false};
     // Render thread: the queue it draws next was recorded by a loading frame.
-    bool m_skipNextDraw = false;
+    bool m_skipNextPresent = false;
 };

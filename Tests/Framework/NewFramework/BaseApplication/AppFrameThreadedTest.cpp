@@ -25,6 +25,7 @@ struct RenderRecord
 {
     std::atomic<int> draws{0};
     std::atomic<int> drawsOffRenderThread{0};
+    std::atomic<int> commandsCarriedOut{0};
     std::atomic<bool> threadEnded{false};
 };
 
@@ -42,7 +43,11 @@ public:
         if (!CCore::IsThread(THREAD_RENDER))
             ++m_record.drawsOffRenderThread;
     }
-    void Draw(tRenderQueue* queue) override { ReleaseRenderCommands(*queue); }
+    void Draw(tRenderQueue* queue) override
+    {
+        m_record.commandsCarriedOut += static_cast<int>(queue->size());
+        ReleaseRenderCommands(*queue);
+    }
     void EndFrame() override { ++m_record.draws; }
     void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget*) override
     {
@@ -136,7 +141,8 @@ TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFram
 }
 
 // A loading frame lets the render thread present what the frame before it recorded, and nothing of
-// its own; nothing is processed, and the frames after it are presented as usual.
+// its own; nothing is processed, and the frames after it are presented as usual. What was recorded
+// outside any frame (a font manager's shaders, made while assets load) is still carried out.
 TEST(AppFrame, LoadingFramesPresentOnlyTheFrameBeforeThem)
 {
     RenderRecord record;
@@ -152,9 +158,13 @@ TEST(AppFrame, LoadingFramesPresentOnlyTheFrameBeforeThem)
     };
     frame();
     EXPECT_EQ(record.draws, 1);
+    app.RunLoadingFrame();
+    const int carriedOut = record.commandsCarriedOut;
+    RenderSystem::AddShader("made_between_frames");
     for (int k = 0; k < 3; ++k)
         app.RunLoadingFrame();
     EXPECT_EQ(record.draws, 2);
+    EXPECT_EQ(record.commandsCarriedOut, carriedOut + 1);
     EXPECT_EQ(app.GetFrameCount(), 1u);
     frame();
     EXPECT_EQ(record.draws, 2);
