@@ -157,7 +157,6 @@ bool CGameScreen::OpenPopupScreen(const std::string& name, const IScreenData* da
         return false;
     }
     CBaseScreen* parent = GetHud() ? GetHud() : this;
-    SKY_LOG("DEBUG open %s round %d", name, m_pGameProfile ? m_pGameProfile->m_CurrentRound : -1);
     parent->AddChildScreen(screen, data, 0, priority);
     return true;
 }

@@ -219,7 +219,7 @@ TEST(ScriptedGameGameTest, AnUpgradedTowerSellsForItsShareOfTheMoneySpent)
         "ROUND 4 started lives=150 cash=910", "ROUND 4 ended lives=150 cash=960"};
     EXPECT_EQ(rounds, expected);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT"),
-              (std::vector<std::string>{"EXPECT step 4 held", "EXPECT step 17 held", "EXPECT step 22 held"}));
+              (std::vector<std::string>{"EXPECT step 12 held", "EXPECT step 28 held", "EXPECT step 33 held"}));
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=4 lives=150 ", 0), 0u) << ResultLine(run);
     PngImage menu;
     ASSERT_TRUE(menu.Load(folder / "menu.png"));
