@@ -13,6 +13,7 @@
 #include "Utilities/MemoryTracker.h"
 #include "Utilities/TimerTracker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct RenderRecord
 {
     std::atomic<int> draws{0};
     std::atomic<int> drawsOffRenderThread{0};
-    std::atomic<int> commandsCarriedOut{0};
+    std::atomic<int> shadersAdded{0};
     std::atomic<bool> threadEnded{false};
 };
 
@@ -45,7 +46,9 @@ public:
     }
     void Draw(tRenderQueue* queue) override
     {
-        m_record.commandsCarriedOut += static_cast<int>(queue->size());
+        m_record.shadersAdded += static_cast<int>(std::count_if(queue->begin(), queue->end(),
+                                                                [](const SRenderCommand& command)
+                                                                { return command.type == RC_ADD_SHADER; }));
         ReleaseRenderCommands(*queue);
     }
     void EndFrame() override { ++m_record.draws; }
@@ -141,8 +144,7 @@ TEST(AppFrame, RenderThreadAlternatesWithTheMainThreadAndRunsCommandsBetweenFram
 }
 
 // A loading frame lets the render thread present what the frame before it recorded, and nothing of
-// its own; nothing is processed, and the frames after it are presented as usual. What was recorded
-// outside any frame (a font manager's shaders, made while assets load) is still carried out.
+// its own; nothing is processed, and the frames after it are presented as usual.
 TEST(AppFrame, LoadingFramesPresentOnlyTheFrameBeforeThem)
 {
     RenderRecord record;
@@ -158,19 +160,33 @@ TEST(AppFrame, LoadingFramesPresentOnlyTheFrameBeforeThem)
     };
     frame();
     EXPECT_EQ(record.draws, 1);
-    app.RunLoadingFrame();
-    const int carriedOut = record.commandsCarriedOut;
-    RenderSystem::AddShader("made_between_frames");
     for (int k = 0; k < 3; ++k)
         app.RunLoadingFrame();
     EXPECT_EQ(record.draws, 2);
-    EXPECT_EQ(record.commandsCarriedOut, carriedOut + 1);
     EXPECT_EQ(app.GetFrameCount(), 1u);
     frame();
     EXPECT_EQ(record.draws, 2);
     frame();
     EXPECT_EQ(record.draws, 3);
     EXPECT_FALSE(app.IsLoadingAssets());
+}
+
+// What start-up records before the first frame (a font manager's shaders) is carried out even when
+// the first frames are loading ones, which present nothing.
+TEST(AppFrame, LoadingFramesCarryOutWhatStartUpRecorded)
+{
+    RenderRecord record;
+    RecordingView view(record);
+    FrameApp app;
+    app.StartRenderThread(&view);
+    ASSERT_TRUE(app.Initialise());
+    RenderSystem::AddShader("made_at_start_up");
+    for (int k = 0; k < 3; ++k)
+        app.RunLoadingFrame();
+    // The font manager's two distance-field programs and this one.
+    EXPECT_EQ(record.shadersAdded, 3);
+    // The first loading frame presents the empty frame before it; the others present nothing.
+    EXPECT_EQ(record.draws, 1);
 }
 
 TEST(AppFrame, BackgroundPausesOnceAndFramesResumeAfterwards)
