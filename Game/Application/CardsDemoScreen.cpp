@@ -27,6 +27,8 @@ namespace
 constexpr const char* CardsDemoSheets[] = {"newshared", "shared_sheet", "upgrades_popup"};
 constexpr const char* CardsDemoNameFont = "oetztype_20";
 constexpr const char* CardsDemoStripFont = "oetztype_24_black_stroke";
+// The two-sided card writes its back's description at 0.75 of its title font: a size up keeps it readable.
+constexpr const char* CardsDemoCardFont = "oetztype_24";
 const CRGBA CardsDemoSky(150, 205, 240, 255);
 constexpr float CardsDemoDeckScale = 0.8f;
 constexpr float CardsDemoSideScale = 0.6f;
@@ -67,7 +69,7 @@ void CCardsDemoScreen::LoadAssets()
         m_pTextureManager->LoadTextureXMLFile("Assets/Textures/FullSpriteInfo.xml", false);
     for (const char* sheet : CardsDemoSheets)
         StartUsingAsset(CAssetBag::Texture, sheet);
-    for (const char* font : {CardsDemoNameFont, CardsDemoStripFont})
+    for (const char* font : {CardsDemoNameFont, CardsDemoStripFont, CardsDemoCardFont})
         StartUsingAsset(CAssetBag::Font, font);
 }
 
@@ -144,7 +146,7 @@ void CCardsDemoScreen::BuildTwoSidedCard()
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     m_pSideDeck =
         new CDeck(m_pDemoRegistry.get(), static_cast<float>(screen.width) - 84.0f, 165.0f, 200.0f, 240.0f);
-    const std::shared_ptr<CFont> titleFont = m_pFontManager->GetFont(CardsDemoNameFont);
+    const std::shared_ptr<CFont> titleFont = m_pFontManager->GetFont(CardsDemoCardFont);
     auto* picture = new CSprite(m_pTextureManager->GetSpriteInfoPtr("upgrades_popup", "ZedezoVillage_avatar"),
                                 false, 0.0f, -50.0f);
     auto* content =

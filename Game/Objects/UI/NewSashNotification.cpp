@@ -53,7 +53,7 @@ CNewSashNotification::CNewSashNotification(CTextureManager* textures, const std:
     m_pFlare->SetParent(this);
     m_pFlare->SetVisible(false);
     (new CSprite(textures->GetSpriteInfoPtr("shared_sheet", "new_sash"), false, 0.0f, 0.0f))->SetParent(this);
-    m_pCountText = new CTextObject(CVec2(-2.0f, -1.0f), font, StringHelper::Format("%u", count));
+    m_pCountText = new CTextObject(CountPosition, font, StringHelper::Format("%u", count));
     m_pCountText->SetParent(this);
     m_pCountText->SetVisible(false);
     m_pStarAnimation = MakeSashCompound(textures, StarFile, CVec2(-1.0f, -1.0f));

@@ -19,6 +19,8 @@ public:
     static constexpr const char* LayoutFolder = "Assets/JSON/UILayout/";
     static constexpr const char* FlareFile = "padlock_unlock_flare.json";
     static constexpr const char* StarFile = "new_sash_star_animation.json";
+    // The sash art writes "NEW" on its left; the count stands on the free tail to its right.
+    static constexpr CVec2 CountPosition{17.0f, -1.0f};
 
     CNewSashNotification(CTextureManager* textures, const std::shared_ptr<CFont>& font,
                          const uint32_t& count);

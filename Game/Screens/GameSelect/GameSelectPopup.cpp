@@ -69,7 +69,7 @@ constexpr const char* ChallengeDifficultyScreen = "DailyChallengeSelectDifficult
 constexpr CVec2 ButtonSpacing{120.0f, 105.0f};
 constexpr int32_t ButtonsPerRow = 4;
 constexpr CVec2 LabelOffset{0.0f, 48.0f};
-constexpr const char* LabelFontName = "oetztype_20";
+constexpr const char* LabelFontName = "oetztype_24_black_stroke";
 constexpr int32_t LabelWidth = 118;
 constexpr CVec2 NewGameIconOffset{3.0f, 0.0f};
 constexpr CVec2 LockLabelPosition{0.0f, 14.0f};

@@ -23,7 +23,8 @@ namespace
 {
 constexpr CRGBA VillageRankFillColour{137, 233, 12, 255};
 constexpr CRGBA VillageRankTextColour{65, 175, 248, 255};
-constexpr float VillageRankTextScale = 0.35f;
+// The menu font's em is 20 points; the rank is written at 14 to sit inside the 16-point bar.
+constexpr float VillageRankTextScale = 0.7f;
 constexpr int32_t VillageSaleSpecial = 113;
 constexpr const char* VillageSaleBuildingFile = "upgrades_building_compoundsprite_sale.json";
 // Each top-bar item waits its turn, then springs to full size.
@@ -45,7 +46,6 @@ void CMainMenuScreen_Phone::BuildTopBar()
     m_pRankFill->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE);
     m_pRankFill->SetColour(VillageRankFillColour, CColouredQuad::AllCorners);
     m_pRankFill->SetParent(m_pRankBar.get());
-    // The menu font is the titles' size: the rank is written small enough to sit inside the bar.
     m_pRankText = new CTextObject(CVec2(0.0f, -2.0f), m_pMainFont, "");
     m_pRankText->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE);
     m_pRankText->SetScale(VillageRankTextScale, VillageRankTextScale);

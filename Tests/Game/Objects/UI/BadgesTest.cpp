@@ -63,7 +63,7 @@ TEST_F(BadgesTest, ADelayedRevealWaitsItsFramesThenTheStarRevealsTheCountWithAFl
     EXPECT_EQ(&sash.GetChildren().front(), sash.GetFlare()); // flare, sash, count, star
     EXPECT_EQ(&sash.GetChildren().back(), sash.GetStarAnimation());
     EXPECT_EQ(sash.GetCountText()->GetText(), "7");
-    EXPECT_EQ(sash.GetCountText()->GetXY(), CVec2(-2.0f, -1.0f));
+    EXPECT_EQ(sash.GetCountText()->GetXY(), CVec2(17.0f, -1.0f));
     EXPECT_TRUE(sash.IsWaitingToReveal());
 
     sash.PlayReveal(2.0f);
