@@ -85,7 +85,8 @@ void BM_PopOnPlainFields(benchmark::State& state)
 }
 BENCHMARK(BM_PopOnPlainFields);
 
-// The event itself and the cash news it brings are made with new; the reactions add nothing.
+// The event itself is made with new (the cash news it brings goes from the stack); the reactions
+// add nothing.
 void BM_PopAllocations(benchmark::State& state)
 {
     SPopBench& bench = SharedPopBench();

@@ -366,14 +366,21 @@ void CPuffetManager::RebuildSpatialLists()
     const CScreenInfo* screen = CScreenInfo::GetInstance();
     CellWidth = static_cast<float>(std::max(1, screen->width / GridColumns));
     CellHeight = static_cast<float>(std::max(1, screen->height / GridRows));
-    UnlinkAll();
     const float largest = std::min(CellWidth, CellHeight);
     CellOfPuffet.clear();
-    for (const CPuffet* puffet : Objects)
+    // The puffets leave the lists one by one from the array, where clearing a list walks it node
+    // after node: their cache misses overlap. Clearing then only has a puffet left that is linked
+    // but no longer held.
+    for (CPuffet* puffet : Objects)
+    {
+        puffet->PuffetByDistanceHook::unlink();
+        puffet->PuffetByStrengthHook::unlink();
         CellOfPuffet.push_back(puffet->GetRadius() > largest
                                    ? static_cast<uint32_t>(GridCells)
                                    : static_cast<uint32_t>(ColumnOf(puffet->Position().x) * GridRows +
                                                            RowOf(puffet->Position().y)));
+    }
+    UnlinkAll();
     GridIndex.Build(Objects, CellOfPuffet, GridCells);
     for (size_t cell = 0; cell < GridCells; ++cell)
     {
