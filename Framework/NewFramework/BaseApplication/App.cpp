@@ -291,7 +291,7 @@ void CApp::RenderThreadMain(IGLView* view)
                 layer->EndFrame();
         }
         else
-            ReleaseRenderCommands(queue.GetDrawQueue());
+            queue.GetDrawQueue().Clear();
         m_skipNextPresent = false;
         m_frameBarrier->arrive_and_wait();
         // The main thread is between frames: the buffers change hands, then resource work runs.

@@ -43,10 +43,10 @@ public:
         if (!CCore::IsThread(THREAD_RENDER))
             ++m_record.drawsOffRenderThread;
     }
-    void Draw(tRenderQueue* queue) override
+    void Draw(CRenderCommandList* queue) override
     {
         m_record.commandsCarriedOut += static_cast<int>(queue->size());
-        ReleaseRenderCommands(*queue);
+        queue->Clear();
     }
     void EndFrame() override { ++m_record.draws; }
     void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget*) override
