@@ -57,6 +57,7 @@ public:
     bool empty() const { return m_commands.empty(); }
     const SRenderCommand& operator[](size_t index) const { return m_commands[index]; }
     const SRenderCommand& at(size_t index) const { return m_commands.at(index); }
+    const SRenderCommand& front() const { return m_commands.front(); }
     const SRenderCommand& back() const { return m_commands.back(); }
     const CFrameArena& GetStorage() const { return m_storage; }
 

@@ -348,7 +348,9 @@ TEST_F(RenderQueueTest, FramesRecordedAgainReuseTheirPayloadStorage)
         const uint32_t index = queue.GetRecordIndex();
         const size_t used = queue.GetRecordingQueue().GetStorage().GetCapacity();
         if (frame >= 2)
+        {
             EXPECT_EQ(used, capacity[index]);
+        }
         capacity[index] = used;
         queue.SwapBuffers();
         queue.GetDrawQueue().Clear();
