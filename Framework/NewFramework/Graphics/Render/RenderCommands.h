@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Graphics/Render/FrameArena.h"
 #include "Graphics/Render/RenderTypes.h"
 #include "Graphics/Render/VertexFormat.h"
 #include "Math/Matrix.h"
 #include "Math/Vec2.h"
-
-#include "Graphics/Render/FrameArena.h"
 
 #include <cstdint>
 #include <new>
