@@ -10,8 +10,8 @@
 // The double-buffered command queue between the main thread and the render thread. In each
 // frame the main thread records into the queue of the record index while the render thread
 // carries out the queue recorded in the frame before and clears it, which keeps its memory for
-// the frame that records into it next; the render thread swaps the two after the frame's second
-// barrier meeting. The frame barrier separates the phases, so the queue holds no lock.
+// the frame that records into it next; the two are swapped at the frame's second barrier meeting,
+// while both threads wait. The frame barrier separates the phases, so the queue holds no lock.
 class CRenderQueue
 {
 public:
@@ -41,9 +41,10 @@ public:
     // A pooled batch, reused frame after frame with the format and primitive it was made with.
     CVBORenderBatch* NextVBOBatch(const SVertexElement* format, eRenderPrimitive primitive);
 
+    // At the frame barrier, while neither thread uses the queue.
+    void SwapBuffers();
     // Render thread: the commands to draw this frame, then (after SwapBuffers) the resource
     // commands recorded in the frame just finished.
-    void SwapBuffers();
     CRenderCommandList& GetDrawQueue() { return m_drawQueues[m_batchIndex]; }
     tTextureCommandList& GetTextureCommands() { return m_textureCommands[m_batchIndex]; }
 
