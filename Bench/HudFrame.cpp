@@ -243,7 +243,7 @@ struct SHudBench : SBenchGameScreen
         CRenderManager::GetInstance()->EndFrame();
         CRenderQueue& queue = *CRenderQueue::GetInstance();
         queue.SwapBuffers();
-        ReleaseRenderCommands(queue.GetDrawQueue());
+        queue.GetDrawQueue().Clear();
     }
 
     CGameHudScreen_Phone* hud = nullptr;

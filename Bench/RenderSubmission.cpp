@@ -70,7 +70,7 @@ void RecordSprites(benchmark::State& state, bool alternateTextures)
             drawCalls += command.type == RC_DRAW_BATCH;
         // The render thread's part: the frame changes hands and its commands are used up.
         queue.SwapBuffers();
-        ReleaseRenderCommands(queue.GetDrawQueue());
+        queue.GetDrawQueue().Clear();
     }
     manager.Reset();
     queue.Reset();

@@ -189,7 +189,7 @@ void HandOverFrame()
     CRenderManager::GetInstance()->EndFrame();
     CRenderQueue& queue = *CRenderQueue::GetInstance();
     queue.SwapBuffers();
-    ReleaseRenderCommands(queue.GetDrawQueue());
+    queue.GetDrawQueue().Clear();
 }
 
 double Median(std::vector<double> values)
@@ -221,7 +221,7 @@ void BM_VillageGlidingFrame(benchmark::State& state)
         logic += bench.logicAllocations - before;
         state.PauseTiming();
         CRenderQueue::GetInstance()->SwapBuffers();
-        ReleaseRenderCommands(CRenderQueue::GetInstance()->GetDrawQueue());
+        CRenderQueue::GetInstance()->GetDrawQueue().Clear();
         const SBenchVillage::SDrawList list = bench.TakeDrawList();
         state.ResumeTiming();
         const auto referenceStart = std::chrono::steady_clock::now();
@@ -230,7 +230,7 @@ void BM_VillageGlidingFrame(benchmark::State& state)
         const auto referenceEnd = std::chrono::steady_clock::now();
         state.PauseTiming();
         CRenderQueue::GetInstance()->SwapBuffers();
-        ReleaseRenderCommands(CRenderQueue::GetInstance()->GetDrawQueue());
+        CRenderQueue::GetInstance()->GetDrawQueue().Clear();
         state.ResumeTiming();
         village.push_back(std::chrono::duration<double, std::micro>(villageEnd - start).count());
         reference.push_back(std::chrono::duration<double, std::micro>(referenceEnd - referenceStart).count());

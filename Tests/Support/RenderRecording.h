@@ -24,7 +24,7 @@ protected:
     }
 
     // The recorded commands, after closing the open batch.
-    static const tRenderQueue& Recorded()
+    static const CRenderCommandList& Recorded()
     {
         CRenderManager::GetInstance()->Flush();
         return CRenderQueue::GetInstance()->GetRecordingQueue();
@@ -58,9 +58,8 @@ protected:
             {
                 const auto* parameter = static_cast<const SShaderParameterCommand*>(command.payload);
                 if (parameter->name == name)
-                    value.assign(
-                        reinterpret_cast<const float*>(parameter->data.data()),
-                        reinterpret_cast<const float*>(parameter->data.data() + parameter->data.size()));
+                    value.assign(reinterpret_cast<const float*>(parameter->data),
+                                 reinterpret_cast<const float*>(parameter->data + parameter->size));
             }
         return value;
     }

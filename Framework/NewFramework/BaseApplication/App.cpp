@@ -291,11 +291,11 @@ void CApp::RenderThreadMain(IGLView* view)
                 layer->EndFrame();
         }
         else
-            ReleaseRenderCommands(queue.GetDrawQueue());
+            queue.GetDrawQueue().Clear();
         m_skipNextPresent = false;
+        m_frameCarriedOut = true;
         m_frameBarrier->arrive_and_wait();
-        // The main thread is between frames: the buffers change hands, then resource work runs.
-        queue.SwapBuffers();
+        // The main thread is between frames and the buffers have changed hands: resource work runs.
         ITextureCommandTarget* textures = RenderSystem::GetTextureCommandTarget();
         if (textures && layer)
         {
@@ -316,6 +316,9 @@ void CApp::SFrameHandover::operator()() noexcept
     if (app->m_measuredDrawable)
         info.UpdateFromDrawable(app->m_measuredDrawable->x, app->m_measuredDrawable->y);
     app->m_measuredDrawable.reset();
+    if (app->m_frameCarriedOut)
+        CRenderQueue::GetInstance()->SwapBuffers();
+    app->m_frameCarriedOut = false;
     if (app->m_pRenderLayer && app->m_renderThreadRunning)
         app->m_pRenderLayer->SetScreenInfo(info);
 }

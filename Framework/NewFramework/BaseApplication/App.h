@@ -169,7 +169,9 @@ private:
 
     // Runs while both threads wait at the frame barrier: the drawable the render thread measured
     // becomes the screen metrics, which the main thread owns, and the render layer takes a copy of
-    // them to draw the next frame with.
+    // them to draw the next frame with. At the meeting that ends a frame the render queue's buffers
+    // change hands here too: between loading frames the main thread records while the render
+    // thread runs its work, so this is the only moment neither touches the queue.
     struct SFrameHandover
     {
         CApp* app;
@@ -179,6 +181,8 @@ private:
     // Render thread: its layer and the drawable in points, as measured since the last meeting.
     CRenderLayer* m_pRenderLayer = nullptr;
     std::optional<CVec2> m_measuredDrawable;
+    // Render thread: the frame's commands are carried out, so the meeting it arrives at ends the frame.
+    bool m_frameCarriedOut = false;
     std::mutex m_pauseMutex;
     bool m_pauseMutexHeld = false;
     std::thread m_renderThread;

@@ -1,60 +1,36 @@
 #include "Graphics/Render/RenderCommands.h"
 
 #include <cstdlib>
+#include <cstring>
 
-void ReleaseRenderCommand(const SRenderCommand& command)
+std::string_view CRenderCommandList::CopyText(std::string_view text)
 {
-    void* p = command.payload;
-    switch (command.type)
-    {
-    case RC_BIND_TEXTURE:
-        delete static_cast<SBindTextureCommand*>(p);
-        break;
-    case RC_PUSH_SCISSOR:
-        delete static_cast<SScissorCommand*>(p);
-        break;
-    case RC_PLATFORM_FLAG:
-        delete static_cast<uint8_t*>(p);
-        break;
-    case RC_TOGGLE_STATE:
-        delete static_cast<SToggleStateCommand*>(p);
-        break;
-    case RC_ADD_SHADER:
-        delete static_cast<SAddShaderCommand*>(p);
-        break;
-    case RC_SET_SHADER:
-        delete static_cast<SSetShaderCommand*>(p);
-        break;
-    case RC_SET_SHADER_PARAMETER:
-        delete static_cast<SShaderParameterCommand*>(p);
-        break;
-    case RC_SET_VIEW_RECT:
-        delete static_cast<SViewRectCommand*>(p);
-        break;
-    case RC_SET_PROJECTION:
-        delete static_cast<SProjectionCommand*>(p);
-        break;
-    case RC_SET_RENDER_TARGET:
-        delete static_cast<SRenderTargetCommand*>(p);
-        break;
-    case RC_RENEW_BUFFER:
-        delete static_cast<SRenewBufferCommand*>(p);
-        break;
-    case RC_BIND_BUFFER:
-        delete static_cast<SBindBufferCommand*>(p);
-        break;
-    case RC_BUFFER_DATA:
-    case RC_CREATE_BUFFER:
-        delete static_cast<SBufferDataCommand*>(p);
-        break;
-    case RC_DRAW_BUFFERS:
-        delete static_cast<SDrawBuffersCommand*>(p);
-        break;
-    default:
-        // A draw command's batch is the queue's; pops, recreate and push projection carry
-        // nothing; platform data belongs to the platform hook that receives it.
-        break;
-    }
+    if (text.empty())
+        return {};
+    auto* copy = static_cast<char*>(m_storage.Allocate(text.size(), 1));
+    std::memcpy(copy, text.data(), text.size());
+    return {copy, text.size()};
+}
+
+const uint8_t* CRenderCommandList::CopyBytes(const void* data, size_t size)
+{
+    if (!data || !size)
+        return nullptr;
+    auto* copy = static_cast<uint8_t*>(m_storage.Allocate(size, alignof(std::max_align_t)));
+    std::memcpy(copy, data, size);
+    return copy;
+}
+
+void CRenderCommandList::Clear()
+{
+    m_commands.clear();
+    m_storage.Rewind();
+}
+
+void CRenderCommandList::Release()
+{
+    m_commands = {};
+    m_storage.Release();
 }
 
 void ReleaseTextureCommand(const SRenderCommand& command)
@@ -82,13 +58,6 @@ void ReleaseTextureCommand(const SRenderCommand& command)
         // Create-empty and data-updated carry a texture the texture manager owns.
         break;
     }
-}
-
-void ReleaseRenderCommands(tRenderQueue& queue)
-{
-    for (const SRenderCommand& command : queue)
-        ReleaseRenderCommand(command);
-    queue.clear();
 }
 
 void ReleaseTextureCommands(tTextureCommandList& commands)

@@ -1,28 +1,75 @@
 #pragma once
 
+#include "Graphics/Render/FrameArena.h"
 #include "Graphics/Render/RenderTypes.h"
 #include "Graphics/Render/VertexFormat.h"
 #include "Math/Matrix.h"
 #include "Math/Vec2.h"
 
 #include <cstdint>
-#include <deque>
+#include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 class CEventManager;
 class CTexture;
 
-// One command for the render thread. The payload is made on the heap by the sender and owned by
-// the command until the render thread has carried it out and released it; a draw-batch
-// command's batch belongs to the render queue instead.
+// One command for the render thread. A draw command's payload lives in the storage of the list
+// that holds it; a draw-batch command's batch belongs to the render queue instead. A texture
+// command's payload is made on the heap by the sender and released once carried out.
 struct SRenderCommand
 {
     int32_t type;
     void* payload;
 };
 
-using tRenderQueue = std::deque<SRenderCommand>;
+// One frame's draw commands in order, with their payloads. Clearing keeps the memory of both for
+// the next frame, so steady frames record without allocating. Whoever carries the commands out
+// clears the list; a payload is never destroyed, so it holds only trivially destructible data
+// (texts and bytes copied into the list's storage rather than owned).
+class CRenderCommandList
+{
+public:
+    CRenderCommandList() = default;
+    CRenderCommandList(const CRenderCommandList&) = delete;
+    CRenderCommandList& operator=(const CRenderCommandList&) = delete;
+
+    // A command with a copy of the payload in the list's storage; returns the copy.
+    template <typename Payload> Payload* Add(int32_t type, const Payload& payload)
+    {
+        static_assert(std::is_trivially_destructible_v<Payload>, "payloads are never destroyed");
+        auto* copy = new (m_storage.Allocate(sizeof(Payload), alignof(Payload))) Payload(payload);
+        m_commands.push_back({type, copy});
+        return copy;
+    }
+    // A command whose payload (a batch, platform data, or none) the list does not own.
+    void AddUnowned(int32_t type, void* payload = nullptr) { m_commands.push_back({type, payload}); }
+    // Copies that last as long as the commands, for payloads to point at.
+    std::string_view CopyText(std::string_view text);
+    const uint8_t* CopyBytes(const void* data, size_t size);
+
+    auto begin() const { return m_commands.begin(); }
+    auto end() const { return m_commands.end(); }
+    size_t size() const { return m_commands.size(); }
+    bool empty() const { return m_commands.empty(); }
+    const SRenderCommand& operator[](size_t index) const { return m_commands[index]; }
+    const SRenderCommand& at(size_t index) const { return m_commands.at(index); }
+    const SRenderCommand& front() const { return m_commands.front(); }
+    const SRenderCommand& back() const { return m_commands.back(); }
+    const CFrameArena& GetStorage() const { return m_storage; }
+
+    // Drops the commands; the memory stays for the next frame.
+    void Clear();
+    // Drops the commands and gives the memory back.
+    void Release();
+
+private:
+    std::vector<SRenderCommand> m_commands;
+    CFrameArena m_storage;
+};
+
 using tTextureCommandList = std::vector<SRenderCommand>;
 
 // Payloads of the draw commands (eRenderCommand).
@@ -46,9 +93,9 @@ struct SToggleStateCommand
 
 struct SAddShaderCommand
 {
-    std::string name;
-    std::string vertexSource;
-    std::string fragmentSource;
+    std::string_view name;
+    std::string_view vertexSource;
+    std::string_view fragmentSource;
 };
 
 struct SSetShaderCommand
@@ -59,9 +106,10 @@ struct SSetShaderCommand
 struct SShaderParameterCommand
 {
     size_t shaderId;
-    std::string name;
+    std::string_view name;
     size_t hash; // FNV-1a of the name; 0 looks the parameter up by name
-    std::vector<uint8_t> data;
+    const uint8_t* data;
+    uint32_t size;
     uint32_t offset;
 };
 
@@ -78,7 +126,7 @@ struct SProjectionCommand
 
 struct SRenderTargetCommand
 {
-    std::string key; // empty: back to the screen
+    std::string_view key; // empty: back to the screen
     CVec2 offset;
     float scale;
     bool clear;
@@ -138,9 +186,7 @@ struct SFrameBufferSetup
     bool depthStencil;
 };
 
-// Release a carried-out (or discarded) command's payload according to its type.
-void ReleaseRenderCommand(const SRenderCommand& command);
+// Release a carried-out (or discarded) texture command's payload according to its type.
 void ReleaseTextureCommand(const SRenderCommand& command);
-// Releases every command and empties the queue.
-void ReleaseRenderCommands(tRenderQueue& queue);
+// Releases every command and empties the list.
 void ReleaseTextureCommands(tTextureCommandList& commands);

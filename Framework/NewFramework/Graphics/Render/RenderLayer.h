@@ -38,7 +38,7 @@ public:
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     // Carries out and empties the queue.
-    virtual void Draw(tRenderQueue* queue) = 0;
+    virtual void Draw(CRenderCommandList* queue) = 0;
     // Carries out and empties the resource commands, between frames; the texture lock is held.
     virtual void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget* textures) = 0;
     // The drawable in points.

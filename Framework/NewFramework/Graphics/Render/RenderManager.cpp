@@ -162,7 +162,7 @@ bool CRenderManager::SetShader(size_t shaderId)
     if (shaderId == m_currentShaderId)
         return false;
     m_currentShaderId = shaderId;
-    PushCommand({RC_SET_SHADER, new SSetShaderCommand{shaderId}});
+    PushCommand(RC_SET_SHADER, SSetShaderCommand{shaderId});
     return true;
 }
 
@@ -171,21 +171,21 @@ bool CRenderManager::SetTexture(CTexture* texture, size_t unit)
     if (unit >= SRenderState::MaxTextures || texture == m_boundTextures[unit])
         return false;
     m_boundTextures[unit] = texture;
-    PushCommand({RC_BIND_TEXTURE, new SBindTextureCommand{texture, static_cast<uint32_t>(unit)}});
+    PushCommand(RC_BIND_TEXTURE, SBindTextureCommand{texture, static_cast<uint32_t>(unit)});
     return true;
 }
 
 void CRenderManager::Flush()
 {
     if (m_currentBatch && m_currentBatch->GetVertexCount() != 0)
-        CRenderQueue::GetInstance()->PushCommand({RC_DRAW_BATCH, m_currentBatch});
+        CRenderQueue::GetInstance()->PushBatch(m_currentBatch);
     m_currentBatch = nullptr;
 }
 
-void CRenderManager::PushCommand(const SRenderCommand& command)
+void CRenderManager::PushCommand(int32_t type)
 {
     Flush();
-    CRenderQueue::GetInstance()->PushCommand(command);
+    CRenderQueue::GetInstance()->PushCommand(type);
 }
 
 void CRenderManager::EndFrame()

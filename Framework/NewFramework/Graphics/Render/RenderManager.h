@@ -3,6 +3,7 @@
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Render/RenderBatch.h"
 #include "Graphics/Render/RenderCommands.h"
+#include "Graphics/Render/RenderQueue.h"
 
 #include <cstddef>
 
@@ -32,7 +33,12 @@ public:
     // Queues the open batch (when it has vertices) and closes it.
     void Flush();
     // Queues a command after the open batch, keeping the order of drawing.
-    void PushCommand(const SRenderCommand& command);
+    template <typename Payload> void PushCommand(int32_t type, const Payload& payload)
+    {
+        Flush();
+        CRenderQueue::GetInstance()->PushCommand(type, payload);
+    }
+    void PushCommand(int32_t type);
     // Once a frame: forgets the shader and textures sent, so the next frame sends them again.
     void EndFrame();
     // Drops the open batch and the caches without queueing anything (the queue was reset).

@@ -15,11 +15,6 @@ CRenderQueue::~CRenderQueue()
     Reset();
 }
 
-void CRenderQueue::PushCommand(const SRenderCommand& command)
-{
-    m_drawQueues[m_recordIndex].push_back(command);
-}
-
 void CRenderQueue::PushTextureCommand(const SRenderCommand& command)
 {
     tTextureCommandList& list = m_textureCommands[m_recordIndex];
@@ -88,7 +83,7 @@ void CRenderQueue::Reset()
 {
     for (int i = 0; i < 2; ++i)
     {
-        ReleaseRenderCommands(m_drawQueues[i]);
+        m_drawQueues[i].Release();
         ReleaseTextureCommands(m_textureCommands[i]);
         m_vboPools[i].clear();
         m_transientBatches[i].clear();

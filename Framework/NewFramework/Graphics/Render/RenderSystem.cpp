@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 namespace
@@ -25,9 +24,14 @@ void PushTextureCommand(eTextureCommand type, const std::string& name)
     CRenderQueue::GetInstance()->PushTextureCommand({type, new std::string(name)});
 }
 
-template <typename Payload> void Push(eRenderCommand type, Payload* payload)
+template <typename Payload> void Push(eRenderCommand type, const Payload& payload)
 {
-    CRenderManager::GetInstance()->PushCommand({type, payload});
+    CRenderManager::GetInstance()->PushCommand(type, payload);
+}
+
+void Push(eRenderCommand type)
+{
+    CRenderManager::GetInstance()->PushCommand(type);
 }
 } // namespace
 
@@ -69,40 +73,39 @@ void RenderSystem::UnloadTexture(const std::string& name)
 
 void RenderSystem::PushScissor(float x, float y, float w, float h)
 {
-    Push(RC_PUSH_SCISSOR, new SScissorCommand{x, y, w, h, false});
+    Push(RC_PUSH_SCISSOR, SScissorCommand{x, y, w, h, false});
 }
 
 void RenderSystem::PopScissor()
 {
-    Push<void>(RC_POP_SCISSOR, nullptr);
+    Push(RC_POP_SCISSOR);
 }
 
 void RenderSystem::RecreateBuffers()
 {
-    Push<void>(RC_RECREATE_BUFFERS, nullptr);
+    Push(RC_RECREATE_BUFFERS);
 }
 
 void RenderSystem::SetRenderState(int32_t state, uint32_t value)
 {
-    Push(RC_TOGGLE_STATE, new SToggleStateCommand{state, value});
+    Push(RC_TOGGLE_STATE, SToggleStateCommand{state, value});
 }
 
-void RenderSystem::AddShader(const std::string& name, const std::string& vertexSource,
-                             const std::string& fragmentSource)
+void RenderSystem::AddShader(std::string_view name, std::string_view vertexSource,
+                             std::string_view fragmentSource)
 {
-    Push(RC_ADD_SHADER, new SAddShaderCommand{name, vertexSource, fragmentSource});
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    Push(RC_ADD_SHADER, SAddShaderCommand{queue.CopyText(name), queue.CopyText(vertexSource),
+                                          queue.CopyText(fragmentSource)});
 }
 
-void RenderSystem::SetShaderParameter(size_t shaderId, const std::string& name, const void* data,
-                                      uint32_t size, uint32_t offset)
+void RenderSystem::SetShaderParameter(size_t shaderId, std::string_view name, const void* data, uint32_t size,
+                                      uint32_t offset)
 {
-    auto* command = new SShaderParameterCommand{shaderId, name, 0, {}, offset};
-    if (data && size)
-    {
-        command->data.resize(size);
-        std::memcpy(command->data.data(), data, size);
-    }
-    Push(RC_SET_SHADER_PARAMETER, command);
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    const uint8_t* copy = queue.CopyBytes(data, size);
+    Push(RC_SET_SHADER_PARAMETER,
+         SShaderParameterCommand{shaderId, queue.CopyText(name), 0, copy, copy ? size : 0, offset});
 }
 
 void RenderSystem::RunOnRenderThread(std::function<void()> command)

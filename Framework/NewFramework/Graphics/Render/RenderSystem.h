@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTexture;
@@ -33,10 +34,10 @@ void RecreateBuffers();
 void SetRenderState(int32_t state, uint32_t value);
 // Adds a shader program from sources; with both sources empty the program is read from
 // "Assets/Shaders/<name>.vert" and ".frag".
-void AddShader(const std::string& name, const std::string& vertexSource = "",
-               const std::string& fragmentSource = "");
+void AddShader(std::string_view name, std::string_view vertexSource = {},
+               std::string_view fragmentSource = {});
 // Copies size bytes into the named uniform of a program at a byte offset.
-void SetShaderParameter(size_t shaderId, const std::string& name, const void* data, uint32_t size,
+void SetShaderParameter(size_t shaderId, std::string_view name, const void* data, uint32_t size,
                         uint32_t offset = 0);
 
 // Queues work for the render thread; it runs after the frame being recorded has been handed

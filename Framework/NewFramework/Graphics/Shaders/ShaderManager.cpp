@@ -304,7 +304,7 @@ void CShaderManager::UploadDirtyParameters(SShaderProgram* program)
         }
 }
 
-SShaderParameter* CShaderManager::FindParameterByName(SShaderProgram* program, const std::string& name)
+SShaderParameter* CShaderManager::FindParameterByName(SShaderProgram* program, std::string_view name)
 {
     if (!program)
         return nullptr;

@@ -3,9 +3,11 @@
 #include "Utilities/RepeatedFailureLog.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class CBaseFileIO;
@@ -22,12 +24,20 @@ struct SShaderParameter
     bool dirty = false;
 };
 
+// Lets a parameter be found by a name in a view, with no string made for the look-up.
+struct SParameterNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct SShaderProgram
 {
     uint32_t program = 0;
     std::string name;
     size_t id = 0; // FNV-1a of the name
-    std::unordered_map<std::string, std::unique_ptr<SShaderParameter>> parametersByName;
+    std::unordered_map<std::string, std::unique_ptr<SShaderParameter>, SParameterNameHash, std::equal_to<>>
+        parametersByName;
     std::unordered_map<size_t, SShaderParameter*> parametersByHash;
     SShaderParameter* builtin = nullptr; // "ModelViewProj"
 };
@@ -71,7 +81,7 @@ public:
     static std::string MissingKey(size_t id);
     void UploadDirtyParameters(SShaderProgram* program);
 
-    static SShaderParameter* FindParameterByName(SShaderProgram* program, const std::string& name);
+    static SShaderParameter* FindParameterByName(SShaderProgram* program, std::string_view name);
     static SShaderParameter* FindParameterByHash(SShaderProgram* program, size_t hash);
     static SShaderParameter* GetBuiltinParameter(SShaderProgram* program)
     {

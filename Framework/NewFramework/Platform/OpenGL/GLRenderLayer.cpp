@@ -107,107 +107,105 @@ void GLRenderLayer::ResetScissorToScreen()
     ApplyScissorRect(m_scissorStack.back());
 }
 
-void GLRenderLayer::Draw(tRenderQueue* queue)
+void GLRenderLayer::Draw(CRenderCommandList* queue)
 {
-    if (!m_ready)
+    if (m_ready)
+        for (const SRenderCommand& command : *queue)
+            Carry(command);
+    // Carried out, or dropped without a context to carry them out.
+    queue->Clear();
+}
+
+void GLRenderLayer::Carry(const SRenderCommand& command)
+{
+    void* p = command.payload;
+    switch (command.type)
     {
-        // Without a context nothing can be carried out.
-        ReleaseRenderCommands(*queue);
-        return;
+    case RC_DRAW_BATCH:
+        DrawBatch(static_cast<IRenderBatch*>(p));
+        break;
+    case RC_BIND_TEXTURE:
+        BindTexture(*static_cast<SBindTextureCommand*>(p));
+        break;
+    case RC_PUSH_SCISSOR:
+        PushScissor(*static_cast<SScissorCommand*>(p));
+        break;
+    case RC_POP_SCISSOR:
+        PopScissor();
+        break;
+    case RC_RECREATE_BUFFERS:
+        RecreateBuffers();
+        break;
+    case RC_PLATFORM_DATA:
+        HandlePlatformData(p);
+        break;
+    case RC_PLATFORM_FLAG:
+        SetPlatformFlag(*static_cast<uint8_t*>(p));
+        break;
+    case RC_TOGGLE_STATE:
+    {
+        const auto& toggle = *static_cast<SToggleStateCommand*>(p);
+        ToggleState(toggle.state, toggle.value);
+        break;
     }
-    while (!queue->empty())
+    case RC_ADD_SHADER:
     {
-        const SRenderCommand command = queue->front();
-        queue->pop_front();
-        void* p = command.payload;
-        switch (command.type)
+        const auto& add = *static_cast<SAddShaderCommand*>(p);
+        if (!add.vertexSource.empty() && !add.fragmentSource.empty())
+            m_shaderManager->AddShader(std::string(add.name), std::string(add.vertexSource),
+                                       std::string(add.fragmentSource));
+        else
+            m_shaderManager->AddShader(std::string(add.name));
+        break;
+    }
+    case RC_SET_SHADER:
+        SetShader(static_cast<SSetShaderCommand*>(p)->shaderId);
+        break;
+    case RC_SET_SHADER_PARAMETER:
+        SetShaderParameter(*static_cast<SShaderParameterCommand*>(p));
+        break;
+    case RC_SET_VIEW_RECT:
+        SetViewRect(*static_cast<SViewRectCommand*>(p));
+        break;
+    case RC_SET_PROJECTION:
+        m_projection.GetCurrent() = static_cast<SProjectionCommand*>(p)->projection;
+        break;
+    case RC_PUSH_PROJECTION:
+        m_projection.Push();
+        break;
+    case RC_POP_PROJECTION:
+        m_projection.Pop();
+        break;
+    case RC_SET_RENDER_TARGET:
+        SetRenderTarget(*static_cast<SRenderTargetCommand*>(p));
+        break;
+    case RC_RENEW_BUFFER:
+    {
+        const auto& renew = *static_cast<SRenewBufferCommand*>(p);
+        if (*renew.buffer)
         {
-        case RC_DRAW_BATCH:
-            DrawBatch(static_cast<IRenderBatch*>(p));
-            break;
-        case RC_BIND_TEXTURE:
-            BindTexture(*static_cast<SBindTextureCommand*>(p));
-            break;
-        case RC_PUSH_SCISSOR:
-            PushScissor(*static_cast<SScissorCommand*>(p));
-            break;
-        case RC_POP_SCISSOR:
-            PopScissor();
-            break;
-        case RC_RECREATE_BUFFERS:
-            RecreateBuffers();
-            break;
-        case RC_PLATFORM_DATA:
-            HandlePlatformData(p);
-            break;
-        case RC_PLATFORM_FLAG:
-            SetPlatformFlag(*static_cast<uint8_t*>(p));
-            break;
-        case RC_TOGGLE_STATE:
-        {
-            const auto& toggle = *static_cast<SToggleStateCommand*>(p);
-            ToggleState(toggle.state, toggle.value);
-            break;
+            glDeleteBuffers(1, renew.buffer);
+            *renew.buffer = 0;
         }
-        case RC_ADD_SHADER:
-        {
-            const auto& add = *static_cast<SAddShaderCommand*>(p);
-            if (!add.vertexSource.empty() && !add.fragmentSource.empty())
-                m_shaderManager->AddShader(add.name, add.vertexSource, add.fragmentSource);
-            else
-                m_shaderManager->AddShader(add.name);
-            break;
-        }
-        case RC_SET_SHADER:
-            SetShader(static_cast<SSetShaderCommand*>(p)->shaderId);
-            break;
-        case RC_SET_SHADER_PARAMETER:
-            SetShaderParameter(*static_cast<SShaderParameterCommand*>(p));
-            break;
-        case RC_SET_VIEW_RECT:
-            SetViewRect(*static_cast<SViewRectCommand*>(p));
-            break;
-        case RC_SET_PROJECTION:
-            m_projection.GetCurrent() = static_cast<SProjectionCommand*>(p)->projection;
-            break;
-        case RC_PUSH_PROJECTION:
-            m_projection.Push();
-            break;
-        case RC_POP_PROJECTION:
-            m_projection.Pop();
-            break;
-        case RC_SET_RENDER_TARGET:
-            SetRenderTarget(*static_cast<SRenderTargetCommand*>(p));
-            break;
-        case RC_RENEW_BUFFER:
-        {
-            const auto& renew = *static_cast<SRenewBufferCommand*>(p);
-            if (*renew.buffer)
-            {
-                glDeleteBuffers(1, renew.buffer);
-                *renew.buffer = 0;
-            }
-            if (renew.create)
-                glGenBuffers(1, renew.buffer);
-            break;
-        }
-        case RC_BIND_BUFFER:
-        {
-            const auto& bind = *static_cast<SBindBufferCommand*>(p);
-            glBindBuffer(GenericToAPI_BufferTarget(bind.target), bind.buffer);
-            break;
-        }
-        case RC_BUFFER_DATA:
-        case RC_CREATE_BUFFER:
-            BufferData(*static_cast<SBufferDataCommand*>(p), command.type == RC_CREATE_BUFFER);
-            break;
-        case RC_DRAW_BUFFERS:
-            DrawBuffers(*static_cast<SDrawBuffersCommand*>(p));
-            break;
-        default:
-            break;
-        }
-        ReleaseRenderCommand(command);
+        if (renew.create)
+            glGenBuffers(1, renew.buffer);
+        break;
+    }
+    case RC_BIND_BUFFER:
+    {
+        const auto& bind = *static_cast<SBindBufferCommand*>(p);
+        glBindBuffer(GenericToAPI_BufferTarget(bind.target), bind.buffer);
+        break;
+    }
+    case RC_BUFFER_DATA:
+    case RC_CREATE_BUFFER:
+        BufferData(*static_cast<SBufferDataCommand*>(p), command.type == RC_CREATE_BUFFER);
+        break;
+    case RC_DRAW_BUFFERS:
+        DrawBuffers(*static_cast<SDrawBuffersCommand*>(p));
+        break;
+    default:
+        break;
     }
 }
 
@@ -443,7 +441,7 @@ void GLRenderLayer::ToggleState(int32_t state, uint32_t value)
     }
 }
 
-void GLRenderLayer::SetShaderParameter(SShaderParameterCommand& command)
+void GLRenderLayer::SetShaderParameter(const SShaderParameterCommand& command)
 {
     SShaderProgram* program = m_shaderManager->FindShader(command.shaderId);
     if (!program)
@@ -459,15 +457,14 @@ void GLRenderLayer::SetShaderParameter(SShaderParameterCommand& command)
     if (!parameter)
     {
         m_shaderManager->ReportMissingParameter(
-            *program, command.name + "/" + std::to_string(command.hash),
+            *program, std::string(command.name) + "/" + std::to_string(command.hash),
             StringHelper::Format(
                 "Attempting to set shader '%s' parameter for an unknown parameter '%s'/FNV( %d ) "
                 "(has the parameter been optimised out?)",
                 program->name, command.name, static_cast<int32_t>(command.hash)));
         return;
     }
-    CShaderManager::SetParameterValue(parameter, command.data.data(),
-                                      static_cast<uint32_t>(command.data.size()), command.offset);
+    CShaderManager::SetParameterValue(parameter, command.data, command.size, command.offset);
 }
 
 void GLRenderLayer::SetViewRect(const SViewRectCommand& command)
@@ -496,7 +493,7 @@ void GLRenderLayer::SetViewRect(const SViewRectCommand& command)
 void GLRenderLayer::SetRenderTarget(const SRenderTargetCommand& command)
 {
     CRenderToTexture& targets = *CRenderToTexture::GetInstance();
-    targets.SetActiveFrameBuffer(command.key, command.offset, command.scale, m_projection);
+    targets.SetActiveFrameBuffer(std::string(command.key), command.offset, command.scale, m_projection);
     UpdateModelViewProj(m_currentShader);
     m_shaderManager->UploadDirtyParameters(m_currentShader);
     const SFrameBuffer* active = targets.GetActive();

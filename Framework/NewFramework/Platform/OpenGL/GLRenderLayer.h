@@ -28,7 +28,7 @@ public:
     // GL parts of the frame; the platform layer runs them inside its own.
     void BeginFrame() override;
     void EndFrame() override;
-    void Draw(tRenderQueue* queue) override;
+    void Draw(CRenderCommandList* queue) override;
     void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget* textures) override;
     void CheckErrors() override;
 
@@ -71,6 +71,8 @@ public:
     int32_t GetActiveTextureUnit() const { return m_activeTextureUnit; }
 
 protected:
+    // One command of a frame's list.
+    void Carry(const SRenderCommand& command);
     void DrawBatch(IRenderBatch* batch);
     void DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCount, uint32_t indexCount,
                       const void* indices);
@@ -78,7 +80,7 @@ protected:
     void PushScissor(const SScissorCommand& command);
     void PopScissor();
     void ToggleState(int32_t state, uint32_t value);
-    void SetShaderParameter(SShaderParameterCommand& command);
+    void SetShaderParameter(const SShaderParameterCommand& command);
     void SetViewRect(const SViewRectCommand& command);
     void SetRenderTarget(const SRenderTargetCommand& command);
     void BufferData(const SBufferDataCommand& command, bool create);

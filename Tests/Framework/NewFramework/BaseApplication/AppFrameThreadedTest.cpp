@@ -44,12 +44,12 @@ public:
         if (!CCore::IsThread(THREAD_RENDER))
             ++m_record.drawsOffRenderThread;
     }
-    void Draw(tRenderQueue* queue) override
+    void Draw(CRenderCommandList* queue) override
     {
         m_record.shadersAdded += static_cast<int>(std::count_if(queue->begin(), queue->end(),
                                                                 [](const SRenderCommand& command)
                                                                 { return command.type == RC_ADD_SHADER; }));
-        ReleaseRenderCommands(*queue);
+        queue->Clear();
     }
     void EndFrame() override { ++m_record.draws; }
     void ExecuteTextureCommands(tTextureCommandList* commands, ITextureCommandTarget*) override

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Factories/PuffetAbilityFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/TowerManager.h"

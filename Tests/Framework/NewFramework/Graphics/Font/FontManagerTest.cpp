@@ -66,7 +66,7 @@ TEST_F(FontManagerTest, QueuesTheDistanceFieldShaders)
     std::vector<std::string> shaders;
     for (const SRenderCommand& command : Recorded())
         if (command.type == RC_ADD_SHADER)
-            shaders.push_back(static_cast<const SAddShaderCommand*>(command.payload)->name);
+            shaders.emplace_back(static_cast<const SAddShaderCommand*>(command.payload)->name);
     EXPECT_EQ(shaders, (std::vector<std::string>{"sdf_font", "sdf_font_outline"}));
 }
 

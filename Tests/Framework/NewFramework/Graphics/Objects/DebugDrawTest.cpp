@@ -85,7 +85,7 @@ TEST_F(DebugDrawTest, ScissorObjectsClipTheirChildrenBetweenAPushAndAPop)
     relative.AddChild(&inside);
     parent.Draw(true);
 
-    const tRenderQueue& queue = Recorded();
+    const CRenderCommandList& queue = Recorded();
     ASSERT_EQ(queue.size(), 4u); // push, shader, the circle, pop
     EXPECT_EQ(queue.front().type, RC_PUSH_SCISSOR);
     EXPECT_EQ(queue.back().type, RC_POP_SCISSOR);

@@ -58,11 +58,11 @@ TEST_F(RenderFrameTest, DebugShapesAndNestedScissorsReachThePixels)
         uint32_t x, y;
         CRGBA colour;
     } expected[] = {
-        {130, 30, SoftRed},    {130, 14, White},  {146, 30, White},  // the disc and just outside its rim
-        {130, 110, SoftGreen}, {130, 108, White}, {130, 112, White}, // the line and either side
-        {50, 50, SoftBlue},    {99, 99, SoftBlue},    {75, 75, SoftBlue},    // inside both scissors
-        {49, 75, White},   {75, 49, White},   {100, 75, White},  {75, 100, White}, // clipped away
-        {5, 5, White},     {155, 115, White},
+        {130, 30, SoftRed},    {130, 14, White},   {146, 30, White},   // the disc and just outside its rim
+        {130, 110, SoftGreen}, {130, 108, White},  {130, 112, White},  // the line and either side
+        {50, 50, SoftBlue},    {99, 99, SoftBlue}, {75, 75, SoftBlue}, // inside both scissors
+        {49, 75, White},       {75, 49, White},    {100, 75, White},   {75, 100, White}, // clipped away
+        {5, 5, White},         {155, 115, White},
     };
     for (const auto& point : expected)
         ExpectColour(frame.At(point.x, point.y), point.colour, point.x, point.y);

@@ -7,6 +7,7 @@
 #include "Support/LogCapture.h"
 #include "Utilities/StringHelper.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -293,6 +294,74 @@ TEST_F(RenderQueueTest, SwapsTradeTheBuffersAndRecycleBatches)
     EXPECT_EQ(pooled->GetVertexCount(), 0u);
     EXPECT_EQ(pooled->GetVertexCapacity(), 1500u / 24u);
     EXPECT_NE(queue.NextVBOBatch(VertexFormatTextured3D, PRIMITIVE_TRIANGLES), pooled);
+}
+
+// A frame's payloads keep copies of what they were given, in storage that the list keeps once
+// the render thread has carried it out: the same frame recorded again takes no more of it.
+TEST_F(RenderQueueTest, FramesRecordedAgainReuseTheirPayloadStorage)
+{
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    std::vector<float> bones(CFrameArena::BlockSize / sizeof(float) + 10, 0.5f);
+    const auto recordFrame = [&]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            RenderSystem::PushScissor(1, 2, 3, static_cast<float>(i));
+            const float colour[4] = {0.25f, 0.5f, 0.75f, static_cast<float>(i)};
+            RenderSystem::SetShaderParameter(7, "AParameterNameLongerThanAnyInlineString", colour,
+                                             sizeof(colour), 16);
+            RenderSystem::PopScissor();
+        }
+        RenderSystem::SetShaderParameter(7, "Bones", bones.data(), static_cast<uint32_t>(bones.size() * 4));
+        RenderSystem::SetShaderParameter(7, "Nothing", nullptr, 0);
+        CRenderManager::GetInstance()->EndFrame();
+    };
+    const auto checkRecorded = [&]
+    {
+        const CRenderCommandList& recorded = queue.GetRecordingQueue();
+        ASSERT_EQ(recorded.size(), 602u);
+        const auto& colour = *static_cast<const SShaderParameterCommand*>(recorded[598].payload);
+        EXPECT_EQ(colour.name, "AParameterNameLongerThanAnyInlineString");
+        EXPECT_EQ(colour.offset, 16u);
+        ASSERT_EQ(colour.size, 16u);
+        EXPECT_EQ(reinterpret_cast<const float*>(colour.data)[3], 199.0f);
+        EXPECT_EQ(static_cast<const SScissorCommand*>(recorded[597].payload)->h, 199.0f);
+        const auto& large = *static_cast<const SShaderParameterCommand*>(recorded[600].payload);
+        EXPECT_EQ(large.name, "Bones");
+        ASSERT_EQ(large.size, bones.size() * 4);
+        EXPECT_EQ(reinterpret_cast<const float*>(large.data)[bones.size() - 1], 0.5f);
+        const auto& nothing = *static_cast<const SShaderParameterCommand*>(recorded[601].payload);
+        EXPECT_EQ(nothing.data, nullptr);
+        EXPECT_EQ(nothing.size, 0u);
+    };
+
+    // Both buffers are filled once; from then on each frame lands in storage its buffer has.
+    size_t capacity[2] = {};
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        recordFrame();
+        // The sender's data may change once recorded.
+        std::fill(bones.begin(), bones.end(), 9.0f);
+        checkRecorded();
+        std::fill(bones.begin(), bones.end(), 0.5f);
+        const uint32_t index = queue.GetRecordIndex();
+        const size_t used = queue.GetRecordingQueue().GetStorage().GetCapacity();
+        if (frame >= 2)
+        {
+            EXPECT_EQ(used, capacity[index]);
+        }
+        capacity[index] = used;
+        queue.SwapBuffers();
+        queue.GetDrawQueue().Clear();
+    }
+    EXPECT_GT(capacity[0], CFrameArena::BlockSize);
+
+    queue.Reset();
+    EXPECT_EQ(queue.GetRecordingQueue().GetStorage().GetCapacity(), 0u);
+    queue.SwapBuffers();
+    EXPECT_EQ(queue.GetRecordingQueue().GetStorage().GetCapacity(), 0u);
+    EXPECT_TRUE(queue.GetDrawQueue().empty());
 }
 
 TEST(RenderBatch, VertexBlocksGrowByDoublingFrom1500Bytes)

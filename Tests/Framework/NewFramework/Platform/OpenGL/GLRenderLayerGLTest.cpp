@@ -11,6 +11,7 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -54,23 +55,36 @@ protected:
         layer->BeginFrame();
     }
 
-    void Run(std::initializer_list<SRenderCommand> commands)
+    // Each entry adds its command to the list that is then drawn.
+    using tCommand = std::function<void(CRenderCommandList&)>;
+    void Run(std::initializer_list<tCommand> commands)
     {
-        tRenderQueue queue(commands);
+        CRenderCommandList queue;
+        for (const tCommand& command : commands)
+            command(queue);
         layer->Draw(&queue);
+        EXPECT_TRUE(queue.empty());
     }
 
-    static SRenderCommand Scissor(float x, float y, float w, float h)
+    template <typename Payload> static tCommand Command(int32_t type, const Payload& payload)
     {
-        return {RC_PUSH_SCISSOR, new SScissorCommand{x, y, w, h, false}};
+        return [=](CRenderCommandList& queue) { queue.Add(type, payload); };
     }
-    static SRenderCommand Toggle(int32_t state, uint32_t value)
+    static tCommand PopScissor()
     {
-        return {RC_TOGGLE_STATE, new SToggleStateCommand{state, value}};
+        return [](CRenderCommandList& queue) { queue.AddUnowned(RC_POP_SCISSOR); };
     }
-    static SRenderCommand Bind(CTexture* texture, uint32_t unit)
+    static tCommand Scissor(float x, float y, float w, float h)
     {
-        return {RC_BIND_TEXTURE, new SBindTextureCommand{texture, unit}};
+        return Command(RC_PUSH_SCISSOR, SScissorCommand{x, y, w, h, false});
+    }
+    static tCommand Toggle(int32_t state, uint32_t value)
+    {
+        return Command(RC_TOGGLE_STATE, SToggleStateCommand{state, value});
+    }
+    static tCommand Bind(CTexture* texture, uint32_t unit)
+    {
+        return Command(RC_BIND_TEXTURE, SBindTextureCommand{texture, unit});
     }
 
     static GLint Integer(GLenum name)
@@ -110,14 +124,14 @@ TEST_F(RenderLayerTest, NestedScissorsOnlyShrinkAndPoppingPastTheScreenEndsClipp
     EXPECT_EQ(std::vector<GLint>(box, box + 4),
               (std::vector<GLint>{50, 50, 50, 50})); // from the bottom: 150 - 100
 
-    Run({{RC_POP_SCISSOR, nullptr}, Scissor(200, 200, 10, 10)});
+    Run({PopScissor(), Scissor(200, 200, 10, 10)});
     ExpectRect(Top(), 200, 200, 0, 0);
 
-    Run({{RC_POP_SCISSOR, nullptr}, {RC_POP_SCISSOR, nullptr}});
+    Run({PopScissor(), PopScissor()});
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)); // the whole screen is still there
-    Run({{RC_POP_SCISSOR, nullptr}});
+    Run({PopScissor()});
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-    Run({{RC_POP_SCISSOR, nullptr}});
+    Run({PopScissor()});
     EXPECT_TRUE(layer->GetScissorStack().empty());
     layer->EndFrame();
 }
@@ -173,11 +187,11 @@ TEST_F(RenderLayerTest, AnUnknownShaderLeavesThePreviousProgramInUse)
     const GLint before = Integer(GL_CURRENT_PROGRAM);
     ASSERT_NE(before, 0); // "default" since start-up
     LogCapture log;
-    Run({{RC_SET_SHADER, new SSetShaderCommand{12345}}});
+    Run({Command(RC_SET_SHADER, SSetShaderCommand{12345})});
     EXPECT_TRUE(log.Contains("Could not find shader with id '12345'."));
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), before);
 
-    Run({{RC_SET_SHADER, new SSetShaderCommand{StringHelper::HashFNV1a("coloured")}}});
+    Run({Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("coloured")})});
     EXPECT_NE(Integer(GL_CURRENT_PROGRAM), before);
     EXPECT_EQ(layer->GetCurrentShader()->name, "coloured");
 }
@@ -223,7 +237,7 @@ TEST_F(RenderLayerTest, RenderTargetsNestAndLeaveTheScreenAsItWas)
     const CMatrix screenProjection = layer->GetProjectionStack().GetCurrent();
     const GLint screenFramebuffer = Integer(GL_FRAMEBUFFER_BINDING);
     auto target = [](const char* key) {
-        return SRenderCommand{RC_SET_RENDER_TARGET, new SRenderTargetCommand{key, CVec2(), 1.0f, true}};
+        return Command(RC_SET_RENDER_TARGET, SRenderTargetCommand{key, CVec2(), 1.0f, true});
     };
     Run({target("a"), target("b")});
     EXPECT_EQ(targets.GetActive(), targets.Find("b"));
@@ -271,8 +285,8 @@ TEST_F(RenderLayerTest, ABatchDrawnInFlushedPartsLeavesThePixelsOfOneDraw)
     {
         layer->SetDrawPartVertices(partVertices);
         layer->BeginFrame();
-        Run({{RC_SET_SHADER, new SSetShaderCommand{StringHelper::HashFNV1a("coloured")}},
-             {RC_DRAW_BATCH, &batch}});
+        Run({Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("coloured")}),
+             [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &batch); }});
         layer->EndFrame();
         std::vector<uint8_t> pixels(64 * 48 * 4);
         glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
