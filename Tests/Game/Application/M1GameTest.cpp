@@ -1,0 +1,86 @@
+#include "Support/ProfileRegistry.h"
+#include "Support/ScriptedGameRun.h"
+#include "Support/TempFolder.h"
+
+#include "Game/Profile/PlayerProfileV1.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string M1Launch = " --seed 1 --fixed-dt 0.05 --script ";
+
+size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
+{
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.rfind(start, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+std::string LastLine(const SCommandRun& run)
+{
+    return run.lines.empty() ? "" : run.lines.back();
+}
+
+// A fresh profile from the launch: splash, village, play menu and quick play open once each.
+void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
+{
+    EXPECT_EQ(run.status, 0);
+    for (const char* screen : {"JZSplashScreen", "MainMenuScreen", "GameScreen"})
+        EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("SCREEN ") + screen), 1u) << screen;
+}
+} // namespace
+
+// The first game of a fresh profile, played from the launch through the menus and the HUD alone:
+// quick play opens zedezo_lane on Easy, and towers dragged from the column, upgraded through the
+// upgrade menu and road tacks laid for the camo rounds hold every round to the last. The win
+// popup stands, the Easy medal is kept, and a second run ends the same way.
+TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchThroughTheHud)
+{
+    TempFolder first, second;
+    const std::string script = ScriptPath("m1_win.json");
+    const SCommandRun run = RunLauncher(first, "--headless" + M1Launch + script);
+    ExpectLaunchIntoQuickPlay(run);
+    EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
+    EXPECT_EQ(CountLinesStartingWith(run.lines, "CAPTURED win.png"), 1u);
+
+    ProfileRegistry player;
+    player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
+                          first.Read("data/skyrally/Documents/Profile.save"));
+    ASSERT_TRUE(player.Profile().Load(player.t.io.get(), false));
+    const SMapProgress* track = player.Profile().GetMapProgress("zedezo_lane");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
+
+    EXPECT_EQ(LastLine(RunLauncher(second, "--headless" + M1Launch + script)), LastLine(run));
+}
+
+// In a window (SDL's offscreen driver) the same script plays through the mouse and wins alike.
+TEST(M1GameTest, TheFirstGameIsWonTheSameThroughTheMouseInAWindow)
+{
+    TempFolder headless, window;
+    const std::string script = ScriptPath("m1_win.json");
+    const SCommandRun drawn = RunLauncher(headless, "--headless" + M1Launch + script);
+    const SCommandRun clicked = RunLauncher(window, M1Launch + script, "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_EQ(LastLine(clicked).rfind("RESULT won round=36 ", 0), 0u) << LastLine(clicked);
+    EXPECT_EQ(LastLine(clicked), LastLine(drawn));
+}
+
+// A player who buys nothing and lets the rounds start themselves loses the first game; the pause
+// popup on the way stands and lets the game go on, and the game-over popup stands at the end.
+TEST(M1GameTest, AnIdleFirstGameIsLostFromTheLaunch)
+{
+    TempFolder first, second;
+    const std::string script = ScriptPath("m1_loss.json");
+    const SCommandRun run = RunLauncher(first, "--headless" + M1Launch + script);
+    ExpectLaunchIntoQuickPlay(run);
+    EXPECT_EQ(LastLine(run).rfind("RESULT lost ", 0), 0u) << LastLine(run);
+    for (const char* picture : {"splash.png", "village.png", "playmenu.png", "pause.png", "gameover.png"})
+        EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("CAPTURED ") + picture), 1u) << picture;
+    EXPECT_EQ(LastLine(RunLauncher(second, "--headless" + M1Launch + script)), LastLine(run));
+}
