@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,18 @@ std::string LastLine(const SCommandRun& run)
     return run.lines.empty() ? "" : run.lines.back();
 }
 
-// A fresh profile from the launch: splash, village, play menu and quick play open once each.
+// Two whole games take minutes each: they are played side by side, each in its own folder.
+std::pair<SCommandRun, SCommandRun> RunTwoAtOnce(const TempFolder& first, const std::string& firstArguments,
+                                                 const TempFolder& second, const std::string& secondArguments,
+                                                 const std::string& secondEnvironment = "")
+{
+    auto other = std::async(std::launch::async,
+                            [&] { return RunLauncher(second, secondArguments, secondEnvironment); });
+    SCommandRun run = RunLauncher(first, firstArguments);
+    return {std::move(run), other.get()};
+}
+
+// A fresh profile from the launch: splash, village and quick play's game open once each.
 void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
 {
     EXPECT_EQ(run.status, 0);
@@ -37,50 +49,51 @@ void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
 
 // The first game of a fresh profile, played from the launch through the menus and the HUD alone:
 // quick play opens zedezo_lane on Easy, and towers dragged from the column, upgraded through the
-// upgrade menu and road tacks laid for the camo rounds hold every round to the last. The win
-// popup stands, the Easy medal is kept, and a second run ends the same way.
-TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchThroughTheHud)
+// upgrade menu, and path tacks laid for the camo rounds hold to the last round. The win popup
+// stands and the Easy medal is kept; in a window (SDL's offscreen driver) the same script plays
+// through the mouse and ends the same way, hash included.
+TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
 {
-    TempFolder first, second;
+    TempFolder headless, window;
     const std::string script = ScriptPath("m1_win.json");
-    const SCommandRun run = RunLauncher(first, "--headless" + M1Launch + script);
+    const auto [run, clicked] = RunTwoAtOnce(headless, "--headless" + M1Launch + script, window,
+                                             M1Launch + script, "SDL_VIDEODRIVER=offscreen");
     ExpectLaunchIntoQuickPlay(run);
     EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
     EXPECT_EQ(CountLinesStartingWith(run.lines, "CAPTURED win.png"), 1u);
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_EQ(LastLine(clicked), LastLine(run));
 
     ProfileRegistry player;
     player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
-                          first.Read("data/skyrally/Documents/Profile.save"));
+                          headless.Read("data/skyrally/Documents/Profile.save"));
     ASSERT_TRUE(player.Profile().Load(player.t.io.get(), false));
     const SMapProgress* track = player.Profile().GetMapProgress("zedezo_lane");
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
-
-    EXPECT_EQ(LastLine(RunLauncher(second, "--headless" + M1Launch + script)), LastLine(run));
 }
 
-// In a window (SDL's offscreen driver) the same script plays through the mouse and wins alike.
-TEST(M1GameTest, TheFirstGameIsWonTheSameThroughTheMouseInAWindow)
+// Two headless runs of the win script end on the same line.
+TEST(M1GameTest, TheFirstGameIsWonTheSameWayTwice)
 {
-    TempFolder headless, window;
-    const std::string script = ScriptPath("m1_win.json");
-    const SCommandRun drawn = RunLauncher(headless, "--headless" + M1Launch + script);
-    const SCommandRun clicked = RunLauncher(window, M1Launch + script, "SDL_VIDEODRIVER=offscreen");
-    EXPECT_EQ(clicked.status, 0);
-    EXPECT_EQ(LastLine(clicked).rfind("RESULT won round=36 ", 0), 0u) << LastLine(clicked);
-    EXPECT_EQ(LastLine(clicked), LastLine(drawn));
+    TempFolder first, second;
+    const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_win.json");
+    const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
+    EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
+    EXPECT_EQ(LastLine(again), LastLine(run));
 }
 
 // A player who buys nothing and lets the rounds start themselves loses the first game; the pause
-// popup on the way stands and lets the game go on, and the game-over popup stands at the end.
+// popup on the way stands and lets the game go on, and the game-over popup stands at the end. A
+// second run loses the same way.
 TEST(M1GameTest, AnIdleFirstGameIsLostFromTheLaunch)
 {
     TempFolder first, second;
-    const std::string script = ScriptPath("m1_loss.json");
-    const SCommandRun run = RunLauncher(first, "--headless" + M1Launch + script);
+    const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_loss.json");
+    const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
     ExpectLaunchIntoQuickPlay(run);
     EXPECT_EQ(LastLine(run).rfind("RESULT lost ", 0), 0u) << LastLine(run);
     for (const char* picture : {"splash.png", "village.png", "playmenu.png", "pause.png", "gameover.png"})
         EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("CAPTURED ") + picture), 1u) << picture;
-    EXPECT_EQ(LastLine(RunLauncher(second, "--headless" + M1Launch + script)), LastLine(run));
+    EXPECT_EQ(LastLine(again), LastLine(run));
 }
