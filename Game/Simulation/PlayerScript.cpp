@@ -71,7 +71,7 @@ uint32_t ReadFrameCount(const mValue& value, const char* key)
 
 void ReadWait(const mObject& object, SScriptStep& step)
 {
-    CheckStepKeys(object, {"wait", "round", "frames", "max_frames", "screen"});
+    CheckStepKeys(object, {"wait", "round", "frames", "max_frames", "screen", "if_shown"});
     const std::string& name = object.at("wait").get_str();
     size_t kind = 0;
     while (kind < std::size(ScriptWaitNames) && name != ScriptWaitNames[kind])
@@ -98,6 +98,12 @@ void ReadWait(const mObject& object, SScriptStep& step)
         RefuseStep("\"screen\" goes with, and only with, \"wait\": \"popup\"");
     if (screen != object.end())
         step.ScreenName = screen->second.get_str();
+    if (const auto ifShown = object.find("if_shown"); ifShown != object.end())
+    {
+        if (step.Wait != eScriptWait::PopupStanding)
+            RefuseStep("\"if_shown\" goes with a control's name or a popup");
+        step.IfShown = ifShown->second.get_bool();
+    }
     if (const auto most = object.find("max_frames"); most != object.end())
         step.MaxFrames = ReadFrameCount(most->second, "max_frames");
     if (step.Wait == eScriptWait::Frames)

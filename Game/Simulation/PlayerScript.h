@@ -83,8 +83,8 @@ struct SScriptStep
     float ToY = 0.0f;
     // The touch's pressure as a touch screen reports it.
     float Pressure = 1.0f;
-    // A tap on a control that is not there within the step's frames is left out rather than
-    // failing (for a popup that only some profiles see).
+    // A tap on a control, or a wait for a popup, that is not there within the step's frames is left
+    // out rather than failing (for a popup that only some profiles or some rounds see).
     bool IfShown = false;
     // A drag lifts its touch at the end unless told to keep it down for a following drag_to.
     bool Release = true;
@@ -107,7 +107,8 @@ struct SScriptStep
 //   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}
-//   {"wait": "popup", "screen": NAME, "max_frames": M (optional)}: until a popup of that name stands
+//   {"wait": "popup", "screen": NAME, "max_frames": M (optional), "if_shown": true|false}: until a
+//   popup of that name stands (left out "if_shown" when none stands within M frames)
 //   {"wait_screen": NAME, "max_frames": M (optional)}: a screen of that name in the screen tree
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C, "cash_change": D,
 //               "screen": NAME, "shows": [TEXT, ...]}}

@@ -392,6 +392,11 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
     {
         if (FindOpenScreen(*m_pRegistry->m_pScreenManager, step.ScreenName, IsStandingPopup))
             return true;
+        if (m_StepFrames >= step.MaxFrames && step.IfShown)
+        {
+            std::fprintf(m_pOutput, "SKIPPED step %zu: no %s\n", m_StepIndex + 1, step.ScreenName.c_str());
+            return true;
+        }
         if (m_StepFrames >= step.MaxFrames)
             Fail("no " + step.ScreenName + " standing within " + std::to_string(step.MaxFrames) + " frames");
         return false;

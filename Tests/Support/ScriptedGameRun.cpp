@@ -4,17 +4,14 @@
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
-#include <cstdlib>
-
 SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
                         const std::string& environment)
 {
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return RunCommand("cd " + folder.Path() + " && " + environment + " " + SKYRALLY_LAUNCHER + " " +
-                      arguments + " 2>/dev/null");
+    // The variables go on the command line rather than into this process's environment, so that
+    // runs in folders of their own may go side by side on threads.
+    return RunCommand("cd " + folder.Path() + " && XDG_DATA_HOME=" + (folder / "data") + " XDG_CACHE_HOME=" +
+                      (folder / "cache") + " ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy " + environment + " " +
+                      SKYRALLY_LAUNCHER + " " + arguments + " 2>/dev/null");
 }
 
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,

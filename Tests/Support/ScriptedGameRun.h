@@ -12,7 +12,8 @@ class TempFolder;
 inline constexpr const char* NarrowScriptedView = " --size 480x320 --fixed-dt 0.1";
 
 // skyrally with the arguments (and the environment variables before it), run in the folder with
-// its documents and cache there; the lines it prints and its status.
+// its documents and cache there; the lines it prints and its status. Runs in different folders may
+// go at once.
 SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
                         const std::string& environment = "");
 

@@ -24,11 +24,12 @@ TEST(PlayerScript, ReadsEachKindOfStep)
         {"wait": "popup", "screen": "TowerUnlockScreen", "max_frames": 900},
         {"expect": {"screen": "WinScreen", "shows": ["$50", "20 XP"]}},
         {"wait_screen": "JZSplashScreen"},
-        {"wait_screen": "MainMenuScreen", "max_frames": 200}
+        {"wait_screen": "MainMenuScreen", "max_frames": 200},
+        {"wait": "popup", "screen": "TipsPopup", "max_frames": 30, "if_shown": true}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 14u);
+    ASSERT_EQ(steps->size(), 15u);
     const std::vector<SScriptStep>& s = *steps;
     EXPECT_EQ(s[0].Action, SScriptStep::eAction::StartRound);
     EXPECT_EQ(s[1].Action, SScriptStep::eAction::FastForward);
@@ -63,6 +64,8 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[10].Wait, eScriptWait::PopupStanding);
     EXPECT_EQ(s[10].ScreenName, "TowerUnlockScreen");
     EXPECT_EQ(s[10].MaxFrames, 900u);
+    EXPECT_FALSE(s[10].IfShown);
+    EXPECT_TRUE(s[14].IfShown) << "a popup only some rounds open";
     EXPECT_EQ(s[11].Expectation.Screen, "WinScreen");
     EXPECT_EQ(s[11].Expectation.Shows, (std::vector<std::string>{"$50", "20 XP"}));
 }
@@ -157,6 +160,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
         {R"([{"tap": [1, 2], "if_shown": true}])", "step 1: \"if_shown\" goes with a control's name"},
+        {R"([{"wait": "won", "if_shown": true}])",
+         "step 1: \"if_shown\" goes with a control's name or a popup"},
         {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0"},
         {R"([{"drag": "ZodaZuzeve"}])", "step 1: \"drag\" needs \"to\""},
         {R"([{"drag": [1, 2], "to": 5}])", "step 1: \"to\" takes a point [x, y]"},

@@ -240,6 +240,25 @@ TEST(SkySimGameTest, TheFirstFourTowersLoseLivesOnEasyOnlyInItsCamoRounds)
     }
 }
 
+TEST(SkySimGameTest, PathTacksInTheCamoRoundsWinEasyWithTheFirstFourTowers)
+{
+    // The same towers, and the tacks the game's rank opens laid for rounds 26, 31 and 35: they see
+    // camo, so those rounds hold or leak less, and round 36 ends with lives left.
+    const std::vector<std::string> rounds =
+        RoundLines(RunSkySim("--difficulty Easy --script " SKYRALLY_TEST_DATA_DIR "/sim/m1_easy_tacks.sim"));
+    ASSERT_EQ(rounds.size(), 36u);
+    for (const char* held : {"ROUND 31 ", "ROUND 35 "})
+    {
+        const auto round = std::find_if(rounds.begin(), rounds.end(),
+                                        [&](const std::string& line) { return line.rfind(held, 0) == 0; });
+        ASSERT_NE(round, rounds.end()) << held;
+        EXPECT_NE(round->find(" lives_lost=0 "), std::string::npos) << *round;
+    }
+    const size_t lives = rounds.back().find(" lives=");
+    ASSERT_NE(lives, std::string::npos);
+    EXPECT_GT(std::stoi(rounds.back().substr(lives + std::strlen(" lives="))), 0) << rounds.back();
+}
+
 TEST(SkySimGameTest, AFrostBellHoldsPuffetsForThePinsToHit)
 {
     const std::vector<std::string> lines = RunSkySim(

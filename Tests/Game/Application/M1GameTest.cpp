@@ -1,0 +1,107 @@
+#include "Support/ProfileRegistry.h"
+#include "Support/ScriptedGameRun.h"
+#include "Support/TempFolder.h"
+
+#include "Game/Profile/PlayerProfileV1.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string M1Launch = " --seed 1 --fixed-dt 0.05 --script ";
+
+size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
+{
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.rfind(start, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+std::string LastLine(const SCommandRun& run)
+{
+    return run.lines.empty() ? "" : run.lines.back();
+}
+
+// The RESULT line up to its state hash. The game still moves under the win popup (what it holds
+// there is still to be found), and the capture of the win picture waits on the render thread for
+// as many frames as the machine makes it, so the hash after a captured win varies with the load.
+std::string WithoutHash(const std::string& line)
+{
+    return line.substr(0, line.find(" hash="));
+}
+
+// Two whole games take minutes each: they are played side by side, each in its own folder.
+std::pair<SCommandRun, SCommandRun> RunTwoAtOnce(const TempFolder& first, const std::string& firstArguments,
+                                                 const TempFolder& second, const std::string& secondArguments,
+                                                 const std::string& secondEnvironment = "")
+{
+    auto other = std::async(std::launch::async,
+                            [&] { return RunLauncher(second, secondArguments, secondEnvironment); });
+    SCommandRun run = RunLauncher(first, firstArguments);
+    return {std::move(run), other.get()};
+}
+
+// A fresh profile from the launch: splash, village and quick play's game open once each.
+void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
+{
+    EXPECT_EQ(run.status, 0);
+    for (const char* screen : {"JZSplashScreen", "MainMenuScreen", "GameScreen"})
+        EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("SCREEN ") + screen), 1u) << screen;
+}
+} // namespace
+
+// The first game of a fresh profile, played from the launch through the menus and the HUD alone:
+// quick play opens zedezo_lane on Easy, and towers dragged from the column, upgraded through the
+// upgrade menu, and path tacks laid for the camo rounds hold to the last round. The win popup
+// stands and the Easy medal is kept; in a window (SDL's offscreen driver) the same script plays
+// through the mouse and ends the same way.
+TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
+{
+    TempFolder headless, window;
+    const std::string script = ScriptPath("m1_win.json");
+    const auto [run, clicked] = RunTwoAtOnce(headless, "--headless" + M1Launch + script, window,
+                                             M1Launch + script, "SDL_VIDEODRIVER=offscreen");
+    ExpectLaunchIntoQuickPlay(run);
+    EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
+    EXPECT_EQ(CountLinesStartingWith(run.lines, "CAPTURED win.png"), 1u);
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_EQ(WithoutHash(LastLine(clicked)), WithoutHash(LastLine(run)));
+
+    ProfileRegistry player;
+    player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
+                          headless.Read("data/skyrally/Documents/Profile.save"));
+    ASSERT_TRUE(player.Profile().Load(player.t.io.get(), false));
+    const SMapProgress* track = player.Profile().GetMapProgress("zedezo_lane");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
+}
+
+// Two headless runs of the win script end with the same round, lives and cash.
+TEST(M1GameTest, TheFirstGameIsWonTheSameWayTwice)
+{
+    TempFolder first, second;
+    const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_win.json");
+    const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
+    EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
+    EXPECT_EQ(WithoutHash(LastLine(again)), WithoutHash(LastLine(run)));
+}
+
+// A player who buys nothing and lets the rounds start themselves loses the first game; the pause
+// popup on the way stands and lets the game go on, and the game-over popup stands at the end. A
+// second run loses the same way.
+TEST(M1GameTest, AnIdleFirstGameIsLostFromTheLaunch)
+{
+    TempFolder first, second;
+    const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_loss.json");
+    const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
+    ExpectLaunchIntoQuickPlay(run);
+    EXPECT_EQ(LastLine(run).rfind("RESULT lost ", 0), 0u) << LastLine(run);
+    for (const char* picture : {"splash.png", "village.png", "playmenu.png", "pause.png", "gameover.png"})
+        EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("CAPTURED ") + picture), 1u) << picture;
+    EXPECT_EQ(LastLine(again), LastLine(run));
+}
