@@ -122,7 +122,7 @@ struct SScriptStep
 //   M}
 //   {"drag_to": [x, y], "frames": MOVES (10), "release": true|false}: the touch a drag left down
 //   {"key": K, "frames": HELD (1)}, K one character or escape, space, return, tab, backspace
-//   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on
+//   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on two frames later
 // A touch or capture not done within M frames (600) fails the script, except a tap "if_shown",
 // which is left out when its control has not appeared by then.
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)

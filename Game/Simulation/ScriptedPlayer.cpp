@@ -24,6 +24,8 @@ namespace
 {
 constexpr const char* ScriptWaitLabels[] = {"round start", "round end", "win",
                                             "loss",        "frames",    "standing popup"};
+// Frames from a capture's request to the frame by which its picture is surely written.
+constexpr uint32_t ScriptCaptureFrames = 2;
 
 // The shortest text that reads back as the same amount.
 std::string ScriptAmountText(double amount)
@@ -318,7 +320,10 @@ bool CScriptedPlayer::IsCaptured(const SScriptStep& step)
                                         { capture->RequestNext(file); });
         return false;
     }
-    if (m_pCapture->GetWritten().size() > m_CapturesBefore)
+    // The render thread presents this frame while the next one is processed, so the picture is
+    // written by the second frame after the request at the latest. Waiting for that frame whatever
+    // the machine's pace keeps the frames a script plays the same from run to run.
+    if (m_StepFrames >= ScriptCaptureFrames && m_pCapture->GetWritten().size() > m_CapturesBefore)
     {
         std::fprintf(m_pOutput, "CAPTURED %s\n", step.File.c_str());
         std::fflush(m_pOutput);

@@ -27,14 +27,6 @@ std::string LastLine(const SCommandRun& run)
     return run.lines.empty() ? "" : run.lines.back();
 }
 
-// The RESULT line up to its state hash. The game still moves under the win popup (what it holds
-// there is still to be found), and the capture of the win picture waits on the render thread for
-// as many frames as the machine makes it, so the hash after a captured win varies with the load.
-std::string WithoutHash(const std::string& line)
-{
-    return line.substr(0, line.find(" hash="));
-}
-
 // Two whole games take minutes each: they are played side by side, each in its own folder.
 std::pair<SCommandRun, SCommandRun> RunTwoAtOnce(const TempFolder& first, const std::string& firstArguments,
                                                  const TempFolder& second, const std::string& secondArguments,
@@ -70,7 +62,7 @@ TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
     EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
     EXPECT_EQ(CountLinesStartingWith(run.lines, "CAPTURED win.png"), 1u);
     EXPECT_EQ(clicked.status, 0);
-    EXPECT_EQ(WithoutHash(LastLine(clicked)), WithoutHash(LastLine(run)));
+    EXPECT_EQ(LastLine(clicked), LastLine(run));
 
     ProfileRegistry player;
     player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
@@ -81,14 +73,14 @@ TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
     EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
 }
 
-// Two headless runs of the win script end with the same round, lives and cash.
+// Two headless runs of the win script end in the same state.
 TEST(M1GameTest, TheFirstGameIsWonTheSameWayTwice)
 {
     TempFolder first, second;
     const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_win.json");
     const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
     EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
-    EXPECT_EQ(WithoutHash(LastLine(again)), WithoutHash(LastLine(run)));
+    EXPECT_EQ(LastLine(again), LastLine(run));
 }
 
 // A player who buys nothing and lets the rounds start themselves loses the first game; the pause
