@@ -171,8 +171,6 @@ public:
 protected:
     void SetObjectType(eBaseObjectType type) { m_objectType = type; }
 
-    CMatrix m_matrix;
-
 private:
     // Detaches the child from wherever it is and makes this node its parent, keep-dirty
     // inherited; false when that would make a cycle.
@@ -181,6 +179,14 @@ private:
     // The child's place in the list, or the end.
     ChildList::iterator FindChild(const CBasePositionableObject* child);
 
+    // What moving a node touches comes first, beside the vtable; the matrix, rebuilt only when
+    // the node is drawn, comes last.
+    CVec2 m_position;
+    float m_z = 0.0f;
+    float m_angle = 0.0f;
+    CVec2 m_scale{1.0f, 1.0f};
+    bool m_dirty = true;
+    bool m_keepDirty = false;
     bool m_visible = true;
     CBasePositionableObject* m_parent = nullptr;
     ChildList m_children;
@@ -189,15 +195,12 @@ private:
     float m_halfWidth = 0.0f;
     float m_halfHeight = 0.0f;
     CVec2 m_customAlignmentOffset;
-    bool m_dirty = true;
-    bool m_keepDirty = false;
     SPRITE_ALIGNMENT m_xAlignment = SPRITE_ALIGN_CENTRE;
     SPRITE_ALIGNMENT m_yAlignment = SPRITE_ALIGN_CENTRE;
     uint32_t m_tag = 0;
     eBaseObjectType m_objectType = BASE_OBJECT_NONE;
     DestroyCallback m_destroyCallback = nullptr;
-    CVec2 m_position;
-    float m_z = 0.0f;
-    float m_angle = 0.0f;
-    CVec2 m_scale{1.0f, 1.0f};
+
+protected:
+    CMatrix m_matrix;
 };

@@ -94,11 +94,12 @@ private:
     void MultiplyActorsByColour();
     void DeleteContainer();
 
+    // A step reads these two first: kept on one cache line.
+    std::unique_ptr<CAnimationSystem> m_animation;
+    std::vector<CCompoundSprite*> m_nested;
     CBasePositionableObject* m_container;
     CEventManager* m_events;
     std::vector<CSprite*> m_actors;
-    std::vector<CCompoundSprite*> m_nested;
-    std::unique_ptr<CAnimationSystem> m_animation;
     SCompoundSprite* m_definition = nullptr;
     uint32_t m_actorCount = 0;
     float m_bounds[4] = {};
