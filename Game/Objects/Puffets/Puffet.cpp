@@ -87,12 +87,6 @@ void CPuffet::SetY(float y)
     CCompoundSprite::SetY(y);
 }
 
-void CPuffet::SetDistance(float distance)
-{
-    NoteGeometryEdit();
-    Distance = distance;
-}
-
 uint32_t CPuffet::LastIssuedId()
 {
     return LastPuffetId;

@@ -61,7 +61,7 @@ template <uint32_t N> struct SIdRing
 // One live enemy: travels its path, takes typed damage, carries status effects and changes its
 // picture with its health. The puffet manager owns it; others hold plain pointers and learn of
 // its end from the manager's events and the Popped flag.
-class CPuffet : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
+class CPuffet final : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
 {
 public:
     // The effects by type, walked in ascending type every step: kept side by side, and the
@@ -136,7 +136,11 @@ public:
     void SetY(float y) override;
     // How far along its path the puffet is.
     float GetDistance() const { return Distance; }
-    void SetDistance(float distance);
+    void SetDistance(float distance)
+    {
+        NoteGeometryEdit();
+        Distance = distance;
+    }
     // Counts every change of any puffet's position or distance on this thread: the puffet
     // manager keeps copies of them for its queries while the count stands still.
     static uint64_t GeometryEdits() { return ThreadGeometryEdits; }
