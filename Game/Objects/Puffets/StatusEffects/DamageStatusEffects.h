@@ -28,6 +28,7 @@ public:
     void Draw() override;
 
     float GetIntervalTimer() const { return IntervalTimer; }
+    const CCompoundSprite& GetFlame() const { return Flame; }
 
     static constexpr const char* Folder = "Assets/JSON/PuffetSprites/";
     static constexpr const char* FlameFile = "napalm_status.json";
