@@ -87,12 +87,6 @@ void CPuffet::SetY(float y)
     CCompoundSprite::SetY(y);
 }
 
-void CPuffet::SetDistance(float distance)
-{
-    NoteGeometryEdit();
-    Distance = distance;
-}
-
 uint32_t CPuffet::LastIssuedId()
 {
     return LastPuffetId;
@@ -117,6 +111,11 @@ float CPuffet::GetSpeed() const
 
 void CPuffet::Process(const GameTime& time)
 {
+    // The effects live in blocks of their own and the move ends at the holder: asking for them
+    // first overlaps their loads with the rest of the step instead of waiting for each in turn.
+    for (const auto& entry : StatusEffects)
+        __builtin_prefetch(entry.second);
+    __builtin_prefetch(&Holder, 1);
     CCompoundSprite::Process(time);
     if (IsShrunkBoss(GetType()))
         SetScale(BossScale, BossScale);

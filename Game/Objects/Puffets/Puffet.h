@@ -6,9 +6,11 @@
 #include "Graphics/Objects/CompoundSprite.h"
 
 #include <boost/container/flat_map.hpp>
+#include <boost/container/small_vector.hpp>
 #include <boost/intrusive/list_hook.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -59,11 +61,14 @@ template <uint32_t N> struct SIdRing
 // One live enemy: travels its path, takes typed damage, carries status effects and changes its
 // picture with its health. The puffet manager owns it; others hold plain pointers and learn of
 // its end from the manager's events and the Popped flag.
-class CPuffet : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
+class CPuffet final : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
 {
 public:
-    // The effects by type, walked in ascending type every step: kept side by side.
-    using tStatusEffects = boost::container::flat_map<uint32_t, CStatusEffect*>;
+    // The effects by type, walked in ascending type every step: kept side by side, and the
+    // usual few inside the puffet itself so a step needs no trip to a separate block.
+    using tStatusEffects =
+        boost::container::flat_map<uint32_t, CStatusEffect*, std::less<uint32_t>,
+                                   boost::container::small_vector<std::pair<uint32_t, CStatusEffect*>, 3>>;
 
     // Location flags the puffet reads.
     static constexpr uint32_t LOCATION_ON_GAP = 0x4;
@@ -131,7 +136,11 @@ public:
     void SetY(float y) override;
     // How far along its path the puffet is.
     float GetDistance() const { return Distance; }
-    void SetDistance(float distance);
+    void SetDistance(float distance)
+    {
+        NoteGeometryEdit();
+        Distance = distance;
+    }
     // Counts every change of any puffet's position or distance on this thread: the puffet
     // manager keeps copies of them for its queries while the count stands still.
     static uint64_t GeometryEdits() { return ThreadGeometryEdits; }
@@ -140,36 +149,50 @@ public:
     // The process-wide id counter (tests and the harness hash never read ids).
     static uint32_t LastIssuedId();
 
+    // What every step reads comes first and together, so a step touches few cache lines of
+    // each puffet.
     SPuffetInfo* Info = nullptr;
-    uint32_t UpgradeToType = 0;
+    CPath* Path = nullptr;
+    CGameSystemPointers* SystemPointers = nullptr;
+    SPathLocation Location;
+    uint32_t LocationFlags = 0;
     uint32_t ActiveEffects = 0;
+    uint32_t DrawLayer = 1;
+    int32_t Skin = 0;
+    float Health = 1.0f;
+    float DamageMultiplier = 1.0f;
+    float TimeAlive = 0.0f;
+    bool Removed = false;
+    bool PathMoveSuspended = false;
+    bool Held = false;
+    bool Popped = false;
+    bool IsBoss = false;
+
+private:
+    float Distance = 0.0f;
+    uint32_t StatusEffectEdits = 0; // counts insertions and removals, so a walk knows its iterator holds
+    tStatusEffects StatusEffects;
+    CBasePositionableObject Holder;
+    uint32_t Id;
+
+public:
+    uint32_t UpgradeToType = 0;
     uint32_t StatusImmunity = 0;
     uint32_t DamageImmunity = 0;
     uint32_t Abilities = 0;
-    uint32_t DrawLayer = 1;
-    int32_t Skin = 0;
-    bool Removed = false;
     // Set while the puffet is deleted without leaving play (the game is cleared): its effects go
     // without acting on the game.
     bool Discarded = false;
     bool Targetable = true;
-    bool PathMoveSuspended = false;
-    bool Held = false;
-    bool Popped = false;
     bool GivesCash = true;
-    float Health = 1.0f;
-    float DamageMultiplier = 1.0f;
     float ChildEffectScale = 1.0f;
-    float TimeAlive = 0.0f;
-    bool IsBoss = false;
     int32_t BaseCashValue = 1;
     float CashValue = 1.0f;
     SPoppedByTower PoppedByTower;
     uint32_t LastDamageType = 0;
-    CPath* Path = nullptr;
-    SPathLocation Location;
-    uint32_t LocationFlags = 0;
-    CGameSystemPointers* SystemPointers = nullptr;
+    // Read by hits and pops only.
+    SIdRing<16> AncestorIds;
+    SIdRing<20> HitByIds;
 
 private:
     int32_t CurrentRound() const;
@@ -182,15 +205,4 @@ private:
     static void NoteGeometryEdit() { ++ThreadGeometryEdits; }
 
     static thread_local uint64_t ThreadGeometryEdits;
-    uint32_t Id;
-    float Distance = 0.0f;
-    tStatusEffects StatusEffects;
-    uint32_t StatusEffectEdits = 0; // counts insertions and removals, so a walk knows its iterator holds
-    CBasePositionableObject Holder;
-
-public:
-    // Read by hits and pops only: kept behind what every step reads, so a step touches fewer
-    // cache lines of each puffet.
-    SIdRing<16> AncestorIds;
-    SIdRing<20> HitByIds;
 };

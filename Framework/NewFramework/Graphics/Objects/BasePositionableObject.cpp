@@ -157,12 +157,6 @@ void CBasePositionableObject::SetXYZ(float x, float y, float z)
     SetMatrixDirty();
 }
 
-void CBasePositionableObject::SetXY(float x, float y)
-{
-    m_position = {x, y};
-    SetMatrixDirty();
-}
-
 void CBasePositionableObject::SetX(float x)
 {
     m_position.x = x;
@@ -224,12 +218,6 @@ void CBasePositionableObject::SetScaleY(float scaleY)
     SetMatrixDirty();
 }
 
-void CBasePositionableObject::SetAngle(float degrees)
-{
-    m_angle = degrees;
-    SetMatrixDirty();
-}
-
 void CBasePositionableObject::SetWH(float width, float height)
 {
     m_width = width;
@@ -268,10 +256,8 @@ void CBasePositionableObject::SetAlwaysDirty(bool alwaysDirty)
         child.SetAlwaysDirty(alwaysDirty);
 }
 
-void CBasePositionableObject::SetMatrixDirty()
+void CBasePositionableObject::MarkDirtyWithDescendants()
 {
-    if (m_dirty)
-        return;
     m_dirty = true;
     for (CBasePositionableObject& child : m_children)
         child.SetMatrixDirty();

@@ -79,7 +79,12 @@ public:
     virtual void DestroyChildren();
 
     virtual void SetXYZ(float x, float y, float z);
-    virtual void SetXY(float x, float y);
+    // Inline, as every moving thing calls it every step.
+    virtual void SetXY(float x, float y)
+    {
+        m_position = {x, y};
+        SetMatrixDirty();
+    }
     void SetXY(const CVec2& position) { SetXY(position.x, position.y); }
     virtual void SetX(float x);
     virtual void SetY(float y);
@@ -94,7 +99,11 @@ public:
     void SetScale(const CVec2& scale) { SetScale(scale.x, scale.y); }
     virtual void SetScaleX(float scaleX);
     virtual void SetScaleY(float scaleY);
-    virtual void SetAngle(float degrees);
+    virtual void SetAngle(float degrees)
+    {
+        m_angle = degrees;
+        SetMatrixDirty();
+    }
     // Sizes do not affect the matrix.
     virtual void SetWH(float width, float height);
     virtual void SetW(float width);
@@ -130,7 +139,12 @@ public:
     const CMatrix& GetMatrix() const { return m_matrix; }
     // Marks this node and its subtree dirty; stops at nodes already dirty, whose descendants
     // are dirty too.
-    void SetMatrixDirty();
+    // Marks this node and its descendants; a node already marked has marked them.
+    void SetMatrixDirty()
+    {
+        if (!m_dirty)
+            MarkDirtyWithDescendants();
+    }
     bool IsMatrixDirty() const { return m_dirty; }
     bool IsAlwaysDirty() const { return m_keepDirty; }
     // The origin in screen space, after updating the matrix.
@@ -171,16 +185,23 @@ public:
 protected:
     void SetObjectType(eBaseObjectType type) { m_objectType = type; }
 
-    CMatrix m_matrix;
-
 private:
     // Detaches the child from wherever it is and makes this node its parent, keep-dirty
     // inherited; false when that would make a cycle.
     bool AdoptChild(CBasePositionableObject* child);
+    void MarkDirtyWithDescendants();
     void DetachFromParent();
     // The child's place in the list, or the end.
     ChildList::iterator FindChild(const CBasePositionableObject* child);
 
+    // What moving a node touches comes first, beside the vtable; the matrix, rebuilt only when
+    // the node is drawn, comes last.
+    CVec2 m_position;
+    float m_z = 0.0f;
+    float m_angle = 0.0f;
+    CVec2 m_scale{1.0f, 1.0f};
+    bool m_dirty = true;
+    bool m_keepDirty = false;
     bool m_visible = true;
     CBasePositionableObject* m_parent = nullptr;
     ChildList m_children;
@@ -189,15 +210,12 @@ private:
     float m_halfWidth = 0.0f;
     float m_halfHeight = 0.0f;
     CVec2 m_customAlignmentOffset;
-    bool m_dirty = true;
-    bool m_keepDirty = false;
     SPRITE_ALIGNMENT m_xAlignment = SPRITE_ALIGN_CENTRE;
     SPRITE_ALIGNMENT m_yAlignment = SPRITE_ALIGN_CENTRE;
     uint32_t m_tag = 0;
     eBaseObjectType m_objectType = BASE_OBJECT_NONE;
     DestroyCallback m_destroyCallback = nullptr;
-    CVec2 m_position;
-    float m_z = 0.0f;
-    float m_angle = 0.0f;
-    CVec2 m_scale{1.0f, 1.0f};
+
+protected:
+    CMatrix m_matrix;
 };

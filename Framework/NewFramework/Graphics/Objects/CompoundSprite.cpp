@@ -284,7 +284,7 @@ bool CCompoundSprite::ProcessAnimation(const GameTime& time)
     return !watch.IsDeleted();
 }
 
-void CCompoundSprite::Process(const GameTime& time)
+void CCompoundSprite::ProcessAnimated(const GameTime& time)
 {
     if (!ProcessAnimation(time))
         return;

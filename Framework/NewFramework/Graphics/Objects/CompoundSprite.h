@@ -51,7 +51,12 @@ public:
     // A compound has no vertices of its own: its alignment is the container's layout, so the
     // sprite's alignment offset must not be applied on top.
     void UpdateVerts() override { m_vertsDirty = false; }
-    void Process(const GameTime& time) override;
+    // Without an animation or nested compounds there is nothing to step.
+    void Process(const GameTime& time) override
+    {
+        if (m_animation || !m_nested.empty())
+            ProcessAnimated(time);
+    }
     void ProcessRecursive(const GameTime& time) override;
     void AddChildToFront(CBasePositionableObject* child) override;
     void UpdateMatrix(bool updateParents) override;
@@ -88,17 +93,19 @@ public:
 private:
     // False when an observer of the animation's events deleted this compound.
     bool ProcessAnimation(const GameTime& time);
+    void ProcessAnimated(const GameTime& time);
     void BuildFromCompound(SCompoundSprite* definition, bool calculateBounds, bool bakeStatic);
     // Places the container for the alignment, once the bounds are known.
     void ApplyLayout();
     void MultiplyActorsByColour();
     void DeleteContainer();
 
+    // A step reads these two first: kept on one cache line.
+    std::unique_ptr<CAnimationSystem> m_animation;
+    std::vector<CCompoundSprite*> m_nested;
     CBasePositionableObject* m_container;
     CEventManager* m_events;
     std::vector<CSprite*> m_actors;
-    std::vector<CCompoundSprite*> m_nested;
-    std::unique_ptr<CAnimationSystem> m_animation;
     SCompoundSprite* m_definition = nullptr;
     uint32_t m_actorCount = 0;
     float m_bounds[4] = {};

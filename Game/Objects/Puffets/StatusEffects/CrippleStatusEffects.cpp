@@ -28,6 +28,7 @@ constexpr uint32_t SlideDrawLayer = 2;
 
 CCrippleVAZIEffect::CCrippleVAZIEffect(float duration) : CStatusEffect(-1)
 {
+    SpeedRule = ESpeedRule::Own;
     Duration = duration;
     TimeRemaining = duration;
 }
@@ -104,7 +105,7 @@ void CCrippleVAZIEffect::Draw()
         Emitter->Draw();
 }
 
-float CCrippleVAZIEffect::ModifySpeed(float speed)
+float CCrippleVAZIEffect::OwnSpeed(float speed)
 {
     return Owner && Owner->IsBoss ? 0.0f : speed;
 }

@@ -26,12 +26,12 @@ public:
     void OnApply() override;
     void Process(const GameTime& time) override;
     void Draw() override;
-    float ModifySpeed(float speed) override;
 
     // Null unless a boss was crippled with a tower to reach the snowflake frame.
     const PARTICLES::CParticleEmitter* GetEmitter() const { return Emitter.get(); }
 
 private:
+    float OwnSpeed(float speed) override;
     void StartSnowflakeBurst();
 
     std::unique_ptr<PARTICLES::CFadeWithGrav> Gravity;

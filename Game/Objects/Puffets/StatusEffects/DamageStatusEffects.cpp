@@ -26,8 +26,8 @@ void BurnOnePoint(CPuffet& puffet)
 
 CNapalmStatusEffect::CNapalmStatusEffect(CTextureManager* textureManager, CBaseFileIO* fileIO, float duration,
                                          float damageInterval)
-    : CStatusEffect(-1), CCompoundSprite(CVec2(), nullptr, nullptr), TextureManager(textureManager),
-      FileIO(fileIO), DamageInterval(damageInterval)
+    : CStatusEffect(-1), DamageInterval(damageInterval), TextureManager(textureManager), FileIO(fileIO),
+      Flame(CVec2(), nullptr, nullptr)
 {
     Duration = duration;
     TimeRemaining = duration;
@@ -55,19 +55,21 @@ void CNapalmStatusEffect::OnApply()
         return;
     if (SCompoundSprite* flame = TextureManager->LoadCompound(Folder, FlameFile, false))
     {
-        SetCompound(flame, true, false);
-        PlayLooping(0.0f);
+        Flame.SetCompound(flame, true, false);
+        Flame.PlayLooping(0.0f);
+        HasFlame = true;
     }
 }
 
 void CNapalmStatusEffect::OnRemove()
 {
-    SetParent(nullptr);
+    Flame.SetParent(nullptr);
 }
 
 void CNapalmStatusEffect::Process(const GameTime& time)
 {
-    CCompoundSprite::Process(time);
+    if (HasFlame)
+        Flame.Process(time);
     const float dt = time.deltaSeconds;
     TimeRemaining -= dt;
     if (TimeRemaining < 0.0f)
@@ -87,9 +89,9 @@ void CNapalmStatusEffect::Draw()
 {
     if (!Owner->IsVisible() || Owner->GetType() >= PuffetType::VAZI)
         return;
-    SetScale(Owner->GetScale());
-    SetXY(Owner->GetX(), Owner->GetY() - 0.5f * (Owner->GetMaxY() - Owner->GetMinY()) - FlameDrop);
-    CCompoundSprite::Draw(true);
+    Flame.SetScale(Owner->GetScale());
+    Flame.SetXY(Owner->GetX(), Owner->GetY() - 0.5f * (Owner->GetMaxY() - Owner->GetMinY()) - FlameDrop);
+    Flame.Draw(true);
 }
 
 CDamageOverTimeStatusEffect::CDamageOverTimeStatusEffect(int32_t layers, float damageInterval,

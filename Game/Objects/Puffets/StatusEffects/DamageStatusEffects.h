@@ -14,7 +14,7 @@ struct SCompoundSprite;
 // Napalm: a burn that takes one point every interval (a negative interval burns without harm)
 // and credits every tick to its tower. It survives every pop, so the whole line keeps burning
 // with the parent's time and tick phase. The flame is drawn under puffets below the VAZI class.
-class CNapalmStatusEffect : public CStatusEffect, public CCompoundSprite
+class CNapalmStatusEffect : public CStatusEffect
 {
 public:
     CNapalmStatusEffect(CTextureManager* textureManager, CBaseFileIO* fileIO, float duration,
@@ -26,18 +26,22 @@ public:
     void OnRemove() override;
     void Process(const GameTime& time) override;
     void Draw() override;
-    using CCompoundSprite::Draw;
 
     float GetIntervalTimer() const { return IntervalTimer; }
+    const CCompoundSprite& GetFlame() const { return Flame; }
 
     static constexpr const char* Folder = "Assets/JSON/PuffetSprites/";
     static constexpr const char* FlameFile = "napalm_status.json";
 
 private:
-    CTextureManager* TextureManager;
-    CBaseFileIO* FileIO;
+    // What every step reads sits next to the base's timers; the flame comes last, and a burn
+    // without one (no texture manager) never reads it in a step.
     float DamageInterval;
     float IntervalTimer = 0.0f;
+    bool HasFlame = false;
+    CTextureManager* TextureManager;
+    CBaseFileIO* FileIO;
+    CCompoundSprite Flame;
 };
 
 // Damage over time: one point every interval while the puffet stays within range of the tower

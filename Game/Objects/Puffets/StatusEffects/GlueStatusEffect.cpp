@@ -15,8 +15,8 @@ constexpr float FastCorrosion = 0.75f;
 CGlueStatusEffect::CGlueStatusEffect(CTextureManager* textureManager, int32_t layers, float duration,
                                      float speedMultiplier, float corrodeInterval, float corrodeTimer)
     : CModifySpeedStatusEffect(StatusEffect::Glue, layers, speedMultiplier, duration),
-      CSprite(nullptr, false, 0.0f, 0.0f), TextureManager(textureManager), CorrodeInterval(corrodeInterval),
-      CorrodeTimer(corrodeTimer), SpeedMultiplierCopy(speedMultiplier)
+      CorrodeInterval(corrodeInterval), CorrodeTimer(corrodeTimer), SpeedMultiplierCopy(speedMultiplier),
+      TextureManager(textureManager), Sprite(nullptr, false, 0.0f, 0.0f)
 {
     TimeRemaining = duration;
 }
@@ -41,23 +41,23 @@ const char* CGlueStatusEffect::FrameName(float corrodeInterval, bool regrowLook)
 void CGlueStatusEffect::ChooseSprite()
 {
     if (TextureManager)
-        SetSpriteInfo(TextureManager->GetSpriteInfoPtr("InGame", FrameName(CorrodeInterval, RegrowLook)),
-                      false);
-    SetXY(0.0f, RegrowLook ? -4.0f : -3.0f);
-    SetScale(Owner->ChildEffectScale, Owner->ChildEffectScale);
+        Sprite.SetSpriteInfo(
+            TextureManager->GetSpriteInfoPtr("InGame", FrameName(CorrodeInterval, RegrowLook)), false);
+    Sprite.SetXY(0.0f, RegrowLook ? -4.0f : -3.0f);
+    Sprite.SetScale(Owner->ChildEffectScale, Owner->ChildEffectScale);
 }
 
 void CGlueStatusEffect::OnApply()
 {
     RegrowLook = (Owner->Skin & CPuffet::SKIN_REGROW) != 0;
-    SetParent(Owner);
+    Sprite.SetParent(Owner);
     ChooseSprite();
 }
 
 void CGlueStatusEffect::OnRemove()
 {
-    SetParent(nullptr);
-    SetMatrixDirty();
+    Sprite.SetParent(nullptr);
+    Sprite.SetMatrixDirty();
 }
 
 void CGlueStatusEffect::Process(const GameTime& time)
@@ -86,6 +86,6 @@ void CGlueStatusEffect::Process(const GameTime& time)
 
 void CGlueStatusEffect::Draw()
 {
-    if (Owner->IsVisible() && IsVisible())
-        CSprite::Draw(true);
+    if (Owner->IsVisible() && Sprite.IsVisible())
+        Sprite.Draw(true);
 }

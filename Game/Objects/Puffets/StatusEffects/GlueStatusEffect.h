@@ -7,7 +7,7 @@ class CTextureManager;
 
 // Glue: slows the puffet and, with a corrosion interval of 0 or more, hurts it by 1 at every
 // interval. Its sprite sits on the puffet as the puffet's last child.
-class CGlueStatusEffect : public CModifySpeedStatusEffect, public CSprite
+class CGlueStatusEffect : public CModifySpeedStatusEffect
 {
 public:
     CGlueStatusEffect(CTextureManager* textureManager, int32_t layers, float duration, float speedMultiplier,
@@ -18,7 +18,6 @@ public:
     void OnRemove() override;
     void Process(const GameTime& time) override;
     void Draw() override;
-    using CSprite::Draw;
 
     float GetCorrodeInterval() const { return CorrodeInterval; }
     float GetCorrodeTimer() const { return CorrodeTimer; }
@@ -29,9 +28,12 @@ public:
 private:
     void ChooseSprite();
 
-    CTextureManager* TextureManager;
+    // What every step reads sits next to the base's timers; the sprite, read only when the look
+    // changes or the glue is drawn, comes last.
     bool RegrowLook = false;
     float CorrodeInterval;
     float CorrodeTimer;
     float SpeedMultiplierCopy;
+    CTextureManager* TextureManager;
+    CSprite Sprite;
 };

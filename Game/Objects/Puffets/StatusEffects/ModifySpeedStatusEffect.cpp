@@ -4,8 +4,10 @@
 
 CModifySpeedStatusEffect::CModifySpeedStatusEffect(uint32_t type, int32_t layers, float speedFactor,
                                                    float duration)
-    : CStatusEffect(layers), Type(type), SpeedFactor(speedFactor)
+    : CStatusEffect(layers), Type(type)
 {
+    SpeedRule = ESpeedRule::Scales;
+    SpeedFactor = speedFactor;
     Duration = duration;
 }
 

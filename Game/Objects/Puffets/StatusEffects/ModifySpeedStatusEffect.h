@@ -13,7 +13,6 @@ public:
     uint32_t GetType() const override { return Type; }
     void OnApply() override {}
     void Process(const GameTime& time) override;
-    float ModifySpeed(float speed) override { return speed * SpeedFactor; }
 
     // The target's layers and layers left become the source's; a null target is ignored.
     static void CopyLayers(const CStatusEffect& source, CStatusEffect* target);
@@ -23,6 +22,5 @@ public:
 
 protected:
     uint32_t Type;
-    float SpeedFactor;
     float Elapsed = 0.0f;
 };

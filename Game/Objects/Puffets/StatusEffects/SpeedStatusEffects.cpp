@@ -15,6 +15,7 @@ CBossModifySpeedStatusEffect::CBossModifySpeedStatusEffect(uint32_t type, int32_
                                                            float duration)
     : CModifySpeedStatusEffect(type, layers, targetSpeed, duration)
 {
+    SpeedRule = ESpeedRule::Own;
 }
 
 CBossModifySpeedStatusEffect::~CBossModifySpeedStatusEffect() = default;
@@ -111,7 +112,7 @@ void CBossModifySpeedStatusEffect::Draw()
 }
 
 // While active the target speed replaces whatever the lower effects made of the speed.
-float CBossModifySpeedStatusEffect::ModifySpeed(float speed)
+float CBossModifySpeedStatusEffect::OwnSpeed(float speed)
 {
     return Elapsed < Duration ? SpeedFactor : speed;
 }

@@ -35,13 +35,13 @@ public:
     void OnApply() override;
     void Process(const GameTime& time) override;
     void Draw() override;
-    float ModifySpeed(float speed) override;
 
     size_t GetLiveParticleCount() const { return LiveCount; }
     size_t GetPoolSize() const { return Particles.size(); }
     const CCompoundSprite* GetParticle(size_t index) const { return Particles[index].get(); }
 
 private:
+    float OwnSpeed(float speed) override;
     void ProcessParticles(const GameTime& time);
     void SpawnParticles(float seconds);
     void LaunchParticle(uint32_t compound);

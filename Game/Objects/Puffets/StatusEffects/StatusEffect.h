@@ -27,7 +27,22 @@ public:
     virtual void OnRemove() {}
     virtual void Process(const GameTime& /*time*/) {}
     virtual void Draw() {}
-    virtual float ModifySpeed(float speed) { return speed; }
+    // What the effect makes of the speed the lower effects left. Most keep it or scale it by a
+    // factor: those are read from the effect's own fields, and only a rule of its own costs a
+    // call, as the speed pass runs for every effect of every puffet every step.
+    float ModifySpeed(float speed)
+    {
+        switch (SpeedRule)
+        {
+        case ESpeedRule::Keeps:
+            return speed;
+        case ESpeedRule::Scales:
+            return speed * SpeedFactor;
+        case ESpeedRule::Own:
+            break;
+        }
+        return OwnSpeed(speed);
+    }
     // Pops the effect caused, credited to its tower when it has one.
     virtual void CreditPops(uint32_t count);
 
@@ -46,6 +61,18 @@ public:
     int32_t DrawOrder = 0;
 
 protected:
+    enum class ESpeedRule : uint8_t
+    {
+        Keeps,
+        Scales, // by SpeedFactor
+        Own,    // OwnSpeed
+    };
+    // The rule of an effect whose SpeedRule is Own.
+    virtual float OwnSpeed(float speed) { return speed; }
+
+    ESpeedRule SpeedRule = ESpeedRule::Keeps;
+    float SpeedFactor = 1.0f;
+
     // Layers, layers left and time left of another effect (clones carry them over).
     void CopyStateFrom(const CStatusEffect& source);
     // A uniform draw in [0, 1) from the tower's generator, so co-op partners see the same play;

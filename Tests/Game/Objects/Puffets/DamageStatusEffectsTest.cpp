@@ -101,12 +101,12 @@ TEST_F(DamageStatusEffectsTest, TheFlameShowsUnderPuffetsBelowTheVaziClassOnly)
         CPuffet* puffet = Spawn(type, 300.0f);
         auto* napalm = new CNapalmStatusEffect(&textures, files.io.get(), 5.0f, 0.5f);
         puffet->AddStatusEffect(napalm, false);
-        ASSERT_NE(napalm->GetCompound(), nullptr);
+        ASSERT_NE(napalm->GetFlame().GetCompound(), nullptr);
         EXPECT_EQ(napalm->DrawOrder, 1) << "drawn under the puffet";
         puffet->DrawWithEffects();
         const bool shown = std::string(type) == "Red";
         const float below = puffet->GetY() - 0.5f * (puffet->GetMaxY() - puffet->GetMinY()) - 3.0f;
-        EXPECT_EQ(napalm->GetXY() == CVec2(puffet->GetX(), below), shown);
+        EXPECT_EQ(napalm->GetFlame().GetXY() == CVec2(puffet->GetX(), below), shown);
         manager.Process(Step(0.5f));
         EXPECT_EQ(puffet->Health, 99.0f) << "the VAZI class burns without a flame";
         manager.Clear();
