@@ -201,7 +201,16 @@ public:
 
     // Adds experience, raising the rank while the table's thresholds are reached; true when the
     // rank rose. A non-positive or non-finite amount changes nothing.
-    bool AddRankXP(float xp);
+    bool AddRankXP(float xp)
+    {
+        // Every pop adds experience and nearly all stay inside the level: that case is one sum.
+        if (xp > 0.0f && RankProgress.value + xp < RankProgress.levelEnd)
+        {
+            RankProgress.value += xp;
+            return false;
+        }
+        return AddRankXPAcrossLevels(xp);
+    }
     // The XP rank needs to reach the next one.
     double GetRankXPNeeded(int32_t rank) const;
 
@@ -451,6 +460,8 @@ private:
     bool WritePending(CBaseFileIO* fileIO);
     bool WroteWithinSpacing() const;
     void RefreshRankLevel();
+    // AddRankXP for an amount that may reach the level's end (or is not a usable amount).
+    bool AddRankXPAcrossLevels(float xp);
     CBaseFileIO* FileIO() const;
     CCloudSaveSystem* UsableCloud() const;
     bool ReadCloudCopy(json_spirit::mObject& copy);
