@@ -285,8 +285,15 @@ public:
     void RegisterPremiumProduct(const std::string& id);
     // Asked on every pop (double cash): a product id is compared, never copied.
     bool HasRegisteredPremiumProduct(std::string_view id) const;
-    // Whether any of the ids is registered, in one walk of the products.
-    bool HasRegisteredAnyPremiumProduct(std::initializer_list<std::string_view> ids) const;
+    // Whether any of the ids is registered, in one walk of the products; inline, as a pop asks.
+    bool HasRegisteredAnyPremiumProduct(std::initializer_list<std::string_view> ids) const
+    {
+        for (const std::string& product : PremiumProducts)
+            for (const std::string_view id : ids)
+                if (product == id)
+                    return true;
+        return false;
+    }
     void AddPremiumUpgrade(const std::string& id, bool on);
     bool HasPremiumUpgrade(const std::string& id) const;
     const std::vector<std::string>& GetPremiumUpgrades() const { return PremiumUpgrades; }
