@@ -469,6 +469,8 @@ private:
     void RefreshRankLevel();
     // AddRankXP for an amount that may reach the level's end (or is not a usable amount).
     bool AddRankXPAcrossLevels(float xp);
+    void CountPopsTowardUnlocks(CTowerFactory& definitions, const std::vector<uint64_t>& popUnlockTypes,
+                                uint32_t popCount);
     CBaseFileIO* FileIO() const;
     CCloudSaveSystem* UsableCloud() const;
     bool ReadCloudCopy(json_spirit::mObject& copy);
