@@ -93,16 +93,6 @@ int32_t CGameRules::GetPuffetLevelOffset(uint32_t puffetType) const
     return index < PuffetLevelOffsets.size() ? PuffetLevelOffsets[index] : 0;
 }
 
-float CGameRules::GetCashRoundModifier(int32_t round) const
-{
-    if (CashRoundModifiers.empty() || CashRoundModifiers.front().Round > round)
-        return 1.0f;
-    size_t at = 0;
-    while (at + 1 < CashRoundModifiers.size() && CashRoundModifiers[at + 1].Round <= round)
-        ++at;
-    return CashRoundModifiers[at].Modifier;
-}
-
 int32_t CGameRules::GetLockedUpgradeLevel(const std::string& towerTypeName, int32_t path) const
 {
     const auto entry = LockedUpgrades.find(towerTypeName);

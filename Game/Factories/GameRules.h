@@ -108,7 +108,16 @@ public:
     // Levels a wave of this one-bit type moves up (positive) or down; 0 for flags with no entry.
     int32_t GetPuffetLevelOffset(uint32_t puffetType) const;
     // The factor of cash per pop from the modifier list, walked in its stored order.
-    float GetCashRoundModifier(int32_t round) const;
+    // Asked on every pop, so kept where the caller can inline it.
+    float GetCashRoundModifier(int32_t round) const
+    {
+        if (CashRoundModifiers.empty() || CashRoundModifiers.front().Round > round)
+            return 1.0f;
+        size_t at = 0;
+        while (at + 1 < CashRoundModifiers.size() && CashRoundModifiers[at + 1].Round <= round)
+            ++at;
+        return CashRoundModifiers[at].Modifier;
+    }
     // The level a path stops at; -1 when not locked (also for a path other than 0 or 1).
     int32_t GetLockedUpgradeLevel(const std::string& towerTypeName, int32_t path) const;
     bool IsLabUpgradeAllowed(const std::string& labUpgradeName) const;

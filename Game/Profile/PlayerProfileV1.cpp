@@ -105,7 +105,7 @@ void CPlayerProfileV1::RefreshRankLevel()
     RankProgress.value = std::clamp(RankProgress.value, 0.0, RankProgress.levelEnd);
 }
 
-bool CPlayerProfileV1::AddRankXP(float xp)
+bool CPlayerProfileV1::AddRankXPAcrossLevels(float xp)
 {
     if (!std::isfinite(xp) || xp <= 0.0f)
         return false;

@@ -201,7 +201,16 @@ public:
 
     // Adds experience, raising the rank while the table's thresholds are reached; true when the
     // rank rose. A non-positive or non-finite amount changes nothing.
-    bool AddRankXP(float xp);
+    bool AddRankXP(float xp)
+    {
+        // Every pop adds experience and nearly all stay inside the level: that case is one sum.
+        if (xp > 0.0f && RankProgress.value + xp < RankProgress.levelEnd)
+        {
+            RankProgress.value += xp;
+            return false;
+        }
+        return AddRankXPAcrossLevels(xp);
+    }
     // The XP rank needs to reach the next one.
     double GetRankXPNeeded(int32_t rank) const;
 
@@ -276,8 +285,15 @@ public:
     void RegisterPremiumProduct(const std::string& id);
     // Asked on every pop (double cash): a product id is compared, never copied.
     bool HasRegisteredPremiumProduct(std::string_view id) const;
-    // Whether any of the ids is registered, in one walk of the products.
-    bool HasRegisteredAnyPremiumProduct(std::initializer_list<std::string_view> ids) const;
+    // Whether any of the ids is registered, in one walk of the products; inline, as a pop asks.
+    bool HasRegisteredAnyPremiumProduct(std::initializer_list<std::string_view> ids) const
+    {
+        for (const std::string& product : PremiumProducts)
+            for (const std::string_view id : ids)
+                if (product == id)
+                    return true;
+        return false;
+    }
     void AddPremiumUpgrade(const std::string& id, bool on);
     bool HasPremiumUpgrade(const std::string& id) const;
     const std::vector<std::string>& GetPremiumUpgrades() const { return PremiumUpgrades; }
@@ -451,6 +467,10 @@ private:
     bool WritePending(CBaseFileIO* fileIO);
     bool WroteWithinSpacing() const;
     void RefreshRankLevel();
+    // AddRankXP for an amount that may reach the level's end (or is not a usable amount).
+    bool AddRankXPAcrossLevels(float xp);
+    void CountPopsTowardUnlocks(CTowerFactory& definitions, const std::vector<uint64_t>& popUnlockTypes,
+                                uint32_t popCount);
     CBaseFileIO* FileIO() const;
     CCloudSaveSystem* UsableCloud() const;
     bool ReadCloudCopy(json_spirit::mObject& copy);

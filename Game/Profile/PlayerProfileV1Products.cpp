@@ -29,13 +29,6 @@ bool CPlayerProfileV1::HasRegisteredPremiumProduct(std::string_view id) const
     return std::find(PremiumProducts.begin(), PremiumProducts.end(), id) != PremiumProducts.end();
 }
 
-bool CPlayerProfileV1::HasRegisteredAnyPremiumProduct(std::initializer_list<std::string_view> ids) const
-{
-    return std::any_of(PremiumProducts.begin(), PremiumProducts.end(),
-                       [&](const std::string& product)
-                       { return std::find(ids.begin(), ids.end(), product) != ids.end(); });
-}
-
 void CPlayerProfileV1::AddPremiumUpgrade(const std::string& id, bool on)
 {
     if (id.empty())

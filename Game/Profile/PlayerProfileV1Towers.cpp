@@ -244,11 +244,20 @@ void CPlayerProfileV1::RecordPop(uint64_t puffetType, uint64_t statusEffects, ui
     CTowerFactory* definitions = TowerFactory();
     if (!definitions || popCount == 0)
         return;
+    // Most content has no tower that unlocks by pops: the counting stays out of the pop's way.
+    const std::vector<uint64_t>& popUnlockTypes = definitions->GetPopUnlockTowerTypes();
+    if (!popUnlockTypes.empty())
+        CountPopsTowardUnlocks(*definitions, popUnlockTypes, popCount);
+}
+
+void CPlayerProfileV1::CountPopsTowardUnlocks(CTowerFactory& definitions,
+                                              const std::vector<uint64_t>& popUnlockTypes, uint32_t popCount)
+{
     bool unlockReached = false;
-    for (uint64_t type : definitions->GetPopUnlockTowerTypes())
+    for (uint64_t type : popUnlockTypes)
     {
         const char* name = NameOfBit(TowerType::Names, type);
-        const STowerInfo* info = definitions->GetTowerInfo(type);
+        const STowerInfo* info = definitions.GetTowerInfo(type);
         if (!name || !info || IsTowerUnlocked(type))
             continue;
         uint32_t& pops = TowerUnlockPopCount[name];
@@ -257,7 +266,7 @@ void CPlayerProfileV1::RecordPop(uint64_t puffetType, uint64_t statusEffects, ui
         unlockReached = unlockReached || (before < info->PopsToUnlock && pops >= info->PopsToUnlock);
     }
     if (unlockReached)
-        definitions->CheckTowerUnlocks(static_cast<uint64_t>(std::max(Rank, 0)));
+        definitions.CheckTowerUnlocks(static_cast<uint64_t>(std::max(Rank, 0)));
 }
 
 float CPlayerProfileV1::GetAchievementProgress(const std::string& id) const

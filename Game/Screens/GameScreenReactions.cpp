@@ -102,7 +102,9 @@ void CGameScreen::SubscribeReactions(CEventManager* events)
     CObserver<CGiveLivesEvent>::Subscribe(events);
     CObserver<CGiveZedezoMoneyEvent>::Subscribe(events);
     CObserver<CGiveAgentEvent>::Subscribe(events);
-    CObserver<CMoneyUpdatedEvent>::Subscribe(events);
+    // Cash news, sent on every pop, only matters to a co-op game's sync; a game turns co-op only
+    // as it starts.
+    CObserver<CMoneyUpdatedEvent>::Subscribe(m_bCoopGame ? events : nullptr);
     CObserver<CTowerUnlockedEvent>::Subscribe(events);
     CObserver<CTowerLeveledUpEvent>::Subscribe(events);
     CObserver<CTipPopupEvent>::Subscribe(events);

@@ -105,22 +105,22 @@ CEventManager::tObserverList* CEventManager::FindList(const std::type_info& type
 
 bool CEventManager::Notify(IEvent& event)
 {
+    // News nobody listens to (cash on every pop in a solo game) returns before any delivery work.
+    const tObserverList* list = FindList(typeid(event));
+    if (!list || list->empty())
+        return false;
     ++m_dispatchDepth;
     bool received = false;
-    if (const tObserverList* list = FindList(typeid(event)))
+    // The list is never resized while a delivery runs (changes are deferred), so its storage
+    // stays where it is; entries only turn inactive.
+    bool consumed = false;
+    for (const SEntry *entry = list->data(), *end = entry + list->size(); entry != end && !consumed; ++entry)
     {
-        // The list is never resized while a delivery runs (changes are deferred), so its storage
-        // stays where it is; entries only turn inactive.
-        bool consumed = false;
-        for (const SEntry *entry = list->data(), *end = entry + list->size(); entry != end && !consumed;
-             ++entry)
-        {
-            if (!entry->active)
-                continue;
-            entry->observer->Notify(&event, consumed);
-            ++m_deliveries;
-            received = true;
-        }
+        if (!entry->active)
+            continue;
+        entry->observer->Notify(&event, consumed);
+        ++m_deliveries;
+        received = true;
     }
     --m_dispatchDepth;
     return received;
