@@ -21,6 +21,20 @@ SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRo
                                    game + " --script " + script);
 }
 
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+std::string ResultLine(const SCommandRun& run)
+{
+    return run.lines.empty() ? "" : run.lines.back();
+}
+
 std::string ScriptPath(const std::string& name)
 {
     return std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/" + name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class TempFolder;
 
@@ -20,6 +21,12 @@ SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
 // skyrally on the synthetic clock playing the --game game by the script.
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,
                             const std::string& script, const std::string& view = NarrowScriptedView);
+
+// The lines a run printed that start with the text given.
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start);
+
+// The last line a run printed: a scripted game's RESULT line.
+std::string ResultLine(const SCommandRun& run);
 
 // A script of Tests/Data/Scripts.
 std::string ScriptPath(const std::string& name);

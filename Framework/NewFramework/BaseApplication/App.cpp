@@ -280,8 +280,9 @@ void CApp::RenderThreadMain(IGLView* view)
         if (!m_renderThreadRunning)
             break;
         std::lock_guard<std::mutex> pause(m_pauseMutex);
-        // The commands the main thread recorded in the previous frame. Those recorded outside any
-        // frame (the start-up's shaders, while assets loaded) are carried out, but no frame is shown.
+        // The commands the main thread recorded in the previous frame. A loading frame draws
+        // nothing, but what was recorded outside any frame (start-up's shaders) is still carried
+        // out; only the present is skipped.
         if (layer)
         {
             layer->BeginFrame();
@@ -426,7 +427,8 @@ void CApp::RunLoadingFrame()
     if (!m_frameBarrier)
         return;
     m_frameBarrier->arrive_and_wait();
-    // Runs between the frames, after this frame's empty queue has become the one to draw.
+    // Runs between the frames, once the queue this frame leaves (no drawing of its own) has become
+    // the one to carry out next.
     RenderSystem::RunOnRenderThread([this] { m_skipNextPresent = true; });
     m_frameBarrier->arrive_and_wait();
 }

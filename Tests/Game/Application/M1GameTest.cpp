@@ -14,19 +14,6 @@ namespace
 {
 const std::string M1Launch = " --seed 1 --fixed-dt 0.05 --script ";
 
-size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
-{
-    size_t count = 0;
-    for (const std::string& line : lines)
-        count += line.rfind(start, 0) == 0 ? 1 : 0;
-    return count;
-}
-
-std::string LastLine(const SCommandRun& run)
-{
-    return run.lines.empty() ? "" : run.lines.back();
-}
-
 // Two whole games take minutes each: they are played side by side, each in its own folder.
 std::pair<SCommandRun, SCommandRun> RunTwoAtOnce(const TempFolder& first, const std::string& firstArguments,
                                                  const TempFolder& second, const std::string& secondArguments,
@@ -43,7 +30,7 @@ void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
 {
     EXPECT_EQ(run.status, 0);
     for (const char* screen : {"JZSplashScreen", "MainMenuScreen", "GameScreen"})
-        EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("SCREEN ") + screen), 1u) << screen;
+        EXPECT_EQ(LinesStartingWith(run.lines, std::string("SCREEN ") + screen).size(), 1u) << screen;
 }
 } // namespace
 
@@ -59,10 +46,10 @@ TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
     const auto [run, clicked] = RunTwoAtOnce(headless, "--headless" + M1Launch + script, window,
                                              M1Launch + script, "SDL_VIDEODRIVER=offscreen");
     ExpectLaunchIntoQuickPlay(run);
-    EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
-    EXPECT_EQ(CountLinesStartingWith(run.lines, "CAPTURED win.png"), 1u);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT won round=36 ", 0), 0u) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED win.png").size(), 1u);
     EXPECT_EQ(clicked.status, 0);
-    EXPECT_EQ(LastLine(clicked), LastLine(run));
+    EXPECT_EQ(ResultLine(clicked), ResultLine(run));
 
     ProfileRegistry player;
     player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
@@ -79,8 +66,8 @@ TEST(M1GameTest, TheFirstGameIsWonTheSameWayTwice)
     TempFolder first, second;
     const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_win.json");
     const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
-    EXPECT_EQ(LastLine(run).rfind("RESULT won round=36 ", 0), 0u) << LastLine(run);
-    EXPECT_EQ(LastLine(again), LastLine(run));
+    EXPECT_EQ(ResultLine(run).rfind("RESULT won round=36 ", 0), 0u) << ResultLine(run);
+    EXPECT_EQ(ResultLine(again), ResultLine(run));
 }
 
 // A player who buys nothing and lets the rounds start themselves loses the first game; the pause
@@ -92,8 +79,8 @@ TEST(M1GameTest, AnIdleFirstGameIsLostFromTheLaunch)
     const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_loss.json");
     const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
     ExpectLaunchIntoQuickPlay(run);
-    EXPECT_EQ(LastLine(run).rfind("RESULT lost ", 0), 0u) << LastLine(run);
+    EXPECT_EQ(ResultLine(run).rfind("RESULT lost ", 0), 0u) << ResultLine(run);
     for (const char* picture : {"splash.png", "village.png", "playmenu.png", "pause.png", "gameover.png"})
-        EXPECT_EQ(CountLinesStartingWith(run.lines, std::string("CAPTURED ") + picture), 1u) << picture;
-    EXPECT_EQ(LastLine(again), LastLine(run));
+        EXPECT_EQ(LinesStartingWith(run.lines, std::string("CAPTURED ") + picture).size(), 1u) << picture;
+    EXPECT_EQ(ResultLine(again), ResultLine(run));
 }

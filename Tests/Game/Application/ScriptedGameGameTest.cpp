@@ -42,20 +42,6 @@ private:
     std::atomic<bool> m_Stop{false};
     std::vector<std::jthread> m_Spinners;
 };
-
-std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& start)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : lines)
-        if (line.rfind(start, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
-std::string ResultLine(const SCommandRun& run)
-{
-    return run.lines.empty() ? "" : run.lines.back();
-}
 } // namespace
 
 // The test pack's towers placed by the mode file hold all three rounds: the game is won at the
@@ -218,8 +204,9 @@ TEST(ScriptedGameGameTest, AnUpgradedTowerSellsForItsShareOfTheMoneySpent)
         "ROUND 3 started lives=150 cash=776", "ROUND 3 ended lives=150 cash=808",
         "ROUND 4 started lives=150 cash=910", "ROUND 4 ended lives=150 cash=960"};
     EXPECT_EQ(rounds, expected);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT"),
-              (std::vector<std::string>{"EXPECT step 12 held", "EXPECT step 28 held", "EXPECT step 33 held"}));
+    EXPECT_EQ(
+        LinesStartingWith(run.lines, "EXPECT"),
+        (std::vector<std::string>{"EXPECT step 12 held", "EXPECT step 28 held", "EXPECT step 33 held"}));
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=4 lives=150 ", 0), 0u) << ResultLine(run);
     PngImage menu;
     ASSERT_TRUE(menu.Load(folder / "menu.png"));
