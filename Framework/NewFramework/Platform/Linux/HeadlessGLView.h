@@ -22,7 +22,7 @@ public:
     uint32_t TrueHeight() const override { return m_height; }
     uint32_t ViewFramebuffer() const override { return m_framebuffer; }
     bool RecreateBuffers() override;
-    void Present() override {}
+    void Present() override;
     void* GetProcAddress(const char* name) override;
     std::unique_ptr<CRenderLayer> CreateRenderLayer() override;
 
