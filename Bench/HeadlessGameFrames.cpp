@@ -1,11 +1,14 @@
 // The first game headless on the fixed step, played from the launch by m1_win.json as the
-// launcher plays it: the time of every frame from its start to the render thread's hand-over
-// (the waits for loading between frames are no frames), and the resident memory from the first
-// frame to the process's peak. Counters: frames, the frame time's median, p99 and maximum in
+// launcher plays it, but with every frame drawn as in a window (the launcher draws only the frames
+// it captures): the time of every frame from its start to the render thread's hand-over (the
+// waits for loading between frames are no frames), and the resident memory from the first frame
+// to the process's peak. Counters: frames, the frame time's median, p99 and maximum in
 // milliseconds, the frames over 100 ms, and the resident memory at the first frame, at its peak
 // and the growth between them in MiB. The label is the script's RESULT line.
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Simulation/ScriptedPlayer.h"
+#include "Graphics/FrameObserver.h"
+#include "Graphics/Render/RenderSystem.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Utilities/TimerTracker.h"
 
@@ -79,6 +82,11 @@ private:
     double m_firstFrameResident = 0.0;
 };
 
+// Reads every frame, so that the headless view draws them all.
+struct SEveryFrame : IFrameObserver
+{
+};
+
 // The game as the launcher makes it, reporting its frames to the listener from its start-up on.
 class CTimedGame : public CSkyrallyGame
 {
@@ -136,12 +144,15 @@ void BM_HeadlessFirstGame(benchmark::State& state)
     launch.assetRoot = SKYRALLY_ASSET_ROOT;
 
     CFrameTimes frames;
+    SEveryFrame everyFrame;
+    RenderSystem::AddFrameObserver(&everyFrame);
     int status = 0;
     for (auto _ : state)
     {
         CDesktopRunner runner(launch);
         status = runner.Run([&] { return std::make_unique<CTimedGame>(start, frames); });
     }
+    RenderSystem::RemoveFrameObserver(&everyFrame);
     start.driver.reset();
     std::fclose(scriptOutput);
     if (status != 0)

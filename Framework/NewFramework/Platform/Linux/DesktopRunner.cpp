@@ -78,7 +78,10 @@ bool CDesktopRunner::CreateView()
     std::string error;
     if (m_options.headless)
     {
-        auto view = std::make_unique<CHeadlessGLView>(m_options.width, m_options.height);
+        // Nobody watches a headless run on the synthetic clock: it draws only the frames it
+        // captures, which come out the same whatever was drawn before them.
+        auto view =
+            std::make_unique<CHeadlessGLView>(m_options.width, m_options.height, m_options.fixedDt <= 0.0);
         if (!view->Create(error))
         {
             SKY_LOG("Cannot start headless: %s", error);
