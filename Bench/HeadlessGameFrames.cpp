@@ -1,10 +1,12 @@
 // The first game headless on the fixed step, played from the launch by m1_win.json as the
-// launcher plays it, but with every frame drawn as in a window (the launcher draws only the frames
-// it captures): the time of every frame from its start to the render thread's hand-over (the
-// waits for loading between frames are no frames), and the resident memory from the first frame
-// to the process's peak. Counters: frames, the frame time's median, p99 and maximum in
-// milliseconds, the frames over 100 ms, and the resident memory at the first frame, at its peak
-// and the growth between them in MiB. The label is the script's RESULT line.
+// launcher plays it (drawing only the frames it captures), then again with every frame drawn as in
+// a window; each game in a process of its own, as the launcher has it. Measured: the time of every
+// frame from its start to the render thread's hand-over (the waits for loading between frames are
+// no frames) and the resident memory from the first frame to the game's peak. Counters: frames,
+// the frame time's median, p99 and maximum in milliseconds and the frame that took longest, the
+// frames over 100 ms, the resident memory at the first frame, at its peak and the growth between
+// them in MiB, and the CPU seconds of the game's process (all its threads). The label is the
+// script's RESULT line.
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Simulation/ScriptedPlayer.h"
 #include "Graphics/FrameObserver.h"
@@ -18,24 +20,27 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 constexpr double LongFrameMs = 100.0;
 
-// A field of /proc/self/status ("VmRSS", "VmHWM") in MiB.
-double ResidentMiB(const std::string& field)
+double ResidentMiB()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     return 0.0;
 }
 
@@ -54,7 +59,7 @@ public:
         for (const auto& [name, part] : frame->second->subEntries)
             seconds += part->accumulated;
         if (m_milliseconds.empty())
-            m_firstFrameResident = ResidentMiB("VmRSS");
+            m_firstFrameResident = ResidentMiB();
         m_milliseconds.push_back(seconds * 1000.0);
     }
 
@@ -65,10 +70,13 @@ public:
         std::sort(sorted.begin(), sorted.end());
         return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(share * double(sorted.size() - 1))];
     }
-    double Longest() const
+    // The longest frame's index; 0 without frames.
+    size_t LongestFrame() const
     {
-        return m_milliseconds.empty() ? 0.0 : *std::max_element(m_milliseconds.begin(), m_milliseconds.end());
+        return static_cast<size_t>(std::max_element(m_milliseconds.begin(), m_milliseconds.end()) -
+                                   m_milliseconds.begin());
     }
+    double Longest() const { return m_milliseconds.empty() ? 0.0 : m_milliseconds[LongestFrame()]; }
     long CountOver(double milliseconds) const
     {
         return std::count_if(m_milliseconds.begin(), m_milliseconds.end(),
@@ -107,6 +115,15 @@ private:
     CFrameTimes& m_frames;
 };
 
+// What a game's process hands back: plain values, written whole through a pipe.
+struct SGameFigures
+{
+    int status = -1;
+    double frames = 0.0, medianMs = 0.0, p99Ms = 0.0, longestMs = 0.0, longestFrame = 0.0, over100Ms = 0.0;
+    double residentFirstMiB = 0.0;
+    char result[160] = {};
+};
+
 std::string LastLine(const std::filesystem::path& file)
 {
     std::ifstream in(file);
@@ -117,8 +134,9 @@ std::string LastLine(const std::filesystem::path& file)
     return last;
 }
 
-void BM_HeadlessFirstGame(benchmark::State& state)
+SGameFigures PlayFirstGame(bool drawEveryFrame)
 {
+    SGameFigures figures;
     const std::filesystem::path home = BenchHome("skyrally-bench-headless-game");
     std::filesystem::create_directories(home);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
@@ -129,8 +147,8 @@ void BM_HeadlessFirstGame(benchmark::State& state)
     auto steps = ReadPlayerScript(SKYRALLY_SCRIPT_DIR "/m1_win.json", error);
     if (!steps)
     {
-        state.SkipWithError(error.c_str());
-        return;
+        std::snprintf(figures.result, sizeof figures.result, "%s", error.c_str());
+        return figures;
     }
     const std::filesystem::path output = home / "script.txt";
     std::FILE* scriptOutput = std::fopen(output.c_str(), "w");
@@ -145,29 +163,93 @@ void BM_HeadlessFirstGame(benchmark::State& state)
 
     CFrameTimes frames;
     SEveryFrame everyFrame;
-    RenderSystem::AddFrameObserver(&everyFrame);
-    int status = 0;
-    for (auto _ : state)
+    if (drawEveryFrame)
+        RenderSystem::AddFrameObserver(&everyFrame);
     {
         CDesktopRunner runner(launch);
-        status = runner.Run([&] { return std::make_unique<CTimedGame>(start, frames); });
+        figures.status = runner.Run([&] { return std::make_unique<CTimedGame>(start, frames); });
     }
     RenderSystem::RemoveFrameObserver(&everyFrame);
     start.driver.reset();
     std::fclose(scriptOutput);
-    if (status != 0)
-        state.SkipWithError(("the game ended with status " + std::to_string(status)).c_str());
 
-    const double peak = ResidentMiB("VmHWM");
-    state.counters["frames"] = double(frames.Frames());
-    state.counters["median_ms"] = frames.Percentile(0.5);
-    state.counters["p99_ms"] = frames.Percentile(0.99);
-    state.counters["longest_ms"] = frames.Longest();
-    state.counters["over_100ms"] = double(frames.CountOver(LongFrameMs));
-    state.counters["rss_first_MiB"] = frames.FirstFrameResident();
-    state.counters["rss_peak_MiB"] = peak;
-    state.counters["rss_growth_MiB"] = peak - frames.FirstFrameResident();
-    state.SetLabel(LastLine(output));
+    figures.frames = double(frames.Frames());
+    figures.medianMs = frames.Percentile(0.5);
+    figures.p99Ms = frames.Percentile(0.99);
+    figures.longestMs = frames.Longest();
+    figures.longestFrame = double(frames.LongestFrame());
+    figures.over100Ms = double(frames.CountOver(LongFrameMs));
+    figures.residentFirstMiB = frames.FirstFrameResident();
+    std::snprintf(figures.result, sizeof figures.result, "%s", LastLine(output).c_str());
+    return figures;
 }
-BENCHMARK(BM_HeadlessFirstGame)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One game per process: the engine's services are made once in a process's life. The child's
+// peak memory and CPU time come from its exit.
+SGameFigures PlayInChildProcess(bool drawEveryFrame, rusage& usage)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    // Nothing buffered here is written twice.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        const SGameFigures figures = PlayFirstGame(drawEveryFrame);
+        const bool written = write(pipeEnds[1], &figures, sizeof figures) == sizeof figures;
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    SGameFigures figures;
+    size_t got = 0;
+    while (child > 0 && got < sizeof figures)
+    {
+        const ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(&figures) + got, sizeof figures - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(pipeEnds[0]);
+    int exitStatus = 0;
+    if (child > 0)
+        wait4(child, &exitStatus, 0, &usage);
+    if (got != sizeof figures)
+        figures = SGameFigures{};
+    return figures;
+}
+
+double Seconds(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) * 1e-6;
+}
+
+void BM_HeadlessFirstGame(benchmark::State& state, bool drawEveryFrame)
+{
+    SGameFigures figures;
+    rusage usage{};
+    for (auto _ : state)
+        figures = PlayInChildProcess(drawEveryFrame, usage);
+    if (figures.status != 0)
+    {
+        state.SkipWithError(
+            ("the game ended with status " + std::to_string(figures.status) + ": " + figures.result).c_str());
+        return;
+    }
+    const double peak = double(usage.ru_maxrss) / 1024.0;
+    state.counters["frames"] = figures.frames;
+    state.counters["median_ms"] = figures.medianMs;
+    state.counters["p99_ms"] = figures.p99Ms;
+    state.counters["longest_ms"] = figures.longestMs;
+    state.counters["longest_frame"] = figures.longestFrame;
+    state.counters["over_100ms"] = figures.over100Ms;
+    state.counters["rss_first_MiB"] = figures.residentFirstMiB;
+    state.counters["rss_peak_MiB"] = peak;
+    state.counters["rss_growth_MiB"] = peak - figures.residentFirstMiB;
+    state.counters["cpu_s"] = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    state.SetLabel(figures.result);
+}
+BENCHMARK_CAPTURE(BM_HeadlessFirstGame, as_launched, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_HeadlessFirstGame, every_frame_drawn, true)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
