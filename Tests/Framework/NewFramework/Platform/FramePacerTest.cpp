@@ -1,12 +1,11 @@
 #include "Platform/FramePacer.h"
 
-#include "Platform/GLView.h"
+#include "Support/StubGLView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <vector>
 
 namespace
@@ -14,8 +13,8 @@ namespace
 using PacerClock = CFramePacer::Clock;
 using namespace std::chrono_literals;
 
-// A view that only answers what the pacer asks.
-class CDisplayView : public IGLView
+// A view on a display of the given rate, whose swap waits for it or not.
+class CDisplayView : public StubGLView
 {
 public:
     CDisplayView(bool verticalSync, double refreshRate)
@@ -23,15 +22,6 @@ public:
     {
     }
 
-    bool MakeCurrent() override { return true; }
-    void ReleaseCurrent() override {}
-    uint32_t TrueWidth() const override { return 64; }
-    uint32_t TrueHeight() const override { return 64; }
-    uint32_t ViewFramebuffer() const override { return 0; }
-    bool RecreateBuffers() override { return true; }
-    void Present() override {}
-    void* GetProcAddress(const char*) override { return nullptr; }
-    std::unique_ptr<CRenderLayer> CreateRenderLayer() override { return nullptr; }
     bool HasVerticalSync() const override { return m_verticalSync; }
     double RefreshRate() const override { return m_refreshRate; }
 
