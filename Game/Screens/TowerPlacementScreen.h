@@ -134,8 +134,8 @@ private:
     void SendPlacementTips(const CBaseTower& tower);
     void OpenManualTargetScreen(CBaseTower* tower);
     void SendScreenEvent(IEvent* event) const;
-    // Deletes the tower with its aircraft.
-    static void DiscardTower(CBaseTower* tower);
+    // Deletes the tower with its aircraft, taken out of the aircraft manager's pending list first.
+    void DiscardTower(CBaseTower* tower);
     bool IsRunning() const { return m_state == STATE_RUNNING; }
     bool IsPointerScheme() const;
 
