@@ -211,9 +211,8 @@ TEST_F(VillageTest, TheQuickPlayBalloonsComeInAwayFromThePlayBuildingAndOpenTheP
 // An offer shows on its banner even when the glow's layout does not load: the banner goes without.
 TEST_F(VillageTest, AnOfferShowsWithoutTheGlowWhoseLayoutDidNotLoad)
 {
-    WriteAsset("Assets/JSON/ScreenDefinitions/MainMenu/offer_rotating_glow_compoundsprite.json",
-               "not a layout");
     Village* village = OpenVillage();
+    village->DropOfferGlow();
     SSpecial offer;
     offer.type = 112;
     offer.endTime = 4'000'000'000'000ull;
