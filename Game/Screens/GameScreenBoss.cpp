@@ -33,11 +33,6 @@ constexpr float BossTrailStop = -6.0f;
 // Seconds of the death animation after which the boss's own compound is hidden.
 constexpr float BossDeathHideTime = 2.16f;
 
-constexpr uint32_t VedezidozavType = 0x10000;
-constexpr uint32_t VurizodivuzidoType = 0x20000;
-constexpr uint32_t VortexType = 0x40000;
-constexpr uint32_t RaruzerizevType = 0x80000;
-
 constexpr const char* BossCompoundFolder = "Assets/JSON/PuffetSprites/";
 // The Raruzerizev's compound stands this far from the entry.
 constexpr CVec2 RaruzerizevOffset{-30.0f, -67.0f};
@@ -115,19 +110,19 @@ void CGameScreen::CreateBossCompounds()
     const CVec2 entry = path ? path->GetStartPosition() : CVec2();
     switch (m_uBossType)
     {
-    case VedezidozavType:
+    case PuffetType::Vedezidozav:
         m_pBossCompound = MakeBossCompound("vedezidozav_04.json", entry);
         break;
-    case VurizodivuzidoType:
+    case PuffetType::Vurizodivuzido:
         m_pBossCompound = MakeBossCompound("vurizodivuzido_03.json", entry);
         break;
-    case VortexType:
+    case PuffetType::Vortex:
         m_pBossIntroCover = MakeBossCompound("vortex_intro_cover.json", entry);
         m_pBossIntro = MakeBossCompound("vortex_intro.json", entry);
         m_pBossCompound = MakeBossCompound("vortex_03.json", entry);
         m_pBossPopIn = MakeBossCompound("vortex_pop_in.json", entry);
         break;
-    case RaruzerizevType:
+    case PuffetType::Raruzerizev:
         m_pBossCompound = MakeBossCompound("raruzerizev_03.json", entry + RaruzerizevOffset);
         break;
     default:
@@ -141,7 +136,7 @@ void CGameScreen::CreateBossCompounds()
         if (CAnimationSystem* animation = sprite->GetAnimation())
             animation->Pause();
     };
-    if (m_uBossType != RaruzerizevType)
+    if (m_uBossType != PuffetType::Raruzerizev)
         hideAndStop(m_pBossIntroCover.get());
     hideAndStop(m_pBossCompound.get());
     for (CCompoundSprite* sprite : {m_pBossIntro.get(), m_pBossPopIn.get()})
@@ -153,13 +148,13 @@ void CGameScreen::CreateBossCompounds()
 void CGameScreen::CreateBossEffect()
 {
     m_pBossEffect.reset();
-    if (m_uBossType == VurizodivuzidoType)
+    if (m_uBossType == PuffetType::Vurizodivuzido)
     {
         m_pBossEffect = MakeTrailEffect(m_pSystemPointers, m_pTextureManager, m_CosmeticRandom.Next(),
                                         LavaTrail, m_BossAnchor);
         m_bBossEffectOnTop = true;
     }
-    else if (m_uBossType == VortexType)
+    else if (m_uBossType == PuffetType::Vortex)
     {
         m_pBossEffect = MakeTrailEffect(m_pSystemPointers, m_pTextureManager, m_CosmeticRandom.Next(),
                                         VortexSmoke, m_BossAnchor);
@@ -192,14 +187,14 @@ void CGameScreen::ProcessBossIntro()
     if (!m_bBossCuePlayed)
         switch (m_uBossType)
         {
-        case VedezidozavType:
+        case PuffetType::Vedezidozav:
             if (timer <= BossCueLead)
             {
                 m_bBossCuePlayed = true;
                 sounds.PlayCue(SoundCue::SWAMP_SPAWN);
             }
             break;
-        case VurizodivuzidoType:
+        case PuffetType::Vurizodivuzido:
             if (timer <= BossCueLead)
             {
                 m_bBossCuePlayed = true;
@@ -207,10 +202,10 @@ void CGameScreen::ProcessBossIntro()
                 sounds.PlayCue(SoundCue::VURIZODIVUZIDO_INTRO);
             }
             break;
-        case VortexType:
+        case PuffetType::Vortex:
             ProcessVortexIntroCue(timer);
             break;
-        case RaruzerizevType:
+        case PuffetType::Raruzerizev:
             if (timer <= BossCueLead)
             {
                 m_bBossCuePlayed = true;
@@ -221,10 +216,10 @@ void CGameScreen::ProcessBossIntro()
         default:
             break;
         }
-    if (m_uBossType == VortexType)
+    if (m_uBossType == PuffetType::Vortex)
         ProcessVortexIntroEnd(timer);
-    if ((m_uBossType == VurizodivuzidoType || m_uBossType == VortexType) && timer <= BossTrailStop &&
-        m_pBossEffect)
+    if ((m_uBossType == PuffetType::Vurizodivuzido || m_uBossType == PuffetType::Vortex) &&
+        timer <= BossTrailStop && m_pBossEffect)
         m_pBossEffect->SetEmitting(false);
     if (timer <= 0.0f && !m_bBossSpawned)
         SpawnBoss();
@@ -277,7 +272,7 @@ void CGameScreen::ProcessBossObjects(const GameTime& time)
     if (m_pBossIntroCover)
     {
         m_pBossIntroCover->ProcessRecursive(time);
-        const bool waitingForBoss = m_uBossType == RaruzerizevType && !m_bBossSpawned;
+        const bool waitingForBoss = m_uBossType == PuffetType::Raruzerizev && !m_bBossSpawned;
         m_pBossIntroCover->SetVisible(IsAnimating(m_pBossIntroCover.get()) || waitingForBoss);
     }
     if (m_pBossIntro)

@@ -10,6 +10,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Support/AnalyticsRecorder.h"
+#include "Support/StandInScreen.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
 #include <map>
@@ -37,12 +38,6 @@ public:
     }
 };
 
-// A screen a play-menu button opens, standing in for the one later work builds.
-template <const char* Name> class PlayScreen : public AskedPopup
-{
-public:
-    explicit PlayScreen(CGameSystemPointers* pointers) : AskedPopup(pointers, Name) {}
-};
 constexpr char PlayTrackSelection[] = "TrackSelectionScreen";
 constexpr char PlayCoopSelect[] = "CoopGameSelectScreen";
 constexpr char PlayOdysseyPaths[] = "OdysseyPathSelectionScreen";
@@ -68,11 +63,11 @@ protected:
     // The screens the play menu opens join its table.
     void UsePlayScreens()
     {
-        table.push_back({PlayTrackSelection, &MakeScreen<PlayScreen<PlayTrackSelection>>});
-        table.push_back({PlayCoopSelect, &MakeScreen<PlayScreen<PlayCoopSelect>>});
-        table.push_back({PlayOdysseyPaths, &MakeScreen<PlayScreen<PlayOdysseyPaths>>});
-        table.push_back({PlayMissions, &MakeScreen<PlayScreen<PlayMissions>>});
-        table.push_back({PlaySpecialMissions, &MakeScreen<PlayScreen<PlaySpecialMissions>>});
+        table.push_back({PlayTrackSelection, &MakeScreen<StandInScreen<PlayTrackSelection>>});
+        table.push_back({PlayCoopSelect, &MakeScreen<StandInScreen<PlayCoopSelect>>});
+        table.push_back({PlayOdysseyPaths, &MakeScreen<StandInScreen<PlayOdysseyPaths>>});
+        table.push_back({PlayMissions, &MakeScreen<StandInScreen<PlayMissions>>});
+        table.push_back({PlaySpecialMissions, &MakeScreen<StandInScreen<PlaySpecialMissions>>});
         table.push_back({"DailyChallengeSelectDifficulty", &MakeScreen<TestDifficultyPopup>});
     }
     CGameSelectPopup* OpenMenu(int32_t rank = 1)

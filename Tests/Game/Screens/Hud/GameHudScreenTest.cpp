@@ -25,6 +25,7 @@
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/ShippedUi.h"
+#include "Support/StandInScreen.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,6 @@ CVec2 ButtonCorner(const CSpriteButton& button, SPRITE_ALIGNMENT horizontal, SPR
     return corner;
 }
 
-// A panel or popup that later work builds, standing in for it under its name.
-template <const char* Name> class HudPanelStandIn : public CPuffetsBaseScreen
-{
-public:
-    explicit HudPanelStandIn(CGameSystemPointers* pointers) : CPuffetsBaseScreen(Name, pointers) {}
-};
 constexpr char HudAbilities[] = "AbilitiesSelectionScreen";
 constexpr char HudSpawning[] = "PuffetSpawningScreen";
 constexpr char HudShop[] = "ShopPopUp";
@@ -65,9 +60,9 @@ constexpr char HudShop[] = "ShopPopUp";
 std::vector<SScreenEntry> WithHudPanels()
 {
     std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
-    screens.push_back({HudAbilities, &MakeScreen<HudPanelStandIn<HudAbilities>>});
-    screens.push_back({HudSpawning, &MakeScreen<HudPanelStandIn<HudSpawning>>});
-    screens.push_back({HudShop, &MakeScreen<HudPanelStandIn<HudShop>>});
+    screens.push_back({HudAbilities, &MakeScreen<StandInScreen<HudAbilities>>});
+    screens.push_back({HudSpawning, &MakeScreen<StandInScreen<HudSpawning>>});
+    screens.push_back({HudShop, &MakeScreen<StandInScreen<HudShop>>});
     return screens;
 }
 

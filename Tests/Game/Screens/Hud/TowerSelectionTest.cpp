@@ -22,6 +22,7 @@
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/RenderRecording.h"
+#include "Support/StandInScreen.h"
 #include "Utilities/DebugXml.h"
 
 #include <gtest/gtest.h>
@@ -577,19 +578,14 @@ TEST_F(TowerPanelTest, TheColumnHidesTheDraggedIconUntilThePlacementIsDone)
     EXPECT_EQ(column.GetActiveButton(), nullptr);
 }
 
+constexpr char TowerInfo[] = "TowerInfoScreen";
+
 // The Info button shows only while the tower information screen can be made, and a placement's
 // end does not bring it back before.
 TEST_F(TowerPanelTest, TheInfoButtonShowsOnlyWhileItsScreenCanBeMade)
 {
-    struct TowerInfoStandIn : CPuffetsBaseScreen
-    {
-        explicit TowerInfoStandIn(CGameSystemPointers* pointers)
-            : CPuffetsBaseScreen("TowerInfoScreen", pointers)
-        {
-        }
-    };
     std::vector<SScreenEntry> withInfo(GetGameScreens().begin(), GetGameScreens().end());
-    withInfo.push_back({"TowerInfoScreen", &MakeScreen<TowerInfoStandIn>});
+    withInfo.push_back({TowerInfo, &MakeScreen<StandInScreen<TowerInfo>>});
     for (const int32_t width : {480, 568})
         for (const bool made : {false, true})
         {
