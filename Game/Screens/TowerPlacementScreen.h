@@ -106,6 +106,7 @@ public:
     bool IsDragLock() const { return m_bDragLock; }
     bool HasEnteredPlayArea() const { return m_bEnteredPlayArea; }
     bool ShouldShowTrash() const;
+    CSpriteButton* GetTrashButton() const { return m_pTrashButton.get(); }
 
 private:
     // A tower of the type in the pending list, range on, at the point with its aircraft.

@@ -13,6 +13,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Graphics/Objects/BaseButton.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 
@@ -213,6 +214,13 @@ TEST_F(TowerPlacementTest, ACancelledAircraftTowerTakesItsAircraftOutOfTheManage
     } cases[] = {
         {"dropped outside the play area", -50.0f, 500.0, [this](CTowerPlacementScreen& s) { Frame(s); }},
         {"unpaid", 150.0f, 0.0, [this](CTowerPlacementScreen& s) { Frame(s); }},
+        {"trashed", 150.0f, 500.0,
+         [](CTowerPlacementScreen& s)
+         {
+             SButtonCB tapped{};
+             tapped.event = BUTTON_EVENT_TAPPED;
+             s.ButtonPressed(s.GetTrashButton(), tapped);
+         }},
         {"back", 150.0f, 500.0, [](CTowerPlacementScreen& s) { s.BackButtonPressed(); }},
         {"background", 150.0f, 500.0, [](CTowerPlacementScreen& s) { s.AppEnteredBackground(); }},
         {"a loss", 150.0f, 500.0,

@@ -425,8 +425,6 @@ TEST_F(MainMenuTest, PromotedPurchasesWaitForAnIdleMenu)
     EXPECT_EQ(CountChildren(UpgradeShop), 1);
 }
 
-// Every field of the menu's packets starts defined, whatever the memory held before; the promotion
-// popups are five sixths of the 480-point screen wide.
 // A player of rank 30 or more back from a game counts one event towards the rating prompt; the
 // menu the splash opens counts none.
 TEST_F(MainMenuTest, AHighRankedPlayerBackFromAGameCountsTowardsTheRatingPrompt)
@@ -460,6 +458,8 @@ TEST_F(MainMenuTest, AHighRankedPlayerBackFromAGameCountsTowardsTheRatingPrompt)
     }
 }
 
+// Every field of the menu's packets starts defined, whatever the memory held before; the promotion
+// popups are five sixths of the 480-point screen wide.
 TEST(MenuPackets, StartFullyDefined)
 {
     alignas(std::max_align_t) unsigned char memory[2048];
