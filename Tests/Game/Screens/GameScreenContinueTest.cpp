@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr char BuyPopup[] = "BuyPopup";
+constexpr char ContinueBuyPopup[] = "BuyPopup";
 
 // A press of the popup's button of that name.
 void Press(CBaseScreen& popup, CInput& input, const std::string& name)
@@ -37,7 +37,7 @@ TEST(GameScreenContinue, TheGameIsRebuiltWhileTheLoadingScreenCoversIt)
     GameScreenWorld world;
     world.SaveAtRound(StandardGame, 3);
     std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
-    screens.push_back({BuyPopup, &MakeScreen<StandInScreen<BuyPopup>>});
+    screens.push_back({ContinueBuyPopup, &MakeScreen<StandInScreen<ContinueBuyPopup>>});
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.isNewGame = false;
     CGameScreen& game = world.Open(packet, screens);
@@ -69,9 +69,9 @@ TEST(GameScreenContinue, TheGameIsRebuiltWhileTheLoadingScreenCoversIt)
         popupFrame();
     ASSERT_NE(over->GetContinueButton(), nullptr);
     Press(*over, world.input, "Continue");
-    for (int i = 0; i < 120 && !over->FindChildScreen(BuyPopup); ++i)
+    for (int i = 0; i < 120 && !over->FindChildScreen(ContinueBuyPopup); ++i)
         popupFrame();
-    ASSERT_NE(over->FindChildScreen(BuyPopup), nullptr);
+    ASSERT_NE(over->FindChildScreen(ContinueBuyPopup), nullptr);
     Press(*over, world.input, "BuyYes");
     EXPECT_EQ(player.ZedezoMoney, 20u);
 
