@@ -47,6 +47,13 @@ int StepAtLead(float lead, float start = CGameScreen::BossIntroSeconds)
     return step;
 }
 
+// Steps of a round held running: the boss's and the hunt's clocks run only while one is played.
+void StepHeldRound(CGameScreen& game, CRoundManager& rounds)
+{
+    rounds.SetRoundRunning(true);
+    game.ProcessGame(Step);
+}
+
 // The first step at which the test holds, or -1.
 struct STimeline
 {
@@ -98,9 +105,7 @@ TEST(GameScreenBossShow, AVortexGameShowsItsIntroAndItsDefeatOnTheIntroClock)
     bool popInWasIdle = false;
     for (int step = 1; step <= StepAtLead(-6.5f); ++step)
     {
-        // The round is held running: the boss's clock runs only while one is played.
-        rounds.SetRoundRunning(true);
-        game.ProcessGame(Step);
+        StepHeldRound(game, rounds);
         auto note = [step](int& at, bool now)
         {
             if (at < 0 && now)
@@ -178,10 +183,7 @@ TEST(GameScreenBossShow, TheLavaBossTrailsLavaOverItAndTheSwampBossNone)
         CRoundManager& rounds = *world.registry->m_pRoundManager;
         game.StartNextRound(false);
         for (int step = 0; step < StepAtLead(-0.5f); ++step)
-        {
-            rounds.SetRoundRunning(true);
-            game.ProcessGame(Step);
-        }
+            StepHeldRound(game, rounds);
         ASSERT_NE(game.m_pBossPuffet, nullptr);
         EXPECT_NE(game.m_pBossCompound, nullptr);
         ASSERT_EQ(game.m_pBossEffect != nullptr, c.trail);
@@ -210,10 +212,7 @@ TEST(GameScreenBossShow, TheGoldenPuffetsGlowFollowsIt)
     CRoundManager& rounds = *world.registry->m_pRoundManager;
     game.StartNextRound(false);
     for (int step = 0; step < StepAtLead(-0.5f, CGameScreen::GoldenPuffetDelaySeconds); ++step)
-    {
-        rounds.SetRoundRunning(true);
-        game.ProcessGame(Step);
-    }
+        StepHeldRound(game, rounds);
     CPuffet* golden = game.m_pGoldenPuffet;
     ASSERT_NE(golden, nullptr);
     ASSERT_NE(game.m_pGoldenPuffetEffect, nullptr);
