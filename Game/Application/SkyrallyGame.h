@@ -51,6 +51,9 @@ struct SGameStartOptions
     std::optional<std::pair<std::string, ePurchaseOutcome>> storeBuy;
     // Remote settings read from this file in place of a settings server.
     std::string settingsFile;
+    // The hosts of the web services (the launcher's --services, or its local server's); without
+    // it the documents folder's services file, when there is one.
+    std::string servicesFile;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -66,6 +69,10 @@ public:
     static constexpr const char* SplashScreenName = "JZSplashScreen";
     // The controller button that acts as the back button.
     static constexpr int32_t ControllerBackButton = 264;
+    // The game's identity at the web API, and the environment it plays in (production).
+    static constexpr int32_t WebApiAppId = 9;
+    static constexpr int32_t WebApiSkuId = 902;
+    static constexpr int32_t WebApiEnvironment = 3;
 
     explicit CSkyrallyGame(const SGameStartOptions& start = {});
     ~CSkyrallyGame() override;
@@ -99,6 +106,7 @@ public:
 private:
     bool MountDataArchive();
     void BuildGameServices();
+    void StartWebApi();
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();

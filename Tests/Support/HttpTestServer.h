@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Platform/Linux/ServerProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 // Runs the local HTTP test server (Tools/TestServers/http_test_server.py) on loopback for the
 // life of this object. With TLS it also serves HTTPS with a certificate authority made for
@@ -33,11 +34,7 @@ public:
     static int ClosedPort();
 
 private:
-    bool ReadPorts();
-
-    pid_t m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
+    CServerProcess m_process;
     int m_port = 0;
     int m_tlsPort = 0;
     std::string m_folder;

@@ -1,7 +1,14 @@
 #include "Analytics/JZAnalytics.h"
 
+#include "Networking/WMAPI/WMSession.h"
 #include "Platform/Core.h"
 #include "Utilities/Assert.h"
+
+namespace
+{
+// Fan-outs running on this thread: a back end that leaves from inside one must not wait for it.
+thread_local int32_t fanOutDepth = 0;
+} // namespace
 
 void IAnalytics::SetUserConsent(bool consent)
 {
@@ -24,15 +31,18 @@ JZAnalytics::JZAnalytics()
 void JZAnalytics::AddAnalyticsInterface(IAnalytics* backEnd, const std::string& name,
                                         const SVersionNumber& version, bool initialiseNow)
 {
-    m_backEnds.push_back(backEnd);
+    // Initialised before it joins, so that no other thread's fan-out meets it half made.
     if (initialiseNow)
         backEnd->Init(name, version);
-    else
+    std::lock_guard<std::mutex> lock(m_backEndLock);
+    m_backEnds.push_back(backEnd);
+    if (!initialiseNow)
         m_pendingInit.push_back({name, version, backEnd});
 }
 
 IAnalytics* JZAnalytics::FindAnalyticsInterface(const std::string& name) const
 {
+    std::lock_guard<std::mutex> lock(m_backEndLock);
     for (IAnalytics* backEnd : m_backEnds)
         if (backEnd->GetName() == name)
             return backEnd;
@@ -41,8 +51,27 @@ IAnalytics* JZAnalytics::FindAnalyticsInterface(const std::string& name) const
 
 void JZAnalytics::RemoveAnalyticsInterface(IAnalytics* backEnd)
 {
+    std::unique_lock<std::mutex> lock(m_backEndLock);
     std::erase(m_backEnds, backEnd);
     std::erase_if(m_pendingInit, [&](const SPendingInit& p) { return p.backEnd == backEnd; });
+    if (fanOutDepth == 0)
+        m_fanOutEnded.wait(lock, [this] { return m_fanOuts == 0; });
+}
+
+std::vector<IAnalytics*> JZAnalytics::BeginFanOut()
+{
+    std::lock_guard<std::mutex> lock(m_backEndLock);
+    ++m_fanOuts;
+    ++fanOutDepth;
+    return m_backEnds;
+}
+
+void JZAnalytics::EndFanOut()
+{
+    std::lock_guard<std::mutex> lock(m_backEndLock);
+    --fanOutDepth;
+    if (--m_fanOuts == 0)
+        m_fanOutEnded.notify_all();
 }
 
 void JZAnalytics::SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel, uint32_t flags)
@@ -106,7 +135,10 @@ void JZAnalytics::SetCustomValue(const std::string& key, const std::string& valu
 void JZAnalytics::Shutdown()
 {
     ForEachInitialised([](IAnalytics& backEnd) { backEnd.Shutdown(); });
+    std::unique_lock<std::mutex> lock(m_backEndLock);
     m_backEnds.clear();
+    if (fanOutDepth == 0)
+        m_fanOutEnded.wait(lock, [this] { return m_fanOuts == 0; });
 }
 
 void JZAnalytics::SetSessionID(int32_t sessionId)
@@ -118,8 +150,8 @@ void JZAnalytics::SetSessionID(int32_t sessionId)
 
 std::string JZAnalytics::GetUserID() const
 {
-    // The web-API session's account id takes precedence once the account service exists.
-    return GetDeviceID();
+    const std::string& account = GetWMSession()->GetUserID();
+    return account.empty() ? GetDeviceID() : account;
 }
 
 std::string JZAnalytics::GetDeviceID() const

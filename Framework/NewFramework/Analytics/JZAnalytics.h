@@ -5,6 +5,7 @@
 #include "Utilities/VersionNumber.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -63,7 +64,9 @@ struct SAnalyticsChannel
     int32_t sourceIndex = 0;
 };
 
-// The analytics front end: gates events by channel and fans them out to the back ends.
+// The analytics front end: gates events by channel and fans them out to the back ends. Log may be
+// called on any thread while back ends register: each fan-out walks a copy of the list, and a back
+// end leaves only once no fan-out is using it. Everything else is for the main thread.
 class JZAnalytics
 {
 public:
@@ -72,7 +75,8 @@ public:
     void AddAnalyticsInterface(IAnalytics* backEnd, const std::string& name, const SVersionNumber& version,
                                bool initialiseNow);
     IAnalytics* FindAnalyticsInterface(const std::string& name) const;
-    // Takes a back end out of the list, for back ends that do not live as long as the process.
+    // Takes a back end out of the list, for back ends that do not live as long as the process;
+    // returns once no other thread is calling it.
     void RemoveAnalyticsInterface(IAnalytics* backEnd);
 
     void SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel, uint32_t flags);
@@ -93,7 +97,9 @@ public:
 
     void SetSessionID(int32_t sessionId);
     int32_t GetSessionID() const { return m_sessionId; }
+    // The web-API session's account id, else the device id.
     std::string GetUserID() const;
+    // "NO_VYRN" and the platform's vendor id; empty without one.
     std::string GetDeviceID() const;
 
     SAnalyticsChannel& GetChannel(eAnalyticsChannel channel) { return m_channels[static_cast<int>(channel)]; }
@@ -104,10 +110,15 @@ private:
 
     template <typename F> void ForEachInitialised(F f)
     {
-        for (IAnalytics* backEnd : m_backEnds)
+        const std::vector<IAnalytics*> backEnds = BeginFanOut();
+        for (IAnalytics* backEnd : backEnds)
             if (backEnd->IsInitialised())
                 f(*backEnd);
+        EndFanOut();
     }
+    // The list as it is now; while a fan-out runs, no back end of it leaves.
+    std::vector<IAnalytics*> BeginFanOut();
+    void EndFanOut();
 
     struct SPendingInit
     {
@@ -117,6 +128,10 @@ private:
     };
 
     int32_t m_sessionId = 0;
+    // Guards the lists and the count of running fan-outs.
+    mutable std::mutex m_backEndLock;
+    std::condition_variable m_fanOutEnded;
+    int32_t m_fanOuts = 0;
     std::vector<IAnalytics*> m_backEnds;
     std::vector<SPendingInit> m_pendingInit;
     std::array<SAnalyticsChannel, AnalyticsChannelCount> m_channels;
