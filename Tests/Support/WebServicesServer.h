@@ -18,7 +18,8 @@ public:
     void Stop() { m_services.Stop(); }
     const std::string& Error() const { return m_error; }
 
-    // The hosts its services file names.
+    // Its services file, and the hosts it names.
+    std::string GetServicesFile() const { return m_services.GetServicesFile(); }
     SWMServices ReadServices() const;
     // One object per request it answered, oldest first.
     std::vector<json_spirit::mObject> LoggedRequests() const;

@@ -1,5 +1,7 @@
 #include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
+#include "Support/WebApiFixture.h"
+#include "Support/WebServicesServer.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +23,10 @@ struct HeadlessWebRun
         setenv("ALSOFT_DRIVERS", "null", 1);
         unsetenv("SKYRALLY_WM_CLIENT_KEY");
     }
-    int Run(const std::vector<std::string>& extra)
+    int Run(const std::vector<std::string>& extra, const char* frames = "300")
     {
         std::vector<std::string> arguments = {SKYRALLY_LAUNCHER, "--headless", "--size",   "568x320",
-                                              "--fixed-dt",      "0.05",       "--frames", "300"};
+                                              "--fixed-dt",      "0.05",       "--frames", frames};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return RunProgram(arguments, root.Path());
     }
@@ -60,6 +62,21 @@ TEST(WebServicesGameTest, WithoutServicesTheGameSaysOnceThatItIsOffline)
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "Web services: none configured; the game works offline"), 1u) << log;
     EXPECT_EQ(log.find("Server time synced"), std::string::npos) << log;
+}
+
+// On the synthetic clock the frames wait for a slow reply, so even a run of three frames sees it.
+TEST(WebServicesGameTest, OnTheSyntheticClockFramesWaitForAWebReply)
+{
+    HeadlessWebRun run;
+    WebServicesServer server;
+    ASSERT_TRUE(server.Start({"--delay-ms", "3000"}, WebApiFixture::ClientKey)) << server.Error();
+    setenv("SKYRALLY_WM_CLIENT_KEY", WebApiFixture::ClientKey, 1);
+    const int status = run.Run({"--services", server.GetServicesFile()}, "3");
+    unsetenv("SKYRALLY_WM_CLIENT_KEY");
+    ASSERT_EQ(status, 0);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
+    EXPECT_EQ(server.LoggedRequests().size(), 1u);
 }
 
 TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)

@@ -185,7 +185,14 @@ TEST_F(WebServicesNetTest, ARepeatedNonceIsRefused)
         std::vector<SHttpRequest> answers;
     } replies;
     ASSERT_NE(WMEndpoints::SendMessageToPath("/utility/time", "{}", HTTP_POST, &replies, -1), 0);
-    ASSERT_TRUE(RunUntil([&] { return replies.answers.size() == 1; }));
+    // In flight until the reply is in; the next update delivers it.
+    EXPECT_TRUE(http.HasRequestsInFlight());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (http.HasRequestsInFlight() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(replies.answers.empty());
+    http.Update();
+    ASSERT_EQ(replies.answers.size(), 1u);
     ASSERT_EQ(replies.answers[0].httpStatus, 200);
     SHttpRequest again = replies.answers[0];
     again.responseBody.clear();
