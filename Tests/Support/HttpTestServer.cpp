@@ -3,7 +3,6 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
-#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,18 +22,16 @@ bool HttpTestServer::Start(bool tls)
 {
     Stop();
     m_error.clear();
-    std::string pattern = (std::filesystem::temp_directory_path() / "skyrally-http-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    if (!m_folder.Make("skyrally-http"))
     {
         m_error = "cannot make a temporary folder";
         return false;
     }
-    m_folder = pattern;
     std::vector<std::string> args = {"python3", ScriptPath(), "--exit-on-stdin-eof"};
     if (tls)
     {
         args.push_back("--tls-dir");
-        args.push_back(m_folder);
+        args.push_back(m_folder.GetPath());
     }
     if (!m_process.Start(args, {}, StartTimeout, m_error))
     {
@@ -55,12 +52,7 @@ bool HttpTestServer::Start(bool tls)
 void HttpTestServer::Stop()
 {
     m_process.Stop();
-    if (!m_folder.empty())
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    m_folder.clear();
+    m_folder.Remove();
     m_port = m_tlsPort = 0;
 }
 

@@ -27,16 +27,16 @@ public:
     std::string Url(const std::string& path) const;
     std::string TlsUrl(const std::string& path) const;
     // The authority that signed the server's certificate, and one that signed nothing.
-    std::string CAPath() const { return m_folder + "/ca.pem"; }
-    std::string UntrustedCAPath() const { return m_folder + "/untrusted-ca.pem"; }
+    std::string CAPath() const { return m_folder.GetPath() + "/ca.pem"; }
+    std::string UntrustedCAPath() const { return m_folder.GetPath() + "/untrusted-ca.pem"; }
 
     // A loopback port on which nothing listens.
     static int ClosedPort();
 
 private:
+    CRunFolder m_folder;
     CServerProcess m_process;
     int m_port = 0;
     int m_tlsPort = 0;
-    std::string m_folder;
     std::string m_error;
 };

@@ -7,10 +7,8 @@
 #include "Utilities/SecretSettings.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace
 {
@@ -57,16 +55,15 @@ bool CLocalWebServices::Start(const std::string& clientKey, const std::vector<st
                               const std::string& logFile, double maxSeconds, std::string& error)
 {
     Stop();
-    std::string pattern = (std::filesystem::temp_directory_path() / "skyrally-services-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    if (!m_folder.Make("skyrally-services"))
     {
         error = "cannot make a temporary folder";
         return false;
     }
-    m_folder = pattern;
-    std::vector<std::string> arguments = {
-        "python3",   ScriptPath(), "--exit-on-stdin-eof", "--max-seconds",  std::to_string(maxSeconds),
-        "--tls-dir", m_folder,     "--services-out",      GetServicesFile()};
+    std::vector<std::string> arguments = {"python3", ScriptPath(), "--exit-on-stdin-eof", "--tls-dir",
+                                          m_folder.GetPath()};
+    arguments.insert(arguments.end(), {"--max-seconds", std::to_string(maxSeconds)});
+    arguments.insert(arguments.end(), {"--services-out", GetServicesFile()});
     if (!logFile.empty())
     {
         arguments.push_back("--log");
@@ -88,11 +85,6 @@ bool CLocalWebServices::Start(const std::string& clientKey, const std::vector<st
 void CLocalWebServices::Stop()
 {
     m_process.Stop();
-    if (!m_folder.empty())
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    m_folder.clear();
+    m_folder.Remove();
     m_port = m_tlsPort = 0;
 }

@@ -37,15 +37,15 @@ public:
     void Stop();
 
     // The services file naming its hosts, inside the run's folder.
-    std::string GetServicesFile() const { return m_folder + "/services.json"; }
+    std::string GetServicesFile() const { return m_folder.GetPath() + "/services.json"; }
     // The authority that signed its certificate.
-    std::string GetCAPath() const { return m_folder + "/ca.pem"; }
+    std::string GetCAPath() const { return m_folder.GetPath() + "/ca.pem"; }
     int GetPort() const { return m_port; }
     int GetTlsPort() const { return m_tlsPort; }
 
 private:
+    CRunFolder m_folder;
     CServerProcess m_process;
-    std::string m_folder;
     int m_port = 0;
     int m_tlsPort = 0;
 };

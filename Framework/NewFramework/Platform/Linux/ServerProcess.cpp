@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,6 +44,29 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 } // namespace
+
+bool CRunFolder::Make(const std::string& prefix)
+{
+    Remove();
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error)
+        return false;
+    std::string pattern = (temporary / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        return false;
+    m_path = pattern;
+    return true;
+}
+
+void CRunFolder::Remove()
+{
+    if (m_path.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+    m_path.clear();
+}
 
 bool CServerProcess::Start(const std::vector<std::string>& arguments, const Environment& environment,
                            std::chrono::milliseconds timeout, std::string& error)

@@ -6,6 +6,26 @@
 #include <utility>
 #include <vector>
 
+// A fresh folder under the system's temporary folder for one run of a server (its certificates,
+// its files), removed with everything in it.
+class CRunFolder
+{
+public:
+    CRunFolder() = default;
+    ~CRunFolder() { Remove(); }
+    CRunFolder(const CRunFolder&) = delete;
+    CRunFolder& operator=(const CRunFolder&) = delete;
+
+    // A new folder named prefix and random letters; false when none can be made.
+    bool Make(const std::string& prefix);
+    void Remove();
+    // Empty while there is none.
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 // A helper server run as a child process: started from an argument vector, never through a shell,
 // with its standard input a pipe whose closing asks it to stop, and its standard output read
 // until it says it is ready. Stopped (and if need be killed) when this object goes.

@@ -39,123 +39,96 @@ void RequestTimeRoute(WMModule& module, SCompletions& completions, int64_t timeo
 // How a row answers its request.
 struct SAnswer
 {
-    int64_t status = 200;
+    SAnswer(int64_t status, std::string body, HTTP_RESULT_KIND kind = HTTP_RESULT_COMPLETED,
+            int32_t curlCode = 0)
+        : status(status), body(std::move(body)), kind(kind), curlCode(curlCode)
+    {
+    }
+    int64_t status;
     std::string body;
-    HTTP_RESULT_KIND kind = HTTP_RESULT_COMPLETED;
-    int32_t curlCode = 0;
+    HTTP_RESULT_KIND kind;
+    int32_t curlCode;
+};
+
+// A transfer that failed with a libcurl code, of the result kind the request manager gives it.
+SAnswer Transfer(CURLcode curlCode)
+{
+    return {0, "", HttpResultKindFromCurlCode(curlCode), curlCode};
+}
+
+// The error the callback gets; code 0 for none.
+struct SExpectedError
+{
+    SExpectedError(int32_t code = 0, std::string reason = "", std::string type = "", int32_t httpStatus = -1)
+        : code(code), reason(std::move(reason)), type(std::move(type)), httpStatus(httpStatus)
+    {
+    }
+    int32_t code;
+    std::string reason;
+    std::string type;
+    int32_t httpStatus;
+};
+
+// The "WMNetworkingError" event sent; no type for none.
+struct SExpectedEvent
+{
+    const char* type = nullptr;
+    std::string info;
 };
 
 struct SCompletionCase
 {
     const char* name;
     SAnswer answer;
-    int32_t code; // 0: no error
-    std::string reason;
-    std::string type;
-    int32_t httpStatus;
-    const char* eventType; // nullptr: no analytics event
-    std::string eventInfo;
+    SExpectedError error;
+    SExpectedEvent event;
 };
+
+SExpectedError TransferError(CURLcode curlCode)
+{
+    return {kWMErrorHttp, std::string("HTTP Error: ") + curl_easy_strerror(curlCode), "", 0};
+}
 } // namespace
 
 TEST(WMModule, EachCompletionBecomesOneCallbackWithTheRightErrorAndEvent)
 {
-    const std::string good = WebApiFixture::SignedReply("{\"ok\":true}");
-    const std::string withError =
-        R"({"error":{"type":"T","details":{"reason":"R","fix":"F"}},"data":"{\"ok\":true}","sig":")" +
-        GetHMACSHA1Hex(WebApiFixture::ClientKey, "{\"ok\":true}", 64) + "\"}";
+    const std::string data = "{\"ok\":true}";
+    const std::string sig = GetHMACSHA1Hex(WebApiFixture::ClientKey, data, 64);
+    const std::string good = WebApiFixture::SignedReply(data);
+    const std::string namingAnError =
+        R"({"error":{"type":"T","details":{"reason":"R","fix":"F"}},"data":"{\"ok\":true}","sig":")" + sig +
+        "\"}";
+    const std::string badSig = R"({"error":null,"data":"{\"ok\":true}","sig":"0000"})";
+    const std::string upperSig =
+        R"({"error":null,"data":"{\"ok\":true}","sig":")" + StringHelper::ToUpper(sig) + "\"}";
+    const std::string typeAndReason = WebApiFixture::ErrorReply("T", "R", "F");
+    const std::string reasonOnly = WebApiFixture::ErrorReply("", "R");
+    const std::string typeOnly = WebApiFixture::ErrorReply("T", "");
+    const std::string invalid = "Invalid Payload";
+    const std::string code500 = "Request Error: Http Code 500";
+    const std::string code404 = "Request Error: Http Code 404";
+    constexpr int32_t Payload = kWMErrorInvalidPayload;
+    constexpr int32_t Server = kWMErrorServer;
     const SCompletionCase cases[] = {
-        {"a good reply", {200, good}, 0, "", "", -1, nullptr, ""},
-        {"a good reply naming an error", {200, withError}, 0, "", "", -1, nullptr, ""},
-        {"a bad signature",
-         {200, R"({"error":null,"data":"{}","sig":"0000"})"},
-         kWMErrorInvalidPayload,
-         "Invalid Payload",
-         "",
-         -1,
-         "HTTP:Security",
-         "Invalid Payload"},
-        {"an upper-case signature",
-         {200, R"({"error":null,"data":"{}","sig":")" +
-                   StringHelper::ToUpper(GetHMACSHA1Hex(WebApiFixture::ClientKey, "{}", 64)) + "\"}"},
-         kWMErrorInvalidPayload,
-         "Invalid Payload",
-         "",
-         -1,
-         "HTTP:Security",
-         "Invalid Payload"},
-        {"an error envelope with status 200",
-         {200, WebApiFixture::ErrorReply("T", "R")},
-         kWMErrorInvalidPayload,
-         "R",
-         "T",
-         -1,
-         "HTTP:Security",
-         "R"},
-        {"an unreadable body with status 200",
-         {200, "<html>"},
-         kWMErrorInvalidPayload,
-         "Invalid Payload",
-         "",
-         -1,
-         "HTTP:Security",
-         "Invalid Payload"},
-        {"500 with a reason and a type",
-         {500, WebApiFixture::ErrorReply("T", "R", "F")},
-         kWMErrorServer,
-         "R",
-         "T",
-         -1,
-         "HTTP:Vyrn",
-         "500 : T"},
-        {"503 with a reason and no type",
-         {503, WebApiFixture::ErrorReply("", "R")},
-         kWMErrorServer,
-         "R",
-         "",
-         -1,
-         "HTTP:Vyrn",
-         "503"},
-        {"500 with an empty reason",
-         {500, WebApiFixture::ErrorReply("T", "")},
-         kWMErrorServer,
-         "Request Error: Http Code 500",
-         "T",
-         -1,
-         "HTTP:Request",
-         "500"},
-        {"404 with an empty body",
-         {404, ""},
-         kWMErrorServer,
-         "Request Error: Http Code 404",
-         "",
-         -1,
-         "HTTP:Request",
-         "404"},
-        {"a host that is not found",
-         {0, "", HTTP_RESULT_HOST_NOT_RESOLVED, CURLE_COULDNT_RESOLVE_HOST},
-         kWMErrorHttp,
-         std::string("HTTP Error: ") + curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST),
-         "",
-         0,
-         nullptr,
-         ""},
-        {"a refused connection",
-         {0, "", HTTP_RESULT_COULD_NOT_CONNECT, CURLE_COULDNT_CONNECT},
-         kWMErrorHttp,
-         std::string("HTTP Error: ") + curl_easy_strerror(CURLE_COULDNT_CONNECT),
-         "",
-         0,
-         nullptr,
-         ""},
+        {"a good reply", {200, good}, {}, {}},
+        {"a good reply naming an error", {200, namingAnError}, {}, {}},
+        {"a bad signature", {200, badSig}, {Payload, invalid}, {"HTTP:Security", invalid}},
+        {"an upper-case signature", {200, upperSig}, {Payload, invalid}, {"HTTP:Security", invalid}},
+        {"a 200 error envelope", {200, typeAndReason}, {Payload, "R", "T"}, {"HTTP:Security", "R"}},
+        {"a 200 unreadable body", {200, "<html>"}, {Payload, invalid}, {"HTTP:Security", invalid}},
+        {"500 with a reason and a type", {500, typeAndReason}, {Server, "R", "T"}, {"HTTP:Vyrn", "500 : T"}},
+        {"503 with a reason and no type", {503, reasonOnly}, {Server, "R"}, {"HTTP:Vyrn", "503"}},
+        {"500 without a reason", {500, typeOnly}, {Server, code500, "T"}, {"HTTP:Request", "500"}},
+        {"404 without a body", {404, ""}, {Server, code404}, {"HTTP:Request", "404"}},
+        {"an unknown host",
+         Transfer(CURLE_COULDNT_RESOLVE_HOST),
+         TransferError(CURLE_COULDNT_RESOLVE_HOST),
+         {}},
+        {"a refused connection", Transfer(CURLE_COULDNT_CONNECT), TransferError(CURLE_COULDNT_CONNECT), {}},
         {"a time-out",
-         {0, "", HTTP_RESULT_FAILED, CURLE_OPERATION_TIMEDOUT},
-         kWMErrorHttp,
-         std::string("HTTP Error: ") + curl_easy_strerror(CURLE_OPERATION_TIMEDOUT),
-         "",
-         0,
-         "HTTP:Error",
-         curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)},
+         Transfer(CURLE_OPERATION_TIMEDOUT),
+         TransferError(CURLE_OPERATION_TIMEDOUT),
+         {"HTTP:Error", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)}},
     };
     for (const SCompletionCase& c : cases)
     {
@@ -171,32 +144,32 @@ TEST(WMModule, EachCompletionBecomesOneCallbackWithTheRightErrorAndEvent)
 
         ASSERT_EQ(completions.errors.size(), 1u);
         const std::optional<WMError>& error = completions.errors[0];
-        if (c.code == 0)
+        if (c.error.code == 0)
         {
             EXPECT_FALSE(error.has_value()) << error->ToString();
         }
         else
         {
             ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->code, c.code);
-            EXPECT_EQ(error->reason, c.reason);
-            EXPECT_EQ(error->type, c.type);
+            EXPECT_EQ(error->code, c.error.code);
+            EXPECT_EQ(error->reason, c.error.reason);
+            EXPECT_EQ(error->type, c.error.type);
             EXPECT_EQ(error->fix, "") << "the module layer never copies the fix";
-            EXPECT_EQ(error->httpStatus, c.httpStatus);
+            EXPECT_EQ(error->httpStatus, c.error.httpStatus);
         }
         std::vector<SAnalyticsEvent> events;
         for (const SAnalyticsEvent& event : web.analytics.queuedEvents)
             if (event.name == "WMNetworkingError")
                 events.push_back(event);
-        if (!c.eventType)
+        if (!c.event.type)
         {
             EXPECT_TRUE(events.empty());
         }
         else
         {
             ASSERT_EQ(events.size(), 1u);
-            EXPECT_EQ(events[0].parameters.at("type"), c.eventType);
-            EXPECT_EQ(events[0].parameters.at("info"), c.eventInfo);
+            EXPECT_EQ(events[0].parameters.at("type"), c.event.type);
+            EXPECT_EQ(events[0].parameters.at("info"), c.event.info);
             EXPECT_EQ(events[0].parameters.at("url"), std::string(WebApiFixture::BaseURL) + "/utility/time");
         }
         EXPECT_EQ(module.GetPendingRequestCount(), 0u);
