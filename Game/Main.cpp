@@ -64,10 +64,8 @@ constexpr double LocalServicesMaxSeconds = 24 * 60 * 60;
 bool StartLocalServices(CLocalWebServices& services, SGameStartOptions& start)
 {
     CLinuxFileIO fileIO;
-    const std::string key = CLocalWebServices::UseClientKey(&fileIO);
     std::string error;
-    if (!services.Start(key, {}, CLinuxFileIO::CacheFolder() + "/web_services.log", LocalServicesMaxSeconds,
-                        error))
+    if (!services.StartForThisRun(&fileIO, LocalServicesMaxSeconds, error))
     {
         std::fprintf(stderr, "skyrally: --local-server: %s\n", error.c_str());
         return false;

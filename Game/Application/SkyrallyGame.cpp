@@ -8,6 +8,7 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Application/GameWebApi.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TowerFactory.h"
@@ -25,17 +26,13 @@
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
-#include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMLinearTasks.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
-#include "Networking/WMAPI/WMSecurity.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
-#include "Utilities/ScreenInfo.h"
-#include "Utilities/SecretSettings.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/TimerTracker.h"
 
@@ -88,10 +85,8 @@ CSkyrallyGame::~CSkyrallyGame()
         m_pLocalStore->RemoveDelegate(m_pServiceReactions.get());
     // Its completion callback names this game.
     WMSKUSettings::GetInstance()->Reset();
-    // The web API's pending requests and services die with this game's request manager.
-    WMManager::GetInstance()->Reset();
-    WMEndpoints::SetHttpRequestManager(nullptr);
-    WMEndpoints::SetFileIO(nullptr);
+    // The web API does not outlive this game's request manager.
+    StopGameWebApi();
     JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
     {
@@ -230,14 +225,8 @@ bool CSkyrallyGame::MountDataArchive()
 // The web API reaches the services the launcher named, and the server's time is asked for.
 void CSkyrallyGame::StartWebApi()
 {
-    WMEndpoints::SetHttpRequestManager(m_pHttpRequestManager);
-    WMEndpoints::SetFileIO(m_pFileIO);
-    WMEndpoints::SetServices(LoadWMServices(m_Start.servicesFile, m_pFileIO));
-    const std::string platform = CScreenInfo::GetInstance()->tablet == 1 ? "iphoneos-hd" : "iphoneos";
-    WMManager& manager = *WMManager::GetInstance();
-    manager.Init(WebApiAppId, WebApiSkuId, ReadSecretSetting(WMClientKeySetting, m_pFileIO),
-                 WebApiEnvironment, m_pFileIO, m_pTextureManager, m_pEventManager, platform, {});
-    manager.SyncServerTime(true);
+    StartGameWebApi(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile, m_pTextureManager,
+                    m_pEventManager);
     LogStartUpStep("web API");
 }
 

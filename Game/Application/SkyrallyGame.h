@@ -69,10 +69,6 @@ public:
     static constexpr const char* SplashScreenName = "JZSplashScreen";
     // The controller button that acts as the back button.
     static constexpr int32_t ControllerBackButton = 264;
-    // The game's identity at the web API, and the environment it plays in (production).
-    static constexpr int32_t WebApiAppId = 9;
-    static constexpr int32_t WebApiSkuId = 902;
-    static constexpr int32_t WebApiEnvironment = 3;
 
     explicit CSkyrallyGame(const SGameStartOptions& start = {});
     ~CSkyrallyGame() override;

@@ -1,13 +1,10 @@
 #include "SkyWeb.h"
 
-#include "Game/Application/SkyrallyGame.h"
+#include "Game/Application/GameWebApi.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
-#include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
-#include "Networking/WMAPI/WMSecurity.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
-#include "Utilities/SecretSettings.h"
 
 #include <chrono>
 #include <ostream>
@@ -45,8 +42,8 @@ private:
 
 int RunTime(CCountingRequestManager& http, std::ostream& out)
 {
+    // The start of the web API asked for the time, as the game's does.
     WMManager& manager = *WMManager::GetInstance();
-    manager.SyncServerTime(true);
     const auto deadline = std::chrono::steady_clock::now() + MaxWait;
     while (manager.IsServerTimeRequestPending() && std::chrono::steady_clock::now() < deadline)
     {
@@ -108,33 +105,20 @@ int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
     CLinuxFileIO fileIO;
     CLocalWebServices localServices;
     std::string servicesFile = options.servicesFile;
-    std::string key;
     if (options.localServer)
     {
-        key = CLocalWebServices::UseClientKey(&fileIO);
         std::string error;
-        if (!localServices.Start(key, {}, CLinuxFileIO::CacheFolder() + "/web_services.log",
-                                 LocalServerMaxSeconds, error))
+        if (!localServices.StartForThisRun(&fileIO, LocalServerMaxSeconds, error))
         {
             out << "local server: " << error << "\n";
             return 1;
         }
         servicesFile = localServices.GetServicesFile();
     }
-    else
-        key = ReadSecretSetting(WMClientKeySetting, &fileIO);
-
     CCountingRequestManager http;
-    WMEndpoints::SetHttpRequestManager(&http);
-    WMEndpoints::SetFileIO(&fileIO);
-    WMEndpoints::SetServices(LoadWMServices(servicesFile, &fileIO));
-    WMManager::GetInstance()->Init(CSkyrallyGame::WebApiAppId, CSkyrallyGame::WebApiSkuId, key,
-                                   CSkyrallyGame::WebApiEnvironment, &fileIO, nullptr, nullptr, "iphoneos",
-                                   {});
+    StartGameWebApi(&http, &fileIO, servicesFile, nullptr, nullptr);
     const int status = RunTime(http, out);
-    WMManager::GetInstance()->Reset();
-    WMEndpoints::SetHttpRequestManager(nullptr);
-    WMEndpoints::SetFileIO(nullptr);
+    StopGameWebApi();
     http.Shutdown();
     return status;
 }

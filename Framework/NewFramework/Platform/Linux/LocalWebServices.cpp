@@ -2,6 +2,7 @@
 #include "BuildPaths.h"
 
 #include "Networking/WMAPI/WMSecurity.h"
+#include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/Logger.h"
 #include "Utilities/SecretSettings.h"
@@ -80,6 +81,12 @@ bool CLocalWebServices::Start(const std::string& clientKey, const std::vector<st
     m_tlsPort = m_process.GetStartValue("LISTENING_TLS");
     SKY_LOG("Local web services: listening on 127.0.0.1 ports %d and %d (HTTPS)", m_port, m_tlsPort);
     return true;
+}
+
+bool CLocalWebServices::StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error)
+{
+    return Start(UseClientKey(fileIO), {}, CLinuxFileIO::CacheFolder() + "/web_services.log", maxSeconds,
+                 error);
 }
 
 void CLocalWebServices::Stop()

@@ -34,6 +34,9 @@ public:
     // with the reason otherwise.
     bool Start(const std::string& clientKey, const std::vector<std::string>& options,
                const std::string& logFile, double maxSeconds, std::string& error);
+    // For a run of the game or a tool: the key of UseClientKey, each request a line of
+    // "web_services.log" in the cache folder.
+    bool StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error);
     void Stop();
 
     // The services file naming its hosts, inside the run's folder.
