@@ -59,7 +59,7 @@ bool ReadEnvironment(const std::string& path, int environment, const mObject& ob
     for (const auto& [name, value] : object)
     {
         const auto member = std::find_if(std::begin(HostMembers), std::end(HostMembers),
-                                         [&name](const SHostMember& m) { return name == m.name; });
+                                         [&key = name](const SHostMember& m) { return key == m.name; });
         if (member == std::end(HostMembers))
         {
             SKY_LOG("Services file '%s': unknown member \"%s\" of environment %d ignored", path, name,
