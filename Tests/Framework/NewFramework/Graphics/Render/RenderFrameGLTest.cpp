@@ -71,6 +71,55 @@ TEST_F(RenderFrameTest, DebugShapesAndNestedScissorsReachThePixels)
 
 namespace
 {
+// A view nobody watches, as a headless run on the synthetic clock has.
+class UnwatchedFrameTest : public HeadlessAppTest
+{
+protected:
+    UnwatchedFrameTest() : HeadlessAppTest(160, 120, false) {}
+};
+
+// Looks at the centre of every frame presented, but says it reads only the chosen one.
+struct ChosenFrameReader : IFrameObserver
+{
+    explicit ChosenFrameReader(size_t chosen) : chosen(chosen) {}
+    bool ReadsNextFrame() override { return centres.size() == chosen; }
+    void BeforePresent(uint32_t, uint32_t w, uint32_t h) override
+    {
+        const std::vector<uint8_t> pixels = ReadFramebufferPixels(w, h);
+        const uint8_t* p = &pixels[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
+        centres.emplace_back(p[0], p[1], p[2], p[3]);
+    }
+
+    size_t chosen;
+    // Written on the render thread, read once its frames are over.
+    std::vector<CRGBA> centres;
+};
+} // namespace
+
+// Frames fill the view with a colour each: only the one an observer reads is drawn, and whole.
+TEST_F(UnwatchedFrameTest, OnlyTheFrameAnObserverReadsIsDrawn)
+{
+    // The fixture's reader reads every frame.
+    RenderSystem::RemoveFrameObserver(&frame);
+    ChosenFrameReader reader(2);
+    RenderSystem::AddFrameObserver(&reader);
+    CDebugCircle fills[] = {{CVec2(80, 60), 400.0f, SoftRed, 360.0f},
+                            {CVec2(80, 60), 400.0f, SoftGreen, 360.0f},
+                            {CVec2(80, 60), 400.0f, SoftBlue, 360.0f}};
+    for (CDebugCircle& fill : fills)
+        RunFrame(&fill);
+    RunFrame(nullptr);
+    RenderSystem::RemoveFrameObserver(&reader);
+
+    // A frame shows what the frame before it recorded.
+    ASSERT_EQ(reader.centres.size(), 4u);
+    EXPECT_NE(reader.centres[1], SoftRed);
+    ExpectColour(reader.centres[2], SoftGreen, 80, 60);
+    EXPECT_NE(reader.centres[3], SoftBlue);
+}
+
+namespace
+{
 // Records the texture commands the render thread carries out; an unload fails while its
 // texture is still loading.
 struct RecordingTextures : ITextureCommandTarget
