@@ -42,8 +42,14 @@ public:
                           int64_t value, const std::string& label, eAnalyticsChannel channel)
     {
     }
-    virtual void GameSessionStarted(const std::string& name, const std::map<std::string, std::string>& parameters) {}
-    virtual void GameSessionEnded(const std::string& name, const std::map<std::string, std::string>& parameters) {}
+    virtual void GameSessionStarted(const std::string& name,
+                                    const std::map<std::string, std::string>& parameters)
+    {
+    }
+    virtual void GameSessionEnded(const std::string& name,
+                                  const std::map<std::string, std::string>& parameters)
+    {
+    }
     virtual void QueueEvent(const std::string& userId, const SAnalyticsEvent& event, int32_t sourceIndex) {}
     virtual void SetCustomValue(const std::string& key, const std::string& value) {}
     virtual bool WantsEvent(uint32_t flags) const { return (flags & 2u) != 0; }
@@ -81,13 +87,13 @@ public:
     void RemoveAnalyticsInterface(IAnalytics* backEnd);
 
     void SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel, uint32_t flags);
-    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters, int64_t value,
-                  const std::string& label, eAnalyticsChannel channel, uint32_t flags);
+    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters,
+                  int64_t value, const std::string& label, eAnalyticsChannel channel, uint32_t flags);
 
     template <typename... Args> void Log(const std::string& format, const Args&... args)
     {
         const StringHelper::FormatArg list[sizeof...(Args) + 1] = {StringHelper::FormatArg(args)...,
-                                                                    StringHelper::FormatArg(0)};
+                                                                   StringHelper::FormatArg(0)};
         LogArgs(format, list, sizeof...(Args));
     }
 
@@ -111,15 +117,24 @@ private:
 
     template <typename F> void ForEachInitialised(F f)
     {
-        const std::vector<IAnalytics*> backEnds = BeginFanOut();
-        for (IAnalytics* backEnd : backEnds)
+        const SFanOut fanOut = BeginFanOut();
+        for (IAnalytics* backEnd : fanOut.backEnds)
             if (backEnd->IsInitialised())
                 f(*backEnd);
-        EndFanOut();
+        EndFanOut(fanOut.generation);
     }
-    // The list as it is now; while a fan-out runs, no back end of it leaves.
-    std::vector<IAnalytics*> BeginFanOut();
-    void EndFanOut();
+    // A copy of the list and the number of its version: while the fan-out runs, no back end of
+    // that copy leaves.
+    struct SFanOut
+    {
+        std::vector<IAnalytics*> backEnds;
+        uint64_t generation;
+    };
+    SFanOut BeginFanOut();
+    void EndFanOut(uint64_t generation);
+    // After a back end left: a new version of the list, and a wait for the fan-outs that may still
+    // hold the old one (except this thread's own, which would never end).
+    void WaitForEarlierFanOuts(std::unique_lock<std::mutex>& lock);
 
     struct SPendingInit
     {
@@ -129,10 +144,12 @@ private:
     };
 
     int32_t m_sessionId = 0;
-    // Guards the lists and the count of running fan-outs.
+    // Guards the lists, their version and the running fan-outs.
     mutable std::mutex m_backEndLock;
     std::condition_variable m_fanOutEnded;
-    int32_t m_fanOuts = 0;
+    uint64_t m_listGeneration = 0;
+    // Running fan-outs by the version of the list they copied.
+    std::map<uint64_t, int32_t> m_fanOuts;
     std::vector<IAnalytics*> m_backEnds;
     std::vector<SPendingInit> m_pendingInit;
     std::array<SAnalyticsChannel, AnalyticsChannelCount> m_channels;
