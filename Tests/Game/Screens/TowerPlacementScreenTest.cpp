@@ -13,7 +13,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
-#include "Graphics/Objects/BaseButton.h"
+#include "Graphics/Objects/SpriteButton.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 
