@@ -121,14 +121,19 @@ TEST(TowerUpgrades, TheWeaponsOfAnUpgradeAreMadeRemovedAndEnabledBySlot)
 
 TEST(TowerUpgrades, AnUpgradeOutOfRangeOrWithoutARecordIsRefusedAndChangesNothing)
 {
+    {
+        // No upgrade file at all: refused, and told once for the run.
+        UpgradeWorld bare;
+        ASSERT_TRUE(bare.DefineTestTower(R"(["TestWeapon"])"));
+        std::unique_ptr<CBaseTower> tower = bare.MakeTower();
+        LogCapture log;
+        EXPECT_FALSE(bare.towers.ApplyUpgrade(bare.info, tower.get(), {0, 0}, 0));
+        EXPECT_TRUE(log.Contains("TestTower.upgrades cannot be read"));
+    }
     UpgradeWorld world;
     ASSERT_TRUE(world.DefineTestTower(R"(["TestWeapon"])"));
     std::unique_ptr<CBaseTower> tower = world.MakeTower();
     LogCapture log;
-    // No upgrade file at all.
-    EXPECT_FALSE(world.towers.ApplyUpgrade(world.info, tower.get(), {0, 0}, 0));
-    EXPECT_TRUE(log.Contains("TestTower.upgrades cannot be read"));
-
     world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Replace": {"CanTargetCamo": true}}},
         {"Name": "A2", "TowerUpgrade": {"Replace": {"CanTargetCamo": true}}, "IsAircraftUpgrade": true})");
     const struct
@@ -368,6 +373,34 @@ TEST(TowerUpgrades, AircraftUpgradesReachTheTowersAircraft)
     ASSERT_EQ(tower->GetChildTowers().size(), 1u);
     EXPECT_EQ(tower->GetChildTowers().front()->m_TowerType, TowerType::PhoenixPlane);
     // The aircraft hold the tower: they go first.
+    manager.Clear();
+    tower.reset();
+    world.registry.m_pAircraftManager = nullptr;
+}
+
+// An upgrade whose "Aircraft" names a type not read yet reads that definition in the middle of
+// its own keys: the keys after "Aircraft" still apply.
+TEST(TowerUpgrades, AnAircraftReadInsideTheUpgradeLeavesItsLaterKeysToIt)
+{
+    UpgradeWorld world;
+    CAircraftManager manager;
+    manager.SetSystemPointers(&world.registry);
+    world.registry.m_pAircraftManager = &manager;
+    world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "PhoenixPlane.tower",
+                         R"({"IsAircraft": true, "TypeName": "PhoenixPlane", "TargetingMode": "First",
+                         "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "CanTargetCamo": false,
+                         "RotatesToTarget": true})");
+    ASSERT_TRUE(world.DefineTestTower("[]"));
+    world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Replace": {"Aircraft": ["PhoenixPlane"],
+        "TargetingMode": "Strong", "InitialAngle": 45, "RotatesToTarget": false, "FiringSequence": [[0]]}}})");
+    std::unique_ptr<CBaseTower> tower = world.MakeTower();
+    ASSERT_TRUE(world.Buy(*tower, 0));
+    ASSERT_EQ(tower->GetChildTowers().size(), 1u);
+    EXPECT_EQ(tower->GetChildTowers().front()->m_TowerType, TowerType::PhoenixPlane);
+    EXPECT_EQ(tower->GetTargetMode(), TargetMode::Strong);
+    EXPECT_FLOAT_EQ(tower->GetAngle(), 45.0f);
+    EXPECT_FALSE(tower->m_Properties.RotatesToTarget);
+    EXPECT_EQ(tower->m_Properties.FiringSequence, (std::vector<std::vector<uint32_t>>{{0}}));
     manager.Clear();
     tower.reset();
     world.registry.m_pAircraftManager = nullptr;

@@ -156,3 +156,16 @@ TEST_F(UtilityTaskTest, ABossTakesItsFactorOfThePool)
     // 50 + 25 + 12.5 + 6 + 3 + 1.5 + 0.5: the pool is truncated after every deal.
     EXPECT_FLOAT_EQ(boss->Health, 1000.0f - 98.5f);
 }
+
+// A pool too large for its deals to shrink it (past 2^24 a deal of 1 leaves the float pool as it
+// was) stops after the pass that could not spend it.
+TEST_F(UtilityTaskTest, AHugePoolThatCannotShrinkStops)
+{
+    CPuffet* blue = Spawn("Blue", 300.0f);
+    manager.RebuildSpatialLists();
+    auto& spread =
+        static_cast<CDamageSpreadTask&>(Fire(Arm(SpreadOf(20000000)), nullptr, {205.0f, 160.0f}, {}));
+    EXPECT_TRUE(spread.IsTerminated());
+    EXPECT_TRUE(blue->Popped);
+    EXPECT_TRUE(log.Contains("DamageSpread"));
+}
