@@ -33,6 +33,14 @@ struct UpgradeWorld : ProfileRegistry
         return info;
     }
     void WriteUpgrades(const std::string& entries) { DefineUpgrades("TestTower", entries); }
+    // An aircraft type without weapons, flying 100 units a second.
+    void DefineAircraft(const std::string& name)
+    {
+        t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name + ".tower",
+                       R"({"IsAircraft": true, "TypeName": ")" + name + R"(", "TargetingMode": "First",
+                       "AircraftSpeed": 100, "TargetIsWeaponOrigin": false, "DefaultWeapons": [],
+                       "CanTargetCamo": false, "RotatesToTarget": true})");
+    }
     std::unique_ptr<CBaseTower> MakeTower() { return towers.Instantiate(info, 0); }
     // The next upgrade of the path, applied and counted as the tower manager does.
     bool Buy(CBaseTower& tower, uint32_t path)
@@ -345,11 +353,7 @@ TEST(TowerUpgrades, AircraftUpgradesReachTheTowersAircraft)
     manager.SetSystemPointers(&world.registry);
     world.registry.m_pAircraftManager = &manager;
     for (const char* name : {"AcePlane", "PhoenixPlane"})
-        world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name + ".tower",
-                             std::string(R"({"IsAircraft": true, "TypeName": ")") + name +
-                                 R"(", "TargetingMode": "First", "AircraftSpeed": 100,
-                                 "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "CanTargetCamo": false,
-                                 "RotatesToTarget": true})");
+        world.DefineAircraft(name);
     ASSERT_TRUE(world.DefineTestTower("[]", R"(, "AircraftList": ["AcePlane", "AcePlane"])"));
     world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Adjust": {"AircraftSpeed": 30,
             "AvailableFlightModes": ["Pursuit"]}}, "IsAircraftUpgrade": true},
@@ -386,10 +390,7 @@ TEST(TowerUpgrades, AnAircraftReadInsideTheUpgradeLeavesItsLaterKeysToIt)
     CAircraftManager manager;
     manager.SetSystemPointers(&world.registry);
     world.registry.m_pAircraftManager = &manager;
-    world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "PhoenixPlane.tower",
-                         R"({"IsAircraft": true, "TypeName": "PhoenixPlane", "TargetingMode": "First",
-                         "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "CanTargetCamo": false,
-                         "RotatesToTarget": true})");
+    world.DefineAircraft("PhoenixPlane");
     ASSERT_TRUE(world.DefineTestTower("[]"));
     world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Replace": {"Aircraft": ["PhoenixPlane"],
         "TargetingMode": "Strong", "InitialAngle": 45, "RotatesToTarget": false, "FiringSequence": [[0]]}}})");
