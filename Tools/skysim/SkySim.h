@@ -54,9 +54,9 @@ struct SSkySimOptions
     // --cache-weapons: a weapon caching run, as at the game's start-up, before the game is set up.
     bool CacheWeapons = false;
     std::vector<SSkySimPlacement> Places;
-    std::string Script; // a script file to play in place of --rounds or --seconds
+    std::string Script;  // a script file to play in place of --rounds or --seconds
     std::string Profile; // a profile file the game is played under
-    std::string Boss;   // a boss type to play in place of the start round
+    std::string Boss;    // a boss type to play in place of the start round
     int32_t BossLevel = 1;
     float BossHealth = 0.0f;
     // --stats N (repeatable): tower N's modified range, cooldown and pierce, printed as they change.
