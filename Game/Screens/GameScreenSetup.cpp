@@ -29,6 +29,8 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
 #include "IO/File/BaseFileIO.h"
+#include "Loc/Loc.h"
+#include "Platform/Core.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -46,6 +48,8 @@ constexpr const char* BorderLayout = "android_wooden_border.json";
 constexpr float MapWidth = 480.0f;
 constexpr float HalfMapWidth = 240.0f;
 constexpr CVec2 DummyTowerPosition{-200.0f, 0.0f};
+// The alert that says the map did not load.
+constexpr const char* MapLoadFailedText = "LOC_MAP_LOAD_FAILED";
 constexpr const char* SnowSprite = "snowflake";
 // The snow falls a minute before the game shows, so the screen starts full of it.
 constexpr int32_t SnowWarmUpSteps = 3600;
@@ -118,6 +122,9 @@ void CGameScreen::SetupMap(const std::string& mapName, bool resuming, bool rever
     m_bClassicMode = classicMode;
     m_pSystemPointers->m_pMap = nullptr;
     m_pMap = std::make_unique<CMap>(m_pSystemPointers);
+    if (m_Packet.gameSeed == 0)
+        m_Packet.gameSeed = CalendarSeed();
+    m_pMap->SetModifierSeed(m_Packet.gameSeed);
     LayoutPlayArea();
     const bool loaded = m_pMap->Load(mapName, resuming, CVec2(m_fPlayAreaOffsetX, 0.0f), reverseTrack, false);
     if (loaded)
@@ -129,12 +136,20 @@ void CGameScreen::SetupMap(const std::string& mapName, bool resuming, bool rever
     LeaveForMainMenu(mapName);
 }
 
+uint32_t CGameScreen::CalendarSeed()
+{
+    // The generators' modulus, 2^31 − 1.
+    constexpr int64_t Modulus = 2147483647;
+    const int64_t second = CCore::GetCalendarTime() % Modulus;
+    return second > 0 ? static_cast<uint32_t>(second) : 1u;
+}
+
 // The game cannot run without its map: the player is told and the screen goes.
 void CGameScreen::LeaveForMainMenu(const std::string& mapName)
 {
     SKY_LOG("The map \"%s\" did not load; the game leaves for the main menu", mapName);
     SAlertScreenData alert;
-    alert.text = "LOC_MAP_LOAD_FAILED";
+    alert.text = m_pLoc ? m_pLoc->GetText(MapLoadFailedText) : "";
     CBaseScreen* root = m_pScreenManager ? static_cast<CBaseScreen*>(m_pScreenManager) : GetParent();
     OpenChildScreen(root, "MainMenuScreen", m_pSystemPointers, nullptr, 0, 0.0f);
     OpenChildScreen(root, "AlertScreen", m_pSystemPointers, &alert, 0, 10.0f);
@@ -312,6 +327,9 @@ void CGameScreen::StartGameAudio()
     if (m_pMap)
         C_GameMusicManager::GetInstance()->PlayMusic(m_pMap->GetMusic());
     C_GameSFXManager::GetInstance()->LoadSounds(eSoundSet::Game, true);
+    // Their sounds are found in the set just read.
+    m_pSystemPointers->m_pTowerManager->LoadSounds();
+    m_pSystemPointers->m_pPuffetManager->LoadSounds();
 }
 
 void CGameScreen::ClearBossObjects()

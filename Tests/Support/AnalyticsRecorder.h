@@ -2,6 +2,7 @@
 
 #include "Analytics/JZAnalytics.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ public:
     }
     void QueueEvent(const std::string& userId, const SAnalyticsEvent& event, int32_t sourceIndex) override
     {
+        queuedUserIds.push_back(userId);
         queuedEvents.push_back(event);
         sourceIndices.push_back(sourceIndex);
     }
@@ -30,10 +32,29 @@ public:
     {
         customValues[key] = value;
     }
+    void GameSessionStarted(const std::string& name,
+                            const std::map<std::string, std::string>& parameters) override
+    {
+        sessions.push_back({name, true, parameters});
+    }
+    void GameSessionEnded(const std::string& name,
+                          const std::map<std::string, std::string>& parameters) override
+    {
+        sessions.push_back({name, false, parameters});
+    }
+
+    struct SSession
+    {
+        std::string name;
+        bool started;
+        std::map<std::string, std::string> parameters;
+    };
+    std::vector<SSession> sessions;
 
     std::map<std::string, std::string> customValues;
     std::vector<std::string> logLines;
     std::vector<std::string> loggedEvents;
     std::vector<SAnalyticsEvent> queuedEvents;
+    std::vector<std::string> queuedUserIds;
     std::vector<int32_t> sourceIndices;
 };

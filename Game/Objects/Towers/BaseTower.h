@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/Observer.h"
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Events/TowerEvents.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
@@ -80,7 +81,9 @@ struct STowerProperties
 
 // A tower on the map: its type, definition properties, levels, pops, lifetime and random
 // generator, and the count of holders that keep it alive. Main thread only.
-class CBaseTower : public CBasePositionableObject, public CObserver<CTowerRemovedEvent>
+class CBaseTower : public CBasePositionableObject,
+                   public CObserver<CTowerRemovedEvent>,
+                   public CObserver<CPuffetEscapedEvent>
 {
 public:
     explicit CBaseTower(int32_t playerSlot);
@@ -103,6 +106,9 @@ public:
     // The parent's removal takes this tower with it.
     using CObserver<CTowerRemovedEvent>::HandleEvent;
     void HandleEvent(CTowerRemovedEvent* event) override;
+    // The escape slots' weapons fire at the escaped puffet, each one that is ready.
+    using CObserver<CPuffetEscapedEvent>::HandleEvent;
+    void HandleEvent(CPuffetEscapedEvent* event) override;
 
     // Stores the point the position modes aim at and turns the tower to face it (a Puffetsday
     // device keeps its facing); the change waits for the next co-op sync.
@@ -130,7 +136,8 @@ public:
     void SetRangeColour(const CRGBA& colour) { m_RangeColour = colour; }
 
     // Counts pops; a child tower credits its parent first, and the first tower without a parent
-    // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
+    // marks the puffet as popped by it. Reaching the pop budget fires the destroy slots and makes
+    // the tower dying.
     virtual void AddPops(uint32_t count, CPuffet* puffet);
 
     // One frame: nothing more once the game has ended; else the weapons (in their firing
@@ -149,8 +156,8 @@ public:
     // The shared range circle in the tower's range colour, at the radius and just inside it.
     void DrawRangeCircle(float radius) const;
 
-    // Joining the manager: the slots take their enables, the placement slots fire and the
-    // manually fired weapons are announced.
+    // Joining the manager: the escape slots hear escapes, the slots take their enables, the
+    // placement slots fire and the manually fired weapons are announced.
     void OnAddedToManager();
     // After an upgrade: the same, without the placement aim.
     void RefreshWeaponsAfterUpgrade();
@@ -178,6 +185,8 @@ public:
     // One more upgrade on path 0 (A) or 1 (B); other paths change no level.
     void RaiseUpgradeLevel(uint32_t path);
     int32_t GetUpgradeLevel(uint32_t path) const { return path < 2 ? m_UpgradeLevels[path] : 0; }
+    // Not a map's starting tower, and no weapon task forbids it now.
+    bool IsSellable() const { return m_CanBeSold && !m_CarryingTowers; }
     // The upgrade pair as one bit, 1 << (5 × level A + level B), once a level was raised.
     uint32_t GetUpgradeWord() const { return m_UpgradeBit; }
 
@@ -263,6 +272,8 @@ public:
     bool m_CanBeSold = true;
     // Other towers stand on terrain this tower made: it can be neither sold nor sacrificed.
     bool m_CarryingTowers = false;
+    // The path of the last upgrade (-1 before any): the menu's portrait follows it on equal levels.
+    int32_t m_LastUpgradedPath = -1;
     // A sacrifice task of this tower may absorb others.
     bool m_SacrificeAllowed = true;
     // Marked by the crucible event; placements count the marked towers near the crucible area.
@@ -312,6 +323,7 @@ private:
     CPuffet* FindWeaponTargetAround(const CWeapon& weapon, const CVec2& centre, float range);
     void TurnTowardTargets();
     void FireEveryNShotsSlots();
+    void FireDestroySlots();
     bool IsGameFinished() const;
     struct SSpotterCandidate
     {

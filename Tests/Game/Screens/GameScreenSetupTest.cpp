@@ -3,28 +3,45 @@
 
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/GameSetupFactory.h"
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/GameSFXManager.h"
+#include "Game/Managers/PathManager.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Math/Transitions/Transitions.h"
+#include "Support/AnalyticsRecorder.h"
 #include "Support/FaultyFileIO.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileFixtures.h"
+#include "Support/ShippedUi.h"
 #include "Support/TempFolder.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
 {
@@ -48,6 +65,92 @@ TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
     EXPECT_EQ(world.registry->m_pMap, nullptr);
     EXPECT_EQ(world.registry->m_pGameProfile, nullptr);
     EXPECT_EQ(world.registry->m_pGameRules, nullptr);
+}
+
+// The analytics front end hears the game's session open and close and the track's start and end;
+// the player's pops go to their board as the game closes.
+TEST(GameScreenSetup, AGameOpensAndClosesItsAnalyticsSession)
+{
+    AnalyticsRecorder analytics;
+    LogCapture log;
+    GameScreenWorld world;
+    SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+    packet.reverseEnabled = true;
+    packet.masteryLevel = 2;
+    CGameScreen& game = world.Open(packet);
+    world.registry->m_pPlayerProfile->TotalPuffetsPopped = 321;
+    const std::map<std::string, std::string> track = {
+        {"Rank", std::to_string(world.registry->m_pPlayerProfile->Rank)},
+        {"Map", "TestMap"},
+        {"Game Type", "Standard"}};
+    std::map<std::string, std::string> start = track;
+    start.insert({{"Difficulty", "Easy"},
+                  {"FastTrackEnabled", "No"},
+                  {"ReverseTrackEnabled", "Yes"},
+                  {"ClassicModeEnabled", "No"},
+                  {"Playing Coop", "No"},
+                  {"MasteryEnabled", "No"},
+                  {"MasteryLevel", "2"}});
+    ASSERT_EQ(analytics.sessions.size(), 1u);
+    EXPECT_EQ(analytics.sessions[0].name, "Play");
+    EXPECT_TRUE(analytics.sessions[0].started);
+    EXPECT_EQ(analytics.sessions[0].parameters, start);
+    auto sent = [&](const std::string& name) -> std::optional<std::map<std::string, std::string>>
+    {
+        for (const SAnalyticsEvent& event : analytics.queuedEvents)
+            if (event.name == name)
+                return std::map<std::string, std::string>(event.parameters.begin(), event.parameters.end());
+        return std::nullopt;
+    };
+    EXPECT_EQ(sent("starttrack"), start);
+    EXPECT_FALSE(sent("endtrack"));
+
+    game.GetGameProfile()->m_CurrentRound = 4;
+    world.Close(game);
+    ASSERT_EQ(analytics.sessions.size(), 2u);
+    EXPECT_FALSE(analytics.sessions[1].started);
+    EXPECT_EQ(analytics.sessions[1].parameters, track);
+    std::map<std::string, std::string> end = track;
+    end["Round"] = "4";
+    EXPECT_EQ(sent("endtrack"), end);
+    EXPECT_TRUE(log.Contains("Score 321 for leaderboard ZLT5_Popped"));
+}
+
+// The game's sound set comes with the game, and the towers' and puffets' own sounds are looked up
+// in it: placing, selling, upgrading and a pop play their cues.
+TEST(GameScreenSetup, PlacingSellingUpgradingAndPoppingPlayTheirCues)
+{
+    GameScreenWorld world;
+    C_GameSFXManager& sounds = *C_GameSFXManager::GetInstance();
+    sounds.Init(world.registry.get());
+    // The player outlives the world's registry: it lets go of it first.
+    struct SReleasePlayer
+    {
+        C_GameSFXManager& sounds;
+        ~SReleasePlayer() { sounds.Init(nullptr); }
+    } release{sounds};
+    CGameScreen& game = world.Open(GameScreenWorld::Packet(StandardGame));
+    CTowerManager& towers = *world.registry->m_pTowerManager;
+    std::unique_ptr<CBaseTower> made =
+        world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+    ASSERT_NE(made, nullptr);
+    CBaseTower* tower = made.release();
+    tower->SetXY(200.0f, 200.0f);
+    towers.Add(tower);
+    sounds.StartRecording();
+    towers.PlayPlaceSound();
+    ASSERT_TRUE(towers.UpgradeTower(tower, 0, false));
+    towers.PlaySellSound();
+    CPuffetManager& puffets = *world.registry->m_pPuffetManager;
+    CPuffet* red = world.registry->m_pPuffetFactory->InstantiateByName("Red.puffet", 0).release();
+    puffets.Add(red);
+    red->ApplyDamage(0, true, red->Health);
+    GameTime step;
+    step.deltaSeconds = 1.0f / 60.0f;
+    puffets.Process(step);
+    EXPECT_EQ(sounds.TakeRecordedCues(), (std::vector<int32_t>{SoundCue::TOWER_PLACE, SoundCue::TOWER_UPGRADE,
+                                                               SoundCue::TOWER_SELL, SoundCue::POPS}));
+    world.Close(game);
 }
 
 TEST(GameScreenSetup, ANewGameDeletesTheSaveOfItsTypeUnlessTheTypeKeepsIt)
@@ -159,9 +262,25 @@ TEST(GameScreenSetup, ACoopGameGivesSideZeroTheLeftHalfAndSideOneTheRightHalf)
     world.Close(game);
 }
 
+namespace
+{
+void CollectTexts(const CBasePositionableObject& object, std::vector<std::string>& texts)
+{
+    if (const auto* text = dynamic_cast<const CTextObject*>(&object))
+        texts.push_back(text->GetText());
+    for (const CBasePositionableObject& child : object.GetChildren())
+        CollectTexts(child, texts);
+}
+} // namespace
+
+// The alert says it in the player's language, from the shipped texts.
 TEST(GameScreenSetup, AMapThatDoesNotLoadLeavesTheGameWithAnAlert)
 {
+    ShippedUi ui;
     GameScreenWorld world;
+    for (IBasePointers* pointers :
+         {static_cast<IBasePointers*>(world.registry.get()), static_cast<IBasePointers*>(world.root)})
+        pointers->m_pLoc = &ui.loc;
     LogCapture log;
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.mapName = "NoSuchMap";
@@ -169,7 +288,14 @@ TEST(GameScreenSetup, AMapThatDoesNotLoadLeavesTheGameWithAnAlert)
     EXPECT_EQ(game.GetMap(), nullptr);
     EXPECT_EQ(world.registry->m_pMap, nullptr);
     EXPECT_EQ(game.GetState(), CBaseScreen::STATE_KILLED);
-    EXPECT_NE(world.root->FindChildScreen("AlertScreen"), nullptr);
+    const auto* alert = dynamic_cast<const CPopupScreenBase*>(world.root->FindChildScreen("AlertScreen"));
+    ASSERT_NE(alert, nullptr);
+    std::vector<std::string> texts;
+    CollectTexts(*alert->GetMainLayer(), texts);
+    const std::string said = ui.loc.GetText("LOC_MAP_LOAD_FAILED");
+    EXPECT_NE(said, "LOC_MAP_LOAD_FAILED");
+    EXPECT_FALSE(said.empty());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end());
     EXPECT_TRUE(log.Contains("NoSuchMap"));
 }
 
@@ -188,4 +314,31 @@ TEST(GameScreenSetup, ClosingWritesTheProfileBeforeReadingItBackAndKeepsItWhenTh
         EXPECT_TRUE(profile.HasViewedScreenHelp("PauseOnlyInMemory"));
         EXPECT_EQ(log.Contains("stays as it is in memory"), failing);
     }
+}
+
+// A map's random entrances come from the game's seed: the same seed plays them again, another
+// seed changes them.
+TEST(GameScreenSetup, ARandomModifiersEntrancesFollowTheGamesSeed)
+{
+    const auto entrances = [](uint32_t seed)
+    {
+        GameScreenWorld world;
+        SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+        packet.mapName = "RandomMap";
+        packet.gameSeed = seed;
+        CGameScreen& game = world.Open(packet);
+        std::vector<int32_t> picked;
+        CPuffet puffet(nullptr, 0.0f, 0.0f);
+        CPuffetSpawnedEvent spawned(&puffet);
+        bool consumed = false;
+        for (int i = 0; i < 24; ++i)
+        {
+            world.registry->m_pPathManager->HandleEvent(&spawned, consumed);
+            picked.push_back(world.registry->m_pPathManager->GetSpawnIndex());
+        }
+        world.Close(game);
+        return picked;
+    };
+    EXPECT_EQ(entrances(7), entrances(7));
+    EXPECT_NE(entrances(7), entrances(8));
 }

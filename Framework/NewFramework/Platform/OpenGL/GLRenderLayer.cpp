@@ -557,7 +557,7 @@ void GLRenderLayer::ExecuteTextureCommands(tTextureCommandList* commands, ITextu
         bool requeue = false;
         ExecuteTextureCommand(command, textures, requeue);
         if (requeue)
-            CRenderQueue::GetInstance()->PushTextureCommand(command);
+            CRenderQueue::GetInstance()->RetryTextureCommand(command);
         else
             ReleaseTextureCommand(command);
     }
