@@ -3,7 +3,7 @@
 // inward regrow ring and outward shatter ring (none expected: dead particles are reused).
 #include "Game/Objects/Puffets/Abilities/BossEmitters.h"
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Platform/Linux/LinuxFileIO.h"

@@ -3,7 +3,6 @@
 // the heap allocations of a frame in which nothing is popped and nothing fires.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Factories/PuffetFactory.h"
@@ -16,6 +15,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/QuickPlay.h"
 

@@ -4,11 +4,11 @@
 // makes. No projectile touches a puffet, so every step is the search and the tests alone.
 #include "BaseApplication/BasePointers.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetInfo.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/AllocationCounter.h"
 #include "Support/SweptCircle.h"
 #include "Support/ZedezoLane.h"

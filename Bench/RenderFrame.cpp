@@ -1,12 +1,12 @@
 // Render-thread time per frame on the headless view (Mesa llvmpipe here, so a trend, not a
 // target): the layer's begin, the draw of the recorded queue, the end, and glFinish so that the
 // rasteriser's work is counted. Recording happens outside the timing; time is wall-clock.
+#include "Demo/RenderDemoScreen.h"
 #include "Graphics/Objects/DebugCircle.h"
 #include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/Linux/LinuxRenderLayer.h"
-#include "Platform/Linux/RenderDemoScreen.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <GLES2/gl2.h>

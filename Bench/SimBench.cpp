@@ -6,7 +6,6 @@
 // targeting and collision work; the cost against the crowd's size; the fan-out of a pop to
 // homing shots; and the determinism run's hash against the committed one.
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
@@ -24,6 +23,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Math/RandomNumberGenerator.h"
 #include "Platform/Linux/LinuxFileIO.h"

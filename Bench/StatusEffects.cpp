@@ -3,7 +3,6 @@
 // file; and the heap allocations a boss slow's trail and a weaken's skulls make per step once
 // their pools are warm (none expected).
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/StatusEffects/DamageStatusEffects.h"
@@ -11,6 +10,7 @@
 #include "Game/Objects/Puffets/StatusEffects/SpeedStatusEffects.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Platform/Linux/LinuxFileIO.h"
 

@@ -7,9 +7,9 @@
 // those before its drawing.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/LegacyFeatures.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/MainMenu/MainMenuScreenData.h"
 #include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"

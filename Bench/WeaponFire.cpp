@@ -5,12 +5,12 @@
 // weapon caching run over the shipped towers, as the game starts one at start-up.
 #include "BaseApplication/BasePointers.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/AllocationCounter.h"

@@ -1,9 +1,9 @@
 // Process entry of the game on Linux desktops.
-#include "Game/Application/CardsDemoScreen.h"
-#include "Game/Application/LoadingDemoScreen.h"
-#include "Game/Application/MapDemoScreen.h"
-#include "Game/Application/PopupsDemoScreen.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Demo/CardsDemoScreen.h"
+#include "Game/Demo/LoadingDemoScreen.h"
+#include "Game/Demo/MapDemoScreen.h"
+#include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Utilities/Logger.h"

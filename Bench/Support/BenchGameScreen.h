@@ -5,11 +5,11 @@
 // game). Benchmarks fill the game they need from there; prepare, when given, fills the folder
 // before the game starts.
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/QuickPlay.h"
 

@@ -1,7 +1,6 @@
 #include "Game/Application/GameServiceReactions.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
@@ -9,6 +8,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Utilities/Logger.h"
 

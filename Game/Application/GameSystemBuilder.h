@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <memory>
 

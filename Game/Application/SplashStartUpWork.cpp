@@ -1,12 +1,12 @@
 #include "Game/Application/SplashStartUpWork.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/Hints/HintsData.h"
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"

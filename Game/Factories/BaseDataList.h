@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Digests.h"
 #include "Utilities/JSON/JSONWrapper.h"

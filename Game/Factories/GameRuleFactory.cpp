@@ -1,10 +1,10 @@
 #include "Game/Factories/GameRuleFactory.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/LabFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Saturating.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"

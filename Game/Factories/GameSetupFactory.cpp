@@ -1,8 +1,8 @@
 #include "Game/Factories/GameSetupFactory.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
 
@@ -199,4 +199,9 @@ SGameSetup ComposeGameSetup(CGameSystemPointers* systemPointers, const std::vect
     for (const mObject& adjustment : adjustments)
         factory.ApplyAdjustments(adjustment);
     return *factory.CurrentInfo;
+}
+
+std::vector<std::string> QuickPlayModeFiles(const std::string& map, const std::string& difficultyName)
+{
+    return {"Default/Default.mode", "Difficulty/" + difficultyName + ".mode", "Maps/" + map + ".mode"};
 }

@@ -87,3 +87,7 @@ private:
 SGameSetup ComposeGameSetup(CGameSystemPointers* systemPointers, const std::vector<std::string>& modeNames,
                             const json_spirit::mObject* additionalRules,
                             const std::vector<json_spirit::mObject>& adjustments);
+
+// The mode files of a new game on a map at a difficulty, most general first: the default's, the
+// difficulty's, the map's.
+std::vector<std::string> QuickPlayModeFiles(const std::string& map, const std::string& difficultyName);

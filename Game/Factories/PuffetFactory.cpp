@@ -1,6 +1,5 @@
 #include "Game/Factories/PuffetFactory.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetAbilityFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
@@ -12,6 +11,7 @@
 #include "Game/Objects/Puffets/Abilities/SpawnPuffetAbility.h"
 #include "Game/Objects/Puffets/Abilities/TowerAbilities.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 
 #include <bit>

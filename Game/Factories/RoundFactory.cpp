@@ -1,10 +1,10 @@
 #include "Game/Factories/RoundFactory.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Rounds/Round.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Saturating.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "Game/Factories/TowerFactory.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/ReaderPlace.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
 

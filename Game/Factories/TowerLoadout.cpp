@@ -1,10 +1,10 @@
 // The player's bonuses on a new tower: premium upgrades and lab items (the specialty buildings
 // are in TowerSpecialties.cpp).
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/LabFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 namespace
 {

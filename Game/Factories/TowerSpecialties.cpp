@@ -1,11 +1,11 @@
 // The specialty buildings' tiers on towers: the prototype carries the lowest and the last active
 // tier (level 1), and every tower made from it adds the tiers between them at the real level.
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
 

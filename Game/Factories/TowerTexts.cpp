@@ -1,8 +1,8 @@
 // Texts and pictures of tower types and their upgrades, and the plain and Pro forms of agents.
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Loc/Loc.h"
 #include "Utilities/StringHelper.h"

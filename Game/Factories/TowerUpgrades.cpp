@@ -1,4 +1,3 @@
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -6,6 +5,7 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
 

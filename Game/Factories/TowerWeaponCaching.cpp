@@ -1,7 +1,7 @@
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Core.h"
 
 #include <algorithm>

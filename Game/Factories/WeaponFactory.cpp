@@ -1,6 +1,5 @@
 #include "Game/Factories/WeaponFactory.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TargetingFilterReader.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
@@ -10,6 +9,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 

@@ -1,11 +1,11 @@
 #include "Game/Managers/AircraftManager.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <cmath>
 #include <initializer_list>

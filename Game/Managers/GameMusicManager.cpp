@@ -1,7 +1,7 @@
 #include "Game/Managers/GameMusicManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/MusicManager.h"
 #include "Utilities/DebugXml.h"
 #include "Utilities/Logger.h"

@@ -1,8 +1,8 @@
 #include "Game/Managers/GameSFXManager.h"
 
 #include "BaseApplication/App.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"

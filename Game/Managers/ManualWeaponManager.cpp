@@ -1,9 +1,9 @@
 #include "Game/Managers/ManualWeaponManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 void CManualWeaponManager::SubscribeToEvents()
 {

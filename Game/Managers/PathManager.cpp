@@ -1,11 +1,11 @@
 #include "Game/Managers/PathManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Game/Objects/Maps/Paths/PathFinder.h"
 #include "Game/Objects/Maps/Paths/PathModifiers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
 

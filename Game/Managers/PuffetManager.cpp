@@ -2,13 +2,13 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/PopEffectPool.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Managers/RoundBonus.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 void CInventoryTowerRoundBonus::Apply()
 {

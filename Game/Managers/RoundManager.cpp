@@ -1,7 +1,6 @@
 #include "Game/Managers/RoundManager.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/RoundFactory.h"
@@ -12,6 +11,7 @@
 #include "Game/Objects/Rounds/Round.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Saturating.h"
 #include "Utilities/Logger.h"
 

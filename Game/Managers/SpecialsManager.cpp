@@ -1,7 +1,7 @@
 #include "Game/Managers/SpecialsManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 namespace
 {

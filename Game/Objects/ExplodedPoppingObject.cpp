@@ -1,6 +1,6 @@
 #include "Game/Objects/ExplodedPoppingObject.h"
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Game/Profile/FakeSubscriptionManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "Game/Profile/GameProfile.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameSetupFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreenPacket.h"
 
 #include <algorithm>

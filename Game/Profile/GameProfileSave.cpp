@@ -1,6 +1,5 @@
 #include "Game/Profile/GameProfile.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/SaveFields.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/SaveFile.h"
 #include "Utilities/Logger.h"
 

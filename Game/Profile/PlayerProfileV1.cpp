@@ -1,9 +1,9 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "IO/File/BaseFileIO.h"
 #include "Networking/CloudSave/CloudSaveSystem.h"
 #include "Utilities/Assert.h"

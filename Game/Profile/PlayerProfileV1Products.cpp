@@ -1,8 +1,8 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/IdList.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/IdList.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Saturating.h"
 #include "Utilities/Logger.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Profile/IdList.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Saturating.h"
 #include "Utilities/Logger.h"
 

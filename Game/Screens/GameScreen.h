@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Events/Observer.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopMessages.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/PuffetEvents.h"
@@ -10,6 +9,7 @@
 #include "Game/Events/TowerEvents.h"
 #include "Game/Events/WeaponEvents.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreenPacket.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Screens/ScreenFactory.h"

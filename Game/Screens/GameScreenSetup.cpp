@@ -2,7 +2,6 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
-#include "Game/Application/StoreProductTable.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRuleFactory.h"
 #include "Game/Factories/GameSetupFactory.h"
@@ -21,6 +20,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureManager.h"

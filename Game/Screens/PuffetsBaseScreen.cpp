@@ -1,6 +1,5 @@
 #include "Game/Screens/PuffetsBaseScreen.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/RoundManager.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/SpriteButton.h"

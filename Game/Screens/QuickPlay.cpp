@@ -1,13 +1,9 @@
 #include "Game/Screens/QuickPlay.h"
 
+#include "Game/Factories/GameSetupFactory.h"
 #include "Game/Profile/GameKinds.h"
 
 #include <string_view>
-
-std::vector<std::string> QuickPlayModeFiles(const std::string& map, const std::string& difficultyName)
-{
-    return {"Default/Default.mode", "Difficulty/" + difficultyName + ".mode", "Maps/" + map + ".mode"};
-}
 
 namespace
 {

@@ -17,9 +17,6 @@ struct SQuickPlayGame
     std::vector<std::string> extraModeFiles;
 };
 
-// The mode files of a quick-play game, most general first: the default's, the difficulty's, the map's.
-std::vector<std::string> QuickPlayModeFiles(const std::string& map, const std::string& difficultyName);
-
 // "MAP:DIFFICULTY[:FILE...]"; null with a message for an empty map, an unknown difficulty or an
 // empty file name.
 std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::string& error);

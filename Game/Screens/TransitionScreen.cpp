@@ -1,9 +1,9 @@
 #include "Game/Screens/TransitionScreen.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/UI/Spinner.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureManager.h"

@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Game/Application/GameSystemBuilder.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRuleFactory.h"
 #include "Game/Factories/GameSetupFactory.h"
@@ -23,7 +22,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
-#include "Game/Screens/QuickPlay.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameStateHash.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"

@@ -1,6 +1,5 @@
 #include "Game/Simulation/GameStateHash.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -8,6 +7,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <cmath>
 

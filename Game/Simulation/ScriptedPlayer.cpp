@@ -1,11 +1,11 @@
 #include "Game/Simulation/ScriptedPlayer.h"
 
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopMessageFields.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"

@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/BossManager.h"
@@ -13,6 +12,7 @@
 #include "Game/Objects/Puffets/Abilities/SpawnPuffetAbility.h"
 #include "Game/Objects/Puffets/Abilities/TowerAbilities.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameSimulation.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "BaseApplication/BaseScreen.h"
 #include "BaseApplication/Input.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreenPacket.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"

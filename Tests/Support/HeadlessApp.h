@@ -13,13 +13,17 @@ class CBasePositionableObject;
 class CBaseScreen;
 
 // An application with its real render thread over a headless view (160 × 120 unless the
-// fixture asks for another size) whose points are pixels; the frames it presents are read back.
+// fixture asks for another size, drawing every frame unless it asks otherwise) whose points are
+// pixels; the frames it presents are read back.
 // A fixture that needs the application set up otherwise (an asset root) does so before calling
 // SetUp.
 class HeadlessAppTest : public testing::Test
 {
 protected:
-    HeadlessAppTest(uint32_t width = 160, uint32_t height = 120) : view{width, height} {}
+    HeadlessAppTest(uint32_t width = 160, uint32_t height = 120, bool drawEveryFrame = true)
+        : view{width, height, drawEveryFrame}
+    {
+    }
 
     class TestApp : public CApp
     {

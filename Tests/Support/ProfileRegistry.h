@@ -2,9 +2,9 @@
 
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/TestFileIO.h"
 

@@ -1,12 +1,12 @@
 #include "MapCheck.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Objects/Maps/Paths/PathFinder.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/StringHelper.h"

@@ -1,6 +1,5 @@
 #include "SkySim.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
@@ -16,6 +15,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Simulation/GameSimulation.h"
 #include "Game/Simulation/SimulatedBoss.h"

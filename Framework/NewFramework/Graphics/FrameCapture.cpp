@@ -38,6 +38,13 @@ void CFrameCapture::RequestNext(const std::string& path)
     m_requests.push_back({m_frame, path});
 }
 
+bool CFrameCapture::ReadsNextFrame()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_requests.begin(), m_requests.end(),
+                       [this](const SRequest& request) { return request.frame == m_frame; });
+}
+
 void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height)
 {
     std::lock_guard<std::mutex> lock(m_lock);

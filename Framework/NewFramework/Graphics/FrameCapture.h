@@ -20,6 +20,7 @@ public:
     // The next frame counted from now; from the render thread (or before the observer is added),
     // so that no present runs meanwhile.
     void RequestNext(const std::string& path);
+    bool ReadsNextFrame() override;
     void BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height) override;
 
     // Paths written so far (any thread).

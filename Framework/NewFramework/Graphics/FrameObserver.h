@@ -8,6 +8,9 @@ class IFrameObserver
 {
 public:
     virtual ~IFrameObserver() = default;
+    // Whether the observer reads the frame drawn next. A view that nobody watches draws only the
+    // frames some observer reads; the others reach the observers undrawn.
+    virtual bool ReadsNextFrame() { return true; }
     virtual void BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t height) {}
     virtual void AfterPresent() {}
 };

@@ -19,6 +19,13 @@ public:
     virtual uint32_t ViewFramebuffer() const = 0;
     virtual bool RecreateBuffers() = 0;
     virtual void Present() = 0;
+    // Whether a present waits for the display's refresh; a view without a display has none.
+    virtual bool HasVerticalSync() const { return false; }
+    // The display's refresh rate in hertz; 0 when unknown.
+    virtual double RefreshRate() const { return 0.0; }
+    // False for a view whose frames nobody watches: it draws only the frames a frame observer
+    // reads.
+    virtual bool DrawsEveryFrame() const { return true; }
     // A GL extension function of the view's context, or null.
     virtual void* GetProcAddress(const char* name) = 0;
     // The platform render layer that draws into this view.

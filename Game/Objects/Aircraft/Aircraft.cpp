@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopRecords.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -16,6 +15,7 @@
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/DebugOutlineCircle.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Maps/Masks/MapMask.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Vec2.h"
 
 #include <cstdint>

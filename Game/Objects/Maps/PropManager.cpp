@@ -1,10 +1,10 @@
 #include "Game/Objects/Maps/PropManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Maps/MapEffects.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/StageData.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"

@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetInfo.h"
@@ -13,6 +12,7 @@
 #include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Saturating.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "Game/Objects/Rounds/PuffetWave.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
@@ -9,6 +8,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/StatusEffects/FreeplayStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/Logger.h"
 
 CPuffetWave::CPuffetWave(const SWaveInfo& info, CGameSystemPointers* systemPointers)

@@ -1,7 +1,6 @@
 #include "Game/Objects/Towers/BaseTower.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/CoopRecords.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -14,6 +13,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DebugCircle.h"
 #include "Graphics/Objects/Sprite.h"

@@ -1,7 +1,7 @@
 #include "Game/Objects/UI/Card.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/UI/Deck.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/MathHelper.h"
 #include "Utilities/ScreenInfo.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Objects/UI/CardUpgrades.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/UI/Deck.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Objects/UI/ToggleButton.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"

@@ -1,8 +1,8 @@
 #include "Game/Objects/UI/Deck.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/UI/Card.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Math/MathHelper.h"

@@ -1,6 +1,6 @@
 #include "Game/Objects/UI/RewardItem.h"
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"

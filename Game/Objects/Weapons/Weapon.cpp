@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/WeaponEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
@@ -12,6 +11,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/StageData.h"
 #include "Graphics/Objects/AnimationSystem.h"

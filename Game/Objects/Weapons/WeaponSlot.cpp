@@ -1,10 +1,10 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/TowerEvents.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 CWeaponSlot::CWeaponSlot(std::unique_ptr<CWeapon> weapon, int32_t index)
     : m_pWeapon(std::move(weapon)), m_Index(index)

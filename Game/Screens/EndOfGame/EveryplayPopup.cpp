@@ -1,8 +1,8 @@
 #include "Game/Screens/EndOfGame/EveryplayPopup.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/GameMusicManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Graphics/Management/Texture.h"
 #include "Graphics/Management/TextureManager.h"

@@ -2,7 +2,6 @@
 
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/RoundManager.h"
@@ -11,6 +10,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hints/HintsData.h"
 #include "Game/Screens/InGamePopupData.h"

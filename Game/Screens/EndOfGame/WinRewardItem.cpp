@@ -1,8 +1,8 @@
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/UI/SparkleLayer.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"

@@ -2,10 +2,10 @@
 
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/TransitionScreen.h"

@@ -2,7 +2,6 @@
 
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
@@ -10,6 +9,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameSelect/QuickPlayChoice.h"
 #include "Game/Screens/GameSelect/ResumePacket.h"

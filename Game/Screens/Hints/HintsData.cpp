@@ -1,7 +1,7 @@
 #include "Game/Screens/Hints/HintsData.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Utilities/JSON/JSONWrapper.h"

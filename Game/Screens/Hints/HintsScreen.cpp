@@ -2,8 +2,8 @@
 
 #include "BaseApplication/Input.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/Hints/HintsData.h"
 #include "Game/Screens/Hints/PlayAreaOnScreen.h"
 #include "Graphics/Font/FontManager.h"

@@ -1,6 +1,6 @@
 #include "Game/Screens/Hints/PlayAreaOnScreen.h"
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Utilities/ScreenInfo.h"
 

@@ -1,12 +1,12 @@
 #include "Game/Screens/Hud/AbilityPressGesture.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 
 namespace

@@ -2,7 +2,6 @@
 
 #include "BaseApplication/Input.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -12,6 +11,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/AbilityPressGesture.h"
 #include "Game/Screens/Hud/CollectablePickUp.h"

@@ -1,12 +1,12 @@
 #include "Game/Screens/Hud/GameHudScreen.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/TowerPlacementScreen.h"

@@ -1,9 +1,9 @@
 #include "Game/Screens/MainMenu/JZSplashScreen.h"
 
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureManager.h"

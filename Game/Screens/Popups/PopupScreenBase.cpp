@@ -246,6 +246,7 @@ void CPopupScreenBase::Process(const GameTime& time)
             {
                 const bool hidden = m_iState == POPUP_HIDING;
                 SetPopupState(POPUP_CLOSED);
+                m_bClosedItself = true;
                 m_iEndedCount = 0;
                 KillScreen(this);
                 if (m_bNotifyParent)
@@ -485,7 +486,10 @@ void CPopupScreenBase::Uninit()
 {
     CPuffetsBaseScreen::Uninit();
     DeleteTransitions();
-    if (m_pInput && !m_bKeepInput)
+    // A popup taken away while it stands drops the touches meant for it. One that closed itself
+    // dropped them as it began to close and again as it ended: a touch since then is for the
+    // screens beneath, and the tree takes the popup away only in the frame after it closed.
+    if (m_pInput && !m_bKeepInput && !m_bClosedItself)
         m_pInput->Reset();
     DestroyLayers();
 }

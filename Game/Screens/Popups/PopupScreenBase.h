@@ -259,6 +259,8 @@ private:
     void TellParent(bool hidden);
 
     float m_fTitleDelay = 0.0f;
+    // Its closing or hiding has ended (rather than the tree taking it away).
+    bool m_bClosedItself = false;
     std::array<int32_t, 4> m_BackgroundCornerFlips{};
     std::array<int32_t, 4> m_ForegroundCornerFlips{};
 };

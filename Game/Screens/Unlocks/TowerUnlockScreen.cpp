@@ -1,11 +1,11 @@
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Unlocks/UnlockPopupParts.h"

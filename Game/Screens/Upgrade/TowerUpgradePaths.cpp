@@ -1,6 +1,5 @@
 #include "Game/Screens/Upgrade/TowerUpgradePaths.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Utilities/DebugXml.h"
 #include "Utilities/Logger.h"

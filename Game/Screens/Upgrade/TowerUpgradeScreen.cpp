@@ -1,8 +1,8 @@
 #include "Game/Screens/Upgrade/TowerUpgradeScreen.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 

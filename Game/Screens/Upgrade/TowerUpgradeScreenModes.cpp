@@ -1,7 +1,6 @@
 // The upgrade menu's mode panel: target mode, flight, set target and bank collection.
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"

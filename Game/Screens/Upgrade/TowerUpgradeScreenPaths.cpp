@@ -1,10 +1,10 @@
 // The upgrade menu's two paths: their looks by status, the purchase and the portrait.
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/UI/FillBar.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/Upgrade/TowerUpgradeInfoBox.h"

@@ -1,7 +1,7 @@
 #include "BaseApplication/LegacyFeatures.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "IO/File/BaseFileIO.h"
 #include "Platform/Core.h"
 #include "Support/AnalyticsRecorder.h"

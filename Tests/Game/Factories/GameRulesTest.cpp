@@ -1,10 +1,10 @@
 #include "Game/Factories/GameRuleFactory.h"
 #include "TestPaths.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"

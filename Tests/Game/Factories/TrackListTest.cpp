@@ -1,7 +1,7 @@
 #include "Game/Factories/TrackList.h"
 #include "TestPaths.h"
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"

@@ -1,7 +1,7 @@
 #include "Game/Managers/GameMusicManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Linux/LinuxMusicManager.h"
 #include "Platform/Linux/LinuxSoundManager.h"
 #include "Platform/Linux/MusicStream.h"

@@ -1,8 +1,8 @@
 #include "Game/Managers/GameSFXManager.h"
 
 #include "BaseApplication/App.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Linux/LinuxSoundManager.h"
 #include "Support/AudioFixture.h"
 #include "Support/LogCapture.h"

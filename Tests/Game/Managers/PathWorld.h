@@ -2,12 +2,12 @@
 
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Maps/Paths/PathModifiers.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 #include "Support/TestJson.h"

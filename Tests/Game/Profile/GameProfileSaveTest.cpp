@@ -1,11 +1,11 @@
 #include "Game/Profile/GameProfile.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/LogCapture.h"
 #include "Support/SimulatedGame.h"
 #include "Support/TestFileIO.h"

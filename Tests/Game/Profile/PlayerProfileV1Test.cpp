@@ -2,8 +2,8 @@
 
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Support/FaultyFileIO.h"
 #include "Support/LogCapture.h"

@@ -1,6 +1,6 @@
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Objects/Puffets/Abilities/PuffetAbility.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/SimulatedBoss.h"
 #include "Support/SimulatedGame.h"
 #include "Support/SkySimRun.h"

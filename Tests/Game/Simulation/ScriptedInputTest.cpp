@@ -2,10 +2,13 @@
 
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Graphics/Objects/ColouredButton.h"
+#include "Math/Transitions/Transitions.h"
 #include "Platform/Core.h"
 #include "Support/InputRecorder.h"
+#include "Support/LogCapture.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +37,13 @@ public:
             buttons.back()->AddDelegate({0xF, BUTTON_EVENT_ALL, this});
         }
     }
-    void ProcessInput(const GameTime&) override { ProcessButtons(); }
+    void ProcessInput(const GameTime&) override
+    {
+        ProcessButtons();
+        // A lift heard on the screen itself, as the map hears a tap.
+        if (m_pInput->TouchHasFlags(0, TOUCH_ENDED))
+            ++lifts;
+    }
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override
     {
         if (callback.event == BUTTON_EVENT_TAPPED)
@@ -51,7 +60,17 @@ public:
 
     std::vector<std::unique_ptr<CColouredButton>> buttons;
     std::vector<std::string> taps;
+    int lifts = 0;
     int backs = 0;
+};
+
+// A popup that holds the input of the screens beneath, as the game's popups do. Nothing is in it,
+// so it opens at once and has closed when its dimming has faded.
+class HoldingPopup : public CPopupScreenBase
+{
+public:
+    HoldingPopup() : CPopupScreenBase("HoldingPopup", nullptr) { m_flags |= FLAG_HOLD_INPUT; }
+    void ButtonPressed(CBaseButton*, SButtonCB&) override {}
 };
 
 class ScriptedInputTest : public ::testing::Test
@@ -61,6 +80,7 @@ protected:
     {
         savedScreen = *CScreenInfo::GetInstance();
         services.m_pInput = &input;
+        services.m_pTransitions = &transitions;
         manager = std::make_unique<CScreenManager>(services);
         manager->AddChildScreen(screen, nullptr, 0, 0.0f);
         input.AddListener(&recorder);
@@ -109,6 +129,7 @@ protected:
 
     CScreenInfo savedScreen;
     CInput input;
+    CTransitions transitions;
     IBasePointers services;
     std::unique_ptr<CScreenManager> manager;
     CButtonsScreen* screen = new CButtonsScreen;
@@ -263,4 +284,54 @@ TEST_F(ScriptedInputTest, StepsThatCannotRunFailWithTheReason)
     EXPECT_EQ(Run(R"({"drag": [420, 30], "to": [0, 0], "frames": 1, "release": false})"), 2);
     EXPECT_EQ(Run(R"({"tap": [420, 30]})", CScriptedInput::eProgress::Failed), 0);
     EXPECT_EQ(error, "a touch is still down: a drag_to lifts it");
+}
+
+// While a popup stands or goes it holds the input of the screen beneath: a tap then reaches
+// neither, not even once the popup has gone. A tap that lands after the popup has closed, from the
+// next frame on, reaches the screen's button and the screen itself.
+TEST_F(ScriptedInputTest, ATapOnceAPopupHasClosedReachesTheScreenBeneath)
+{
+    LogCapture log; // the popup's sheets and fonts, which this screen tree has none of
+    time.deltaSeconds = 1.0f / 60.0f;
+    const struct
+    {
+        const char* name;
+        int framesAfterClosed; // -1: while the popup still fades out
+        bool heard;
+    } cases[] = {
+        {"while it goes", -1, false},
+        {"in the next frame", 0, true},
+        {"a frame later", 1, true},
+        {"two frames later", 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        screen->taps.clear();
+        screen->lifts = 0;
+        auto* popup = new HoldingPopup;
+        screen->AddChildScreen(popup, nullptr, 0, -1.0f);
+        for (int i = 0; i < 10 && popup->GetPopupState() != CPopupScreenBase::POPUP_STATIC; ++i)
+            Frame();
+        ASSERT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+        popup->ClosePopup();
+        if (c.framesAfterClosed < 0)
+        {
+            EXPECT_EQ(Run(R"({"tap": "Start"})"), 2);
+        }
+        // The popup is killed in the frame it closes and goes from the tree in the next.
+        for (int i = 0; i < 60 && popup->GetPopupState() != CPopupScreenBase::POPUP_CLOSED; ++i)
+            Frame();
+        ASSERT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSED);
+        for (int i = 0; i < c.framesAfterClosed; ++i)
+            Frame();
+        if (c.framesAfterClosed >= 0)
+        {
+            EXPECT_EQ(Run(R"({"tap": "Start"})"), 2);
+        }
+        Frame();
+        EXPECT_EQ(screen->taps, c.heard ? std::vector<std::string>{"Start"} : std::vector<std::string>{});
+        EXPECT_EQ(screen->lifts, c.heard ? 1 : 0);
+        ASSERT_TRUE(screen->GetChildren().empty());
+    }
 }

@@ -1,9 +1,9 @@
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/PopEffectPool.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/SimulatedGame.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/SimulatedGame.h"
 #include "TestPaths.h"
 

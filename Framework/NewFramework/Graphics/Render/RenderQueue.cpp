@@ -4,6 +4,25 @@
 #include <iterator>
 #include <string>
 
+namespace
+{
+bool IsLoadOrUnload(const SRenderCommand& command)
+{
+    return command.type == TC_LOAD_TEXTURE || command.type == TC_UNLOAD_TEXTURE;
+}
+
+// The list's load or unload of the texture that the load or unload names.
+tTextureCommandList::iterator FindSameTexture(tTextureCommandList& list, const SRenderCommand& command)
+{
+    const std::string& name = *static_cast<const std::string*>(command.payload);
+    return std::find_if(list.begin(), list.end(),
+                        [&](const SRenderCommand& entry) {
+                            return IsLoadOrUnload(entry) &&
+                                   *static_cast<const std::string*>(entry.payload) == name;
+                        });
+}
+} // namespace
+
 CRenderQueue* CRenderQueue::GetInstance()
 {
     static CRenderQueue instance;
@@ -18,16 +37,9 @@ CRenderQueue::~CRenderQueue()
 void CRenderQueue::PushTextureCommand(const SRenderCommand& command)
 {
     tTextureCommandList& list = m_textureCommands[m_recordIndex];
-    if (command.type == TC_LOAD_TEXTURE || command.type == TC_UNLOAD_TEXTURE)
+    if (IsLoadOrUnload(command))
     {
-        const std::string& name = *static_cast<const std::string*>(command.payload);
-        auto earlier =
-            std::find_if(list.begin(), list.end(),
-                         [&](const SRenderCommand& entry)
-                         {
-                             return (entry.type == TC_LOAD_TEXTURE || entry.type == TC_UNLOAD_TEXTURE) &&
-                                    *static_cast<const std::string*>(entry.payload) == name;
-                         });
+        auto earlier = FindSameTexture(list, command);
         if (earlier != list.end())
         {
             if (earlier->type == command.type)
@@ -77,6 +89,22 @@ void CRenderQueue::SwapBuffers()
     auto& drawn = m_transientBatches[m_batchIndex];
     std::move(drawn.begin(), drawn.end(), std::back_inserter(m_spareBatches));
     drawn.clear();
+    PlaceRetriedTextureCommands(m_textureCommands[m_batchIndex]);
+}
+
+void CRenderQueue::PlaceRetriedTextureCommands(tTextureCommandList& recorded)
+{
+    std::erase_if(m_retriedTextureCommands,
+                  [&](const SRenderCommand& retry)
+                  {
+                      const bool overtaken =
+                          IsLoadOrUnload(retry) && FindSameTexture(recorded, retry) != recorded.end();
+                      if (overtaken)
+                          ReleaseTextureCommand(retry);
+                      return overtaken;
+                  });
+    recorded.insert(recorded.begin(), m_retriedTextureCommands.begin(), m_retriedTextureCommands.end());
+    m_retriedTextureCommands.clear();
 }
 
 void CRenderQueue::Reset()
@@ -88,6 +116,7 @@ void CRenderQueue::Reset()
         m_vboPools[i].clear();
         m_transientBatches[i].clear();
     }
+    ReleaseTextureCommands(m_retriedTextureCommands);
     m_spareBatches.clear();
     m_recordIndex = 0;
     m_batchIndex = 1;

@@ -33,9 +33,15 @@ public:
     {
         return m_drawQueues[m_recordIndex].CopyBytes(data, size);
     }
-    // Main thread, and the render thread between frames (unloads retried next frame). A load or
-    // unload replaces an earlier one of the same name this frame; a repeat is dropped.
+    // Main thread, between frames too (start-up work, a wait for loads): the render thread never
+    // writes the list being recorded. A load or unload replaces an earlier one of the same name
+    // this frame; a repeat is dropped.
     void PushTextureCommand(const SRenderCommand& command);
+    // Render thread, while it carries out the texture commands: one its target cannot carry out
+    // yet (an unload whose load is under way), tried again after the next frame. It is kept apart
+    // until the buffers change hands, then goes before what the main thread recorded meanwhile,
+    // unless that names the same texture: the later request wins.
+    void RetryTextureCommand(const SRenderCommand& command) { m_retriedTextureCommands.push_back(command); }
     IRenderBatch* NewTransientBatch(const SVertexElement* format, eRenderMode mode,
                                     eRenderPrimitive primitive);
     // A pooled batch, reused frame after frame with the format and primitive it was made with.
@@ -66,9 +72,12 @@ public:
 
 private:
     CRenderQueue() = default;
+    void PlaceRetriedTextureCommands(tTextureCommandList& recorded);
 
     CRenderCommandList m_drawQueues[2];
     tTextureCommandList m_textureCommands[2];
+    // Render thread's, until SwapBuffers hands them on.
+    tTextureCommandList m_retriedTextureCommands;
     std::vector<std::unique_ptr<CVBORenderBatch>> m_vboPools[2];
     std::vector<std::unique_ptr<IRenderBatch>> m_transientBatches[2];
     // Transient batches already drawn, kept with their memory for the next frames to reuse, so

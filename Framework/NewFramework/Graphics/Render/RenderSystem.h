@@ -12,7 +12,8 @@ class ITextureCommandTarget;
 
 // The render work the main thread asks for. Each request becomes a command of the render queue
 // (after the batch being filled, so that order is kept) and is carried out by the render thread
-// in the next frame. Call them only inside the main thread's frame (or during start-up).
+// in the next frame. Call them on the main thread: inside its frame, or between frames (start-up,
+// a wait for loads), while the render thread works only on the other buffer.
 namespace RenderSystem
 {
 

@@ -3,18 +3,19 @@
 #include "BaseApplication/App.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
+#include "Demo/RenderDemoScreen.h"
+#include "Demo/SpriteDemoScreen.h"
+#include "Demo/TextDemoScreen.h"
+#include "Demo/WidgetsDemoScreen.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "IO/File/BaseFileIO.h"
 #include "Platform/Core.h"
+#include "Platform/FramePacer.h"
 #include "Platform/Linux/HeadlessGLView.h"
 #include "Platform/Linux/LinuxKeyboard.h"
-#include "Platform/Linux/RenderDemoScreen.h"
 #include "Platform/Linux/SdlGLView.h"
 #include "Platform/Linux/SdlInput.h"
-#include "Platform/Linux/SpriteDemoScreen.h"
-#include "Platform/Linux/TextDemoScreen.h"
-#include "Platform/Linux/WidgetsDemoScreen.h"
 #include "Platform/MusicManager.h"
 #include "Platform/SoundManager.h"
 #include "Platform/TouchMapping.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sys/sysinfo.h>
@@ -78,7 +80,10 @@ bool CDesktopRunner::CreateView()
     std::string error;
     if (m_options.headless)
     {
-        auto view = std::make_unique<CHeadlessGLView>(m_options.width, m_options.height);
+        // Nobody watches a headless run on the synthetic clock: it draws only the frames it
+        // captures, which come out the same whatever was drawn before them.
+        auto view =
+            std::make_unique<CHeadlessGLView>(m_options.width, m_options.height, m_options.fixedDt <= 0.0);
         if (!view->Create(error))
         {
             SKY_LOG("Cannot start headless: %s", error);
@@ -213,9 +218,13 @@ void CDesktopRunner::OpenLogFile(CBaseFileIO& fileIO)
 
 void CDesktopRunner::RunFrames(CApp& app)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto framePeriod = std::chrono::microseconds(16667);
-    auto nextFrame = Clock::now();
+    // The render thread has taken the view's context by now, so the view knows its vertical sync.
+    CFramePacer pacer(*m_view);
+    if (m_options.fixedDt <= 0.0 && !m_view->HasVerticalSync())
+    {
+        const double period = std::chrono::duration<double>(pacer.GetPeriod()).count();
+        SKY_LOG("Frames are paced to %d Hz", static_cast<int>(std::lround(1.0 / period)));
+    }
     bool advanceClock = false;
     for (int64_t frame = 0; m_options.frames < 0 || frame < m_options.frames;)
     {
@@ -246,13 +255,10 @@ void CDesktopRunner::RunFrames(CApp& app)
             if (requests.quit || stopRequested)
                 return;
         }
-        // A headless run on the real clock keeps the display's pace; the window's swap does
-        // that itself, and a synthetic clock runs as fast as it can, yielding while it waits.
-        if (m_options.headless && m_options.fixedDt <= 0.0)
-        {
-            nextFrame += framePeriod;
-            std::this_thread::sleep_until(nextFrame);
-        }
+        // The real clock keeps the display's pace; a synthetic clock runs as fast as it can,
+        // yielding while it waits.
+        if (m_options.fixedDt <= 0.0)
+            pacer.FrameEnded();
         else if (loading)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

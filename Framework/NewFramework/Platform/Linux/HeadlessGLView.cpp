@@ -77,6 +77,14 @@ void CHeadlessGLView::ReleaseCurrent()
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+// Nothing swaps an offscreen framebuffer, so the frame is handed to the driver here as a swap
+// would: a software rasteriser otherwise gathers frame after frame into one batch, holding their
+// memory and drawing them all at once in a later frame.
+void CHeadlessGLView::Present()
+{
+    glFlush();
+}
+
 bool CHeadlessGLView::RecreateBuffers()
 {
     DestroyFramebuffer();

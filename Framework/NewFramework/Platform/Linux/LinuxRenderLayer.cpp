@@ -100,7 +100,9 @@ void CLinuxRenderLayer::BeginFrame()
         return;
     m_pView->MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, m_pView->ViewFramebuffer());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    m_frameShown = m_pView->DrawsEveryFrame() || AnObserverReadsNextFrame();
+    if (m_frameShown)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     m_projection.GetCurrent().SetIdentity();
 
     const CVec2 size = GetScreenSize();
@@ -115,6 +117,13 @@ void CLinuxRenderLayer::BeginFrame()
                                        top + static_cast<float>(info.fullHeight), top, 10.0f, -10.0f);
     UpdateModelViewProj(nullptr);
     GLRenderLayer::BeginFrame();
+}
+
+bool CLinuxRenderLayer::AnObserverReadsNextFrame()
+{
+    const auto observers = RenderSystem::GetFrameObservers();
+    return std::any_of(observers.begin(), observers.end(),
+                       [](IFrameObserver* observer) { return observer->ReadsNextFrame(); });
 }
 
 void CLinuxRenderLayer::EndFrame()

@@ -29,6 +29,7 @@ private:
     using DiscardFramebufferFunction = void (*)(uint32_t target, int32_t count, const uint32_t* attachments);
 
     void ReadDrawableSize();
+    static bool AnObserverReadsNextFrame();
 
     IGLView* m_pView = nullptr;
     CVec2 m_pixelsPerPoint{1.0f, 1.0f};

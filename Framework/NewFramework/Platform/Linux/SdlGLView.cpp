@@ -74,9 +74,19 @@ bool CSdlGLView::MakeCurrent()
         SKY_LOG("Cannot make the window's GL context current: %s", SDL_GetError());
         return false;
     }
-    if (SDL_GL_SetSwapInterval(1) != 0)
+    m_verticalSync = SDL_GL_SetSwapInterval(1) == 0;
+    if (!m_verticalSync)
         SKY_LOG("No vertical sync: %s", SDL_GetError());
     return true;
+}
+
+double CSdlGLView::RefreshRate() const
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0.0;
+    return mode.refresh_rate;
 }
 
 void CSdlGLView::ReleaseCurrent() { SDL_GL_MakeCurrent(m_window, nullptr); }

@@ -7,7 +7,7 @@
 #include <string>
 
 // A desktop window with an OpenGL ES 2 context. The context is made on the main thread and
-// handed to the render thread; the swap is synchronised to the display.
+// handed to the render thread; the swap is synchronised to the display where the driver lets it.
 class CSdlGLView : public IGLView
 {
 public:
@@ -29,6 +29,8 @@ public:
     uint32_t ViewFramebuffer() const override { return 0; }
     bool RecreateBuffers() override { return true; }
     void Present() override { SDL_GL_SwapWindow(m_window); }
+    bool HasVerticalSync() const override { return m_verticalSync; }
+    double RefreshRate() const override;
     void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
     std::unique_ptr<CRenderLayer> CreateRenderLayer() override;
 
@@ -37,4 +39,6 @@ private:
     SDL_GLContext m_context = nullptr;
     std::atomic<uint32_t> m_drawableWidth{0};
     std::atomic<uint32_t> m_drawableHeight{0};
+    // Set on the render thread as it takes the context, read by the frame loop.
+    std::atomic<bool> m_verticalSync{false};
 };

@@ -209,9 +209,16 @@ void GLRenderLayer::Carry(const SRenderCommand& command)
     }
 }
 
+bool GLRenderLayer::DrawsNow() const
+{
+    return m_frameShown || CRenderToTexture::GetInstance()->GetActive();
+}
+
 void GLRenderLayer::DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCount, uint32_t indexCount,
                                  const void* indices)
 {
+    if (!DrawsNow())
+        return;
     const GLenum mode = PrimitiveToGLMode(primitive);
     if (indexCount)
         glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
@@ -531,6 +538,8 @@ void GLRenderLayer::BufferData(const SBufferDataCommand& command, bool create)
 
 void GLRenderLayer::DrawBuffers(const SDrawBuffersCommand& command)
 {
+    if (!DrawsNow())
+        return;
     glBindBuffer(GL_ARRAY_BUFFER, command.vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, command.indexBuffer);
     UseVertexFormat(command.format, nullptr);
@@ -548,7 +557,7 @@ void GLRenderLayer::ExecuteTextureCommands(tTextureCommandList* commands, ITextu
         bool requeue = false;
         ExecuteTextureCommand(command, textures, requeue);
         if (requeue)
-            CRenderQueue::GetInstance()->PushTextureCommand(command);
+            CRenderQueue::GetInstance()->RetryTextureCommand(command);
         else
             ReleaseTextureCommand(command);
     }

@@ -88,12 +88,16 @@ protected:
     void ExecuteTextureCommand(const SRenderCommand& command, ITextureCommandTarget* textures, bool& requeue);
     // The scissor stack holds only the whole usable screen.
     void ResetScissorToScreen();
+    // False while a frame that nobody sees or reads is carried out: its draws into the view are
+    // left out, those into a render target still made.
+    bool DrawsNow() const;
 
     static bool s_nonPowerOfTwo;
 
     uint32_t m_cullFaceMode = CULL_BACK;
     bool m_cullFaceEnabled = false;
-    bool m_ready = false; // the platform layer has a current context
+    bool m_ready = false;     // the platform layer has a current context
+    bool m_frameShown = true; // someone sees or reads the frame being carried out
     std::deque<SScissorRect> m_scissorStack;
     CVec2 m_scissorOffset;
     float m_scissorScale = 1.0f;

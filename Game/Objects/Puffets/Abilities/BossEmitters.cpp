@@ -2,7 +2,7 @@
 
 #include "BaseApplication/App.h"
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 

@@ -1,8 +1,8 @@
 #include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Puffets/Abilities/BossEmitters.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"

@@ -1,7 +1,6 @@
 #include "Game/Objects/Puffets/Abilities/ShieldAbility.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/GameSFXManager.h"
@@ -10,6 +9,7 @@
 #include "Game/Objects/Puffets/Abilities/BossEmitters.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Puffets/StatusEffects/ModifySpeedStatusEffect.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"

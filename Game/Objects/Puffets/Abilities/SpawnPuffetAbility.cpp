@@ -1,11 +1,11 @@
 #include "Game/Objects/Puffets/Abilities/SpawnPuffetAbility.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "Game/Objects/Puffets/StatusEffects/PullingStatusEffects.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Puffets/StatusEffects/CrippleStatusEffects.h"
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
 #include <cmath>

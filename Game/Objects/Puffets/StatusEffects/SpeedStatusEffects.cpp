@@ -1,10 +1,10 @@
 #include "Game/Objects/Puffets/StatusEffects/SpeedStatusEffects.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 

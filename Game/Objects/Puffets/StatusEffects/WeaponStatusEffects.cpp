@@ -1,7 +1,6 @@
 #include "Game/Objects/Puffets/StatusEffects/WeaponStatusEffects.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
@@ -10,6 +9,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Status/ApplyStatusEffectTask.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <utility>
 #include <vector>

@@ -7,8 +7,8 @@
 #include "IO/File/BaseFileIO.h"
 #include "Math/Transitions/Transitions.h"
 #include "Platform/Core.h"
-#include "Platform/GLView.h"
 #include "Platform/GameController.h"
+#include "Support/StubGLView.h"
 #include "Support/VirtualJoystick.h"
 #include "Utilities/MemoryTracker.h"
 #include "Utilities/TimerTracker.h"
@@ -63,18 +63,10 @@ private:
     RenderRecord& m_record;
 };
 
-class RecordingView : public IGLView
+class RecordingView : public StubGLView
 {
 public:
     explicit RecordingView(RenderRecord& record) : m_record(record) {}
-    bool MakeCurrent() override { return true; }
-    void ReleaseCurrent() override {}
-    uint32_t TrueWidth() const override { return 64; }
-    uint32_t TrueHeight() const override { return 64; }
-    uint32_t ViewFramebuffer() const override { return 0; }
-    bool RecreateBuffers() override { return true; }
-    void Present() override {}
-    void* GetProcAddress(const char*) override { return nullptr; }
     std::unique_ptr<CRenderLayer> CreateRenderLayer() override
     {
         return std::make_unique<RecordingLayer>(m_record);

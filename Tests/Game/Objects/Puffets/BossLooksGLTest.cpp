@@ -1,7 +1,7 @@
 #include "Game/Application/GameSystemBuilder.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"

@@ -2,7 +2,7 @@
 
 #include "BaseApplication/BasePointers.h"
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Maps/Paths/Path.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/Transitions/Transitions.h"
 #include "Support/LogCapture.h"
 #include "Support/SheetFixture.h"

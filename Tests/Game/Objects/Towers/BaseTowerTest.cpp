@@ -1,9 +1,9 @@
 #include "Game/Objects/Towers/BaseTower.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Objects/UI/Card.h"
 #include "Game/Objects/UI/Deck.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/Sprite.h"
 #include "IAP/StoreInterface.h"
 #include "Support/ShippedUi.h"

@@ -2,7 +2,6 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -11,6 +10,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/TestJson.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Game/Screens/EndOfGame/EveryplayPopup.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Platform/ReplayKitInterface.h"
 #include "Support/ContentServices.h"
 #include "Support/ProfileRegistry.h"

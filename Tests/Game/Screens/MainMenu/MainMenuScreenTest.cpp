@@ -1,8 +1,8 @@
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 
 #include "BaseApplication/ScreenManager.h"
-#include "Game/Application/StoreProductTable.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"

@@ -1,7 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Aircraft/LaunchAircraftTask.h"
 
 #include "Analytics/JZAnalytics.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/MovementKeys.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
 

@@ -1,7 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Chains/ChainWeaponTask.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 #include <algorithm>

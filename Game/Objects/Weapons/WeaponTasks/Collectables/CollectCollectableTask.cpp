@@ -1,12 +1,12 @@
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectCollectableTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 namespace

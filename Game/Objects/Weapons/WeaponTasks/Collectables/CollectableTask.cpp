@@ -1,7 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/RewardEvents.h"
 #include "Game/Events/WeaponEvents.h"
 #include "Game/Factories/WeaponFactory.h"
@@ -14,6 +13,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Effects/TextEffectTask.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"

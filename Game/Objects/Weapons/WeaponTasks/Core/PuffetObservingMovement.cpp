@@ -1,7 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/PuffetObservingMovement.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 void CPuffetObservingMovement::HandleEvent(CPuffetPoppedEvent* event, bool& /*consumed*/)
 {

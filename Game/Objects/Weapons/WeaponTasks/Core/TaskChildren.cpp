@@ -1,11 +1,11 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/Logger.h"
 
 std::vector<std::unique_ptr<CWeaponTask>> MakeChildTasks(const CWeaponTask& parent)

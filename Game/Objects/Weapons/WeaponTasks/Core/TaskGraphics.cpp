@@ -1,9 +1,9 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Utilities/Logger.h"
 

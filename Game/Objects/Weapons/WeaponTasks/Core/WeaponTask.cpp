@@ -1,8 +1,8 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 CWeaponTask::CWeaponTask(CWeaponFactory* factory) : m_pWeaponFactory(factory) {}
 

@@ -1,9 +1,9 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
 

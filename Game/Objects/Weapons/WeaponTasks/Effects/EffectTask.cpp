@@ -1,6 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -8,6 +7,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"

@@ -1,8 +1,8 @@
 #include "Game/Objects/Weapons/WeaponTasks/Effects/TextEffectTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/Sprite.h"

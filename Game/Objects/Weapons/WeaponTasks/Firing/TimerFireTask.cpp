@@ -1,11 +1,11 @@
 #include "Game/Objects/Weapons/WeaponTasks/Firing/TimerFireTask.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"

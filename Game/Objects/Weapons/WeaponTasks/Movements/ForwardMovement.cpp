@@ -1,7 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Movements/ForwardMovement.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -9,6 +8,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/MovementKeys.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 namespace

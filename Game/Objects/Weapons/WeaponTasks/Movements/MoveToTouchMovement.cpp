@@ -1,12 +1,12 @@
 #include "Game/Objects/Weapons/WeaponTasks/Movements/MoveToTouchMovement.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskMovementKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/ScreenInfo.h"
 

@@ -1,11 +1,11 @@
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Harpoon.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/Sprite.h"
 
 namespace

@@ -1,7 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
@@ -14,6 +13,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"

@@ -1,6 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/Status/StatusEffectTable.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
@@ -17,6 +16,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Objects/Weapons/WeaponTasks/Status/ApplyStatusEffectTask.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Math/RandomNumberGenerator.h"
 #include "Utilities/Logger.h"
 

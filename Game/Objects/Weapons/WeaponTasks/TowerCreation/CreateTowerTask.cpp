@@ -1,6 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerCreation/CreateTowerTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/RoundManager.h"
@@ -8,6 +7,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"

@@ -1,6 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerCreation/RedeployTowerTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Utilities/Logger.h"

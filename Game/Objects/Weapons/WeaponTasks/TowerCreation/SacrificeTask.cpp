@@ -1,7 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerCreation/SacrificeTask.h"
 
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -11,6 +10,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"

@@ -1,8 +1,8 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/OverclockTowerTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Utilities/Logger.h"

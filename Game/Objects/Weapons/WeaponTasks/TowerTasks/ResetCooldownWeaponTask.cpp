@@ -1,8 +1,8 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/ResetCooldownWeaponTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 CResetCooldownWeaponTask::CResetCooldownWeaponTask(const CResetCooldownWeaponTask& source)
     : CWeaponTask(source), CObserver<CTowerRemovedEvent>()

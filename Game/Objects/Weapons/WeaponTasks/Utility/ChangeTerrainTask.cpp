@@ -1,6 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/Utility/ChangeTerrainTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/Masks/MapMaskModifier.h"
@@ -8,6 +7,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "Game/Objects/Weapons/WeaponTasks/Utility/DamageSpreadTask.h"
 
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/PuffetInfo.h"
@@ -14,6 +13,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskKeyReading.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 #include <algorithm>

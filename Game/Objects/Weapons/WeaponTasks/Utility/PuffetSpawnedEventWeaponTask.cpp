@@ -1,10 +1,10 @@
 #include "Game/Objects/Weapons/WeaponTasks/Utility/PuffetSpawnedEventWeaponTask.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
 CPuffetSpawnedEventWeaponTask::CPuffetSpawnedEventWeaponTask(const CPuffetSpawnedEventWeaponTask& source)

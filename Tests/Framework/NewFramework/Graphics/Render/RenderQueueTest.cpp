@@ -253,6 +253,44 @@ TEST_F(RenderQueueTest, ALoadAndAnUnloadInOneFrameLeaveOnlyTheLaterOne)
               (std::vector<std::pair<int32_t, std::string>>{{TC_LOAD_TEXTURE, "b"}, {TC_LOAD_TEXTURE, "a"}}));
 }
 
+// An unload that the render thread could not carry out yet is carried out after the next frame,
+// ahead of what that frame recorded, unless that frame asked for the same texture again.
+TEST_F(RenderQueueTest, ARetriedUnloadGoesFirstAfterTheNextFrameUnlessThatFrameNamedItsTexture)
+{
+    using Commands = std::vector<std::pair<int32_t, std::string>>;
+    const struct
+    {
+        const char* name;
+        void (*nextFrame)();
+        Commands carriedOut;
+    } cases[] = {
+        {"another texture",
+         [] { RenderSystem::LoadTexture("tower"); },
+         {{TC_UNLOAD_TEXTURE, "sky"}, {TC_LOAD_TEXTURE, "tower"}}},
+        {"loaded again", [] { RenderSystem::LoadTexture("sky"); }, {{TC_LOAD_TEXTURE, "sky"}}},
+        {"unloaded again", [] { RenderSystem::UnloadTexture("sky"); }, {{TC_UNLOAD_TEXTURE, "sky"}}},
+        {"nothing", [] {}, {{TC_UNLOAD_TEXTURE, "sky"}}},
+    };
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderSystem::UnloadTexture("sky");
+        queue.SwapBuffers();
+        tTextureCommandList& first = queue.GetTextureCommands();
+        ASSERT_EQ(first.size(), 1u);
+        queue.RetryTextureCommand(first.front());
+        first.clear();
+        c.nextFrame();
+        queue.SwapBuffers();
+        Commands carried;
+        for (const SRenderCommand& command : queue.GetTextureCommands())
+            carried.emplace_back(command.type, *static_cast<const std::string*>(command.payload));
+        EXPECT_EQ(carried, c.carriedOut);
+        ReleaseTextureCommands(queue.GetTextureCommands());
+    }
+}
+
 TEST_F(RenderQueueTest, SwapsTradeTheBuffersAndRecycleBatches)
 {
     CRenderQueue& queue = *CRenderQueue::GetInstance();

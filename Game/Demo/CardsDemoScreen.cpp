@@ -1,7 +1,6 @@
-#include "Game/Application/CardsDemoScreen.h"
+#include "Game/Demo/CardsDemoScreen.h"
 
 #include "BaseApplication/Input.h"
-#include "Game/Application/GameSystemPointers.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -11,6 +10,7 @@
 #include "Game/Objects/UI/RewardItem.h"
 #include "Game/Objects/UI/TowerInfoItem.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"

@@ -1,4 +1,4 @@
-#include "Game/Application/GameSystemPointers.h"
+#include "Game/Registry/GameSystemPointers.h"
 
 #include "Game/Factories/LabFactory.h"
 #include "Game/Factories/ProjectileSkinDataList.h"

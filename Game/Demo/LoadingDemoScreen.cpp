@@ -1,4 +1,4 @@
-#include "Game/Application/LoadingDemoScreen.h"
+#include "Game/Demo/LoadingDemoScreen.h"
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/SkyrallyGame.h"

@@ -1,4 +1,4 @@
-#include "Platform/Linux/SpriteDemoScreen.h"
+#include "Demo/SpriteDemoScreen.h"
 
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"

@@ -1,4 +1,4 @@
-#include "Game/Application/PopupsDemoScreen.h"
+#include "Game/Demo/PopupsDemoScreen.h"
 
 #include "BaseApplication/Input.h"
 #include "Game/Application/SkyrallyGame.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BaseApplication/BaseScreen.h"
+#include "Demo/DemoNodes.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/ButtonDelegate.h"
-#include "Platform/Linux/DemoNodes.h"
 
 #include <memory>
 #include <vector>

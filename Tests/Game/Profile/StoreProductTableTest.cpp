@@ -1,4 +1,4 @@
-#include "Game/Application/StoreProductTable.h"
+#include "Game/Profile/StoreProductTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "BaseApplication/BaseScreen.h"
+#include "Demo/DemoNodes.h"
 #include "Events/Observer.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
 #include "Graphics/TransitionHelper.h"
-#include "Platform/Linux/DemoNodes.h"
 
 #include <memory>
 

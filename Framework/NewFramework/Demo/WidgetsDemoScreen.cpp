@@ -1,4 +1,4 @@
-#include "Platform/Linux/WidgetsDemoScreen.h"
+#include "Demo/WidgetsDemoScreen.h"
 
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BaseApplication/BaseScreen.h"
+#include "Demo/DemoNodes.h"
 #include "Graphics/Objects/BasePositionableObject.h"
-#include "Platform/Linux/DemoNodes.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Platform/Linux/RenderDemoScreen.h"
+#include "Demo/RenderDemoScreen.h"
 
 #include "Graphics/Objects/DebugCircle.h"
 #include "Graphics/Objects/DebugLines.h"

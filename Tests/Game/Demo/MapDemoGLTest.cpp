@@ -1,4 +1,4 @@
-#include "Game/Application/MapDemoScreen.h"
+#include "Game/Demo/MapDemoScreen.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Maps/PropManager.h"

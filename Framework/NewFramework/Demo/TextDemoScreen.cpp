@@ -1,4 +1,4 @@
-#include "Platform/Linux/TextDemoScreen.h"
+#include "Demo/TextDemoScreen.h"
 
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"

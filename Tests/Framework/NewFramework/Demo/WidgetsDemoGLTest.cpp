@@ -1,7 +1,7 @@
+#include "Demo/WidgetsDemoScreen.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/ThickLines.h"
-#include "Platform/Linux/WidgetsDemoScreen.h"
 #include "Support/HeadlessApp.h"
 
 #include <cmath>
