@@ -45,12 +45,14 @@ TEST(M1GameTest, TheFirstGameIsWonFromTheLaunch)
 }
 
 // In a window (SDL's offscreen driver) the same script plays the first game through the mouse
-// and ends as it does headless.
+// and ends as it does headless. A window draws every frame: at half the size the software
+// rasteriser has a quarter of the pixels to fill, and the script's points land on the same
+// controls.
 TEST(M1GameTest, TheFirstGameIsWonThroughTheMouseInAWindow)
 {
     TempFolder window;
     const SCommandRun clicked =
-        RunLauncher(window, M1Launch + ScriptPath("m1_win.json"), "SDL_VIDEODRIVER=offscreen");
+        RunLauncher(window, " --size 568x320" + M1Launch + ScriptPath("m1_win.json"), "SDL_VIDEODRIVER=offscreen");
     EXPECT_EQ(clicked.status, 0);
     EXPECT_TRUE(MatchesKeptResult(clicked, "m1_win"));
 }
