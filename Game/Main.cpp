@@ -6,6 +6,8 @@
 #include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
 #include "Platform/Linux/DesktopRunner.h"
+#include "Platform/Linux/LinuxFileIO.h"
+#include "Platform/Linux/LocalWebServices.h"
 #include "Utilities/Logger.h"
 
 #include <charconv>
@@ -55,8 +57,25 @@ bool ParseStoreBuy(const std::string& text, SGameStartOptions& start)
     return true;
 }
 
+// The local web-services server lives as long as the launcher, far beyond any play session.
+constexpr double LocalServicesMaxSeconds = 24 * 60 * 60;
+
+// Starts the local web services and points the game at them; false with a message.
+bool StartLocalServices(CLocalWebServices& services, SGameStartOptions& start)
+{
+    CLinuxFileIO fileIO;
+    std::string error;
+    if (!services.StartForThisRun(&fileIO, LocalServicesMaxSeconds, error))
+    {
+        std::fprintf(stderr, "skyrally: --local-server: %s\n", error.c_str());
+        return false;
+    }
+    start.servicesFile = services.GetServicesFile();
+    return true;
+}
+
 // The game's options and demo scenes: each issue adds its own rows.
-SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scriptFile)
+SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scriptFile, bool& localServer)
 {
     SGameLaunchTable table;
     table.options.push_back({"--seed", "N", "start the game's random generator from N (0 to 4294967295)",
@@ -79,6 +98,12 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.options.push_back(
         {"--settings-file", "FILE", "read the remote settings from the JSON object in FILE",
          [&start](const std::string& value) { return start.settingsFile = value, !value.empty(); }});
+    table.options.push_back({"--local-server", "",
+                             "start the local web services on this machine and play against them",
+                             [&localServer](const std::string&) { return localServer = true; }});
+    table.options.push_back(
+        {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
+         [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});
     table.demos.push_back({CMapDemoScreen::DemoName,
                            "a map with its props, entry arrows and the first towers",
                            [](const SLaunchOptions& launch) { return new CMapDemoScreen(launch.map); }});
@@ -104,7 +129,8 @@ int main(int argc, char** argv)
     options.assetRoot = SKYRALLY_DEFAULT_ASSET_ROOT;
     SGameStartOptions start;
     std::string scriptFile;
-    const SGameLaunchTable game = MakeGameLaunchTable(start, scriptFile);
+    bool localServer = false;
+    const SGameLaunchTable game = MakeGameLaunchTable(start, scriptFile, localServer);
     std::string error;
     if (!ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error, game))
     {
@@ -128,6 +154,19 @@ int main(int argc, char** argv)
         start.driver = std::make_shared<CScriptedPlayer>(std::move(*steps),
                                                          start.quickPlay ? CScriptedPlayer::eStart::GameStart
                                                                          : CScriptedPlayer::eStart::Launch);
+    }
+    CLocalWebServices localServices;
+    if (localServer)
+    {
+        if (!start.servicesFile.empty())
+        {
+            std::fprintf(stderr, "skyrally: --local-server and --services exclude each other\n");
+            return 2;
+        }
+        if (!StartLocalServices(localServices, start))
+            return 1;
+        // The services run on this machine, so the network is there whatever the routes say.
+        options.localServices = true;
     }
     CDesktopRunner runner(options, game);
     return runner.Run([&start] { return std::make_unique<CSkyrallyGame>(start); });

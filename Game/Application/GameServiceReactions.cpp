@@ -9,6 +9,7 @@
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Utilities/Logger.h"
 
@@ -392,15 +393,15 @@ void CGameServiceReactions::ReadSiblingGameURL()
 
 void CGameServiceReactions::ReadFastTimeSetting()
 {
+    if (WMSKUSettings::GetInstance()->GetValue("settings", false).type() != json_spirit::obj_type)
+        return;
     const json_spirit::mValue fast = ReadGameSetting({"use_fast_time"});
+    bool on = false;
     if (fast.type() == json_spirit::bool_type)
-        m_bUseFastTime = fast.get_bool();
-    else
-    {
-        if (!fast.is_null())
-            SKY_LOG("Settings: \"settings/use_fast_time\" is not a bool; fast time is off");
-        m_bUseFastTime = false;
-    }
+        on = fast.get_bool();
+    else if (!fast.is_null())
+        SKY_LOG("Settings: \"settings/use_fast_time\" is not a bool; fast time is off");
+    WMModuleUtility::SetUseFastTime(on);
 }
 
 void CGameServiceReactions::HandleEvent(CSpecialsLoadedEvent*)

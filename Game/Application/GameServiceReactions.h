@@ -57,11 +57,11 @@ public:
     void HandleEvent(WMSKUSettingsUpdatedEvent* event) override;
     void HandleEvent(WMLinearTasks::CWMRetrievedUDIDEvent* event) override;
     void ReadSiblingGameURL();
+    // The web API's switch to the dedicated time service: "settings"/"use_fast_time", off when
+    // the member is missing, unchanged without a "settings" object.
     void ReadFastTimeSetting();
 
     const std::string& GetSiblingGameURL() const { return m_SiblingGameURL; }
-    // Where the server time comes from: the dedicated time service when on.
-    bool UsesFastTime() const { return m_bUseFastTime; }
     // Settings arrived from a download; ends the per-frame settings retry.
     bool m_bSettingsReceived = false;
     // The system version, for the ad capability flags.
@@ -82,5 +82,4 @@ private:
     CSpecialEvents* m_pSpecialEvents;
     bool& m_bSaveProfile;
     std::string m_SiblingGameURL;
-    bool m_bUseFastTime = false;
 };

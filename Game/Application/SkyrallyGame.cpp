@@ -8,14 +8,15 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Application/GameWebApi.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Profile/GameClock.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
-#include "Game/Profile/ProfileClock.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
@@ -26,6 +27,7 @@
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Networking/WMAPI/WMLinearTasks.h"
+#include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
@@ -39,8 +41,6 @@
 
 namespace
 {
-constexpr int32_t WebApiAppId = 9;
-constexpr int32_t WebApiSkuId = 902;
 
 void SendGameEvent(const SAnalyticsEvent& event, eAnalyticsChannel channel = eAnalyticsChannel::Global)
 {
@@ -85,6 +85,8 @@ CSkyrallyGame::~CSkyrallyGame()
         m_pLocalStore->RemoveDelegate(m_pServiceReactions.get());
     // Its completion callback names this game.
     WMSKUSettings::GetInstance()->Reset();
+    // The web API does not outlive this game's request manager.
+    StopGameWebApi();
     JZAnalytics::GetInstance()->Shutdown();
     if (m_pSystemPointers)
     {
@@ -165,7 +167,8 @@ bool CSkyrallyGame::Initialise()
         OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
         LogStartUpStep("splash");
     }
-    // The web API, Game Center and the invite codes start here once the game has them.
+    StartWebApi();
+    // Game Center and the invite codes start here once the game has them.
 
     SAnalyticsEvent device("DeviceInfo");
     device.AddParameter("game", "skyrally");
@@ -217,6 +220,14 @@ bool CSkyrallyGame::MountDataArchive()
     }
     m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_ARCHIVE, path);
     return true;
+}
+
+// The web API reaches the services the launcher named, and the server's time is asked for.
+void CSkyrallyGame::StartWebApi()
+{
+    StartGameWebApi(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile, m_pTextureManager,
+                    m_pEventManager);
+    LogStartUpStep("web API");
 }
 
 // The profile, the cloud save and every manager and factory, in the registry; then the skin lists.
@@ -319,33 +330,14 @@ void CSkyrallyGame::PreProcess()
         AdvanceGameClock();
 }
 
-// Play time from 0 for a new profile, carried over launches in "OfflineTimer"; from the first
-// server time on, the server's time less the offset fixed then, so that the clock never jumps and
-// the device's date cannot move it.
 void CSkyrallyGame::AdvanceGameClock()
 {
     CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
     GameTime& time = GetMutableGameTime();
     time.m_DebugTimeMS = profile.DebugTime;
-    STimers& timers = profile.Timers;
-    const IProfileClock& clock = profile.GetClock();
-    int64_t gameClock = 0;
-    if (clock.IsServerTimeSynced())
-    {
-        const int64_t server = clock.GetServerTimeMs();
-        if (!timers.SeenServerTime)
-        {
-            timers.FirstServerTime = server - timers.OfflineTimer;
-            timers.SeenServerTime = true;
-        }
-        gameClock = server - timers.FirstServerTime;
-    }
-    else
-        gameClock = (profile.m_bClockStarted ? time.m_GameClockMS : timers.OfflineTimer) +
-                    static_cast<int64_t>(time.deltaSeconds * 1000.0f);
+    time.m_GameClockMS = ::AdvanceGameClock(profile.Timers, profile.m_bClockStarted, time.m_GameClockMS,
+                                            time.deltaSeconds, profile.GetClock());
     profile.m_bClockStarted = true;
-    time.m_GameClockMS = gameClock;
-    timers.OfflineTimer = gameClock;
 }
 
 void CSkyrallyGame::Process()
@@ -385,7 +377,8 @@ void CSkyrallyGame::EnterBackground()
     if (m_pSystemPointers)
         m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
     CApp::EnterBackground();
-    // The ad manager hears of it, and the web API forgets its server time, here once the game has them.
+    // The ad manager hears of it here once the game has one.
+    WMManager::GetInstance()->ClearServerTimeSync();
 }
 
 void CSkyrallyGame::EnterForeground()
@@ -398,8 +391,8 @@ void CSkyrallyGame::BecomeActive()
 {
     CApp::BecomeActive();
     C_GameMusicManager::GetInstance()->ResumeMusic();
-    // The ad manager hears of it, and the web API asks for the server time again, here once the game
-    // has them.
+    // The ad manager hears of it here once the game has one.
+    WMManager::GetInstance()->SyncServerTime(true);
 }
 
 void CSkyrallyGame::DidReceiveMemoryWarning()

@@ -51,6 +51,9 @@ struct SGameStartOptions
     std::optional<std::pair<std::string, ePurchaseOutcome>> storeBuy;
     // Remote settings read from this file in place of a settings server.
     std::string settingsFile;
+    // The hosts of the web services (the launcher's --services, or its local server's); without
+    // it the documents folder's services file, when there is one.
+    std::string servicesFile;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -99,6 +102,7 @@ public:
 private:
     bool MountDataArchive();
     void BuildGameServices();
+    void StartWebApi();
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();

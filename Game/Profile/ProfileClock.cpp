@@ -1,8 +1,8 @@
 #include "Game/Profile/ProfileClock.h"
 
+#include "Networking/WMAPI/WMManager.h"
 #include "Platform/Core.h"
-
-#include <chrono>
+#include "Utilities/UTCClock.h"
 
 double CSystemProfileClock::GetMonotonicSeconds() const
 {
@@ -11,14 +11,17 @@ double CSystemProfileClock::GetMonotonicSeconds() const
 
 int64_t CSystemProfileClock::GetServerTimeMs() const
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<int64_t>(WMManager::GetInstance()->GetServerTime());
+}
+
+bool CSystemProfileClock::IsServerTimeSynced() const
+{
+    return WMManager::GetInstance()->IsServerTimeSynced();
 }
 
 int64_t CSystemProfileClock::GetDeviceUtcSeconds() const
 {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return GetUTCTimeMS() / 1000;
 }
 
 std::tm CSystemProfileClock::ToLocalTime(int64_t utcSeconds) const

@@ -22,14 +22,14 @@ public:
     virtual int64_t FromLocalTime(std::tm local) const = 0;
 };
 
-// The engine's monotonic clock and the device's calendar. No server time reaches the profile
-// yet, so the server clock reads the device's.
+// The engine's monotonic clock, the web-API manager's server time and the device's UTC clock and
+// calendar.
 class CSystemProfileClock : public IProfileClock
 {
 public:
     double GetMonotonicSeconds() const override;
     int64_t GetServerTimeMs() const override;
-    bool IsServerTimeSynced() const override { return false; }
+    bool IsServerTimeSynced() const override;
     int64_t GetDeviceUtcSeconds() const override;
     std::tm ToLocalTime(int64_t utcSeconds) const override;
     int64_t FromLocalTime(std::tm local) const override;

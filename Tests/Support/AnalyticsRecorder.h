@@ -22,6 +22,7 @@ public:
     }
     void QueueEvent(const std::string& userId, const SAnalyticsEvent& event, int32_t sourceIndex) override
     {
+        queuedUserIds.push_back(userId);
         queuedEvents.push_back(event);
         sourceIndices.push_back(sourceIndex);
     }
@@ -35,5 +36,6 @@ public:
     std::vector<std::string> logLines;
     std::vector<std::string> loggedEvents;
     std::vector<SAnalyticsEvent> queuedEvents;
+    std::vector<std::string> queuedUserIds;
     std::vector<int32_t> sourceIndices;
 };

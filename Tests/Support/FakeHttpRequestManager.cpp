@@ -67,6 +67,15 @@ int32_t CFakeHttpRequestManager::CompleteNext(int64_t httpStatus, const std::str
     return id;
 }
 
+int32_t CFakeHttpRequestManager::FailNext(HTTP_RESULT_KIND kind, int32_t transferCode)
+{
+    if (m_unanswered.empty())
+        return 0;
+    int32_t id = m_unanswered.front().request.requestId;
+    Fail(id, kind, transferCode);
+    return id;
+}
+
 void CFakeHttpRequestManager::Update()
 {
     if (m_updating)

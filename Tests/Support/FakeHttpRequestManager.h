@@ -11,12 +11,16 @@
 class CFakeHttpRequestManager : public IHttpRequestManager
 {
 public:
+    ~CFakeHttpRequestManager() override { Shutdown(); }
+
     void SetUserAgent(const std::string& userAgent) override { m_userAgent = userAgent; }
     int32_t SendRequest(const SHttpRequest& request, IHttpCallback* callback) override;
     void Update() override;
     bool CancelRequest(int32_t requestId) override;
     int32_t DetachCallback(IHttpCallback* callback) override;
     void Shutdown() override;
+    bool HasRequestsInFlight() const override { return !m_unanswered.empty(); }
+    void SetCABundlePath(const std::string& path) override { m_caBundlePath = path; }
 
     // Answers a sent request with an HTTP reply.
     void Complete(int32_t requestId, int64_t httpStatus, const std::string& body = std::string(),
@@ -26,10 +30,13 @@ public:
     // Answers the oldest unanswered request; returns its id, 0 when there is none.
     int32_t CompleteNext(int64_t httpStatus, const std::string& body = std::string(),
                          const HttpHeaderMap& headers = HttpHeaderMap());
+    // Fails the oldest unanswered request; returns its id, 0 when there is none.
+    int32_t FailNext(HTTP_RESULT_KIND kind, int32_t transferCode);
 
     // Every request sent, as stamped, oldest first.
     const std::vector<SHttpRequest>& Sent() const { return m_sent; }
     size_t UnansweredCount() const { return m_unanswered.size(); }
+    const std::string& CABundlePath() const { return m_caBundlePath; }
 
 private:
     struct SEntry
@@ -43,6 +50,7 @@ private:
 
     CHttpRequestIdSequence m_ids;
     std::string m_userAgent;
+    std::string m_caBundlePath;
     bool m_stopped = false;
     bool m_updating = false;
     std::vector<SHttpRequest> m_sent;

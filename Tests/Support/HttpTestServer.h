@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Platform/Linux/ServerProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 // Runs the local HTTP test server (Tools/TestServers/http_test_server.py) on loopback for the
 // life of this object. With TLS it also serves HTTPS with a certificate authority made for
@@ -26,20 +27,16 @@ public:
     std::string Url(const std::string& path) const;
     std::string TlsUrl(const std::string& path) const;
     // The authority that signed the server's certificate, and one that signed nothing.
-    std::string CAPath() const { return m_folder + "/ca.pem"; }
-    std::string UntrustedCAPath() const { return m_folder + "/untrusted-ca.pem"; }
+    std::string CAPath() const { return m_folder.GetPath() + "/ca.pem"; }
+    std::string UntrustedCAPath() const { return m_folder.GetPath() + "/untrusted-ca.pem"; }
 
     // A loopback port on which nothing listens.
     static int ClosedPort();
 
 private:
-    bool ReadPorts();
-
-    pid_t m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
+    CRunFolder m_folder;
+    CServerProcess m_process;
     int m_port = 0;
     int m_tlsPort = 0;
-    std::string m_folder;
     std::string m_error;
 };

@@ -315,22 +315,29 @@ def serve(server):
     return thread
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def make_parser(description=__doc__):
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tls-dir", help="make certificates here and also serve HTTPS")
     parser.add_argument("--exit-on-stdin-eof", action="store_true", help="stop when standard input closes")
     parser.add_argument("--max-seconds", type=float, default=900.0, help="stop after this long in any case")
     parser.add_argument("--verbose", action="store_true", help="log every request to standard error")
-    args = parser.parse_args()
+    return parser
 
+
+def start(args):
+    """Starts the listeners and prints their LISTENING lines; returns [(label, server)]."""
     servers = [("LISTENING", Server(None, args.verbose))]
     if args.tls_dir:
         servers.append(("LISTENING_TLS", Server(make_certificates(args.tls_dir), args.verbose)))
     for label, server in servers:
         serve(server)
         print(label, server.server_address[1], flush=True)
-    print("READY", flush=True)
+    return servers
 
+
+def run_until_stopped(args, servers):
+    """Prints READY, then serves until standard input closes (when asked) or the time is up."""
+    print("READY", flush=True)
     if args.exit_on_stdin_eof:
         threading.Thread(target=lambda: (sys.stdin.buffer.read(), stopping.set()), daemon=True).start()
     stopping.wait(args.max_seconds)
@@ -338,6 +345,11 @@ def main():
     for _, server in servers:
         server.shutdown()
         server.server_close()
+
+
+def main():
+    args = make_parser().parse_args()
+    run_until_stopped(args, start(args))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,14 @@
 #include "Analytics/JZAnalytics.h"
 
+#include "Networking/WMAPI/WMSession.h"
 #include "Platform/Core.h"
 #include "Utilities/Assert.h"
+
+namespace
+{
+// Fan-outs running on this thread: a back end that leaves from inside one must not wait for it.
+thread_local int32_t fanOutDepth = 0;
+} // namespace
 
 void IAnalytics::SetUserConsent(bool consent)
 {
@@ -24,15 +31,18 @@ JZAnalytics::JZAnalytics()
 void JZAnalytics::AddAnalyticsInterface(IAnalytics* backEnd, const std::string& name,
                                         const SVersionNumber& version, bool initialiseNow)
 {
-    m_backEnds.push_back(backEnd);
+    // Initialised before it joins, so that no other thread's fan-out meets it half made.
     if (initialiseNow)
         backEnd->Init(name, version);
-    else
+    std::lock_guard<std::mutex> lock(m_backEndLock);
+    m_backEnds.push_back(backEnd);
+    if (!initialiseNow)
         m_pendingInit.push_back({name, version, backEnd});
 }
 
 IAnalytics* JZAnalytics::FindAnalyticsInterface(const std::string& name) const
 {
+    std::lock_guard<std::mutex> lock(m_backEndLock);
     for (IAnalytics* backEnd : m_backEnds)
         if (backEnd->GetName() == name)
             return backEnd;
@@ -41,11 +51,44 @@ IAnalytics* JZAnalytics::FindAnalyticsInterface(const std::string& name) const
 
 void JZAnalytics::RemoveAnalyticsInterface(IAnalytics* backEnd)
 {
+    std::unique_lock<std::mutex> lock(m_backEndLock);
     std::erase(m_backEnds, backEnd);
     std::erase_if(m_pendingInit, [&](const SPendingInit& p) { return p.backEnd == backEnd; });
+    WaitForEarlierFanOuts(lock);
 }
 
-void JZAnalytics::SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel, uint32_t flags)
+void JZAnalytics::WaitForEarlierFanOuts(std::unique_lock<std::mutex>& lock)
+{
+    const uint64_t changed = ++m_listGeneration;
+    // Fan-outs that began after the change cannot hold what left, so steady logging on other
+    // threads never keeps this waiting.
+    if (fanOutDepth == 0)
+        m_fanOutEnded.wait(lock, [this, changed]
+                           { return m_fanOuts.empty() || m_fanOuts.begin()->first >= changed; });
+}
+
+JZAnalytics::SFanOut JZAnalytics::BeginFanOut()
+{
+    std::lock_guard<std::mutex> lock(m_backEndLock);
+    ++m_fanOuts[m_listGeneration];
+    ++fanOutDepth;
+    return {m_backEnds, m_listGeneration};
+}
+
+void JZAnalytics::EndFanOut(uint64_t generation)
+{
+    std::lock_guard<std::mutex> lock(m_backEndLock);
+    --fanOutDepth;
+    auto running = m_fanOuts.find(generation);
+    if (--running->second == 0)
+    {
+        m_fanOuts.erase(running);
+        m_fanOutEnded.notify_all();
+    }
+}
+
+void JZAnalytics::SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel,
+                            uint32_t flags)
 {
     int32_t sourceIndex = 0;
     if (channel != eAnalyticsChannel::AlwaysSend)
@@ -59,25 +102,29 @@ void JZAnalytics::SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyti
         LogEvent(event.name, event.parameters, event.value, event.label, channel, flags);
     std::string userId;
     bool userIdKnown = false;
-    ForEachInitialised([&](IAnalytics& backEnd) {
-        if (!backEnd.WantsEvent(flags))
-            return;
-        if (!userIdKnown)
+    ForEachInitialised(
+        [&](IAnalytics& backEnd)
         {
-            userId = GetUserID();
-            userIdKnown = true;
-        }
-        backEnd.QueueEvent(userId, event, sourceIndex);
-    });
+            if (!backEnd.WantsEvent(flags))
+                return;
+            if (!userIdKnown)
+            {
+                userId = GetUserID();
+                userIdKnown = true;
+            }
+            backEnd.QueueEvent(userId, event, sourceIndex);
+        });
 }
 
 void JZAnalytics::LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters,
                            int64_t value, const std::string& label, eAnalyticsChannel channel, uint32_t flags)
 {
-    ForEachInitialised([&](IAnalytics& backEnd) {
-        if (backEnd.WantsEvent(flags))
-            backEnd.LogEvent(name, parameters, value, label, channel);
-    });
+    ForEachInitialised(
+        [&](IAnalytics& backEnd)
+        {
+            if (backEnd.WantsEvent(flags))
+                backEnd.LogEvent(name, parameters, value, label, channel);
+        });
 }
 
 void JZAnalytics::LogArgs(const std::string& format, const StringHelper::FormatArg* args, size_t count)
@@ -88,12 +135,14 @@ void JZAnalytics::LogArgs(const std::string& format, const StringHelper::FormatA
     ForEachInitialised([&](IAnalytics& backEnd) { backEnd.Log(line); });
 }
 
-void JZAnalytics::GameSessionStarted(const std::string& name, const std::map<std::string, std::string>& parameters)
+void JZAnalytics::GameSessionStarted(const std::string& name,
+                                     const std::map<std::string, std::string>& parameters)
 {
     ForEachInitialised([&](IAnalytics& backEnd) { backEnd.GameSessionStarted(name, parameters); });
 }
 
-void JZAnalytics::GameSessionEnded(const std::string& name, const std::map<std::string, std::string>& parameters)
+void JZAnalytics::GameSessionEnded(const std::string& name,
+                                   const std::map<std::string, std::string>& parameters)
 {
     ForEachInitialised([&](IAnalytics& backEnd) { backEnd.GameSessionEnded(name, parameters); });
 }
@@ -106,7 +155,9 @@ void JZAnalytics::SetCustomValue(const std::string& key, const std::string& valu
 void JZAnalytics::Shutdown()
 {
     ForEachInitialised([](IAnalytics& backEnd) { backEnd.Shutdown(); });
+    std::unique_lock<std::mutex> lock(m_backEndLock);
     m_backEnds.clear();
+    WaitForEarlierFanOuts(lock);
 }
 
 void JZAnalytics::SetSessionID(int32_t sessionId)
@@ -118,8 +169,8 @@ void JZAnalytics::SetSessionID(int32_t sessionId)
 
 std::string JZAnalytics::GetUserID() const
 {
-    // The web-API session's account id takes precedence once the account service exists.
-    return GetDeviceID();
+    const std::string& account = GetWMSession()->GetUserID();
+    return account.empty() ? GetDeviceID() : account;
 }
 
 std::string JZAnalytics::GetDeviceID() const

@@ -5,8 +5,10 @@
 #include "Utilities/VersionNumber.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,14 @@ public:
                           int64_t value, const std::string& label, eAnalyticsChannel channel)
     {
     }
-    virtual void GameSessionStarted(const std::string& name, const std::map<std::string, std::string>& parameters) {}
-    virtual void GameSessionEnded(const std::string& name, const std::map<std::string, std::string>& parameters) {}
+    virtual void GameSessionStarted(const std::string& name,
+                                    const std::map<std::string, std::string>& parameters)
+    {
+    }
+    virtual void GameSessionEnded(const std::string& name,
+                                  const std::map<std::string, std::string>& parameters)
+    {
+    }
     virtual void QueueEvent(const std::string& userId, const SAnalyticsEvent& event, int32_t sourceIndex) {}
     virtual void SetCustomValue(const std::string& key, const std::string& value) {}
     virtual bool WantsEvent(uint32_t flags) const { return (flags & 2u) != 0; }
@@ -63,7 +71,9 @@ struct SAnalyticsChannel
     int32_t sourceIndex = 0;
 };
 
-// The analytics front end: gates events by channel and fans them out to the back ends.
+// The analytics front end: gates events by channel and fans them out to the back ends. Log may be
+// called on any thread while back ends register: each fan-out walks a copy of the list, and a back
+// end leaves only once no fan-out is using it. Everything else is for the main thread.
 class JZAnalytics
 {
 public:
@@ -72,17 +82,18 @@ public:
     void AddAnalyticsInterface(IAnalytics* backEnd, const std::string& name, const SVersionNumber& version,
                                bool initialiseNow);
     IAnalytics* FindAnalyticsInterface(const std::string& name) const;
-    // Takes a back end out of the list, for back ends that do not live as long as the process.
+    // Takes a back end out of the list, for back ends that do not live as long as the process;
+    // returns once no other thread is calling it.
     void RemoveAnalyticsInterface(IAnalytics* backEnd);
 
     void SendEvent(const SAnalyticsEvent& event, bool alsoLog, eAnalyticsChannel channel, uint32_t flags);
-    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters, int64_t value,
-                  const std::string& label, eAnalyticsChannel channel, uint32_t flags);
+    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters,
+                  int64_t value, const std::string& label, eAnalyticsChannel channel, uint32_t flags);
 
     template <typename... Args> void Log(const std::string& format, const Args&... args)
     {
         const StringHelper::FormatArg list[sizeof...(Args) + 1] = {StringHelper::FormatArg(args)...,
-                                                                    StringHelper::FormatArg(0)};
+                                                                   StringHelper::FormatArg(0)};
         LogArgs(format, list, sizeof...(Args));
     }
 
@@ -93,7 +104,9 @@ public:
 
     void SetSessionID(int32_t sessionId);
     int32_t GetSessionID() const { return m_sessionId; }
+    // The web-API session's account id, else the device id.
     std::string GetUserID() const;
+    // "NO_VYRN" and the platform's vendor id; empty without one.
     std::string GetDeviceID() const;
 
     SAnalyticsChannel& GetChannel(eAnalyticsChannel channel) { return m_channels[static_cast<int>(channel)]; }
@@ -104,10 +117,24 @@ private:
 
     template <typename F> void ForEachInitialised(F f)
     {
-        for (IAnalytics* backEnd : m_backEnds)
+        const SFanOut fanOut = BeginFanOut();
+        for (IAnalytics* backEnd : fanOut.backEnds)
             if (backEnd->IsInitialised())
                 f(*backEnd);
+        EndFanOut(fanOut.generation);
     }
+    // A copy of the list and the number of its version: while the fan-out runs, no back end of
+    // that copy leaves.
+    struct SFanOut
+    {
+        std::vector<IAnalytics*> backEnds;
+        uint64_t generation;
+    };
+    SFanOut BeginFanOut();
+    void EndFanOut(uint64_t generation);
+    // After a back end left: a new version of the list, and a wait for the fan-outs that may still
+    // hold the old one (except this thread's own, which would never end).
+    void WaitForEarlierFanOuts(std::unique_lock<std::mutex>& lock);
 
     struct SPendingInit
     {
@@ -117,6 +144,12 @@ private:
     };
 
     int32_t m_sessionId = 0;
+    // Guards the lists, their version and the running fan-outs.
+    mutable std::mutex m_backEndLock;
+    std::condition_variable m_fanOutEnded;
+    uint64_t m_listGeneration = 0;
+    // Running fan-outs by the version of the list they copied.
+    std::map<uint64_t, int32_t> m_fanOuts;
     std::vector<IAnalytics*> m_backEnds;
     std::vector<SPendingInit> m_pendingInit;
     std::array<SAnalyticsChannel, AnalyticsChannelCount> m_channels;

@@ -422,6 +422,11 @@ bool CApp::IsLoadingAssets() const
            (m_textureLoader && m_textureLoader->HasQueuedTextures());
 }
 
+bool CApp::HasHttpRequestsInFlight() const
+{
+    return m_pHttpRequestManager && m_pHttpRequestManager->HasRequestsInFlight();
+}
+
 void CApp::RunLoadingFrame()
 {
     if (!m_frameBarrier)

@@ -93,6 +93,8 @@ public:
     // Whether a screen waits for a texture or font it asked for, or a texture is still on its way
     // to the GPU.
     bool IsLoadingAssets() const;
+    // Whether a web request is queued or running; a finished one is delivered by the next frame.
+    bool HasHttpRequestsInFlight() const;
     // A frame in place of BeginFrame, Process and EndFrame while assets load: the render thread
     // presents what the last frame recorded and hands decoded textures over, but nothing is
     // processed, no time passes and the empty frame is not presented. A launcher on a fixed frame

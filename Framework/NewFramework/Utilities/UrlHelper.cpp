@@ -2,6 +2,7 @@
 
 #include "Utilities/StringHelper.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -62,6 +63,45 @@ std::string GetURLScheme(const std::string& url)
             return "";
     }
     return StringHelper::ToLower(url.substr(0, colon));
+}
+
+bool ParseHttpURL(const std::string& url, SParsedURL& parsed)
+{
+    parsed = SParsedURL();
+    const std::string scheme = GetURLScheme(url);
+    if ((scheme != "http" && scheme != "https") || url.compare(scheme.size(), 3, "://") != 0)
+        return false;
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
+        return false;
+    const size_t authorityStart = scheme.size() + 3;
+    const size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+    const std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    if (authority.empty() || authority.find('@') != std::string::npos)
+        return false;
+    std::string host = authority;
+    int32_t port = scheme == "https" ? 443 : 80;
+    const size_t colon = authority.rfind(':');
+    const size_t bracket = authority.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket))
+    {
+        const std::string digits = authority.substr(colon + 1);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || port < 1 ||
+            port > 65535)
+            return false;
+        host = authority.substr(0, colon);
+    }
+    if (host.empty() || (host[0] == '[') != (host.back() == ']') ||
+        (host[0] != '[' && host.find(':') != std::string::npos))
+        return false;
+    std::string path = authorityEnd == std::string::npos ? std::string() : url.substr(authorityEnd);
+    path = path.substr(0, path.find_first_of("?#"));
+    parsed.scheme = scheme;
+    parsed.host = StringHelper::ToLower(host);
+    parsed.port = port;
+    parsed.path = path.empty() ? "/" : path;
+    return true;
 }
 
 bool ParseProxyAddress(const std::string& setting, std::string& host, int32_t& port)

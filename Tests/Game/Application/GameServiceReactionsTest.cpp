@@ -5,6 +5,7 @@
 #include "Game/Factories/Vocabulary/Vocabulary.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 
@@ -23,8 +24,13 @@ struct GameServiceReactionsTest : testing::Test
         world.registry.m_pAdManager = &ads;
         reactions.SubscribeReactions(&world.events);
         WMSKUSettings::GetInstance()->Reset();
+        WMModuleUtility::SetUseFastTime(false);
     }
-    ~GameServiceReactionsTest() override { WMSKUSettings::GetInstance()->Reset(); }
+    ~GameServiceReactionsTest() override
+    {
+        WMSKUSettings::GetInstance()->Reset();
+        WMModuleUtility::SetUseFastTime(false);
+    }
 
     CPlayerProfileV1& Profile() { return world.Profile(); }
     std::filesystem::path Documents() const { return world.t.folder / TestFileIO::DocumentFolder(); }
@@ -238,7 +244,7 @@ TEST_F(GameServiceReactionsTest, SettingsFeedTheEventListAndTheGamesOwnKeys)
         "events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000, "rewards": [], "metadata": {}}]})");
     EXPECT_TRUE(reactions.m_bSettingsReceived);
     EXPECT_EQ(reactions.GetSiblingGameURL(), "https://example.test/zlt6");
-    EXPECT_TRUE(reactions.UsesFastTime());
+    EXPECT_TRUE(WMModuleUtility::GetUseFastTime());
     EXPECT_EQ(specialEvents.GetEventsOfType("zlt5_news").size(), 1u);
     const std::filesystem::path cache = Documents() / "events.data";
     ASSERT_TRUE(std::filesystem::exists(cache));
@@ -249,7 +255,13 @@ TEST_F(GameServiceReactionsTest, SettingsFeedTheEventListAndTheGamesOwnKeys)
     EXPECT_EQ(specialEvents.GetEventsOfType("zlt5_news").size(), 1u);
     EXPECT_EQ(std::filesystem::last_write_time(cache), written);
     EXPECT_EQ(reactions.GetSiblingGameURL(), "https://example.test/zlt6");
-    EXPECT_FALSE(reactions.UsesFastTime());
+    EXPECT_FALSE(WMModuleUtility::GetUseFastTime());
+
+    // Without a "settings" object the switch stays as it was.
+    DownloadSettings(R"({"settings": {"use_fast_time": true}})");
+    ASSERT_TRUE(WMModuleUtility::GetUseFastTime());
+    DownloadSettings(R"({"settings": 7, "versions": {}})");
+    EXPECT_TRUE(WMModuleUtility::GetUseFastTime());
 
     // An update with a list replaces and re-caches it.
     std::filesystem::remove(cache);
@@ -270,7 +282,7 @@ TEST_F(GameServiceReactionsTest, CachedSettingsFirstReadOnlyTheSiblingAndFastTim
                                        [this] { reactions.OnSettingsReady(); });
     world.events.ProcessQueuedEvents();
     EXPECT_EQ(reactions.GetSiblingGameURL(), "cached");
-    EXPECT_TRUE(reactions.UsesFastTime());
+    EXPECT_TRUE(WMModuleUtility::GetUseFastTime());
     EXPECT_FALSE(reactions.m_bSettingsReceived);
     EXPECT_TRUE(specialEvents.GetEventsOfType("zlt5_news").empty());
     EXPECT_FALSE(std::filesystem::exists(Documents() / "events.data"));

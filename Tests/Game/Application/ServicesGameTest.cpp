@@ -1,6 +1,9 @@
 #include "IO/File/BaseFileIO.h"
 #include "Platform/Linux/LinuxFileIO.h"
+#include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
+#include "Support/WebApiFixture.h"
+#include "Support/WebServicesServer.h"
 #include "TestPaths.h"
 #include "Utilities/JSON/JSONWrapper.h"
 
@@ -12,7 +15,8 @@
 
 namespace
 {
-// The game, headless on the shipped content, with its documents and cache in a temporary folder.
+// The game, headless on the shipped content, with its documents and cache in a temporary folder
+// and no client key of the machine's.
 struct HeadlessServicesRun
 {
     HeadlessServicesRun()
@@ -20,7 +24,9 @@ struct HeadlessServicesRun
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        unsetenv(KeyVariable);
     }
+    ~HeadlessServicesRun() { unsetenv(KeyVariable); }
     int Run(std::vector<std::string> extra)
     {
         std::vector<std::string> arguments = {SKYRALLY_LAUNCHER, "--headless", "--size", "568x320"};
@@ -34,8 +40,17 @@ struct HeadlessServicesRun
         return CJSONWrapper(&io).ReadObject(name, true);
     }
 
+    static constexpr const char* KeyVariable = "SKYRALLY_WM_CLIENT_KEY";
     TempFolder root;
 };
+
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
 } // namespace
 
 TEST(ServicesGameTest, AStorePurchaseAtStartUpIsGrantedAndSaved)
@@ -64,4 +79,47 @@ TEST(ServicesGameTest, ASettingsFileCachesItsEventList)
     // A first start has no store queue, subscriptions or settings cache yet, which is no fault.
     for (const char* file : {"StoreTransactions.json", "StoreSubscriptions.json", "skusettings.json"})
         EXPECT_EQ(log.find(std::string("Error loading file (") + file), std::string::npos) << log;
+}
+
+TEST(ServicesGameTest, WithTheLocalServerTheGameSyncsItsServerTime)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "300", "--local-server"}), 0);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Web services: hosts from"), std::string::npos) << log;
+    EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Server time: attempt"), std::string::npos) << log;
+    EXPECT_TRUE(run.root.Exists("cache/skyrally/web_services.log"));
+}
+
+TEST(ServicesGameTest, WithoutServicesTheGameSaysOnceThatItIsOffline)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "300"}), 0);
+    const std::string log = run.Log();
+    EXPECT_EQ(Count(log, "Web services: none configured; the game works offline"), 1u) << log;
+    EXPECT_EQ(log.find("Server time synced"), std::string::npos) << log;
+}
+
+// On the synthetic clock the frames wait for a slow reply, so even a run of three frames sees it.
+TEST(ServicesGameTest, OnTheSyntheticClockFramesWaitForAWebReply)
+{
+    HeadlessServicesRun run;
+    WebServicesServer server;
+    ASSERT_TRUE(server.Start({"--delay-ms", "3000"}, WebApiFixture::ClientKey)) << server.Error();
+    setenv(HeadlessServicesRun::KeyVariable, WebApiFixture::ClientKey, 1);
+    ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "3", "--services", server.GetServicesFile()}), 0);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
+    EXPECT_EQ(server.LoggedRequests().size(), 1u);
+}
+
+TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)
+{
+    HeadlessServicesRun run;
+    const SCommandRun result = RunCommand(std::string(SKYRALLY_SKYWEB) + " --local-server time");
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0].rfind("synced offset_ms=", 0), 0u) << result.lines[0];
+    EXPECT_NE(result.lines[0].find(" sends=1"), std::string::npos) << result.lines[0];
 }

@@ -194,7 +194,7 @@ TEST(SkyrallyGame, StartUpRunsItsStepsInOrderAndReportsTheRunLast)
             steps.push_back(line.substr(at + 10));
     EXPECT_EQ(steps,
               (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "sprites",
-                                        "profile", "language and fonts", "splash",
+                                        "profile", "language and fonts", "splash", "web API",
                                         "cloud save and special events", "store and settings", "Game Run"}));
     EXPECT_EQ(EventNames(recorder),
               (std::vector<std::string>{"gameLoad", "Initial Language Setup", "DeviceInfo", "Game Run"}));

@@ -280,6 +280,12 @@ void CCurlHttpRequestManager::SetUserAgent(const std::string& userAgent)
     m_userAgent = userAgent;
 }
 
+bool CCurlHttpRequestManager::HasRequestsInFlight() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_waiting.empty() || !m_running.empty();
+}
+
 void CCurlHttpRequestManager::SetCABundlePath(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_lock);

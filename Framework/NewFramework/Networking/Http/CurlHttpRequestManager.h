@@ -37,11 +37,12 @@ public:
     bool CancelRequest(int32_t requestId) override;
     int32_t DetachCallback(IHttpCallback* callback) override;
     void Shutdown() override;
+    bool HasRequestsInFlight() const override;
 
     // Settings; they apply to transfers started afterwards.
     // Trusted certificate authorities. Without one, NET_CA_BUNDLE names the file, else the
     // system's bundle is used.
-    void SetCABundlePath(const std::string& path);
+    void SetCABundlePath(const std::string& path) override;
     // The proxy is asked for each transfer; by default it is the system's (CCore).
     void SetProxyProvider(ProxyProvider provider);
     // 1 to 16.
@@ -79,7 +80,7 @@ private:
     std::thread m_consumer;
 
     // Guards everything below.
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     SSettings m_settings;
     bool m_stopping = false;
     std::deque<std::unique_ptr<STransfer>> m_waiting;

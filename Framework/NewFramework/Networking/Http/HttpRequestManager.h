@@ -34,6 +34,13 @@ public:
 
     // Stops all work; nothing is called back afterwards.
     virtual void Shutdown() = 0;
+
+    // Whether a request is queued or running; one that finished no longer counts, since the next
+    // Update delivers it. Any thread.
+    virtual bool HasRequestsInFlight() const = 0;
+
+    // The certificate authorities trusted for HTTPS from now on; empty for the default.
+    virtual void SetCABundlePath(const std::string& path) = 0;
 };
 
 // Request ids: 1, 2, ..., 2147483647, -2147483648, ..., -1, then 1 again, so 0 is never one.

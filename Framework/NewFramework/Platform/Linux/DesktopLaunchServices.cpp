@@ -50,9 +50,10 @@ int32_t CDesktopLaunchServices::BeforeWindow()
     return version;
 }
 
-void CDesktopLaunchServices::StartNetworkCheck(CApp& app)
+void CDesktopLaunchServices::StartNetworkCheck(CApp& app, bool localServices)
 {
-    const int32_t state = CNetworkReachability::ReadState();
+    m_localServices = localServices;
+    const int32_t state = localServices ? REACHABILITY_WIFI : CNetworkReachability::ReadState();
     m_reachability.Reported(state);
     app.SetReachability(state);
 }
@@ -60,7 +61,7 @@ void CDesktopLaunchServices::StartNetworkCheck(CApp& app)
 void CDesktopLaunchServices::PollNetwork(CApp& app)
 {
     int32_t state = REACHABILITY_NONE;
-    if (m_reachability.Poll(state))
+    if (!m_localServices && m_reachability.Poll(state))
         app.SetReachability(state);
 }
 

@@ -28,8 +28,9 @@ public:
     // Before the window: the rating prompt's set-up, the version line, the crash reporter. The
     // version number, from the build's version text.
     int32_t BeforeWindow();
-    // After the screen metrics: the network state handed to the application.
-    void StartNetworkCheck(CApp& app);
+    // After the screen metrics: the network state handed to the application. With the services
+    // on this machine the local network is always there, whatever the routing tables say.
+    void StartNetworkCheck(CApp& app, bool localServices);
     // Inside a frame: a changed network state is handed over.
     void PollNetwork(CApp& app);
     // At the end of launch: the attribution SDK starts; then a link the game was opened with
@@ -39,4 +40,5 @@ public:
 private:
     std::unique_ptr<JZAnalytics_CrashReporter> m_crashReporter;
     CNetworkReachability m_reachability;
+    bool m_localServices = false;
 };

@@ -194,7 +194,7 @@ void CDesktopRunner::OpenDemo(CApp& app)
 void CDesktopRunner::Launch(CApp& app)
 {
     ApplyScreenMetrics(false);
-    m_launchServices.StartNetworkCheck(app);
+    m_launchServices.StartNetworkCheck(app, m_options.localServices);
     app.m_lowMemoryDevice = IsLowMemoryDevice();
     app.m_version.SetNumber(m_version);
     app.SetAssetRoot(m_options.assetRoot);
@@ -264,13 +264,14 @@ void CDesktopRunner::RunFrames(CApp& app)
     }
 }
 
-// Asset loading runs on other threads and the wall clock, so a run on the synthetic clock waits
-// for it between two frames: no screen is processed, drawn or timed while the loads a frame asked
-// for complete, and the next frame finds them all done. A run so gives the same frames however
-// busy the machine is. A screen that never gets its assets stops the wait after a while.
+// Asset loading and web requests run on other threads and the wall clock, so a run on the
+// synthetic clock waits for them between two frames: no screen is processed, drawn or timed while
+// the loads and requests a frame asked for complete, and the next frame finds them all done. A run
+// so gives the same frames however busy the machine is. A screen that never gets its assets, or a
+// request that never ends, stops the wait after a while.
 bool CDesktopRunner::HoldWhileLoading(CApp& app)
 {
-    if (m_options.fixedDt <= 0.0 || !app.IsLoadingAssets())
+    if (m_options.fixedDt <= 0.0 || !(app.IsLoadingAssets() || app.HasHttpRequestsInFlight()))
     {
         m_loadingSince.reset();
         m_loadingWaitOver = false;

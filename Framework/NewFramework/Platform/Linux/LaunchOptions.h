@@ -33,6 +33,7 @@ struct SLaunchOptions
     std::string map;         // the map a game's demo scene shows
     SSafeAreaInsets safeArea; // stands in for a device's safe-area insets, in points
     std::string openedUrl;   // a "skyrally://" link the game was opened with
+    bool localServices = false; // the web services run on this machine: the network counts as the local one
 };
 
 // The scheme of the links the game can be opened with.

@@ -1,5 +1,7 @@
-#include "Support/AnalyticsRecorder.h"
+#include "Networking/WMAPI/WMManager.h"
 #include "Platform/Core.h"
+#include "Support/AnalyticsRecorder.h"
+#include "Support/WebApiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +47,26 @@ TEST(JZAnalytics, LookupLogCutAndIds)
     analytics.Log("%s", std::string(5000, 'z'));
     ASSERT_EQ(recorder.logLines.size(), 1u);
     EXPECT_EQ(recorder.logLines[0].size(), 2047u);
+}
 
+TEST(JZAnalytics, TheUserIsTheAccountElseTheDevice)
+{
+    WMManager::GetInstance()->Reset();
+    JZAnalytics& analytics = *JZAnalytics::GetInstance();
+    const std::string vendor = CCore::GetVendorID();
     CCore::SetVendorID("");
     EXPECT_EQ(analytics.GetDeviceID(), "");
+    EXPECT_EQ(analytics.GetUserID(), "") << "no account, no vendor id";
     CCore::SetVendorID("ABC");
+    EXPECT_EQ(analytics.GetDeviceID(), "NO_VYRNABC");
     EXPECT_EQ(analytics.GetUserID(), "NO_VYRNABC");
-    CCore::SetVendorID("");
+    WMSessionTestAccess::Open(*GetWMSession(), "token", "account-7");
+    EXPECT_EQ(analytics.GetUserID(), "account-7");
+
+    AnalyticsRecorder recorder;
+    analytics.SendEvent(SAnalyticsEvent("Play"), false, eAnalyticsChannel::Global, 2);
+    ASSERT_EQ(recorder.queuedUserIds.size(), 1u);
+    EXPECT_EQ(recorder.queuedUserIds[0], "account-7");
+    WMManager::GetInstance()->Reset();
+    CCore::SetVendorID(vendor);
 }

@@ -1,5 +1,5 @@
 #include "Utilities/SecretSettings.h"
-#include "Networking/WMAPI/WMRequestSigning.h"
+#include "Networking/WMAPI/WMSecurity.h"
 
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"

@@ -5,6 +5,7 @@
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScrollerItem.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
+#include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"

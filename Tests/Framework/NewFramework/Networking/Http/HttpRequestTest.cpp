@@ -243,7 +243,9 @@ TEST(FakeHttpRequestManagerTest, AnswersArriveInUpdateByTheFailureRule)
 
     manager.Complete(second, 404, "{\"error\":1}");
     EXPECT_EQ(manager.CompleteNext(304), first);
-    manager.Fail(third, HTTP_RESULT_HOST_NOT_RESOLVED, CURLE_COULDNT_RESOLVE_HOST);
+    EXPECT_TRUE(manager.HasRequestsInFlight());
+    EXPECT_EQ(manager.FailNext(HTTP_RESULT_HOST_NOT_RESOLVED, CURLE_COULDNT_RESOLVE_HOST), third);
+    EXPECT_FALSE(manager.HasRequestsInFlight()) << "answered, waiting for the update";
     EXPECT_TRUE(callback.completed.empty() && callback.failed.empty());
 
     manager.Update();

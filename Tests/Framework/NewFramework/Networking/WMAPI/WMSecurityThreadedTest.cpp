@@ -1,5 +1,5 @@
-#include "Networking/WMAPI/WMRequestSigning.h"
 #include "Networking/WMAPI/WMError.h"
+#include "Networking/WMAPI/WMSecurity.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,26 +14,26 @@ namespace
 const std::string TestClientKey = "0123456789ABCDEF";
 } // namespace
 
-TEST(WMRequestSigning, FirstNonceOfARunCountsFromZero)
+TEST(WMSecurity, FirstNonceOfARunCountsFromZero)
 {
     // A fresh process, so that the counter starts where a run starts.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const std::string first = WMGenerateNonce(1000, 2000);
-            const std::string second = WMGenerateNonce(1000, 2000);
+            const std::string first = WMSecurity::MakeNonce(1000, 2000);
+            const std::string second = WMSecurity::MakeNonce(1000, 2000);
             std::fprintf(stderr, "[%s] [%s]", first.c_str(), second.c_str());
             std::exit(0);
         },
         testing::ExitedWithCode(0), "\\[0:1000:2000\\] \\[1:1000:2000\\]");
 }
 
-TEST(WMRequestSigning, NoncesNeverRepeatAcrossThreads)
+TEST(WMSecurity, NoncesNeverRepeatAcrossThreads)
 {
-    const std::string first = WMGenerateNonce(UINT64_MAX, 0);
+    const std::string first = WMSecurity::MakeNonce(UINT64_MAX, 0);
     const uint64_t counter = std::stoull(first.substr(0, first.find(':')));
     EXPECT_EQ(first, std::to_string(counter) + ":18446744073709551615:0");
-    EXPECT_EQ(WMGenerateNonce(5, 6), std::to_string(counter + 1) + ":5:6");
+    EXPECT_EQ(WMSecurity::MakeNonce(5, 6), std::to_string(counter + 1) + ":5:6");
 
     std::vector<std::vector<std::string>> made(4);
     std::vector<std::thread> threads;
@@ -42,7 +42,7 @@ TEST(WMRequestSigning, NoncesNeverRepeatAcrossThreads)
             [&list]
             {
                 for (int i = 0; i < 500; ++i)
-                    list.push_back(WMGenerateNonce(1, 2));
+                    list.push_back(WMSecurity::MakeNonce(1, 2));
             });
     for (std::thread& thread : threads)
         thread.join();
@@ -52,25 +52,25 @@ TEST(WMRequestSigning, NoncesNeverRepeatAcrossThreads)
     EXPECT_EQ(distinct.size(), 2000u);
 }
 
-TEST(WMRequestSigning, SignatureIsMD5OfTheJoinedTexts)
+TEST(WMSecurity, SignatureIsMD5OfTheJoinedTexts)
 {
-    EXPECT_EQ(WMGenerateSignature("session-token", TestClientKey, "{\"a\":1}", "0:1000:2000"),
+    EXPECT_EQ(WMSecurity::Sign("session-token", TestClientKey, "{\"a\":1}", "0:1000:2000"),
               "43977b312dd78a1b143f69617a948b83");
     // Without a session the key, data and identifier are still signed.
-    const std::string signature = WMGenerateSignature("", TestClientKey, "{\"a\":1}", "7:1:2");
+    const std::string signature = WMSecurity::Sign("", TestClientKey, "{\"a\":1}", "7:1:2");
     EXPECT_EQ(signature, "c069c0dabe67dfaf51867dea86bf0a61");
     EXPECT_EQ(signature.size(), 32u);
     EXPECT_TRUE(std::all_of(signature.begin(), signature.end(),
                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }));
 }
 
-TEST(WMRequestSigning, VerifyAcceptsOnlyTheExactLowerCaseHMAC)
+TEST(WMSecurity, VerifyAcceptsOnlyTheExactLowerCaseHMAC)
 {
     // RFC 2202, HMAC-SHA1 test case 2.
     const std::string key = "Jefe";
     const std::string message = "what do ya want for nothing?";
     const std::string digest = "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79";
-    EXPECT_TRUE(WMVerifySignature(key, message, digest));
+    EXPECT_TRUE(WMSecurity::Verify("token", key, message, digest));
 
     std::string upper = digest;
     std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -78,12 +78,14 @@ TEST(WMRequestSigning, VerifyAcceptsOnlyTheExactLowerCaseHMAC)
     const std::string rejected[] = {
         upper, "", " " + digest, digest + "\n", digest.substr(0, 39), digest + "0", "00" + digest.substr(2)};
     for (const std::string& expected : rejected)
-        EXPECT_FALSE(WMVerifySignature(key, message, expected)) << "'" << expected << "'";
+        EXPECT_FALSE(WMSecurity::Verify("token", key, message, expected)) << "'" << expected << "'";
 
-    EXPECT_FALSE(WMVerifySignature("jefe", message, digest));
-    EXPECT_FALSE(WMVerifySignature(key, message + " ", digest));
-    EXPECT_TRUE(
-        WMVerifySignature(TestClientKey, "{\"ok\":true}", "72f1d8fc427f3e79b34e66e28fc6924d4217989b"));
+    EXPECT_FALSE(WMSecurity::Verify("token", "jefe", message, digest));
+    EXPECT_FALSE(WMSecurity::Verify("token", key, message + " ", digest));
+    // The token takes no part in a reply's signature.
+    EXPECT_TRUE(WMSecurity::Verify("", key, message, digest));
+    EXPECT_TRUE(WMSecurity::Verify("token", TestClientKey, "{\"ok\":true}",
+                                   "72f1d8fc427f3e79b34e66e28fc6924d4217989b"));
 }
 
 TEST(WMError, DefaultsAndPrinting)

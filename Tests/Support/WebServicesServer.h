@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Networking/WMAPI/WMServices.h"
+#include "Platform/Linux/LocalWebServices.h"
+#include "Support/TempFolder.h"
+#include "Utilities/JsonSpirit.h"
+
+#include <string>
+#include <vector>
+
+// The local web-services server for one test: its own client key and knobs, its request log read
+// back, its knobs changed while it runs.
+class WebServicesServer
+{
+public:
+    // Starts it (bounded); false with Error() saying why.
+    bool Start(const std::vector<std::string>& knobs, const std::string& clientKey);
+    void Stop() { m_services.Stop(); }
+    const std::string& Error() const { return m_error; }
+
+    // Its services file, and the hosts it names.
+    std::string GetServicesFile() const { return m_services.GetServicesFile(); }
+    SWMServices ReadServices() const;
+    // One object per request it answered, oldest first.
+    std::vector<json_spirit::mObject> LoggedRequests() const;
+    // Posts knobs (a JSON object) to its control route; false when they are refused.
+    bool Control(const std::string& knobs);
+
+private:
+    TempFolder m_folder;
+    CLocalWebServices m_services;
+    std::string m_error;
+};

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Local stand-in for the game's web services, over http_test_server.py's listeners (loopback,
+free ports, HTTPS with a certificate authority made for the run, bounded waits).
+
+The client key comes from the environment variable SKYRALLY_WM_CLIENT_KEY, never from the
+command line; without it the test value of test-secrets.json beside this file is used. The key
+is never logged. Each request envelope is checked: its shape, its signature under the key, and a
+nonce not seen before in the same client run (a run is the nonce's last two numbers). Replies are
+signed with the key; errors are error envelopes with a status other than 200.
+
+Routes: POST /utility/time and the time service's root /time answer {"date":{"time":<ms>}}; any
+other path is a 404 error envelope. --services-out FILE writes a services file naming the hosts
+(environments 0 and 1 over HTTP, 2 and 3 over HTTPS) and the CA bundle; --log FILE gets one JSON
+line per request.
+
+Knobs, as flags and as members of a JSON object posted to /_control (loopback only; the reply
+holds the knobs in force):
+  status         {"/utility/time": 500}: the route answers that status with an error envelope
+  not_available  N: the next N requests are answered "ERR_API_IS_NOT_AVAILABLE" (503)
+  signature      "bad" or "upper": replies carry a wrong or an upper-case signature ("": good)
+  error_200      N: the next N replies are error envelopes with status 200, without data or sig
+  delay_ms       each web-API reply waits this long first (at most 30 s)
+  skew_ms        the server's clock runs this far ahead of the machine's (negative: behind)
+  time_ms        the server's clock reads this now and runs on from there (null: the machine's)
+"""
+
+import hashlib
+import hmac
+import json
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import http_test_server as base  # noqa: E402
+from http_test_server import route  # noqa: E402
+
+KEY_VARIABLE = "SKYRALLY_WM_CLIENT_KEY"
+TEST_SECRETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-secrets.json")
+NOT_AVAILABLE = "ERR_API_IS_NOT_AVAILABLE"
+TIME_ROUTES = ("/utility/time", "/time")
+
+
+class Knobs:
+    """The fault knobs, shared by the request threads."""
+
+    NAMES = ("status", "not_available", "signature", "error_200", "delay_ms", "skew_ms", "time_ms")
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.status = {}
+        self.not_available = 0
+        self.signature = ""
+        self.error_200 = 0
+        self.delay_ms = 0
+        self.skew_ms = 0
+        self.time_ms = None
+        self.time_set_at = 0.0
+
+    def state(self):
+        with self.lock:
+            return {name: getattr(self, name) for name in self.NAMES}
+
+    def apply(self, changes):
+        """Sets the knobs named in changes; returns an error text, or None."""
+        checked = {}
+        for name, value in changes.items():
+            problem = self.check(name, value)
+            if problem:
+                return problem
+            checked[name] = value
+        with self.lock:
+            for name, value in checked.items():
+                if name == "time_ms":
+                    self.time_set_at = time.monotonic()
+                setattr(self, name, value)
+        return None
+
+    @staticmethod
+    def check(name, value):
+        is_int = isinstance(value, int) and not isinstance(value, bool)
+        if name == "status":
+            ok = isinstance(value, dict) and all(
+                isinstance(k, str) and isinstance(v, int) and 200 <= v <= 599 for k, v in value.items())
+        elif name == "signature":
+            ok = value in ("", "bad", "upper")
+        elif name in ("not_available", "error_200", "delay_ms"):
+            ok = is_int and value >= 0
+        elif name == "skew_ms":
+            ok = is_int
+        elif name == "time_ms":
+            ok = value is None or (is_int and value >= 0)
+        else:
+            return "unknown knob " + json.dumps(name)
+        return None if ok else "bad value for " + name
+
+    def now_ms(self):
+        with self.lock:
+            if self.time_ms is None:
+                now = int(time.time() * 1000)
+            else:
+                now = self.time_ms + int((time.monotonic() - self.time_set_at) * 1000)
+            return now + self.skew_ms
+
+    def take(self, name):
+        """Uses one of a counted knob's replies; True when one was left."""
+        with self.lock:
+            left = getattr(self, name)
+            if left > 0:
+                setattr(self, name, left - 1)
+            return left > 0
+
+
+class Services:
+    """Everything the routes share: the key, the knobs, the nonces seen and the request log."""
+
+    def __init__(self, key, log_path):
+        self.key = key
+        self.knobs = Knobs()
+        self.nonces = {}
+        self.nonce_lock = threading.Lock()
+        self.log_lock = threading.Lock()
+        if log_path:
+            os.makedirs(os.path.dirname(os.path.abspath(log_path)), exist_ok=True)
+        self.log = open(log_path, "w", buffering=1) if log_path else None
+
+    def record(self, entry):
+        if self.log:
+            with self.log_lock:
+                self.log.write(json.dumps(entry, sort_keys=True) + "\n")
+
+    def first_use(self, nonce):
+        """False when the nonce was already used in its client run."""
+        counter, run = nonce.split(":", 1)
+        with self.nonce_lock:
+            seen = self.nonces.setdefault(run, set())
+            if counter in seen:
+                return False
+            seen.add(counter)
+            return True
+
+    def sign(self, data):
+        return hmac.new(self.key.encode(), data.encode(), hashlib.sha1).hexdigest()
+
+
+services = None
+
+
+def error_envelope(kind, reason, fix=""):
+    return {"error": {"type": kind, "details": {"reason": reason, "fix": fix}}}
+
+
+def is_nonce(text):
+    parts = text.split(":")
+    return len(parts) == 3 and all(part.isdigit() for part in parts)
+
+
+def read_envelope(body):
+    """The envelope's auth, data and nonce, or an error text."""
+    try:
+        envelope = json.loads(body)
+    except ValueError:
+        return None, "the body is not JSON"
+    if not isinstance(envelope, dict) or set(envelope) != {"auth", "data", "nonce", "sig"}:
+        return None, "the envelope needs exactly auth, data, nonce and sig"
+    auth = envelope["auth"]
+    if not isinstance(auth, dict) or set(auth) != {"appID", "device", "session", "skuID"}:
+        return None, "auth needs exactly appID, device, session and skuID"
+    if not all(isinstance(auth[k], int) and not isinstance(auth[k], bool) for k in ("appID", "skuID")):
+        return None, "appID and skuID are integers"
+    if not all(auth[k] is None or isinstance(auth[k], str) for k in ("device", "session")):
+        return None, "device and session are strings or null"
+    if not all(isinstance(envelope[k], str) for k in ("data", "nonce", "sig")):
+        return None, "data, nonce and sig are strings"
+    if not is_nonce(envelope["nonce"]):
+        return None, "the nonce is not counter:creation:boot"
+    return envelope, None
+
+
+def answer(request, status, reply, entry):
+    entry["status"] = status
+    services.record(entry)
+    request.reply(status, json.dumps(reply, separators=(",", ":")))
+
+
+def signed_reply(data):
+    text = json.dumps(data, separators=(",", ":"), sort_keys=True)
+    sig = services.sign(text)
+    mode = services.knobs.state()["signature"]
+    if mode == "bad":
+        sig = services.sign(text + " ")
+    elif mode == "upper":
+        sig = sig.upper()
+    return {"error": None, "data": text, "sig": sig}
+
+
+def web_api(request, handler):
+    """Checks the envelope, applies the knobs, then answers with the route's signed data."""
+    entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
+    base.bounded_sleep(services.knobs.state()["delay_ms"] / 1000.0)
+    if request.method != "POST":
+        return answer(request, 405, error_envelope("ERR_METHOD", "web-API requests are POSTs"), entry)
+    envelope, problem = read_envelope(request.body)
+    if problem:
+        return answer(request, 400, error_envelope("ERR_BAD_REQUEST", problem), entry)
+    entry["nonce"] = envelope["nonce"]
+    token = envelope["auth"]["session"] or ""
+    expected = hashlib.md5((token + services.key + envelope["data"] + envelope["nonce"]).encode()).hexdigest()
+    if not hmac.compare_digest(expected, envelope["sig"]):
+        return answer(request, 401, error_envelope("ERR_INVALID_SIGNATURE", "The request signature does not match",
+                                                   "Sign with the client key the service knows"), entry)
+    if not services.first_use(envelope["nonce"]):
+        return answer(request, 409, error_envelope("ERR_NONCE_REUSED", "This nonce was already used"), entry)
+    status = services.knobs.state()["status"].get(request.path)
+    if status and status != 200:
+        return answer(request, status, error_envelope("ERR_STATUS_KNOB", "status %d set by the test" % status), entry)
+    if services.knobs.take("not_available"):
+        return answer(request, 503, error_envelope("ERR_SERVICE", NOT_AVAILABLE), entry)
+    if services.knobs.take("error_200"):
+        return answer(request, 200, error_envelope("ERR_TEST", "an error envelope with status 200"), entry)
+    if handler is None:
+        return answer(request, 404, error_envelope("ERR_NO_ROUTE", "no route " + request.path), entry)
+    return answer(request, 200, signed_reply(handler(envelope)), entry)
+
+
+def time_reply(envelope):
+    return {"date": {"time": services.knobs.now_ms()}}
+
+
+for path in TIME_ROUTES:
+    route(path)(lambda request: web_api(request, time_reply))
+
+
+@route("/")
+def unknown(request):
+    web_api(request, None)
+
+
+@route("/_control")
+def control(request):
+    if request.handler.client_address[0] != "127.0.0.1":
+        return request.reply(403, json.dumps({"error": "loopback only"}))
+    if request.method == "POST":
+        try:
+            changes = json.loads(request.body or b"{}")
+        except ValueError:
+            changes = None
+        problem = services.knobs.apply(changes) if isinstance(changes, dict) else "the body is not a JSON object"
+        if problem:
+            return request.reply(400, json.dumps({"error": problem}))
+    request.reply(200, json.dumps(services.knobs.state(), sort_keys=True))
+
+
+def client_key():
+    key = os.environ.get(KEY_VARIABLE, "")
+    if key:
+        return key
+    with open(TEST_SECRETS) as f:
+        key = json.load(f)["wm_client_key"]
+    sys.stderr.write("web_services: %s is not set; the test client key is used\n" % KEY_VARIABLE)
+    return key
+
+
+def hosts(scheme, port):
+    root = "%s://127.0.0.1:%d" % (scheme, port)
+    return {"web_api": root, "static": root + "/static", "static_priority": root + "/storage/static",
+            "time_service": root + "/time", "analytics": root + "/analytics"}
+
+
+def write_services(path, servers, ca_bundle):
+    ports = {label: server.server_address[1] for label, server in servers}
+    plain = hosts("http", ports["LISTENING"])
+    secure = hosts("https", ports["LISTENING_TLS"])
+    document = {"ca_bundle": ca_bundle, "environments": {"0": plain, "1": plain, "2": secure, "3": secure}}
+    temporary = path + ".tmp"
+    with open(temporary, "w") as f:
+        json.dump(document, f, indent=2, sort_keys=True)
+    os.replace(temporary, path)
+
+
+def knobs_from(args):
+    status = {}
+    for item in args.status:
+        path, _, code = item.partition("=")
+        status[path] = int(code) if code.isdigit() else 0
+    changes = {"status": status, "not_available": args.not_available, "signature": args.signature,
+               "error_200": args.error_200, "delay_ms": args.delay_ms, "skew_ms": args.skew_ms,
+               "time_ms": args.time_ms}
+    return services.knobs.apply(changes)
+
+
+def main():
+    global services
+    parser = base.make_parser(__doc__)
+    parser.add_argument("--services-out", help="write a services file naming this server's hosts")
+    parser.add_argument("--log", help="one JSON line per request")
+    parser.add_argument("--status", action="append", default=[], metavar="ROUTE=CODE")
+    parser.add_argument("--not-available", type=int, default=0, metavar="N")
+    parser.add_argument("--signature", choices=("", "bad", "upper"), default="")
+    parser.add_argument("--error-200", type=int, default=0, metavar="N")
+    parser.add_argument("--delay-ms", type=int, default=0)
+    parser.add_argument("--skew-ms", type=int, default=0)
+    parser.add_argument("--time-ms", type=int, default=None)
+    args = parser.parse_args()
+
+    services = Services(client_key(), args.log)
+    problem = knobs_from(args)
+    if problem:
+        parser.error(problem)
+    own_folder = None
+    if not args.tls_dir:
+        own_folder = args.tls_dir = tempfile.mkdtemp(prefix="skyrally-web-")
+    try:
+        servers = base.start(args)
+        if args.services_out:
+            write_services(args.services_out, servers, os.path.join(args.tls_dir, "ca.pem"))
+        base.run_until_stopped(args, servers)
+    finally:
+        if own_folder:
+            shutil.rmtree(own_folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

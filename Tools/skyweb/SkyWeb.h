@@ -1,0 +1,22 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// skyweb: the game's web-API client on the command line, against the services of a services file
+// or of the local server it starts.
+struct SSkyWebOptions
+{
+    bool localServer = false;
+    std::string servicesFile;
+    std::string command;
+};
+
+// False with a message for a bad command line.
+bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOptions& options,
+                          std::string& error);
+std::string SkyWebUsage();
+
+// Runs the command and prints its result; the exit status (0 when it succeeded).
+int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out);
