@@ -1,4 +1,4 @@
-# Sourced by scripts/test, scripts/test-threads and scripts/bench-check: the timing of a phase, the
+# Sourced by scripts/test and scripts/test-threads: the timing of a phase, the
 # AddressSanitizer tree (whose content the other trees read), and what every test run needs.
 
 # phase NAME COMMAND...: runs the command (a function too), then prints "phase NAME: S s", the
@@ -15,7 +15,7 @@ asan_build=${SKYRALLY_TEST_BUILD:-build/asan}
 
 configure_asan() {
   cmake -S . -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address -DSKYRALLY_WERROR=ON \
-    -DSKYRALLY_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 }
 
 # The content and the test pack, made once by the AddressSanitizer tree's tools for every tree
