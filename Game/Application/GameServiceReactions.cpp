@@ -9,8 +9,10 @@
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Loc/Loc.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Networking/WMAPI/SpecialEvents.h"
+#include "Platform/Core.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -176,6 +178,18 @@ void CGameServiceReactions::ProductPurchased(std::string productId)
     else
         SKY_LOG("Product %s purchased without corresponding ID in app.", productId);
     m_bSaveProfile = true;
+    m_GrantSaveMark = profile.GetSavedWriteCount();
+}
+
+bool CGameServiceReactions::AreGrantsSaved() const
+{
+    return !m_GrantSaveMark || m_Pointers.m_pPlayerProfile->GetSavedWriteCount() > *m_GrantSaveMark;
+}
+
+void CGameServiceReactions::ProductPurchaseError(const SStoreError& error)
+{
+    const std::string title = m_Pointers.m_pLoc ? m_Pointers.m_pLoc->GetText(StoreAlertTitle) : "";
+    CCore::ShowAlert(error.m_Message.empty() ? error.m_Description : error.m_Message, title);
 }
 
 std::optional<float> CGameServiceReactions::GatewayXP(uint64_t type, uint32_t path, bool last) const

@@ -30,6 +30,8 @@ public:
     static constexpr const char* AdRewardName = "zedezomoney";
     static constexpr const char* AdRewardLabel = "Rewards";
     static constexpr const char* AdGameId = "ZLT5";
+    // The store alert's title.
+    static constexpr uint32_t StoreAlertTitle = 3089;
     // One minute of grace before a subscription counts as expired.
     static constexpr int64_t SubscriptionGraceMs = 60000;
 
@@ -42,6 +44,11 @@ public:
 
     // Purchases and subscriptions.
     void ProductPurchased(std::string productId) override;
+    // The player hears why the purchase did not go through.
+    void ProductPurchaseError(const SStoreError& error) override;
+    // A profile write has succeeded since the last grant (or nothing was granted): the store may
+    // finish the purchases delivered so far.
+    bool AreGrantsSaved() const;
     void SetSubscriptionContent(const std::string& productId, bool on);
     void HandleEvent(CIAPSubscriptionEvent* event) override;
     static uint32_t ProductAmountZedezoMoney(const std::string& productId);
@@ -82,4 +89,6 @@ private:
     CSpecialEvents* m_pSpecialEvents;
     bool& m_bSaveProfile;
     std::string m_SiblingGameURL;
+    // The profile's count of saved writes just after the last grant.
+    std::optional<uint64_t> m_GrantSaveMark;
 };

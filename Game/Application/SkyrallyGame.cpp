@@ -94,6 +94,7 @@ CSkyrallyGame::~CSkyrallyGame()
         // A save still waiting for its second would be lost with the process.
         if (m_pSystemPointers->m_pPlayerProfile->HasPendingSave())
             m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
+        FinishSavedPurchases();
         CSpecialsManager::GetInstance()->Init(nullptr, "");
     }
     m_pServiceReactions.reset();
@@ -366,8 +367,16 @@ void CSkyrallyGame::Process()
     }
     // Saves deferred or failed while any screen is in front are retried here.
     profile->ProcessPendingSave(m_pFileIO);
+    FinishSavedPurchases();
     if (m_Start.driver)
         m_Start.driver->AfterFrame(*this);
+}
+
+// A paid purchase leaves the store's queue only once a profile write holds what it granted.
+void CSkyrallyGame::FinishSavedPurchases()
+{
+    if (m_pLocalStore && m_pServiceReactions && m_pServiceReactions->AreGrantsSaved())
+        m_pLocalStore->FinishDeliveredPurchases();
 }
 
 void CSkyrallyGame::EnterBackground()
@@ -375,7 +384,10 @@ void CSkyrallyGame::EnterBackground()
     C_GameMusicManager::GetInstance()->SuspendMusic();
     // The system may end a suspended application without notice.
     if (m_pSystemPointers)
+    {
         m_pSystemPointers->m_pPlayerProfile->Flush(m_pFileIO);
+        FinishSavedPurchases();
+    }
     CApp::EnterBackground();
     // The ad manager hears of it here once the game has one.
     WMManager::GetInstance()->ClearServerTimeSync();

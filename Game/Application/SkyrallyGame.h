@@ -111,6 +111,7 @@ private:
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();
     void AdvanceGameClock();
+    void FinishSavedPurchases();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};

@@ -19,6 +19,7 @@
 namespace
 {
 constexpr SLimits UpgradeLevels{.min = 0.0, .max = CGameProfile::MaxUpgradeLevel};
+constexpr SLimits UpgradePaths{.min = 0.0, .max = 1.0};
 constexpr CRGBA White(255, 255, 255, 255);
 
 json_spirit::mArray PointToJSON(const CVec2& point)
@@ -231,6 +232,8 @@ json_spirit::mArray CGameProfile::TowersToJSON() const
             {"Age", tower->m_Age},
             {"TargetPosition", PointToJSON(tower->m_TargetPosition)},
         };
+        if (tower->m_LastUpgradedPath >= 0)
+            entry["LastUpgradedPath"] = tower->m_LastUpgradedPath;
         if (tower->m_IsInCrucible)
             entry["IsInCrucible"] = true;
         if (json_spirit::mArray aircraft = SavedAircraftOf(*tower); !aircraft.empty())
@@ -417,6 +420,9 @@ void CGameProfile::RestoreTower(const json_spirit::mObject& entry, size_t index,
             if (!towers->UpgradeTower(placed, path, false))
                 break;
     }
+    // The order of the upgrades above is the loader's, not the player's.
+    placed->m_LastUpgradedPath = -1;
+    reader.Field("LastUpgradedPath", placed->m_LastUpgradedPath, UpgradePaths);
     uint32_t pops = 0, targetMode = placed->GetTargetMode();
     reader.Field("PopCount", pops);
     reader.Field("Target", targetMode);

@@ -191,6 +191,7 @@ bool CPlayerProfileV1::WritePending(CBaseFileIO* fileIO)
     if (!m_savePending)
     {
         m_pendingStampTime = false;
+        ++m_savedWrites;
         m_saveFailures.Succeed(m_fileName);
         return true;
     }

@@ -187,6 +187,9 @@ public:
     // Writes now, whatever the spacing; true when the file holds the profile in memory.
     bool Flush(CBaseFileIO* fileIO);
     bool HasPendingSave() const { return m_savePending; }
+    // Writes that reached the file since the profile was made: a later count holds every change
+    // made before an earlier reading.
+    uint64_t GetSavedWriteCount() const { return m_savedWrites; }
 
     // Replaces the profile by the local copy of the cloud document (makeCurrent: and writes it to
     // the profile's file, stamped, keeping the previous file as its backup) or only reads it into
@@ -485,6 +488,7 @@ private:
     bool m_pendingStampTime = false;
     bool m_hasWritten = false;
     double m_lastWriteTime = 0.0;
+    uint64_t m_savedWrites = 0;
     CRepeatedFailureLog m_saveFailures;
 };
 

@@ -18,6 +18,7 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -94,6 +95,8 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pLabFactory);
     DeleteMember(m_pPuffetAbilityFactory);
     DeleteMember(m_pPlayerProfile);
+    // Whoever runs a game lets go of its map when the game ends; one still set has no other owner.
+    DeleteMember(m_pMap);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
     DeleteMember(m_pTrackList);

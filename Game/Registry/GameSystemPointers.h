@@ -182,7 +182,7 @@ public:
     // The game being played, published by whoever runs it (not owned).
     CGameProfile* m_pGameProfile = nullptr;
     CGameRules* m_pGameRules = nullptr;
-    // Let go by ResetGameObjects; deleted here only when still set at the end.
+    // The game's, let go by ResetGameObjects; the registry deletes one still set when it goes.
     CMap* m_pMap = nullptr;
     CCloudSaveSystem* m_pCloudSave = nullptr; // not owned
     C_AdManager* m_pAdManager = nullptr;      // not owned

@@ -1,6 +1,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/CoopMessageReactions.h"
 
+#include "Analytics/JZAnalytics.h"
 #include "Events/EventManager.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
@@ -22,6 +23,7 @@
 #include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
@@ -51,6 +53,9 @@ constexpr const char* SparkleSprite = "sparkle_shared";
 constexpr const char* HuntSheet = "puffethunt_sheet";
 constexpr const char* BossEndSheets[] = {"boss_death", "boss_defeat"};
 constexpr const char* BossLayoutFolder = "Assets/JSON/UILayout/";
+// The analytics session of a game, and the board of the player's pops.
+constexpr const char* SessionName = "Play";
+constexpr const char* PopsBoardName = "ZLT5_Popped";
 constexpr uint32_t TipGameStart = 4096;
 constexpr uint32_t TipAgents = 128;
 constexpr float PausedMusicLevel = 0.25f;
@@ -122,15 +127,53 @@ void CGameScreen::Init(const IScreenData* data)
     if (m_pSystemPointers->m_pTowerFactory && m_pPlayerProfile)
         m_pSystemPointers->m_pTowerFactory->CheckTowerUnlocks(
             static_cast<uint64_t>(std::max(m_pPlayerProfile->Rank, 0)));
+    if (IsTypeOf(m_Packet.gameType, BossGame))
+        CreateBossCompounds();
     m_pEventManager->SendEvent(new CTipPopupEvent(TipGameStart));
     if (m_Packet.gameMode != CGameProfile::Sandbox && m_pGameProfile->HasAgentInInventory())
         m_pEventManager->SendEvent(new CTipPopupEvent(TipAgents));
     if (m_bCoopGame)
         QueuePopup(std::make_unique<CPopupEvent>(CPopupEvent::CoopWelcome));
+    SendStartAnalytics();
     m_pGameProfile->m_Ready = false;
     m_pGameProfile->AddMoney(0.0);
     if (m_pPlayerProfile)
         m_pPlayerProfile->InternalSave(m_pFileIO, true, false);
+}
+
+std::map<std::string, std::string> CGameScreen::TrackAnalyticsParameters() const
+{
+    const char* gameType = GameKindName(GameTypeNames, m_Packet.gameType);
+    return {{"Rank", std::to_string(m_pPlayerProfile ? m_pPlayerProfile->Rank : 0)},
+            {"Map", m_Packet.mapName},
+            {"Game Type", gameType ? gameType : ""}};
+}
+
+// The game's session opens with the track's options; "starttrack" says the same.
+void CGameScreen::SendStartAnalytics() const
+{
+    auto yesNo = [](bool on) { return std::string(on ? "Yes" : "No"); };
+    const char* difficulty = GameKindName(GameDifficultyNames, m_Packet.difficulty);
+    std::map<std::string, std::string> parameters = TrackAnalyticsParameters();
+    parameters.insert({{"Difficulty", difficulty ? difficulty : ""},
+                       {"FastTrackEnabled", yesNo(m_Packet.fastTrackEnabled)},
+                       {"ReverseTrackEnabled", yesNo(m_Packet.reverseEnabled)},
+                       {"ClassicModeEnabled", yesNo(m_Packet.classicEnabled)},
+                       {"Playing Coop", yesNo(m_bCoopGame)},
+                       {"MasteryEnabled", yesNo(m_Packet.masteryEnabled)},
+                       {"MasteryLevel", std::to_string(m_Packet.masteryLevel)}});
+    JZAnalytics::GetInstance()->GameSessionStarted(SessionName, parameters);
+    SendAnalytics("starttrack", parameters);
+}
+
+// The session closes, and "endtrack" adds the round reached.
+void CGameScreen::SendEndAnalytics() const
+{
+    const std::map<std::string, std::string> parameters = TrackAnalyticsParameters();
+    JZAnalytics::GetInstance()->GameSessionEnded(SessionName, parameters);
+    std::map<std::string, std::string> end = parameters;
+    end["Round"] = std::to_string(m_pGameProfile ? m_pGameProfile->m_CurrentRound : 0);
+    SendAnalytics("endtrack", end);
 }
 
 void CGameScreen::StartGame()
@@ -259,6 +302,12 @@ void CGameScreen::Uninit()
         m_pSecondWeaponFactory.reset();
     }
     C_GameMusicManager::GetInstance()->ResumeMusic();
+    // Only a game that started sends its end.
+    if (m_pMap)
+        SendEndAnalytics();
+    // The player's pops for their board, with the profile's count as the game leaves it.
+    if (m_pMap && m_pPlayerProfile)
+        ReportScore(PopsBoardName, static_cast<int64_t>(m_pPlayerProfile->TotalPuffetsPopped));
     CPuffetsBaseScreen::Uninit();
     m_pSystemPointers->ResetGameObjects();
     if (m_iSparkleTransition >= 0)
@@ -481,6 +530,39 @@ bool CGameScreen::ContinueAfterLoss()
     return true;
 }
 
+ITransitionLoader& CGameScreen::PrepareContinueAfterLoss(uint32_t refund)
+{
+    m_ContinueLoader.Prepare(refund);
+    return m_ContinueLoader;
+}
+
+void CContinueAfterLossLoader::Prepare(uint32_t refund)
+{
+    m_Refund = refund;
+    m_bDone = false;
+}
+
+void CContinueAfterLossLoader::StartLoading()
+{
+    if (!m_Game.ContinueAfterLoss())
+    {
+        // The save could not be read after all: the continue bought nothing.
+        CGameSystemPointers* pointers = m_Game.GetSystemPointers();
+        if (CPlayerProfileV1* profile = pointers ? pointers->m_pPlayerProfile : nullptr)
+        {
+            profile->RefundZedezoMoney(m_Refund);
+            profile->InternalSave(pointers->m_pFileIO, false, false);
+        }
+        SKY_LOG("The lost game could not be resumed; %u zedezo money refunded", m_Refund);
+    }
+    m_bDone = true;
+}
+
+bool CContinueAfterLossLoader::IsLoadFinished()
+{
+    return m_bDone && m_Game.IsLoadFinished();
+}
+
 void CGameScreen::ResetBossAndHunt()
 {
     m_pBossPuffet = nullptr;
@@ -523,7 +605,7 @@ void CGameScreen::Draw()
     };
     m_pMap->DrawPropLayers1And16();
     if (m_pBossEffect && !m_bBossEffectOnTop)
-        m_pBossEffect->Draw();
+        m_pBossEffect->Draw(true);
     clipped([&] { puffets.DrawLayers(8); });
     m_pMap->DrawPropLayer2();
     puffets.DrawLayers(1);
@@ -556,11 +638,11 @@ void CGameScreen::Draw()
         if (boss)
             boss->Draw(true);
     if (m_pBossEffect && m_bBossEffectOnTop)
-        m_pBossEffect->Draw();
+        m_pBossEffect->Draw(true);
     for (const std::unique_ptr<CBossStunProjectile>& projectile : m_StunProjectiles)
         projectile->Draw(true);
     if (m_pGoldenPuffetEffect)
-        m_pGoldenPuffetEffect->Draw();
+        m_pGoldenPuffetEffect->Draw(true);
     if (m_pAgentIcon)
         m_pAgentIcon->Draw(true);
 }

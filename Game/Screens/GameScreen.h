@@ -8,6 +8,7 @@
 #include "Game/Events/RoundEvents.h"
 #include "Game/Events/TowerEvents.h"
 #include "Game/Events/WeaponEvents.h"
+#include "Game/Objects/Puffets/Abilities/BossEmitters.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreenPacket.h"
@@ -88,6 +89,24 @@ struct SAchievementProgress
 {
     std::string Id;
     double Percent = 0.0;
+};
+
+// The continue after a loss, behind a loading screen: the game is rebuilt from its save while the
+// screen covers it (the HUD and the popup that asked go with the old game), and the cover lifts only
+// once that is done. Owned by the game screen, which outlives the loading screen.
+class CContinueAfterLossLoader : public ITransitionLoader
+{
+public:
+    explicit CContinueAfterLossLoader(CGameScreen& game) : m_Game(game) {}
+    // What the player paid: given back when the save cannot be read.
+    void Prepare(uint32_t refund);
+    bool IsLoadFinished() override;
+    void StartLoading() override;
+
+private:
+    CGameScreen& m_Game;
+    uint32_t m_Refund = 0;
+    bool m_bDone = false;
 };
 
 // "GameScreen": one game from its start packet to a win or a loss. It owns the game's map, rules,
@@ -178,6 +197,8 @@ public:
     // The saved game again with extra lives and cash, after a loss; false when no save could be
     // read and the game started afresh.
     bool ContinueAfterLoss();
+    // The loader that continues the game behind a loading screen, ready for one continue.
+    ITransitionLoader& PrepareContinueAfterLoss(uint32_t refund);
     // Halts the game (music lowered) and, when asked, has the HUD open its pause screen.
     void Pause(bool openPauseScreen);
     void RestoreMusicVolume();
@@ -282,7 +303,9 @@ public:
     float m_fBossIntroTimer = BossIntroSeconds;
     float m_fBossOutroTimer = BossOutroSeconds;
     CPuffet* m_pGoldenPuffet = nullptr;
-    std::unique_ptr<PARTICLES::CParticleEmitter> m_pGoldenPuffetEffect;
+    // Follows the golden puffet through its anchor.
+    std::unique_ptr<CBossTrailEmitter> m_pGoldenPuffetEffect;
+    CBasePositionableObject m_GoldenPuffetAnchor;
     std::unique_ptr<CBasePositionableObject> m_pAgentIcon;
     int32_t m_iAgentMoveTransition = -1;
     int32_t m_iAgentScaleTransition = -1;
@@ -316,7 +339,9 @@ public:
     std::unique_ptr<CCompoundSprite> m_pBossIntro;
     std::unique_ptr<CCompoundSprite> m_pBossCompound;
     std::unique_ptr<CCompoundSprite> m_pBossPopIn;
-    std::unique_ptr<PARTICLES::CParticleEmitter> m_pBossEffect;
+    // Follows the boss through its anchor.
+    std::unique_ptr<CBossTrailEmitter> m_pBossEffect;
+    CBasePositionableObject m_BossAnchor;
     bool m_bBossEffectOnTop = false;
     bool m_bBossCuePlayed = false;
     bool m_bBossSpawned = false;
@@ -344,6 +369,7 @@ public:
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
     // The screens the HUD and the popups are made from.
     std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
+    CContinueAfterLossLoader m_ContinueLoader{*this};
     // Co-op messages leave only while set.
     bool m_bNetworkEventsOn = false;
     // Where sent co-op messages go, oldest first: the partner's queue once co-op has a
@@ -382,6 +408,12 @@ private:
     // The fixed steps of a frame and what one step runs.
     void RunFixedSteps(float frameStep);
     void ProcessGameObjects(const GameTime& time);
+    void CreateBossCompounds();
+    std::unique_ptr<CCompoundSprite> MakeBossCompound(const char* file, const CVec2& at) const;
+    void CreateBossEffect();
+    void CreateGoldenPuffetGlow();
+    static void FollowWithEffect(CBasePositionableObject& anchor, const CPuffet* puffet);
+    static bool IsAnimating(const CCompoundSprite* sprite);
     void ProcessBossIntro();
     void ProcessVortexIntroCue(float timer);
     void ProcessVortexIntroEnd(float timer);
@@ -417,6 +449,11 @@ private:
     void SendGameEvent(IEvent* event) const;
     void SavePlayerProfile() const;
     static void SendAnalytics(const std::string& name, const std::map<std::string, std::string>& parameters);
+    // "Rank", "Map" and "Game Type", which every track event carries.
+    std::map<std::string, std::string> TrackAnalyticsParameters() const;
+    void SendStartAnalytics() const;
+    void SendEndAnalytics() const;
+    static void ReportScore(const std::string& leaderboard, int64_t score);
 
     bool OwnsDoubleCash() const;
 

@@ -48,21 +48,6 @@ constexpr float ToggledFastSpeed = 3.0f;
 constexpr float RoundStartFastSpeed = 4.0f;
 constexpr float NetTickSeconds = 0.1f;
 
-// Boss intro cues fire this many seconds before the boss appears.
-constexpr float BossCueLead = 0.3f;
-constexpr float VortexPopInLead = 3.0f;
-constexpr float VortexIntroLead = 2.85f;
-constexpr float VortexPopInRepeat = -3.0f;
-constexpr float VortexIntroEnd = -3.15f;
-constexpr float BossTrailStop = -6.0f;
-// Seconds of the death animation after which the boss's own compound is hidden.
-constexpr float BossDeathHideTime = 2.16f;
-
-constexpr uint32_t VedezidozavType = 0x10000;
-constexpr uint32_t VurizodivuzidoType = 0x20000;
-constexpr uint32_t VortexType = 0x40000;
-constexpr uint32_t RaruzerizevType = 0x80000;
-
 // Sparkle bursts: a slow random pace, and a fast one while the game celebrates or mourns.
 constexpr float SlowSparkleMin = 1.0f;
 constexpr float SlowSparkleMax = 2.0f;
@@ -106,10 +91,6 @@ void SetupSparkleEmitter(PARTICLES::CParticleEmitter& emitter, float directionDe
         emitter.AddModifier(modifier);
 }
 
-bool IsAnimating(const CCompoundSprite* sprite)
-{
-    return sprite && sprite->GetAnimation() && sprite->GetAnimation()->GetState() != ANIMATION_PAUSED;
-}
 } // namespace
 
 void CGameScreen::ProcessGame(float step)
@@ -138,7 +119,12 @@ void CGameScreen::ProcessGame(float step)
     ProcessRoundEnd();
     ProcessBossObjects(time);
     if (m_bGoldenHuntActive && m_pGoldenPuffetEffect)
-        m_pGoldenPuffetEffect->Process(step);
+    {
+        // A popped puffet is gone: the glow stays where it was.
+        if (!m_bGoldenPuffetPopped)
+            FollowWithEffect(m_GoldenPuffetAnchor, m_pGoldenPuffet);
+        m_pGoldenPuffetEffect->Process(time);
+    }
     if (m_Packet.isCoop)
     {
         m_fNetTickTimer -= step;
@@ -172,92 +158,6 @@ void CGameScreen::ProcessGameObjects(const GameTime& time)
         m_pGameProfile->m_TimePlayed += time.deltaSeconds;
     if (m_pDummyTower)
         m_pDummyTower->Process(time);
-}
-
-void CGameScreen::ProcessBossIntro()
-{
-    C_GameSFXManager& sounds = *C_GameSFXManager::GetInstance();
-    const float timer = m_fBossIntroTimer;
-    if (!m_bBossCuePlayed)
-        switch (m_uBossType)
-        {
-        case VedezidozavType:
-            if (timer <= BossCueLead)
-            {
-                m_bBossCuePlayed = true;
-                sounds.PlayCue(SoundCue::SWAMP_SPAWN);
-            }
-            break;
-        case VurizodivuzidoType:
-            if (timer <= BossCueLead)
-            {
-                m_bBossCuePlayed = true;
-                sounds.PlayCue(SoundCue::RARUZERIZEV_SPAWN);
-                sounds.PlayCue(SoundCue::VURIZODIVUZIDO_INTRO);
-            }
-            break;
-        case VortexType:
-            ProcessVortexIntroCue(timer);
-            break;
-        case RaruzerizevType:
-            if (timer <= BossCueLead)
-            {
-                m_bBossCuePlayed = true;
-                StartBossAnimation(m_pBossIntroCover.get());
-                sounds.PlayCue(SoundCue::RARUZERIZEV_SPAWN);
-            }
-            break;
-        default:
-            break;
-        }
-    if (m_uBossType == VortexType)
-        ProcessVortexIntroEnd(timer);
-    if ((m_uBossType == VurizodivuzidoType || m_uBossType == VortexType) && timer <= BossTrailStop &&
-        m_pBossEffect)
-        m_pBossEffect->SetEmitting(false);
-    if (timer <= 0.0f && !m_bBossSpawned)
-        SpawnBoss();
-}
-
-void CGameScreen::StartBossAnimation(CCompoundSprite* sprite)
-{
-    if (!sprite || !sprite->GetAnimation())
-        return;
-    sprite->GetAnimation()->PlayOnce(false);
-    sprite->SetVisible(true);
-}
-
-void CGameScreen::ProcessVortexIntroCue(float timer)
-{
-    if (timer <= VortexPopInLead && !m_bBossDefeated && m_pBossPopIn && !IsAnimating(m_pBossPopIn.get()))
-        StartBossAnimation(m_pBossPopIn.get());
-    if (timer <= VortexIntroLead)
-    {
-        m_bBossCuePlayed = true;
-        StartBossAnimation(m_pBossIntroCover.get());
-        StartBossAnimation(m_pBossIntro.get());
-        C_GameSFXManager::GetInstance()->PlayCue(SoundCue::VORTEX_SPAWN);
-    }
-}
-
-void CGameScreen::ProcessVortexIntroEnd(float timer)
-{
-    const bool coverShown = m_pBossIntroCover && m_pBossIntroCover->IsVisible();
-    if (!coverShown || m_bBossDefeated)
-        return;
-    if (timer <= VortexPopInRepeat && m_pBossPopIn && !IsAnimating(m_pBossPopIn.get()))
-    {
-        m_pBossPopIn->SetAnimationTime(0.0f);
-        StartBossAnimation(m_pBossPopIn.get());
-    }
-    if (timer <= VortexIntroEnd)
-        for (CCompoundSprite* sprite : {m_pBossIntroCover.get(), m_pBossIntro.get()})
-            if (sprite)
-            {
-                sprite->SetVisible(false);
-                if (sprite->GetAnimation())
-                    sprite->GetAnimation()->Pause();
-            }
 }
 
 void CGameScreen::ProcessHuntTimer(float step)
@@ -423,40 +323,6 @@ double CGameScreen::GetEventRewardMultiplier() const
     return multiplier;
 }
 
-void CGameScreen::ProcessBossObjects(const GameTime& time)
-{
-    if (m_pBossIntroCover)
-    {
-        m_pBossIntroCover->ProcessRecursive(time);
-        const bool waitingForBoss = m_uBossType == RaruzerizevType && !m_bBossSpawned;
-        m_pBossIntroCover->SetVisible(IsAnimating(m_pBossIntroCover.get()) || waitingForBoss);
-    }
-    if (m_pBossIntro)
-    {
-        m_pBossIntro->ProcessRecursive(time);
-        m_pBossIntro->SetVisible(IsAnimating(m_pBossIntro.get()));
-    }
-    if (m_pBossEffect)
-        m_pBossEffect->Process(time.deltaSeconds);
-    if (m_pBossPopIn)
-        m_pBossPopIn->ProcessRecursive(time);
-    if (!m_bBossDefeated)
-        return;
-    const CAnimationSystem* death = m_pBossIntroCover ? m_pBossIntroCover->GetAnimation() : nullptr;
-    if (m_pBossCompound && death && death->GetTime() >= BossDeathHideTime)
-        m_pBossCompound->SetVisible(false);
-    if (m_fBossOutroTimer == BossOutroSeconds)
-        m_pSystemPointers->m_pPuffetManager->Clear();
-    if (m_fBossOutroTimer < 0.0f)
-        return;
-    m_fBossOutroTimer -= time.deltaSeconds;
-    if (m_fBossOutroTimer <= 0.0f)
-    {
-        m_fBossOutroTimer = -1.0f;
-        BossEnd();
-    }
-}
-
 void CGameScreen::CheckTowerRequirements()
 {
     CTowerManager& towers = *m_pSystemPointers->m_pTowerManager;
@@ -546,19 +412,6 @@ void CGameScreen::SendNetworkMessage(CNetworkMessage message)
     m_pSentNetworkMessages->push_back(std::move(message));
 }
 
-void CGameScreen::SpawnBoss()
-{
-    const char* name = NameOfBit(PuffetType::Names, m_uBossType);
-    std::unique_ptr<CPuffet> boss =
-        name ? m_pSystemPointers->m_pPuffetFactory->InstantiateByName(std::string(name) + ".puffet", 0)
-             : nullptr;
-    if (!boss)
-        return;
-    m_pBossPuffet = boss.release();
-    m_pSystemPointers->m_pPuffetManager->Add(m_pBossPuffet);
-    m_bBossSpawned = true;
-}
-
 void CGameScreen::SpawnGoldenPuffet()
 {
     if (m_pDummyTower)
@@ -582,6 +435,7 @@ void CGameScreen::SpawnGoldenPuffet()
     m_pSystemPointers->m_pPuffetManager->Add(m_pGoldenPuffet);
     m_bGoldenPuffetPopped = false;
     m_bGoldenPuffetSpawned = true;
+    CreateGoldenPuffetGlow();
     if (m_pPlayerProfile)
     {
         m_pPlayerProfile->RecordPuffetHuntSpawn(m_Packet.puffetHuntRespawnTime);

@@ -29,6 +29,7 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
 #include "IO/File/BaseFileIO.h"
+#include "Loc/Loc.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -46,6 +47,8 @@ constexpr const char* BorderLayout = "android_wooden_border.json";
 constexpr float MapWidth = 480.0f;
 constexpr float HalfMapWidth = 240.0f;
 constexpr CVec2 DummyTowerPosition{-200.0f, 0.0f};
+// The alert that says the map did not load.
+constexpr const char* MapLoadFailedText = "LOC_MAP_LOAD_FAILED";
 constexpr const char* SnowSprite = "snowflake";
 // The snow falls a minute before the game shows, so the screen starts full of it.
 constexpr int32_t SnowWarmUpSteps = 3600;
@@ -134,7 +137,7 @@ void CGameScreen::LeaveForMainMenu(const std::string& mapName)
 {
     SKY_LOG("The map \"%s\" did not load; the game leaves for the main menu", mapName);
     SAlertScreenData alert;
-    alert.text = "LOC_MAP_LOAD_FAILED";
+    alert.text = m_pLoc ? m_pLoc->GetText(MapLoadFailedText) : "";
     CBaseScreen* root = m_pScreenManager ? static_cast<CBaseScreen*>(m_pScreenManager) : GetParent();
     OpenChildScreen(root, "MainMenuScreen", m_pSystemPointers, nullptr, 0, 0.0f);
     OpenChildScreen(root, "AlertScreen", m_pSystemPointers, &alert, 0, 10.0f);

@@ -94,13 +94,7 @@ uint32_t TruncateToUnsigned(double value)
     return value > 0.0 && std::isfinite(value) ? static_cast<uint32_t>(std::min(value, 4294967295.0)) : 0;
 }
 
-// Scores and achievement progress go to the platform's game service; none runs here yet.
-void ReportScore(const std::string& leaderboard, int64_t score)
-{
-    SKY_LOG("Score %lld for leaderboard %s waits for the game service", static_cast<long long>(score),
-            leaderboard.c_str());
-}
-
+// Achievement progress goes to the platform's game service; none runs here yet.
 void ReportAchievement(const std::string& id, double percent)
 {
     SKY_LOG("Achievement %s at %.1f%% waits for the game service", id.c_str(), percent);
@@ -354,6 +348,13 @@ void CGameScreen::BossEnd()
                    {"Index", std::to_string(boss.BossIndex)},
                    {"Attempt", std::to_string(boss.BossAttempt)},
                    {"TimePlayed", std::to_string(static_cast<int64_t>(m_pGameProfile->m_TimePlayed))}});
+}
+
+// Scores go to the platform's game service; none runs here yet.
+void CGameScreen::ReportScore(const std::string& leaderboard, int64_t score)
+{
+    SKY_LOG("Score %lld for leaderboard %s waits for the game service", static_cast<long long>(score),
+            leaderboard.c_str());
 }
 
 void CGameScreen::SubmitModeScore()

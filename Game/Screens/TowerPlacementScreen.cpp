@@ -563,8 +563,12 @@ void CTowerPlacementScreen::CancelPlacement()
 void CTowerPlacementScreen::DiscardTower(CBaseTower* tower)
 {
     std::vector<CBaseTower*> aircraft = AircraftOfTower(*tower);
+    // The aircraft manager holds them as pending until the tower is placed: it must not see them again.
+    CAircraftManager* aircraftManager = m_pSystemPointers->m_pAircraftManager;
     for (CBaseTower* child : aircraft)
     {
+        if (aircraftManager)
+            aircraftManager->RemovePending(child);
         tower->RemoveChildTower(child);
         child->SetParentTower(nullptr);
     }

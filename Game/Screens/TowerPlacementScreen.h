@@ -106,6 +106,7 @@ public:
     bool IsDragLock() const { return m_bDragLock; }
     bool HasEnteredPlayArea() const { return m_bEnteredPlayArea; }
     bool ShouldShowTrash() const;
+    CSpriteButton* GetTrashButton() const { return m_pTrashButton.get(); }
 
 private:
     // A tower of the type in the pending list, range on, at the point with its aircraft.
@@ -134,8 +135,8 @@ private:
     void SendPlacementTips(const CBaseTower& tower);
     void OpenManualTargetScreen(CBaseTower* tower);
     void SendScreenEvent(IEvent* event) const;
-    // Deletes the tower with its aircraft.
-    static void DiscardTower(CBaseTower* tower);
+    // Deletes the tower with its aircraft, taken out of the aircraft manager's pending list first.
+    void DiscardTower(CBaseTower* tower);
     bool IsRunning() const { return m_state == STATE_RUNNING; }
     bool IsPointerScheme() const;
 

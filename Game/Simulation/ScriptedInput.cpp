@@ -3,6 +3,7 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Graphics/Objects/BaseButton.h"
+#include "Graphics/Objects/BasePositionableObject.h"
 #include "Platform/Linux/SdlInput.h"
 #include "Platform/TouchMapping.h"
 #include "Utilities/Logger.h"
@@ -47,6 +48,10 @@ std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput
     {
         const auto* button = dynamic_cast<const CBaseButton*>(listener);
         if (!button || button->IsDisabled() || button->GetName() != name)
+            continue;
+        // A hidden button is not there to be pressed.
+        if (const auto* drawn = dynamic_cast<const CBasePositionableObject*>(button);
+            drawn && !drawn->IsVisible())
             continue;
         if (const std::optional<CVec2> centre = button->GetScreenCentre())
         {

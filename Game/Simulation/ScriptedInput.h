@@ -12,7 +12,7 @@ class CBaseScreen;
 class CInput;
 class CScreenManager;
 
-// Where a scripted touch lands on the control of that name: the enabled button of that name among
+// Where a scripted touch lands on the control of that name: the shown, enabled button of that name among
 // the input's listeners, else the first screen of the tree that names such a control. Nothing, with
 // the reason, when none has it (yet) or two enabled buttons share the name.
 std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput& input,

@@ -2,6 +2,7 @@
 
 #include "Analytics/JZAnalytics.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,24 @@ public:
     {
         customValues[key] = value;
     }
+    void GameSessionStarted(const std::string& name,
+                            const std::map<std::string, std::string>& parameters) override
+    {
+        sessions.push_back({name, true, parameters});
+    }
+    void GameSessionEnded(const std::string& name,
+                          const std::map<std::string, std::string>& parameters) override
+    {
+        sessions.push_back({name, false, parameters});
+    }
+
+    struct SSession
+    {
+        std::string name;
+        bool started;
+        std::map<std::string, std::string> parameters;
+    };
+    std::vector<SSession> sessions;
 
     std::map<std::string, std::string> customValues;
     std::vector<std::string> logLines;

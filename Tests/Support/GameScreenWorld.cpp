@@ -48,7 +48,13 @@ SGameScreenPacket GameScreenWorld::Packet(int32_t gameType)
 
 CGameScreen& GameScreenWorld::Open(const SGameScreenPacket& packet)
 {
+    return Open(packet, GetGameScreens());
+}
+
+CGameScreen& GameScreenWorld::Open(const SGameScreenPacket& packet, std::span<const SScreenEntry> screens)
+{
     auto* screen = new CGameScreen(registry.get());
+    screen->m_ScreenTable = screens;
     root->AddChildScreen(screen, &packet, 0, 0.0f);
     return *screen;
 }

@@ -6,6 +6,7 @@
 #include "Events/EventManager.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreenPacket.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Math/Transitions/Transitions.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 class CGameScreen;
@@ -31,6 +33,8 @@ struct GameScreenWorld
     // The test pack's default, Easy and TestMap modes on TestMap.
     static SGameScreenPacket Packet(int32_t gameType);
     CGameScreen& Open(const SGameScreenPacket& packet);
+    // The game makes its HUD and popups from these screens.
+    CGameScreen& Open(const SGameScreenPacket& packet, std::span<const SScreenEntry> screens);
     void Close(CGameScreen& screen);
     std::filesystem::path Document(const std::string& name) const;
     // A saved game of the type at the round, written by a game of that type.

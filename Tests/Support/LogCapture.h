@@ -25,12 +25,16 @@ public:
         return m_lines;
     }
 
-    bool Contains(const std::string& text)
+    bool Contains(const std::string& text) { return Count(text) > 0; }
+
+    // The lines that hold the text.
+    size_t Count(const std::string& text)
     {
+        size_t count = 0;
         for (const std::string& line : Lines())
             if (line.find(text) != std::string::npos)
-                return true;
-        return false;
+                ++count;
+        return count;
     }
 
     void Clear()

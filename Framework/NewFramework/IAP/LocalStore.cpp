@@ -4,6 +4,7 @@
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <array>
@@ -18,9 +19,22 @@ constexpr std::array<std::pair<const char*, ePurchaseOutcome>, 4> PurchaseOutcom
     {"deferred", ePurchaseOutcome::Deferred},
 }};
 
-constexpr int32_t StoreErrorFailed = 1;
-constexpr int32_t StoreErrorDeferred = 2;
-constexpr int32_t StoreErrorUnknownProduct = 3;
+// This store's own error codes, as a platform store numbers its errors.
+constexpr int32_t LocalErrorUnknown = 0;
+constexpr int32_t LocalErrorProductNotAvailable = 1;
+
+SStoreError PlatformError(int32_t localCode, const std::string& description, const std::string& title,
+                          const std::string& message)
+{
+    const int32_t code = SStoreError::PlatformErrorBase + localCode;
+    return {.m_Description = description,
+            .m_Code = code,
+            .m_Title = title,
+            .m_Message = message,
+            .m_Details = StringHelper::Format(
+                "FailedTransaction: id: %d, desc: %s, locdesc: %s, title: %s, message: %s.", localCode,
+                description, title, title, message)};
+}
 } // namespace
 
 std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text)
@@ -39,8 +53,14 @@ void CLocalStore::Init(const std::string& configuration)
     std::lock_guard lock(m_StoreMutex);
     for (std::string& product : ReadUnfinished())
     {
-        SKY_LOG("Store: the purchase of %s was not delivered; delivering it now", product);
-        m_Pending.push_back({std::move(product), ePurchaseOutcome::Purchased});
+        // Kept, not lost: a later catalogue may sell it again.
+        if (!IsKnownProduct(product))
+        {
+            SKY_LOG("Store: an unfinished purchase of %s is not in the catalogue; it stays queued", product);
+            continue;
+        }
+        SKY_LOG("Store: the purchase of %s was not finished; delivering it now", product);
+        m_Pending.push_back({std::move(product), ePurchaseOutcome::Purchased, false});
     }
     PostSubscriptions();
 }
@@ -103,12 +123,11 @@ std::vector<std::string> CLocalStore::ReadUnfinished() const
     return products;
 }
 
-void CLocalStore::WriteUnfinished(const std::vector<std::string>& products) const
+bool CLocalStore::WriteUnfinished(const std::vector<std::string>& products) const
 {
     json_spirit::mArray list(products.begin(), products.end());
     CJSONWrapper json(m_pFileIO);
-    if (!json.Write(json_spirit::mValue(list), TransactionsFile, ENCRYPTION_NONE, IFile::WRITE_SYNC))
-        SKY_LOG("Store: cannot write %s; an interrupted purchase would be lost", TransactionsFile);
+    return json.Write(json_spirit::mValue(list), TransactionsFile, ENCRYPTION_NONE, IFile::WRITE_SYNC);
 }
 
 void CLocalStore::SetProductList(const std::vector<SProductInfo>& products)
@@ -137,19 +156,33 @@ void CLocalStore::Purchase(const std::string& productId)
 void CLocalStore::Purchase(const std::string& productId, ePurchaseOutcome outcome)
 {
     std::lock_guard lock(m_StoreMutex);
+    if (IsPurchaseQueued(productId))
+    {
+        m_Pending.push_back({productId, outcome, true});
+        return;
+    }
     if (outcome == ePurchaseOutcome::Purchased && IsKnownProduct(productId))
     {
         // Paid from here on: recorded before anyone hears of it.
         std::vector<std::string> unfinished = ReadUnfinished();
         unfinished.push_back(productId);
-        WriteUnfinished(unfinished);
+        if (!WriteUnfinished(unfinished))
+            SKY_LOG("Store: cannot write %s; an interrupted purchase would be lost", TransactionsFile);
     }
-    m_Pending.push_back({productId, outcome});
+    m_Pending.push_back({productId, outcome, false});
 }
 
 bool CLocalStore::IsKnownProduct(const std::string& productId) const
 {
     return m_CataloguePrices.contains(productId);
+}
+
+bool CLocalStore::IsPurchaseQueued(const std::string& productId) const
+{
+    const std::vector<std::string> unfinished = ReadUnfinished();
+    return std::find(unfinished.begin(), unfinished.end(), productId) != unfinished.end() ||
+           std::any_of(m_Pending.begin(), m_Pending.end(),
+                       [&](const SPending& pending) { return pending.ProductId == productId; });
 }
 
 void CLocalStore::Process()
@@ -164,49 +197,77 @@ void CLocalStore::Process()
     {
         SPending next = std::move(m_Pending.front());
         m_Pending.pop_front();
-        Deliver(next.ProductId, next.Outcome);
+        if (next.AlreadyQueued)
+            NotifyError(
+                {.m_Description = next.ProductId,
+                 .m_Code = SStoreError::AlreadyQueued,
+                 .m_Title = "",
+                 .m_Message = "",
+                 .m_Details = StringHelper::Format(
+                     "A transaction is already in the queue for this product id '%s'.", next.ProductId)});
+        else
+            Deliver(next.ProductId, next.Outcome);
     }
+}
+
+void CLocalStore::FinishDeliveredPurchases()
+{
+    std::lock_guard lock(m_StoreMutex);
+    if (m_AwaitingFinish.empty())
+        return;
+    std::vector<std::string> unfinished = ReadUnfinished();
+    for (const std::string& product : m_AwaitingFinish)
+        if (auto done = std::find(unfinished.begin(), unfinished.end(), product); done != unfinished.end())
+            unfinished.erase(done);
+    // Left waiting on failure: the next call tries again, and a new start delivers them again.
+    if (!WriteUnfinished(unfinished))
+    {
+        if (!std::exchange(m_bFinishFailed, true))
+            SKY_LOG("Store: cannot write %s; the saved purchases stay queued", TransactionsFile);
+        return;
+    }
+    m_bFinishFailed = false;
+    m_AwaitingFinish.clear();
+}
+
+void CLocalStore::NotifyError(const SStoreError& error)
+{
+    SKY_LOG("Store: %s", error.m_Details);
+    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
 }
 
 void CLocalStore::Deliver(const std::string& productId, ePurchaseOutcome outcome)
 {
-    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(productId); });
+    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(); });
     if (!IsKnownProduct(productId))
     {
-        SKY_LOG("Store: %s is not in the catalogue", productId);
-        const SStoreError error{StoreErrorUnknownProduct, "This item is not available."};
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+        NotifyError(PlatformError(LocalErrorProductNotAvailable, productId + " is not in the catalogue",
+                                  "Product Not Available", "This item is not available."));
         return;
     }
     switch (outcome)
     {
     case ePurchaseOutcome::Purchased:
-    {
         NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchased(productId); });
-        std::vector<std::string> unfinished = ReadUnfinished();
-        if (auto done = std::find(unfinished.begin(), unfinished.end(), productId); done != unfinished.end())
-        {
-            unfinished.erase(done);
-            WriteUnfinished(unfinished);
-        }
+        m_AwaitingFinish.push_back(productId);
         break;
-    }
     case ePurchaseOutcome::Cancelled:
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate)
-                        { delegate.ProductPurchaseCancelled(productId); });
+        NotifyDelegates([](CStoreInterfaceDelegate& delegate)
+                        { delegate.ProductPurchaseCancelled("Cancelled"); });
         break;
     case ePurchaseOutcome::Failed:
-    {
-        const SStoreError error{StoreErrorFailed, "The purchase could not be completed."};
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+        NotifyError(PlatformError(LocalErrorUnknown, "The purchase of " + productId + " failed",
+                                  "Purchase Failed", "The purchase could not be completed."));
         break;
-    }
     case ePurchaseOutcome::Deferred:
-    {
-        const SStoreError error{StoreErrorDeferred, "The purchase is waiting for approval."};
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+        NotifyError({.m_Description = "",
+                     .m_Code = SStoreError::Deferred,
+                     .m_Title = "Purchase Deferred",
+                     .m_Message = "Purchase Deferred",
+                     .m_Details = StringHelper::Format(
+                         "DeferredTransaction: id: %d, desc: %s, locdesc: %s, title: %s, message: %s.",
+                         SStoreError::Deferred, "", "", "Purchase Deferred", "Purchase Deferred")});
         break;
-    }
     }
 }
 

@@ -24,9 +24,10 @@ std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text);
 
 // The store on this machine: its catalogue and settings come from a JSON file of the game's
 // assets, purchases end as the settings (or a test) decide, and the outcomes reach the delegates
-// on the main thread in Process. A paid purchase stays in a file of the documents folder until
-// its delegates have heard of it, so one cut short by the end of the process is delivered at the
-// next Init. The player's subscriptions come from a second file there.
+// on the main thread in Process. A paid purchase stays in a file of the documents folder until the
+// game has saved what it granted for it (FinishDeliveredPurchases), so one cut short by the end of
+// the process or by a failed save is delivered again at the next Init. The player's subscriptions
+// come from a second file there.
 class CLocalStore : public CStoreInterface
 {
 public:
@@ -49,6 +50,10 @@ public:
     void PostSubscriptions();
     // Delivers the waiting outcomes. Main thread, once a frame.
     void Process();
+    // The game has saved the grants of every purchase delivered so far: they leave the queue.
+    void FinishDeliveredPurchases();
+    // Paid purchases delivered whose grants are not known to be saved yet.
+    const std::vector<std::string>& GetPurchasesAwaitingFinish() const { return m_AwaitingFinish; }
 
     // The price the catalogue gives a product; empty when it has none.
     std::string GetCataloguePrice(const std::string& productId) const;
@@ -56,9 +61,12 @@ public:
 private:
     void ReadCatalogue();
     std::vector<std::string> ReadUnfinished() const;
-    void WriteUnfinished(const std::vector<std::string>& products) const;
+    bool WriteUnfinished(const std::vector<std::string>& products) const;
     void Deliver(const std::string& productId, ePurchaseOutcome outcome);
+    void NotifyError(const SStoreError& error);
     bool IsKnownProduct(const std::string& productId) const;
+    // A paid purchase of the product is still in the queue (waiting or not yet finished).
+    bool IsPurchaseQueued(const std::string& productId) const;
 
     CBaseFileIO* m_pFileIO;
     CEventManager* m_pEvents;
@@ -68,7 +76,11 @@ private:
     {
         std::string ProductId;
         ePurchaseOutcome Outcome;
+        // Refused: a purchase of the product was still queued when it was asked for.
+        bool AlreadyQueued;
     };
     std::deque<SPending> m_Pending;
+    std::vector<std::string> m_AwaitingFinish;
+    bool m_bFinishFailed = false;
     bool m_bProductsArrived = false;
 };

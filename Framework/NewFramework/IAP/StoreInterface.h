@@ -21,11 +21,24 @@ struct SProductInfo
     bool m_bRestorable = false;
 };
 
-// Why the store could not complete a purchase, in words for the player.
+// Why the store could not complete a purchase.
 struct SStoreError
 {
+    // A purchase of the product waits in the store's queue already.
+    static constexpr int32_t AlreadyQueued = 3;
+    // The purchase waits for permission.
+    static constexpr int32_t Deferred = 4;
+    // The platform's own error codes start here.
+    static constexpr int32_t PlatformErrorBase = 5;
+
+    // The product's id for AlreadyQueued, the platform's description otherwise.
+    std::string m_Description;
     int32_t m_Code = 0;
+    // Words for the player: a dialog's title and message (either may be empty).
+    std::string m_Title;
     std::string m_Message;
+    // One line for the log that repeats the code and the texts.
+    std::string m_Details;
 };
 
 // Hears the store's outcomes, on the main thread, while the store holds its mutex. Every
@@ -35,9 +48,10 @@ class CStoreInterfaceDelegate
 public:
     virtual ~CStoreInterfaceDelegate() = default;
 
-    virtual void TransactionStarted(const std::string& productId) {}
-    // The purchase of the product ended without payment.
-    virtual void ProductPurchaseCancelled(const std::string& productId) {}
+    // A payment or a restore was handed to the store.
+    virtual void TransactionStarted() {}
+    // The player cancelled the payment; the reason is "Cancelled".
+    virtual void ProductPurchaseCancelled(const std::string& reason) {}
     // A deferred or failed purchase, or one of a product already in the purchase queue.
     virtual void ProductPurchaseError(const SStoreError& error) {}
     virtual void ProductPurchased(std::string productId) {}

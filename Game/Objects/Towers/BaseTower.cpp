@@ -225,7 +225,10 @@ CVec2 CBaseTower::GetFirePosition() const
 void CBaseTower::RaiseUpgradeLevel(uint32_t path)
 {
     if (path < 2)
+    {
         ++m_UpgradeLevels[path];
+        m_LastUpgradedPath = static_cast<int32_t>(path);
+    }
     m_UpgradeBit = uint32_t(1) << (5 * m_UpgradeLevels[0] + m_UpgradeLevels[1]);
     for (CBaseTower* child : m_ChildTowers)
         if (child->m_Properties.IsAircraft)

@@ -178,6 +178,8 @@ public:
     // One more upgrade on path 0 (A) or 1 (B); other paths change no level.
     void RaiseUpgradeLevel(uint32_t path);
     int32_t GetUpgradeLevel(uint32_t path) const { return path < 2 ? m_UpgradeLevels[path] : 0; }
+    // Not a map's starting tower, and no weapon task forbids it now.
+    bool IsSellable() const { return m_CanBeSold && !m_CarryingTowers; }
     // The upgrade pair as one bit, 1 << (5 × level A + level B), once a level was raised.
     uint32_t GetUpgradeWord() const { return m_UpgradeBit; }
 
@@ -263,6 +265,8 @@ public:
     bool m_CanBeSold = true;
     // Other towers stand on terrain this tower made: it can be neither sold nor sacrificed.
     bool m_CarryingTowers = false;
+    // The path of the last upgrade (-1 before any): the menu's portrait follows it on equal levels.
+    int32_t m_LastUpgradedPath = -1;
     // A sacrifice task of this tower may absorb others.
     bool m_SacrificeAllowed = true;
     // Marked by the crucible event; placements count the marked towers near the crucible area.

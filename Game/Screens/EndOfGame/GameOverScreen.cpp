@@ -451,9 +451,17 @@ void CGameOverScreen::OpenBuyPopup(uint32_t title, uint32_t price, uint32_t body
     }
 }
 
+// The game continues behind a loading screen, the game screen its loader: this popup goes with the
+// old game's HUD.
 void CGameOverScreen::PayForContinue()
 {
-    CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    CGameScreen* game = FindRunningGameScreen(m_pSystemPointers);
+    if (!game)
+    {
+        SKY_LOG("No game to continue; nothing is bought");
+        return;
+    }
+    CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
     const CGameProfile* record = GetGameRecord();
     if (!profile || !profile->SpendZedezoMoney(ContinuePrice, "Continue", record ? record->m_MapName : ""))
     {
@@ -463,7 +471,8 @@ void CGameOverScreen::PayForContinue()
     m_AskedPopup = eAskedPopup::None;
     SavePlayerProfileOf(m_pSystemPointers);
     m_ExitAction = ContinueExit;
-    StartLoadingScreen(m_pSystemPointers, this, CTransitionScreen::Priority);
+    StartLoadingScreen(m_pSystemPointers, &game->PrepareContinueAfterLoss(ContinuePrice),
+                       CTransitionScreen::Priority);
 }
 
 void CGameOverScreen::PayForRetry()
@@ -491,15 +500,6 @@ void CGameOverScreen::OpenZedezoMoneyShop()
     buy->HideAllButtons(
         [this](int32_t)
         { m_AskedPopup = OpenZedezoMoneyStore(this, this, m_ScreenTable, m_pSystemPointers); });
-}
-
-void CGameOverScreen::StartLoading()
-{
-    if (m_ExitAction != ContinueExit)
-        return;
-    if (auto* buy = dynamic_cast<CPopupScreenBase*>(FindChildScreen("BuyPopup")))
-        buy->HidePopup();
-    HidePopup();
 }
 
 void CGameOverScreen::ChildScreenClosed(const std::string& name, bool hiddenOnly)
@@ -601,19 +601,9 @@ void CGameOverScreen::Uninit()
     m_pHintScroller = nullptr;
     m_pLossText = m_pRoundText = nullptr;
     m_EyeGlows = {};
-    CGameScreen* game = FindRunningGameScreen(m_pSystemPointers);
-    if (m_ExitAction == ContinueExit && game && !game->ContinueAfterLoss())
-    {
-        // The save could not be read after all: the continue bought nothing.
-        if (CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile)
-        {
-            profile->RefundZedezoMoney(ContinuePrice);
-            SavePlayerProfileOf(m_pSystemPointers);
-        }
-        SKY_LOG("The lost game could not be resumed; %u zedezo money refunded", ContinuePrice);
-    }
-    else if (m_ExitAction == RetryExit)
-        StartLoadingScreen(m_pSystemPointers, game, CTransitionScreen::Priority);
+    if (m_ExitAction == RetryExit)
+        StartLoadingScreen(m_pSystemPointers, FindRunningGameScreen(m_pSystemPointers),
+                           CTransitionScreen::Priority);
     if (m_pInput)
         m_pInput->Reset();
 }

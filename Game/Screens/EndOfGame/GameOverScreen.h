@@ -19,9 +19,9 @@ class CTextObject;
 
 // "GameOverScreen": the end of a lost one-player game, a child of the HUD. Why it was lost and the
 // round reached, a carousel of advice, and the ways on by game type: retry (paid on extreme
-// maps), continue from the save for zedezo money, or quit. It is the loader of the loading screen
-// a paid continue starts; Uninit carries out the exit action.
-class CGameOverScreen : public CPopupScreenBase, public ITransitionLoader
+// maps), continue from the save for zedezo money, or quit. A paid continue is the game screen's to
+// do behind a loading screen; Uninit starts a retry.
+class CGameOverScreen : public CPopupScreenBase
 {
 public:
     static constexpr const char* ScreenName = "GameOverScreen";
@@ -55,9 +55,6 @@ public:
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
-
-    bool IsLoadFinished() override { return true; }
-    void StartLoading() override;
 
     int32_t GetExitAction() const { return m_ExitAction; }
     eAskedPopup GetAskedPopup() const { return m_AskedPopup; }

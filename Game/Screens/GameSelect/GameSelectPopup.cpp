@@ -64,7 +64,11 @@ constexpr const char* GameScreenName = "GameScreen";
 // Sent and forwarded to the log.
 constexpr uint32_t AnalyticsLogFlags = 2;
 constexpr const char* OdysseyHelpScreen = "OdysseyPathScreen";
+constexpr const char* TrackSelectionScreen = "TrackSelectionScreen";
 constexpr const char* CoopScreen = "CoopGameSelectScreen";
+constexpr const char* OdysseyScreen = "OdysseyPathSelectionScreen";
+constexpr const char* MissionScreen = "MissionSelectionScreen";
+constexpr const char* SpecialMissionScreen = "SpecialMissionSelectionScreen";
 constexpr const char* ChallengeDifficultyScreen = "DailyChallengeSelectDifficulty";
 constexpr CVec2 ButtonSpacing{120.0f, 105.0f};
 constexpr int32_t ButtonsPerRow = 4;
@@ -97,6 +101,8 @@ struct CGameSelectPopup::SPlayButton
     uint32_t label;
     int32_t rank; // the rank that lifts its padlock; 0 for none
     CMainButton* CGameSelectPopup::*member;
+    // What the button opens: without it the button is left out.
+    const char* screen;
 };
 
 CGameSelectPopup::CGameSelectPopup(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
@@ -178,19 +184,28 @@ void CGameSelectPopup::Init(const IScreenData* data)
 void CGameSelectPopup::CreatePlayButtons()
 {
     static constexpr SPlayButton Buttons[] = {
-        {"NewGame", "new_icon_shared", NewGameLabel, 0, &CGameSelectPopup::m_pNewGameButton},
-        {"COOP", "coop_icon_shared", CoopLabel, 0, &CGameSelectPopup::m_pCoopButton},
-        {"Odyssey", "odyssey_shared", OdysseyLabel, EventsRank, &CGameSelectPopup::m_pOdysseyButton},
-        {"ResumeGame", "load_icon_shared", ResumeLabel, 0, &CGameSelectPopup::m_pResumeButton},
+        {"NewGame", "new_icon_shared", NewGameLabel, 0, &CGameSelectPopup::m_pNewGameButton,
+         TrackSelectionScreen},
+        {"COOP", "coop_icon_shared", CoopLabel, 0, &CGameSelectPopup::m_pCoopButton, CoopScreen},
+        {"Odyssey", "odyssey_shared", OdysseyLabel, EventsRank, &CGameSelectPopup::m_pOdysseyButton,
+         OdysseyScreen},
+        {"ResumeGame", "load_icon_shared", ResumeLabel, 0, &CGameSelectPopup::m_pResumeButton,
+         GameScreenName},
         {"RandomMissions", "random_icon_shared", RandomMissionsLabel, EventsRank,
-         &CGameSelectPopup::m_pRandomMissionsButton},
+         &CGameSelectPopup::m_pRandomMissionsButton, MissionScreen},
         {"DailyChallenge", "dc_icon_shared", ChallengeLabel, ChallengeRank,
-         &CGameSelectPopup::m_pChallengeButton},
+         &CGameSelectPopup::m_pChallengeButton, ChallengeDifficultyScreen},
         {"SpecialMissions", "special_icon_shared", SpecialMissionsLabel, EventsRank,
-         &CGameSelectPopup::m_pSpecialMissionsButton},
+         &CGameSelectPopup::m_pSpecialMissionsButton, SpecialMissionScreen},
     };
     for (const SPlayButton& entry : Buttons)
     {
+        // It comes back by itself once the factory makes its screen.
+        if (!HasScreenEntry(m_ScreenTable, entry.screen))
+        {
+            LogPopupNotMade(entry.screen, entry.name);
+            continue;
+        }
         // The new-game icon sits a little right of the middle.
         m_ButtonStyle.iconOffset =
             entry.member == &CGameSelectPopup::m_pNewGameButton ? NewGameIconOffset : CVec2(0.0f, 0.0f);
@@ -203,10 +218,15 @@ void CGameSelectPopup::CreatePlayButtons()
     m_ButtonStyle.iconOffset = CVec2(0.0f, 0.0f);
     m_bSaveExists = SaveExists();
     if (!m_bSaveExists)
-    {
-        m_pResumeButton->SetActive(false);
-        m_pResumeButton->SetDisabled(true);
-    }
+        DisableResume();
+}
+
+void CGameSelectPopup::DisableResume()
+{
+    if (!m_pResumeButton)
+        return;
+    m_pResumeButton->SetActive(false);
+    m_pResumeButton->SetDisabled(true);
 }
 
 void CGameSelectPopup::LockButton(CMainButton& button, int32_t rank)
@@ -222,9 +242,9 @@ void CGameSelectPopup::AddAttentionMarks()
     const CPlayerProfileV1* profile = Profile();
     if (!profile)
         return;
-    if (PlayerRank() >= EventsRank && !profile->HasViewedScreenHelp(OdysseyHelpScreen))
+    if (m_pOdysseyButton && PlayerRank() >= EventsRank && !profile->HasViewedScreenHelp(OdysseyHelpScreen))
         m_pOdysseyBurst = AttachBurst(*m_pOdysseyButton);
-    if (PlayerRank() >= ChallengeRank && !profile->HasPushedChallengeButton)
+    if (m_pChallengeButton && PlayerRank() >= ChallengeRank && !profile->HasPushedChallengeButton)
         m_pChallengeBurst = AttachBurst(*m_pChallengeButton);
 }
 
@@ -246,21 +266,21 @@ CCompoundSprite* CGameSelectPopup::AttachBurst(CMainButton& button)
 void CGameSelectPopup::AddNewSashes()
 {
     float delay = FirstSashDelay;
-    auto addSash = [this, &delay](CMainButton& button, uint32_t count)
+    auto addSash = [this, &delay](CMainButton* button, uint32_t count)
     {
-        if (count == 0)
+        if (!button || count == 0)
             return;
         auto* sash = new CNewSashNotification(m_pTextureManager, m_pMainFont, count);
         sash->SetXY(SashPosition.x, SashPosition.y);
         sash->SetScale(SashScale, SashScale);
-        button.AddChild(sash);
+        button->AddChild(sash);
         sash->PlayReveal(delay);
         delay += SashDelayStep;
     };
     if (!Profile())
         return;
-    addSash(*m_pNewGameButton, CountUnbeatenTracks(CTrackList::SinglePlayerFile, ""));
-    addSash(*m_pCoopButton, CountUnbeatenTracks(CTrackList::CoopFile, "_coop"));
+    addSash(m_pNewGameButton, CountUnbeatenTracks(CTrackList::SinglePlayerFile, ""));
+    addSash(m_pCoopButton, CountUnbeatenTracks(CTrackList::CoopFile, "_coop"));
     // The odyssey's sash waits for the odyssey manager, which knows when a new odyssey is out.
 }
 
@@ -377,15 +397,14 @@ void CGameSelectPopup::ButtonPressed(CBaseButton* button, SButtonCB&)
     const std::string& name = button->GetName();
     if (name == "NewGame")
     {
-        if (OpenBehindLoadingScreen("TrackSelectionScreen", nullptr, false))
+        if (OpenBehindLoadingScreen(TrackSelectionScreen, nullptr, false))
             Leave();
     }
     else if (name == "ResumeGame")
         Resume();
     else if (name == "RandomMissions" || name == "SpecialMissions")
     {
-        const char* target =
-            name == "RandomMissions" ? "MissionSelectionScreen" : "SpecialMissionSelectionScreen";
+        const char* target = name == "RandomMissions" ? MissionScreen : SpecialMissionScreen;
         if (MayPlayAtRank(EventsRank) && OpenBehindLoadingScreen(target, nullptr, false))
             Leave();
     }
@@ -431,13 +450,6 @@ void CGameSelectPopup::PressDailyChallenge()
             profile->HasPushedChallengeButton = true;
         SavePlayerProfileOf(m_pSystemPointers);
     }
-    // Asked before anything else: the question deletes the saved game only for a screen that opens.
-    if (!HasScreenEntry(m_ScreenTable, ChallengeDifficultyScreen))
-    {
-        SKY_LOG("%s: \"%s\" cannot be made yet; the daily challenge does not open", GetName(),
-                ChallengeDifficultyScreen);
-        return;
-    }
     // Any saved game is lost to a new one, a saved challenge or not.
     if (SaveExists())
         Ask(eQuestion::ChallengeOverSave, SavedGameTitle, ChallengeOverSaveText);
@@ -466,11 +478,6 @@ void CGameSelectPopup::PressOdyssey()
 
 void CGameSelectPopup::PressCoop()
 {
-    if (!HasScreenEntry(m_ScreenTable, CoopScreen))
-    {
-        SKY_LOG("%s: \"%s\" cannot be made yet; co-op does not open", GetName(), CoopScreen);
-        return;
-    }
     m_pQuickPlay->SlideOut();
     HideButtonsAndOpen(CoopScreen);
 }
@@ -491,8 +498,7 @@ void CGameSelectPopup::AnswerYes()
     case eQuestion::ChallengeOverSave:
         CGameProfile::DeleteSave(files, StandardGame);
         m_bSaveExists = false;
-        m_pResumeButton->SetActive(false);
-        m_pResumeButton->SetDisabled(true);
+        DisableResume();
         // The buttons are still hidden for the question.
         OpenChild(ChallengeDifficultyScreen, nullptr);
         break;
@@ -558,7 +564,9 @@ bool CGameSelectPopup::OpenBehindLoadingScreen(const std::string& target, std::u
                                                bool targetLoads)
 {
     // A missing target would land on a fresh main menu: better not to leave this one.
-    if (!HasScreenEntry(GetGameScreens(), target))
+    std::unique_ptr<CPuffetsBaseScreen> screen(
+        MakeScreenFromTable(m_ScreenTable, target, CurrentParadigm(), m_pSystemPointers));
+    if (!screen)
     {
         SKY_LOG("%s: \"%s\" cannot be made yet; the play menu stays", GetName(), target);
         return false;
@@ -566,7 +574,8 @@ bool CGameSelectPopup::OpenBehindLoadingScreen(const std::string& target, std::u
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     STransitionScreenData settings;
     settings.targetLoads = targetLoads;
-    return OpenThroughLoadingScreen(root, m_pSystemPointers, target, std::move(packet), std::move(settings));
+    return OpenThroughLoadingScreen(root, m_pSystemPointers, std::move(screen), std::move(packet),
+                                    std::move(settings));
 }
 
 void CGameSelectPopup::HideButtonsAndOpen(const std::string& name)

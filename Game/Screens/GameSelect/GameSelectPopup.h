@@ -17,9 +17,8 @@ class CPlayerProfileV1;
 // "GameSelectionScreen": the play menu over the main menu, every way into a game. A new game,
 // resuming "Game.save", co-op, odyssey, random and special missions and the daily challenge, the
 // later kinds padlocked below the player's rank, and the quick-play balloons that start a game at
-// once. Starting a new game over a saved one asks first. Screens not built yet are left unopened
-// (logged) and the menu stays as it was. It tells the main menu when it has opened and when it
-// closes.
+// once. Starting a new game over a saved one asks first. A button whose screen the factory cannot
+// make yet is left out (logged). It tells the main menu when it has opened and when it closes.
 class CGameSelectPopup : public CPopupScreenBase
 {
 public:
@@ -74,6 +73,7 @@ private:
     struct SPlayButton;
 
     void CreatePlayButtons();
+    void DisableResume();
     void LockButton(CMainButton& button, int32_t rank);
     void AddAttentionMarks();
     CCompoundSprite* AttachBurst(CMainButton& button);

@@ -2,6 +2,7 @@
 
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Factories/TowerFactory.h"
@@ -16,6 +17,7 @@
 #include "Game/Screens/Hints/PlayAreaOnScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
+#include "Game/Screens/InGamePopupData.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"

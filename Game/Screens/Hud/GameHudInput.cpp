@@ -12,6 +12,7 @@
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/AbilityPressGesture.h"
 #include "Game/Screens/Hud/CollectablePickUp.h"
@@ -66,12 +67,12 @@ bool CGameHudScreen_Phone::ProcessBuyButtonInput()
 // Hidden panel buttons take no touches; a button's callback may open or close panels.
 void CGameHudScreen_Phone::ProcessButtons()
 {
-    for (CSpriteButton* button : {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get()})
+    for (CSpriteButton* button :
+         {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(), m_pPauseButton.get()})
         if (IsButtonShown(button))
             button->ProcessInput();
-    for (CSpriteButton* button : {m_pStartButton.get(), m_pPauseButton.get()})
-        if (button)
-            button->ProcessInput();
+    if (m_pStartButton)
+        m_pStartButton->ProcessInput();
 }
 
 // A lifted touch that began near any collectable is a pick-up: nothing else sees the touch.
@@ -114,7 +115,7 @@ void CGameHudScreen_Phone::OpenUpgradeMenu(CBaseTower* tower)
     STowerUpgradeData data;
     data.Tower = tower;
     CPuffetsBaseScreen* menu =
-        GetScreenForParadigm(UpgradeMenuFactoryName, CurrentParadigm(), m_pSystemPointers);
+        MakeScreenFromTable(m_ScreenTable, UpgradeMenuFactoryName, CurrentParadigm(), m_pSystemPointers);
     if (!menu)
         return;
     AddChildScreen(menu, &data, 0, ChildPriority);
@@ -149,8 +150,14 @@ void CGameHudScreen_Phone::ButtonPressed(CBaseButton* button, SButtonCB& callbac
         PressBuyCashLives();
 }
 
+// Each press opens its panel first: the other panels close, and the buttons change, only once it
+// is there.
 void CGameHudScreen_Phone::PressTowers()
 {
+    if (CloseChild(TowerSelectionScreenName))
+        return;
+    if (!OpenPanel(TowerSelectionScreenName))
+        return;
     if (m_bWidePhone)
     {
         CloseChild(AbilitiesScreenName);
@@ -160,32 +167,26 @@ void CGameHudScreen_Phone::PressTowers()
         SetButtonShown(m_pPuffetsButton.get(), true);
         m_pInput->Reset();
     }
-    if (CloseChild(TowerSelectionScreenName))
-        return;
-    if (OpenPanel(TowerSelectionScreenName))
-        SetFlags(GetFlags() | FLAG_HOLD_INPUT);
+    SetFlags(GetFlags() | FLAG_HOLD_INPUT);
 }
 
 void CGameHudScreen_Phone::PressAbilities()
 {
-    if (m_bWidePhone)
-    {
-        CloseChild(TowerSelectionScreenName);
-        CloseChild(PuffetSpawningScreenName);
-        SetButtonShown(m_pTowersButton.get(), true);
-        SetButtonShown(m_pPuffetsButton.get(), true);
-        SetButtonShown(m_pAbilitiesButton.get(), false);
-        m_pInput->Reset();
-    }
-    OpenPanel(AbilitiesScreenName);
+    if (!OpenPanel(AbilitiesScreenName) || !m_bWidePhone)
+        return;
+    CloseChild(TowerSelectionScreenName);
+    CloseChild(PuffetSpawningScreenName);
+    SetButtonShown(m_pTowersButton.get(), true);
+    SetButtonShown(m_pPuffetsButton.get(), true);
+    SetButtonShown(m_pAbilitiesButton.get(), false);
+    m_pInput->Reset();
 }
 
 void CGameHudScreen_Phone::PressPuffets()
 {
     if (CloseChild(PuffetSpawningScreenName))
         return;
-    OpenPuffetSpawning();
-    if (!m_bWidePhone)
+    if (!OpenPuffetSpawning() || !m_bWidePhone)
         return;
     SetButtonShown(m_pPuffetsButton.get(), false);
     if (CloseChild(AbilitiesScreenName))
@@ -210,12 +211,12 @@ void CGameHudScreen_Phone::PressStartRound()
 
 void CGameHudScreen_Phone::PressBuyCashLives()
 {
-    if (!m_bCanEarnMoney)
+    if (!m_bCanBuyCashLives)
         return;
     SShopPopUpData data;
     data.shopKind = SShopPopUpData::CashAndLivesShop;
     data.releaseGameOnClose = true;
-    OpenChildScreen(this, ShopScreenName, m_pSystemPointers, &data, 0, ChildPriority);
+    OpenInGamePopup(this, m_ScreenTable, ShopScreenName, m_pSystemPointers, &data);
     m_pInput->Reset();
 }
 
@@ -223,14 +224,19 @@ bool CGameHudScreen_Phone::OpenPanel(const char* name)
 {
     STowerSelectionData data;
     data.GameScreen = m_pGameScreen;
-    return OpenChildScreen(this, name, m_pSystemPointers, &data, 0, ChildPriority);
+    return OpenInGamePopup(this, m_ScreenTable, name, m_pSystemPointers, &data);
 }
 
-void CGameHudScreen_Phone::OpenPuffetSpawning()
+bool CGameHudScreen_Phone::OpenPuffetSpawning()
 {
     SPuffetSpawningData data;
     data.Button = m_pPuffetsButton.get();
-    OpenChildScreen(this, PuffetSpawningScreenName, m_pSystemPointers, &data, 0, ChildPriority);
+    return OpenInGamePopup(this, m_ScreenTable, PuffetSpawningScreenName, m_pSystemPointers, &data);
+}
+
+bool CGameHudScreen_Phone::CanOpen(const char* name) const
+{
+    return HasScreenEntry(m_ScreenTable, name);
 }
 
 // Closing a panel lets the touches reach the map again; false when it was not open.
@@ -246,8 +252,12 @@ bool CGameHudScreen_Phone::CloseChild(const char* name)
 
 void CGameHudScreen_Phone::SetButtonShown(CSpriteButton* button, bool shown)
 {
-    if (button)
-        button->SetVisible(shown);
+    if (!button)
+        return;
+    const char* panel = button == m_pTowersButton.get()      ? TowerSelectionScreenName
+                        : button == m_pAbilitiesButton.get() ? AbilitiesScreenName
+                                                             : PuffetSpawningScreenName;
+    button->SetVisible(shown && CanOpen(panel));
 }
 
 bool CGameHudScreen_Phone::IsButtonShown(const CSpriteButton* button) const

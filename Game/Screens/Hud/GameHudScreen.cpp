@@ -7,6 +7,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/TowerPlacementScreen.h"
@@ -72,6 +73,7 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
         return;
     }
     m_pGameScreen = hud->GameScreen;
+    m_ScreenTable = m_pGameScreen->m_ScreenTable;
     m_Packet = hud->Packet ? *hud->Packet : m_pGameScreen->GetPacket();
     CObserver<CRoundEndedEvent>::Subscribe(m_pEventManager);
     CObserver<CRoundStartedEvent>::Subscribe(m_pEventManager);
@@ -80,6 +82,7 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
 
     const CGameRules* rules = m_pGameScreen->GetGameRules();
     m_bCanEarnMoney = rules && rules->CanEarnMoney;
+    m_bCanBuyCashLives = m_bCanEarnMoney && CanOpen(ShopScreenName);
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     m_bWidePhone = IsWidePhoneLayout(screen);
     SHudLayoutInput input;
@@ -103,8 +106,11 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
     else
         CreateReadouts();
     CreateDriveButtons();
-    if (m_bWidePhone)
-        SetButtonShown(m_pTowersButton.get(), false);
+    // A panel button whose panel cannot be made yet is hidden; the Towers button of a wide phone
+    // while the column is open.
+    SetButtonShown(m_pTowersButton.get(), !m_bWidePhone);
+    SetButtonShown(m_pAbilitiesButton.get(), true);
+    SetButtonShown(m_pPuffetsButton.get(), true);
     if (m_Packet.isNewGame)
         CreateEntryArrows();
 }
@@ -182,7 +188,7 @@ void CGameHudScreen_Phone::CreateSideColumn()
         m_pSideBackground->SetScale(scale, scale);
     STowerSelectionData data;
     data.GameScreen = m_pGameScreen;
-    if (OpenChildScreen(this, TowerSelectionScreenName, m_pSystemPointers, &data, 0, ChildPriority))
+    if (OpenInGamePopup(this, m_ScreenTable, TowerSelectionScreenName, m_pSystemPointers, &data))
         SetFlags(GetFlags() | FLAG_HOLD_INPUT);
 }
 
@@ -196,7 +202,7 @@ void CGameHudScreen_Phone::CreateReadouts()
 {
     CreateReadoutGroup(m_pCashGroup, m_Layout.CashAnchor[0], "cash_icon", m_pCashIcon);
     CreateReadoutGroup(m_pLivesGroup, m_Layout.LivesAnchor[0], "lives_icon", m_pLivesIcon);
-    if (m_bCanEarnMoney)
+    if (m_bCanBuyCashLives)
     {
         const CVec2& centre = m_Layout.BuyCashLivesCentre[0];
         m_pBuyCashLives = std::make_unique<CColouredButton>(m_pInput, "BuyCashLives", true, centre.x,
@@ -223,7 +229,7 @@ void CGameHudScreen_Phone::CreateReadoutGroup(std::unique_ptr<CBasePositionableO
     group = std::make_unique<CBasePositionableObject>();
     group->SetXY(position);
     float addHalfWidth = 0.0f;
-    if (m_bCanEarnMoney)
+    if (m_bCanBuyCashLives)
     {
         auto* add = new CSprite(Frame("add_symbol_yellow"), false, AddSymbolPosition.x, AddSymbolPosition.y);
         add->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE);
@@ -256,6 +262,7 @@ void CGameHudScreen_Phone::CreateDriveButtons()
 
     m_pPauseButton = MakeButton("Pause", "pause_icon");
     PlaceByCorner(*m_pPauseButton, m_Layout.PauseButton, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_TOP);
+    m_pPauseButton->SetVisible(CanOpen(PauseScreenName));
 }
 
 std::unique_ptr<CSpriteButton> CGameHudScreen_Phone::MakeButton(const std::string& name, const char* frame)
@@ -357,7 +364,7 @@ CSpriteButton* CGameHudScreen_Phone::GetButton(const std::string& name) const
 
 bool CGameHudScreen_Phone::OpenPausePopup()
 {
-    return OpenChildScreen(this, PauseScreenName, m_pSystemPointers, nullptr, 0, ChildPriority);
+    return OpenInGamePopup(this, m_ScreenTable, PauseScreenName, m_pSystemPointers, nullptr);
 }
 
 void CGameHudScreen_Phone::SetStartRoundWaiting(bool waiting)

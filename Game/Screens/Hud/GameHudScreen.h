@@ -6,6 +6,7 @@
 #include "Game/Screens/GameScreenPacket.h"
 #include "Game/Screens/Hud/GameHudLayout.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Math/Vec2.h"
 
@@ -166,7 +167,10 @@ private:
     bool CloseChild(const char* name);
     // The tower or abilities panel; false (logged) when it cannot be made.
     bool OpenPanel(const char* name);
-    void OpenPuffetSpawning();
+    bool OpenPuffetSpawning();
+    // Whether the game's screen table makes the screen of that name.
+    bool CanOpen(const char* name) const;
+    // A panel button stays hidden while its panel cannot be made.
     void SetButtonShown(CSpriteButton* button, bool shown);
     bool IsButtonShown(const CSpriteButton* button) const;
 
@@ -177,10 +181,14 @@ private:
     bool HasOpenScreen(std::span<const std::string> names) const;
 
     CGameScreen* m_pGameScreen = nullptr;
+    // The game's: the panels and popups the HUD opens are made from it.
+    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
     SGameScreenPacket m_Packet;
     SHudLayout m_Layout;
     bool m_bWidePhone = false;
     bool m_bCanEarnMoney = false;
+    // Money can be earned and the shop that sells cash and lives can be made.
+    bool m_bCanBuyCashLives = false;
     bool m_bButtonHandled = false;
     bool m_bButtonsHidden = false;
     bool m_bReadoutsRight = false;

@@ -11,6 +11,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/ScreenFactory.h"
@@ -493,13 +494,24 @@ bool CTowerSelectionScreen_Base::IsTowerInfoOpen() const
     return m_pScreenManager && m_pScreenManager->FindChildScreen(TowerInfoScreenName);
 }
 
+std::span<const SScreenEntry> CTowerSelectionScreen_Base::ScreenTable() const
+{
+    return m_pGameScreen ? m_pGameScreen->m_ScreenTable : GetGameScreens();
+}
+
 void CTowerSelectionScreen_Base::OpenTowerInfo(uint64_t towerType, bool fromHardPress)
 {
     STowerInfoScreenData data;
     data.FromHardPress = fromHardPress;
     data.TowerType = towerType ? towerType : DefaultInfoTower;
     data.GameScreen = m_pGameScreen;
-    OpenChildScreen(m_pScreenManager, TowerInfoScreenName, m_pSystemPointers, &data, 0, -1.0f);
+    OpenInGamePopup(m_pScreenManager, ScreenTable(), TowerInfoScreenName, m_pSystemPointers, &data);
+}
+
+void CTowerSelectionScreen_Base::ShowInfoButton(bool shown)
+{
+    if (m_pInfoButton)
+        m_pInfoButton->SetVisible(shown && HasScreenEntry(ScreenTable(), TowerInfoScreenName));
 }
 
 void CTowerSelectionScreen_Base::ProcessOwnButtons(const GameTime& time)
@@ -511,8 +523,9 @@ void CTowerSelectionScreen_Base::ProcessOwnButtons(const GameTime& time)
 
 void CTowerSelectionScreen_Base::ProcessButtonInput()
 {
+    // A hidden button takes no touches.
     for (CSpriteButton* button : {m_pInfoButton.get(), m_pPageBack.get(), m_pPageForward.get()})
-        if (button)
+        if (button && button->IsVisible())
             button->ProcessInput();
     GameTime still;
     for (CDynamicScroller* scroller : Scrollers())

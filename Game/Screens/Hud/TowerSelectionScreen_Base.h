@@ -3,6 +3,7 @@
 #include "BaseApplication/GameTime.h"
 #include "Game/Screens/Hud/TowerSelectionButtons.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Math/RGBA.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,10 @@ protected:
     // changing nothing, for any other.
     bool StartPlacement(CTowerSelectionButtons* button, const std::vector<SPlacementZone>& zones);
     void OpenTowerInfo(uint64_t towerType, bool fromHardPress);
+    // The Info button shows only while the tower information screen can be made.
+    void ShowInfoButton(bool shown);
+    // The game's screen table, which the panel's screens are made from.
+    std::span<const SScreenEntry> ScreenTable() const;
     bool IsTowerInfoOpen() const;
     // The rows inside one clip rectangle, then the page buttons, the fixed slots, the texts and
     // the count labels.

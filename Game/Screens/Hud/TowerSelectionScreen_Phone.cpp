@@ -93,6 +93,7 @@ void CTowerSelectionScreen_Phone::Init(const IScreenData* data)
 
     m_pInfoButton = MakeButton("Info", InfoFrame, &background, 0.0f, 0.0f);
     m_pInfoButton->SetXY(closeX + closeHalfW + m_pInfoButton->GetHalfW() + InfoGap, m_pCloseButton->GetY());
+    ShowInfoButton(true);
 
     MakeNameBox(&background, true);
     m_pNameBox->SetXY(std::trunc(0.7f * m_pNameBox->GetScaledW()) - bgHalfW, 0.0f);
@@ -223,6 +224,8 @@ bool CTowerSelectionScreen_Phone::IsOnPanel(const CVec2& point) const
          {static_cast<const CBasePositionableObject*>(m_pBackground.get()),
           static_cast<const CBasePositionableObject*>(m_pInfoButton.get())})
     {
+        if (!part->IsVisible() && part != m_pBackground.get())
+            continue;
         const CVec3 at = part->GetAbsolutePosition();
         if (std::abs(point.x - at.x) <= part->GetScaledW() / 2.0f &&
             std::abs(point.y - at.y) <= part->GetScaledH() / 2.0f)

@@ -78,6 +78,7 @@ void CTowerSelectionScreen_Phone5::Init(const IScreenData* data)
     m_pInfoButton->SetAlignment(SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_BOTTOM);
     m_pInfoButton->SetXY(W - root.GetScaledW() + side - m_pInfoButton->GetScaledW() / 10.0f,
                          H - m_pInfoButton->GetScaledH() / 10.0f);
+    ShowInfoButton(true);
 
     MakeNameBox(&root, false);
     m_pNameBox->SetXY(-side / 2.0f, m_pNameBox->GetHalfH() - root.GetHalfH());
@@ -182,7 +183,7 @@ void CTowerSelectionScreen_Phone5::ItemDraggedSideways(CDynamicScroller* scrolle
         return;
     button->SetIconHidden(true);
     if (button->GetTowerType() & LaneTowers)
-        m_pInfoButton->SetVisible(false);
+        ShowInfoButton(false);
 }
 
 void CTowerSelectionScreen_Phone5::ItemTouched(CDynamicScroller* scroller, int32_t index)
@@ -218,7 +219,7 @@ void CTowerSelectionScreen_Phone5::HandleEvent(CTowerPlacementDone* event)
         }
     }
     m_pActiveButton = nullptr;
-    m_pInfoButton->SetVisible(true);
+    ShowInfoButton(true);
 }
 
 void CTowerSelectionScreen_Phone5::HandleEvent(CTowerUnlockedEvent* event)

@@ -222,7 +222,9 @@ bool CMainMenuScreen_Phone::ShowSpecial(const SSpecial* special)
     const float h = ScreenHeight();
     const float size = m_pOfferButton->GetScaledW();
     m_pOfferButton->SetXY(0.55f * size, -0.75f * size);
-    m_pOfferGlow->SetXY(0.55f * size, -0.75f * size);
+    // The glow is there only when its layout loaded.
+    if (m_pOfferGlow)
+        m_pOfferGlow->SetXY(0.55f * size, -0.75f * size);
     m_pOfferLabel->RefreshVertices();
     const float label = std::max(0.0f, m_pOfferLabel->GetScaledW());
     float large = -1.0f; // the banner's scale on large phones, for the promotions

@@ -24,6 +24,7 @@
 #include "Graphics/Render/RenderSystem.h"
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
+#include "Platform/Core.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -51,7 +52,11 @@ constexpr const char* HolidayMenuSheet = "main_menu_christmas";
 // Process-wide: how often a menu started its start-of-menu work, and whether the holiday look
 // ships.
 int32_t s_StartCount = 0;
+// Players from this rank on are asked to rate the game.
+constexpr int32_t RatingPromptRank = 30;
 bool s_HolidayLookShipped = false;
+// Decided once a process, when first asked.
+std::optional<bool> s_HolidaySeason;
 
 // Waiting on these, a purchase the platform store started waits too.
 constexpr const char* PurchaseBlockingScreens[] = {"UpgradeShop",
@@ -126,8 +131,11 @@ void CMainMenuScreen::Init(const IScreenData* data)
     const auto* packet = dynamic_cast<const SMainMenuScreenData*>(data);
     if (data && !packet)
         SKY_LOG("Passing an invalid screen type to MainMenu");
-    // Returning from a game, a player of rank 30 or more counts one significant event for the
-    // app-rating prompt here once the platform has one.
+    // Back from a game (not from the splash), a player of rank 30 or more counts one significant
+    // event for the app-rating prompt.
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (!(packet && packet->fromSplash) && profile && profile->Rank >= RatingPromptRank)
+        CCore::LogRatingEvent();
     CPopupScreenBase::ResetOpenPopupCount();
     // The daily quests are brought up to date here once the game has them.
 }
@@ -446,8 +454,14 @@ bool CMainMenuScreen::IsHolidaySeasonAt(std::time_t now)
 
 bool CMainMenuScreen::IsChristmas()
 {
-    static const bool season = IsHolidaySeasonAt(std::time(nullptr));
-    return season;
+    if (!s_HolidaySeason)
+        s_HolidaySeason = IsHolidaySeasonAt(std::time(nullptr));
+    return *s_HolidaySeason;
+}
+
+void CMainMenuScreen::SetHolidayDate(std::optional<std::time_t> date)
+{
+    s_HolidaySeason = date ? std::optional<bool>(IsHolidaySeasonAt(*date)) : std::nullopt;
 }
 
 void CMainMenuScreen::NoteHolidayLookShipped(CTextureManager& textures)

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -122,8 +123,11 @@ public:
     // The daily-quest building's two marks.
     void UpdateQuestMarks();
 
-    // The holiday season, 2 December to 7 January, as it was when first asked in the process.
+    // The holiday season, 2 December to 7 January, as it was when first asked in the process (or
+    // on the date given to SetHolidayDate).
     static bool IsChristmas();
+    // Decides the season for this date from now on; nothing: for the date when next asked.
+    static void SetHolidayDate(std::optional<std::time_t> date);
     // Whether the local time falls in the holiday season.
     static bool IsHolidaySeasonAt(std::time_t now);
     // The season's sheets and layouts are taken only where the game ships them: where the texture

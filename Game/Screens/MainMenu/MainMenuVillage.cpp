@@ -230,7 +230,7 @@ void CMainMenuScreen_Phone::ScrollBy(float dx)
     m_VillageLayer.SetX(x);
     m_pPathLayer->SetX(x + HalfWidth());
     if (HasVillage())
-        VillageScrollX = x;
+        SetSavedScrollX(x);
     for (CBasePositionableObject* layer :
          {static_cast<CBasePositionableObject*>(m_pSky.get()),
           static_cast<CBasePositionableObject*>(m_pFarHills.get()), m_pTrees.get(),

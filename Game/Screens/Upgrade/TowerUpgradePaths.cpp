@@ -145,7 +145,7 @@ bool CTowerUpgradePaths::BuyUpgrade(CBaseTower& tower, const STowerInfo& info, u
     return true;
 }
 
-int32_t CTowerUpgradePaths::GetLeadingPath(const CBaseTower& tower, int32_t lastBoughtPath)
+int32_t CTowerUpgradePaths::GetLeadingPath(const CBaseTower& tower)
 {
     const int32_t a = tower.GetUpgradeLevel(0);
     const int32_t b = tower.GetUpgradeLevel(1);
@@ -153,5 +153,5 @@ int32_t CTowerUpgradePaths::GetLeadingPath(const CBaseTower& tower, int32_t last
         return -1;
     if (a != b)
         return b > a ? 1 : 0;
-    return lastBoughtPath == 1 ? 1 : 0;
+    return tower.m_LastUpgradedPath == 1 ? 1 : 0;
 }

@@ -47,9 +47,9 @@ public:
     // applied: nothing is then taken.
     bool BuyUpgrade(CBaseTower& tower, const STowerInfo& info, uint32_t path) const;
 
-    // The path whose avatar the portrait shows: the higher level, on a tie B only when it was
-    // bought last; -1 before any upgrade.
-    static int32_t GetLeadingPath(const CBaseTower& tower, int32_t lastBoughtPath);
+    // The path whose avatar the portrait shows: the higher level, on a tie B only when the tower
+    // was upgraded on it last; -1 before any upgrade.
+    static int32_t GetLeadingPath(const CBaseTower& tower);
 
 private:
     // Rank or experience below the path's next gateway.

@@ -195,7 +195,7 @@ void CTowerUpgradeScreen_Phone::SetLockText(uint32_t path, const std::string& te
 
 void CTowerUpgradeScreen_Phone::UpdatePortrait()
 {
-    const int32_t leading = CTowerUpgradePaths::GetLeadingPath(*m_pSelectedTower, m_LastBoughtPath);
+    const int32_t leading = CTowerUpgradePaths::GetLeadingPath(*m_pSelectedTower);
     if (leading < 0)
     {
         m_pPortrait->SetSpriteInfo(m_pTowerInfo ? Frame(Sheet, m_pTowerInfo->Icon) : nullptr, false);
@@ -230,7 +230,6 @@ void CTowerUpgradeScreen_Phone::BuyPath(uint32_t path)
     m_Paths[path].Computed = eUpgradeUnknown;
     if (!m_Rules.BuyUpgrade(*m_pSelectedTower, *m_pTowerInfo, path))
         return;
-    m_LastBoughtPath = static_cast<int32_t>(path);
     RefreshUpgradePaths();
     UpdateSellText();
     UpdatePortrait();

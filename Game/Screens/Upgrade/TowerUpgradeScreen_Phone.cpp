@@ -424,7 +424,7 @@ void CTowerUpgradeScreen_Phone::UpdateSellText()
         return;
     }
     m_pSellText->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE);
-    if (!m_pSelectedTower->m_CanBeSold)
+    if (!m_pSelectedTower->IsSellable())
     {
         m_pSellText->SetText(LocText(CannotSellText));
         m_pSellText->SetColour(TextGrey, 0);
@@ -441,7 +441,7 @@ void CTowerUpgradeScreen_Phone::Sell()
 {
     CBaseTower* tower = m_pSelectedTower;
     const CGameRules* rules = m_pGameScreen->GetGameRules();
-    if (!tower->m_CanBeSold || (rules && rules->TowerLifespan != NoLifespan))
+    if (!tower->IsSellable() || (rules && rules->TowerLifespan != NoLifespan))
         return;
     m_pGameScreen->AddSmokeEffect(tower);
     tower->SetDying();
@@ -564,12 +564,16 @@ void CTowerUpgradeScreen_Phone::ItemTapped(CDynamicScroller* scroller, int32_t i
         });
 }
 
+// The background as it is drawn: from its left-aligned anchor, mirrored on the left side and
+// stretched on wide screens.
 bool CTowerUpgradeScreen_Phone::IsInsidePanel(const CVec2& point) const
 {
-    // Every touch on the background counts as inside, whichever side the panel is on.
-    const float right = m_PanelLayer.GetX();
-    const float left = right - m_pBackground->GetW() * std::fabs(m_pBackground->GetScale().x) - 5.0f;
-    return point.x >= left && point.x <= right && point.y >= 0.0f && point.y <= m_pBackground->GetScaledH();
+    const CVec3 anchor = m_pBackground->GetAbsolutePosition();
+    const float drawnWidth = m_pBackground->GetW() * m_pBackground->GetScale().x;
+    const float left = std::min(anchor.x, anchor.x + drawnWidth);
+    const float right = std::max(anchor.x, anchor.x + drawnWidth);
+    return point.x >= left && point.x <= right && point.y >= anchor.y &&
+           point.y <= anchor.y + m_pBackground->GetScaledH();
 }
 
 void CTowerUpgradeScreen_Phone::ProcessWidgetInput(const GameTime& time)
@@ -651,7 +655,6 @@ void CTowerUpgradeScreen_Phone::SelectTower(CBaseTower* tower)
 {
     m_pSystemPointers->m_pTowerManager->HideAllRanges();
     m_pSelectedTower = tower;
-    m_LastBoughtPath = -1;
     m_pTowerInfo = m_pSystemPointers->m_pTowerFactory->GetTowerInfo(tower->m_TowerType);
     tower->m_ShowRange = true;
     RefreshAll();

@@ -114,6 +114,7 @@ public:
     CSpriteButton* GetButton(const std::string& name) const;
     CSprite* GetHourglass() const { return m_pHourglass.get(); }
     CSprite* GetPortrait() const { return m_pPortrait.get(); }
+    CSprite* GetBackground() const { return m_pBackground.get(); }
     CTextObject* GetSellText() const { return m_pSellText.get(); }
     CTextObject* GetPopsText() const { return m_pPopsText.get(); }
     CTextObject* GetNameText(uint32_t path) const { return m_Paths[path].NameText.get(); }
@@ -208,8 +209,6 @@ private:
     bool m_bOnRight = false;
     bool m_bTouchUsed = false;
     bool m_bInfoShown = false;
-    // The path bought last on the selected tower while the menu showed it; -1 for none.
-    int32_t m_LastBoughtPath = -1;
     TRANS_ID m_SlideTransition = InvalidTransition;
     float m_ScreenW = 0.0f;
     float m_ScreenH = 0.0f;

@@ -5,13 +5,17 @@
 #include "Game/Factories/Vocabulary/Vocabulary.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "IAP/LocalStore.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/ShippedUi.h"
+#include "Utilities/JSON/SaveFile.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -345,4 +349,97 @@ TEST_F(GameServiceReactionsTest, TheDeviceIdSetsUpAdsOnceAndOnlyZedezoMoneyRewar
     ASSERT_EQ(updates.events.size(), 1u);
     EXPECT_EQ(updates.events[0].m_zedezoMoney, 1);
     EXPECT_TRUE(ProfileSaved());
+}
+
+namespace
+{
+// The game's store, as the application starts it: its catalogue sells zedezo money, and the
+// reactions are its delegate.
+struct StorePurchaseTest : GameServiceReactionsTest
+{
+    StorePurchaseTest()
+    {
+        world.t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
+                             R"({"Products": [{"id": "zlt5zedezomoney", "price": "0.99"}]})");
+    }
+    std::unique_ptr<CLocalStore> StartStore()
+    {
+        auto store = std::make_unique<CLocalStore>(world.t.io.get(), &world.events);
+        store->AddDelegate(&reactions);
+        store->Init("");
+        return store;
+    }
+    // One frame of the application: the store's outcomes, the profile's save, the finished purchases.
+    void Frame(CLocalStore& store)
+    {
+        store.Process();
+        world.clock.monotonicSeconds += 2.0;
+        if (std::exchange(saveProfile, false))
+            Profile().InternalSave(world.t.io.get(), true, true);
+        Profile().ProcessPendingSave(world.t.io.get());
+        if (reactions.AreGrantsSaved())
+            store.FinishDeliveredPurchases();
+    }
+    // The next start reads the profile from its file.
+    void Restart()
+    {
+        world.clock.monotonicSeconds += 2.0;
+        Profile().Load(world.t.io.get(), true);
+    }
+};
+} // namespace
+
+TEST_F(StorePurchaseTest, APurchaseWhoseSaveFailsIsGrantedOnceAtTheNextStart)
+{
+    // The profile cannot be written: its temporary file's place is taken by a folder.
+    const std::filesystem::path blocked =
+        Documents() / (std::string("Profile.save") + CSaveFile::TemporarySuffix);
+    std::filesystem::create_directories(blocked);
+    {
+        auto store = StartStore();
+        store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
+        Frame(*store);
+        EXPECT_EQ(Profile().ZedezoMoney, 500u);
+        EXPECT_TRUE(Profile().HasPendingSave());
+        EXPECT_FALSE(reactions.AreGrantsSaved());
+        EXPECT_EQ(store->GetPurchasesAwaitingFinish(), std::vector<std::string>{"zlt5zedezomoney"});
+    }
+    std::filesystem::remove(blocked);
+    for (const char* start : {"the purchase is delivered again and saved", "nothing is left to deliver"})
+    {
+        SCOPED_TRACE(start);
+        Restart();
+        auto store = StartStore();
+        Frame(*store);
+        Frame(*store);
+        EXPECT_EQ(Profile().ZedezoMoney, 500u);
+        EXPECT_TRUE(store->GetPurchasesAwaitingFinish().empty());
+    }
+}
+
+TEST_F(StorePurchaseTest, AFailedDeferredOrUnknownPurchaseRaisesOneStoreAlert)
+{
+    ShippedUi ui;
+    world.registry.m_pLoc = &ui.loc;
+    const struct
+    {
+        const char* product;
+        ePurchaseOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {"zlt5zedezomoney", ePurchaseOutcome::Failed, "The purchase could not be completed."},
+        {"zlt5zedezomoney", ePurchaseOutcome::Deferred, "Purchase Deferred"},
+        {"zlt5notsold", ePurchaseOutcome::Purchased, "This item is not available."},
+    };
+    auto store = StartStore();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        store->Purchase(c.product, c.outcome);
+        Frame(*store);
+        EXPECT_EQ(log.Count("Alert: "), 1u);
+        EXPECT_TRUE(log.Contains(std::string("Alert: Store: ") + c.message));
+        EXPECT_EQ(Profile().ZedezoMoney, 0u);
+    }
 }

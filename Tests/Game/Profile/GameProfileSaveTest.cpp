@@ -107,6 +107,9 @@ TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
     timed->m_CanUpgradeInMenu = false;
     ASSERT_TRUE(Towers().UpgradeTower(aimed, 0, false));
     ASSERT_TRUE(Towers().UpgradeTower(tinted, 1, false));
+    // Level with A upgraded last, the other way round from the loader's order.
+    ASSERT_TRUE(Towers().UpgradeTower(timed, 1, false));
+    ASSERT_TRUE(Towers().UpgradeTower(timed, 0, false));
     record.m_Mode = CGameProfile::Deflation;
     record.m_Difficulty = ZarodazezeDifficulty;
     record.m_MissionId = "7";
@@ -143,9 +146,13 @@ TEST_F(GameSaveTest, ARoundTripReproducesEverySavedKey)
     {
         levelsA += tower->GetUpgradeLevel(0);
         levelsB += tower->GetUpgradeLevel(1);
+        if (tower->GetUpgradeLevel(0) == 1 && tower->GetUpgradeLevel(1) == 1)
+        {
+            EXPECT_EQ(tower->m_LastUpgradedPath, 0);
+        }
     }
-    EXPECT_EQ(levelsA, 1u);
-    EXPECT_EQ(levelsB, 1u);
+    EXPECT_EQ(levelsA, 2u);
+    EXPECT_EQ(levelsB, 2u);
     EXPECT_EQ(resumed.GetMixNMatchInfo()->eventID, "mm");
 
     Towers().Clear();

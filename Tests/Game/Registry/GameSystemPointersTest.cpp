@@ -8,6 +8,7 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/RecordingTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
@@ -90,6 +91,14 @@ TEST_F(RegistryFixture, ResetWithoutAGameLeavesEverythingEmpty)
     EXPECT_TRUE(registry->m_pPuffetManager->GetObjects().empty());
     EXPECT_EQ(registry->m_pRoundManager->GetRoundNumber(), 0);
     EXPECT_EQ(registry->m_pMap, nullptr);
+}
+
+// A map nobody let go of has no other owner: LeakSanitizer would report it were it left.
+TEST_F(RegistryFixture, AMapStillSetGoesWithTheRegistry)
+{
+    auto registry = BuildGameSystemPointers(services, {});
+    registry->m_pMap = new CMap(registry.get());
+    registry.reset();
 }
 
 TEST_F(RegistryFixture, TheStepRunsTheTasksAndResetDeletesThem)

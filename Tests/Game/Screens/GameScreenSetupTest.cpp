@@ -10,21 +10,30 @@
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Math/Transitions/Transitions.h"
+#include "Support/AnalyticsRecorder.h"
 #include "Support/FaultyFileIO.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileFixtures.h"
+#include "Support/ShippedUi.h"
 #include "Support/TempFolder.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
 {
@@ -48,6 +57,55 @@ TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
     EXPECT_EQ(world.registry->m_pMap, nullptr);
     EXPECT_EQ(world.registry->m_pGameProfile, nullptr);
     EXPECT_EQ(world.registry->m_pGameRules, nullptr);
+}
+
+// The analytics front end hears the game's session open and close and the track's start and end;
+// the player's pops go to their board as the game closes.
+TEST(GameScreenSetup, AGameOpensAndClosesItsAnalyticsSession)
+{
+    AnalyticsRecorder analytics;
+    LogCapture log;
+    GameScreenWorld world;
+    SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+    packet.reverseEnabled = true;
+    packet.masteryLevel = 2;
+    CGameScreen& game = world.Open(packet);
+    world.registry->m_pPlayerProfile->TotalPuffetsPopped = 321;
+    const std::map<std::string, std::string> track = {
+        {"Rank", std::to_string(world.registry->m_pPlayerProfile->Rank)},
+        {"Map", "TestMap"},
+        {"Game Type", "Standard"}};
+    std::map<std::string, std::string> start = track;
+    start.insert({{"Difficulty", "Easy"},
+                  {"FastTrackEnabled", "No"},
+                  {"ReverseTrackEnabled", "Yes"},
+                  {"ClassicModeEnabled", "No"},
+                  {"Playing Coop", "No"},
+                  {"MasteryEnabled", "No"},
+                  {"MasteryLevel", "2"}});
+    ASSERT_EQ(analytics.sessions.size(), 1u);
+    EXPECT_EQ(analytics.sessions[0].name, "Play");
+    EXPECT_TRUE(analytics.sessions[0].started);
+    EXPECT_EQ(analytics.sessions[0].parameters, start);
+    auto sent = [&](const std::string& name) -> std::optional<std::map<std::string, std::string>>
+    {
+        for (const SAnalyticsEvent& event : analytics.queuedEvents)
+            if (event.name == name)
+                return std::map<std::string, std::string>(event.parameters.begin(), event.parameters.end());
+        return std::nullopt;
+    };
+    EXPECT_EQ(sent("starttrack"), start);
+    EXPECT_FALSE(sent("endtrack"));
+
+    game.GetGameProfile()->m_CurrentRound = 4;
+    world.Close(game);
+    ASSERT_EQ(analytics.sessions.size(), 2u);
+    EXPECT_FALSE(analytics.sessions[1].started);
+    EXPECT_EQ(analytics.sessions[1].parameters, track);
+    std::map<std::string, std::string> end = track;
+    end["Round"] = "4";
+    EXPECT_EQ(sent("endtrack"), end);
+    EXPECT_TRUE(log.Contains("Score 321 for leaderboard ZLT5_Popped"));
 }
 
 TEST(GameScreenSetup, ANewGameDeletesTheSaveOfItsTypeUnlessTheTypeKeepsIt)
@@ -159,9 +217,25 @@ TEST(GameScreenSetup, ACoopGameGivesSideZeroTheLeftHalfAndSideOneTheRightHalf)
     world.Close(game);
 }
 
+namespace
+{
+void CollectTexts(const CBasePositionableObject& object, std::vector<std::string>& texts)
+{
+    if (const auto* text = dynamic_cast<const CTextObject*>(&object))
+        texts.push_back(text->GetText());
+    for (const CBasePositionableObject& child : object.GetChildren())
+        CollectTexts(child, texts);
+}
+} // namespace
+
+// The alert says it in the player's language, from the shipped texts.
 TEST(GameScreenSetup, AMapThatDoesNotLoadLeavesTheGameWithAnAlert)
 {
+    ShippedUi ui;
     GameScreenWorld world;
+    for (IBasePointers* pointers :
+         {static_cast<IBasePointers*>(world.registry.get()), static_cast<IBasePointers*>(world.root)})
+        pointers->m_pLoc = &ui.loc;
     LogCapture log;
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.mapName = "NoSuchMap";
@@ -169,7 +243,14 @@ TEST(GameScreenSetup, AMapThatDoesNotLoadLeavesTheGameWithAnAlert)
     EXPECT_EQ(game.GetMap(), nullptr);
     EXPECT_EQ(world.registry->m_pMap, nullptr);
     EXPECT_EQ(game.GetState(), CBaseScreen::STATE_KILLED);
-    EXPECT_NE(world.root->FindChildScreen("AlertScreen"), nullptr);
+    const auto* alert = dynamic_cast<const CPopupScreenBase*>(world.root->FindChildScreen("AlertScreen"));
+    ASSERT_NE(alert, nullptr);
+    std::vector<std::string> texts;
+    CollectTexts(*alert->GetMainLayer(), texts);
+    const std::string said = ui.loc.GetText("LOC_MAP_LOAD_FAILED");
+    EXPECT_NE(said, "LOC_MAP_LOAD_FAILED");
+    EXPECT_FALSE(said.empty());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end());
     EXPECT_TRUE(log.Contains("NoSuchMap"));
 }
 

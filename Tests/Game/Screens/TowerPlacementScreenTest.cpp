@@ -4,6 +4,8 @@
 #include "Events/Observer.h"
 #include "Game/Events/CoopMessages.h"
 #include "Game/Events/PlacementEvents.h"
+#include "Game/Events/PopupEvents.h"
+#include "Game/Events/RoundEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -11,11 +13,13 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Graphics/Objects/SpriteButton.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +199,59 @@ TEST_F(TowerPlacementTest, ACoopTowersAircraftWaitForItsBuildTime)
     world.registry->ProcessGameObjects(GameTime{});
     EXPECT_EQ(Towers().FindTowerById(tower.GetTowerId()), &tower);
     EXPECT_EQ(aircraft.FindTowerById(heli->GetTowerId()), heli);
+}
+
+// However a placement with aircraft ends unplaced, its aircraft leave the aircraft manager with the
+// tower: the next step must not meet them again (AddressSanitizer watches the frames after).
+TEST_F(TowerPlacementTest, ACancelledAircraftTowerTakesItsAircraftOutOfTheManager)
+{
+    const struct
+    {
+        const char* name;
+        float x;
+        double cash;
+        std::function<void(CTowerPlacementScreen&)> end;
+    } cases[] = {
+        {"dropped outside the play area", -50.0f, 500.0, [this](CTowerPlacementScreen& s) { Frame(s); }},
+        {"unpaid", 150.0f, 0.0, [this](CTowerPlacementScreen& s) { Frame(s); }},
+        {"trashed", 150.0f, 500.0,
+         [](CTowerPlacementScreen& s)
+         {
+             SButtonCB tapped{};
+             tapped.event = BUTTON_EVENT_TAPPED;
+             s.ButtonPressed(s.GetTrashButton(), tapped);
+         }},
+        {"back", 150.0f, 500.0, [](CTowerPlacementScreen& s) { s.BackButtonPressed(); }},
+        {"background", 150.0f, 500.0, [](CTowerPlacementScreen& s) { s.AppEnteredBackground(); }},
+        {"a loss", 150.0f, 500.0,
+         [this](CTowerPlacementScreen&)
+         { world.events.SendEvent(new CLostGameEvent(CLostGameEvent::OutOfLives)); }},
+        {"a round end", 150.0f, 500.0,
+         [this](CTowerPlacementScreen&) { world.events.SendEvent(new CRoundEndedEvent(1)); }},
+        {"the screen goes while placing", 150.0f, 500.0,
+         [this](CTowerPlacementScreen& s)
+         {
+             game.RemoveChildScreen(&s);
+             s.DestroyScreenTree();
+         }},
+    };
+    CAircraftManager& aircraft = *world.registry->m_pAircraftManager;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Record().m_Cash = c.cash;
+        const size_t before = LiveTowers();
+        CTowerPlacementScreen& screen = Open("HeliPilot", c.x, 250.0f);
+        ASSERT_NE(screen.GetTower(), nullptr);
+        ASSERT_EQ(aircraft.GetPendingTowers().size(), 1u);
+        c.end(screen);
+        EXPECT_TRUE(aircraft.GetPendingTowers().empty());
+        EXPECT_TRUE(Towers().GetPendingTowers().empty());
+        for (int step = 0; step < 3; ++step)
+            world.registry->ProcessGameObjects(GameTime{});
+        EXPECT_EQ(LiveTowers(), before);
+        EXPECT_TRUE(aircraft.GetLiveTowers().empty());
+    }
 }
 
 TEST_F(TowerPlacementTest, RoadItemsSnapToTheLaneAndSandboxCopiesAreFreeButRecordTheirPrice)

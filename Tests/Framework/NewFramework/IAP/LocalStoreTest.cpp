@@ -11,8 +11,8 @@ namespace
 // Writes down what it hears; one delegate can be told to leave when it first hears anything.
 struct RecordingDelegate : CStoreInterfaceDelegate
 {
-    void TransactionStarted(const std::string& id) override { Hear("started " + id); }
-    void ProductPurchaseCancelled(const std::string& id) override { Hear("cancelled " + id); }
+    void TransactionStarted() override { Hear("started"); }
+    void ProductPurchaseCancelled(const std::string& reason) override { Hear("cancelled: " + reason); }
     void ProductPurchaseError(const SStoreError& error) override
     {
         Hear("error " + std::to_string(error.m_Code));
@@ -63,34 +63,34 @@ TEST_F(LocalStoreTest, EachOutcomeReachesTheDelegatesOnceOnTheMainThread)
     store->AddDelegate(&leaving);
     struct SCase
     {
+        const char* product;
         ePurchaseOutcome outcome;
         std::vector<std::string> heard;
     };
     const SCase cases[] = {
-        {ePurchaseOutcome::Purchased, {"started zlt5zedezomoney", "purchased zlt5zedezomoney"}},
-        {ePurchaseOutcome::Cancelled, {"started zlt5zedezomoney", "cancelled zlt5zedezomoney"}},
-        {ePurchaseOutcome::Failed, {"started zlt5zedezomoney", "error 1"}},
-        {ePurchaseOutcome::Deferred, {"started zlt5zedezomoney", "error 2"}},
+        {"zlt5zedezomoney", ePurchaseOutcome::Purchased, {"started", "purchased zlt5zedezomoney"}},
+        {"zlt5zedezomoney", ePurchaseOutcome::Cancelled, {"started", "cancelled: Cancelled"}},
+        {"zlt5zedezomoney", ePurchaseOutcome::Failed, {"started", "error 5"}},
+        {"zlt5zedezomoney", ePurchaseOutcome::Deferred, {"started", "error 4"}},
+        {"zlt5notsold", ePurchaseOutcome::Purchased, {"started", "error 6"}},
     };
     for (const SCase& row : cases)
     {
-        SCOPED_TRACE(static_cast<int>(row.outcome));
+        SCOPED_TRACE(row.product + std::string(" ") + std::to_string(static_cast<int>(row.outcome)));
         delegate.heard.clear();
-        store->Purchase("zlt5zedezomoney", row.outcome);
+        store->Purchase(row.product, row.outcome);
         EXPECT_TRUE(delegate.heard.empty());
         store->Process();
         EXPECT_EQ(delegate.heard, row.heard);
+        store->FinishDeliveredPurchases();
     }
     // It left inside its first notification and heard nothing after.
-    EXPECT_EQ(leaving.heard, (std::vector<std::string>{"started zlt5zedezomoney"}));
-
-    delegate.heard.clear();
-    store->Purchase("zlt5notsold", ePurchaseOutcome::Purchased);
-    store->Process();
-    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started zlt5notsold", "error 3"}));
+    EXPECT_EQ(leaving.heard, (std::vector<std::string>{"started"}));
 }
 
-TEST_F(LocalStoreTest, APaidPurchaseCutShortIsDeliveredOnceAtTheNextStart)
+// Paid and delivered is not finished: until the game says it saved the grant, the purchase stays in
+// the queue, where a second purchase of the product meets it.
+TEST_F(LocalStoreTest, APaidPurchaseStaysQueuedUntilItsGrantIsSaved)
 {
     {
         // A first start: no queue and no subscriptions yet, and nothing to say about them.
@@ -99,22 +99,51 @@ TEST_F(LocalStoreTest, APaidPurchaseCutShortIsDeliveredOnceAtTheNextStart)
         EXPECT_FALSE(log.Contains(CLocalStore::TransactionsFile));
         EXPECT_FALSE(log.Contains(CLocalStore::SubscriptionsFile));
     }
+    const std::vector<std::string> granted{"started", "purchased zlt5zedezomoney"};
     {
         auto store = StartStore();
         store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
         // The process ends before the frame that would deliver it.
     }
-    delegate.heard.clear();
+    for (const char* start : {"cut short before its delivery", "delivered, but its grant never saved"})
+    {
+        SCOPED_TRACE(start);
+        delegate.heard.clear();
+        auto store = StartStore();
+        store->Process();
+        EXPECT_EQ(delegate.heard, granted);
+        EXPECT_EQ(store->GetPurchasesAwaitingFinish(), std::vector<std::string>{"zlt5zedezomoney"});
+
+        delegate.heard.clear();
+        store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
+        store->Process();
+        EXPECT_EQ(delegate.heard, std::vector<std::string>{"error 3"}) << "no second transaction";
+    }
     {
         auto store = StartStore();
         store->Process();
-        EXPECT_EQ(delegate.heard,
-                  (std::vector<std::string>{"started zlt5zedezomoney", "purchased zlt5zedezomoney"}));
+        store->FinishDeliveredPurchases();
+        EXPECT_TRUE(store->GetPurchasesAwaitingFinish().empty());
     }
     delegate.heard.clear();
     auto store = StartStore();
     store->Process();
     EXPECT_TRUE(delegate.heard.empty());
+}
+
+// A queue entry for a product the catalogue no longer sells is kept, not delivered.
+TEST_F(LocalStoreTest, AnUnfinishedPurchaseOutsideTheCatalogueStaysInTheQueue)
+{
+    t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile,
+                   R"(["zlt5retired", 7, "zlt5zedezomoney"])");
+    LogCapture log;
+    auto store = StartStore();
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
+    EXPECT_TRUE(log.Contains("zlt5retired is not in the catalogue; it stays queued"));
+    store->FinishDeliveredPurchases();
+    EXPECT_EQ(t.folder.Read(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile),
+              R"(["zlt5retired"])");
 }
 
 TEST_F(LocalStoreTest, ProductsTakeTheCataloguePriceAndSubscriptionsArePostedUntilHeard)

@@ -187,6 +187,7 @@ TEST_F(GameOverScreenTest, AFreeRetryRestartsAtOnceAndAnExtremeOneIsPaid)
 
 TEST_F(GameOverScreenTest, AContinueIsChargedOnceAndOnlyForTheBuyPopupsAnswer)
 {
+    UseGameScreen(false);
     UseShops(true, false);
     SaveGame(StandardGame);
     p.Profile().ZedezoMoney = 700;
@@ -208,6 +209,7 @@ TEST_F(GameOverScreenTest, AContinueIsChargedOnceAndOnlyForTheBuyPopupsAnswer)
 
 TEST_F(GameOverScreenTest, TooLittleMoneyOpensTheStoresNoticeWhichBuysNothing)
 {
+    UseGameScreen(false);
     UseShops(true, false);
     SaveGame(StandardGame);
     p.Profile().ZedezoMoney = 100;

@@ -1,8 +1,8 @@
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 
 #include "Game/Factories/TrackList.h"
-#include "Game/Profile/GameKinds.h"
 #include "Game/Objects/UI/BuildingName.h"
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/PopupHost.h"
@@ -10,6 +10,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Support/AnalyticsRecorder.h"
+#include "Support/StandInScreen.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
 #include <map>
@@ -37,6 +38,16 @@ public:
     }
 };
 
+constexpr char PlayTrackSelection[] = "TrackSelectionScreen";
+constexpr char PlayCoopSelect[] = "CoopGameSelectScreen";
+constexpr char PlayOdysseyPaths[] = "OdysseyPathSelectionScreen";
+constexpr char PlayMissions[] = "MissionSelectionScreen";
+constexpr char PlaySpecialMissions[] = "SpecialMissionSelectionScreen";
+
+// Every play-menu button but resume, which opens the game screen.
+constexpr const char* PlayButtonsWithScreensToCome[] = {
+    "NewGame", "COOP", "Odyssey", "RandomMissions", "DailyChallenge", "SpecialMissions"};
+
 // The play menu over a main menu, with the player's profile, "Game.save" and a screen manager for the
 // loading screen that starts a game.
 class GameSelectPopupTest : public EndOfGameTest
@@ -49,6 +60,16 @@ protected:
         p.registry.m_pTrackList->Tracks.clear();
     }
 
+    // The screens the play menu opens join its table.
+    void UsePlayScreens()
+    {
+        table.push_back({PlayTrackSelection, &MakeScreen<StandInScreen<PlayTrackSelection>>});
+        table.push_back({PlayCoopSelect, &MakeScreen<StandInScreen<PlayCoopSelect>>});
+        table.push_back({PlayOdysseyPaths, &MakeScreen<StandInScreen<PlayOdysseyPaths>>});
+        table.push_back({PlayMissions, &MakeScreen<StandInScreen<PlayMissions>>});
+        table.push_back({PlaySpecialMissions, &MakeScreen<StandInScreen<PlaySpecialMissions>>});
+        table.push_back({"DailyChallengeSelectDifficulty", &MakeScreen<TestDifficultyPopup>});
+    }
     CGameSelectPopup* OpenMenu(int32_t rank = 1)
     {
         p.Profile().Rank = rank;
@@ -123,6 +144,7 @@ protected:
 
 TEST_F(GameSelectPopupTest, RanksPadlockTheLaterKindsOfPlay)
 {
+    UsePlayScreens();
     struct Case
     {
         int32_t rank;
@@ -163,6 +185,7 @@ TEST_F(GameSelectPopupTest, RanksPadlockTheLaterKindsOfPlay)
 
 TEST_F(GameSelectPopupTest, APadlockedButtonDoesNothingUnlessTheSwitchLiftsTheRank)
 {
+    UsePlayScreens();
     for (bool unlockAll : {false, true})
     {
         SCOPED_TRACE(unlockAll);
@@ -185,33 +208,37 @@ TEST_F(GameSelectPopupTest, APadlockedButtonDoesNothingUnlessTheSwitchLiftsTheRa
     }
 }
 
-TEST_F(GameSelectPopupTest, ScreensNotMadeYetLeaveTheMenuAsItWas)
+// A button whose screen the factory cannot make yet is not there to press (a script finds none);
+// with its screen it is, and the new game goes to the track selection behind the loading screen.
+TEST_F(GameSelectPopupTest, AButtonIsLeftOutUntilItsScreenCanBeMade)
 {
-    CSpecialEvents events;
-    json_spirit::mValue list;
-    ASSERT_TRUE(json_spirit::read(
-        R"([{"type": "zlt5_od", "id": "od1", "start": 0, "end": 1, "metadata": {}, "rewards": []}])", list));
-    events.LoadSpecialEventList(list);
-    CSpecialEvents::SaveEventList(p.t.io.get(), list);
     CGameSelectPopup* popup = OpenMenu(23);
-    for (const char* name :
-         {"NewGame", "RandomMissions", "SpecialMissions", "COOP", "Odyssey", "DailyChallenge"})
+    Frame();
+    for (const char* name : PlayButtonsWithScreensToCome)
     {
         SCOPED_TRACE(name);
-        log.Clear();
-        Press(*popup, Button(*popup, name));
-        for (int i = 0; i < 30; ++i)
-            Frame();
-        EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
-        EXPECT_FALSE(popup->AreButtonsHidden());
-        EXPECT_TRUE(popup->GetChildren().empty());
-        EXPECT_FALSE(HasLoadingScreen());
-        EXPECT_TRUE(log.Contains("cannot be made yet") || log.Contains("not built yet"));
+        EXPECT_EQ(Button(*popup, name), nullptr);
+        std::string error;
+        EXPECT_FALSE(FindScriptTouchTarget(name, input, *parent, error));
     }
-    // The daily challenge's burst goes with its first press, remembered.
+    ASSERT_NE(Button(*popup, "ResumeGame"), nullptr);
     EXPECT_EQ(popup->GetChallengeBurst(), nullptr);
-    EXPECT_TRUE(p.Profile().HasPushedChallengeButton);
-    EXPECT_EQ(menu->calls, std::vector<std::string>{"opened"});
+    menu->KillScreen(popup);
+    Frame();
+
+    UsePlayScreens();
+    popup = OpenMenu(23);
+    Frame();
+    for (const char* name : PlayButtonsWithScreensToCome)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(Button(*popup, name), nullptr);
+        std::string error;
+        EXPECT_TRUE(FindScriptTouchTarget(name, input, *parent, error)) << error;
+    }
+    Press(*popup, Button(*popup, "NewGame"));
+    EXPECT_EQ(LoadingTarget(), PlayTrackSelection);
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
 }
 
 TEST_F(GameSelectPopupTest, ANewPlayersQuickPlayStartsTheFirstMapOnEasy)

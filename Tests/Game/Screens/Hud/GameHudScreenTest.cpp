@@ -15,6 +15,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Simulation/ScriptedInput.h"
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -24,12 +25,15 @@
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/ShippedUi.h"
+#include "Support/StandInScreen.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,14 +52,41 @@ CVec2 ButtonCorner(const CSpriteButton& button, SPRITE_ALIGNMENT horizontal, SPR
     return corner;
 }
 
+constexpr char HudAbilities[] = "AbilitiesSelectionScreen";
+constexpr char HudSpawning[] = "PuffetSpawningScreen";
+constexpr char HudShop[] = "ShopPopUp";
+
+// The game's screens and the HUD's panels not built yet.
+std::vector<SScreenEntry> WithHudPanels()
+{
+    std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
+    screens.push_back({HudAbilities, &MakeScreen<StandInScreen<HudAbilities>>});
+    screens.push_back({HudSpawning, &MakeScreen<StandInScreen<HudSpawning>>});
+    screens.push_back({HudShop, &MakeScreen<StandInScreen<HudShop>>});
+    return screens;
+}
+
 // A game on the test pack's TestMap (a TestTower at (100, 100)) whose HUD is drawn from the
 // shipped sheets, fonts and texts, on a phone screen of the width given.
 class GameHudTest : public testing::Test
 {
 protected:
-    void OpenGame(int32_t width, int32_t gameType = StandardGame)
+    void OpenGame(int32_t width, int32_t gameType = StandardGame,
+                  std::span<const SScreenEntry> screens = GetGameScreens(),
+                  int32_t mode = CGameProfile::Standard)
     {
         CScreenInfo::GetInstance()->width = width;
+        if (!shippedHud)
+            UseShippedHud();
+        SGameScreenPacket packet = GameScreenWorld::Packet(gameType);
+        packet.gameMode = mode;
+        game = &world.Open(packet, screens);
+        hud = dynamic_cast<CGameHudScreen_Phone*>(game->GetHud());
+        ASSERT_NE(hud, nullptr);
+    }
+    void UseShippedHud()
+    {
+        shippedHud = true;
         // The shipped HUD sheet joins the test pack: what the test pack has (its map, towers and
         // modes) is read from it first.
         CFilePolicy assets("Asset");
@@ -69,9 +100,6 @@ protected:
             pointers->m_pFontManager = &ui.fonts;
             pointers->m_pLoc = &ui.loc;
         }
-        game = &world.Open(GameScreenWorld::Packet(gameType));
-        hud = dynamic_cast<CGameHudScreen_Phone*>(game->GetHud());
-        ASSERT_NE(hud, nullptr);
     }
     // A second HUD on the same game, made after the test changed the packet or the rules.
     CGameHudScreen_Phone& ExtraHud(const SGameScreenPacket& packet)
@@ -119,11 +147,13 @@ protected:
     GameScreenWorld world;
     CGameScreen* game = nullptr;
     CGameHudScreen_Phone* hud = nullptr;
+    bool shippedHud = false;
 };
 
 TEST_F(GameHudTest, ANarrowPhoneKeepsThePanelsClosedAndPlacesTheButtonsFromTheEdges)
 {
-    OpenGame(480);
+    const std::vector<SScreenEntry> screens = WithHudPanels();
+    OpenGame(480, StandardGame, screens);
     EXPECT_EQ(hud->GetCashGroup()->GetXY(), CVec2(24.0f, 26.0f));
     EXPECT_EQ(hud->GetLivesGroup()->GetXY(), CVec2(24.0f, 56.0f));
     EXPECT_EQ(hud->GetRoundText()->GetXY(), CVec2(12.0f, 5.0f));
@@ -209,7 +239,8 @@ TEST_F(GameHudTest, EachReadoutIsRewrittenOnlyWhenItsValueChanges)
 
 TEST_F(GameHudTest, MirroringForTheUpgradeMenuRewritesEachReadoutOnceOnTheOtherSide)
 {
-    OpenGame(480);
+    const std::vector<SScreenEntry> screens = WithHudPanels();
+    OpenGame(480, StandardGame, screens);
     Frame(*hud);
     const CVec2 cashIcon = hud->GetCashGroup()->GetChildren().back().GetXY();
     const uint32_t before = hud->GetTextRebuildCount();
@@ -237,7 +268,8 @@ TEST_F(GameHudTest, MirroringForTheUpgradeMenuRewritesEachReadoutOnceOnTheOtherS
 
 TEST_F(GameHudTest, TheGameKindDecidesTheRoundTextAndTheShopGroups)
 {
-    OpenGame(480);
+    const std::vector<SScreenEntry> screens = WithHudPanels();
+    OpenGame(480, StandardGame, screens);
     Record().m_CurrentRound = 3;
     struct SCase
     {
@@ -436,3 +468,85 @@ TEST_F(GameHudTest, TheStartButtonStartsARoundThenTogglesFastForward)
     EXPECT_FALSE(hud->GetSpinner()->IsVisible());
 }
 } // namespace
+
+// Each control is pressed as a script presses it, found by its name: it opens its screen, or it is
+// not there to be found while the factory cannot make that screen. A panel that cannot be made
+// leaves the open column as it was.
+TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
+{
+    const std::vector<SScreenEntry> panels = WithHudPanels();
+    std::vector<SScreenEntry> failing(GetGameScreens().begin(), GetGameScreens().end());
+    failing.push_back({HudAbilities, [](CGameSystemPointers*) -> CPuffetsBaseScreen* { return nullptr; }});
+    const struct
+    {
+        const char* name;
+        int32_t width;
+        int32_t mode;
+        std::span<const SScreenEntry> screens;
+        std::vector<std::pair<const char*, const char*>> opens; // control, screen; null: hidden
+    } cases[] = {
+        {"the shipped screens",
+         480,
+         CGameProfile::Standard,
+         GetGameScreens(),
+         {{"Towers", "TowerSelectionScreen"},
+          {"Abilities", nullptr},
+          {"BuyCashLives", nullptr},
+          {"Pause", "PauseScreen"}}},
+        {"every panel made",
+         480,
+         CGameProfile::Standard,
+         panels,
+         {{"Towers", "TowerSelectionScreen"},
+          {"Abilities", HudAbilities},
+          {"BuyCashLives", HudShop},
+          {"Pause", "PauseScreen"}}},
+        {"Sandbox, shipped", 480, CGameProfile::Sandbox, GetGameScreens(), {{"Puffets", nullptr}}},
+        {"Sandbox, made", 480, CGameProfile::Sandbox, panels, {{"Puffets", HudSpawning}}},
+        {"a wide phone's abilities beside the column",
+         568,
+         CGameProfile::Standard,
+         panels,
+         {{"Abilities", HudAbilities}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenGame(c.width, StandardGame, c.screens, c.mode);
+        CGameHudScreen_Phone& shown = *hud;
+        for (const auto& [control, screen] : c.opens)
+        {
+            SCOPED_TRACE(control);
+            Frame(shown);
+            std::string error;
+            const std::optional<CVec2> at = FindScriptTouchTarget(control, world.input, *world.root, error);
+            EXPECT_EQ(at.has_value(), screen != nullptr) << error;
+            if (!at)
+                continue;
+            Tap(shown, *at);
+            const CBaseScreen* opened = shown.FindChildScreen(screen);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_NE(opened->GetState(), CBaseScreen::STATE_KILLED);
+        }
+        if (c.width == 568)
+        {
+            EXPECT_FALSE(shown.GetButton("Abilities")->IsVisible());
+            EXPECT_TRUE(shown.GetButton("Towers")->IsVisible());
+        }
+        world.Close(*game);
+    }
+    {
+        SCOPED_TRACE("a panel that cannot be made leaves the column");
+        OpenGame(568, StandardGame, failing);
+        CSpriteButton* abilities = hud->GetButton("Abilities");
+        ASSERT_TRUE(abilities->IsVisible());
+        SButtonCB tapped{};
+        tapped.event = BUTTON_EVENT_TAPPED;
+        hud->ButtonPressed(abilities, tapped);
+        const CBaseScreen* column = hud->FindChildScreen("TowerSelectionScreen");
+        ASSERT_NE(column, nullptr);
+        EXPECT_NE(column->GetState(), CBaseScreen::STATE_KILLED);
+        EXPECT_TRUE(abilities->IsVisible());
+        EXPECT_FALSE(hud->GetButton("Towers")->IsVisible());
+    }
+}

@@ -15,12 +15,14 @@
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
+#include "Game/Simulation/ScriptedInput.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/RenderRecording.h"
+#include "Support/StandInScreen.h"
 #include "Utilities/DebugXml.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +46,8 @@ const std::string CaseFolder = "Assets/JSON/ScreenDefinitions/TowerOrderCases/";
 class TowerPanelTest : public RenderRecording
 {
 protected:
-    void StartGame(int32_t width, int32_t tablet = 0, const std::function<void()>& beforeOpen = {})
+    void StartGame(int32_t width, int32_t tablet = 0, const std::function<void()>& beforeOpen = {},
+                   std::span<const SScreenEntry> screens = GetGameScreens())
     {
         CScreenInfo::GetInstance()->width = width;
         CScreenInfo::GetInstance()->tablet = tablet;
@@ -57,7 +61,7 @@ protected:
             Profile().UnlockTower(type);
         if (beforeOpen)
             beforeOpen();
-        game = &world.Open(GameScreenWorld::Packet(StandardGame));
+        game = &world.Open(GameScreenWorld::Packet(StandardGame), screens);
     }
 
     CTowerSelectionScreen_Base& OpenPanel()
@@ -572,6 +576,37 @@ TEST_F(TowerPanelTest, TheColumnHidesTheDraggedIconUntilThePlacementIsDone)
     EXPECT_FLOAT_EQ(button.GetIcon()->GetScale().x, 0.4f);
     EXPECT_TRUE(button.IsPopRunning());
     EXPECT_EQ(column.GetActiveButton(), nullptr);
+}
+
+constexpr char TowerInfo[] = "TowerInfoScreen";
+
+// The Info button shows only while the tower information screen can be made, and a placement's
+// end does not bring it back before.
+TEST_F(TowerPanelTest, TheInfoButtonShowsOnlyWhileItsScreenCanBeMade)
+{
+    std::vector<SScreenEntry> withInfo(GetGameScreens().begin(), GetGameScreens().end());
+    withInfo.push_back({TowerInfo, &MakeScreen<StandInScreen<TowerInfo>>});
+    for (const int32_t width : {480, 568})
+        for (const bool made : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << width << (made ? " with" : " without") << " the screen");
+            StartGame(width, 0, {}, made ? std::span<const SScreenEntry>(withInfo) : GetGameScreens());
+            // The HUD of a wide phone opens the column itself.
+            auto* column =
+                dynamic_cast<CTowerSelectionScreen_Base*>(game->FindChildScreen("TowerSelectionScreen"));
+            if (column && column->GetState() == CBaseScreen::STATE_LOADING)
+                column->Start();
+            CTowerSelectionScreen_Base& panel = column ? *column : OpenPanel();
+            // The bottom panel takes touches once it has slid in.
+            Frames(panel, 60);
+            EXPECT_EQ(panel.GetInfoButton()->IsVisible(), made);
+            std::string error;
+            EXPECT_EQ(FindScriptTouchTarget("Info", world.input, *world.root, error).has_value(), made)
+                << error;
+            world.events.SendEvent(new CTowerPlacementDone(nullptr, false, false));
+            EXPECT_EQ(panel.GetInfoButton()->IsVisible(), made);
+            world.Close(*game);
+        }
 }
 
 // Scripted touches find a tower's button by the tower's list name while it is in view.

@@ -7,10 +7,13 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSpriteButton.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
 #include "IAP/StoreInterface.h"
+#include "Platform/Core.h"
 #include "Support/ProfileRegistry.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
 
@@ -422,6 +425,39 @@ TEST_F(MainMenuTest, PromotedPurchasesWaitForAnIdleMenu)
     EXPECT_EQ(CountChildren(UpgradeShop), 1);
 }
 
+// A player of rank 30 or more back from a game counts one event towards the rating prompt; the
+// menu the splash opens counts none.
+TEST_F(MainMenuTest, AHighRankedPlayerBackFromAGameCountsTowardsTheRatingPrompt)
+{
+    SMainMenuScreenData fromSplash;
+    fromSplash.fromSplash = true;
+    SMainMenuScreenData fromGame;
+    const struct
+    {
+        const char* name;
+        int32_t rank;
+        const IScreenData* packet;
+        uint32_t counted;
+    } cases[] = {
+        {"back from a game", 30, &fromGame, 1},
+        {"without a packet", 31, nullptr, 1},
+        {"from the splash", 40, &fromSplash, 0},
+        {"below rank 30", 29, &fromGame, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p.Profile().Rank = c.rank;
+        const uint32_t before = CCore::GetRatingEventCount();
+        auto* again = new TestMenu(&p.registry);
+        again->m_ScreenTable = StandIns;
+        manager->AddChildScreen(again, c.packet, CBaseScreen::ADD_NO_AUTO_START, 4.0f);
+        EXPECT_EQ(CCore::GetRatingEventCount() - before, c.counted);
+        manager->KillScreen(again);
+        MenuFrame();
+    }
+}
+
 // Every field of the menu's packets starts defined, whatever the memory held before; the promotion
 // popups are five sixths of the 480-point screen wide.
 TEST(MenuPackets, StartFullyDefined)
@@ -477,8 +513,8 @@ TEST(MenuPackets, StartFullyDefined)
     *CScreenInfo::GetInstance() = saved;
 }
 
-// The season runs from 2 December to 7 January, both days whole; without the holiday sheets the
-// menu keeps its plain look in any season.
+// The season runs from 2 December to 7 January, both days whole; the look follows the date the
+// menu is given, and only where the holiday sheets ship.
 TEST(MainMenuHolidays, TheSeasonRunsFromTheSecondOfDecemberToTheSeventhOfJanuary)
 {
     const char* savedZone = std::getenv("TZ");
@@ -497,6 +533,9 @@ TEST(MainMenuHolidays, TheSeasonRunsFromTheSecondOfDecemberToTheSeventhOfJanuary
         {"31 December", 11, 31, 12, 0, true},        {"7 January, 23:59", 0, 7, 23, 59, true},
         {"8 January, 00:00", 0, 8, 0, 0, false},     {"July", 6, 15, 12, 0, false},
     };
+    ContentServices shipped;
+    CTextureLoader noSheetsLoader(shipped.app.m_pFileIO);
+    CTextureManager noSheets(&noSheetsLoader, shipped.app.m_pFileIO);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.when);
@@ -506,14 +545,21 @@ TEST(MainMenuHolidays, TheSeasonRunsFromTheSecondOfDecemberToTheSeventhOfJanuary
         local.tm_mday = c.day;
         local.tm_hour = c.hour;
         local.tm_min = c.minute;
-        EXPECT_EQ(CMainMenuScreen::IsHolidaySeasonAt(std::mktime(&local)), c.season);
+        const std::time_t date = std::mktime(&local);
+        EXPECT_EQ(CMainMenuScreen::IsHolidaySeasonAt(date), c.season);
+        CMainMenuScreen::SetHolidayDate(date);
+        CMainMenuScreen::NoteHolidayLookShipped(*shipped.app.m_pTextureManager);
+        EXPECT_STREQ(CMainMenuScreen::GetMenuSheet(), c.season ? "main_menu_christmas" : "main_menu");
+        EXPECT_STREQ(CMainMenuScreen::GetLayoutFolder(),
+                     c.season ? "Assets/JSON/UILayout/Holidays/" : "Assets/JSON/UILayout/");
+        CMainMenuScreen::NoteHolidayLookShipped(noSheets);
+        EXPECT_STREQ(CMainMenuScreen::GetMenuSheet(), "main_menu");
     }
+    // Nothing of this test's dates stays for the next.
+    CMainMenuScreen::SetHolidayDate(std::nullopt);
     if (savedZone)
         setenv("TZ", savedZone, 1);
     else
         unsetenv("TZ");
     tzset();
-    EXPECT_FALSE(CMainMenuScreen::UsesHolidayLook());
-    EXPECT_STREQ(CMainMenuScreen::GetMenuSheet(), "main_menu");
-    EXPECT_STREQ(CMainMenuScreen::GetLayoutFolder(), "Assets/JSON/UILayout/");
 }

@@ -203,7 +203,22 @@ TEST_F(VillageTest, TheQuickPlayBalloonsComeInAwayFromThePlayBuildingAndOpenTheP
     EXPECT_TRUE(balloons->HasPopped());
     RunSeconds(1.0f);
     EXPECT_NE(village->FindChildScreen("GameSelectionScreen"), nullptr);
-    EXPECT_NE(village->GetQuickPlayButton(), balloons) << "a fresh button waits for the next time";
+    // The popped button is gone; the one in its place has not popped.
+    ASSERT_NE(village->GetQuickPlayButton(), nullptr);
+    EXPECT_FALSE(village->GetQuickPlayButton()->HasPopped()) << "a fresh button waits for the next time";
+}
+
+// An offer shows on its banner even when the glow's layout does not load: the banner goes without.
+TEST_F(VillageTest, AnOfferShowsWithoutTheGlowWhoseLayoutDidNotLoad)
+{
+    Village* village = OpenVillage();
+    village->DropOfferGlow();
+    SSpecial offer;
+    offer.type = 112;
+    offer.endTime = 4'000'000'000'000ull;
+    EXPECT_TRUE(village->ShowSpecial(&offer));
+    ASSERT_NE(village->GetOfferButton(), nullptr);
+    EXPECT_FALSE(village->GetOfferButton()->IsDisabled());
 }
 
 TEST_F(VillageTest, TheVillageRunsAgainAfterThePlayMenuCloses)

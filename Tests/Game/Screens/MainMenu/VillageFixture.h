@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The village as the game makes it, over the shipped sheets and stages on a 480 × 320 phone, with
@@ -41,6 +42,14 @@ protected:
             : CMainMenuScreen_Phone(pointers)
         {
             m_ScreenTable = table;
+        }
+        // As a banner whose glow's layout did not load.
+        void DropOfferGlow()
+        {
+            if (!m_pOfferGlow)
+                return;
+            m_pOfferGlow->GetParent()->RemoveChild(m_pOfferGlow);
+            delete std::exchange(m_pOfferGlow, nullptr);
         }
     };
 

@@ -252,21 +252,28 @@ TEST_F(TowerUpgradePathsTest, BuyingTakesThePriceAddsItToTheMoneySpentAndAnnounc
     }
 }
 
+// On equal levels the tower's own last upgrade decides, whoever made it.
 TEST_F(TowerUpgradePathsTest, ThePortraitFollowsTheLeadingPath)
 {
     struct SCase
     {
-        int32_t a, b, lastBought, leading;
+        int32_t a, b, lastUpgraded, leading;
     };
     const std::vector<SCase> cases = {
         {0, 0, -1, -1}, {0, 1, 1, 1}, {2, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 1}, {2, 2, -1, 0}, {3, 2, 1, 0},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "A" << c.a << " B" << c.b << " last " << c.lastBought);
+        SCOPED_TRACE(testing::Message() << "A" << c.a << " B" << c.b << " last " << c.lastUpgraded);
         std::unique_ptr<CBaseTower> fresh = RaisedTestTower(c.a, c.b);
         ASSERT_TRUE(fresh);
-        EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(*fresh, c.lastBought), c.leading);
+        fresh->m_LastUpgradedPath = c.lastUpgraded;
+        EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(*fresh), c.leading);
     }
+    std::unique_ptr<CBaseTower> raised = RaisedTestTower(1, 0);
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->m_LastUpgradedPath, 0);
+    raised->RaiseUpgradeLevel(1);
+    EXPECT_EQ(CTowerUpgradePaths::GetLeadingPath(*raised), 1) << "B upgraded last";
 }
 } // namespace

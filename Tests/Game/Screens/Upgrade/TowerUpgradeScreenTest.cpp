@@ -20,8 +20,10 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "IO/File/FilePolicy.h"
 #include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,56 @@ TEST_F(TowerUpgradeScreenTest, AMapTowerCannotBeSold)
     EXPECT_FALSE(tower.IsDying());
     EXPECT_TRUE(sold.empty());
     EXPECT_TRUE(Messages().empty());
+}
+
+// A weapon task may forbid selling for a while: the terrain a tower made carries others.
+TEST_F(TowerUpgradeScreenTest, ATowerCarryingOthersCannotBeSold)
+{
+    CBaseTower& tower = PlaceTower(300.0f, 250.0f);
+    tower.m_MoneySpent = 200;
+    tower.m_CarryingTowers = true;
+    const double cash = game.GetGameProfile()->m_Cash;
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    Press(menu, "Sell");
+    EXPECT_FALSE(tower.IsDying());
+    EXPECT_EQ(game.GetGameProfile()->m_Cash, cash);
+    EXPECT_TRUE(sold.empty());
+    EXPECT_TRUE(Messages().empty());
+}
+
+// On the shipped sheet, whose frames have sizes: a tap on the background as it is drawn is the
+// panel's and leaves the menu open, one just beside it on the map closes the menu, on either side.
+TEST_F(TowerUpgradeScreenTest, TapsOnTheDrawnBackgroundBelongToThePanelOnBothSides)
+{
+    CFilePolicy assets("Asset");
+    assets.AddPath(CFilePolicy::ENTRY_DIRECTORY, std::string(SKYRALLY_ASSET_ROOT) + "/");
+    assets.AddLocation(eFileLocation::Asset);
+    world.io->AssetPolicy = assets;
+    ASSERT_TRUE(world.textures->LoadTextureXMLFile("Assets/Textures/Low/in_game_hud.xml", false));
+    const auto W = static_cast<float>(CScreenInfo::GetInstance()->width);
+    for (const bool right : {true, false})
+        for (const bool inside : {true, false})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (right ? "right" : "left") << (inside ? " inside" : " beside"));
+            CTowerUpgradeScreen_Phone& menu = Open(PlaceTower(right ? 100.0f : 400.0f, 200.0f));
+            Frames(menu, 12);
+            ASSERT_EQ(menu.IsOnRightSide(), right);
+            const float width = menu.GetBackground()->GetW();
+            ASSERT_GT(width, 0.0f);
+            // The edge towards the map, and two points into the panel or onto the map.
+            const float edge = right ? W - width : width;
+            const float step = (right == inside) ? 2.0f : -2.0f;
+            Tap(menu, edge + step, 160.0f);
+            Frames(menu, 12);
+            EXPECT_EQ(IsClosed(menu), !inside);
+            if (!IsClosed(menu))
+            {
+                Press(menu, "Close");
+                Frames(menu, 12);
+            }
+        }
 }
 
 TEST_F(TowerUpgradeScreenTest, ALifespanRuleDisablesSelling)
