@@ -19,7 +19,7 @@ set(threaded_game_tests
 # ctest starts the dearest tests first, so that a lane does not end on one long game while the
 # other cores idle: rough CPU seconds under AddressSanitizer, alike for a program's tests, more for
 # the whole games and long simulations. Once a tree has run its tests, ctest uses the times it
-# measured instead.
+# measured instead. A test matched by two patterns takes the later one's cost.
 set(core_cost 1)
 set(threaded_cost 2)
 set(gl_cost 3)
@@ -28,4 +28,5 @@ set(game_cost 5)
 set(long_tests
   "^M1GameTest[.]" 400
   "^ScriptedGameGameTest[.](ABusyMachine|RetryAfterALoss|RankingUp|AnUpgradedTower|AnIdlePlayer)" 60
-  "^(SkySimGameTest[.](TheFirstFour|PathTacks|Freeplay|UpgradedTowers)|DeterminismGameTest[.])" 30)
+  "^(SkySimGameTest[.](TheFirstFour|PathTacks|Freeplay|UpgradedTowers)|DeterminismGameTest[.])" 30
+  "^SkySimGameTest[.]TheFirstFourTowersPlayFortyFiveRoundsOnMedium$" 110)

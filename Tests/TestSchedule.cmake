@@ -26,9 +26,10 @@ while(rest)
   endforeach()
 endwhile()
 
-# A whole first game takes minutes under the sanitizers, more on a busy machine.
+# A whole first game (played from the launch, or the 45 Medium rounds of m1_complete.sim) takes
+# minutes under the sanitizers, more on a busy machine.
 foreach(test IN LISTS game_tests_TESTS)
-  if(test MATCHES "^M1GameTest[.]")
+  if(test MATCHES "^M1GameTest[.]|^SkySimGameTest[.]TheFirstFourTowersPlayFortyFiveRoundsOnMedium$")
     set_tests_properties(${test} PROPERTIES TIMEOUT 1200)
   endif()
 endforeach()

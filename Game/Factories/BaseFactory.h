@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Factories/ReaderPlace.h"
 #include "Utilities/FlagStringConvertor.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -69,7 +70,7 @@ public:
             return nullptr;
         if (InfoType* cached = FindCached(key))
             return cached;
-        return Store(key, Create(object));
+        return ReadAndStore(key, object);
     }
 
     // The info of a definition file (relative to Folder), read the first time. A file that is
@@ -82,7 +83,7 @@ public:
         if (InfoType* cached = FindCached(name))
             return cached;
         const json_spirit::mObject object = JSONWrapper.ReadObject(Folder + name, false);
-        return Store(name, Create(object));
+        return ReadAndStore(name, object);
     }
 
     // Builds every definition listed under "Files" in Folder's "CacheList.json", afresh: infos
@@ -154,6 +155,14 @@ protected:
     }
 
 private:
+    // A definition may be read while another read of this factory is under way (an upgrade that
+    // names an aircraft not read yet): the outer read finds the reader as it left it.
+    InfoType* ReadAndStore(const std::string& key, const json_spirit::mObject& object)
+    {
+        const CReaderPlace place(Reader);
+        return Store(key, Create(object));
+    }
+
     InfoType* Store(const std::string& key, std::unique_ptr<InfoType> info)
     {
         if (!info)

@@ -224,7 +224,7 @@ std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
                               ? SystemPointers->m_pRoundManager->GetRoundNumber()
                               : 0;
     const float multiplier = rules ? rules->GetPuffetHealthMultiplier(info->Type, round) : 1.0f;
-    puffet->ApplyDamage(0, true, puffet->Health - multiplier * puffet->Health);
+    puffet->ScaleHealthAtSpawn(multiplier);
     if (puffet->Abilities != 0)
         CreateAbilities(puffet.get());
     return puffet;

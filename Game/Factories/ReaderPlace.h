@@ -2,25 +2,18 @@
 
 #include "Utilities/JSON/JSON_PropertyReader.h"
 
-// Points the reader at another object or array for a while and back afterwards, however
-// reading ends.
+// Keeps a reader's sources, scales and flags, and puts them back however reading ends: a
+// reading that points the reader elsewhere for a while, or a definition read in the middle of
+// another's, leaves the outer reading where it was.
 class CReaderPlace
 {
 public:
-    explicit CReaderPlace(JSON_PropertyReader& reader)
-        : m_reader(reader), m_object(reader.PropertyObject), m_array(reader.PropertyArray)
-    {
-    }
-    ~CReaderPlace()
-    {
-        m_reader.PropertyObject = m_object;
-        m_reader.PropertyArray = m_array;
-    }
+    explicit CReaderPlace(JSON_PropertyReader& reader) : m_reader(reader), m_saved(reader) {}
+    ~CReaderPlace() { m_reader = m_saved; }
     CReaderPlace(const CReaderPlace&) = delete;
     CReaderPlace& operator=(const CReaderPlace&) = delete;
 
 private:
     JSON_PropertyReader& m_reader;
-    const json_spirit::mObject* m_object;
-    const json_spirit::mArray* m_array;
+    const JSON_PropertyReader m_saved;
 };

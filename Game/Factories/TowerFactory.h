@@ -19,6 +19,7 @@
 #include <vector>
 
 class CAircraft;
+class CPlayerProfileV1;
 class CTargetingFilter;
 struct CSpecialtyInfo;
 struct SCompoundSprite;
@@ -34,6 +35,14 @@ struct STowerUpgradeGateway
 {
     uint32_t Rank = 0;
     float XP = 0.0f;
+};
+
+// What keeps a tower's next upgrade on a path from the player.
+enum class eUpgradeLock
+{
+    None,
+    Rank,
+    Experience,
 };
 
 // A tower type: its prototype (whose properties every tower of the type copies) and its shop
@@ -258,6 +267,11 @@ public:
     // How far the profile's experience of the tower's type has come toward the tower's next
     // level on the path, 0 to 1.
     float GetUpgradeXPProgress(const CBaseTower& tower, const STowerInfo* info, uint32_t path);
+    // The gateway of the tower's next level on the path against the profile: below its rank
+    // (unless the type's level-4 upgrade was unlocked), or below its experience of the type. A
+    // profile that bypasses ranks, and a path with no level left, lock nothing.
+    static eUpgradeLock FindUpgradeLock(const CPlayerProfileV1& profile, const CBaseTower& tower,
+                                        const STowerInfo& info, uint32_t path);
 
     // Reads a stat-modifier definition ("Modifier", and "TargetingFilter" when a filter is
     // given) into a modifier the caller made neutral. Absent keys leave values as they were; a

@@ -162,6 +162,22 @@ float CTowerFactory::GetUpgradeXPProgress(const CBaseTower& tower, const STowerI
     return progress.GetProgress();
 }
 
+eUpgradeLock CTowerFactory::FindUpgradeLock(const CPlayerProfileV1& profile, const CBaseTower& tower,
+                                            const STowerInfo& info, uint32_t path)
+{
+    const int32_t level = tower.GetUpgradeLevel(path);
+    if (profile.BypassRanks || path > 1 || level < 0 ||
+        static_cast<size_t>(level) >= info.UpgradeGateways[path].size())
+        return eUpgradeLock::None;
+    const STowerUpgradeGateway& gateway = info.UpgradeGateways[path][static_cast<size_t>(level)];
+    if (profile.Rank < static_cast<int32_t>(gateway.Rank) &&
+        !profile.IsLevel4UpgradeUnlocked(tower.m_TowerType))
+        return eUpgradeLock::Rank;
+    if (ProfileTowerXP(profile, tower.m_TowerType) < gateway.XP)
+        return eUpgradeLock::Experience;
+    return eUpgradeLock::None;
+}
+
 void CTowerFactory::RebuildCache()
 {
     m_PopUnlockTypes.reset();

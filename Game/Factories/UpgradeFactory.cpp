@@ -69,6 +69,8 @@ std::unique_ptr<tUpgradeMap> CUpgradeFactory::Instantiate(tUpgradeMap* info, int
 
 const SUpgradeInfo* CUpgradeFactory::FindUpgrade(const std::string& fileName, const std::string& upgradeName)
 {
+    if (m_UnreadableFiles.contains(fileName))
+        return nullptr;
     const tUpgradeMap* upgrades = nullptr;
     try
     {
@@ -77,6 +79,7 @@ const SUpgradeInfo* CUpgradeFactory::FindUpgrade(const std::string& fileName, co
     catch (const std::exception& error)
     {
         SKY_LOG("%s%s cannot be read: %s", UpgradeFolder, fileName.c_str(), error.what());
+        m_UnreadableFiles.insert(fileName);
         return nullptr;
     }
     if (upgrades)

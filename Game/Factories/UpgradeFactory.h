@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     std::unique_ptr<tUpgradeMap> Instantiate(tUpgradeMap* info, int32_t value) override;
 
     // The entry of an upgrade in a file; null, with a log line, when the file is missing or
-    // malformed or has no entry of that name. Never throws.
+    // malformed or has no entry of that name. A file that cannot be read is read and told once;
+    // later look-ups in it answer null in silence. Never throws.
     const SUpgradeInfo* FindUpgrade(const std::string& fileName, const std::string& upgradeName);
+
+private:
+    std::set<std::string> m_UnreadableFiles;
 };

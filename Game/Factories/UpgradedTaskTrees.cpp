@@ -25,6 +25,14 @@ void CUpgradedTaskTrees::CopyFrom(const CUpgradedTaskTrees& other)
             m_Trees[i].store(tree->Clone(nullptr).release(), std::memory_order_release);
 }
 
+void CUpgradedTaskTrees::ForEachBuilt(const tVisitTree& visit)
+{
+    std::lock_guard lock(m_Mutex);
+    for (auto& tree : m_Trees)
+        if (SWeaponTaskNode* built = tree.load(std::memory_order_acquire))
+            visit(*built);
+}
+
 bool CUpgradedTaskTrees::Donate(uint32_t path, uint32_t count, const json_spirit::mArray& taskUpgrade)
 {
     if (path >= m_Arrays.size() || count == 0 || count > MaxCount)
@@ -43,7 +51,8 @@ size_t CUpgradedTaskTrees::GetArrayCount(uint32_t path) const
 }
 
 const SWeaponTaskNode& CUpgradedTaskTrees::Build(uint32_t countA, uint32_t countB,
-                                                 const SWeaponTaskNode& base, const tApplyArray& apply)
+                                                 const SWeaponTaskNode& base, const tApplyArray& apply,
+                                                 const tVisitTree& finish)
 {
     std::lock_guard lock(m_Mutex);
     std::atomic<SWeaponTaskNode*>& slot = m_Trees[Slot(countA, countB)];
@@ -58,6 +67,7 @@ const SWeaponTaskNode& CUpgradedTaskTrees::Build(uint32_t countA, uint32_t count
         for (size_t i = 0; i < applied; ++i)
             apply(arrays[i], *tree);
     }
+    finish(*tree);
     SWeaponTaskNode* published = tree.release();
     slot.store(published, std::memory_order_release);
     return *published;

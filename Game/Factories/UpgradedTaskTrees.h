@@ -23,6 +23,8 @@ public:
     static constexpr uint32_t Side = MaxCount + 1;
     // Applies one "TaskUpgrade" array to a tree being built.
     using tApplyArray = std::function<void(const json_spirit::mArray& taskUpgrade, SWeaponTaskNode& tree)>;
+    // Runs on a whole tree (one just built, or each built one).
+    using tVisitTree = std::function<void(SWeaponTaskNode& tree)>;
 
     CUpgradedTaskTrees();
     ~CUpgradedTaskTrees();
@@ -43,9 +45,11 @@ public:
         return m_Trees[Slot(countA, countB)].load(std::memory_order_acquire);
     }
     // The tree of the pair: found, or cloned from base with the path-0 arrays and then the path-1
-    // arrays applied in list order and published.
+    // arrays applied in list order, finished, and published.
     const SWeaponTaskNode& Build(uint32_t countA, uint32_t countB, const SWeaponTaskNode& base,
-                                 const tApplyArray& apply);
+                                 const tApplyArray& apply, const tVisitTree& finish);
+    // Each built tree in turn (a projectile skin swaps their pictures); no tree is built meanwhile.
+    void ForEachBuilt(const tVisitTree& visit);
 
 private:
     static size_t Slot(uint32_t countA, uint32_t countB)

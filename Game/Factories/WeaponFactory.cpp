@@ -17,13 +17,6 @@ namespace
 {
 constexpr float WeaponDistanceScale = 0.625f;
 
-// Clears the upgrade reader's Optional however reading ends.
-struct SWeaponOptionalGuard
-{
-    JSON_PropertyReader& Reader;
-    ~SWeaponOptionalGuard() { Reader.Optional = false; }
-};
-
 // A number of an array element (integer or real); anything else ends reading at key.
 float WeaponArrayNumber(const json_spirit::mValue& value, const char* key)
 {
@@ -207,6 +200,8 @@ void CWeaponFactory::ReadDefinitionTail(SWeaponInfo& info, const json_spirit::mO
     Reader.Read(tasks, "Tasks");
     ReadTasks(tasks, *info.Tasks);
     info.Tasks->SetAddresses({static_cast<int32_t>(info.Prototype->Settings.WeaponType), {}});
+    if (ActiveSkin)
+        ApplySkinToTaskTree(*info.Tasks, ActiveSkin->ProjectileMap, true);
     Reader.ClearSources();
     Reader.PropertyObject = &object;
     std::vector<int32_t> disabled;
@@ -244,9 +239,9 @@ void CWeaponFactory::ReadTasks(const json_spirit::mArray& tasks, SWeaponTaskNode
 void CWeaponFactory::ReadTask(const json_spirit::mObject& object, SWeaponTaskNode& node, bool upgrade,
                               eTaskReadMode mode)
 {
-    // The reader is shared with the weapon being read: its sources come back afterwards.
-    const JSON_PropertyReader saved = Reader;
-    SWeaponOptionalGuard optional{Reader};
+    // The reader is shared with the weapon being read: its sources, scales and Optional come back
+    // afterwards.
+    const CReaderPlace place(Reader);
     try
     {
         SPropertyScaleGuard scales{Reader};
@@ -266,7 +261,6 @@ void CWeaponFactory::ReadTask(const json_spirit::mObject& object, SWeaponTaskNod
         SKY_LOG("%s%s: task read stops at \"%s\": %s", Folder.c_str(), CurrentFile.c_str(),
                 error.GetPropertyName().c_str(), error.what());
     }
-    Reader = saved;
 }
 
 void CWeaponFactory::ReadNewTask(const json_spirit::mObject& object, SWeaponTaskNode& node)

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+class CCompoundSprite;
 class CMissingTaskKinds;
 class CModifierStack;
+class CSprite;
 class CWeaponTask;
 enum class eTaskReadMode : uint32_t;
 struct SWeaponTaskKey;
@@ -110,8 +112,15 @@ public:
 
 private:
     using tSpriteMap = std::map<std::string, SSpriteReplacement>;
-    // Switches a compound sprite the map names; recording keeps what it replaced for the clear.
-    void ApplySkinToSprite(CCompoundSprite* sprite, const tSpriteMap& map, bool record);
+    // Switches a sprite whose frame (by name, in its sheet) or compound the map names; recording
+    // keeps what it replaced for the clear.
+    void ApplySkinToSprite(CSprite* sprite, const tSpriteMap& map, bool record);
+    // Every task of the tree, children first, by the picture its kind lets skins swap.
+    void ApplySkinToTaskTree(SWeaponTaskNode& node, const tSpriteMap& map, bool record);
+    void ApplySkinToCompound(CCompoundSprite& sprite, const tSpriteMap& map, bool record);
+    void ApplySkinToFrame(CSprite& sprite, const tSpriteMap& map, bool record);
+    // The prototype weapon's sprite, the base tree and every built upgraded tree.
+    void ApplySkinToDefinition(SWeaponInfo& info, const tSpriteMap& map, bool record);
 
     void ReadWeaponKeys(CWeapon& weapon);
     void ReadWeaponSprite(CWeapon& weapon);

@@ -174,9 +174,15 @@ const SWeaponTaskNode& CWeaponFactory::GetUpgradedTree(SWeaponInfo& definition, 
     SWeaponTaskKey treeKey = key;
     treeKey.UpgradeCountA = std::min(key.UpgradeCountA, CUpgradedTaskTrees::MaxCount);
     treeKey.UpgradeCountB = std::min(key.UpgradeCountB, CUpgradedTaskTrees::MaxCount);
-    return trees.Build(treeKey.UpgradeCountA, treeKey.UpgradeCountB, *definition.Tasks,
-                       [&](const json_spirit::mArray& taskUpgrade, SWeaponTaskNode& tree)
-                       { ApplyTaskUpgrades(taskUpgrade, tree, treeKey); });
+    return trees.Build(
+        treeKey.UpgradeCountA, treeKey.UpgradeCountB, *definition.Tasks,
+        [&](const json_spirit::mArray& taskUpgrade, SWeaponTaskNode& tree)
+        { ApplyTaskUpgrades(taskUpgrade, tree, treeKey); },
+        [this](SWeaponTaskNode& tree)
+        {
+            if (ActiveSkin)
+                ApplySkinToTaskTree(tree, ActiveSkin->ProjectileMap, true);
+        });
 }
 
 void CWeaponFactory::PrebuildWeaponTasks(const CWeapon& weapon)

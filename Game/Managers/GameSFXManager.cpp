@@ -25,8 +25,9 @@ C_GameSFXManager::C_GameSFXManager()
 void C_GameSFXManager::Init(CGameSystemPointers* systemPointers)
 {
     m_pSystemPointers = systemPointers;
-    m_pSoundManager = systemPointers->m_pSoundManager;
-    m_bEnabled = systemPointers->m_pPlayerProfile && systemPointers->m_pPlayerProfile->SFXOn;
+    m_pSoundManager = systemPointers ? systemPointers->m_pSoundManager : nullptr;
+    m_bEnabled =
+        systemPointers && systemPointers->m_pPlayerProfile && systemPointers->m_pPlayerProfile->SFXOn;
 }
 
 void C_GameSFXManager::SetSFXEnabled(bool enabled)
@@ -106,6 +107,14 @@ void C_GameSFXManager::ResolveCues()
 
 void C_GameSFXManager::Play(int32_t index)
 {
+    if (m_Recording)
+        if (const int32_t cue = CueOfGroup(index); cue != SoundCue::None)
+            m_RecordedCues.push_back(cue);
+    PlayGroup(index);
+}
+
+void C_GameSFXManager::PlayGroup(int32_t index)
+{
     if (index < 0 || !m_bEnabled || static_cast<size_t>(index) >= m_Groups.size())
         return;
     SSoundGroup& group = m_Groups[static_cast<size_t>(index)];
@@ -134,7 +143,16 @@ void C_GameSFXManager::PlayCue(int32_t cue)
     }
     if (m_Recording)
         m_RecordedCues.push_back(cue);
-    Play(m_CueIndices[cue]);
+    PlayGroup(m_CueIndices[cue]);
+}
+
+int32_t C_GameSFXManager::CueOfGroup(int32_t index) const
+{
+    if (index < 0)
+        return SoundCue::None;
+    const auto found = std::find(std::begin(m_CueIndices), std::end(m_CueIndices), index);
+    return found == std::end(m_CueIndices) ? SoundCue::None
+                                           : static_cast<int32_t>(found - std::begin(m_CueIndices));
 }
 
 int32_t C_GameSFXManager::GetSoundIndex(const std::string& name) const

@@ -67,7 +67,7 @@ public:
     static C_GameSFXManager* GetInstance();
     C_GameSFXManager();
 
-    // Takes the sound player and the profile's switch.
+    // Takes the sound player and the profile's switch; null lets go of a registry that goes.
     void Init(CGameSystemPointers* systemPointers);
     // The game's generator seeds the variant choice.
     void SeedVariantChoice(uint32_t seed) { m_VariantChoice.seed(seed); }
@@ -77,7 +77,8 @@ public:
     // A broken file keeps the groups read before the fault.
     void LoadSounds(eSoundSet set, bool unloadFirst);
 
-    // Plays the group at the index; silent for -1, past the groups, while off or too soon.
+    // Plays the group at the index; silent for -1, past the groups, while off or too soon. A
+    // group that is a cue's is recorded as that cue.
     void Play(int32_t index);
     // Plays the group of a cue number; -1 is no cue.
     void PlayCue(int32_t cue);
@@ -96,6 +97,9 @@ public:
     bool m_bEnabled = false;
 
 private:
+    void PlayGroup(int32_t index);
+    // The cue whose group is at the index; None for a group no cue names.
+    int32_t CueOfGroup(int32_t index) const;
     void UnloadSetGroups();
     void ReadSoundSet(eSoundSet set);
     void ResolveCues();

@@ -228,6 +228,8 @@ public:
 
     // Set-up of a start, restart or resume, in this order.
     void SetupMap(const std::string& mapName, bool resuming, bool reverseTrack, bool classicMode);
+    // A game seed from the calendar second, never 0.
+    static uint32_t CalendarSeed();
     void SetupRules(const SGameScreenPacket& packet);
     void SetupGameProfile(const SGameScreenPacket& packet);
     void SetupGameSetup(const SGameScreenPacket& packet, bool resuming);

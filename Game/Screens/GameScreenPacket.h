@@ -55,6 +55,9 @@ struct SGameScreenPacket : public IScreenData
     int32_t collectibleReward = 0;
     int32_t collectibleStartDay = 0;
     int32_t localPlayerIndex = 0; // co-op: 0 hosts, 1 joined
+    // The game's seed, which a map's random entrances follow (a partner plays with the host's);
+    // 0: the game takes the calendar second, which a synthetic clock keeps the same run to run.
+    uint32_t gameSeed = 0;
     bool isCoop = false;
     int32_t coopConnectionHandle = 0;
     std::string allyName;

@@ -30,6 +30,7 @@
 #include "Graphics/Particles/ParticleModifier.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
+#include "Platform/Core.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -121,6 +122,9 @@ void CGameScreen::SetupMap(const std::string& mapName, bool resuming, bool rever
     m_bClassicMode = classicMode;
     m_pSystemPointers->m_pMap = nullptr;
     m_pMap = std::make_unique<CMap>(m_pSystemPointers);
+    if (m_Packet.gameSeed == 0)
+        m_Packet.gameSeed = CalendarSeed();
+    m_pMap->SetModifierSeed(m_Packet.gameSeed);
     LayoutPlayArea();
     const bool loaded = m_pMap->Load(mapName, resuming, CVec2(m_fPlayAreaOffsetX, 0.0f), reverseTrack, false);
     if (loaded)
@@ -130,6 +134,14 @@ void CGameScreen::SetupMap(const std::string& mapName, bool resuming, bool rever
     }
     m_pMap.reset();
     LeaveForMainMenu(mapName);
+}
+
+uint32_t CGameScreen::CalendarSeed()
+{
+    // The generators' modulus, 2^31 − 1.
+    constexpr int64_t Modulus = 2147483647;
+    const int64_t second = CCore::GetCalendarTime() % Modulus;
+    return second > 0 ? static_cast<uint32_t>(second) : 1u;
 }
 
 // The game cannot run without its map: the player is told and the screen goes.
@@ -315,6 +327,9 @@ void CGameScreen::StartGameAudio()
     if (m_pMap)
         C_GameMusicManager::GetInstance()->PlayMusic(m_pMap->GetMusic());
     C_GameSFXManager::GetInstance()->LoadSounds(eSoundSet::Game, true);
+    // Their sounds are found in the set just read.
+    m_pSystemPointers->m_pTowerManager->LoadSounds();
+    m_pSystemPointers->m_pPuffetManager->LoadSounds();
 }
 
 void CGameScreen::ClearBossObjects()

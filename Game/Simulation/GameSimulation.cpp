@@ -22,6 +22,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Simulation/GameStateHash.h"
 #include "Graphics/Management/TextureLoader.h"
@@ -41,6 +42,16 @@ constexpr const char* SpriteSheetLists[] = {"Assets/Textures/SpriteInfo.xml",
 
 // The cache key under which a run's own waves are the round file.
 constexpr const char* WaveRoundFile = "Simulation/Waves.rounds";
+
+// The player of the setup's profile, for the registry to own; none without a profile.
+CPlayerProfileV1* MakePlayerProfile(const SSimulationSetup& setup)
+{
+    if (!setup.Profile)
+        return nullptr;
+    auto* profile = new CPlayerProfileV1();
+    profile->ApplyJSON(*setup.Profile);
+    return profile;
+}
 } // namespace
 
 CGameSimulation::CGameSimulation(CBaseFileIO* fileIO) : m_pFileIO(fileIO) {}
@@ -68,7 +79,7 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     services.m_pFileIO = m_pFileIO;
     services.m_pTextureManager = m_pTextures.get();
     services.m_pEventManager = &m_Events;
-    m_pRegistry = BuildGameSystemPointers(services, {});
+    m_pRegistry = BuildGameSystemPointers(services, {.PlayerProfile = MakePlayerProfile(setup)});
     m_pRegistry->m_pPuffetManager->CreatePopEffects();
     if (setup.CacheWeapons)
         m_pRegistry->m_pTowerFactory->StartWeaponCaching();
@@ -128,6 +139,12 @@ CBaseTower* CGameSimulation::PlaceTower(const std::string& type, const CVec2& po
         refusal = "no tower definition";
         return nullptr;
     }
+    const CPlayerProfileV1* profile = m_pRegistry->m_pPlayerProfile;
+    if (profile && !profile->IsTowerUnlocked(tower->m_TowerType))
+    {
+        refusal = "locked";
+        return nullptr;
+    }
     tower->SetXY(position);
     tower->SeedRandom(m_Seed);
     const ePlacementRefusal rule = m_pMap->FindPlacementRefusal(tower.get(), nullptr);
@@ -159,7 +176,7 @@ bool CGameSimulation::UpgradeTower(CBaseTower& tower, uint32_t path, std::string
         refusal = "no further upgrade";
         return false;
     }
-    if (!CanAfford(price, refusal))
+    if (IsUpgradeLocked(tower, path, refusal) || !CanAfford(price, refusal))
         return false;
     if (!towers.UpgradeTower(&tower, path, true))
     {
@@ -167,6 +184,23 @@ bool CGameSimulation::UpgradeTower(CBaseTower& tower, uint32_t path, std::string
         return false;
     }
     m_pGame->m_Cash -= price;
+    return true;
+}
+
+bool CGameSimulation::IsUpgradeLocked(const CBaseTower& tower, uint32_t path, std::string& refusal) const
+{
+    const CPlayerProfileV1* profile = m_pRegistry->m_pPlayerProfile;
+    const STowerInfo* info = m_pRegistry->m_pTowerFactory->GetTowerInfo(tower.m_TowerType);
+    if (!profile || !info)
+        return false;
+    const eUpgradeLock lock = CTowerFactory::FindUpgradeLock(*profile, tower, *info, path);
+    if (lock == eUpgradeLock::None)
+        return false;
+    const STowerUpgradeGateway& gateway =
+        info->UpgradeGateways[path][static_cast<size_t>(tower.GetUpgradeLevel(path))];
+    refusal = lock == eUpgradeLock::Rank
+                  ? "rank " + std::to_string(gateway.Rank) + " needed"
+                  : "experience " + std::to_string(std::lround(gateway.XP)) + " needed";
     return true;
 }
 

@@ -8,10 +8,12 @@
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Simulation/WaveShorthand.h"
 #include "Math/Vec2.h"
+#include "Utilities/JsonSpirit.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,10 @@ struct SSimulationSetup
     bool Reverse = false;
     // As the game at start-up: a weapon caching run builds the upgraded task trees first.
     bool CacheWeapons = false;
+    // The player's profile, as keys of its save over a new profile's: the towers it has unlocked,
+    // its rank and its tower experience open towers and upgrades as the game's menus do. Absent:
+    // nothing is locked.
+    std::optional<json_spirit::mObject> Profile = std::nullopt;
 };
 
 // What the game has seen so far.
@@ -94,11 +100,13 @@ public:
     // Buys a tower of the type (a tower definition's name) at the position when the map's
     // placement rules allow it and the cash covers its price, seeded with the game's seed.
     // The tower bought; otherwise null, with the reason: a placement rule's name
-    // (PlacementRefusalName), "no tower definition", or "too expensive (price, cash cash)".
+    // (PlacementRefusalName), "no tower definition", "locked" (the profile has not unlocked the
+    // type), or "too expensive (price, cash cash)".
     CBaseTower* PlaceTower(const std::string& type, const CVec2& position, std::string& refusal);
     // Buys the tower's next upgrade on the path (0 is A, 1 is B) at its price under the rules.
-    // Otherwise false, with the reason: "no further upgrade", "too expensive (price, cash
-    // cash)", or "not applied" when the tower manager refuses it (nothing is charged then).
+    // Otherwise false, with the reason: "no further upgrade", "rank R needed" or "experience X
+    // needed" (the profile's, for the upgrade's gateway), "too expensive (price, cash cash)", or
+    // "not applied" when the tower manager refuses it (nothing is charged then).
     bool UpgradeTower(CBaseTower& tower, uint32_t path, std::string& refusal);
     // The setup's first round.
     int32_t GetStartRound() const { return m_StartRound; }
@@ -145,6 +153,8 @@ private:
     // The waves as a one-round file that defines the start round.
     void UseWaveRoundFile(const std::vector<SWaveSpec>& waves);
     // "too expensive (price, cash cash)" when the cash does not cover the price.
+    // The gateway of the tower's next upgrade on the path holds it back for the profile.
+    bool IsUpgradeLocked(const CBaseTower& tower, uint32_t path, std::string& refusal) const;
     bool CanAfford(int32_t price, std::string& refusal) const;
     // Cash of one pop worth value under the rules of the current round.
     void PayCash(float value);

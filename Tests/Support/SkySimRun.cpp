@@ -1,8 +1,11 @@
 #include "Support/SkySimRun.h"
 
+#include "Support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/wait.h>
 #include <utility>
 
@@ -40,4 +43,11 @@ std::vector<std::string> RunSkySim(const std::string& arguments, const std::stri
     for (std::string& line : run.lines)
         line += '\n';
     return run.lines;
+}
+
+void LinkShippedArchive(const TempFolder& root)
+{
+    std::filesystem::create_directories(root / "Assets");
+    std::filesystem::create_symlink(std::string(SKYRALLY_ASSET_ROOT) + "/Assets/ZLT5.jet",
+                                    root / "Assets/ZLT5.jet");
 }

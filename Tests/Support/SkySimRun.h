@@ -14,6 +14,13 @@ struct SCommandRun
 };
 SCommandRun RunCommand(const std::string& command);
 
+class TempFolder;
+
+// Makes the folder an asset root of the shipped content's data archive (linked, not copied),
+// beside which a test writes files of its own, such as modes under
+// "Assets/JSON/GameModeDefinitions/".
+void LinkShippedArchive(const TempFolder& root);
+
 // The lines skysim prints for the arguments on the content under the asset root (the shipped
 // content by default), each with its line end; the run is expected to end with status 0.
 std::vector<std::string> RunSkySim(const std::string& arguments,

@@ -1,20 +1,24 @@
 #include "Support/SkySimRun.h"
+#include "Support/TempFolder.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 // What skydef prints for the arguments on the shipped content, read through the data archive.
-std::vector<std::string> RunSkyDef(const std::string& arguments, int expectedStatus = 0)
+std::vector<std::string> RunSkyDef(const std::string& arguments, int expectedStatus = 0,
+                                   const std::string& root = SKYRALLY_ASSET_ROOT)
 {
-    const std::string command = std::string(SKYRALLY_SKYDEF) + " --asset-root " + SKYRALLY_ASSET_ROOT + " " +
-                                arguments + " 2>/dev/null";
+    const std::string command =
+        std::string(SKYRALLY_SKYDEF) + " --asset-root " + root + " " + arguments + " 2>/dev/null";
     const SCommandRun run = RunCommand(command);
     EXPECT_EQ(run.status, expectedStatus) << command;
     return run.lines;
@@ -45,6 +49,23 @@ TEST(SkyDefGameTest, PrintsATowerAsTheGameReadsIt)
         EXPECT_TRUE(Has(lines, expected)) << expected;
     RunSkyDef("tower Pontoon", 1);
     RunSkyDef("tower", 2);
+}
+
+// A task object the game cannot make a task of (here a "Damage" without its "DamageType") keeps
+// its place in the tree, marked.
+TEST(SkyDefGameTest, ANodeWithoutATaskIsMarked)
+{
+    TempFolder root;
+    std::ifstream tower(SKYRALLY_TEST_DATA_DIR "/pack/JSON/TowerDefinitions/TestTower.tower");
+    std::stringstream text;
+    text << tower.rdbuf();
+    root.Write("Assets/JSON/TowerDefinitions/TestTower.tower", text.str());
+    root.Write("Assets/JSON/WeaponDefinitions/TestTower/TestWeapon.weapon",
+               R"({"Type": "TestWeapon", "TargetRange": 100, "CooldownTime": 1, "FireDelayTime": 0,
+               "Tasks": [{"Type": "Damage", "Amount": 1}, {"Type": "Damage", "Amount": 1, "DamageType": "Piercing"}]})");
+    const std::vector<std::string> lines = RunSkyDef("tower TestTower", 0, root.Path());
+    EXPECT_TRUE(Has(lines, "  task [0] Damage (no task)"));
+    EXPECT_TRUE(Has(lines, "  task [1] Damage"));
 }
 
 TEST(SkyDefGameTest, ANewProfileUnlocksTowersByRank)

@@ -6,7 +6,7 @@
 
 namespace
 {
-std::vector<std::string> TaskGraphicIssues(const std::string& file, const std::string& text)
+std::vector<std::string> TaskIssues(const std::string& file, const std::string& text)
 {
     TempFolder root;
     root.Write("Assets/JSON/WeaponSprites/Explosion.json", "{}");
@@ -14,7 +14,7 @@ std::vector<std::string> TaskGraphicIssues(const std::string& file, const std::s
     root.Write(file, text);
     const CSkyLint::SheetIndex sheets = {{"InGame", {"pin", "shell"}}, {"in_game_hud", {"slug"}}};
     std::vector<SLintIssue> issues;
-    CheckWeaponTaskGraphics(root.Path(), sheets, issues);
+    CheckWeaponTasks(root.Path(), sheets, issues);
     std::vector<std::string> messages;
     for (const SLintIssue& issue : issues)
         messages.push_back(issue.path + ": " + issue.message);
@@ -60,6 +60,37 @@ TEST(WeaponTaskLintTest, TaskPicturesMustExist)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(TaskGraphicIssues(c.file, c.text), c.expected);
+        EXPECT_EQ(TaskIssues(c.file, c.text), c.expected);
+    }
+}
+
+TEST(WeaponTaskLintTest, AShredNeedsARateOfZeroOrMore)
+{
+    const std::string weapon = "Assets/JSON/WeaponDefinitions/Puffetchipper/Puffetchipper.weapon";
+    const std::string upgrades = "Assets/JSON/UpgradeDefinitions/Puffetchipper.upgrades";
+    const std::string refused = "a \"ShredPuffet\" task needs a \"DamageRate\" of 0 or more";
+    const struct
+    {
+        std::string file;
+        std::string text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {weapon, R"({"Tasks": [{"Type": "StatusEffect", "Status": "ShredPuffet", "DamageRate": 0.5}]})", {}},
+        {weapon,
+         R"({"Tasks": [{"Type": "StatusEffect", "Status": "ShredPuffet", "DamageRate": -1}]})",
+         {weapon + ": " + refused}},
+        {weapon,
+         R"({"Tasks": [{"Type": "StatusEffect", "Status": ["ShredPuffet"]}]})",
+         {weapon + ": " + refused}},
+        {upgrades,
+         R"({"Upgrades": [{"Name": "A1", "WeaponUpgrade": {"TaskUpgrade": [
+            {"Operation": "Adjust", "Status": "ShredPuffet"}, {"Operation": "Replace", "Status": "ShredPuffet",
+            "DamageRate": -0.5}]}}]})",
+         {upgrades + ": " + refused}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TaskIssues(c.file, c.text), c.expected);
     }
 }

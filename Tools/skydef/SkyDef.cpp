@@ -120,7 +120,7 @@ std::string DescribeTaskTree(CWeaponFactory& weapons, const SWeaponTaskNode& nod
                                      ? "none"
                                      : weapons.FlagToString(CWeaponFactory::TaskTypeCategory,
                                                             static_cast<uint64_t>(child->TaskType));
-        text += "  task [" + address + "] " + kind + "\n";
+        text += "  task [" + address + "] " + kind + (child->Task ? "" : " (no task)") + "\n";
         if (child->Task)
             for (const auto& [key, value] : TaskKeyValues(weapons, *child->Task, child->TaskType))
                 text += "    " + key + " " + KeyValueText(value) + "\n";

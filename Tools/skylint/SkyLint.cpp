@@ -317,7 +317,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckTrackLists(m_root, issues);
     CheckSoundSets(m_root, issues);
     CheckTowerFiles(m_root, issues, &sheets);
-    CheckWeaponTaskGraphics(m_root, sheets, issues);
+    CheckWeaponTasks(m_root, sheets, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

@@ -4,6 +4,7 @@
 #include "LintJson.h"
 #include "common/ToolFiles.h"
 
+#include <algorithm>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -15,11 +16,22 @@ namespace
 {
 constexpr const char* TaskFolders[] = {"Assets/JSON/WeaponDefinitions", "Assets/JSON/UpgradeDefinitions"};
 
-struct STaskGraphicsCheck
+bool NamesShred(const mValue& status)
+{
+    if (IsString(status))
+        return status.get_str() == "ShredPuffet";
+    if (!IsArray(status))
+        return false;
+    const auto& names = status.get_array();
+    return std::any_of(names.begin(), names.end(), [](const mValue& name) { return NamesShred(name); });
+}
+
+struct STaskFileCheck
 {
     const fs::path& root;
     const std::set<std::string>& frames;
     const std::string& relative;
+    bool definition; // a weapon definition, not an upgrade that changes one
     std::vector<SLintIssue>& issues;
 
     void CheckFrame(const mObject& object, const char* key) const
@@ -42,6 +54,19 @@ struct STaskGraphicsCheck
                 {relative, "\"SpriteFile\" \"" + value + "\": compound " + path + " does not exist"});
     }
 
+    // The game plans no shred without a rate of 0 or more and lets the puffet go after the
+    // duration; a definition without "DamageRate" has -1.
+    void CheckShredRate(const mObject& object) const
+    {
+        const mValue* status = Find(object, "Status");
+        if (!status || !NamesShred(*status))
+            return;
+        const mValue* rate = Find(object, "DamageRate");
+        if (rate ? IsNumber(*rate) && rate->get_real() >= 0.0 : !definition)
+            return;
+        issues.push_back({relative, "a \"ShredPuffet\" task needs a \"DamageRate\" of 0 or more"});
+    }
+
     // Every object of the file, at any depth: task trees nest, upgrades wrap them.
     void Visit(const mValue& value) const
     {
@@ -54,14 +79,15 @@ struct STaskGraphicsCheck
         CheckFrame(object, "GraphicName");
         CheckFrame(object, "Graphic");
         CheckSpriteFile(object);
+        CheckShredRate(object);
         for (const auto& [key, member] : object)
             Visit(member);
     }
 };
 } // namespace
 
-void CheckWeaponTaskGraphics(const fs::path& root, const CSkyLint::SheetIndex& sheets,
-                             std::vector<SLintIssue>& issues)
+void CheckWeaponTasks(const fs::path& root, const CSkyLint::SheetIndex& sheets,
+                      std::vector<SLintIssue>& issues)
 {
     static const std::set<std::string> noFrames;
     const auto sheet = sheets.find(TaskFrameSheet);
@@ -78,7 +104,7 @@ void CheckWeaponTaskGraphics(const fs::path& root, const CSkyLint::SheetIndex& s
             if (!json_spirit::read(ToolFiles::ReadAll(file), parsed))
                 continue; // the tower checks report unreadable files
             const std::string relative = fs::relative(file, root).generic_string();
-            STaskGraphicsCheck{root, frames, relative, issues}.Visit(parsed);
+            STaskFileCheck{root, frames, relative, file.extension() == ".weapon", issues}.Visit(parsed);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "Game/Simulation/SimulationScript.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/Compression/ZipArchive.h"
+#include "Utilities/JsonSpirit.h"
 
 #include <charconv>
 #include <cinttypes>
@@ -503,6 +504,18 @@ std::vector<SScriptLine> RoundRangeScript(int32_t first, int32_t last)
     return lines;
 }
 
+// A profile file: one JSON object.
+std::optional<json_spirit::mObject> ReadProfile(const std::string& path)
+{
+    std::ifstream file(path);
+    json_spirit::mValue value;
+    if (file && json_spirit::read(std::string(std::istreambuf_iterator<char>(file), {}), value) &&
+        value.type() == json_spirit::obj_type)
+        return value.get_obj();
+    std::fprintf(stderr, "skysim: %s: not a profile (a JSON object)\n", path.c_str());
+    return std::nullopt;
+}
+
 std::optional<std::vector<SScriptLine>> ReadScript(const std::string& path)
 {
     std::ifstream file(path);
@@ -579,6 +592,7 @@ bool ParseSkySimArguments(const std::vector<std::string>& arguments, SSkySimOpti
         {"--seed", [&](const std::string& v) { return ParseNumber(v, options.Seed); }},
         {"--place", [&](const std::string& v) { return ParsePlacement(v, options.Places.emplace_back()); }},
         {"--script", [&](const std::string& v) { return options.Script = v, !v.empty(); }},
+        {"--profile", [&](const std::string& v) { return options.Profile = v, !v.empty(); }},
         {"--boss", [&](const std::string& v) { return options.Boss = v, !v.empty(); }},
         {"--boss-level",
          [&](const std::string& v) { return ParseNumber(v, options.BossLevel) && options.BossLevel > 0; }},
@@ -626,6 +640,9 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
         return 2;
     if (!script && options.LastRound >= options.FirstRound)
         script = RoundRangeScript(options.FirstRound, options.LastRound);
+    std::optional<json_spirit::mObject> profile;
+    if (!options.Profile.empty() && !(profile = ReadProfile(options.Profile)))
+        return 2;
     CLinuxFileIO files;
     files.SetAssetRoot(options.AssetRoot);
     MountDataArchive(files);
@@ -635,6 +652,7 @@ int RunSkySim(const SSkySimOptions& options, std::FILE* out)
     if (waves)
         setup.Waves = *waves;
     setup.CacheWeapons = options.CacheWeapons;
+    setup.Profile = std::move(profile);
     if (!game.Setup(setup))
     {
         std::fprintf(stderr, "skysim: the game could not be set up (see the log)\n");

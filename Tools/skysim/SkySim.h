@@ -22,6 +22,9 @@
 // Towers are numbered by purchase, --place first. --stats N prints "STATS t=T TYPE@X,Y range=R
 // cooldown=C pierce=P" whenever tower N's modified values change; "ADDED TYPE@X,Y t=T" is printed
 // when a tower made by a task joins the map and "REMOVED TYPE@X,Y t=T" when any tower leaves it.
+// --profile FILE plays as the player of a profile (a JSON object of the keys of a profile save):
+// a tower it has not unlocked is refused as "locked", an upgrade its rank or tower experience does
+// not open as "rank R needed" or "experience X needed"; without it nothing is locked.
 // --boss TYPE (with --boss-level L and --boss-health H, 0 for the type's default) plays a boss
 // attack in place of the start round: the boss walks the boss path, and each second line is
 // followed by "BOSS health= section= shield= rebuilds= releases= volleys= stunned= slowed=
@@ -51,8 +54,9 @@ struct SSkySimOptions
     // --cache-weapons: a weapon caching run, as at the game's start-up, before the game is set up.
     bool CacheWeapons = false;
     std::vector<SSkySimPlacement> Places;
-    std::string Script; // a script file to play in place of --rounds or --seconds
-    std::string Boss;   // a boss type to play in place of the start round
+    std::string Script;  // a script file to play in place of --rounds or --seconds
+    std::string Profile; // a profile file the game is played under
+    std::string Boss;    // a boss type to play in place of the start round
     int32_t BossLevel = 1;
     float BossHealth = 0.0f;
     // --stats N (repeatable): tower N's modified range, cooldown and pierce, printed as they change.

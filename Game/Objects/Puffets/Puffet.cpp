@@ -196,6 +196,16 @@ void CPuffet::UpdateVisibilityUnderground(bool wasOpen)
 
 void CPuffet::ApplyDamage(uint32_t damageTypes, bool ignoreImmunity, float amount)
 {
+    TakeDamage(damageTypes, ignoreImmunity, amount, true);
+}
+
+void CPuffet::ScaleHealthAtSpawn(float multiplier)
+{
+    TakeDamage(0, true, Health - multiplier * Health, false);
+}
+
+void CPuffet::TakeDamage(uint32_t damageTypes, bool ignoreImmunity, float amount, bool isHit)
+{
     if ((DamageImmunity & damageTypes) && !ignoreImmunity)
     {
         if (IsBoss)
@@ -211,10 +221,10 @@ void CPuffet::ApplyDamage(uint32_t damageTypes, bool ignoreImmunity, float amoun
         SendDamagedEvent(true, amount);
     else if (GetType() == PuffetType::Golden && !Popped && effective > 0.0f)
         SendDamagedEvent(true, effective);
-    UpdatePictureForHealth(effective);
+    UpdatePictureForHealth(effective, isHit);
 }
 
-void CPuffet::UpdatePictureForHealth(float effective)
+void CPuffet::UpdatePictureForHealth(float effective, bool isHit)
 {
     if (!Info)
         return;
@@ -224,7 +234,7 @@ void CPuffet::UpdatePictureForHealth(float effective)
         const float entries = static_cast<float>(Info->DamageGraphics.size());
         SetAnimationTime(GetGraphicFrameForHealth(health) +
                          SkinFrameStep * (entries * static_cast<float>(Skin)));
-        if (GetType() == PuffetType::Ceramic && effective > 0.0f)
+        if (isHit && GetType() == PuffetType::Ceramic && effective > 0.0f)
             PlayCue(SoundCue::CERAMIC_HIT);
         return;
     }
@@ -233,6 +243,8 @@ void CPuffet::UpdatePictureForHealth(float effective)
     CCompoundSprite* sprite = GetSpriteForHealth(health);
     if (sprite && sprite->GetCompound() != GetCompound())
         ShowDamageSprite(sprite);
+    if (!isHit)
+        return;
     if (GetType() >= PuffetType::VAZI)
         PlayCue(SoundCue::VAZI_HIT);
     else if (GetType() == PuffetType::Golden && effective > 0.0f)

@@ -96,6 +96,9 @@ public:
     float GetSpeed() const;
     void MoveAlongPath(float seconds, float speed);
     void ApplyDamage(uint32_t damageTypes, bool ignoreImmunity, float amount);
+    // Health times the round's multiplier, through the damage rules (the picture, the damaged
+    // news) but with no hit's sound: a spawn is no hit.
+    void ScaleHealthAtSpawn(float multiplier);
 
     // Takes the effect, or deletes it when one of its type is held or, unforced, it is refused.
     void AddStatusEffect(CStatusEffect* effect, const bool& force);
@@ -198,7 +201,8 @@ private:
     int32_t CurrentRound() const;
     void SendDamagedEvent(bool damaged, float amount);
     static void PlayCue(int32_t cue);
-    void UpdatePictureForHealth(float effective);
+    void TakeDamage(uint32_t damageTypes, bool ignoreImmunity, float amount, bool isHit);
+    void UpdatePictureForHealth(float effective, bool isHit);
     void RemoveEffectAt(tStatusEffects::iterator found);
     void UpdateVisibilityUnderground(bool wasOpen);
 

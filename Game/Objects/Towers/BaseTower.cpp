@@ -245,10 +245,11 @@ void CBaseTower::SetParentTower(CBaseTower* parent)
     if (m_pParentTower)
         m_pParentTower->AddReference();
     CEventManager* events = m_pSystemPointers ? m_pSystemPointers->m_pEventManager : nullptr;
+    using RemovalNews = CObserver<CTowerRemovedEvent>;
     if (m_pParentTower && events)
-        Subscribe(events);
-    else if (!m_pParentTower && m_manager)
-        Unsubscribe(m_manager);
+        RemovalNews::Subscribe(events);
+    else if (!m_pParentTower && RemovalNews::IsSubscribed())
+        RemovalNews::Unsubscribe(RemovalNews::m_manager);
 }
 
 void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
@@ -260,7 +261,44 @@ void CBaseTower::AddPops(uint32_t count, CPuffet* puffet)
     m_PopCount += count;
     const int32_t budget = m_Properties.DestroyAfterPops;
     if (!m_Dying && budget > 0 && m_PopCount >= static_cast<uint32_t>(budget))
+    {
+        FireDestroySlots();
         m_Dying = true;
+    }
+}
+
+void CBaseTower::FireDestroySlots()
+{
+    for (const uint32_t index : m_Properties.SlotsToFireOnDestroyAfterPops)
+    {
+        CWeaponSlot* slot = GetWeaponSlot(index);
+        if (CWeapon* weapon = slot ? slot->GetWeapon() : nullptr)
+        {
+            weapon->CurrentTarget = nullptr;
+            weapon->Fire();
+        }
+    }
+}
+
+// A tower leaving play answers no escape; the weapons do not keep the puffet, which leaves play too.
+void CBaseTower::HandleEvent(CPuffetEscapedEvent* event)
+{
+    if (m_Dying)
+        return;
+    for (const uint32_t index : m_Properties.SlotsToFireOnPuffetEscape)
+    {
+        CWeaponSlot* slot = GetWeaponSlot(index);
+        CWeapon* weapon = slot ? slot->GetWeapon() : nullptr;
+        if (!weapon || !weapon->Enabled)
+            continue;
+        weapon->CurrentTarget = event->Puffet;
+        if (weapon->GetState() == CWeapon::STATE_READY)
+        {
+            weapon->Fire();
+            weapon->StartCooldown();
+        }
+        weapon->CurrentTarget = nullptr;
+    }
 }
 
 void CBaseTower::Process(const GameTime& time)
@@ -551,6 +589,9 @@ void CBaseTower::OnAddedToManager()
 {
     if (!m_pSystemPointers)
         return;
+    // The game screen hands the dummy the escapes it picks itself.
+    if (!m_Properties.SlotsToFireOnPuffetEscape.empty() && m_TowerType != TowerType::GameDummy)
+        CObserver<CPuffetEscapedEvent>::Subscribe(m_pSystemPointers->m_pEventManager);
     if (m_TowerType == TowerType::MortarTower)
     {
         const CScreenInfo* screen = CScreenInfo::GetInstance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/Observer.h"
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Events/TowerEvents.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
@@ -80,7 +81,9 @@ struct STowerProperties
 
 // A tower on the map: its type, definition properties, levels, pops, lifetime and random
 // generator, and the count of holders that keep it alive. Main thread only.
-class CBaseTower : public CBasePositionableObject, public CObserver<CTowerRemovedEvent>
+class CBaseTower : public CBasePositionableObject,
+                   public CObserver<CTowerRemovedEvent>,
+                   public CObserver<CPuffetEscapedEvent>
 {
 public:
     explicit CBaseTower(int32_t playerSlot);
@@ -103,6 +106,9 @@ public:
     // The parent's removal takes this tower with it.
     using CObserver<CTowerRemovedEvent>::HandleEvent;
     void HandleEvent(CTowerRemovedEvent* event) override;
+    // The escape slots' weapons fire at the escaped puffet, each one that is ready.
+    using CObserver<CPuffetEscapedEvent>::HandleEvent;
+    void HandleEvent(CPuffetEscapedEvent* event) override;
 
     // Stores the point the position modes aim at and turns the tower to face it (a Puffetsday
     // device keeps its facing); the change waits for the next co-op sync.
@@ -130,7 +136,8 @@ public:
     void SetRangeColour(const CRGBA& colour) { m_RangeColour = colour; }
 
     // Counts pops; a child tower credits its parent first, and the first tower without a parent
-    // marks the puffet as popped by it. Reaching the pop budget makes the tower dying.
+    // marks the puffet as popped by it. Reaching the pop budget fires the destroy slots and makes
+    // the tower dying.
     virtual void AddPops(uint32_t count, CPuffet* puffet);
 
     // One frame: nothing more once the game has ended; else the weapons (in their firing
@@ -149,8 +156,8 @@ public:
     // The shared range circle in the tower's range colour, at the radius and just inside it.
     void DrawRangeCircle(float radius) const;
 
-    // Joining the manager: the slots take their enables, the placement slots fire and the
-    // manually fired weapons are announced.
+    // Joining the manager: the escape slots hear escapes, the slots take their enables, the
+    // placement slots fire and the manually fired weapons are announced.
     void OnAddedToManager();
     // After an upgrade: the same, without the placement aim.
     void RefreshWeaponsAfterUpgrade();
@@ -316,6 +323,7 @@ private:
     CPuffet* FindWeaponTargetAround(const CWeapon& weapon, const CVec2& centre, float range);
     void TurnTowardTargets();
     void FireEveryNShotsSlots();
+    void FireDestroySlots();
     bool IsGameFinished() const;
     struct SSpotterCandidate
     {

@@ -19,13 +19,6 @@ namespace
 {
 constexpr uint64_t SeedModulus = 2147483647u;
 
-float ProfileXPOfType(const CPlayerProfileV1& profile, uint64_t type)
-{
-    const char* name = NameOfBit(TowerType::Names, type);
-    const auto found = name ? profile.TowerXP.find(name) : profile.TowerXP.end();
-    return found == profile.TowerXP.end() ? 0.0f : found->second;
-}
-
 // The price transform a tower's own stats apply to a cost.
 SCostTransform CostTransformOfTower(const CBaseTower& tower)
 {
@@ -98,20 +91,16 @@ bool CTowerUpgradePaths::IsBelowGateway(const CBaseTower& tower, const STowerInf
                                         eUpgradeAvailability& status) const
 {
     const CPlayerProfileV1* profile = m_pRegistry ? m_pRegistry->m_pPlayerProfile : nullptr;
-    if (!profile || profile->BypassRanks)
-        return false;
-    const auto level = static_cast<size_t>(tower.GetUpgradeLevel(path));
-    const STowerUpgradeGateway& gateway = info.UpgradeGateways[path][level];
-    if (profile->Rank < static_cast<int32_t>(gateway.Rank) &&
-        !profile->IsLevel4UpgradeUnlocked(tower.m_TowerType))
+    switch (profile ? CTowerFactory::FindUpgradeLock(*profile, tower, info, path) : eUpgradeLock::None)
     {
+    case eUpgradeLock::Rank:
         status = eUpgradeRankLocked;
         return true;
-    }
-    if (ProfileXPOfType(*profile, tower.m_TowerType) < gateway.XP)
-    {
+    case eUpgradeLock::Experience:
         status = eUpgradeXPLocked;
         return true;
+    case eUpgradeLock::None:
+        break;
     }
     return false;
 }

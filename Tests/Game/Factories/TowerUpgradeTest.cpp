@@ -33,6 +33,14 @@ struct UpgradeWorld : ProfileRegistry
         return info;
     }
     void WriteUpgrades(const std::string& entries) { DefineUpgrades("TestTower", entries); }
+    // An aircraft type without weapons, flying 100 units a second.
+    void DefineAircraft(const std::string& name)
+    {
+        t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name + ".tower",
+                       R"({"IsAircraft": true, "TypeName": ")" + name + R"(", "TargetingMode": "First",
+                       "AircraftSpeed": 100, "TargetIsWeaponOrigin": false, "DefaultWeapons": [],
+                       "CanTargetCamo": false, "RotatesToTarget": true})");
+    }
     std::unique_ptr<CBaseTower> MakeTower() { return towers.Instantiate(info, 0); }
     // The next upgrade of the path, applied and counted as the tower manager does.
     bool Buy(CBaseTower& tower, uint32_t path)
@@ -121,14 +129,19 @@ TEST(TowerUpgrades, TheWeaponsOfAnUpgradeAreMadeRemovedAndEnabledBySlot)
 
 TEST(TowerUpgrades, AnUpgradeOutOfRangeOrWithoutARecordIsRefusedAndChangesNothing)
 {
+    {
+        // No upgrade file at all: refused, and told once for the run.
+        UpgradeWorld bare;
+        ASSERT_TRUE(bare.DefineTestTower(R"(["TestWeapon"])"));
+        std::unique_ptr<CBaseTower> tower = bare.MakeTower();
+        LogCapture log;
+        EXPECT_FALSE(bare.towers.ApplyUpgrade(bare.info, tower.get(), {0, 0}, 0));
+        EXPECT_TRUE(log.Contains("TestTower.upgrades cannot be read"));
+    }
     UpgradeWorld world;
     ASSERT_TRUE(world.DefineTestTower(R"(["TestWeapon"])"));
     std::unique_ptr<CBaseTower> tower = world.MakeTower();
     LogCapture log;
-    // No upgrade file at all.
-    EXPECT_FALSE(world.towers.ApplyUpgrade(world.info, tower.get(), {0, 0}, 0));
-    EXPECT_TRUE(log.Contains("TestTower.upgrades cannot be read"));
-
     world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Replace": {"CanTargetCamo": true}}},
         {"Name": "A2", "TowerUpgrade": {"Replace": {"CanTargetCamo": true}}, "IsAircraftUpgrade": true})");
     const struct
@@ -340,11 +353,7 @@ TEST(TowerUpgrades, AircraftUpgradesReachTheTowersAircraft)
     manager.SetSystemPointers(&world.registry);
     world.registry.m_pAircraftManager = &manager;
     for (const char* name : {"AcePlane", "PhoenixPlane"})
-        world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + name + ".tower",
-                             std::string(R"({"IsAircraft": true, "TypeName": ")") + name +
-                                 R"(", "TargetingMode": "First", "AircraftSpeed": 100,
-                                 "TargetIsWeaponOrigin": false, "DefaultWeapons": [], "CanTargetCamo": false,
-                                 "RotatesToTarget": true})");
+        world.DefineAircraft(name);
     ASSERT_TRUE(world.DefineTestTower("[]", R"(, "AircraftList": ["AcePlane", "AcePlane"])"));
     world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Adjust": {"AircraftSpeed": 30,
             "AvailableFlightModes": ["Pursuit"]}}, "IsAircraftUpgrade": true},
@@ -368,6 +377,31 @@ TEST(TowerUpgrades, AircraftUpgradesReachTheTowersAircraft)
     ASSERT_EQ(tower->GetChildTowers().size(), 1u);
     EXPECT_EQ(tower->GetChildTowers().front()->m_TowerType, TowerType::PhoenixPlane);
     // The aircraft hold the tower: they go first.
+    manager.Clear();
+    tower.reset();
+    world.registry.m_pAircraftManager = nullptr;
+}
+
+// An upgrade whose "Aircraft" names a type not read yet reads that definition in the middle of
+// its own keys: the keys after "Aircraft" still apply.
+TEST(TowerUpgrades, AnAircraftReadInsideTheUpgradeLeavesItsLaterKeysToIt)
+{
+    UpgradeWorld world;
+    CAircraftManager manager;
+    manager.SetSystemPointers(&world.registry);
+    world.registry.m_pAircraftManager = &manager;
+    world.DefineAircraft("PhoenixPlane");
+    ASSERT_TRUE(world.DefineTestTower("[]"));
+    world.WriteUpgrades(R"({"Name": "A1", "TowerUpgrade": {"Replace": {"Aircraft": ["PhoenixPlane"],
+        "TargetingMode": "Strong", "InitialAngle": 45, "RotatesToTarget": false, "FiringSequence": [[0]]}}})");
+    std::unique_ptr<CBaseTower> tower = world.MakeTower();
+    ASSERT_TRUE(world.Buy(*tower, 0));
+    ASSERT_EQ(tower->GetChildTowers().size(), 1u);
+    EXPECT_EQ(tower->GetChildTowers().front()->m_TowerType, TowerType::PhoenixPlane);
+    EXPECT_EQ(tower->GetTargetMode(), TargetMode::Strong);
+    EXPECT_FLOAT_EQ(tower->GetAngle(), 45.0f);
+    EXPECT_FALSE(tower->m_Properties.RotatesToTarget);
+    EXPECT_EQ(tower->m_Properties.FiringSequence, (std::vector<std::vector<uint32_t>>{{0}}));
     manager.Clear();
     tower.reset();
     world.registry.m_pAircraftManager = nullptr;

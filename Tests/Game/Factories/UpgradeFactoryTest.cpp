@@ -128,6 +128,10 @@ TEST(UpgradeFactory, AMalformedFileThrowsAndIsNotCachedWhileTheLookUpAnswersNoRe
         LogCapture log;
         EXPECT_EQ(world.Upgrades().FindUpgrade("Bad.upgrades", "n"), nullptr);
         EXPECT_TRUE(log.Contains("Bad.upgrades cannot be read"));
+        // Read and told once: later look-ups answer no record in silence.
+        const size_t lines = log.Lines().size();
+        EXPECT_EQ(world.Upgrades().FindUpgrade("Bad.upgrades", "m"), nullptr);
+        EXPECT_EQ(log.Lines().size(), lines);
     }
 
     UpgradeFiles world;

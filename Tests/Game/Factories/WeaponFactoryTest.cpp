@@ -5,6 +5,7 @@
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Firing/RandomFireTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/ChangeSubtaskEnabledTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/TowerTasks/EnableWeaponSlotTask.h"
 #include "Platform/Linux/LinuxFileIO.h"
@@ -184,6 +185,58 @@ TEST_F(WeaponFactoryTest, TreeKeepsIndicesAddressesAndDisabledChildren)
     const auto tasks = factory.CreateWeaponTasks(*info->Prototype);
     EXPECT_EQ(Paths(tasks), (std::vector<std::vector<uint32_t>>{{0}, {4}}));
     EXPECT_EQ(tasks[0]->m_Key.WeaponType, WeaponType::ZedezoBank);
+}
+
+// The keys a task type cannot go without: a task object missing one leaves its node without a
+// task, logged with the key. "RandomFire" reads its placement keys only without
+// "OnlyTargetPathLocations", and "PlacementTowerType" whenever "OnlyTargetPlacementLocations" is
+// given.
+TEST_F(WeaponFactoryTest, ATaskWithoutARequiredKeyLeavesItsNodeEmpty)
+{
+    const struct
+    {
+        const char* what;
+        const char* task;
+        const char* missing; // nullptr: the task is made
+    } cases[] = {
+        {"Damage", R"({"Type": "Damage", "Amount": 1, "DamageType": "Piercing"})", nullptr},
+        {"Damage without DamageType", R"({"Type": "Damage", "Amount": 1})", "DamageType"},
+        {"StatusEffect", R"({"Type": "StatusEffect", "Status": "Stun"})", nullptr},
+        {"StatusEffect without Status", R"({"Type": "StatusEffect", "Duration": 1})", "Status"},
+        {"CreateTower", R"({"Type": "CreateTower", "TowerType": "ZodaZuzeve", "TowerColour": [1, 2, 3, 4]})",
+         nullptr},
+        {"CreateTower without TowerType", R"({"Type": "CreateTower", "TowerColour": [1, 2, 3, 4]})",
+         "TowerType"},
+        {"CreateTower without TowerColour", R"({"Type": "CreateTower", "TowerType": "ZodaZuzeve"})",
+         "TowerColour"},
+        {"AddChildSprite without SpriteName", R"({"Type": "AddChildSprite"})", "SpriteName"},
+        {"RandomFire", R"({"Type": "RandomFire", "Range": 20, "FireFullRange": false})", nullptr},
+        {"RandomFire without FireFullRange", R"({"Type": "RandomFire", "Range": 20})", "FireFullRange"},
+        {"RandomFire asking for placements without a type",
+         R"({"Type": "RandomFire", "OnlyTargetPlacementLocations": false, "Range": 20, "FireFullRange": true})",
+         "PlacementTowerType"},
+        {"RandomFire on the path reads no placement keys",
+         R"({"Type": "RandomFire", "OnlyTargetPathLocations": false, "OnlyTargetPlacementLocations": true,
+             "Range": 20, "FireFullRange": true})",
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const SWeaponInfo* info = Read("", std::string("[") + c.task + "]");
+        ASSERT_NE(info, nullptr);
+        const CWeaponTask* task = info->Tasks->Children.at(0)->Task.get();
+        EXPECT_EQ(task == nullptr, c.missing != nullptr);
+        if (c.missing)
+        {
+            EXPECT_TRUE(log.Contains(c.missing));
+        }
+    }
+    const SWeaponInfo* onPath = Read("", std::string("[") + cases[11].task + "]");
+    const auto* random = dynamic_cast<const CRandomFireTask*>(onPath->Tasks->Children.at(0)->Task.get());
+    ASSERT_NE(random, nullptr);
+    EXPECT_FALSE(random->OnlyTargetPlacementLocations);
 }
 
 TEST_F(WeaponFactoryTest, TypeWithoutKindIsLoggedOncePerDefinition)

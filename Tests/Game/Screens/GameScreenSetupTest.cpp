@@ -3,11 +3,19 @@
 
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/GameSetupFactory.h"
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/GameSFXManager.h"
+#include "Game/Managers/PathManager.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
@@ -106,6 +114,43 @@ TEST(GameScreenSetup, AGameOpensAndClosesItsAnalyticsSession)
     end["Round"] = "4";
     EXPECT_EQ(sent("endtrack"), end);
     EXPECT_TRUE(log.Contains("Score 321 for leaderboard ZLT5_Popped"));
+}
+
+// The game's sound set comes with the game, and the towers' and puffets' own sounds are looked up
+// in it: placing, selling, upgrading and a pop play their cues.
+TEST(GameScreenSetup, PlacingSellingUpgradingAndPoppingPlayTheirCues)
+{
+    GameScreenWorld world;
+    C_GameSFXManager& sounds = *C_GameSFXManager::GetInstance();
+    sounds.Init(world.registry.get());
+    // The player outlives the world's registry: it lets go of it first.
+    struct SReleasePlayer
+    {
+        C_GameSFXManager& sounds;
+        ~SReleasePlayer() { sounds.Init(nullptr); }
+    } release{sounds};
+    CGameScreen& game = world.Open(GameScreenWorld::Packet(StandardGame));
+    CTowerManager& towers = *world.registry->m_pTowerManager;
+    std::unique_ptr<CBaseTower> made =
+        world.registry->m_pTowerFactory->InstantiateByName("TestTower.tower", 0);
+    ASSERT_NE(made, nullptr);
+    CBaseTower* tower = made.release();
+    tower->SetXY(200.0f, 200.0f);
+    towers.Add(tower);
+    sounds.StartRecording();
+    towers.PlayPlaceSound();
+    ASSERT_TRUE(towers.UpgradeTower(tower, 0, false));
+    towers.PlaySellSound();
+    CPuffetManager& puffets = *world.registry->m_pPuffetManager;
+    CPuffet* red = world.registry->m_pPuffetFactory->InstantiateByName("Red.puffet", 0).release();
+    puffets.Add(red);
+    red->ApplyDamage(0, true, red->Health);
+    GameTime step;
+    step.deltaSeconds = 1.0f / 60.0f;
+    puffets.Process(step);
+    EXPECT_EQ(sounds.TakeRecordedCues(), (std::vector<int32_t>{SoundCue::TOWER_PLACE, SoundCue::TOWER_UPGRADE,
+                                                               SoundCue::TOWER_SELL, SoundCue::POPS}));
+    world.Close(game);
 }
 
 TEST(GameScreenSetup, ANewGameDeletesTheSaveOfItsTypeUnlessTheTypeKeepsIt)
@@ -269,4 +314,31 @@ TEST(GameScreenSetup, ClosingWritesTheProfileBeforeReadingItBackAndKeepsItWhenTh
         EXPECT_TRUE(profile.HasViewedScreenHelp("PauseOnlyInMemory"));
         EXPECT_EQ(log.Contains("stays as it is in memory"), failing);
     }
+}
+
+// A map's random entrances come from the game's seed: the same seed plays them again, another
+// seed changes them.
+TEST(GameScreenSetup, ARandomModifiersEntrancesFollowTheGamesSeed)
+{
+    const auto entrances = [](uint32_t seed)
+    {
+        GameScreenWorld world;
+        SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+        packet.mapName = "RandomMap";
+        packet.gameSeed = seed;
+        CGameScreen& game = world.Open(packet);
+        std::vector<int32_t> picked;
+        CPuffet puffet(nullptr, 0.0f, 0.0f);
+        CPuffetSpawnedEvent spawned(&puffet);
+        bool consumed = false;
+        for (int i = 0; i < 24; ++i)
+        {
+            world.registry->m_pPathManager->HandleEvent(&spawned, consumed);
+            picked.push_back(world.registry->m_pPathManager->GetSpawnIndex());
+        }
+        world.Close(game);
+        return picked;
+    };
+    EXPECT_EQ(entrances(7), entrances(7));
+    EXPECT_NE(entrances(7), entrances(8));
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,22 @@ TEST(SkySimGameTest, RedsWalkTheLaneAndEscape)
     EXPECT_EQ(
         RunSkySim("--map zedezo_lane --difficulty Medium --wave 5R@0/5 --seconds 40", archiveOnly.Path()),
         lines);
+}
+
+// Ten Reds in a line before a Sniper whose chain is on (0/4): each is popped once and credited
+// once, though the shot's chain jumps back to the Red the shot has just popped.
+TEST(SkySimGameTest, APiercingSniperIsCreditedOnePopPerRed)
+{
+    TempFolder root;
+    LinkShippedArchive(root);
+    root.Write("Assets/JSON/GameModeDefinitions/Difficulty/Rich.mode",
+               R"({"Rules": {}, "Setup": {"Money": 100000}})");
+    const std::vector<std::string> lines =
+        RunSkySim("--map zedezo_lane --modes Default/Default.mode,Difficulty/Rich.mode,Maps/zedezo_lane.mode "
+                  "--wave 10R@0/10 --place SniperZedezo@80,140:0/4 --seconds 30",
+                  root.Path());
+    EXPECT_TRUE(EndsWith(lines, " pops=10 escaped=0 ")) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(EndFigure(lines, " SniperZedezo@80,140="), 10.0) << (lines.empty() ? "" : lines.back());
 }
 
 TEST(SkySimGameTest, HitsPopWholeCeramicTrees)
@@ -200,19 +218,46 @@ TEST(SkySimGameTest, UpgradedTowersHoldFifteenRoundsOnMedium)
     EXPECT_EQ(RunSkySim(script), lines);
 }
 
+// A player of rank 13 with the cash of a test mode buys Shock Core and Titan Breaker with the rest
+// of the defence before the first round: the camo rounds are seen, the stuns and the cripples
+// hold the late rounds, and the game ends with lives left. Rank 12 still locks Shock Core.
 TEST(SkySimGameTest, TheFirstFourTowersPlayFortyFiveRoundsOnMedium)
 {
-    // Bought and upgraded as the cash allows. From round 17 only Spotter Scope sees camo, so the
-    // camo rounds leak, the lives run out and are not checked, and the cash left pays for Titan
-    // Breaker, whose cripple holds the VAZIs of the last rounds.
+    TempFolder root;
+    LinkShippedArchive(root);
+    std::ifstream cash(SKYRALLY_TEST_DATA_DIR "/sim/M1CompleteCash.mode");
+    root.Write("Assets/JSON/GameModeDefinitions/Difficulty/M1CompleteCash.mode",
+               std::string(std::istreambuf_iterator<char>(cash), {}));
+    const std::string game =
+        "--modes Default/Default.mode,Difficulty/Medium.mode,Difficulty/M1CompleteCash.mode,"
+        "Maps/zedezo_lane.mode --script " SKYRALLY_TEST_DATA_DIR "/sim/m1_complete.sim";
     const std::vector<std::string> lines =
-        RunSkySim("--script " SKYRALLY_TEST_DATA_DIR "/sim/m1_complete.sim");
-    EXPECT_EQ(RoundLines(lines).size(), 45u);
+        RunSkySim(game + " --profile " SKYRALLY_TEST_DATA_DIR "/sim/rank13.profile", root.Path());
+    const std::vector<std::string> rounds = RoundLines(lines);
+    ASSERT_EQ(rounds.size(), 45u);
     EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.rfind("REFUSED ", 0) == 0; }),
               lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "UPGRADED SniperZedezo@92,284 4/1\n"), lines.end());
-    EXPECT_GT(EndFigure(lines, " crippled="), 0.0) << (lines.empty() ? "" : lines.back());
+    for (const char* bought : {"UPGRADED SniperZedezo@92,284 4/1\n", "UPGRADED BombTower@172,180 4/0\n"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), bought), lines.end()) << bought;
+    EXPECT_GT(EndFigure(lines, " stunned="), 0.0) << lines.back();
+    EXPECT_GT(EndFigure(lines, " crippled="), 0.0) << lines.back();
+    const size_t lives = rounds.back().find(" lives=");
+    ASSERT_NE(lives, std::string::npos);
+    EXPECT_GT(std::stoi(rounds.back().substr(lives + std::strlen(" lives="))), 0) << rounds.back();
+
+    root.Write("rank12.profile", R"({"Rank": 12, "UnlockedTowers": {"ZodaZuzeve": true, "TackTower": true,
+        "SniperZedezo": true, "BombTower": true}, "Towers": {"ZodaZuzeve": 7000, "TackTower": 7000,
+        "SniperZedezo": 7000, "BombTower": 10500}})");
+    root.Write("shock.sim", "at 0 place BombTower 172 180\nat 0 upgrade 1 A\nat 0 upgrade 1 A\n"
+                            "at 0 upgrade 1 A\nat 0 upgrade 1 A\n");
+    const std::vector<std::string> rankTwelve = RunSkySim(
+        "--modes Default/Default.mode,Difficulty/M1CompleteCash.mode,Maps/zedezo_lane.mode --script " +
+            root / "shock.sim" + " --profile " + root / "rank12.profile",
+        root.Path());
+    EXPECT_NE(std::find(rankTwelve.begin(), rankTwelve.end(),
+                        "REFUSED upgrade BombTower@172,180 A: rank 13 needed\n"),
+              rankTwelve.end());
 }
 
 TEST(SkySimGameTest, TheFirstFourTowersLoseLivesOnEasyOnlyInItsCamoRounds)

@@ -29,8 +29,8 @@ public:
     int32_t GetType() const { return Type; }
 
     // Sections of the boss's health lost: trunc(sections − max(health, 0) / full × sections), kept
-    // below sections so that it always indexes the per-section tables. A full health of 0 loses
-    // none.
+    // within 0 .. sections − 1 so that it always indexes the per-section tables. A full health of 0
+    // loses none.
     static int32_t SectionsLost(float health, float fullHealth, int32_t sections);
 
 protected:

@@ -71,8 +71,10 @@ void CGlueStatusEffect::Process(const GameTime& time)
         if (CorrodeTimer >= CorrodeInterval)
         {
             CorrodeTimer -= CorrodeInterval;
+            // A puffet another tower popped a step earlier is not this glue's pop.
+            const bool wasPopped = Owner->Popped;
             Owner->ApplyDamage(0, false, 1.0f);
-            if (Owner->Popped && GetTower())
+            if (Owner->Popped && !wasPopped && GetTower())
                 GetTower()->AddPops(1, Owner);
         }
     }
@@ -84,8 +86,5 @@ void CGlueStatusEffect::Process(const GameTime& time)
     }
 }
 
-void CGlueStatusEffect::Draw()
-{
-    if (Owner->IsVisible() && Sprite.IsVisible())
-        Sprite.Draw(true);
-}
+// A child of its puffet in the scene, the sprite is drawn with the puffet, once.
+void CGlueStatusEffect::Draw() {}

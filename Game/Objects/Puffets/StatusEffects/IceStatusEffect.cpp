@@ -89,8 +89,5 @@ void CIceStatusEffect::Process(const GameTime& time)
     }
 }
 
-void CIceStatusEffect::Draw()
-{
-    if (Owner->IsVisible() && IsVisible())
-        CSprite::Draw(true);
-}
+// A child of its puffet in the scene, the sprite is drawn with the puffet, once.
+void CIceStatusEffect::Draw() {}

@@ -180,8 +180,9 @@ void CVacStatusEffect::Process(const GameTime& time)
     const float step = PullSpeed * time.deltaSeconds;
     if (Arrived)
     {
+        // About the point, not from where the last frame left it: shakes never add up.
         const float jitter = std::lerp(-1.0f, 1.0f, NextTowerUnit()) * step;
-        Owner->SetXY(Owner->Position() + CVec2(jitter, jitter));
+        Owner->SetXY(ringPoint + CVec2(jitter, jitter));
         return;
     }
     const CVec2 toRing = ringPoint - Owner->Position();

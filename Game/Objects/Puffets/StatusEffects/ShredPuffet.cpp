@@ -109,7 +109,8 @@ void CShredPuffet::PlanShreds()
 {
     const uint32_t type = Owner->GetType();
     m_ShredsLeft = 0;
-    if (TimeRemaining < m_ShredInterval)
+    // A negative rate never shreds: the puffet is held for the duration and let go unharmed.
+    if (m_ShredInterval < 0.0f || TimeRemaining < m_ShredInterval)
         return;
     if (type == PuffetType::Ceramic)
     {

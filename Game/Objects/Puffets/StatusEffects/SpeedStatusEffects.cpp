@@ -163,11 +163,8 @@ void CConfusedStatusEffect::Process(const GameTime& time)
         Expired = true;
 }
 
-void CConfusedStatusEffect::Draw()
-{
-    if (Owner->IsVisible())
-        CCompoundSprite::Draw(true);
-}
+// A child of its puffet in the scene, the picture is drawn with the puffet, once.
+void CConfusedStatusEffect::Draw() {}
 
 CStunStatusEffect::CStunStatusEffect(CTextureManager* textureManager, CBaseFileIO* fileIO, int32_t layers,
                                      float duration)

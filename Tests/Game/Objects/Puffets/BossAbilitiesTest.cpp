@@ -256,3 +256,22 @@ TEST_F(BossAbilitiesTest, SlowPulsesFollowTheSections)
     EXPECT_EQ(FireDelayFactor(*near), 1.0f);
     EXPECT_EQ(FireDelayFactor(*further), 1.0f);
 }
+
+// A boss above its full health (late rounds, a mode's health modifier) is in its first section:
+// the stun throws its volley at the first section's cooldown and the slow pulses at once.
+TEST_F(BossAbilitiesTest, ABossAboveItsFullHealthIsInItsFirstSection)
+{
+    CBaseTower* tower = PlaceTower(100.0f, 100.0f, 900);
+    CPuffet* boss = SpawnBoss("Vurizodivuzido", R"(["StunTowersAbility", "SlowTowersAbility"])", 1000.0f, 7);
+    boss->Health = 2500.0f;
+    auto* stun = OnlyAbility<CStunTowersAbility>(2);
+    auto* slow = OnlyAbility<CSlowTowersAbility>(4);
+    ASSERT_TRUE(stun && slow);
+    tower->SetXY(boss->GetX() + 10.0f, boss->GetY());
+    abilities.Process(Step(0.01f));
+    EXPECT_EQ(stun->GetSectionsLost(), 0);
+    EXPECT_EQ(slow->GetSectionsLost(), 0);
+    EXPECT_FLOAT_EQ(FireDelayFactor(*tower), 1.57f) << "the pulse slows the tower";
+    abilities.Process(Step(3.0f));
+    EXPECT_EQ(stun->GetVolleys(), 1u);
+}

@@ -4,6 +4,7 @@
 #include "Game/Objects/Puffets/StatusEffects/GlueStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/IceStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "PuffetWorld.h"
 
@@ -67,6 +68,28 @@ TEST_F(PuffetTest, GlueCorrodesOnItsIntervalCarryingTheRemainder)
     EXPECT_STREQ(CGlueStatusEffect::FrameName(0.75f, false), "glue_effect_02");
     EXPECT_STREQ(CGlueStatusEffect::FrameName(0.8f, false), "glue_effect_01");
     EXPECT_STREQ(CGlueStatusEffect::FrameName(-1.0f, false), "glue_effect_01");
+}
+
+// Corrosion credits its tower with the pops it causes, never with one another tower's hit made
+// a step earlier.
+TEST_F(PuffetTest, GlueCreditsOnlyThePopsItsCorrosionCauses)
+{
+    Define("Red", 1, "", R"(, "InitialHealth": 1)");
+    for (const bool poppedBefore : {false, true})
+    {
+        SCOPED_TRACE(poppedBefore ? "popped by another tower first" : "popped by the corrosion");
+        CBaseTower glueTower(0);
+        CPuffet* red = Spawn("Red", 100.0f);
+        auto* glue = new CGlueStatusEffect(&textures, 1, 10.0f, 0.5f, 0.5f, 0.0f);
+        glue->SetTower(&glueTower);
+        red->AddStatusEffect(glue, false);
+        if (poppedBefore)
+            red->ApplyDamage(DamageType::Piercing, false, 1.0f);
+        red->Process(Step(0.5f));
+        EXPECT_TRUE(red->Popped);
+        EXPECT_EQ(glueTower.GetPopCount(), poppedBefore ? 0u : 1u);
+        red->RemoveStatusEffects(StatusEffect::Glue);
+    }
 }
 
 TEST_F(PuffetTest, GlueSlowsTheFrameItExpiresIn)
@@ -207,4 +230,19 @@ TEST_F(PuffetTest, DamagePicksThePictureOfTheHealthLeftAndItsLook)
     EXPECT_EQ(C_GameSFXManager::GetInstance()->TakeRecordedCues(),
               std::vector<int32_t>{SoundCue::CERAMIC_HIT})
         << "a hit of no damage makes no sound";
+}
+
+// The round's health multiplier goes through the damage rules at a spawn, which is no hit: a
+// VAZI-class puffet enters in silence and sounds its hit cue only when hit.
+TEST_F(PuffetTest, ASpawnIsNoHitAndPlaysNoCue)
+{
+    Define(
+        "VAZI", 20, "",
+        R"(, "InitialHealth": 200, "SpriteFilesAtDamageLevels": [["vazi_a.json", 100], ["vazi_b.json", 0]])");
+    C_GameSFXManager::GetInstance()->StartRecording();
+    CPuffet* vazi = Spawn("VAZI", 100.0f);
+    EXPECT_TRUE(C_GameSFXManager::GetInstance()->TakeRecordedCues().empty());
+    C_GameSFXManager::GetInstance()->StartRecording();
+    vazi->ApplyDamage(0, false, 1.0f);
+    EXPECT_EQ(C_GameSFXManager::GetInstance()->TakeRecordedCues(), std::vector<int32_t>{SoundCue::VAZI_HIT});
 }

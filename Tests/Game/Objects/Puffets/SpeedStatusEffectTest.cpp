@@ -1,9 +1,16 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Objects/Puffets/StatusEffects/GlueStatusEffect.h"
+#include "Game/Objects/Puffets/StatusEffects/IceStatusEffect.h"
 #include "Game/Objects/Puffets/StatusEffects/SpeedStatusEffects.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Graphics/Render/RenderBatch.h"
+#include "Graphics/Render/RenderCommands.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderQueue.h"
 #include "PuffetWorld.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,5 +266,49 @@ TEST_F(SpeedStatusEffectTest, StunAndDazeShowTheConfusedPictureOnlyWithTexturesA
         blue->AddStatusEffect(bare, false);
         EXPECT_EQ(bare->GetCompound(), nullptr);
         EXPECT_EQ(Moved(blue, 0.5f), 0.0f);
+    }
+}
+
+namespace
+{
+// The vertices the puffet and its effects record in one draw.
+uint32_t VerticesDrawn(CPuffet& puffet)
+{
+    CRenderManager::GetInstance()->Reset();
+    CRenderQueue::GetInstance()->Reset();
+    puffet.DrawWithEffects();
+    CRenderManager::GetInstance()->Flush();
+    uint32_t vertices = 0;
+    for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingQueue())
+        if (command.type == RC_DRAW_BATCH)
+            vertices += static_cast<const IRenderBatch*>(command.payload)->GetVertexCount();
+    CRenderManager::GetInstance()->Reset();
+    CRenderQueue::GetInstance()->Reset();
+    return vertices;
+}
+} // namespace
+
+// An effect's picture hangs on its puffet in the scene and is drawn with it, once a frame: the
+// puffet's box and the picture's, six vertices each.
+TEST_F(SpeedStatusEffectTest, AnEffectsPictureIsDrawnOnceAFrame)
+{
+    const struct
+    {
+        const char* name;
+        std::function<CStatusEffect*()> make;
+    } cases[] = {
+        {"stunned", [this] { return Stun(5.0f); }},
+        {"dazed", [this] { return Daze(5.0f); }},
+        {"glued", [this] { return new CGlueStatusEffect(&textures, 1, 5.0f, 0.5f, -1.0f, 0.0f); }},
+        {"frozen", [this] { return new CIceStatusEffect(&textures, 1, 5.0f); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPuffet* red = Spawn("Red", 100.0f);
+        EXPECT_EQ(VerticesDrawn(*red), 6u);
+        red->AddStatusEffect(c.make(), false);
+        EXPECT_EQ(VerticesDrawn(*red), 12u);
+        manager.Clear();
     }
 }

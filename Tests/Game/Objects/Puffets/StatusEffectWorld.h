@@ -36,7 +36,8 @@ protected:
     }
 
     // A disabled weapon of the tasks in the tower's next slot, as the effects' slots hold them.
-    CWeapon& SlotWeapon(const std::string& taskList = R"([{"Type": "Damage", "Amount": 0}])")
+    CWeapon&
+    SlotWeapon(const std::string& taskList = R"([{"Type": "Damage", "Amount": 0, "DamageType": []}])")
     {
         CWeapon& weapon =
             AddTestWeapon(weapons, tower, "slot" + std::to_string(tower.GetWeaponSlotCount()), "", taskList);

@@ -175,7 +175,7 @@ TEST_F(WeaponStatusEffectsTest, RemoveOnLastApplyGoesAtTheFirstStepOnItsLastLaye
 
 TEST_F(WeaponStatusEffectsTest, TheWeaponFiresFromThePuffetAtThePuffet)
 {
-    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 1}])");
+    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 1, "DamageType": []}])");
     Define("Red", 1, "", R"(, "InitialHealth": 10)");
     CPuffet* red = Spawn("Red", 300.0f);
     CPuffet* bystander = Spawn("Red", 250.0f);
@@ -241,7 +241,7 @@ TEST_F(WeaponStatusEffectsTest, ViralFrostSpreadsOnlyToTheFirstOpenPuffetBehind)
         {"open one first", {{-5.0f, ice | viral}, {-2.0f, 0}}, 1, true},
         {"doubly immune ahead is passed over", {{2.0f, ice | viral}, {-3.0f, 0}}, 1, true},
     };
-    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 1}])");
+    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 1, "DamageType": []}])");
     Define("Red", 1, "", R"(, "InitialHealth": 10)");
     for (const SCase& c : cases)
     {
@@ -304,7 +304,7 @@ TEST_F(WeaponStatusEffectsTest, ViralFrostFreezesItsTargetForItsOwnTimeLeft)
 
 TEST_F(WeaponStatusEffectsTest, ViralFrostCopiesStartAfreshAndDepthZeroNeverSpreads)
 {
-    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 1}])");
+    CWeapon& weapon = SlotWeapon(R"([{"Type": "Damage", "Amount": 1, "DamageType": []}])");
     CViralFrostStatusEffect source(&weapon, 3, 4.0f);
     source.TimeRemaining = -1.0f;
     std::unique_ptr<CStatusEffect> copy(source.Clone());

@@ -1,3 +1,4 @@
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Puffets/PuffetWorld.h"
 #include "Game/Objects/Weapons/RecordingTask.h"
@@ -109,4 +110,36 @@ TEST_F(TowerWeaponLoopTest, SlotOrderWeaponsEachFireAtThePuffetTheirModePicks)
             EXPECT_EQ(*fired[0]->GetTargetPtr(), slots[index].expected);
         }
     }
+}
+
+// The special slots fire on their events: the destroy slots once, at no target, when the pop
+// budget runs out; the escape slots at each escaped puffet while they are ready. Slots naming
+// no weapon are passed over.
+TEST_F(TowerSequenceTest, TheDestroyAndEscapeSlotsFireOnTheirEvents)
+{
+    CScopedWeaponTaskKind<CRecordingTask> kind(TaskType::Projectile);
+    CWeapon& onDestroy = AddWeapon("", TowerLoopRecordedShot);
+    CWeapon& onEscape = AddWeapon("", TowerLoopRecordedShot);
+    onDestroy.CurrentTarget = &puffet;
+    tower.m_Properties.DestroyAfterPops = 2;
+    tower.m_Properties.SlotsToFireOnDestroyAfterPops = {0, 7};
+    tower.m_Properties.SlotsToFireOnPuffetEscape = {1, 9};
+    tower.SetSystemPointers(registry.get());
+    tower.OnAddedToManager();
+
+    events.SendEvent(CPuffetEscapedEvent(&puffet));
+    EXPECT_EQ(onEscape.ShotsFired, 1u);
+    ASSERT_FALSE(tasks.GetObjects().empty());
+    EXPECT_EQ(static_cast<CRecordingTask*>(tasks.GetObjects().back())->Target, &puffet);
+    events.SendEvent(CPuffetEscapedEvent(&puffet));
+    EXPECT_EQ(onEscape.ShotsFired, 1u) << "cooling down";
+
+    tower.AddPops(1, nullptr);
+    EXPECT_EQ(onDestroy.ShotsFired, 0u);
+    tower.AddPops(1, nullptr);
+    EXPECT_EQ(onDestroy.ShotsFired, 1u);
+    EXPECT_EQ(static_cast<CRecordingTask*>(tasks.GetObjects().back())->Target, nullptr);
+    EXPECT_TRUE(tower.IsDying());
+    tower.AddPops(1, nullptr);
+    EXPECT_EQ(onDestroy.ShotsFired, 1u) << "once";
 }

@@ -1,7 +1,9 @@
 #include "Game/Objects/Weapons/WeaponTasks/Effects/EffectTask.h"
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Effects/TextEffectTask.h"
 #include "Graphics/Font/FontManager.h"
+#include "Graphics/Management/StageData.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
@@ -128,6 +130,33 @@ TEST_F(EffectWorld, AnExplosionStopsJustShortOfItsEndThenFiresItsSubTasksAndEnds
     Step(Frame60);
     Step(Frame60);
     EXPECT_EQ(SubTasks().size(), 1u) << "the sub-tasks fire once";
+}
+
+// A projectile skin reaches the compound pictures of a weapon's tasks too, and clearing it puts
+// the task's own compound back.
+TEST_F(EffectWorld, AProjectileSkinSwapsATasksCompoundUntilCleared)
+{
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/WeaponSprites/RingB.json",
+                       R"({"stageOptions": {"Version": 1, "StageLength": 0.3, "SpriteInfo": )"
+                       R"([{"SpriteInfo": "ring_b", "Texture": "InGame"}]}, "actors": [{"uid": 0, )"
+                       R"("sprite": "ring_b", "Position": [0, 0], "Scale": [1, 1], "Alignment": [0, 0], )"
+                       R"("Alpha": 1}], "timelines": [], "events": []})");
+    CWeapon& weapon = AddWeapon("", R"([{"Type": "Effect", "SpriteFile": "Ring.json"}])");
+    const auto compoundOf = [&]
+    {
+        std::vector<std::unique_ptr<CWeaponTask>> made = factory.CreateWeaponTasks(weapon);
+        const auto* effect = made.empty() ? nullptr : dynamic_cast<const CEffectTask*>(made.front().get());
+        const CCompoundSprite* display = effect ? effect->GetCompoundDisplay() : nullptr;
+        const std::string name = display && display->GetCompound() ? display->GetCompound()->name : "none";
+        return name.substr(0, name.find("Assets/"));
+    };
+    EXPECT_EQ(compoundOf(), "Ring.json");
+    SProjectileSkinInfo skin;
+    skin.ProjectileMap["Ring.json"] = {"", "RingB.json", "Assets/JSON/WeaponSprites/"};
+    factory.SetProjectileSkin(skin);
+    EXPECT_EQ(compoundOf(), "RingB.json");
+    factory.ClearProjectileSkin();
+    EXPECT_EQ(compoundOf(), "Ring.json");
 }
 
 TEST_F(EffectWorld, LoopsPlayFromTheStartTimeAndDurationsEndLoopingEffects)

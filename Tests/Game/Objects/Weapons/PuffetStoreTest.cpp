@@ -206,6 +206,8 @@ TEST_F(PuffetStoreTest, TheShredPlanFollowsThePuffetsType)
         {"DOZ", "DOZ", 1000.0f, 1.0f, 1.0f, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, 100, 6.0f},
         {"Red", "Red", 20.0f, 4.0f, 0.5f, {0.5f}, 5, 0.5f},
         {"duration below the rate", "Red", 20.0f, 0.3f, 0.5f, {}, 5, 0.3f},
+        {"a negative rate", "Red", 20.0f, 2.0f, -1.0f, {}, 5, 2.0f},
+        {"a negative rate on a VAZI", "VAZI", 1000.0f, 2.0f, -1.0f, {}, 5, 2.0f},
     };
     for (const auto& c : cases)
     {

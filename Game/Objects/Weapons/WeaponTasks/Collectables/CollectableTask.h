@@ -34,6 +34,7 @@ public:
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
     void Process(const GameTime& time) override;
     void DrawTask() override;
+    CSprite* GetSkinnedSprite() override { return m_pDisplay.get(); }
 
     // An upgrade's new picture: a sprite display takes the frame; the compound replaces a
     // compound display's definition, or the sprite display itself.

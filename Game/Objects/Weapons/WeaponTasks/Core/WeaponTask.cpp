@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
 #include "Game/Registry/GameSystemPointers.h"
 
@@ -29,6 +30,13 @@ CWeaponTask::~CWeaponTask()
 CWeapon* CWeaponTask::GetWeapon() const
 {
     return m_pWeapon ? m_pWeapon->GetWeapon() : nullptr;
+}
+
+void CWeaponTask::EndGivingCooldownBack()
+{
+    if (CWeapon* weapon = GetWeapon())
+        weapon->SetReady();
+    Terminate();
 }
 
 void CWeaponTask::SetTower(CBaseTower* tower)

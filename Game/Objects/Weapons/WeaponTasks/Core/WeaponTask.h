@@ -12,6 +12,7 @@
 class CBaseTower;
 class CGameSystemPointers;
 class CPuffet;
+class CSprite;
 class CWeapon;
 class CWeaponFactory;
 class CWeaponTaskOwner;
@@ -66,6 +67,9 @@ public:
     virtual bool TakeTowerChoice(CBaseTower& /*chosen*/) { return false; }
     // Hands this task's modifiers, camo answer, weapon and tower to a task it makes.
     virtual void CopyBaseTo(CWeaponTask* other) const;
+    // The picture a projectile skin swaps (a frame or a compound); null for the kinds skins leave
+    // alone.
+    virtual CSprite* GetSkinnedSprite() { return nullptr; }
 
     void SetWeapon(CWeaponTaskOwner* weapon) { m_pWeapon = weapon; }
     CWeaponTaskOwner* GetWeaponOwner() const { return m_pWeapon; }
@@ -83,6 +87,9 @@ public:
     CWeaponFactory* GetWeaponFactory() const { return m_pWeaponFactory; }
     CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
     void SetSystemPointers(CGameSystemPointers* pointers) { m_pSystemPointers = pointers; }
+    // A task that could not do what its weapon fired it for ends, leaving the weapon ready again
+    // rather than spent on nothing.
+    void EndGivingCooldownBack();
 
     CEnabledSubtaskFilter m_SubtaskFilter;
     uint32_t m_TaskType = 0;

@@ -23,8 +23,10 @@ std::unique_ptr<CWeaponTask> CAddChildSprite::Clone() const
 
 void CAddChildSprite::ReadKeys(const SWeaponTaskReadContext& context)
 {
+    // Required in a definition; an upgrade that gives none keeps the decoration.
     std::string name;
-    if (!context.Reader->ReadIfPresent(name, "SpriteName") || name.empty())
+    context.Reader->Read(name, "SpriteName");
+    if (name.empty())
         return;
     // The name is a file of the tower sprites' folder, never a way out of it.
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
@@ -42,6 +44,11 @@ void CAddChildSprite::ReadKeys(const SWeaponTaskReadContext& context)
         return;
     }
     SetDecoration(definition);
+}
+
+CSprite* CAddChildSprite::GetSkinnedSprite()
+{
+    return m_pDecoration.get();
 }
 
 void CAddChildSprite::SetDecoration(SCompoundSprite* definition)

@@ -25,6 +25,7 @@ public:
     // Hands the decoration to the tower and ends; without a tower or a decoration it only ends.
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
     void Process(const GameTime& time) override {}
+    CSprite* GetSkinnedSprite() override;
     void ReadKeys(const SWeaponTaskReadContext& context);
 
     // Makes the decoration once; later calls change nothing.

@@ -35,6 +35,7 @@ public:
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
     void Process(const GameTime& time) override;
     void DrawTask() override;
+    CSprite* GetSkinnedSprite() override { return m_pDisplay.get(); }
     // Fires the sub-tasks, once.
     void Terminate() override;
     using CObserver<CTowerRemovedEvent>::HandleEvent;

@@ -166,12 +166,13 @@ CVec2 CRandomFireTask::SnapToPlacement(CVec2 from, CVec2 offset)
 void CRandomFireTask::ReadKeys(const SWeaponTaskReadContext& context)
 {
     JSON_PropertyReader& reader = *context.Reader;
-    reader.ReadIfPresent(OnlyTargetPathLocations, "OnlyTargetPathLocations");
-    reader.ReadIfPresent(OnlyTargetPlacementLocations, "OnlyTargetPlacementLocations");
-    reader.ReadIfPresent(FireFullRange, "FireFullRange");
-    reader.ReadFlagsIfPresent(PlacementTowerType, "PlacementTowerType", &TowerCategoryNames(), 0);
-    reader.ReadIfPresent(TargetIsWeaponTaskOrigin, "TargetIsWeaponTaskOrigin");
+    // Placements are asked for only off the path; a placement asks for the tower that stands there.
+    if (!reader.ReadIfPresent(OnlyTargetPathLocations, "OnlyTargetPathLocations") &&
+        reader.ReadIfPresent(OnlyTargetPlacementLocations, "OnlyTargetPlacementLocations"))
+        reader.ReadFlags(PlacementTowerType, "PlacementTowerType", &TowerCategoryNames(), 0);
     ReadScaledTaskKey(context, Range, "Range", true);
+    reader.Read(FireFullRange, "FireFullRange");
+    reader.ReadIfPresent(TargetIsWeaponTaskOrigin, "TargetIsWeaponTaskOrigin");
     reader.ReadIfPresent(MinimumRange, "MinimumRange");
     std::vector<double> wait;
     if (reader.ReadIfPresent(wait, "WaitTimeRange"))

@@ -26,6 +26,8 @@ public:
     void Process(const GameTime& time) override;
     void OnMovementEnd() override;
     void DrawTask() override;
+    // Skins leave the harpoon as it is.
+    CSprite* GetSkinnedSprite() override { return nullptr; }
     // Counts the hit against the persist count; fires nothing and is never blocked.
     void OnCollision(CPuffet* puffet) override;
 

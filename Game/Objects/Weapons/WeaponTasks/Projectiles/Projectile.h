@@ -79,6 +79,7 @@ public:
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
     void Process(const GameTime& time) override;
     void Terminate() override;
+    CSprite* GetSkinnedSprite() override { return m_pDisplay.get(); }
     void OnMovementEnd() override;
     // A looping movement starts its course again: a new id lets it hit the same puffets again.
     void OnMovementRestart() override;

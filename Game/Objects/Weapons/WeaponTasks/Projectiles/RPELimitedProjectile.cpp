@@ -1,7 +1,9 @@
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/RPELimitedProjectile.h"
 
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/ProjectileKinds.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -52,8 +54,15 @@ void CRPELimitedProjectile::Terminate()
     CWeaponTask::Terminate();
     if (m_Settings.TerminateTaskIndices.empty())
         return;
-    // The payout of the absorbed strength (each collectable's money range [used, used]) waits for
-    // the collectable kind; until then the terminate tasks fire as their definitions make them.
+    // A collectable pays the strength absorbed.
     for (std::unique_ptr<CWeaponTask>& task : CreateListedSubTasks(m_Settings.TerminateTaskIndices))
+    {
+        if (task->m_TaskType == TaskType::Collectable)
+        {
+            auto& collectable = static_cast<CCollectableTask&>(*task);
+            collectable.MoneyRange[0] = static_cast<float>(m_UsedRPE);
+            collectable.MoneyRange[1] = static_cast<float>(m_UsedRPE);
+        }
         LaunchChildTask(*this, std::move(task), nullptr, GetXY(), GetDirection());
+    }
 }

@@ -46,7 +46,7 @@ void CApplyStatusEffectTask::FireAt(CPuffet* target, CVec2 /*position*/, CVec2 /
 void CApplyStatusEffectTask::ReadKeys(const SWeaponTaskReadContext& context)
 {
     JSON_PropertyReader& reader = *context.Reader;
-    reader.ReadFlagsIfPresent(Status, "Status", &PuffetCategoryNames(), StatusNameCategory);
+    reader.ReadFlags(Status, "Status", &PuffetCategoryNames(), StatusNameCategory);
     if (Status != 0 && !std::has_single_bit(Status))
         SKY_LOG("%s: a StatusEffect task names several statuses in \"Status\"; it applies nothing",
                 context.Definition);
@@ -68,4 +68,8 @@ void CApplyStatusEffectTask::ReadKeys(const SWeaponTaskReadContext& context)
     reader.ReadIfPresent(ShredsMultipleLayers, "ShredsMultipleLayers");
     reader.ReadIfPresent(IgnoreImmunity, "IgnoreImmunity");
     ReadTaskTargetingFilter(context, Filter);
+    if (Status == StatusEffect::ShredPuffet && DamageRate < 0.0f)
+        SKY_LOG("%s: a ShredPuffet task with a negative \"DamageRate\" shreds nothing; the puffet is let go "
+                "after its \"Duration\"",
+                context.Definition);
 }

@@ -40,20 +40,23 @@ CCreateTowerTask::~CCreateTowerTask()
 void CCreateTowerTask::ReadKeys(const SWeaponTaskReadContext& context)
 {
     JSON_PropertyReader& reader = *context.Reader;
-    reader.ReadFlagsIfPresent(TowerType, "TowerType", &TowerCategoryNames(), CreatedTowerNameCategory);
+    reader.ReadFlags(TowerType, "TowerType", &TowerCategoryNames(), CreatedTowerNameCategory);
     if (reader.ReadIfPresent(Lifetime, "TowerLifetime"))
         HasLifetime = true;
     reader.ReadIfPresent(HasParentTower, "HasParentTower");
     reader.ReadIfPresent(UseParentTowerUpgradeLevel, "UseParentTowerUpgradeLevel");
+    // Required in a definition; an upgrade without it keeps the colour.
     std::vector<uint32_t> colour;
-    if (reader.ReadIfPresent(colour, "TowerColour"))
+    if (!reader.ReadIfPresent(colour, "TowerColour"))
     {
-        if (colour.size() == 4)
-            TowerColour = CRGBA(static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]),
-                                static_cast<uint8_t>(colour[2]), static_cast<uint8_t>(colour[3]));
-        else
-            SKY_LOG("%s: \"TowerColour\" needs [r, g, b, a]; the tower stays untinted", context.Definition);
+        reader.Read(colour, "TowerColour");
+        return;
     }
+    if (colour.size() == 4)
+        TowerColour = CRGBA(static_cast<uint8_t>(colour[0]), static_cast<uint8_t>(colour[1]),
+                            static_cast<uint8_t>(colour[2]), static_cast<uint8_t>(colour[3]));
+    else
+        SKY_LOG("%s: \"TowerColour\" needs [r, g, b, a]; the tower stays untinted", context.Definition);
 }
 
 std::unique_ptr<CWeaponTask> CCreateTowerTask::Clone() const

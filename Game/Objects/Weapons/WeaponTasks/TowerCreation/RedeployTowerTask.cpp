@@ -16,7 +16,16 @@ void CRedeployTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 /
     CGameScreen* game = registry ? registry->m_pGameScreen : nullptr;
     if (!game)
     {
-        SKY_LOG("RedeployTower: no game screen to choose a tower on; nothing is redeployed");
+        SKY_LOG(
+            "RedeployTower: no game screen to choose a tower on; nothing is redeployed and the cooldown is "
+            "given back");
+        return;
+    }
+    if (!HasScreenEntry(GetGameScreens(), SelectionScreenName))
+    {
+        SKY_LOG(
+            "RedeployTower: \"%s\" cannot be opened; nothing is redeployed and the cooldown is given back",
+            SelectionScreenName);
         return;
     }
     SInGameTowerSelectionData selection;
@@ -27,5 +36,8 @@ void CRedeployTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 /
 
 void CRedeployTowerTask::Process(const GameTime& /*time*/)
 {
-    Terminate();
+    if (m_Opened)
+        Terminate();
+    else
+        EndGivingCooldownBack();
 }

@@ -13,7 +13,8 @@ struct SInGameTowerSelectionData : public IScreenData
 };
 
 // Lets the player pick a tower for the firing aircraft to carry elsewhere ("RedeployTower"):
-// opens the in-game tower selection over the game screen and ends on its next frame.
+// opens the in-game tower selection over the game screen and ends on its next frame. Without the
+// selection its weapon is ready again as the task ends.
 class CRedeployTowerTask : public CWeaponTask
 {
 public:

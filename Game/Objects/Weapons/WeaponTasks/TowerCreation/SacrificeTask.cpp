@@ -53,6 +53,11 @@ void CSacrificeTask::ReadKeys(const SWeaponTaskReadContext& context)
         m_pSprite = MakeSacrificeSprite(LoadTaskSpriteFile(context, spriteFile));
 }
 
+CSprite* CSacrificeTask::GetSkinnedSprite()
+{
+    return m_pSprite.get();
+}
+
 std::unique_ptr<CWeaponTask> CSacrificeTask::Clone() const
 {
     return std::make_unique<CSacrificeTask>(*this);

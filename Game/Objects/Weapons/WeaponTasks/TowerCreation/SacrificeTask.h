@@ -33,6 +33,7 @@ public:
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
     void Process(const GameTime& time) override;
     void DrawTask() override;
+    CSprite* GetSkinnedSprite() override;
 
     // The category a tower type is absorbed into.
     static size_t CategoryOf(uint64_t towerType);

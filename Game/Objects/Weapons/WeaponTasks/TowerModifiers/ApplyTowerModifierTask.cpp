@@ -47,6 +47,11 @@ CApplyTowerModifierTask::~CApplyTowerModifierTask()
         entry.Tower->RemoveReference();
 }
 
+CSprite* CApplyTowerModifierTask::GetSkinnedSprite()
+{
+    return Modifier.Display.get();
+}
+
 std::unique_ptr<CWeaponTask> CApplyTowerModifierTask::Clone() const
 {
     return std::make_unique<CApplyTowerModifierTask>(*this);

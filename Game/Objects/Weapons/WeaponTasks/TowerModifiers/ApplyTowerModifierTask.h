@@ -40,6 +40,8 @@ public:
     void FireAt(CPuffet* target, CVec2 position, CVec2 direction) override;
     void Process(const GameTime& time) override;
     void ReadKeys(const SWeaponTaskReadContext& context);
+    // The effect picture of its modifier.
+    CSprite* GetSkinnedSprite() override;
 
     using CObserver<CTowerUpgradedEvent>::HandleEvent;
     using CObserver<CTowerSpawnedEvent>::HandleEvent;

@@ -24,16 +24,17 @@ void COverclockTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 
     m_pGameScreen = registry ? registry->m_pGameScreen : nullptr;
     if (m_Chosen)
         return;
-    if (!m_pGameScreen)
+    // Until the screen exists no choice can come: the task ends on its next frame.
+    if (!m_pGameScreen || !HasScreenEntry(GetGameScreens(), TargetScreenName))
     {
-        SKY_LOG("No game screen to open \"%s\" on; the overclock waits for a choice", TargetScreenName);
+        SKY_LOG("The overclock cannot open \"%s\": it ends and gives its cooldown back", TargetScreenName);
+        m_CannotBeChosen = true;
         return;
     }
     STowerTargetScreenData data;
     data.Tower = GetTower();
     data.Task = this;
-    if (!OpenChildScreen(m_pGameScreen, TargetScreenName, registry, &data, 0, -1.0f))
-        SKY_LOG("The overclock waits for a choice made without \"%s\"", TargetScreenName);
+    m_CannotBeChosen = !OpenChildScreen(m_pGameScreen, TargetScreenName, registry, &data, 0, -1.0f);
 }
 
 bool COverclockTowerTask::Choose(CVec2 point)
@@ -47,8 +48,14 @@ bool COverclockTowerTask::Choose(CVec2 point)
 
 void COverclockTowerTask::Process(const GameTime& /*time*/)
 {
-    if (!m_Chosen || IsTerminated())
+    if (IsTerminated())
         return;
+    if (!m_Chosen)
+    {
+        if (m_CannotBeChosen)
+            EndGivingCooldownBack();
+        return;
+    }
     CBaseTower* tower = GetTower();
     if (!tower)
     {

@@ -18,7 +18,7 @@ struct STowerTargetScreenData : public IScreenData
 
 // Lets the player pick a tower ("OverclockTask"): the tower target screen writes the choice back,
 // and the next frame fires the sub-tasks at the chosen point (usually a tower modifier aimed at
-// that tower) and ends.
+// that tower) and ends. Without the screen it ends on its next frame and its weapon is ready again.
 class COverclockTowerTask : public CWeaponTask
 {
 public:
@@ -42,5 +42,6 @@ public:
 private:
     CGameScreen* m_pGameScreen = nullptr; // not owned
     bool m_Chosen = false;
+    bool m_CannotBeChosen = false; // the target screen could not be opened
     CVec2 m_ChosenPoint;
 };

@@ -15,6 +15,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
+#include "Utilities/Logger.h"
 
 #include <algorithm>
 
@@ -61,20 +62,29 @@ void CDamageSpreadTask::FireAt(CPuffet* /*target*/, CVec2 position, CVec2 /*dire
     Terminate();
 }
 
+// Passes go on while they deal something and spend the pool: past 2^24 a deal below the float
+// pool's step leaves the pool as it was, and the passes would never end.
 void CDamageSpreadTask::SpreadDamage(const std::vector<CPuffet*>& puffets)
 {
-    bool progress = true;
-    while (progress && Amount > 0)
+    while (Amount > 0)
     {
-        progress = false;
+        const uint32_t before = Amount;
+        float dealt = 0.0f;
         for (CPuffet* puffet : puffets)
         {
             if (Amount == 0)
                 break;
-            if (!puffet->Targetable)
+            if (puffet->Removed || !puffet->Targetable)
                 continue;
-            const float dealt = puffet->Popped ? DealToLayers(*puffet) : DealTo(*puffet);
-            progress = progress || dealt > 0.0f;
+            dealt += puffet->Popped ? DealToLayers(*puffet) : DealTo(*puffet);
+        }
+        if (dealt <= 0.0f)
+            return;
+        if (Amount == before)
+        {
+            SKY_LOG("DamageSpread: a pool of %u is too large for its deals to spend; the spread stops",
+                    Amount);
+            return;
         }
     }
 }
@@ -96,6 +106,9 @@ float CDamageSpreadTask::DealToLayers(CPuffet& puffet)
     const CGameSystemPointers* registry = GetSystemPointers();
     CPuffetFactory* factory = registry ? registry->m_pPuffetFactory : nullptr;
     if (puffet.GetType() == PuffetType::Red || !puffet.Info || puffet.Info->ChildPuffets.empty() || !factory)
+        return 0.0f;
+    // Past its strength the overflow destroys the puffet outright: its layers take no more.
+    if (-puffet.Health > static_cast<float>(puffet.GetRPE()))
         return 0.0f;
     const SPuffetInfo* child = factory->GetInfo(puffet.Info->ChildPuffets.front());
     if (!child)

@@ -6,6 +6,7 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "TowerEffectWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -105,6 +106,30 @@ TEST_F(PullingStatusEffectsTest, AVacuumPullsThePuffetToItsRingPointAndShakesItT
     EXPECT_FLOAT_EQ(shake.x, shake.y);
     EXPECT_LE(std::abs(shake.x), 5.0f);
     EXPECT_FLOAT_EQ(puffet->GetDistance(), 400.0f);
+}
+
+// Once there the puffet shakes about its ring point and never wanders off: a minute of frames
+// later it is still within one frame's shake of the point on each axis.
+TEST_F(PullingStatusEffectsTest, AnArrivedPuffetShakesAboutItsRingPointForAsLongAsItIsHeld)
+{
+    CPuffet* puffet = Spawn("Red", 400.0f);
+    const CVacStatusEffect* vacuum = Apply(puffet, new CVacStatusEffect(1, 100.0f));
+    ASSERT_NE(vacuum, nullptr);
+    const CVec2 ring = CVec2(200.0f, 200.0f) + vacuum->GetPullOffset();
+    constexpr float FrameSeconds = 1.0f / 60.0f;
+    const float shake = 50.0f * FrameSeconds;
+    float furthest = 0.0f;
+    bool arrivedBefore = false;
+    for (int frame = 0; frame < 60 * 60; ++frame)
+    {
+        Run(FrameSeconds, 1);
+        if (arrivedBefore)
+            furthest =
+                std::max({furthest, std::abs(puffet->GetX() - ring.x), std::abs(puffet->GetY() - ring.y)});
+        arrivedBefore = vacuum->HasArrived();
+    }
+    ASSERT_TRUE(vacuum->HasArrived());
+    EXPECT_LE(furthest, shake + 1e-3f);
 }
 
 TEST_F(PullingStatusEffectsTest, AVacuumOfADyingTowerEndsAtOnceAndNeverPulls)

@@ -46,7 +46,8 @@ TEST_F(DamageTaskTest, DamageGoesThroughTheModifiersAndImmunity)
 // A popping hit counts for the tower; a target the task's filter refuses is left alone.
 TEST_F(DamageTaskTest, APopCountsForTheTowerAndTheFilterIsObeyed)
 {
-    CWeapon& weapon = Arm(R"({"Type": "Damage", "Amount": 1, "TargetingFilter": {"Exclude": {"PuffetType": "Blue"}}})");
+    CWeapon& weapon = Arm(
+        R"({"Type": "Damage", "Amount": 1, "DamageType": [], "TargetingFilter": {"Exclude": {"PuffetType": "Blue"}}})");
     CPuffet* red = Spawn("Red", 100.0f);
     CPuffet* blue = Spawn("Blue", 120.0f);
     Fire(weapon, red, red->Position(), {});
@@ -55,6 +56,23 @@ TEST_F(DamageTaskTest, APopCountsForTheTowerAndTheFilterIsObeyed)
     EXPECT_FALSE(blue->Popped);
     EXPECT_EQ(tower.GetPopCount(), 1u);
     EXPECT_TRUE(Fire(weapon, nullptr, {}, {}).IsTerminated());
+}
+
+// Only the hit that pops a puffet credits the pop: a later damage task of the same hit, or a
+// chain whose first jump goes back to the popped target, counts nothing more.
+TEST_F(DamageTaskTest, OnlyTheHitThatPopsAPuffetCreditsIt)
+{
+    CWeapon& damage = Arm(R"({"Type": "Damage", "Amount": 1, "DamageType": "Piercing"})");
+    CWeapon& chain = Arm(R"({"Type": "ChainTasks", "NumPersists": 1, "NumJumps": 0, "CutOffDistance": 10,
+        "Tasks": [{"Type": "Damage", "Amount": 1, "DamageType": "Piercing"}]})");
+    CPuffet* red = Spawn("Red", 100.0f);
+    Fire(damage, red, red->Position(), {});
+    EXPECT_TRUE(red->Popped);
+    EXPECT_EQ(tower.GetPopCount(), 1u);
+    Fire(damage, red, red->Position(), {});
+    EXPECT_EQ(tower.GetPopCount(), 1u) << "the second damage task of the hit";
+    Fire(chain, red, red->Position(), {});
+    EXPECT_EQ(tower.GetPopCount(), 1u) << "the chain's first jump";
 }
 
 // Five puffets around (300, 160): the area fires each child at most MaxTargets times, never at

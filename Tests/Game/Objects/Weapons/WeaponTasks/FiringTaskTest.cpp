@@ -93,9 +93,11 @@ TEST_F(FiringTaskTest, RandomShotsLandAtTheirReach)
         float distance;
         bool atSpot;
     } cases[] = {
-        {"reach below 1", R"("Range": 20, "MinimumRange": 30)", 30.0f, false},
+        {"reach below 1", R"("Range": 20, "FireFullRange": false, "MinimumRange": 30)", 30.0f, false},
         {"full range", R"("Range": 80, "MinimumRange": 10, "FireFullRange": true)", 45.0f, false},
-        {"at the spot", R"("Range": 20, "MinimumRange": 30, "TargetIsWeaponTaskOrigin": true)", 30.0f, true},
+        {"at the spot",
+         R"("Range": 20, "FireFullRange": false, "MinimumRange": 30, "TargetIsWeaponTaskOrigin": true)",
+         30.0f, true},
     };
     const CVec2 from(150.0f, 100.0f);
     for (const auto& c : cases)
@@ -135,8 +137,10 @@ TEST_F(FiringTaskTest, RandomFireDrawsFromItsOwnGenerator)
 // A wait drawn from "WaitTimeRange" holds the shot back, which then leaves from the tower.
 TEST_F(FiringTaskTest, AWaitingRandomShotLeavesFromTheTower)
 {
-    CWeapon& weapon = Arm(std::string(R"({"Type": "RandomFire", "Range": 20, "WaitTimeRange": [1, 1], "Tasks": [)") +
-                          RecordedChild + "]}");
+    CWeapon& weapon = Arm(
+        std::string(
+            R"({"Type": "RandomFire", "Range": 20, "FireFullRange": false, "WaitTimeRange": [1, 1], "Tasks": [)") +
+        RecordedChild + "]}");
     CWeaponTask& task = Fire(weapon, nullptr, {20.0f, 20.0f}, {});
     EXPECT_TRUE(Shots().empty());
     StepTasks(0.6f);

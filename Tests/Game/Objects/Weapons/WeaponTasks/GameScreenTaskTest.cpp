@@ -154,3 +154,26 @@ TEST_F(GameScreenTaskTest, AnOverclockFiresAtTheChosenTower)
     EXPECT_EQ(sent->Y, -20.0f);
     CShotRecorderTask::Shots().clear();
 }
+
+// Until the tower target screen exists the overclock cannot be aimed: it ends on its next frame
+// with one log line, and the ability that fired it is ready again.
+TEST_F(GameScreenTaskTest, AnOverclockWithoutItsTargetScreenGivesItsCooldownBack)
+{
+    ASSERT_TRUE(sim.Ready());
+    CBaseTower& tower = MapTower();
+    CWeapon& weapon =
+        AddTestWeapon(*Registry().m_pWeaponFactory[0], tower, "overclock", R"("ManuallyFired": true)",
+                      R"([{"Type": "OverclockTask", "Tasks": [{"Type": "Sacrifice"}]}])");
+    LogCapture log;
+    weapon.Fire();
+    weapon.StartCooldown();
+    std::vector<CWeaponTask*> fired;
+    weapon.GetTasksOfType(TaskType::OverclockTask, fired);
+    ASSERT_EQ(fired.size(), 1u);
+    GameTime step;
+    step.deltaSeconds = 1.0f / 60.0f;
+    Registry().m_pWeaponTaskManager->Process(step);
+    EXPECT_TRUE(fired.front()->IsTerminated());
+    EXPECT_EQ(weapon.GetState(), CWeapon::STATE_READY);
+    EXPECT_TRUE(log.Contains("cooldown"));
+}

@@ -1,6 +1,10 @@
+#include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Harpoon.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/RPELimitedProjectile.h"
+#include "Graphics/Management/SpriteInfo.h"
+#include "Graphics/Objects/Sprite.h"
 #include "PuffetTaskWorld.h"
 
 #include <cmath>
@@ -173,4 +177,56 @@ TEST_F(ProjectileVariantTest, AnRPELimitedProjectileStopsOnceItsStrengthIsUsed)
             EXPECT_EQ(Shots().size(), row.hits + 1) << "the terminate task fires once";
         }
     }
+}
+
+// What the strength-limited shot absorbed is what its terminate collectable pays: a run of
+// 4 + 4 + 4 under 10 drops 12, whatever the collectable's own range.
+TEST_F(ProjectileVariantTest, AnRPELimitedProjectilesCollectablePaysTheStrengthItAbsorbed)
+{
+    for (int i = 0; i < 4; ++i)
+        Spawn("Yellow", 300.0f + 30.0f * static_cast<float>(i));
+    manager.RebuildSpatialLists();
+    const std::string shot =
+        std::string(R"({"Type": "RPEProjectile", "NumPersists": -1, "CollisionType": "Once",)"
+                    R"("TerminateOnZeroPersists": true, "Radius": 2, "MaxRPE": 10,)"
+                    R"("TasksToProcessOnCollision": [0], "TasksToProcessOnTerminate": [1],)"
+                    R"("Movement": {"Type": "Forward", "Speed": 160}, "Tasks": [)") +
+        RecordedChild + R"(, {"Type": "Collectable", "MoneyRange": [1, 1]}]})";
+    auto& rpe = FireVariant<CRPELimitedProjectile>(shot, nullptr, {150.0f, 160.0f}, {1.0f, 0.0f});
+    StepWhileRunning(rpe, 20);
+    ASSERT_TRUE(rpe.IsTerminated());
+    const CCollectableTask* pickup = nullptr;
+    for (const CWeaponTask* task : tasks.GetObjects())
+        if (task->m_TaskType == TaskType::Collectable)
+            pickup = static_cast<const CCollectableTask*>(task);
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_EQ(pickup->MoneyAmount, 12u);
+}
+
+// A projectile skin swaps the pictures of the projectiles a weapon fires: in trees built before
+// it was chosen, in trees and definitions made while it is on; clearing it puts them back.
+TEST_F(ProjectileVariantTest, AProjectileSkinSwapsTheFiredProjectilesPictures)
+{
+    const std::string dart = R"({"Type": "Projectile", "GraphicName": "pop", "NumPersists": 1,)"
+                             R"("TerminateOnZeroPersists": true, "CollisionType": "Once"})";
+    const auto frameOf = [this](CWeapon& weapon)
+    {
+        std::vector<std::unique_ptr<CWeaponTask>> made = weapons.CreateWeaponTasks(weapon);
+        const auto* projectile =
+            made.empty() ? nullptr : dynamic_cast<const CProjectile*>(made.front().get());
+        const SSpriteInfo* frame =
+            projectile && projectile->GetDisplay() ? projectile->GetDisplay()->GetSpriteInfo() : nullptr;
+        return frame ? frame->name : std::string("none");
+    };
+    CWeapon& earlier = Arm(dart);
+    EXPECT_EQ(frameOf(earlier), "pop");
+    SProjectileSkinInfo skin;
+    skin.ProjectileMap["pop"] = {"", "lead_fx", "InGame"};
+    weapons.SetProjectileSkin(skin);
+    CWeapon& later = Arm(dart);
+    EXPECT_EQ(frameOf(earlier), "lead_fx");
+    EXPECT_EQ(frameOf(later), "lead_fx");
+    weapons.ClearProjectileSkin();
+    EXPECT_EQ(frameOf(earlier), "pop");
+    EXPECT_EQ(frameOf(later), "pop");
 }

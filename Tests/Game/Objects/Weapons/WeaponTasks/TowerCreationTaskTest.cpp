@@ -241,4 +241,20 @@ TEST_F(TowerCreationWorld, ARedeployWithoutAGameScreenOpensNothingAndEndsNextFra
     Frame(0.1f);
     EXPECT_TRUE(redeploy.IsTerminated());
 }
+
+// Until the tower selection exists nothing can be redeployed: the ability that fired the task
+// is ready again, its cooldown not spent.
+TEST_F(TowerCreationWorld, ARedeployThatOpensNoSelectionGivesItsCooldownBack)
+{
+    FillSlots(1);
+    CWeapon* weapon = own->GetWeaponSlot(0)->GetWeapon();
+    weapon->StartCooldown();
+    LogCapture log;
+    CRedeployTowerTask& redeploy = Start(std::make_unique<CRedeployTowerTask>(nullptr), weapon);
+    redeploy.FireAt(nullptr, own->GetXY(), {1.0f, 0.0f});
+    Frame(0.1f);
+    EXPECT_TRUE(redeploy.IsTerminated());
+    EXPECT_EQ(weapon->GetState(), CWeapon::STATE_READY);
+    EXPECT_TRUE(log.Contains("cooldown"));
+}
 } // namespace

@@ -156,3 +156,39 @@ TEST_F(UtilityTaskTest, ABossTakesItsFactorOfThePool)
     // 50 + 25 + 12.5 + 6 + 3 + 1.5 + 0.5: the pool is truncated after every deal.
     EXPECT_FLOAT_EQ(boss->Health, 1000.0f - 98.5f);
 }
+
+// A pool the puffets in range cannot spend ends the spread: past 2^24 a deal of 1 leaves the float
+// pool as it was (an immune puffet, offered the pool, takes nothing), and the layers of a popped
+// puffet take no more once the overflow passes its strength.
+TEST_F(UtilityTaskTest, APoolThePuffetsCannotSpendStops)
+{
+    const struct
+    {
+        const char* name;
+        int amount;
+        bool immune;
+        bool pops;
+        bool told; // the pool could not shrink
+    } cases[] = {
+        {"an immune Red, a pool past 2^24", 20000000, true, false, true},
+        {"a Blue, a pool past 2^24", 20000000, false, true, true},
+        {"a Blue, a pool below 2^24", 1000000, false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        CPuffet* puffet = Spawn(c.immune ? "Red" : "Blue", 300.0f);
+        if (c.immune)
+            puffet->DamageImmunity = DamageType::Piercing;
+        manager.RebuildSpatialLists();
+        auto& spread =
+            static_cast<CDamageSpreadTask&>(Fire(Arm(SpreadOf(c.amount)), nullptr, {205.0f, 160.0f}, {}));
+        EXPECT_TRUE(spread.IsTerminated());
+        EXPECT_EQ(puffet->Popped, c.pops);
+        EXPECT_GE(puffet->Health, -static_cast<float>(puffet->GetRPE() + 1))
+            << "the overflow stops past the strength";
+        EXPECT_EQ(log.Contains("DamageSpread"), c.told);
+        manager.Clear();
+    }
+}
