@@ -134,6 +134,14 @@ std::string LastLine(const std::filesystem::path& file)
     return last;
 }
 
+// The first game's script, or the one of Tests/Data/Scripts that SKYRALLY_BENCH_SCRIPT names (CI's
+// check of this program plays a short one).
+std::string ScriptFile()
+{
+    const char* name = std::getenv("SKYRALLY_BENCH_SCRIPT");
+    return std::string(SKYRALLY_SCRIPT_DIR "/") + (name != nullptr && *name != '\0' ? name : "m1_win.json");
+}
+
 SGameFigures PlayFirstGame(bool drawEveryFrame)
 {
     SGameFigures figures;
@@ -144,7 +152,7 @@ SGameFigures PlayFirstGame(bool drawEveryFrame)
     // The script's captures land beside its output.
     std::filesystem::current_path(home);
     std::string error;
-    auto steps = ReadPlayerScript(SKYRALLY_SCRIPT_DIR "/m1_win.json", error);
+    auto steps = ReadPlayerScript(ScriptFile(), error);
     if (!steps)
     {
         std::snprintf(figures.result, sizeof figures.result, "%s", error.c_str());

@@ -122,18 +122,18 @@ struct SHudBench : SBenchGameScreen
         column = hud ? dynamic_cast<CTowerSelectionScreen_Base*>(
                            hud->FindChildScreen(CGameHudScreen_Phone::TowerSelectionScreenName))
                      : nullptr;
-        if (!hud || !column || CountEntries() != 2 * EntriesPerOrderFile)
+        // The rows hold what the order files wrote; the fixed slots hold the shipped lane towers.
+        if (!hud || !column || CountOrderEntries() != 2 * EntriesPerOrderFile)
             std::abort();
         AddTowers();
         for (int i = 0; i < SettleFrames; ++i)
             RunFrame();
     }
 
-    int32_t CountEntries() const
+    int32_t CountOrderEntries() const
     {
         int32_t entries = 0;
-        for (const CDynamicScroller* scroller : {column->GetTopRow(), column->GetBottomRow(),
-                                                 column->GetFixedTopSlot(), column->GetFixedBottomSlot()})
+        for (const CDynamicScroller* scroller : {column->GetTopRow(), column->GetBottomRow()})
             entries += scroller ? scroller->GetItemCount() : 0;
         return entries;
     }

@@ -9,6 +9,12 @@ if(SKYRALLY_WERROR)
     add_compile_options(-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict)
   endif()
 endif()
+# lld links the instrumented programs in a third of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld SKYRALLY_HAVE_LLD)
+if(SKYRALLY_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 # Source paths in __FILE__ are relative to the project, whatever the checkout folder.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 

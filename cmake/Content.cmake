@@ -3,6 +3,23 @@
 # generate content write into the same root; skylint checks the result.
 set(SKYRALLY_ASSET_ROOT ${PROJECT_BINARY_DIR}/content CACHE PATH "Asset root the build fills and the game reads by default")
 
+# The fonts are rendered from DejaVu Sans Bold; tests read it too.
+find_file(SKYRALLY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
+          DOC "TrueType file the game's fonts are rendered from (fonts-dejavu-core)" REQUIRED)
+
+# A tree may read the content and the test pack that another tree made (CI's ThreadSanitizer tree
+# reads the AddressSanitizer tree's): it then neither builds the content programs nor runs them.
+set(SKYRALLY_CONTENT_FROM "" CACHE PATH
+  "Build tree whose content and test pack this tree reads; empty: make them here")
+if(SKYRALLY_CONTENT_FROM)
+  set(SKYRALLY_ASSET_ROOT ${SKYRALLY_CONTENT_FROM}/content)
+  if(NOT EXISTS ${SKYRALLY_ASSET_ROOT}/Assets/ZLT5.jet)
+    message(FATAL_ERROR "SKYRALLY_CONTENT_FROM: ${SKYRALLY_CONTENT_FROM} holds no content yet; build it first")
+  endif()
+  add_custom_target(content)
+  return()
+endif()
+
 add_custom_target(content_copy
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Content -DDEST=${SKYRALLY_ASSET_ROOT}
           -P ${PROJECT_SOURCE_DIR}/cmake/CopyContent.cmake
@@ -74,8 +91,6 @@ sky_content_step(sprite_sheets
 # Fonts: every atlas of Content/Fonts/fonts.json for every size class, from DejaVu Sans Bold.
 # skyfont and skyloc rewrite only changed files, so the archive is packed again only for real
 # changes.
-find_file(SKYRALLY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
-          DOC "TrueType file the game's fonts are rendered from (fonts-dejavu-core)" REQUIRED)
 set(font_config ${PROJECT_SOURCE_DIR}/Content/Fonts/fonts.json)
 sky_content_step(fonts
   COMMAND skyfont ${font_config} ${SKYRALLY_FONT_FILE} ${SKYRALLY_ASSET_ROOT}/Assets/Fonts

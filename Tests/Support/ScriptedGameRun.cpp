@@ -4,6 +4,9 @@
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
 
+#include <cstdlib>
+#include <fstream>
+
 SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
                         const std::string& environment)
 {
@@ -38,6 +41,25 @@ std::string ResultLine(const SCommandRun& run)
 std::string ScriptPath(const std::string& name)
 {
     return std::string(SKYRALLY_TEST_DATA_DIR) + "/Scripts/" + name;
+}
+
+testing::AssertionResult MatchesKeptResult(const SCommandRun& run, const std::string& name)
+{
+    const std::string path = ScriptPath(name + ".result");
+    const std::string result = ResultLine(run);
+    const char* update = std::getenv("SKYRALLY_UPDATE_GOLDENS");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        std::ofstream(path) << result << '\n';
+        return testing::AssertionSuccess() << "wrote " << path;
+    }
+    std::string kept;
+    std::getline(std::ifstream(path), kept);
+    if (result != kept)
+        return testing::AssertionFailure()
+               << "RESULT line\n  " << result << "\nkept in " << path << "\n  " << kept
+               << "\n(SKYRALLY_UPDATE_GOLDENS=1 writes it after a deliberate change)";
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult ScriptedCaptureMatchesGolden(const std::string& script, const std::string& picture,

@@ -31,6 +31,11 @@ std::string ResultLine(const SCommandRun& run);
 // A script of Tests/Data/Scripts.
 std::string ScriptPath(const std::string& name);
 
+// The run's RESULT line against the one kept for the script (Tests/Data/Scripts/NAME.result): a
+// whole game is played once and compared with its earlier runs. SKYRALLY_UPDATE_GOLDENS=1 in the
+// environment writes the line there instead, after a deliberate change of the game.
+testing::AssertionResult MatchesKeptResult(const SCommandRun& run, const std::string& name);
+
 // A zedezo_lane game on the default pack and the default window (568 x 320 points, two pixels a
 // point) played by the script: it must end with status 0, and the picture its capture step wrote
 // must match the golden of that name.

@@ -6,24 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <vector>
 
 namespace
 {
 const std::string M1Launch = " --seed 1 --fixed-dt 0.05 --script ";
-
-// Two whole games take minutes each: they are played side by side, each in its own folder.
-std::pair<SCommandRun, SCommandRun> RunTwoAtOnce(const TempFolder& first, const std::string& firstArguments,
-                                                 const TempFolder& second, const std::string& secondArguments,
-                                                 const std::string& secondEnvironment = "")
-{
-    auto other = std::async(std::launch::async,
-                            [&] { return RunLauncher(second, secondArguments, secondEnvironment); });
-    SCommandRun run = RunLauncher(first, firstArguments);
-    return {std::move(run), other.get()};
-}
 
 // A fresh profile from the launch: splash, village and quick play's game open once each.
 void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
@@ -37,19 +25,15 @@ void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
 // The first game of a fresh profile, played from the launch through the menus and the HUD alone:
 // quick play opens zedezo_lane on Easy, and towers dragged from the column, upgraded through the
 // upgrade menu, and path tacks laid for the camo rounds hold to the last round. The win popup
-// stands and the Easy medal is kept; in a window (SDL's offscreen driver) the same script plays
-// through the mouse and ends the same way.
-TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
+// stands, the Easy medal is kept, and the game ends in the state its earlier runs ended in.
+TEST(M1GameTest, TheFirstGameIsWonFromTheLaunch)
 {
-    TempFolder headless, window;
-    const std::string script = ScriptPath("m1_win.json");
-    const auto [run, clicked] = RunTwoAtOnce(headless, "--headless" + M1Launch + script, window,
-                                             M1Launch + script, "SDL_VIDEODRIVER=offscreen");
+    TempFolder headless;
+    const SCommandRun run = RunLauncher(headless, "--headless" + M1Launch + ScriptPath("m1_win.json"));
     ExpectLaunchIntoQuickPlay(run);
     EXPECT_EQ(ResultLine(run).rfind("RESULT won round=36 ", 0), 0u) << ResultLine(run);
+    EXPECT_TRUE(MatchesKeptResult(run, "m1_win"));
     EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED win.png").size(), 1u);
-    EXPECT_EQ(clicked.status, 0);
-    EXPECT_EQ(ResultLine(clicked), ResultLine(run));
 
     ProfileRegistry player;
     player.t.folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
@@ -60,27 +44,29 @@ TEST(M1GameTest, TheFirstGameIsWonFromTheLaunchHeadlessAndThroughTheMouse)
     EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
 }
 
-// Two headless runs of the win script end in the same state.
-TEST(M1GameTest, TheFirstGameIsWonTheSameWayTwice)
+// In a window (SDL's offscreen driver) the same script plays the first game through the mouse
+// and ends as it does headless. A window draws every frame: at half the size the software
+// rasteriser has a quarter of the pixels to fill, and the script's points land on the same
+// controls.
+TEST(M1GameTest, TheFirstGameIsWonThroughTheMouseInAWindow)
 {
-    TempFolder first, second;
-    const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_win.json");
-    const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
-    EXPECT_EQ(ResultLine(run).rfind("RESULT won round=36 ", 0), 0u) << ResultLine(run);
-    EXPECT_EQ(ResultLine(again), ResultLine(run));
+    TempFolder window;
+    const SCommandRun clicked =
+        RunLauncher(window, " --size 568x320" + M1Launch + ScriptPath("m1_win.json"), "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_TRUE(MatchesKeptResult(clicked, "m1_win"));
 }
 
 // A player who buys nothing and lets the rounds start themselves loses the first game; the pause
-// popup on the way stands and lets the game go on, and the game-over popup stands at the end. A
-// second run loses the same way.
+// popup on the way stands and lets the game go on, and the game-over popup stands at the end, in
+// the state its earlier runs ended in.
 TEST(M1GameTest, AnIdleFirstGameIsLostFromTheLaunch)
 {
-    TempFolder first, second;
-    const std::string arguments = "--headless" + M1Launch + ScriptPath("m1_loss.json");
-    const auto [run, again] = RunTwoAtOnce(first, arguments, second, arguments);
+    TempFolder folder;
+    const SCommandRun run = RunLauncher(folder, "--headless" + M1Launch + ScriptPath("m1_loss.json"));
     ExpectLaunchIntoQuickPlay(run);
     EXPECT_EQ(ResultLine(run).rfind("RESULT lost ", 0), 0u) << ResultLine(run);
+    EXPECT_TRUE(MatchesKeptResult(run, "m1_loss"));
     for (const char* picture : {"splash.png", "village.png", "playmenu.png", "pause.png", "gameover.png"})
         EXPECT_EQ(LinesStartingWith(run.lines, std::string("CAPTURED ") + picture).size(), 1u) << picture;
-    EXPECT_EQ(ResultLine(again), ResultLine(run));
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -19,13 +21,22 @@
 
 namespace
 {
-// Keeps every core busy with spinning threads while it lives.
+// The cores this process may run on (taskset, a container's share), which may be fewer than the
+// machine's.
+int UsableCores()
+{
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof(cores), &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
+}
+
+// Keeps every core this process may use busy with spinning threads while it lives.
 class CBusyMachine
 {
 public:
     CBusyMachine()
     {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        const int cores = UsableCores();
+        for (int i = 0; i < cores; ++i)
             m_Spinners.emplace_back(
                 [this]
                 {
@@ -45,13 +56,12 @@ private:
 } // namespace
 
 // The test pack's towers placed by the mode file hold all three rounds: the game is won at the
-// target round, and a second run prints the same result, hash included.
+// target round, with the result of its earlier runs, hash included.
 TEST(ScriptedGameGameTest, PrePlacedTowersHoldToTheTargetRound)
 {
-    const std::string game = "TestMap:Easy:Test/Hold.mode";
-    TempFolder first, second;
-    const SCommandRun run =
-        RunScriptedGame(first, SKYRALLY_TEST_PACK_DIR, game, ScriptPath("rounds_to_target.json"));
+    TempFolder folder;
+    const SCommandRun run = RunScriptedGame(folder, SKYRALLY_TEST_PACK_DIR, "TestMap:Easy:Test/Hold.mode",
+                                            ScriptPath("rounds_to_target.json"));
     EXPECT_EQ(run.status, 0);
     for (const char* round : {"1", "2", "3"})
     {
@@ -60,12 +70,11 @@ TEST(ScriptedGameGameTest, PrePlacedTowersHoldToTheTargetRound)
         EXPECT_EQ(LinesStartingWith(run.lines, std::string("ROUND ") + round + " ended").size(), 1u);
     }
     EXPECT_EQ(ResultLine(run).rfind("RESULT won round=3 ", 0), 0u) << ResultLine(run);
-    const SCommandRun again =
-        RunScriptedGame(second, SKYRALLY_TEST_PACK_DIR, game, ScriptPath("rounds_to_target.json"));
-    EXPECT_EQ(ResultLine(again), ResultLine(run));
+    EXPECT_TRUE(MatchesKeptResult(run, "rounds_to_target"));
 }
 
-// Two rounds on the shipped map end neither won nor lost, and the game's save holds round 2.
+// Two rounds on the shipped map end neither won nor lost, as they did before, and the game's save
+// holds round 2.
 TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
 {
     TempFolder folder;
@@ -73,6 +82,7 @@ TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
         RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("two_rounds.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=2 ", 0), 0u) << ResultLine(run);
+    EXPECT_TRUE(MatchesKeptResult(run, "two_rounds"));
 
     ProfileRegistry registry;
     registry.t.folder.Write(
@@ -81,11 +91,6 @@ TEST(ScriptedGameGameTest, TwoRoundsLeaveTheirSave)
     CGameProfile saved(&registry.registry);
     ASSERT_TRUE(saved.Load(StandardGame, false));
     EXPECT_EQ(saved.m_CurrentRound, 2);
-
-    TempFolder again;
-    EXPECT_EQ(ResultLine(RunScriptedGame(again, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
-                                         ScriptPath("two_rounds.json"))),
-              ResultLine(run));
 }
 
 // A map that is not there ends the script with nothing played; a script that cannot be read
@@ -106,18 +111,16 @@ TEST(ScriptedGameGameTest, FailuresEndWithANonZeroStatus)
 }
 
 // With no towers and the rounds starting themselves, the escapes end the game on the shipped map;
-// the same seed loses the same way.
+// the seed loses the same way as before.
 TEST(ScriptedGameGameTest, AnIdlePlayerLosesEveryLife)
 {
-    TempFolder first, second;
+    TempFolder folder;
     const SCommandRun run =
-        RunScriptedGame(first, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("idle_loss.json"));
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("idle_loss.json"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ResultLine(run).rfind("RESULT lost ", 0), 0u) << ResultLine(run);
     EXPECT_NE(ResultLine(run).find(" lives=0 "), std::string::npos) << ResultLine(run);
-    EXPECT_EQ(ResultLine(RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
-                                         ScriptPath("idle_loss.json"))),
-              ResultLine(run));
+    EXPECT_TRUE(MatchesKeptResult(run, "idle_loss"));
 }
 
 // Two ZodaZuzeve bought before round 1 pop all of its 18 Reds: the script's expectation after the
@@ -176,6 +179,7 @@ TEST(ScriptedGameGameTest, ATowerDraggedFromTheHudColumnPlaysTheFirstRound)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 1 started lives=150 cash=640").size(), 1u);
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=1 lives=150 cash=758 ", 0), 0u) << ResultLine(run);
+    EXPECT_TRUE(MatchesKeptResult(run, "hud_drag_place"));
     PngImage hud, dragging;
     ASSERT_TRUE(hud.Load(folder / "hud.png"));
     ASSERT_TRUE(dragging.Load(folder / "dragging.png"));
@@ -252,15 +256,15 @@ TEST(ScriptedGameGameTest, FromTheLaunchTheSplashOpensTheMenuWhoseYesQuits)
 // and keys put into SDL's event queue, and ends as it does without one.
 TEST(ScriptedGameGameTest, TheDragScriptPlaysTheSameThroughTheMouseInAWindow)
 {
-    TempFolder headless, window;
-    const std::string script =
-        " --seed 1 --fixed-dt 0.05 --game zedezo_lane:Easy --script " + ScriptPath("hud_drag_place.json");
-    const SCommandRun drawn = RunLauncher(headless, "--headless" + script);
-    const SCommandRun clicked = RunLauncher(window, script, "SDL_VIDEODRIVER=offscreen");
+    TempFolder window;
+    const SCommandRun clicked = RunLauncher(window,
+                                            " --seed 1 --fixed-dt 0.05 --game zedezo_lane:Easy --script " +
+                                                ScriptPath("hud_drag_place.json"),
+                                            "SDL_VIDEODRIVER=offscreen");
     EXPECT_EQ(clicked.status, 0);
     EXPECT_EQ(ResultLine(clicked).rfind("RESULT none round=1 lives=150 cash=758 ", 0), 0u)
         << ResultLine(clicked);
-    EXPECT_EQ(ResultLine(clicked), ResultLine(drawn));
+    EXPECT_TRUE(MatchesKeptResult(clicked, "hud_drag_place"));
 }
 
 // A game lost on the shipped map: the game-over popup stands 20 frames after the loss, Retry
@@ -337,24 +341,20 @@ TEST(ScriptedGameGameTest, RankingUpInAGameAnnouncesTheNewTowers)
 // The popups that load their textures over a running game (the start-of-game hint, the placement
 // screen, the upgrade menu, the round hints) take as long as the machine makes them, and a run on
 // the synthetic clock plays the same game however long that is: a run on a machine kept busy by
-// spinning threads starts and ends every round as a run before it did, the upgrade bought before
-// round 1 included, and ends in the same state.
+// spinning threads starts and ends every round, the upgrade bought before round 1 included, and
+// ends in the state of the runs before it, on whatever machine.
 TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
 {
-    const std::string script = ScriptPath("popups_over_rounds.json");
-    TempFolder first, second;
-    const SCommandRun alone =
-        RunScriptedGame(first, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05");
+    TempFolder folder;
     SCommandRun busy;
     {
         const CBusyMachine spinning;
-        busy = RunScriptedGame(second, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", script, " --fixed-dt 0.05");
+        busy = RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy",
+                               ScriptPath("popups_over_rounds.json"), " --fixed-dt 0.05");
     }
-    EXPECT_EQ(alone.status, 0);
     EXPECT_EQ(busy.status, 0);
-    EXPECT_EQ(LinesStartingWith(alone.lines, "ROUND 1 started lives=150 cash=530").size(), 1u);
-    EXPECT_EQ(LinesStartingWith(alone.lines, "ROUND ").size(), 7u);
-    EXPECT_EQ(LinesStartingWith(busy.lines, "ROUND "), LinesStartingWith(alone.lines, "ROUND "));
-    EXPECT_EQ(ResultLine(alone).rfind("RESULT none round=4 lives=150 cash=910 ", 0), 0u) << ResultLine(alone);
-    EXPECT_EQ(ResultLine(busy), ResultLine(alone));
+    EXPECT_EQ(LinesStartingWith(busy.lines, "ROUND 1 started lives=150 cash=530").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(busy.lines, "ROUND ").size(), 7u);
+    EXPECT_EQ(ResultLine(busy).rfind("RESULT none round=4 lives=150 cash=910 ", 0), 0u) << ResultLine(busy);
+    EXPECT_TRUE(MatchesKeptResult(busy, "popups_over_rounds"));
 }

@@ -66,16 +66,15 @@ private:
 };
 } // namespace
 
-// Two processes playing rounds 1-40 with every tower type, upgrades and manual abilities end in
-// the committed state; another seed ends elsewhere.
+// Rounds 1-40 with every tower type, upgrades and manual abilities end in the committed state
+// (written by a Release build, so this build and that one agree); another seed, played at the same
+// time, ends elsewhere.
 TEST(DeterminismGameTest, TheScriptedGameEndsInTheCommittedStateAndTheSeedMatters)
 {
     const std::string golden = GoldenHash();
     ASSERT_EQ(golden.size(), 16u) << DeterminismGolden;
-    CDeterminismRun first(42), second(42), otherSeed(43);
-    const std::string firstHash = first.Hash();
-    EXPECT_EQ(firstHash, golden) << "after a deliberate change, rewrite it with scripts/determinism-hash";
-    EXPECT_EQ(second.Hash(), firstHash);
+    CDeterminismRun run(42), otherSeed(43);
+    EXPECT_EQ(run.Hash(), golden) << "after a deliberate change, rewrite it with scripts/determinism-hash";
     const std::string otherHash = otherSeed.Hash();
     EXPECT_EQ(otherHash.size(), 16u);
     EXPECT_NE(otherHash, golden);

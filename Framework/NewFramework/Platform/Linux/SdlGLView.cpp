@@ -3,6 +3,8 @@
 #include "Platform/Linux/LinuxRenderLayer.h"
 #include "Utilities/Logger.h"
 
+#include <GLES2/gl2.h>
+
 CSdlGLView::~CSdlGLView()
 {
     if (m_context)
@@ -78,6 +80,15 @@ bool CSdlGLView::MakeCurrent()
     if (!m_verticalSync)
         SKY_LOG("No vertical sync: %s", SDL_GetError());
     return true;
+}
+
+// SDL's offscreen driver draws into a pixel buffer, whose swap does nothing: the flush hands the
+// frame to the driver as a window's swap would, so that a software rasteriser does not gather
+// frame after frame into one batch.
+void CSdlGLView::Present()
+{
+    glFlush();
+    SDL_GL_SwapWindow(m_window);
 }
 
 double CSdlGLView::RefreshRate() const

@@ -28,7 +28,7 @@ public:
     uint32_t TrueHeight() const override { return m_drawableHeight; }
     uint32_t ViewFramebuffer() const override { return 0; }
     bool RecreateBuffers() override { return true; }
-    void Present() override { SDL_GL_SwapWindow(m_window); }
+    void Present() override;
     bool HasVerticalSync() const override { return m_verticalSync; }
     double RefreshRate() const override;
     void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }

@@ -77,7 +77,10 @@ TEST_F(TextureUploadTest, PngJpegAndJpngSheetsDecodeOnTheLoaderThreadAndDrawThei
         EXPECT_EQ(textures.AddTextureReference(sheet), 1);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (events.Count(TEXTURE_EVENT_LOADED) < 3 && std::chrono::steady_clock::now() < deadline)
+    // The loader says its queue is empty after its last decode, which may be after the render
+    // thread has handed that texture over: on a busy machine, frames later.
+    while ((events.Count(TEXTURE_EVENT_LOADED) < 3 || events.Count(TEXTURE_EVENT_QUEUE_EMPTY) == 0) &&
+           std::chrono::steady_clock::now() < deadline)
         RunFrame(&scene);
     for (int i = 0; i < 3; ++i)
         RunFrame(&scene);

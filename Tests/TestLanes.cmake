@@ -1,0 +1,32 @@
+# Which tests each CI lane runs and in what order; read by Tests/CMakeLists.txt and, through
+# TestSchedule.cmake, by ctest once the test programs have listed their tests.
+#
+# A test file's suffix gives its program and labels. The AddressSanitizer lane runs every test; the
+# ThreadSanitizer lane runs the label "threaded": the tests whose code starts threads.
+set(core_labels core)
+set(threaded_labels core threaded)
+set(gl_labels gl threaded)
+set(net_labels net threaded)
+set(game_labels game)
+# The game tests ThreadSanitizer runs as well: short scripted games through the launcher's threads
+# (render, texture loading, weapon caching). Under it a long game costs minutes and finds nothing
+# these do not.
+set(threaded_game_tests
+  ScriptedGameGameTest.FromTheLaunchTheSplashOpensTheMenuWhoseYesQuits
+  ScriptedGameGameTest.ATowerDraggedFromTheHudColumnPlaysTheFirstRound
+  SkyDefGameTest.TheCachingRunBuildsTheTreesAFirstShotWould)
+
+# ctest starts the dearest tests first, so that a lane does not end on one long game while the
+# other cores idle: rough CPU seconds under AddressSanitizer, alike for a program's tests, more for
+# the whole games and long simulations. Once a tree has run its tests, ctest uses the times it
+# measured instead. A test matched by two patterns takes the later one's cost.
+set(core_cost 1)
+set(threaded_cost 2)
+set(gl_cost 3)
+set(net_cost 3)
+set(game_cost 5)
+set(long_tests
+  "^M1GameTest[.]" 400
+  "^ScriptedGameGameTest[.](ABusyMachine|RetryAfterALoss|RankingUp|AnUpgradedTower|AnIdlePlayer)" 60
+  "^(SkySimGameTest[.](TheFirstFour|PathTacks|Freeplay|UpgradedTowers)|DeterminismGameTest[.])" 30
+  "^SkySimGameTest[.]TheFirstFourTowersPlayFortyFiveRoundsOnMedium$" 110)
