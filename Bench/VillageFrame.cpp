@@ -1,10 +1,12 @@
 // A frame of the main menu village with 12 buildings while it glides from building to building (the
 // arrows keep it gliding): input, per-frame work and the recording of its draw list, against a
 // reference that records the same draw list (the wrapped layers and the path twice, the buildings on
-// screen once) from objects left where they stand, with no scrolling, wrapping or culling. Each
-// iteration runs one frame of each, so load from elsewhere falls on both alike. Counters: the median
-// frame of each in microseconds, their ratio, and the heap allocations of a village frame, all and
-// those before its drawing.
+// screen once, what lies off the screen culled) from objects left where they stand, with no
+// scrolling, wrapping or choosing of buildings. Each iteration runs one frame of each, so load from
+// elsewhere falls on both alike. Counters: the median frame of each in microseconds, their ratio,
+// the heap allocations of a village frame, all and those before its drawing, and the area a village
+// frame draws in screens: all its triangles cover, and the part of that inside the view and the
+// scissor in force.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "Game/Objects/UI/BuildingName.h"
@@ -20,6 +22,7 @@
 #include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 #include "Graphics/Render/RenderSystem.h"
+#include "Graphics/Render/VertexFormat.h"
 #include "Math/Transitions/Transitions.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/ScreenInfo.h"
@@ -28,8 +31,11 @@
 #include "Support/BenchGameScreen.h"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -153,6 +159,7 @@ struct SBenchVillage
     }
     static void DrawReference(const SDrawList& list)
     {
+        const CCullScope culling(CRenderManager::ViewBounds());
         RenderSystem::PushScissor(0.0f, 0.0f, 568.0f, list.scissorHeight);
         for (const auto& [object, dx] : list.beneathScissor)
             CMainMenuScreen::DrawShifted(object, dx);
@@ -192,6 +199,125 @@ void HandOverFrame()
     queue.GetDrawQueue().Clear();
 }
 
+using CollisionDetection::SRectBounds;
+
+SRectBounds Intersect(const SRectBounds& a, const SRectBounds& b)
+{
+    return {std::max(a.minX, b.minX), std::min(a.maxX, b.maxX), std::max(a.minY, b.minY),
+            std::min(a.maxY, b.maxY)};
+}
+
+double Area(const SRectBounds& box)
+{
+    return box.maxX > box.minX && box.maxY > box.minY
+               ? static_cast<double>(box.maxX - box.minX) * (box.maxY - box.minY)
+               : 0.0;
+}
+
+double PolygonArea(const std::vector<CVec2>& points)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const CVec2& a = points[i];
+        const CVec2& b = points[(i + 1) % points.size()];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+// The part of a convex polygon on the inner side of one edge of the box (Sutherland-Hodgman).
+std::vector<CVec2> ClipToEdge(const std::vector<CVec2>& points, int axis, float limit, bool keepBelow)
+{
+    const auto inside = [&](const CVec2& p)
+    { return keepBelow ? (axis ? p.y : p.x) <= limit : (axis ? p.y : p.x) >= limit; };
+    std::vector<CVec2> kept;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const CVec2& a = points[i];
+        const CVec2& b = points[(i + 1) % points.size()];
+        if (inside(a))
+            kept.push_back(a);
+        if (inside(a) != inside(b))
+        {
+            const float ta = axis ? a.y : a.x, tb = axis ? b.y : b.x;
+            kept.push_back(a + (b - a) * ((limit - ta) / (tb - ta)));
+        }
+    }
+    return kept;
+}
+
+double VisibleArea(const std::array<CVec2, 3>& triangle, const SRectBounds& box)
+{
+    std::vector<CVec2> points(triangle.begin(), triangle.end());
+    points = ClipToEdge(points, 0, box.minX, false);
+    points = ClipToEdge(points, 0, box.maxX, true);
+    points = ClipToEdge(points, 1, box.minY, false);
+    points = ClipToEdge(points, 1, box.maxY, true);
+    return points.size() < 3 ? 0.0 : PolygonArea(points);
+}
+
+struct SDrawArea
+{
+    double drawn = 0.0;
+    double visible = 0.0;
+};
+
+// The area the triangles of one batch cover, and the part of it inside the box.
+void AddBatchArea(const IRenderBatch& batch, const SRectBounds& box, SDrawArea& area)
+{
+    const SVertexElement* format = batch.GetVertexFormat();
+    const eRenderPrimitive primitive = batch.GetPrimitive();
+    if (!format || format->attribute != ATTRIBUTE_POS ||
+        (primitive != PRIMITIVE_TRIANGLES && primitive != PRIMITIVE_TRIANGLE_STRIP &&
+         primitive != PRIMITIVE_TRIANGLE_FAN))
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(batch.GetVertexData());
+    const uint16_t* indices = batch.GetIndexData();
+    const uint32_t count = indices && batch.GetIndexCount() ? batch.GetIndexCount() : batch.GetVertexCount();
+    const auto point = [&](uint32_t i)
+    {
+        const uint32_t vertex = indices && batch.GetIndexCount() ? indices[i] : i;
+        CVec2 p;
+        std::memcpy(&p.x, bytes + vertex * format->stride + format->offset, sizeof(float));
+        std::memcpy(&p.y, bytes + vertex * format->stride + format->offset + sizeof(float), sizeof(float));
+        return p;
+    };
+    const auto add = [&](uint32_t a, uint32_t b, uint32_t c)
+    {
+        const std::array<CVec2, 3> triangle{point(a), point(b), point(c)};
+        area.drawn += PolygonArea({triangle.begin(), triangle.end()});
+        area.visible += VisibleArea(triangle, box);
+    };
+    if (primitive == PRIMITIVE_TRIANGLES)
+        for (uint32_t i = 0; i + 2 < count; i += 3)
+            add(i, i + 1, i + 2);
+    else
+        for (uint32_t i = 2; i < count; ++i)
+            add(primitive == PRIMITIVE_TRIANGLE_FAN ? 0 : i - 2, i - 1, i);
+}
+
+// What the recorded frame draws, in screens of the view.
+SDrawArea MeasureDrawArea(const CRenderCommandList& commands)
+{
+    const SRectBounds view = CRenderManager::ViewBounds();
+    std::vector<SRectBounds> scissors{view};
+    SDrawArea area;
+    for (const SRenderCommand& command : commands)
+        if (command.type == RC_PUSH_SCISSOR)
+        {
+            const auto& scissor = *static_cast<const SScissorCommand*>(command.payload);
+            scissors.push_back(Intersect(
+                scissors.back(), {scissor.x, scissor.x + scissor.w, scissor.y, scissor.y + scissor.h}));
+        }
+        else if (command.type == RC_POP_SCISSOR && scissors.size() > 1)
+            scissors.pop_back();
+        else if (command.type == RC_DRAW_BATCH)
+            AddBatchArea(*static_cast<const IRenderBatch*>(command.payload), scissors.back(), area);
+    const double screenArea = Area(view);
+    return {area.drawn / screenArea, area.visible / screenArea};
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -210,6 +336,7 @@ void BM_VillageGlidingFrame(benchmark::State& state)
     std::vector<double> village, reference;
     long allocations = 0;
     long logic = 0;
+    SDrawArea area;
     for (auto _ : state)
     {
         const long before = AllocationCount();
@@ -220,6 +347,9 @@ void BM_VillageGlidingFrame(benchmark::State& state)
         allocations += AllocationCount() - before;
         logic += bench.logicAllocations - before;
         state.PauseTiming();
+        const SDrawArea frameArea = MeasureDrawArea(CRenderQueue::GetInstance()->GetRecordingQueue());
+        area.drawn += frameArea.drawn;
+        area.visible += frameArea.visible;
         CRenderQueue::GetInstance()->SwapBuffers();
         CRenderQueue::GetInstance()->GetDrawQueue().Clear();
         const SBenchVillage::SDrawList list = bench.TakeDrawList();
@@ -245,6 +375,9 @@ void BM_VillageGlidingFrame(benchmark::State& state)
     state.counters["allocs_per_frame"] = perFrame(allocations);
     // Of those, the ones of the input and processing (the rest are the render queue's commands).
     state.counters["logic_allocs_per_frame"] = perFrame(logic);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["drawn_screens"] = area.drawn / frames;
+    state.counters["visible_screens"] = area.visible / frames;
 }
 BENCHMARK(BM_VillageGlidingFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 } // namespace

@@ -14,6 +14,7 @@
 #include "Graphics/Objects/CompoundSpriteButton.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -177,6 +178,8 @@ void CMainMenuScreen_Phone::ProcessInput(const GameTime& time)
 void CMainMenuScreen_Phone::Draw()
 {
     CMainMenuScreen::Draw();
+    // The scenery runs far past the screen's edges on both sides: only what can show is recorded.
+    const CCullScope culling(CRenderManager::ViewBounds());
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     const int32_t fullWidth = screen.fullWidth;
     const int32_t fullHeight = screen.fullHeight;

@@ -30,8 +30,9 @@ struct SVillageSubItem;
 // splash opens it.
 //
 // Every scenery layer moves by one offset and is drawn at most twice (once more a lap away when
-// it wraps); buildings are drawn at most once, at whichever copy is on screen; everything is built
-// once in Init, so a frame of the village allocates nothing.
+// it wraps); buildings are drawn at most once, at whichever copy is on screen; what lies off the
+// screen is culled as it is drawn (the fills stretched across every lap cut to the screen's width);
+// everything is built once in Init, so a frame of the village allocates nothing.
 class CMainMenuScreen_Phone : public CMainMenuScreen,
                               public CObserver<CTowerUnlockedEvent>,
                               public CObserver<SProfileRefreshedEvent>,

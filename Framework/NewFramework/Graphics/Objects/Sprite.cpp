@@ -6,9 +6,13 @@
 #include "Graphics/Render/RenderSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace
 {
+// A quad is two triangles of three vertices each.
+constexpr size_t QuadVertexCount = 6;
 // The vertex that stands for each single corner when reading: 0, 1, 4 and 2.
 constexpr int32_t ReadingVertex[4] = {0, 1, 4, 2};
 
@@ -102,23 +106,24 @@ void CSprite::Draw(bool drawChildren)
 
 void CSprite::RecordVertices()
 {
-    IRenderBatch* batch = CRenderManager::GetInstance()->GetBatch(*this);
+    CRenderManager& manager = *CRenderManager::GetInstance();
     const auto count = static_cast<uint32_t>(m_vertices.size());
-    STexturedVertex* out = batch ? batch->AddVertices<STexturedVertex>(nullptr, count) : nullptr;
+    // Culling needs the vertices placed before any of them reaches the batch.
+    const std::optional<CollisionDetection::SRectBounds>& cull = manager.GetCullRect();
+    const bool culled = cull && count == QuadVertexCount;
+    std::array<STexturedVertex, QuadVertexCount> quad;
+    if (culled)
+    {
+        PlaceVertices(quad.data());
+        if (!CullQuad(quad, *cull, m_spriteInfo ? m_spriteInfo->frameWidth : 0.0f))
+            return;
+    }
+    IRenderBatch* batch = manager.GetBatch(*this);
+    STexturedVertex* out = batch ? batch->AddVertices(culled ? quad.data() : nullptr, count) : nullptr;
     if (!out)
         return;
-    const CMatrix* transform = !m_baked ? &m_matrix : (GetParent() ? &GetParent()->GetMatrix() : nullptr);
-    const STexturedVertex* in = m_vertices.data();
-    if (transform)
-    {
-        // Written once, straight into the batch: the same sums as CMatrix::TransformPoint.
-        const float* m = transform->m;
-        for (uint32_t i = 0; i < count; ++i)
-            out[i] = {m[0] * in[i].x + m[4] * in[i].y + m[12], m[1] * in[i].x + m[5] * in[i].y + m[13],
-                      in[i].colour, in[i].u, in[i].v};
-    }
-    else
-        std::copy(in, in + count, out);
+    if (!culled)
+        PlaceVertices(out);
     const float* multiply = m_combinedMultiply;
     if (multiply[0] != 1.0f || multiply[1] != 1.0f || multiply[2] != 1.0f || multiply[3] != 1.0f)
         for (uint32_t i = 0; i < count; ++i)
@@ -127,6 +132,23 @@ void CSprite::RecordVertices()
             c = CRGBA(static_cast<int>(multiply[0] * c.r), static_cast<int>(multiply[1] * c.g),
                       static_cast<int>(multiply[2] * c.b), static_cast<int>(multiply[3] * c.a));
         }
+}
+
+void CSprite::PlaceVertices(STexturedVertex* out) const
+{
+    const CMatrix* transform = !m_baked ? &m_matrix : (GetParent() ? &GetParent()->GetMatrix() : nullptr);
+    const STexturedVertex* in = m_vertices.data();
+    const auto count = m_vertices.size();
+    if (!transform)
+    {
+        std::copy(in, in + count, out);
+        return;
+    }
+    // The same sums as CMatrix::TransformPoint.
+    const float* m = transform->m;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = {m[0] * in[i].x + m[4] * in[i].y + m[12], m[1] * in[i].x + m[5] * in[i].y + m[13],
+                  in[i].colour, in[i].u, in[i].v};
 }
 
 template <typename Write> void CSprite::ForCorner(int32_t corner, Write write)

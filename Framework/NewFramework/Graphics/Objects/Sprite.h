@@ -76,8 +76,11 @@ protected:
     }
 
 private:
-    // Appends the tinted vertices, in screen space, to the render manager's batch.
+    // Appends the tinted vertices, in screen space, to the render manager's batch, unless its cull
+    // rectangle culls them.
     void RecordVertices();
+    // The vertices in screen space, untinted.
+    void PlaceVertices(STexturedVertex* out) const;
     void UpdateCombinedMultiply();
     // Calls write on the vertices of a corner (all six for 4); nothing for other values.
     template <typename Write> void ForCorner(int32_t corner, Write write);

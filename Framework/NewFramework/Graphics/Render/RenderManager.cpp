@@ -4,7 +4,11 @@
 #include "Graphics/Objects/RenderableTextureObject.h"
 #include "Graphics/Render/RenderQueue.h"
 #include "Utilities/Logger.h"
+#include "Utilities/ScreenInfo.h"
 #include "Utilities/StringHelper.h"
+
+#include <algorithm>
+#include <array>
 
 namespace
 {
@@ -198,8 +202,62 @@ void CRenderManager::EndFrame()
 
 void CRenderManager::Reset()
 {
+    m_cullRect.reset();
     m_currentBatch = nullptr;
     m_currentShaderId = 0;
     for (CTexture*& texture : m_boundTextures)
         texture = nullptr;
+}
+
+CollisionDetection::SRectBounds CRenderManager::ViewBounds()
+{
+    // As the projection places the drawable: centred on the usable area.
+    const CScreenInfo& info = *CScreenInfo::GetInstance();
+    const float left = static_cast<float>(info.width - info.fullWidth) / 2.0f;
+    const float top = static_cast<float>(info.height - info.fullHeight) / 2.0f;
+    return {left, left + static_cast<float>(info.fullWidth), top, top + static_cast<float>(info.fullHeight)};
+}
+
+CCullScope::CCullScope(const CollisionDetection::SRectBounds& rect)
+    : m_previous(CRenderManager::GetInstance()->GetCullRect())
+{
+    CRenderManager::GetInstance()->SetCullRect(rect);
+}
+
+CCullScope::~CCullScope()
+{
+    CRenderManager::GetInstance()->SetCullRect(m_previous);
+}
+
+bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& rect,
+              float frameWidth)
+{
+    const auto [minX, maxX] =
+        std::minmax_element(quad.begin(), quad.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    const auto [minY, maxY] =
+        std::minmax_element(quad.begin(), quad.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+    const float left = minX->x, right = maxX->x, top = minY->y, bottom = maxY->y;
+    // A quad that only touches the rectangle covers no pixel centre inside it.
+    if (right <= rect.minX || left >= rect.maxX || bottom <= rect.minY || top >= rect.maxY)
+        return false;
+    if (left >= rect.minX || right <= rect.maxX || frameWidth <= 0.0f ||
+        right - left < FillStretch * frameWidth)
+        return true;
+    // Each vertex moves along its row towards the vertex at the row's other end.
+    std::array<STexturedVertex, 6> cut;
+    for (size_t i = 0; i < quad.size(); ++i)
+    {
+        const STexturedVertex& from = quad[i];
+        const auto other = std::find_if(quad.begin(), quad.end(),
+                                        [&](const STexturedVertex& vertex)
+                                        { return vertex.y == from.y && vertex.x != from.x; });
+        const bool upright = (from.x == left || from.x == right) && (from.y == top || from.y == bottom);
+        if (!upright || other == quad.end() || other->colour != from.colour)
+            return true;
+        const float x = from.x == left ? rect.minX : rect.maxX;
+        const float t = (x - from.x) / (other->x - from.x);
+        cut[i] = {x, from.y, from.colour, from.u + t * (other->u - from.u), from.v + t * (other->v - from.v)};
+    }
+    std::copy(cut.begin(), cut.end(), quad.begin());
+    return true;
 }

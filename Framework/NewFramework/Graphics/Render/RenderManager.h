@@ -4,8 +4,11 @@
 #include "Graphics/Render/RenderBatch.h"
 #include "Graphics/Render/RenderCommands.h"
 #include "Graphics/Render/RenderQueue.h"
+#include "Math/CollisionDetection/CollisionDetection.h"
 
 #include <cstddef>
+#include <optional>
+#include <span>
 
 class CTexture;
 
@@ -41,8 +44,15 @@ public:
     void PushCommand(int32_t type);
     // Once a frame: forgets the shader and textures sent, so the next frame sends them again.
     void EndFrame();
-    // Drops the open batch and the caches without queueing anything (the queue was reset).
+    // Drops the open batch, the caches and the cull rectangle without queueing anything (the
+    // queue was reset).
     void Reset();
+
+    // While a rectangle (screen points) is set, sprites record only what can reach it (CullQuad).
+    void SetCullRect(const std::optional<CollisionDetection::SRectBounds>& rect) { m_cullRect = rect; }
+    const std::optional<CollisionDetection::SRectBounds>& GetCullRect() const { return m_cullRect; }
+    // The whole drawable of the screen, in screen points.
+    static CollisionDetection::SRectBounds ViewBounds();
 
 private:
     CRenderManager() = default;
@@ -57,6 +67,20 @@ private:
     IRenderBatch* m_currentBatch = nullptr;
     size_t m_currentShaderId = 0;
     CTexture* m_boundTextures[SRenderState::MaxTextures] = {};
+    std::optional<CollisionDetection::SRectBounds> m_cullRect;
+};
+
+// Sets the render manager's cull rectangle for its lifetime, then puts back the one before.
+class CCullScope
+{
+public:
+    explicit CCullScope(const CollisionDetection::SRectBounds& rect);
+    ~CCullScope();
+    CCullScope(const CCullScope&) = delete;
+    CCullScope& operator=(const CCullScope&) = delete;
+
+private:
+    std::optional<CollisionDetection::SRectBounds> m_previous;
 };
 
 // What an object type draws with; unknown types log and get render mode 9, primitive 0, no
@@ -66,3 +90,12 @@ eRenderPrimitive GetRenderModePrimitive(eRenderMode mode);
 size_t GetObjectShaderId(const CBasePositionableObject& object);
 CTexture* GetObjectTexture(const CBasePositionableObject& object);
 const SVertexElement* GetRenderModeVertexFormat(eRenderMode mode);
+
+// The six vertices of a sprite's quad, in screen points, against a cull rectangle: false when the
+// quad cannot reach it. A fill (an upright quad stretched to FillStretch times its frame's width or
+// more, so its texture's columns repeat across the screen) that spans the rectangle's whole width,
+// with one colour along each of its rows, is cut to that width, its texture coordinates with it.
+// Other quads are kept whole: cutting them would move their texture's sampling by a rounding.
+inline constexpr float FillStretch = 8.0f;
+bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& rect,
+              float frameWidth);

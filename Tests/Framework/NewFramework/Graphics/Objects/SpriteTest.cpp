@@ -227,3 +227,102 @@ TEST_F(SpriteTest, HitBoxesAreStrictAndIgnoreTheOwnTransform)
     EXPECT_TRUE(sprite.HitTest(CVec2(25, 35 - 24.9f), 1.0f));
     EXPECT_FALSE(sprite.HitTest(CVec2(25, 35 + 25), 1.0f));
 }
+
+TEST_F(SpriteTest, ACullRectangleDropsWhatCannotReachIt)
+{
+    const CollisionDetection::SRectBounds view{0.0f, 200.0f, 0.0f, 100.0f};
+    // The 100 × 50 frame, centred on its place.
+    const struct
+    {
+        float x, y, angle;
+        bool recorded;
+    } places[] = {
+        {-50.0f, 50.0f, 0.0f, false}, // its right edge on the rectangle's left: touching is not reaching
+        {-49.0f, 50.0f, 0.0f, true},
+        {250.0f, 50.0f, 0.0f, false},
+        {249.0f, 50.0f, 0.0f, true},
+        {100.0f, -25.0f, 0.0f, false},
+        {100.0f, 125.0f, 0.0f, false},
+        {100.0f, 50.0f, 0.0f, true},
+        // Upright it reaches in; turned on its side it no longer does.
+        {-40.0f, 50.0f, 0.0f, true},
+        {-40.0f, 50.0f, 90.0f, false},
+    };
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE(testing::Message() << place.x << ", " << place.y << " turned " << place.angle);
+        Reset();
+        CSprite sprite(&frame, false, place.x, place.y);
+        sprite.SetAngle(place.angle);
+        {
+            const CCullScope culling(view);
+            sprite.Draw(true);
+        }
+        const std::vector<STexturedVertex> drawn = Drawn();
+        ASSERT_EQ(drawn.size(), place.recorded ? 6u : 0u);
+        if (place.recorded)
+        {
+            EXPECT_FLOAT_EQ(Max(drawn).x - Min(drawn).x, 100.0f)
+                << "a quad that reaches the rectangle is kept whole";
+        }
+    }
+
+    // Out of a scope the rectangle before it is back.
+    Reset();
+    const CCullScope outer(view);
+    {
+        const CCullScope inner({1000.0f, 1200.0f, 0.0f, 100.0f});
+    }
+    CSprite away(&frame, false, 1100.0f, 50.0f);
+    away.Draw(true);
+    EXPECT_TRUE(Drawn().empty()) << "the outer rectangle culls again";
+    CRenderManager::GetInstance()->SetCullRect(std::nullopt);
+    away.Draw(true);
+    EXPECT_EQ(Drawn().size(), 6u);
+}
+
+// A fill stretched across the screen records only its part over the rectangle, texture coordinates
+// cut with it; a quad that is not such a fill is kept whole.
+TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToItsWidth)
+{
+    const CollisionDetection::SRectBounds view{0.0f, 200.0f, 0.0f, 100.0f};
+    const float u = 100.0f / 128.0f;
+    const struct
+    {
+        const char* name;
+        float x, scaleX;
+        bool rowGradient;
+        float left, right, uLeft, uRight;
+    } fills[] = {
+        {"a fill ten frames wide", 100.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u},
+        {"mirrored", 100.0f, -10.0f, false, 0.0f, 200.0f, 0.6f * u, 0.4f * u},
+        {"stretched less than a fill", 100.0f, 7.0f, false, -250.0f, 450.0f, 0.0f, u},
+        {"shaded along its rows", 100.0f, 10.0f, true, -400.0f, 600.0f, 0.0f, u},
+        {"past one edge only", 600.0f, 10.0f, false, 100.0f, 1100.0f, 0.0f, u},
+    };
+    for (const auto& fill : fills)
+    {
+        SCOPED_TRACE(fill.name);
+        Reset();
+        CSprite sprite(&frame, false, fill.x, 50.0f);
+        sprite.SetScale(fill.scaleX, 1.0f);
+        if (fill.rowGradient)
+            sprite.SetColour(Red, 1);
+        {
+            const CCullScope culling(view);
+            sprite.Draw(true);
+        }
+        const std::vector<STexturedVertex> drawn = Drawn();
+        ASSERT_EQ(drawn.size(), 6u);
+        EXPECT_FLOAT_EQ(Min(drawn).x, fill.left);
+        EXPECT_FLOAT_EQ(Max(drawn).x, fill.right);
+        EXPECT_FLOAT_EQ(Min(drawn).y, 25.0f) << "rows stay where they are";
+        EXPECT_FLOAT_EQ(Max(drawn).y, 75.0f);
+        for (const STexturedVertex& vertex : drawn)
+        {
+            EXPECT_NEAR(vertex.u, vertex.x == fill.left ? fill.uLeft : fill.uRight, 1e-6f);
+            EXPECT_FLOAT_EQ(vertex.v, vertex.y == 25.0f ? 0.0f : 50.0f / 64.0f);
+        }
+        EXPECT_EQ(drawn[1].colour, fill.rowGradient ? Red : White);
+    }
+}
