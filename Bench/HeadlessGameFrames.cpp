@@ -1,12 +1,12 @@
-// The first game headless on the fixed step, played from the launch by m1_win.json as the
-// launcher plays it (drawing only the frames it captures), then again with every frame drawn as in
-// a window; each game in a process of its own, as the launcher has it. Measured: the time of every
-// frame from its start to the render thread's hand-over (the waits for loading between frames are
-// no frames) and the resident memory from the first frame to the game's peak. Counters: frames,
-// the frame time's median, p99 and maximum in milliseconds and the frame that took longest, the
-// frames over 100 ms, the resident memory at the first frame, at its peak and the growth between
-// them in MiB, and the CPU seconds of the game's process (all its threads). The label is the
-// script's RESULT line.
+// The first game headless on the fixed step, played from the launch by m1_win.json (or the script
+// SKYRALLY_BENCH_SCRIPT names) as the launcher plays it, drawing only the frames it captures, then
+// again with every frame drawn as in a window; each game in a process of its own, as the launcher
+// has it. Measured: the time of every frame from its start to the render thread's hand-over (the
+// waits for loading between frames are no frames) and the resident memory from the first frame to
+// the game's peak. Counters: frames, the frame time's median, 99th percentile and maximum in
+// milliseconds and the frame that took longest, the frames over 100 ms, the resident memory at the
+// first frame, at its peak and the growth between them in MiB, and the CPU seconds of the game's
+// process (all its threads). The label is the script's RESULT line.
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Simulation/ScriptedPlayer.h"
 #include "Graphics/FrameObserver.h"
@@ -119,7 +119,8 @@ private:
 struct SGameFigures
 {
     int status = -1;
-    double frames = 0.0, medianMs = 0.0, p99Ms = 0.0, longestMs = 0.0, longestFrame = 0.0, over100Ms = 0.0;
+    double frames = 0.0, medianMs = 0.0, ninetyNinthPercentileMs = 0.0, longestMs = 0.0, longestFrame = 0.0,
+           over100Ms = 0.0;
     double residentFirstMiB = 0.0;
     char result[160] = {};
 };
@@ -183,7 +184,7 @@ SGameFigures PlayFirstGame(bool drawEveryFrame)
 
     figures.frames = double(frames.Frames());
     figures.medianMs = frames.Percentile(0.5);
-    figures.p99Ms = frames.Percentile(0.99);
+    figures.ninetyNinthPercentileMs = frames.Percentile(0.99);
     figures.longestMs = frames.Longest();
     figures.longestFrame = double(frames.LongestFrame());
     figures.over100Ms = double(frames.CountOver(LongFrameMs));
@@ -248,7 +249,7 @@ void BM_HeadlessFirstGame(benchmark::State& state, bool drawEveryFrame)
     const double peak = double(usage.ru_maxrss) / 1024.0;
     state.counters["frames"] = figures.frames;
     state.counters["median_ms"] = figures.medianMs;
-    state.counters["p99_ms"] = figures.p99Ms;
+    state.counters["percentile_99_ms"] = figures.ninetyNinthPercentileMs;
     state.counters["longest_ms"] = figures.longestMs;
     state.counters["longest_frame"] = figures.longestFrame;
     state.counters["over_100ms"] = figures.over100Ms;
