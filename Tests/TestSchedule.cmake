@@ -26,10 +26,8 @@ while(rest)
   endforeach()
 endwhile()
 
-# A whole first game (played from the launch, or the 45 Medium rounds of m1_complete.sim) takes
-# minutes under the sanitizers, more on a busy machine.
 foreach(test IN LISTS game_tests_TESTS)
-  if(test MATCHES "^M1GameTest[.]|^SkySimGameTest[.]TheFirstFourTowersPlayFortyFiveRoundsOnMedium$")
-    set_tests_properties(${test} PROPERTIES TIMEOUT 1200)
+  if(test MATCHES "${long_time_limit_tests}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${long_time_limit})
   endif()
 endforeach()
