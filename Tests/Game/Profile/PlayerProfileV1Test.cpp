@@ -411,6 +411,14 @@ TEST_F(ProfileTest, AFailingSaveNamesItsReasonOnceAndTellsThePlayerOnce)
         EXPECT_TRUE(profile->InternalSave(t.io.get(), true, false));
         EXPECT_TRUE(log.Contains("Profile.save works again after 9 more failures"));
     }
+    // A read-only disk refuses the open for writing; the reason is named there too.
+    FaultyFileIO readOnly;
+    readOnly.FailOpens("Profile.save.tmp", FILE_WRITE, EROFS);
+    auto profile = NewProfile();
+    LogCapture log;
+    EXPECT_FALSE(profile->Flush(&readOnly));
+    EXPECT_TRUE(log.Contains("Could not save the profile (Failed to open file (Profile.save) for writing: "
+                             "Read-only file system (EROFS))"));
 }
 
 // A documents folder that cannot be written fails the save at every frame's retry: the failure
