@@ -143,27 +143,27 @@ CAircraft* CCoopMessageReactions::LookUpPartnerAircraft(int32_t id, bool include
     return aircraft && aircraft->m_PlayerSlot == PartnerSide() ? aircraft : nullptr;
 }
 
-CBaseTower* CCoopMessageReactions::FindPartnerTower(int32_t number, int32_t id, bool includeWaiting)
+void CCoopMessageReactions::Found(int32_t number, bool found, const char* kind, int32_t id)
 {
-    CBaseTower* tower = LookUpPartnerTower(id, includeWaiting);
-    if (tower)
+    if (found)
         Take(number);
     else
         Refuse(number,
-               StringHelper::Format("Co-op message %d names tower %d, which is not the partner's; ignored",
-                                    number, id));
+               StringHelper::Format("Co-op message %d names %s %d, which is not the partner's; ignored",
+                                    number, std::string(kind), id));
+}
+
+CBaseTower* CCoopMessageReactions::FindPartnerTower(int32_t number, int32_t id, bool includeWaiting)
+{
+    CBaseTower* tower = LookUpPartnerTower(id, includeWaiting);
+    Found(number, tower != nullptr, "tower", id);
     return tower;
 }
 
 CAircraft* CCoopMessageReactions::FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting)
 {
     CAircraft* aircraft = LookUpPartnerAircraft(id, includeWaiting);
-    if (aircraft)
-        Take(number);
-    else
-        Refuse(number,
-               StringHelper::Format("Co-op message %d names aircraft %d, which is not the partner's; ignored",
-                                    number, id));
+    Found(number, aircraft != nullptr, "aircraft", id);
     return aircraft;
 }
 

@@ -100,6 +100,8 @@ private:
     void Refuse(int32_t number, const std::string& line);
     // A message of that number was taken: the series of refusals ends.
     void Take(int32_t number);
+    // Takes the message when the object it names was found, else refuses it.
+    void Found(int32_t number, bool found, const char* kind, int32_t id);
     // Why the partner's new tower may not stand where it is; null when it may.
     const char* PlacementRefusal(const CBaseTower& tower, CMapMaskModifier** modifier) const;
     void SeedTower(CBaseTower& tower, uint32_t value) const;
