@@ -2,10 +2,12 @@
 
 #include "AdServer/AdManager.h"
 #include "Analytics/JZAnalytics.h"
+#include "Analytics/JZAnalytics_Redshift.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
+#include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/GameWebApi.h"
@@ -88,6 +90,7 @@ CSkyrallyGame::~CSkyrallyGame()
     // The web API does not outlive this game's request manager.
     StopGameWebApi();
     JZAnalytics::GetInstance()->Shutdown();
+    m_pAnalyticsUploader.reset();
     if (m_pSystemPointers)
     {
         m_pSystemPointers->m_pTowerFactory->StopWeaponCaching();
@@ -144,8 +147,9 @@ bool CSkyrallyGame::Initialise()
     profile->VersionPatch = m_version.patch;
     m_pSystemPointers->LoadPlayerProfile();
     LogStartUpStep("profile");
-    // The invasion manager copies its state from the profile, and the analytics uploader joins
-    // the analytics front end, here once the game has them.
+    // The invasion manager copies its state from the profile here once the game has one.
+    SetUpGameServices(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile);
+    m_pAnalyticsUploader = StartGameAnalytics(m_pHttpRequestManager, m_pEventManager, m_pFileIO, m_version);
 
     SAnalyticsEvent load("gameLoad");
     load.AddParameter("client_version", StringHelper::Format("%s:%i", m_version.text, m_version.GetNumber()));
@@ -226,8 +230,7 @@ bool CSkyrallyGame::MountDataArchive()
 // The web API reaches the services the launcher named, and the server's time is asked for.
 void CSkyrallyGame::StartWebApi()
 {
-    StartGameWebApi(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile, m_pTextureManager,
-                    m_pEventManager);
+    StartGameWebApi(m_pFileIO, m_pTextureManager, m_pEventManager);
     LogStartUpStep("web API");
 }
 

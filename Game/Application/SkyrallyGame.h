@@ -20,6 +20,7 @@ class CLocalCloudSave;
 class CReplayKitInterface;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
+class JZAnalytics_Redshift;
 
 struct SAnalyticsEvent;
 
@@ -126,4 +127,5 @@ private:
     std::unique_ptr<CLocalStore> m_pLocalStore;
     std::unique_ptr<C_AdManager> m_pAdManager;
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
+    std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
 };

@@ -111,7 +111,10 @@ TEST(ServicesGameTest, OnTheSyntheticClockFramesWaitForAWebReply)
     ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "3", "--services", server.GetServicesFile()}), 0);
     const std::string log = run.Log();
     EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
-    EXPECT_EQ(server.LoggedRequests().size(), 1u);
+    size_t webApiRequests = 0;
+    for (const json_spirit::mObject& request : server.LoggedRequests())
+        webApiRequests += request.at("path").get_str().starts_with("/analytics/") ? 0 : 1;
+    EXPECT_EQ(webApiRequests, 1u);
 }
 
 TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)
