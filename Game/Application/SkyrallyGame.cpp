@@ -28,9 +28,9 @@
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
-#include "Networking/WMAPI/WMLinearTasks.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
+#include "Networking/WMAPI/WMUniqueDeviceId.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/ReplayKitInterface.h"
@@ -83,6 +83,8 @@ CSkyrallyGame::~CSkyrallyGame()
             m_pScreenManager->RemoveChildScreen(screen);
             screen->DestroyScreenTree();
         }
+    // A device-id lookup still running posts to the event manager, which goes with the application.
+    WMUniqueDeviceId::JoinWorkers();
     if (m_pLocalStore && m_pServiceReactions)
         m_pLocalStore->RemoveDelegate(m_pServiceReactions.get());
     // Its completion callback names this game.
@@ -322,9 +324,6 @@ void CSkyrallyGame::StartStoreAndSettings()
         m_pSystemPointers.get(), WebApiAppId, WebApiSkuId,
         WMSKUSettings::BuildCandidates(m_version.text, m_version.major, m_version.minor, "linux", "desktop"),
         "Assets", [this] { m_pServiceReactions->OnSettingsReady(); });
-    // The device id is this install's; the ads are set up when it is known.
-    m_pEventManager->QueueEvent(
-        new WMLinearTasks::CWMRetrievedUDIDEvent(JZAnalytics::GetInstance()->GetDeviceID()));
     LogStartUpStep("store and settings");
 }
 

@@ -107,7 +107,7 @@ private:
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
-    // The store with the game's products, the remote settings and the ads' trigger.
+    // The store with the game's products and the remote settings.
     void StartStoreAndSettings();
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();

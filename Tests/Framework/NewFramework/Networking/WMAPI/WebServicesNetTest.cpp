@@ -3,6 +3,7 @@
 #include "Events/EventManager.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Networking/WMAPI/Impl/WMJSON.h"
+#include "Networking/WMAPI/Modules/WMModulePayment.h"
 #include "Networking/WMAPI/Modules/WMModule.h"
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
@@ -252,4 +253,28 @@ TEST_F(WebServicesNetTest, AnalyticsEventsPassTheServersChecksAndADisabledNameSt
     ASSERT_TRUE(RunUntil([&] { return server.LoggedRequests().size() == 4 && !http.HasRequestsInFlight(); }));
     EXPECT_EQ(server.LoggedRequests().back().at("path").get_str(), "/analytics/zlt5/mobile/SetLanguage");
     LegacyFeatures::StripAnalyticsKeyUnderscores.Reset();
+}
+
+TEST_F(WebServicesNetTest, TheAppleAttributionEnvelopePassesTheServersChecks)
+{
+    Start({});
+    WMMessagePaymentAppleAttribution request;
+    request.token = "test";
+    request.sessionid = "1700000000";
+    int callbacks = 0;
+    std::optional<WMError> result;
+    WMManager::GetInstance()->GetPaymentModule()->RequestAppleAttribution(
+        request,
+        [&](const WMError* error, WMPaymentAppleAttributionResponse)
+        {
+            ++callbacks;
+            result = error ? std::optional<WMError>(*error) : std::nullopt;
+        });
+    ASSERT_TRUE(RunUntil([&] { return callbacks > 0; }));
+    EXPECT_FALSE(result.has_value()) << result->ToString();
+    const std::vector<json_spirit::mObject> requests = server.LoggedRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].at("path").get_str(), "/payment/apple/attribution");
+    EXPECT_EQ(requests[0].at("status").get_int(), 200);
+    EXPECT_EQ(requests[0].at("data").get_str(), "{\"sessionid\":\"1700000000\",\"token\":\"test\"}\n");
 }
