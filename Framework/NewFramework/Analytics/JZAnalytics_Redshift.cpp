@@ -31,17 +31,21 @@ int32_t ServerSeconds()
     return static_cast<int32_t>(WMManager::GetInstance()->GetServerTime() / 1000);
 }
 
-// The server's clock as "%Y-%m-%d %H:%M:%S" in UTC.
-std::string ServerTimeText()
+} // namespace
+
+const std::string& JZAnalytics_Redshift::ServerTimeText()
 {
     const auto seconds = static_cast<time_t>(WMManager::GetInstance()->GetServerTime() / 1000);
+    if (seconds == m_CreatedAtSecond && !m_CreatedAt.empty())
+        return m_CreatedAt;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[32];
     const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return std::string(text, length);
+    m_CreatedAtSecond = seconds;
+    m_CreatedAt.assign(text, length);
+    return m_CreatedAt;
 }
-} // namespace
 
 JZAnalytics_Redshift::JZAnalytics_Redshift(IHttpRequestManager* requestManager, CEventManager* events, bool flag,
                                            bool enabled, bool addSessionId)
@@ -77,6 +81,7 @@ void JZAnalytics_Redshift::SetSource(const std::string& name, int32_t index)
 void JZAnalytics_Redshift::Init(const std::string&, const SVersionNumber& version)
 {
     m_AppVersionNumber = version.GetNumber();
+    m_AppVersionText = std::to_string(m_AppVersionNumber);
     m_initialised = true;
 }
 
@@ -97,20 +102,20 @@ void JZAnalytics_Redshift::QueueEvent(const std::string& userId, const SAnalytic
     if (!m_bEnabled || IsDisabled(event.name))
         return;
     using json_spirit::Pair;
-    SQueuedEvent queued{TableName(event.name), {}, event.name, sourceIndex};
-    json_spirit::Object& members = queued.members;
-    members.reserve(event.parameters.size() + 6);
-    members.push_back(Pair("sku_addval", m_ApplicationKey));
-    members.push_back(Pair("userId", userId));
-    members.push_back(Pair("created_at", ServerTimeText()));
-    if (sourceIndex != 0)
-        members.push_back(Pair("source_game", m_Sources[0]));
-    members.push_back(Pair("app_version_number", StringHelper::Format("%d", m_AppVersionNumber)));
-    for (const auto& [key, value] : event.parameters)
-        members.push_back(Pair(MemberName(key, sourceIndex), value));
     {
+        // Under the lock for the time text it keeps as well: an assertion may queue from any thread.
         std::lock_guard<std::mutex> lock(m_QueueLock);
-        m_Queue.push_back(std::move(queued));
+        SQueuedEvent& queued = m_Queue.emplace_back(SQueuedEvent{TableName(event.name), {}, event.name, sourceIndex});
+        json_spirit::Object& members = queued.members;
+        members.reserve(event.parameters.size() + 6);
+        members.push_back(Pair("sku_addval", m_ApplicationKey));
+        members.push_back(Pair("userId", userId));
+        members.push_back(Pair("created_at", ServerTimeText()));
+        if (sourceIndex != 0)
+            members.push_back(Pair("source_game", m_Sources[0]));
+        members.push_back(Pair("app_version_number", m_AppVersionText));
+        for (const auto& [key, value] : event.parameters)
+            members.push_back(Pair(MemberName(key, sourceIndex), value));
     }
     if (m_pEventManager)
         m_pEventManager->QueueEvent(new CProcessAnalyticsQueueEvent());
@@ -129,7 +134,7 @@ void JZAnalytics_Redshift::ProcessQueue()
     }
 }
 
-void JZAnalytics_Redshift::Post(const SQueuedEvent& event, const std::string& body)
+void JZAnalytics_Redshift::Post(const SQueuedEvent& event, std::string body)
 {
     const std::string& source = m_Sources[static_cast<size_t>(std::clamp(event.sourceIndex, 0, SourceCount - 1))];
     const std::string path = "/" + source + "/mobile/" + event.table;
@@ -142,13 +147,13 @@ void JZAnalytics_Redshift::Post(const SQueuedEvent& event, const std::string& bo
         return;
     const WMSession& session = *GetWMSession();
     SHttpRequest request = m_RequestTemplate;
-    request.headers["DNT"] = StringHelper::Format("%d", m_doNotTrack);
-    request.headers["wm-appid"] = StringHelper::Format("%d", session.GetAppID());
-    request.headers["wm-skuid"] = StringHelper::Format("%d", session.GetSkuID());
+    request.headers["DNT"] = std::to_string(m_doNotTrack);
+    request.headers["wm-appid"] = std::to_string(session.GetAppID());
+    request.headers["wm-skuid"] = std::to_string(session.GetSkuID());
     request.headers["wm-sessionid"] = session.GetSessionToken();
     request.key = event.eventName;
     request.url = m_BaseURL + path;
-    request.body = body;
+    request.body = std::move(body);
     m_pRequestManager->SendRequest(request, this);
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -85,7 +86,9 @@ private:
     };
 
     std::string MemberName(const std::string& key, int32_t sourceIndex) const;
-    void Post(const SQueuedEvent& event, const std::string& body);
+    void Post(const SQueuedEvent& event, std::string body);
+    // The server's clock as "%Y-%m-%d %H:%M:%S" in UTC, formatted once a second.
+    const std::string& ServerTimeText();
     void WriteOfflineLine(const std::string& path, const std::string& body) const;
 
     SHttpRequest m_RequestTemplate;
@@ -98,6 +101,9 @@ private:
     std::array<std::string, SourceCount> m_Sources;
     int32_t m_SessionID;
     int32_t m_AppVersionNumber = 0;
+    std::string m_AppVersionText = "0";
+    time_t m_CreatedAtSecond = 0;
+    std::string m_CreatedAt;
     mutable std::mutex m_QueueLock;
     std::deque<SQueuedEvent> m_Queue;
     mutable std::mutex m_DisabledLock;
