@@ -275,7 +275,11 @@ std::string CCore::GetErrorString(int32_t errorNumber)
     char buffer[512];
     // GNU strerror_r may return a static text instead of filling the buffer.
     const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
-    return text ? text : "";
+    const char* name = strerrorname_np(errorNumber);
+    std::string described = text ? text : "";
+    if (name)
+        described += std::string(" (") + name + ")";
+    return described;
 }
 
 std::string CCore::GetVendorID()

@@ -36,6 +36,7 @@ public:
     static int64_t GetCalendarTime();
 
     static uint64_t GetBootTimeMS();
+    // The system's text for the error number, followed by its name: "No space left on device (ENOSPC)".
     static std::string GetErrorString(int32_t errorNumber);
 
     // Device and system facts.
