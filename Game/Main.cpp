@@ -5,6 +5,7 @@
 #include "Game/Demo/MapDemoScreen.h"
 #include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
+#include "Platform/Core.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
@@ -101,6 +102,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.options.push_back({"--local-server", "",
                              "start the local web services on this machine and play against them",
                              [&localServer](const std::string&) { return localServer = true; }});
+    table.options.push_back({"--attribution-token", "T",
+                             "the platform's install-attribution token, which the main menu hands to the "
+                             "payment service (default: none, and no request)",
+                             [](const std::string& value)
+                             { return CCore::SetAttributionToken(value), !value.empty(); }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});

@@ -6,12 +6,15 @@
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/SecretSettings.h"
 
-void StartGameWebApi(IHttpRequestManager* requestManager, CBaseFileIO* fileIO,
-                     const std::string& servicesFile, CTextureManager* textureManager, CEventManager* events)
+void SetUpGameServices(IHttpRequestManager* requestManager, CBaseFileIO* fileIO, const std::string& servicesFile)
 {
     WMEndpoints::SetHttpRequestManager(requestManager);
     WMEndpoints::SetFileIO(fileIO);
     WMEndpoints::SetServices(LoadWMServices(servicesFile, fileIO));
+}
+
+void StartGameWebApi(CBaseFileIO* fileIO, CTextureManager* textureManager, CEventManager* events)
+{
     const std::string platform = CScreenInfo::GetInstance()->tablet == 1 ? "iphoneos-hd" : "iphoneos";
     WMManager& manager = *WMManager::GetInstance();
     manager.Init(WebApiAppId, WebApiSkuId, ReadSecretSetting(WMClientKeySetting, fileIO), WebApiEnvironment,

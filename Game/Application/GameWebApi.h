@@ -13,11 +13,12 @@ inline constexpr int32_t WebApiAppId = 9;
 inline constexpr int32_t WebApiSkuId = 902;
 inline constexpr int32_t WebApiEnvironment = 3;
 
-// The web API as the game starts it: the request manager and file IO for all web-API code, the
-// hosts of the services file (empty: the documents folder's, if any), the manager with the game's
-// identity and the configured client key, and a first sync of the server's time. The game and the
-// tools that speak for it share it.
-void StartGameWebApi(IHttpRequestManager* requestManager, CBaseFileIO* fileIO,
-                     const std::string& servicesFile, CTextureManager* textureManager, CEventManager* events);
+// The request manager and file IO for all web-API code and the hosts of the services file (empty:
+// the documents folder's, if any). First, since the analytics uploader reads its host from them.
+void SetUpGameServices(IHttpRequestManager* requestManager, CBaseFileIO* fileIO, const std::string& servicesFile);
+// The web API as the game starts it, on the services set up: the manager with the game's identity
+// and the configured client key, and a first sync of the server's time. The game and the tools
+// that speak for it share it.
+void StartGameWebApi(CBaseFileIO* fileIO, CTextureManager* textureManager, CEventManager* events);
 // Forgets the pending requests and the services, which do not outlive the request manager.
 void StopGameWebApi();

@@ -2,10 +2,12 @@
 
 #include "AdServer/AdManager.h"
 #include "Analytics/JZAnalytics.h"
+#include "Analytics/JZAnalytics_Redshift.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
+#include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/GameWebApi.h"
@@ -26,9 +28,9 @@
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
-#include "Networking/WMAPI/WMLinearTasks.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
+#include "Networking/WMAPI/WMUniqueDeviceId.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/ReplayKitInterface.h"
@@ -81,6 +83,8 @@ CSkyrallyGame::~CSkyrallyGame()
             m_pScreenManager->RemoveChildScreen(screen);
             screen->DestroyScreenTree();
         }
+    // A device-id lookup still running posts to the event manager, which goes with the application.
+    WMUniqueDeviceId::JoinWorkers();
     if (m_pLocalStore && m_pServiceReactions)
         m_pLocalStore->RemoveDelegate(m_pServiceReactions.get());
     // Its completion callback names this game.
@@ -88,6 +92,7 @@ CSkyrallyGame::~CSkyrallyGame()
     // The web API does not outlive this game's request manager.
     StopGameWebApi();
     JZAnalytics::GetInstance()->Shutdown();
+    m_pAnalyticsUploader.reset();
     if (m_pSystemPointers)
     {
         m_pSystemPointers->m_pTowerFactory->StopWeaponCaching();
@@ -144,8 +149,9 @@ bool CSkyrallyGame::Initialise()
     profile->VersionPatch = m_version.patch;
     m_pSystemPointers->LoadPlayerProfile();
     LogStartUpStep("profile");
-    // The invasion manager copies its state from the profile, and the analytics uploader joins
-    // the analytics front end, here once the game has them.
+    // The invasion manager copies its state from the profile here once the game has one.
+    SetUpGameServices(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile);
+    m_pAnalyticsUploader = StartGameAnalytics(m_pHttpRequestManager, m_pEventManager, m_pFileIO, m_version);
 
     SAnalyticsEvent load("gameLoad");
     load.AddParameter("client_version", StringHelper::Format("%s:%i", m_version.text, m_version.GetNumber()));
@@ -226,8 +232,7 @@ bool CSkyrallyGame::MountDataArchive()
 // The web API reaches the services the launcher named, and the server's time is asked for.
 void CSkyrallyGame::StartWebApi()
 {
-    StartGameWebApi(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile, m_pTextureManager,
-                    m_pEventManager);
+    StartGameWebApi(m_pFileIO, m_pTextureManager, m_pEventManager);
     LogStartUpStep("web API");
 }
 
@@ -319,9 +324,6 @@ void CSkyrallyGame::StartStoreAndSettings()
         m_pSystemPointers.get(), WebApiAppId, WebApiSkuId,
         WMSKUSettings::BuildCandidates(m_version.text, m_version.major, m_version.minor, "linux", "desktop"),
         "Assets", [this] { m_pServiceReactions->OnSettingsReady(); });
-    // The device id is this install's; the ads are set up when it is known.
-    m_pEventManager->QueueEvent(
-        new WMLinearTasks::CWMRetrievedUDIDEvent(JZAnalytics::GetInstance()->GetDeviceID()));
     LogStartUpStep("store and settings");
 }
 

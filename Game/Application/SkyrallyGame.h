@@ -20,6 +20,7 @@ class CLocalCloudSave;
 class CReplayKitInterface;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
+class JZAnalytics_Redshift;
 
 struct SAnalyticsEvent;
 
@@ -106,7 +107,7 @@ private:
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
-    // The store with the game's products, the remote settings and the ads' trigger.
+    // The store with the game's products and the remote settings.
     void StartStoreAndSettings();
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();
@@ -126,4 +127,5 @@ private:
     std::unique_ptr<CLocalStore> m_pLocalStore;
     std::unique_ptr<C_AdManager> m_pAdManager;
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
+    std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
 };

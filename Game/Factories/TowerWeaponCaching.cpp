@@ -3,6 +3,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Platform/Core.h"
+#include "Platform/CrashReporter.h"
 
 #include <algorithm>
 #include <future>
@@ -58,6 +59,7 @@ void CTowerFactory::WaitForWeaponCaching()
 
 void CTowerFactory::WeaponCachingThread()
 {
+    CCrashReporter::PrepareThread();
     CCore::SetThreadName("Weapon Caching");
     OnCachingStarted();
     for (uint32_t index = FirstCachedIndex; index <= LastCachedIndex; ++index)

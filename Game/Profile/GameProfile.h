@@ -12,6 +12,7 @@
 
 class CBaseFileIO;
 class CGameSystemPointers;
+class CPlayerProfileV1;
 class IEvent;
 struct SGameScreenPacket;
 struct SGameSetup;
@@ -79,7 +80,8 @@ public:
     bool Save() const;
     // Reads the save of the game type; false, leaving the record as it was, when it is missing,
     // unreadable, of another save file's type or names an unknown kind or no map. With
-    // restoreObjects its towers join the tower manager.
+    // restoreObjects its towers join the tower manager. A save file that is there but could not
+    // be read refuses saving for this game (m_SaveRefused), and the player is told.
     bool Load(int32_t gameType, bool restoreObjects);
     // Removes the save with its temporary and backup copies (a copy kept as damaged stays).
     static void DeleteSave(CBaseFileIO* fileIO, int32_t gameType);
@@ -142,6 +144,9 @@ public:
     bool m_Ready = false;
     // Won, lost or the boss destroyed: towers and rounds stop.
     bool m_Finished = false;
+    // The save file was there but could not be read when the game began: this game never writes
+    // or deletes it.
+    bool m_SaveRefused = false;
     bool m_TowerBoostUsed = false;
     bool m_PuffetScramblerUsed = false;
     std::map<uint64_t, int32_t> m_Inventory; // tower type → count
@@ -166,6 +171,7 @@ private:
     void RestoreTower(const json_spirit::mObject& entry, size_t index, const CVec2& shift,
                       const std::string& fileName);
     CBaseFileIO* FileIO() const;
+    CPlayerProfileV1* PlayerProfile() const;
     CVec2 MapOffset() const;
     void SendEvent(IEvent&& event) const;
 

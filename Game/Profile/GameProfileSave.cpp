@@ -7,6 +7,7 @@
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/SaveFields.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/JSON/SaveFile.h"
@@ -262,11 +263,23 @@ bool CGameProfile::Save() const
                 m_Difficulty, fileName);
         return false;
     }
-    const SFileIOResult result = CSaveFile(FileIO(), fileName, CSaveFile::eRecovery::BackupWhenDamaged)
-                                     .Write(json_spirit::mValue(ToJSON()));
+    const SFileIOResult result =
+        m_SaveRefused ? SFileIOResult{.status = FILEIO_OPEN_FAILED,
+                                      .message = fileName + " could not be read when this game began; "
+                                                            "this game is not saved over it"}
+                      : CSaveFile(FileIO(), fileName, CSaveFile::eRecovery::BackupWhenDamaged)
+                            .Write(json_spirit::mValue(ToJSON()));
+    CPlayerProfileV1* profile = PlayerProfile();
     if (result.status == FILEIO_SUCCESS)
+    {
+        if (profile)
+            profile->ReportSaveSuccess(fileName);
         return true;
-    SKY_LOG("Could not save the game: %s", result.message);
+    }
+    if (profile)
+        profile->ReportSaveFailure(fileName, "the game", result.message);
+    else
+        SKY_LOG("Could not save the game: %s", result.message);
     return false;
 }
 
@@ -333,6 +346,15 @@ bool CGameProfile::Load(int32_t gameType, bool restoreObjects)
     const std::string fileName = GetSaveFileName(gameType);
     const CSaveFile::SReadResult read =
         CSaveFile(FileIO(), fileName, CSaveFile::eRecovery::BackupWhenDamaged).Read();
+    if (read.unreadable)
+    {
+        m_SaveRefused = true;
+        if (CPlayerProfileV1* profile = PlayerProfile())
+            profile->ReportUnreadableSave(fileName, read.reason);
+        else
+            SKY_LOG("%s is there but could not be read (%s); this game is not saved", fileName, read.reason);
+        return false;
+    }
     if (read.source == CSaveFile::eSource::None)
         return false;
     CGameProfile loaded(*this);
@@ -350,6 +372,11 @@ bool CGameProfile::HasValidSave(CBaseFileIO* fileIO, int32_t gameType)
     const CSaveFile::SReadResult read =
         CSaveFile(fileIO, fileName, CSaveFile::eRecovery::BackupWhenDamaged).Read();
     return read.source != CSaveFile::eSource::None && CGameProfile(nullptr).ReadSave(read.object, fileName);
+}
+
+CPlayerProfileV1* CGameProfile::PlayerProfile() const
+{
+    return m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
 }
 
 void CGameProfile::DeleteSave(CBaseFileIO* fileIO, int32_t gameType)

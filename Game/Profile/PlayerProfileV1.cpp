@@ -5,7 +5,9 @@
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "IO/File/BaseFileIO.h"
+#include "Loc/Loc.h"
 #include "Networking/CloudSave/CloudSaveSystem.h"
+#include "Platform/Core.h"
 #include "Utilities/Assert.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JSON/SaveFile.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -132,8 +135,19 @@ bool CPlayerProfileV1::Load(CBaseFileIO* fileIO, bool reset)
     if (loaded)
         ApplyJSON(read.object);
     m_bFreshProfile = !loaded;
+    m_bSavingRefused = read.unreadable;
     RefreshRankLevel();
-    if (read.source == CSaveFile::eSource::Temporary || read.source == CSaveFile::eSource::Backup)
+    if (read.unreadable)
+    {
+        std::string report = StringHelper::Format(
+            "%s is there but could not be read (%s); the profile %s, and nothing is saved in this run",
+            m_fileName, read.reason,
+            loaded ? "was taken from its " + std::string(SourceName(read.source))
+                   : std::string("starts fresh"));
+        SKY_ASSERT(false, report.c_str());
+        ReportUnreadableSave(m_fileName, read.reason);
+    }
+    else if (read.source == CSaveFile::eSource::Temporary || read.source == CSaveFile::eSource::Backup)
     {
         std::string report =
             StringHelper::Format("%s was %s; the profile was recovered from its %s", m_fileName,
@@ -144,9 +158,47 @@ bool CPlayerProfileV1::Load(CBaseFileIO* fileIO, bool reset)
         Flush(fileIO);
     }
     else if (!loaded && read.damaged)
-        SKY_ASSERT(false, "The profile was damaged beyond recovery; it was kept aside and a new one begun");
+    {
+        std::string report = read.keptAs.empty()
+                                 ? "The profile was damaged beyond recovery and could not be moved aside; a "
+                                   "new one was begun, "
+                                   "and it is not saved over the damaged file"
+                                 : "The profile was damaged beyond recovery; it was kept aside as " +
+                                       read.keptAs + " and a new one begun";
+        SKY_ASSERT(false, report.c_str());
+    }
     SendEvent(new SProfileRefreshedEvent());
     return loaded;
+}
+
+void CPlayerProfileV1::ReportSaveFailure(const std::string& fileName, const std::string& what,
+                                         const std::string& reason)
+{
+    m_saveFailures.Fail(fileName,
+                        StringHelper::Format("Could not save %s (%s); it will be tried again", what, reason));
+    TellSavingTrouble(SavingFailsText);
+}
+
+void CPlayerProfileV1::ReportSaveSuccess(const std::string& fileName)
+{
+    m_saveFailures.Succeed(fileName);
+}
+
+void CPlayerProfileV1::ReportUnreadableSave(const std::string& fileName, const std::string& reason)
+{
+    m_saveFailures.Fail(fileName, StringHelper::Format("%s is there but could not be read (%s); it is not "
+                                                       "written over in this run",
+                                                       fileName, reason));
+    TellSavingTrouble(SaveUnreadableText);
+}
+
+void CPlayerProfileV1::TellSavingTrouble(const char* textId)
+{
+    if (std::exchange(m_bToldSavingTrouble, true))
+        return;
+    CLoc* loc = m_pSystemPointers ? m_pSystemPointers->m_pLoc : nullptr;
+    CCore::ShowAlert(loc ? loc->GetText(textId) : std::string(textId),
+                     loc ? loc->GetText(SavingTroubleTitle) : std::string(SavingTroubleTitle));
 }
 
 bool CPlayerProfileV1::WroteWithinSpacing() const
@@ -186,18 +238,25 @@ bool CPlayerProfileV1::WritePending(CBaseFileIO* fileIO)
                                                  : m_clock->GetDeviceUtcSeconds();
     m_hasWritten = true;
     m_lastWriteTime = m_clock->GetMonotonicSeconds();
+    if (m_bSavingRefused)
+    {
+        // What is in memory did not come from the file: it may never replace it.
+        m_saveFailures.Fail(m_fileName, StringHelper::Format("%s could not be read when the game started; "
+                                                             "the profile is not saved in this run",
+                                                             m_fileName));
+        m_savePending = false;
+        return false;
+    }
     SFileIOResult result = CSaveFile(fileIO, m_fileName).Write(json_spirit::mValue(ToJSON()));
     m_savePending = result.status != FILEIO_SUCCESS;
     if (!m_savePending)
     {
         m_pendingStampTime = false;
         ++m_savedWrites;
-        m_saveFailures.Succeed(m_fileName);
+        ReportSaveSuccess(m_fileName);
         return true;
     }
-    m_saveFailures.Fail(
-        m_fileName,
-        StringHelper::Format("Could not save the profile (%s); it will be tried again", result.message));
+    ReportSaveFailure(m_fileName, "the profile", result.message);
     return false;
 }
 

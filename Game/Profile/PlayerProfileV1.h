@@ -174,8 +174,27 @@ public:
     // finite or below 1 read as 1. Without a table every rank needs the value beyond the table.
     bool LoadRankGateways(CBaseFileIO* fileIO);
     // False when neither the file nor a copy of it could be read: the profile is then a fresh one
-    // (the flag says so), and a damaged file has been kept aside.
+    // (the flag says so), and a damaged file has been kept aside. A file that is there but could
+    // not be read is not a missing one: the profile takes what its copies hold (or starts
+    // fresh), and for the rest of the run nothing is written over the file; the player is told.
     bool Load(CBaseFileIO* fileIO, bool reset);
+    // The profile's file could not be read when it was loaded: this run saves nothing.
+    bool IsSavingRefused() const { return m_bSavingRefused; }
+
+    // Every save file's failures meet here: the first of a series is logged with its reason,
+    // repeats are counted, and the player is told once in the run that progress is not being
+    // saved. A success ends the file's series.
+    // what names the save in the log line ("the profile", "the game").
+    void ReportSaveFailure(const std::string& fileName, const std::string& what, const std::string& reason);
+    void ReportSaveSuccess(const std::string& fileName);
+    // A save file that is there but could not be read: logged, and the player is told once.
+    void ReportUnreadableSave(const std::string& fileName, const std::string& reason);
+    // The player heard that progress is not being saved (once per run).
+    bool HasToldSavingTrouble() const { return m_bToldSavingTrouble; }
+    // The texts of that notice.
+    static constexpr const char* SavingTroubleTitle = "LOC_SAVING_TROUBLE_TITLE";
+    static constexpr const char* SavingFailsText = "LOC_SAVING_FAILS";
+    static constexpr const char* SaveUnreadableText = "LOC_SAVE_UNREADABLE";
 
     // Writes the profile to its file, unless the previous write was less than a second ago: the
     // request then waits, with its flags, for ProcessPendingSave. A failed write waits the same
@@ -469,6 +488,8 @@ private:
 
     bool WritePending(CBaseFileIO* fileIO);
     bool WroteWithinSpacing() const;
+    // Once per run: the notice with the text of that id.
+    void TellSavingTrouble(const char* textId);
     void RefreshRankLevel();
     // AddRankXP for an amount that may reach the level's end (or is not a usable amount).
     bool AddRankXPAcrossLevels(float xp);
@@ -490,6 +511,8 @@ private:
     double m_lastWriteTime = 0.0;
     uint64_t m_savedWrites = 0;
     CRepeatedFailureLog m_saveFailures;
+    bool m_bSavingRefused = false;
+    bool m_bToldSavingTrouble = false;
 };
 
 template <class Self, class V> void SPlayerProfileData::Persist(Self& self, V& v)

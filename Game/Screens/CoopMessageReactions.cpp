@@ -23,6 +23,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,29 +100,35 @@ int32_t CCoopMessageReactions::LocalSide() const
     return m_Screen.GetPacket().localPlayerIndex == 0 ? 0 : 1;
 }
 
-bool CCoopMessageReactions::AcceptsOnSide(int32_t number, bool hostOnly) const
+void CCoopMessageReactions::Refuse(int32_t number, const std::string& line)
+{
+    m_Refusals.Fail(StringHelper::Format("Co-op message %d", number), line);
+}
+
+void CCoopMessageReactions::Take(int32_t number)
+{
+    m_Refusals.Succeed(StringHelper::Format("Co-op message %d", number));
+}
+
+bool CCoopMessageReactions::AcceptsOnSide(int32_t number, bool hostOnly)
 {
     if (IsHost() == hostOnly)
         return true;
-    SKY_LOG("Co-op message %d is for the %s only; ignored", number, hostOnly ? "host" : "guest");
+    Refuse(number, StringHelper::Format("Co-op message %d is for the %s only; ignored", number,
+                                        hostOnly ? "host" : "guest"));
     return false;
 }
 
-CBaseTower* CCoopMessageReactions::FindPartnerTower(int32_t number, int32_t id, bool includeWaiting) const
+CBaseTower* CCoopMessageReactions::LookUpPartnerTower(int32_t id, bool includeWaiting) const
 {
     CTowerManager& towers = *m_Pointers.m_pTowerManager;
     CBaseTower* tower = towers.FindTowerById(id);
     if (!tower && includeWaiting)
         tower = towers.FindTimedTowerById(id);
-    if (!tower || tower->m_PlayerSlot != PartnerSide())
-    {
-        SKY_LOG("Co-op message %d names tower %d, which is not the partner's; ignored", number, id);
-        return nullptr;
-    }
-    return tower;
+    return tower && tower->m_PlayerSlot == PartnerSide() ? tower : nullptr;
 }
 
-CAircraft* CCoopMessageReactions::FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting) const
+CAircraft* CCoopMessageReactions::LookUpPartnerAircraft(int32_t id, bool includeWaiting) const
 {
     CAircraftManager* manager = m_Pointers.m_pAircraftManager;
     CBaseTower* found = manager ? manager->FindTowerById(id) : nullptr;
@@ -133,11 +140,30 @@ CAircraft* CCoopMessageReactions::FindPartnerAircraft(int32_t number, int32_t id
         found = match == pending.end() ? nullptr : *match;
     }
     auto* aircraft = dynamic_cast<CAircraft*>(found);
-    if (!aircraft || aircraft->m_PlayerSlot != PartnerSide())
-    {
-        SKY_LOG("Co-op message %d names aircraft %d, which is not the partner's; ignored", number, id);
-        return nullptr;
-    }
+    return aircraft && aircraft->m_PlayerSlot == PartnerSide() ? aircraft : nullptr;
+}
+
+void CCoopMessageReactions::Found(int32_t number, bool found, const char* kind, int32_t id)
+{
+    if (found)
+        Take(number);
+    else
+        Refuse(number,
+               StringHelper::Format("Co-op message %d names %s %d, which is not the partner's; ignored",
+                                    number, std::string(kind), id));
+}
+
+CBaseTower* CCoopMessageReactions::FindPartnerTower(int32_t number, int32_t id, bool includeWaiting)
+{
+    CBaseTower* tower = LookUpPartnerTower(id, includeWaiting);
+    Found(number, tower != nullptr, "tower", id);
+    return tower;
+}
+
+CAircraft* CCoopMessageReactions::FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting)
+{
+    CAircraft* aircraft = LookUpPartnerAircraft(id, includeWaiting);
+    Found(number, aircraft != nullptr, "aircraft", id);
     return aircraft;
 }
 
@@ -184,7 +210,8 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SHostStartingARound::N
     if (!m_Screen.IsPartnerCaughtUp() || !rounds.IsRoundComplete() ||
         !m_Pointers.m_pPuffetManager->GetObjects().empty() || game.m_Mode == CGameProfile::Sandbox)
     {
-        SKY_LOG("The host's round start arrived while this game cannot start one; dropped");
+        Refuse(SHostStartingARound::Number,
+               "The host's round start arrived while this game cannot start one; dropped");
         return;
     }
     const SHostStartingARound& record = *event->m_pRecord;
@@ -226,6 +253,22 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentBuiltATower::
     BuildPartnerTower(*event->m_pRecord);
 }
 
+const char* CCoopMessageReactions::PlacementRefusal(const CBaseTower& tower,
+                                                    CMapMaskModifier** modifier) const
+{
+    const SPlayArea area = m_Screen.GetMap()->GetPlayArea();
+    const CVec2 at = tower.GetXY();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < area.MinX || at.x > area.MaxX ||
+        at.y < area.MinY || at.y > area.MaxY)
+        return "outside the play area";
+    const ePlacementRefusal refusal = m_Screen.GetMap()->FindPlacementRefusal(&tower, modifier);
+    // Which of two towers placed on one spot at once stands is the host's to settle: the guest
+    // builds the host's and hears of its own.
+    if (refusal == ePlacementRefusal::None || (refusal == ePlacementRefusal::Overlap && !IsHost()))
+        return nullptr;
+    return PlacementRefusalName(refusal);
+}
+
 void CCoopMessageReactions::BuildPartnerTower(const SOpponentBuiltATower& record)
 {
     const char* name = NameOfBit(TowerType::Names, record.TowerType);
@@ -235,8 +278,10 @@ void CCoopMessageReactions::BuildPartnerTower(const SOpponentBuiltATower& record
     CTowerManager& towers = *m_Pointers.m_pTowerManager;
     if (!tower || towers.FindTowerById(record.TowerId) || towers.FindTimedTowerById(record.TowerId))
     {
-        SKY_LOG("Co-op tower %d of type %llu cannot be built (unknown type or id in use); refused",
-                record.TowerId, static_cast<unsigned long long>(record.TowerType));
+        Refuse(SOpponentBuiltATower::Number,
+               StringHelper::Format(
+                   "Co-op tower %d of type %llu cannot be built (unknown type or id in use); refused",
+                   record.TowerId, static_cast<unsigned long long>(record.TowerType)));
         if (IsHost())
             m_Screen.SendNetworkEvent(SOpponentConfirmBuiltATower{record.TowerId, -1.0, false});
         return;
@@ -246,23 +291,31 @@ void CCoopMessageReactions::BuildPartnerTower(const SOpponentBuiltATower& record
     tower->SetXY(CVec2((area.MinX + area.MaxX) * 0.5f + record.X, (area.MinY + area.MaxY) * 0.5f + record.Y));
     tower->SetTowerId(record.TowerId);
     SeedTower(*tower, record.Seed);
+    // Both sides check the place alike; the host tells the partner.
+    CMapMaskModifier* modifier = nullptr;
+    const char* refusal = PlacementRefusal(*tower, &modifier);
+    if (refusal)
+        Refuse(SOpponentBuiltATower::Number,
+               StringHelper::Format("Co-op tower %d at (%.1f, %.1f) may not stand there (%s); refused",
+                                    record.TowerId, record.X, record.Y, std::string(refusal)));
     if (IsHost())
     {
-        CMapMaskModifier* modifier = nullptr;
-        const bool placeable = m_Screen.GetMap()->CanPlaceTower(tower.get(), &modifier);
         const double confirmed = static_cast<float>(
             m_Screen.GetGameProfile()->m_TimePlayed +
             0.5 * CCoopLatencyWindow::GetInstance().GetAverageLatency() * m_Screen.m_fGameSpeed +
             CoopConfirmationMargin);
-        m_Screen.SendNetworkEvent(SOpponentConfirmBuiltATower{record.TowerId, confirmed, placeable});
-        if (!placeable)
+        m_Screen.SendNetworkEvent(SOpponentConfirmBuiltATower{record.TowerId, confirmed, !refusal});
+        if (refusal)
             return;
         towers.AddTimed(tower.get(), static_cast<float>(confirmed));
         if (modifier)
             modifier->GetTowers().push_back(tower.get());
     }
+    else if (refusal)
+        return;
     else
         towers.AddTimed(tower.get(), static_cast<float>(record.ActivationTime));
+    Take(SOpponentBuiltATower::Number);
     CBaseTower& placed = *tower.release();
     HoldPartnerAircraft(placed, record.AircraftIds);
     towers.SortTowers();
@@ -298,7 +351,9 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentConfirmBuiltA
     CBaseTower* tower = towers.FindTimedTowerById(record.TowerId);
     if (!tower || tower->m_PlayerSlot != LocalSide())
     {
-        SKY_LOG("Co-op confirmation of tower %d, which is not waiting here; ignored", record.TowerId);
+        Refuse(SOpponentConfirmBuiltATower::Number,
+               StringHelper::Format("Co-op confirmation of tower %d, which is not waiting here; ignored",
+                                    record.TowerId));
         return;
     }
     towers.RemoveTimed(tower);
@@ -357,7 +412,8 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentTowerTargetMo
     const SOpponentTowerTargetModeChanged& record = *event->m_pRecord;
     if (record.Mode < 0)
     {
-        SKY_LOG("Co-op target mode %d is not a mode; ignored", record.Mode);
+        Refuse(SOpponentTowerTargetModeChanged::Number,
+               StringHelper::Format("Co-op target mode %d is not a mode; ignored", record.Mode));
         return;
     }
     if (CBaseTower* tower = FindPartnerTower(SOpponentTowerTargetModeChanged::Number, record.TowerId, false))
@@ -390,7 +446,9 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentUsedAbility::
         return;
     if (record.Slot < 0 || static_cast<size_t>(record.Slot) >= tower->GetWeaponSlotCount())
     {
-        SKY_LOG("Co-op ability slot %d is not a slot of tower %d; ignored", record.Slot, record.TowerId);
+        Refuse(SOpponentUsedAbility::Number,
+               StringHelper::Format("Co-op ability slot %d is not a slot of tower %d; ignored", record.Slot,
+                                    record.TowerId));
         return;
     }
     CWeaponSlot* slot = tower->GetWeaponSlot(static_cast<size_t>(record.Slot));
@@ -447,7 +505,9 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentOverclock::Nu
     if (!overclock || !overclock->GetFactory())
     {
         if (tower)
-            SKY_LOG("Co-op overclock of tower %d, which has no overclock; ignored", record.TowerId);
+            Refuse(SOpponentOverclock::Number,
+                   StringHelper::Format("Co-op overclock of tower %d, which has no overclock; ignored",
+                                        record.TowerId));
         return;
     }
     const CVec2 chosen = tower->GetXY() + CVec2(record.X, record.Y);
@@ -483,7 +543,8 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SAllyGaveMoney::Number
     const double amount = event->m_pRecord->Amount;
     if (amount < 0.0 || amount > MaxAllyGift)
     {
-        SKY_LOG("Co-op gift of %.2f is outside 0 to %.0f; ignored", amount, MaxAllyGift);
+        Refuse(SAllyGaveMoney::Number,
+               StringHelper::Format("Co-op gift of %.2f is outside 0 to %.0f; ignored", amount, MaxAllyGift));
         return;
     }
     if (!m_Screen.m_bGameOver)
@@ -507,13 +568,27 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SGameNetTick::Number>*
     // The HUD's ally display listens for the update.
     const SAllySentMoneyUpdate update{tick.Cash};
     m_Pointers.m_pEventManager->SendEvent(new CGameNetworkEvent<SAllySentMoneyUpdate::Number>(&update));
+    size_t unknownTowers = 0, unknownAircraft = 0;
     for (const SNetTickEntry& entry : tick.Towers)
-        if (CBaseTower* tower = FindPartnerTower(SGameNetTick::Number, entry.Id, true))
+        if (CBaseTower* tower = LookUpPartnerTower(entry.Id, true))
             tower->SetTargetPosition(tower->GetX() + entry.X, tower->GetY() + entry.Y);
+        else
+            ++unknownTowers;
     for (const SNetTickEntry& entry : tick.Aircraft)
-        if (CAircraft* aircraft = FindPartnerAircraft(SGameNetTick::Number, entry.Id, true))
+        if (CAircraft* aircraft = LookUpPartnerAircraft(entry.Id, true))
         {
             const CVec2 anchor = AnchorOf(*aircraft);
             aircraft->SetHeliTargetPosition(anchor.x + entry.X, anchor.y + entry.Y);
         }
+        else
+            ++unknownAircraft;
+    if (unknownTowers == 0 && unknownAircraft == 0)
+        Take(SGameNetTick::Number);
+    else
+        Refuse(
+            SGameNetTick::Number,
+            StringHelper::Format("Co-op message %d names %zu of its %zu towers and %zu of its %zu aircraft, "
+                                 "which are not the partner's; those entries are ignored",
+                                 SGameNetTick::Number, unknownTowers, tick.Towers.size(), unknownAircraft,
+                                 tick.Aircraft.size()));
 }

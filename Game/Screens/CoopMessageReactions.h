@@ -2,19 +2,24 @@
 
 #include "Events/Observer.h"
 #include "Game/Events/CoopMessages.h"
+#include "Utilities/RepeatedFailureLog.h"
 
+#include <string>
 #include <vector>
 
 class CAircraft;
 class CBaseTower;
 class CGameScreen;
 class CGameSystemPointers;
+class CMapMaskModifier;
 
 // The game screen's answers to the partner's co-op messages. Nothing the partner sends is
 // trusted: a record must name objects of the partner's side (or, for a confirmation, the local
 // player's own waiting tower), indexes within range and levels within the paths; messages that
 // only the host handles are ignored on the guest and those only the guest handles on the host.
-// A record that fails is logged and changes nothing. Main thread.
+// A record that fails is logged and changes nothing: one line per message (a game tick names
+// its unknown towers in one line with their count), and a refusal that repeats message after
+// message is counted, not logged again, until a message of its number is taken. Main thread.
 class CCoopMessageReactions : public CObserver<CGameNetworkEvent<SOpponentLoaded::Number>>,
                               public CObserver<CGameNetworkEvent<SOpponentSyncRetrieved::Number>>,
                               public CObserver<CGameNetworkEvent<SRequestStartRound::Number>>,
@@ -84,10 +89,21 @@ private:
     int32_t PartnerSide() const { return 1 - LocalSide(); }
     bool IsHost() const { return LocalSide() == 0; }
     // False, logged, when this side must not act on the message.
-    bool AcceptsOnSide(int32_t number, bool hostOnly) const;
+    bool AcceptsOnSide(int32_t number, bool hostOnly);
     // The partner's tower, live or (when asked) waiting; null, logged, when there is none.
-    CBaseTower* FindPartnerTower(int32_t number, int32_t id, bool includeWaiting) const;
-    CAircraft* FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting) const;
+    CBaseTower* FindPartnerTower(int32_t number, int32_t id, bool includeWaiting);
+    CAircraft* FindPartnerAircraft(int32_t number, int32_t id, bool includeWaiting);
+    // The same, without a line.
+    CBaseTower* LookUpPartnerTower(int32_t id, bool includeWaiting) const;
+    CAircraft* LookUpPartnerAircraft(int32_t id, bool includeWaiting) const;
+    // The message of that number was refused: the first of a series is logged.
+    void Refuse(int32_t number, const std::string& line);
+    // A message of that number was taken: the series of refusals ends.
+    void Take(int32_t number);
+    // Takes the message when the object it names was found, else refuses it.
+    void Found(int32_t number, bool found, const char* kind, int32_t id);
+    // Why the partner's new tower may not stand where it is; null when it may.
+    const char* PlacementRefusal(const CBaseTower& tower, CMapMaskModifier** modifier) const;
     void SeedTower(CBaseTower& tower, uint32_t value) const;
     void BuildPartnerTower(const SOpponentBuiltATower& record);
     // The tower's aircraft stand on it and wait with it until it is built.
@@ -96,4 +112,5 @@ private:
 
     CGameScreen& m_Screen;
     CGameSystemPointers& m_Pointers;
+    CRepeatedFailureLog m_Refusals;
 };

@@ -478,7 +478,9 @@ void CGameScreen::RestartGame()
     const bool keepsSave =
         IsTypeOf(m_Packet.gameType, OdysseyGame) || IsTypeOf(m_Packet.gameType, BossGame) ||
         IsTypeOf(m_Packet.gameType, TheCrucibleGame) || IsTypeOf(m_Packet.gameType, MixNMatchGame) ||
-        m_Packet.gameMode == CGameProfile::Sandbox || m_Packet.isCoop;
+        m_Packet.gameMode == CGameProfile::Sandbox || m_Packet.isCoop ||
+        // The save there is not this game's: it could not be read when the game began.
+        (m_pGameProfile && m_pGameProfile->m_SaveRefused);
     if (!keepsSave)
         CGameProfile::DeleteSave(m_pFileIO, m_Packet.gameType);
     m_pSystemPointers->m_pRoundManager->SetRoundRunning(false);

@@ -1,6 +1,8 @@
 // The game screen's in-game popup queue: one popup at a time, lowest popup type first.
 #include "Game/Screens/GameScreen.h"
 
+#include "BaseApplication/ScreenManager.h"
+
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Profile/GameProfile.h"

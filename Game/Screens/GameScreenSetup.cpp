@@ -209,7 +209,10 @@ void CGameScreen::SetupGameProfile(const SGameScreenPacket& packet)
     m_pGameProfile->m_GameType = packet.gameType;
     m_pGameProfile->m_IsCoop = packet.isCoop;
     const std::string save = CGameProfile::GetSaveFileName(packet.gameType);
-    if (!IsNeverLoadedFromSave(packet) && m_pFileIO->FileExists(save, m_pFileIO->DocumentPolicy))
+    // A save that is there but would not open is read (and refused) by the record, never taken
+    // for a missing one.
+    if (!IsNeverLoadedFromSave(packet) &&
+        m_pFileIO->FindFile(save, m_pFileIO->DocumentPolicy) != CBaseFileIO::eFilePresence::Missing)
     {
         m_pSystemPointers->m_pGameProfile = m_pGameProfile.get();
         m_bLoadedFromSave = m_pGameProfile->Load(packet.gameType, true);

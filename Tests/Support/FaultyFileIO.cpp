@@ -86,8 +86,22 @@ bool FaultyFileIO::RenameFile(const std::string& from, const std::string& to)
     return CLinuxFileIO::RenameFile(from, to);
 }
 
+void FaultyFileIO::FailOpens(const std::string& name, eFileOpenMode mode, int error, int times)
+{
+    m_openFault = {name, mode, error, times};
+}
+
 IFile* FaultyFileIO::OpenOnDisk(const std::string& path, eFileOpenMode mode)
 {
+    const size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    if (m_openFault.timesLeft != 0 && m_openFault.mode == mode && path.substr(nameStart) == m_openFault.name)
+    {
+        if (m_openFault.timesLeft > 0)
+            --m_openFault.timesLeft;
+        ++m_failedOpens;
+        errno = m_openFault.error;
+        return nullptr;
+    }
     if (!IsWriteMode(mode))
         return CLinuxFileIO::OpenOnDisk(path, mode);
     size_t slash = path.rfind('/');

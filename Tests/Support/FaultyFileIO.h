@@ -43,6 +43,11 @@ public:
     int FilesWritten() const { return m_filesOpened; }
     int Renames() const { return m_renames; }
 
+    // Opens of the file named name (any folder) in the mode fail with the error, the next
+    // `times` times, or every time when times is negative.
+    void FailOpens(const std::string& name, eFileOpenMode mode, int error, int times = -1);
+    int FailedOpens() const { return m_failedOpens; }
+
     void OnFileAccess(const std::string&, const CFilePolicy&) override { Step(); }
     bool RenameFile(const std::string& from, const std::string& to) override;
 
@@ -62,4 +67,13 @@ private:
     bool m_dying = false;
     int m_filesOpened = 0;
     int m_renames = 0;
+    struct SOpenFault
+    {
+        std::string name;
+        eFileOpenMode mode = FILE_READ;
+        int error = 0;
+        int timesLeft = 0;
+    };
+    SOpenFault m_openFault;
+    int m_failedOpens = 0;
 };

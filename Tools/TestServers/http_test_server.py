@@ -49,12 +49,11 @@ def route(path):
 
 
 def find_route(path):
+    """The exact route, else the longest prefix route above the path."""
     if path in ROUTES:
         return ROUTES[path]
-    for prefix, handler in ROUTES.items():
-        if prefix.endswith("/") and path.startswith(prefix):
-            return handler
-    return None
+    prefixes = [prefix for prefix in ROUTES if prefix.endswith("/") and path.startswith(prefix)]
+    return ROUTES[max(prefixes, key=len)] if prefixes else None
 
 
 def pattern_bytes(size):

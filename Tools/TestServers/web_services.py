@@ -8,8 +8,19 @@ is never logged. Each request envelope is checked: its shape, its signature unde
 nonce not seen before in the same client run (a run is the nonce's last two numbers). Replies are
 signed with the key; errors are error envelopes with a status other than 200.
 
-Routes: POST /utility/time and the time service's root /time answer {"date":{"time":<ms>}}; any
-other path is a 404 error envelope. --services-out FILE writes a services file naming the hosts
+Routes: POST /utility/time and the time service's root /time answer {"date":{"time":<ms>}};
+POST /payment/apple/attribution checks that its signed data is exactly {"sessionid":"<digits>",
+"token":"<text>"} and a line feed (400 otherwise) and answers {}; any other path is a 404 error
+envelope.
+
+The analytics host /analytics takes POST /analytics/<source>/mobile/<Table> from the uploader: the
+headers DNT, wm-appid, wm-skuid and wm-sessionid (which may be empty), and a JSON object whose
+members come in the uploader's order, all strings but the last, "session_id", an integer:
+sku_addval (the analytics key), userId, created_at ("YYYY-MM-DD hh:mm:ss"), source_game (the game
+id, on every source but the game's own), app_version_number (digits), then the event's
+parameters. It answers {"send":true}, or {"send":false,"error":"disabled"} for a table in the
+knob analytics_disabled, or 400 with the problem for anything malformed. The analytics key comes
+from SKYRALLY_ANALYTICS_KEY, else from test-secrets.json. --services-out FILE writes a services file naming the hosts
 (environments 0 and 1 over HTTP, 2 and 3 over HTTPS) and the CA bundle; --log FILE gets one JSON
 line per request.
 
@@ -22,8 +33,10 @@ holds the knobs in force):
   delay_ms       each web-API reply waits this long first (at most 30 s)
   skew_ms        the server's clock runs this far ahead of the machine's (negative: behind)
   time_ms        the server's clock reads this now and runs on from there (null: the machine's)
+  analytics_disabled  ["SetLanguage", ...]: the analytics tables answered "disabled"
 """
 
+import datetime
 import hashlib
 import hmac
 import json
@@ -39,6 +52,9 @@ import http_test_server as base  # noqa: E402
 from http_test_server import route  # noqa: E402
 
 KEY_VARIABLE = "SKYRALLY_WM_CLIENT_KEY"
+ANALYTICS_KEY_VARIABLE = "SKYRALLY_ANALYTICS_KEY"
+GAME_ID = "zlt5"
+ANALYTICS_HEADERS = ("DNT", "wm-appid", "wm-skuid", "wm-sessionid")
 TEST_SECRETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-secrets.json")
 NOT_AVAILABLE = "ERR_API_IS_NOT_AVAILABLE"
 TIME_ROUTES = ("/utility/time", "/time")
@@ -47,7 +63,8 @@ TIME_ROUTES = ("/utility/time", "/time")
 class Knobs:
     """The fault knobs, shared by the request threads."""
 
-    NAMES = ("status", "not_available", "signature", "error_200", "delay_ms", "skew_ms", "time_ms")
+    NAMES = ("status", "not_available", "signature", "error_200", "delay_ms", "skew_ms", "time_ms",
+             "analytics_disabled")
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -59,6 +76,7 @@ class Knobs:
         self.skew_ms = 0
         self.time_ms = None
         self.time_set_at = 0.0
+        self.analytics_disabled = []
 
     def state(self):
         with self.lock:
@@ -93,6 +111,8 @@ class Knobs:
             ok = is_int
         elif name == "time_ms":
             ok = value is None or (is_int and value >= 0)
+        elif name == "analytics_disabled":
+            ok = isinstance(value, list) and all(isinstance(v, str) for v in value)
         else:
             return "unknown knob " + json.dumps(name)
         return None if ok else "bad value for " + name
@@ -117,8 +137,9 @@ class Knobs:
 class Services:
     """Everything the routes share: the key, the knobs, the nonces seen and the request log."""
 
-    def __init__(self, key, log_path):
+    def __init__(self, key, analytics_key, log_path):
         self.key = key
+        self.analytics_key = analytics_key
         self.knobs = Knobs()
         self.nonces = {}
         self.nonce_lock = threading.Lock()
@@ -223,7 +244,17 @@ def web_api(request, handler):
         return answer(request, 200, error_envelope("ERR_TEST", "an error envelope with status 200"), entry)
     if handler is None:
         return answer(request, 404, error_envelope("ERR_NO_ROUTE", "no route " + request.path), entry)
-    return answer(request, 200, signed_reply(handler(envelope)), entry)
+    try:
+        data = handler(envelope)
+    except BadData as problem:
+        entry["problem"] = str(problem)
+        return answer(request, 400, error_envelope("ERR_BAD_DATA", str(problem)), entry)
+    entry["data"] = envelope["data"]
+    return answer(request, 200, signed_reply(data), entry)
+
+
+class BadData(Exception):
+    """A route's data that is not what the route takes."""
 
 
 def time_reply(envelope):
@@ -232,6 +263,99 @@ def time_reply(envelope):
 
 for path in TIME_ROUTES:
     route(path)(lambda request: web_api(request, time_reply))
+
+
+def apple_attribution_reply(envelope):
+    """The data must be exactly as the game writes it: sessionid before token, both strings, then
+    a line feed."""
+    data = envelope["data"]
+    if not data.endswith("\n"):
+        raise BadData("the data does not end with a line feed")
+    try:
+        members = json.loads(data, object_pairs_hook=list)
+    except ValueError:
+        raise BadData("the data is not JSON")
+    if not isinstance(members, list) or [name for name, _ in members] != ["sessionid", "token"]:
+        raise BadData("the data needs sessionid then token")
+    record = dict(members)
+    if not all(isinstance(record[k], str) for k in record) or not record["sessionid"].isdigit():
+        raise BadData("sessionid is decimal text and token a string")
+    if data != json.dumps(record, separators=(",", ":")) + "\n":
+        raise BadData("the data is not written compactly")
+    return {}
+
+
+route("/payment/apple/attribution")(lambda request: web_api(request, apple_attribution_reply))
+
+
+def check_analytics_body(source, body):
+    """The members of an uploaded event, in order, or an error text."""
+    try:
+        members = json.loads(body, object_pairs_hook=list)
+    except ValueError:
+        return None, "the body is not JSON"
+    if not isinstance(members, list) or not all(isinstance(m, tuple) for m in members):
+        return None, "the body is not a JSON object"
+    names = [name for name, _ in members]
+    leading = ["sku_addval", "userId", "created_at"] + (["source_game"] if source != GAME_ID else []) + \
+        ["app_version_number"]
+    if names[:len(leading)] != leading:
+        return None, "the body must begin with " + ", ".join(leading)
+    if len(names) <= len(leading) or names[-1] != "session_id":
+        return None, "the body must end with session_id"
+    session = members[-1][1]
+    if not isinstance(session, int) or isinstance(session, bool):
+        return None, "session_id is an integer"
+    if not all(isinstance(value, str) for _, value in members[:-1]):
+        return None, "every member but session_id is a string"
+    record = dict(members[:-1])
+    if not hmac.compare_digest(record["sku_addval"], services.analytics_key):
+        return None, "sku_addval is not the analytics key"
+    try:
+        datetime.datetime.strptime(record["created_at"], "%Y-%m-%d %H:%M:%S")
+    except ValueError:
+        return None, "created_at is not YYYY-MM-DD hh:mm:ss"
+    if source != GAME_ID and record["source_game"] != GAME_ID:
+        return None, "source_game names the game"
+    if not record["app_version_number"].isdigit():
+        return None, "app_version_number is decimal text"
+    if any(" " in name for name in names):
+        return None, "member names carry no spaces"
+    return members, None
+
+
+@route("/analytics/")
+def analytics(request):
+    entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
+    parts = request.path.split("/")
+    if request.method != "POST":
+        return analytics_answer(request, 405, {"send": False, "error": "POST only"}, entry)
+    if len(parts) != 5 or parts[3] != "mobile" or not parts[2] or not parts[4].isalnum():
+        return analytics_answer(request, 404, {"send": False, "error": "no table at " + request.path}, entry)
+    source, table = parts[2], parts[4]
+    entry.update({"source": source, "table": table})
+    missing = [name for name in ANALYTICS_HEADERS if request.headers.get(name) is None]
+    if missing:
+        return analytics_answer(request, 400, {"send": False, "error": "missing headers " + ", ".join(missing)}, entry)
+    if not all(request.headers.get(name).isdigit() for name in ANALYTICS_HEADERS[:3]):
+        return analytics_answer(request, 400, {"send": False, "error": "DNT, wm-appid and wm-skuid are numbers"},
+                                entry)
+    entry["headers"] = {name: request.headers.get(name) for name in ANALYTICS_HEADERS}
+    members, problem = check_analytics_body(source, request.body)
+    if problem:
+        return analytics_answer(request, 400, {"send": False, "error": problem}, entry)
+    entry["members"] = [name for name, _ in members]
+    entry["body"] = dict((name, value) for name, value in members if name != "sku_addval")
+    if table in services.knobs.state()["analytics_disabled"]:
+        return analytics_answer(request, 200, {"send": False, "error": "disabled"}, entry)
+    analytics_answer(request, 200, {"send": True}, entry)
+
+
+def analytics_answer(request, status, reply, entry):
+    entry["status"] = status
+    entry["reply"] = reply
+    services.record(entry)
+    request.reply(status, json.dumps(reply, separators=(",", ":")))
 
 
 @route("/")
@@ -254,13 +378,13 @@ def control(request):
     request.reply(200, json.dumps(services.knobs.state(), sort_keys=True))
 
 
-def client_key():
-    key = os.environ.get(KEY_VARIABLE, "")
+def secret(variable, name):
+    key = os.environ.get(variable, "")
     if key:
         return key
     with open(TEST_SECRETS) as f:
-        key = json.load(f)["wm_client_key"]
-    sys.stderr.write("web_services: %s is not set; the test client key is used\n" % KEY_VARIABLE)
+        key = json.load(f)[name]
+    sys.stderr.write("web_services: %s is not set; the test value of %s is used\n" % (variable, name))
     return key
 
 
@@ -288,7 +412,7 @@ def knobs_from(args):
         status[path] = int(code) if code.isdigit() else 0
     changes = {"status": status, "not_available": args.not_available, "signature": args.signature,
                "error_200": args.error_200, "delay_ms": args.delay_ms, "skew_ms": args.skew_ms,
-               "time_ms": args.time_ms}
+               "time_ms": args.time_ms, "analytics_disabled": args.analytics_disabled}
     return services.knobs.apply(changes)
 
 
@@ -304,9 +428,11 @@ def main():
     parser.add_argument("--delay-ms", type=int, default=0)
     parser.add_argument("--skew-ms", type=int, default=0)
     parser.add_argument("--time-ms", type=int, default=None)
+    parser.add_argument("--analytics-disabled", action="append", default=[], metavar="TABLE")
     args = parser.parse_args()
 
-    services = Services(client_key(), args.log)
+    services = Services(secret(KEY_VARIABLE, "wm_client_key"), secret(ANALYTICS_KEY_VARIABLE, "analytics_key"),
+                        args.log)
     problem = knobs_from(args)
     if problem:
         parser.error(problem)

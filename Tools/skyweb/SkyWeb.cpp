@@ -1,5 +1,8 @@
 #include "SkyWeb.h"
 
+#include "Analytics/JZAnalytics_Redshift.h"
+#include "Events/EventManager.h"
+#include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameWebApi.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Networking/WMAPI/WMManager.h"
@@ -7,6 +10,8 @@
 #include "Platform/Linux/LocalWebServices.h"
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -16,7 +21,30 @@ namespace
 constexpr auto MaxWait = std::chrono::minutes(10);
 constexpr double LocalServerMaxSeconds = 3600.0;
 
-// The real request manager, counting what it is asked to send.
+// Hands a completion on and keeps the reply.
+class CReplyKeeper : public IHttpCallback
+{
+public:
+    explicit CReplyKeeper(IHttpCallback* callback) : m_callback(callback) {}
+    void HttpComplete(const SHttpRequest& request) override { Keep(request).HttpComplete(request); }
+    void HttpFailed(const SHttpRequest& request) override { Keep(request).HttpFailed(request); }
+
+    bool replied = false;
+    SHttpRequest reply;
+
+private:
+    IHttpCallback& Keep(const SHttpRequest& request)
+    {
+        replied = true;
+        reply = request;
+        return *m_callback;
+    }
+
+    IHttpCallback* m_callback;
+};
+
+// The real request manager, counting what it is asked to send and keeping the replies of the
+// requests sent by callbacks that are not the web API's own.
 class CCountingRequestManager : public IHttpRequestManager
 {
 public:
@@ -24,7 +52,10 @@ public:
     int32_t SendRequest(const SHttpRequest& request, IHttpCallback* callback) override
     {
         ++m_sends;
-        return m_http.SendRequest(request, callback);
+        if (!m_keepReplies)
+            return m_http.SendRequest(request, callback);
+        m_keepers.push_back(std::make_unique<CReplyKeeper>(callback));
+        return m_http.SendRequest(request, m_keepers.back().get());
     }
     void Update() override { m_http.Update(); }
     bool CancelRequest(int32_t requestId) override { return m_http.CancelRequest(requestId); }
@@ -34,22 +65,36 @@ public:
     void SetCABundlePath(const std::string& path) override { m_http.SetCABundlePath(path); }
 
     int32_t GetSends() const { return m_sends; }
+    // From now on the replies are kept.
+    void KeepReplies() { m_keepReplies = true; }
+    const std::vector<std::unique_ptr<CReplyKeeper>>& GetKeepers() const { return m_keepers; }
 
 private:
     CCurlHttpRequestManager m_http;
     int32_t m_sends = 0;
+    bool m_keepReplies = false;
+    std::vector<std::unique_ptr<CReplyKeeper>> m_keepers;
 };
+
+// Frames of the request manager until the condition holds or the bound passes.
+template <typename Done> bool RunFrames(CCountingRequestManager& http, Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + MaxWait;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        http.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 int RunTime(CCountingRequestManager& http, std::ostream& out)
 {
     // The start of the web API asked for the time, as the game's does.
     WMManager& manager = *WMManager::GetInstance();
-    const auto deadline = std::chrono::steady_clock::now() + MaxWait;
-    while (manager.IsServerTimeRequestPending() && std::chrono::steady_clock::now() < deadline)
-    {
-        http.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    RunFrames(http, [&] { return !manager.IsServerTimeRequestPending(); });
     if (manager.IsServerTimeSynced())
     {
         out << "synced offset_ms=" << manager.GetServerTimeOffsetMS() << " sends=" << http.GetSends() << "\n";
@@ -62,6 +107,73 @@ int RunTime(CCountingRequestManager& http, std::ostream& out)
             << " s\n";
     return 1;
 }
+
+// One event through the game's uploader, once the server's time is known, and the service's reply.
+int RunAnalytics(const SSkyWebOptions& options, CCountingRequestManager& http, const CBaseFileIO& fileIO,
+                 std::ostream& out)
+{
+    RunFrames(http, [] { return !WMManager::GetInstance()->IsServerTimeRequestPending(); });
+    CEventManager events;
+    const std::unique_ptr<JZAnalytics_Redshift> uploader =
+        StartGameAnalytics(&http, &events, &fileIO, SVersionNumber(SVersionNumber::ParseVersionText(SKYRALLY_VERSION)));
+    SAnalyticsEvent event(options.eventName);
+    for (const auto& [key, value] : options.parameters)
+        event.AddParameter(key, value);
+    http.KeepReplies();
+    JZAnalytics::GetInstance()->SendEvent(event, false, eAnalyticsChannel::Global, 2);
+    events.ProcessQueuedEvents();
+    if (http.GetKeepers().empty())
+    {
+        out << "not sent: no analytics host; the event went to " << AnalyticsOfflineLogName << "\n";
+        return 1;
+    }
+    const CReplyKeeper& keeper = *http.GetKeepers().front();
+    if (!RunFrames(http, [&] { return keeper.replied; }))
+    {
+        out << "no answer\n";
+        return 1;
+    }
+    const SHttpRequest& reply = keeper.reply;
+    if (reply.resultKind != HTTP_RESULT_COMPLETED)
+    {
+        out << "failed: " << SHttpRequest::GetErrorString(reply) << "\n";
+        return 1;
+    }
+    out << "status=" << reply.httpStatus << " " << reply.responseBody << "\n";
+    return reply.httpStatus == 200 && !uploader->IsDisabled(event.name) ? 0 : 1;
+}
+} // namespace
+
+namespace
+{
+bool CheckServerChoice(const SSkyWebOptions& options, std::string& error)
+{
+    if (options.localServer && !options.servicesFile.empty())
+        error = "--local-server and --services exclude each other";
+    return error.empty();
+}
+
+// NAME [KEY=VALUE ...]: the last arguments of the analytics command.
+bool ParseAnalyticsEvent(const std::vector<std::string>& arguments, SSkyWebOptions& options, std::string& error)
+{
+    if (arguments.empty() || arguments[0].empty())
+    {
+        error = "analytics needs an event name";
+        return false;
+    }
+    options.eventName = arguments[0];
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const size_t equals = arguments[i].find('=');
+        if (equals == std::string::npos || equals == 0)
+        {
+            error = "a parameter is KEY=VALUE, not " + arguments[i];
+            return false;
+        }
+        options.parameters.emplace_back(arguments[i].substr(0, equals), arguments[i].substr(equals + 1));
+    }
+    return true;
+}
 } // namespace
 
 std::string SkyWebUsage()
@@ -72,7 +184,10 @@ std::string SkyWebUsage()
            "                   documents folder, when there is one)\n"
            "Commands:\n"
            "  time             ask for the server's time as the game does; prints\n"
-           "                   \"synced offset_ms=<n> sends=<k>\" or the error record\n";
+           "                   \"synced offset_ms=<n> sends=<k>\" or the error record\n"
+           "  analytics NAME [KEY=VALUE ...]\n"
+           "                   send one analytics event through the game's uploader; prints\n"
+           "                   \"status=<code> <reply>\"\n";
 }
 
 bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOptions& options,
@@ -85,19 +200,26 @@ bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOpti
             options.localServer = true;
         else if (argument == "--services" && i + 1 < arguments.size() && !arguments[i + 1].empty())
             options.servicesFile = arguments[++i];
-        else if (argument == "time" && options.command.empty())
+        else if ((argument == "time" || argument == "analytics") && options.command.empty())
+        {
             options.command = argument;
+            if (argument == "analytics")
+                return ParseAnalyticsEvent({arguments.begin() + static_cast<long>(i) + 1, arguments.end()},
+                                           options, error) &&
+                       CheckServerChoice(options, error);
+        }
         else
         {
             error = "unexpected argument " + argument;
             return false;
         }
     }
-    if (options.localServer && !options.servicesFile.empty())
-        error = "--local-server and --services exclude each other";
-    else if (options.command.empty())
+    if (options.command.empty())
+    {
         error = "no command";
-    return error.empty();
+        return false;
+    }
+    return CheckServerChoice(options, error);
 }
 
 int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
@@ -116,9 +238,11 @@ int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
         servicesFile = localServices.GetServicesFile();
     }
     CCountingRequestManager http;
-    StartGameWebApi(&http, &fileIO, servicesFile, nullptr, nullptr);
-    const int status = RunTime(http, out);
+    SetUpGameServices(&http, &fileIO, servicesFile);
+    StartGameWebApi(&fileIO, nullptr, nullptr);
+    const int status = options.command == "analytics" ? RunAnalytics(options, http, fileIO, out) : RunTime(http, out);
     StopGameWebApi();
+    JZAnalytics::GetInstance()->Shutdown();
     http.Shutdown();
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 // skyweb: the game's web-API client on the command line, against the services of a services file
@@ -11,6 +12,9 @@ struct SSkyWebOptions
     bool localServer = false;
     std::string servicesFile;
     std::string command;
+    // The analytics command's event: its name and parameters.
+    std::string eventName;
+    std::vector<std::pair<std::string, std::string>> parameters;
 };
 
 // False with a message for a bad command line.

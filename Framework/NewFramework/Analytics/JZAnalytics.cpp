@@ -157,6 +157,9 @@ void JZAnalytics::Shutdown()
     ForEachInitialised([](IAnalytics& backEnd) { backEnd.Shutdown(); });
     std::unique_lock<std::mutex> lock(m_backEndLock);
     m_backEnds.clear();
+    m_pendingInit.clear();
+    // A later start is a session of its own.
+    m_sessionId = 0;
     WaitForEarlierFanOuts(lock);
 }
 

@@ -20,6 +20,7 @@
 #include "Networking/Core/ConnectionManager.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Platform/Core.h"
+#include "Platform/CrashReporter.h"
 #include "Platform/GLView.h"
 #include "Platform/GameController.h"
 #include "Platform/Linux/LinuxFileIO.h"
@@ -259,6 +260,7 @@ void CApp::StartRenderThread(IGLView* view)
 
 void CApp::RenderThreadMain(IGLView* view)
 {
+    CCrashReporter::PrepareThread();
     CCore::SetThreadName("Render Thread");
     CCore::SetThreadID(THREAD_RENDER);
     std::unique_ptr<CRenderLayer> layer = view ? view->CreateRenderLayer() : nullptr;

@@ -36,6 +36,8 @@ std::atomic<std::thread::id> threadTable[CCore::ThreadTableSize];
 std::atomic<uint64_t> bootTimeCache{0};
 
 std::mutex vendorLock;
+std::mutex attributionTokenLock;
+std::string attributionToken;
 std::string vendorId;
 
 std::mutex urlOpenerLock;
@@ -273,13 +275,36 @@ std::string CCore::GetErrorString(int32_t errorNumber)
     char buffer[512];
     // GNU strerror_r may return a static text instead of filling the buffer.
     const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
-    return text ? text : "";
+    const char* name = strerrorname_np(errorNumber);
+    std::string described = text ? text : "";
+    if (name)
+        described += std::string(" (") + name + ")";
+    return described;
 }
 
 std::string CCore::GetVendorID()
 {
     std::lock_guard<std::mutex> lock(vendorLock);
     return vendorId;
+}
+
+std::string CCore::GetAttributionToken()
+{
+    std::lock_guard<std::mutex> lock(attributionTokenLock);
+    return attributionToken;
+}
+
+void CCore::SetAttributionToken(const std::string& token)
+{
+    const bool visible = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+    if (!visible || token.size() > MaxAttributionTokenLength)
+    {
+        SKY_LOG("The attribution token is refused: only visible ASCII, at most %d characters",
+                static_cast<int32_t>(MaxAttributionTokenLength));
+        return SetAttributionToken("");
+    }
+    std::lock_guard<std::mutex> lock(attributionTokenLock);
+    attributionToken = token;
 }
 
 void CCore::SetVendorID(const std::string& id)

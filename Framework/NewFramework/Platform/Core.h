@@ -36,6 +36,7 @@ public:
     static int64_t GetCalendarTime();
 
     static uint64_t GetBootTimeMS();
+    // The system's text for the error number, followed by its name: "No space left on device (ENOSPC)".
     static std::string GetErrorString(int32_t errorNumber);
 
     // Device and system facts.
@@ -78,7 +79,12 @@ public:
     // none is set.
     static std::string GetProxyHost();
     static int32_t GetProxyPort();
-    static std::string GetAttributionToken() { return ""; }
+    // The platform's install-attribution token: the one the launcher was given (its
+    // --attribution-token), empty by default. A token of anything but visible ASCII, or longer
+    // than MaxAttributionTokenLength, is refused with a log line and leaves it empty.
+    static constexpr size_t MaxAttributionTokenLength = 4096;
+    static std::string GetAttributionToken();
+    static void SetAttributionToken(const std::string& token);
 
     // Identifiers of the legacy matchmaking messages for the configured server profile.
     static int32_t GetLegacyMatchGameID();

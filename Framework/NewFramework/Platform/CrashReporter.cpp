@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ struct SCrashState
     std::atomic<uint32_t> linesWritten{0};
     struct sigaction previous[SignalCount] = {};
     bool installed = false;
+    // The first fatal signal writes the log; one raised while it is handled (a sanitizer's
+    // abort after its report) leaves it as it is.
+    std::atomic<bool> crashing{false};
 };
 
 SCrashState& State()
@@ -117,18 +121,69 @@ void WriteCrashLog(int signal)
     close(fd);
 }
 
-void OnFatalSignal(int signal)
+// The handler that was there before gets the signal as the kernel gave it, so that a sanitizer
+// still writes its report; the default one ends the process.
+void PassOn(int signal, siginfo_t* info, void* context, const struct sigaction& previous)
+{
+    // A fault raised again once this handler returns goes straight to the earlier handler.
+    sigaction(signal, &previous, nullptr);
+    if (previous.sa_flags & SA_SIGINFO)
+    {
+        if (previous.sa_sigaction)
+            previous.sa_sigaction(signal, info, context);
+    }
+    else if (previous.sa_handler == SIG_DFL)
+        // Blocked while this handler runs: the default action comes as soon as it returns.
+        raise(signal);
+    else if (previous.sa_handler != SIG_IGN)
+        previous.sa_handler(signal);
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void* context)
 {
     const int savedErrno = errno;
-    WriteCrashLog(signal);
     SCrashState& state = State();
+    if (!state.crashing.exchange(true))
+        WriteCrashLog(signal);
+    errno = savedErrno;
     for (size_t i = 0; i < SignalCount; ++i)
         if (FatalSignals[i] == signal)
-            sigaction(signal, &state.previous[i], nullptr);
-    errno = savedErrno;
-    // Blocked while this handler runs: the earlier handler gets it as soon as this one returns.
-    raise(signal);
+            PassOn(signal, info, context, state.previous[i]);
 }
+
+// The stack a thread's fatal signals are handled on, so that a stack overflow is still
+// reported; freed when the thread ends.
+class CSignalStack
+{
+public:
+    CSignalStack()
+    {
+        stack_t current = {};
+        if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+            return; // the thread has one already (a sanitizer's)
+        m_memory = std::make_unique<char[]>(Size);
+        stack_t stack = {};
+        stack.ss_sp = m_memory.get();
+        stack.ss_size = Size;
+        if (sigaltstack(&stack, nullptr) != 0)
+            m_memory.reset();
+    }
+    ~CSignalStack()
+    {
+        if (!m_memory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+    }
+    CSignalStack(const CSignalStack&) = delete;
+    CSignalStack& operator=(const CSignalStack&) = delete;
+
+private:
+    // Room for this handler and for a sanitizer's report after it.
+    static constexpr size_t Size = 256 * 1024;
+    std::unique_ptr<char[]> m_memory;
+};
 
 void RebuildValuesText(SCrashState& state)
 {
@@ -147,11 +202,18 @@ void CCrashReporter::Start(const std::string& logPath)
     if (state.installed)
         return;
     state.installed = true;
+    PrepareThread();
     struct sigaction action = {};
-    action.sa_handler = OnFatalSignal;
+    action.sa_sigaction = OnFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < SignalCount; ++i)
         sigaction(FatalSignals[i], &action, &state.previous[i]);
+}
+
+void CCrashReporter::PrepareThread()
+{
+    thread_local CSignalStack stack;
 }
 
 void CCrashReporter::SetCustomValue(const std::string& key, const std::string& value)

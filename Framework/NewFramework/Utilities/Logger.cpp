@@ -104,7 +104,10 @@ void CStderrLogOutput::Write(const char* line)
     std::fputc('\n', stderr);
 }
 
-CFileLogOutput::CFileLogOutput(const std::string& path) : m_file(std::fopen(path.c_str(), "w")) {}
+CFileLogOutput::CFileLogOutput(const std::string& path, uint64_t maxBytes)
+    : m_file(std::fopen(path.c_str(), "w")), m_maxBytes(maxBytes)
+{
+}
 
 CFileLogOutput::~CFileLogOutput()
 {
@@ -116,6 +119,16 @@ void CFileLogOutput::Write(const char* line)
 {
     if (!m_file)
         return;
+    const uint64_t length = std::strlen(line) + 1;
+    if (m_written + length > m_maxBytes)
+    {
+        std::fprintf(m_file, "The log reached its limit of %llu bytes; later lines are not written here\n",
+                     static_cast<unsigned long long>(m_maxBytes));
+        std::fclose(m_file);
+        m_file = nullptr;
+        return;
+    }
+    m_written += length;
     std::fputs(line, m_file);
     std::fputc('\n', m_file);
     // Lines reach the disk at once: the log is most useful after a crash.

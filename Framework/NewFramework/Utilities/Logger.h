@@ -93,11 +93,14 @@ public:
     void Write(const char* line) override;
 };
 
-// Writes every line to a file, replacing what an earlier run left there.
+// Writes every line to a file, replacing what an earlier run left there, until the file holds
+// maxBytes: a last line says so, and later lines are not written.
 class CFileLogOutput : public ILogOutput
 {
 public:
-    explicit CFileLogOutput(const std::string& path);
+    static constexpr uint64_t DefaultMaxBytes = 32ull * 1024 * 1024;
+
+    explicit CFileLogOutput(const std::string& path, uint64_t maxBytes = DefaultMaxBytes);
     ~CFileLogOutput() override;
     CFileLogOutput(const CFileLogOutput&) = delete;
     CFileLogOutput& operator=(const CFileLogOutput&) = delete;
@@ -107,6 +110,8 @@ public:
 
 private:
     std::FILE* m_file;
+    uint64_t m_maxBytes;
+    uint64_t m_written = 0;
 };
 
 #define SKY_LOG(...) CLogger::GetInstance()->LogWithLocation(__FILE__, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)

@@ -9,6 +9,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/MainMenu/VitalTasks.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
@@ -177,7 +178,7 @@ void CMainMenuScreen::Process(const GameTime& time)
     CPuffetsBaseScreen::Process(time);
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
         profile->ProcessPendingSave(m_pFileIO);
-    // The start-up task queue starts here on the first frame once the game has it.
+    RunStartUpTasks();
     if (m_bSpecialsPending)
     {
         m_bSpecialsPending = CSpecialsManager::GetInstance()->m_bReloadPending;
@@ -193,6 +194,17 @@ void CMainMenuScreen::Process(const GameTime& time)
     // Co-op join requests and the special-event managers' frames run here once the game has them.
     ShowOfferCountdown();
     ProcessPendingPurchases();
+}
+
+void CMainMenuScreen::RunStartUpTasks()
+{
+    if (m_pStartUpTasks)
+        m_pStartUpTasks->IsDone();
+    else if (m_pSystemPointers)
+    {
+        m_pStartUpTasks = vital_tasks::CreateVitalTasks(*m_pSystemPointers);
+        m_pStartUpTasks->Start();
+    }
 }
 
 void CMainMenuScreen::ShowOfferCountdown()

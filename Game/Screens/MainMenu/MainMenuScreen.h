@@ -9,6 +9,7 @@
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Math/Transitions/Transitions.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
+#include "Utilities/Tasks.h"
 
 #include <array>
 #include <cstdint>
@@ -164,6 +165,8 @@ protected:
     TRANS_ID m_RiseTransition = InvalidTransition;
     std::array<TRANS_ID, 4> m_PopTransitions{InvalidTransition, InvalidTransition, InvalidTransition,
                                              InvalidTransition};
+    // The start-up jobs of this menu: built and started on its first frame, polled on the later ones.
+    std::shared_ptr<TaskBase> m_pStartUpTasks;
 
     // The specialty plot's sign, with its children.
     std::unique_ptr<CBasePositionableObject> m_pSpecialtySign;
@@ -222,6 +225,8 @@ private:
     void OfferAction();
     void OfferSale(const SSpecial& sale);
     void OpenMultiplierBuyPopup(int32_t multiplier);
+    // The start-up task queue: made and started on the first frame, polled on every later one.
+    void RunStartUpTasks();
     void ShowOfferCountdown();
     void ProcessPendingPurchases();
     void DestroyOfferBanner();

@@ -326,8 +326,8 @@ TEST_F(GameServiceReactionsTest, ProAgentsFollowTheProSpecialByExperience)
 TEST_F(GameServiceReactionsTest, TheDeviceIdSetsUpAdsOnceAndOnlyZedezoMoneyRewardsPay)
 {
     DownloadSettings(R"({"adManager": {"providers": [{"name": "house", "fill": true}, {"name": 7}]}})");
-    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent("device"));
-    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent("device"));
+    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent());
+    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent());
     ASSERT_EQ(ads.GetRewards().size(), 1u);
     EXPECT_EQ(ads.GetRewards()[0].Name, "zedezomoney");
     EXPECT_TRUE(ads.IsInitialised());

@@ -4,6 +4,7 @@
 #include "Support/TempFolder.h"
 #include "Support/WebApiFixture.h"
 #include "Support/WebServicesServer.h"
+#include "Utilities/Digests.h"
 #include "TestPaths.h"
 #include "Utilities/JSON/JSONWrapper.h"
 
@@ -11,6 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace
@@ -25,8 +29,13 @@ struct HeadlessServicesRun
         setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         unsetenv(KeyVariable);
+        unsetenv(AnalyticsKeyVariable);
     }
-    ~HeadlessServicesRun() { unsetenv(KeyVariable); }
+    ~HeadlessServicesRun()
+    {
+        unsetenv(KeyVariable);
+        unsetenv(AnalyticsKeyVariable);
+    }
     int Run(std::vector<std::string> extra)
     {
         std::vector<std::string> arguments = {SKYRALLY_LAUNCHER, "--headless", "--size", "568x320"};
@@ -40,7 +49,23 @@ struct HeadlessServicesRun
         return CJSONWrapper(&io).ReadObject(name, true);
     }
 
+    // One JSON object per line of a log in the cache folder.
+    std::vector<json_spirit::mObject> CacheLines(const std::string& name)
+    {
+        std::vector<json_spirit::mObject> lines;
+        std::istringstream text(root.Read("cache/skyrally/" + name));
+        for (std::string line; std::getline(text, line);)
+        {
+            json_spirit::mValue value;
+            if (json_spirit::read(line, value) && value.type() == json_spirit::obj_type)
+                lines.push_back(value.get_obj());
+        }
+        return lines;
+    }
+    std::string VendorID() { return root.Read("data/skyrally/Documents/VendorID"); }
+
     static constexpr const char* KeyVariable = "SKYRALLY_WM_CLIENT_KEY";
+    static constexpr const char* AnalyticsKeyVariable = "SKYRALLY_ANALYTICS_KEY";
     TempFolder root;
 };
 
@@ -111,7 +136,20 @@ TEST(ServicesGameTest, OnTheSyntheticClockFramesWaitForAWebReply)
     ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "3", "--services", server.GetServicesFile()}), 0);
     const std::string log = run.Log();
     EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
-    EXPECT_EQ(server.LoggedRequests().size(), 1u);
+    size_t webApiRequests = 0;
+    for (const json_spirit::mObject& request : server.LoggedRequests())
+        webApiRequests += request.at("path").get_str().starts_with("/analytics/") ? 0 : 1;
+    EXPECT_EQ(webApiRequests, 1u);
+}
+
+TEST(SkyWebGameTest, AnAnalyticsEventThroughTheUploaderIsAccepted)
+{
+    HeadlessServicesRun run;
+    const SCommandRun result =
+        RunCommand(std::string(SKYRALLY_SKYWEB) + " --local-server analytics 'Set Language' 'New Language=fr'");
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0], R"(status=200 {"send":true})");
 }
 
 TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)
@@ -122,4 +160,47 @@ TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.lines[0].rfind("synced offset_ms=", 0), 0u) << result.lines[0];
     EXPECT_NE(result.lines[0].find(" sends=1"), std::string::npos) << result.lines[0];
+}
+
+// A fresh profile's start into the village against the local server: the launch's events, the
+// account service's attribution with the device id hashed, and the Apple attribution request.
+TEST(ServicesGameTest, TheStartUpEventsAndTheAttributionReachTheLocalServer)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--local-server", "--attribution-token", "test", "--fixed-dt", "0.05", "--frames", "600"}), 0);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Start-up popups"), std::string::npos) << "the village ran its start: " << log;
+    std::map<std::string, json_spirit::mObject> byPath;
+    for (const json_spirit::mObject& request : run.CacheLines("web_services.log"))
+    {
+        EXPECT_EQ(request.at("status").get_int(), 200) << json_spirit::write(json_spirit::mValue(request));
+        byPath.emplace(request.at("path").get_str(), request);
+    }
+    for (const char* path : {"/analytics/zlt5/mobile/gameLoad", "/analytics/framework/mobile/DeviceInfo",
+                             "/analytics/zlt5/mobile/GameRun", "/analytics/vyrn/mobile/attribution",
+                             "/payment/apple/attribution"})
+        EXPECT_TRUE(byPath.contains(path)) << path;
+    const std::string vendor = run.VendorID();
+    ASSERT_EQ(vendor.size(), 36u);
+    const json_spirit::mObject& attribution = byPath["/analytics/vyrn/mobile/attribution"].at("body").get_obj();
+    EXPECT_EQ(attribution.at("attribution_id").get_str(), GetMD5Hex("ATTR" + vendor));
+    EXPECT_EQ(attribution.at("ad_id").get_str(), GetMD5Hex("AD9" + vendor));
+    EXPECT_EQ(attribution.at("userId").get_str(), "NO_VYRN" + vendor);
+    EXPECT_NE(byPath["/payment/apple/attribution"].at("data").get_str().find(R"(","token":"test"})"),
+              std::string::npos);
+}
+
+TEST(ServicesGameTest, OfflineTheAnalyticsLogHoldsTheEventsAndNothingIsSent)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--attribution-token", "test", "--fixed-dt", "0.05", "--frames", "600"}), 0);
+    const std::string log = run.Log();
+    std::set<std::string> paths;
+    for (const json_spirit::mObject& line : run.CacheLines("analytics.log"))
+        paths.insert(line.at("path").get_str());
+    for (const char* path :
+         {"/zlt5/mobile/gameLoad", "/framework/mobile/DeviceInfo", "/zlt5/mobile/GameRun", "/vyrn/mobile/attribution"})
+        EXPECT_TRUE(paths.contains(path)) << path;
+    EXPECT_FALSE(run.root.Exists("cache/skyrally/web_services.log"));
+    EXPECT_NE(log.find("Attribution Error: Code: 1"), std::string::npos) << "the request could not go: " << log;
 }

@@ -312,6 +312,115 @@ TEST_F(ProfileTest, RecoveryInterruptedAnywhereKeepsWhatItRecoversFrom)
     }
 }
 
+// A profile whose file is there but will not open (too many open files) at start-up is no new
+// player: the open is tried again, and when it still fails the game runs on what the copies hold
+// (or a fresh profile), saves nothing over the files and tells the player once.
+TEST_F(ProfileTest, AProfileThatWillNotOpenIsNeverSavedOver)
+{
+    const std::string late = StageProfileBytes("late");
+    const std::string mid = StageProfileBytes("mid");
+    struct Case
+    {
+        const char* name;
+        bool backup;
+        int failures; // failing opens of Profile.save; -1: every one
+        bool loads;
+        std::function<void(SPlayerProfileData&)> expected;
+    };
+    const Case cases[] = {
+        {"every open fails, no backup", false, -1, false, nullptr},
+        {"every open fails, a backup", true, -1, true, MakeMidProfile},
+        {"one open fails", false, 1, true, MakeLateProfile},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(t.folder / t.DocumentFolder());
+        Put("Profile.save", late);
+        if (c.backup)
+            Put("Profile.save.bak", mid);
+        FaultyFileIO io;
+        io.SetAssetRoot(TestPackFolder());
+        io.FailOpens("Profile.save", FILE_READ, EMFILE, c.failures);
+        LogCapture log;
+        auto profile = NewProfile(&io);
+        EXPECT_EQ(profile->Load(&io, true), c.loads);
+        SPlayerProfileData expected = Data(*NewProfile());
+        if (c.expected)
+            c.expected(expected);
+        EXPECT_TRUE(Data(*profile) == expected);
+        const bool refused = c.failures < 0;
+        EXPECT_EQ(profile->IsSavingRefused(), refused);
+        // The game goes on saving as it would.
+        for (int save = 0; save < 5; ++save)
+        {
+            profile->AddRankXP(10.0f);
+            clock.monotonicSeconds += 2.0;
+            EXPECT_EQ(profile->InternalSave(&io, true, false), !refused);
+        }
+        EXPECT_EQ(profile->Flush(&io), !refused);
+        if (!refused)
+            continue;
+        EXPECT_EQ(Bytes("Profile.save"), late);
+        EXPECT_EQ(Exists("Profile.save.bak"), c.backup);
+        if (c.backup)
+        {
+            EXPECT_EQ(Bytes("Profile.save.bak"), mid);
+        }
+        EXPECT_FALSE(Exists("Profile.save.tmp"));
+        EXPECT_FALSE(Exists("Profile.save.corrupt"));
+        EXPECT_TRUE(log.Contains("Too many open files (EMFILE)"));
+        EXPECT_EQ(log.Count("Alert: "), 1u) << "the player is told once";
+        EXPECT_TRUE(log.Contains(CPlayerProfileV1::SaveUnreadableText));
+        EXPECT_TRUE(profile->HasToldSavingTrouble());
+    }
+}
+
+// A save that fails keeps the reason of the call that failed, its repeats are counted, not
+// logged, and the player hears once that progress is not being saved.
+TEST_F(ProfileTest, AFailingSaveNamesItsReasonOnceAndTellsThePlayerOnce)
+{
+    for (const FaultyFileIO::eFault fault : FaultyFileIO::FileFaults)
+    {
+        SCOPED_TRACE(FaultyFileIO::Name(fault));
+        std::filesystem::remove_all(t.folder / t.DocumentFolder());
+        auto profile = NewProfile();
+        LogCapture log;
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            // The first file it writes fails.
+            FaultyFileIO io(fault, 0);
+            clock.monotonicSeconds += 2.0;
+            EXPECT_FALSE(profile->InternalSave(&io, true, false));
+            EXPECT_TRUE(io.Injected());
+        }
+        EXPECT_EQ(log.Count("Could not save the profile"), 1u);
+        const bool full =
+            fault == FaultyFileIO::eFault::ShortWrite || fault == FaultyFileIO::eFault::FailedFlush;
+        const std::string expectedReason = full ? "(ENOSPC)" : "(EIO)";
+        for (const std::string& line : log.Lines())
+        {
+            if (line.find("Could not save the profile") != std::string::npos)
+            {
+                EXPECT_NE(line.find(expectedReason), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(log.Count("Alert: "), 1u);
+        EXPECT_TRUE(log.Contains(CPlayerProfileV1::SavingFailsText));
+        clock.monotonicSeconds += 2.0;
+        EXPECT_TRUE(profile->InternalSave(t.io.get(), true, false));
+        EXPECT_TRUE(log.Contains("Profile.save works again after 9 more failures"));
+    }
+    // A read-only disk refuses the open for writing; the reason is named there too.
+    FaultyFileIO readOnly;
+    readOnly.FailOpens("Profile.save.tmp", FILE_WRITE, EROFS);
+    auto profile = NewProfile();
+    LogCapture log;
+    EXPECT_FALSE(profile->Flush(&readOnly));
+    EXPECT_TRUE(log.Contains("Could not save the profile (Failed to open file (Profile.save) for writing: "
+                             "Read-only file system (EROFS))"));
+}
+
 // A documents folder that cannot be written fails the save at every frame's retry: the failure
 // is logged once, then counted.
 TEST_F(ProfileTest, AnUnwritableDocumentsFolderIsLoggedOnce)

@@ -413,3 +413,67 @@ TEST_F(CoopMessageReactionsTest, HostileRecordsChangeNothingAndAreLogged)
         EXPECT_EQ(partner->GetUpgradeLevel(0), 0);
     }
 }
+
+// A flood of unknown ids costs one line per message, and the same refusal message after message
+// is counted, not logged again, until a good one comes.
+TEST_F(CoopMessageReactionsTest, AGameTickNamingUnknownTowersLogsOneLineAndRepeatsAreFolded)
+{
+    SetSide(1);
+    CBaseTower& partner = LivePartnerTowerAt({-60.0f, 40.0f}, 9010);
+    SGameNetTick flood{.Cash = 10.0, .Towers = {}, .Aircraft = {}};
+    for (int32_t id = 0; id < 5000; ++id)
+        flood.Towers.push_back({.Id = 20000 + id, .X = 1.0f, .Y = 2.0f});
+    flood.Towers.push_back({.Id = 9010, .X = 5.0f, .Y = 6.0f});
+    LogCapture log;
+    Receive(flood);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Count("names 5000 of its 5001 towers"), 1u);
+    EXPECT_EQ(partner.m_TargetPosition, partner.GetXY() + CVec2(5.0f, 6.0f)) << "the known entry is applied";
+    for (int tick = 0; tick < 3; ++tick)
+        Receive(flood);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    Receive(SGameNetTick{.Cash = 10.0, .Towers = {{.Id = 9010, .X = 1.0f, .Y = 1.0f}}, .Aircraft = {}});
+    EXPECT_TRUE(log.Contains("Co-op message 42 works again after 3 more failures"));
+}
+
+// The guest checks the host's new tower as the host checks the guest's: a place off the play
+// area is refused; only which of two towers on one spot stands is the host's to say.
+TEST_F(CoopMessageReactionsTest, BothSidesRefuseAPartnerTowerOffThePlayArea)
+{
+    struct SCase
+    {
+        const char* name;
+        int32_t side;
+        CVec2 offset;
+        CVec2 standing; // a good place for the tower that ends the previous series
+    };
+    const SCase cases[] = {
+        {"the guest, far right", 1, {3.0e38f, 0.0f}, {-60.0f, 40.0f}},
+        {"the guest, far down", 1, {0.0f, -3.0e38f}, {60.0f, 40.0f}},
+        {"the host, far right", 0, {3.0e38f, 0.0f}, {-60.0f, -40.0f}},
+    };
+    int32_t id = 9100;
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        SetSide(row.side);
+        // A tower that stands ends the series of refusals, so that the next one is logged.
+        EXPECT_NE(PartnerTowerAt(row.standing, ++id), nullptr);
+        sent.clear();
+        LogCapture log;
+        EXPECT_EQ(PartnerTowerAt(row.offset, ++id), nullptr);
+        EXPECT_TRUE(log.Contains("outside the play area"));
+        if (row.side == 0)
+        {
+            const auto confirmation = LastSent<SOpponentConfirmBuiltATower>();
+            ASSERT_TRUE(confirmation.has_value());
+            EXPECT_FALSE(confirmation->Ok);
+        }
+        else
+            EXPECT_TRUE(sent.empty());
+    }
+    // On the guest a tower on the spot of one of its own waits for the host's word.
+    SetSide(1);
+    const CVec2 own = Towers().GetLiveTowers().front()->GetXY();
+    EXPECT_NE(PartnerTowerAt(own - Centre(), ++id), nullptr);
+}

@@ -206,6 +206,46 @@ TEST(GameScreenSetup, ANewOdysseyGameResumesItsSaveAndAResumedGameAllowsARestart
     world.Close(resumed);
 }
 
+// A saved game that is there but will not open (too many open files) is no missing one: neither
+// resuming it nor starting a new game writes over or deletes it or its backup; the game runs
+// without saving and the player is told once.
+TEST(GameScreenSetup, ASavedGameThatWillNotOpenIsNeitherSavedOverNorDeleted)
+{
+    for (const bool backup : {false, true})
+    {
+        SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+        GameScreenWorld world;
+        world.SaveAtRound(StandardGame, 7);
+        if (backup)
+            std::filesystem::copy_file(world.Document("Game.save"), world.Document("Game.save.bak"));
+        const auto bytes = [&](const char* name)
+        {
+            std::ifstream in(world.Document(name), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string save = bytes("Game.save"), saveBackup = bytes("Game.save.bak");
+        world.io->FailOpens("Game.save", FILE_READ, EMFILE);
+        LogCapture log;
+        for (const bool newGame : {false, true})
+        {
+            SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+            packet.isNewGame = newGame;
+            CGameScreen& game = world.Open(packet);
+            EXPECT_TRUE(game.GetGameProfile()->m_SaveRefused);
+            EXPECT_NE(game.GetGameProfile()->m_CurrentRound, 7);
+            game.SaveGameProgress();
+            game.SaveGameProgress();
+            world.Close(game);
+        }
+        EXPECT_EQ(bytes("Game.save"), save);
+        EXPECT_EQ(std::filesystem::exists(world.Document("Game.save.bak")), backup);
+        EXPECT_EQ(bytes("Game.save.bak"), saveBackup);
+        EXPECT_FALSE(std::filesystem::exists(world.Document("Game.save.tmp")));
+        EXPECT_TRUE(log.Contains("Too many open files (EMFILE)"));
+        EXPECT_EQ(log.Count("Alert: "), 1u) << "the player is told once";
+    }
+}
+
 TEST(GameScreenSetup, ThePlayAreaStartsWhereTheScreenLeavesRoomForTheMap)
 {
     constexpr float SideBackgroundWidth = 140.0f;

@@ -6,6 +6,7 @@
 #include "Graphics/Management/ImageFormats/PVRLoader.h"
 #include "IO/File/BaseFileIO.h"
 #include "Platform/Core.h"
+#include "Platform/CrashReporter.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ void CTextureLoader::StartThreadLocked()
 
 void CTextureLoader::ThreadMain()
 {
+    CCrashReporter::PrepareThread();
     CCore::SetThreadName("Tex Loader");
     CCore::SetThreadID(THREAD_TEX_LOADER);
     OnThreadStarted();

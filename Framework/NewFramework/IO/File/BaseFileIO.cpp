@@ -132,7 +132,12 @@ IFile* CBaseFileIO::OpenOnDisk(const std::string& path, eFileOpenMode mode)
     auto file = std::make_unique<CFile>();
     std::string error;
     if (!file->Open(path, mode, error))
+    {
+        const int openError = errno;
+        file.reset();
+        errno = openError;
         return nullptr;
+    }
     return file.release();
 }
 
@@ -151,7 +156,15 @@ IFile* CBaseFileIO::OpenInArchive(const std::string& archivePath, const std::str
 
 IFile* CBaseFileIO::OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode)
 {
+    int error = 0;
+    return OpenFile(name, policy, mode, error);
+}
+
+IFile* CBaseFileIO::OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode,
+                             int& error)
+{
     OnFileAccess(name, policy);
+    error = 0;
     if (IsWriteMode(mode) && !policy.IsWritable())
     {
         SKY_LOG("Attempted to open file (%s) in write mode using %s policy which contains non-writable "
@@ -167,21 +180,36 @@ IFile* CBaseFileIO::OpenFile(const std::string& name, const CFilePolicy& policy,
         if (entry.kind == CFilePolicy::ENTRY_ARCHIVE)
             file = OpenInArchive(entry.path, name);
         else if (EntryPath(entry, name, path))
+        {
             file = OpenOnDisk(path, mode);
+            if (!file && !IsAbsence(errno) && error == 0)
+                error = errno;
+        }
         if (file)
         {
             m_failures.Succeed(policy.GetName() + ":" + name);
+            error = 0;
             return file;
         }
     }
-    m_failures.Fail(policy.GetName() + ":" + name,
-                    StringHelper::Format("Error loading file (%s) using %s policy.", name, policy.GetName()));
+    std::string line =
+        StringHelper::Format("Error loading file (%s) using %s policy.", name, policy.GetName());
+    if (error != 0)
+        line += " " + CCore::GetErrorString(error);
+    m_failures.Fail(policy.GetName() + ":" + name, line);
     return nullptr;
 }
 
-bool CBaseFileIO::FileExists(const std::string& name, const CFilePolicy& policy)
+bool CBaseFileIO::IsAbsence(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+CBaseFileIO::eFilePresence CBaseFileIO::FindFile(const std::string& name, const CFilePolicy& policy,
+                                                 std::string* reason)
 {
     OnFileAccess(name, policy);
+    int error = 0;
     for (const CFilePolicy::SEntry& entry : policy.GetEntries())
     {
         std::string path;
@@ -189,16 +217,36 @@ bool CBaseFileIO::FileExists(const std::string& name, const CFilePolicy& policy)
         {
             C_ZipArchive* archive = C_ZipArchiveManager::GetInstance()->FindArchive(entry.path);
             if (archive && archive->HasFile(name))
-                return true;
+                return eFilePresence::Present;
         }
         else if (EntryPath(entry, name, path))
         {
-            CFile file;
-            std::string error;
-            if (file.Open(path, FILE_READ, error))
-                return true;
+            std::unique_ptr<IFile> file(OpenOnDisk(path, FILE_READ));
+            if (file)
+                return eFilePresence::Present;
+            if (!IsAbsence(errno) && error == 0)
+                error = errno;
         }
     }
+    if (error == 0)
+        return eFilePresence::Missing;
+    if (reason)
+        *reason = CCore::GetErrorString(error);
+    return eFilePresence::Unreadable;
+}
+
+bool CBaseFileIO::FileExists(const std::string& name, const CFilePolicy& policy)
+{
+    std::string reason;
+    const eFilePresence presence = FindFile(name, policy, &reason);
+    const std::string key = "exists " + policy.GetName() + ":" + name;
+    if (presence != eFilePresence::Unreadable)
+    {
+        m_failures.Succeed(key);
+        return presence == eFilePresence::Present;
+    }
+    m_failures.Fail(key, StringHelper::Format("Could not tell whether %s exists (%s policy): %s", name,
+                                              policy.GetName(), reason));
     return false;
 }
 
@@ -374,11 +422,14 @@ SFileIOResult CBaseFileIO::ReadWholeFile(const std::string& name, const CFilePol
 {
     SFileIOResult result;
     bytes.clear();
-    std::unique_ptr<IFile> file(OpenFile(name, policy, FILE_READ));
+    int error = 0;
+    std::unique_ptr<IFile> file(OpenFile(name, policy, FILE_READ, error));
     if (!file)
     {
         result.status = FILEIO_OPEN_FAILED;
         result.message = StringHelper::Format("Failed to open file (%s) for reading", name);
+        if (error != 0)
+            result.message += ": " + CCore::GetErrorString(error);
         return result;
     }
     if (fullPath)
@@ -404,11 +455,14 @@ SFileIOResult CBaseFileIO::WriteFileBytes(const std::string& name, const CFilePo
 {
     SFileIOResult result;
     result.requested = length;
-    std::unique_ptr<IFile> file(OpenFile(name, policy, FILE_WRITE));
+    int error = 0;
+    std::unique_ptr<IFile> file(OpenFile(name, policy, FILE_WRITE, error));
     if (!file)
     {
         result.status = FILEIO_OPEN_FAILED;
         result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
+        if (error != 0)
+            result.message += ": " + CCore::GetErrorString(error);
         return result;
     }
     // Flushed and synced once, at close, where the last of the bytes leave the buffer.
@@ -476,18 +530,25 @@ SFileIOResult CBaseFileIO::WriteWholeFile(const std::string& name, const CFilePo
 {
     const std::string temporary = name + TemporarySuffix;
     SFileIOResult result = WriteFileBytes(temporary, policy, bytes, length, sync);
-    if (result.status == FILEIO_OPEN_FAILED)
-        result.message = StringHelper::Format("Failed to open file (%s) for writing", name);
+    // The caller asked for the name: the message names it, and keeps the system's reason.
+    if (const size_t at = result.message.find("(" + temporary + ")");
+        result.status == FILEIO_OPEN_FAILED && at != std::string::npos)
+        result.message.replace(at, temporary.size() + 2, "(" + name + ")");
     result.requested = length;
     return CommitTemporary(temporary, name, policy, sync, result);
 }
 
 std::string CBaseFileIO::KeepAside(const std::string& fullPath, const std::string& suffix)
 {
-    constexpr int MaxKeptCopies = 100;
-    for (int copy = 1; copy <= MaxKeptCopies; ++copy)
+    // The numbered names first; once they are all taken, names that carry the time.
+    constexpr int NumberedCopies = 100;
+    const std::string stamped = suffix + "." + std::to_string(CCore::GetCalendarTime()) + "-";
+    for (int copy = 1; copy <= 2 * NumberedCopies; ++copy)
     {
-        std::string kept = fullPath + suffix + (copy == 1 ? std::string() : "." + std::to_string(copy));
+        const std::string kept = copy == 1 ? fullPath + suffix
+                                 : copy <= NumberedCopies
+                                     ? fullPath + suffix + "." + std::to_string(copy)
+                                     : fullPath + stamped + std::to_string(copy - NumberedCopies);
         if (RenameWithoutReplacing(fullPath, kept))
             return kept;
         if (errno != EEXIST)

@@ -92,6 +92,20 @@ public:
 
     // The caller deletes the file. Null when no entry of the policy served it (logged).
     IFile* OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode);
+    // The same; on failure error receives the error number of an entry that holds the file but
+    // would not open it (too many open files, no permission, a read-only disk), 0 when no entry
+    // holds it.
+    IFile* OpenFile(const std::string& name, const CFilePolicy& policy, eFileOpenMode mode, int& error);
+
+    enum class eFilePresence
+    {
+        Missing, // no entry of the policy holds it
+        Present,
+        Unreadable, // an entry may hold it, but it would not open: it may not be taken for missing
+    };
+    // Whether the file is there; for Unreadable, reason receives why it would not open.
+    eFilePresence FindFile(const std::string& name, const CFilePolicy& policy, std::string* reason = nullptr);
+    // True only when the file is there and opens; a file that would not open is logged.
     bool FileExists(const std::string& name, const CFilePolicy& policy);
     // Removes the file at every on-disk entry of the policy.
     bool FileDelete(const std::string& name, const CFilePolicy& policy);
@@ -108,8 +122,9 @@ public:
     C_ZipArchive* OpenArchive(const std::string& fullPath, int32_t partCount, eFileOpenMode mode);
     const std::string& GetArchivePassword() const { return m_archivePassword; }
 
-    // Reads the whole file into bytes: status 2 when no entry of the policy serves it (logged),
-    // 3 when it holds more than maxSize bytes. fullPath, when given, receives where it was read.
+    // Reads the whole file into bytes: status 2 when no entry of the policy serves it (logged;
+    // the message names the system's error when the file is there but would not open), 3 when
+    // it holds more than maxSize bytes. fullPath, when given, receives where it was read.
     SFileIOResult ReadWholeFile(const std::string& name, const CFilePolicy& policy, std::string& bytes,
                                 uint64_t maxSize, std::string* fullPath = nullptr);
     // Writes the bytes as the whole content of the file, in place; with WRITE_SYNC they are on
@@ -126,8 +141,9 @@ public:
     // file is renamed over the name. A failure leaves the old file as it was.
     SFileIOResult WriteWholeFile(const std::string& name, const CFilePolicy& policy, const void* bytes,
                                  uint64_t length, IFile::eWriteSyncBehaviour sync);
-    // Moves the file to "<path><suffix>" (or "<path><suffix>.2", ... when taken), never
-    // replacing anything. Returns the new path, or an empty string when it could not be moved.
+    // Moves the file to "<path><suffix>" (or "<path><suffix>.2", ... "<path><suffix>.100" when
+    // taken, then "<path><suffix>.<time>-1", ...), never replacing anything. Returns the new path,
+    // or an empty string when it could not be moved.
     std::string KeepAside(const std::string& fullPath, const std::string& suffix);
 
     // Whether a name from outside may be joined to a folder: relative, without "..", NUL or
@@ -142,7 +158,7 @@ public:
     CFilePolicy ExternalPolicy{"External"};
 
 protected:
-    // Opens a file of the disk; write modes make its folder first.
+    // Opens a file of the disk; write modes make its folder first. On failure errno tells why.
     virtual IFile* OpenOnDisk(const std::string& path, eFileOpenMode mode);
 
     std::map<eFileLocation, std::string> m_roots;
@@ -150,6 +166,8 @@ protected:
     CRepeatedFailureLog m_failures;
 
 private:
+    // The error numbers that mean the file is not there.
+    static bool IsAbsence(int error);
     bool EntryPath(const CFilePolicy::SEntry& entry, const std::string& name, std::string& path) const;
     IFile* OpenInArchive(const std::string& archivePath, const std::string& name);
     // Copies everything and closes the destination.

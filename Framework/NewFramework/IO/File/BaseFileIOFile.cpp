@@ -58,7 +58,8 @@ bool CBaseFileIO::CFile::SanityCheck(eFileOpenMode needed, std::string& message)
     if (!m_stream)
         message = StringHelper::Format("Sanity check failed for file '%s' - handle is not valid", m_path);
     else if (std::ferror(m_stream))
-        message = StringHelper::Format("Sanity check failed for file '%s' - error indicator is set", m_path);
+        message = StringHelper::Format("Sanity check failed for file '%s' - error indicator is set", m_path) +
+                  (m_writeFailure.empty() ? std::string() : " (after: " + m_writeFailure + ")");
     else if (!(m_mode & needed))
         message =
             StringHelper::Format("Sanity check failed for file '%s' - file open mode is invalid", m_path);
@@ -253,27 +254,29 @@ SFileIOResult CBaseFileIO::CFile::WriteBytesWithResult(const void* buffer, uint6
         return result;
     }
     size_t written = 0;
+    errno = 0;
     if (fseeko(m_stream, static_cast<off_t>(m_offset), SEEK_SET) == 0)
         written = StreamWrite(buffer, count);
+    // The reason of the failing call, before anything else can change it.
+    const std::string reason = errno != 0 ? CCore::GetErrorString(errno) : std::string("no reason given");
     result.transferred = written;
     if (written < count || std::ferror(m_stream))
     {
-        Failed(
-            StringHelper::Format("Could not write all of '%s' (%s)", m_path, CCore::GetErrorString(errno)));
+        Failed(StringHelper::Format("Could not write all of '%s' (%s)", m_path, reason));
         if (written > 0)
         {
             result.status = FILEIO_ERROR_PARTIAL;
             result.message = StringHelper::Format("WriteBytesWithResult() Did not write all data - the file "
                                                   "will contain some data, but the pointer has "
                                                   "been reset. If writing a stream, verify filelength. "
-                                                  "('%s'), bytesAttempted: %d, bytesTransferred: %d",
-                                                  m_path, count, static_cast<uint64_t>(written));
+                                                  "('%s'), bytesAttempted: %d, bytesTransferred: %d: %s",
+                                                  m_path, count, static_cast<uint64_t>(written), reason);
         }
         else
         {
             result.status = FILEIO_ERROR_NOTHING_TRANSFERRED;
-            result.message =
-                "WriteBytesWithResult() Did not write any data - write was a no-op. ('" + m_path + "')";
+            result.message = "WriteBytesWithResult() Did not write any data - write was a no-op. ('" +
+                             m_path + "'): " + reason;
         }
         return result;
     }

@@ -6,6 +6,7 @@
 #include "Networking/Core/UdpListener.h"
 #include "Networking/Core/UdpTransport.h"
 #include "Platform/Core.h"
+#include "Platform/CrashReporter.h"
 #include "Utilities/StringHelper.h"
 
 #include <boost/asio/post.hpp>
@@ -121,6 +122,7 @@ bool CConnectionCore::StartThread()
 
 void CConnectionCore::ThreadMain()
 {
+    CCrashReporter::PrepareThread();
     CCore::SetThreadName(m_threadName);
     CCore::SetThreadID(m_threadId);
     m_networkThread = std::this_thread::get_id();

@@ -1,6 +1,7 @@
 #include "Networking/Http/CurlHttpRequestManager.h"
 
 #include "Platform/Core.h"
+#include "Platform/CrashReporter.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
@@ -499,6 +500,7 @@ void CCurlHttpRequestManager::Shutdown()
 
 void CCurlHttpRequestManager::ConsumerMain()
 {
+    CCrashReporter::PrepareThread();
     CCore::SetThreadName("HTTP Request Consumer");
     CCore::SetThreadID(THREAD_HTTP_CONSUMER);
     while (true)

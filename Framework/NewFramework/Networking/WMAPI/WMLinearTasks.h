@@ -2,15 +2,11 @@
 
 #include "Events/Event.h"
 
-#include <string>
-
 namespace WMLinearTasks
 {
-// The web API knows the device's unique id; queued for the main thread.
+// The start-up has looked the device's unique id up (the web-API manager holds it when the lookup
+// succeeded); sent at once on the main thread.
 class CWMRetrievedUDIDEvent : public IEvent
 {
-public:
-    explicit CWMRetrievedUDIDEvent(std::string udid = "") : m_UDID(std::move(udid)) {}
-    std::string m_UDID;
 };
 } // namespace WMLinearTasks

@@ -1,5 +1,6 @@
 #include "Networking/WMAPI/WMManager.h"
 
+#include "Networking/WMAPI/Modules/WMModulePayment.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Utilities/Logger.h"
 #include "Utilities/UTCClock.h"
@@ -64,6 +65,13 @@ WMModuleUtility* WMManager::GetUtilityModule()
     if (!m_Modules.utility)
         m_Modules.utility = std::make_unique<WMModuleUtility>();
     return m_Modules.utility.get();
+}
+
+WMModulePayment* WMManager::GetPaymentModule()
+{
+    if (!m_Modules.payment)
+        m_Modules.payment = std::make_unique<WMModulePayment>();
+    return m_Modules.payment.get();
 }
 
 uint64_t WMManager::GetServerTime() const

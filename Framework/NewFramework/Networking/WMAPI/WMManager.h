@@ -15,6 +15,7 @@ class CBaseFileIO;
 class CEventManager;
 class CTextureManager;
 class WMCrossPromo;
+class WMModulePayment;
 class WMModuleUtility;
 
 // The web-API modules, each made on first use.
@@ -26,6 +27,7 @@ struct WMModules
     WMModules& operator=(WMModules&&) noexcept;
 
     std::unique_ptr<WMModuleUtility> utility;
+    std::unique_ptr<WMModulePayment> payment;
 };
 
 // The one way into the web API: this build's identity towards it (app and SKU numbers, client
@@ -47,6 +49,7 @@ public:
     WMCrossPromo* GetCrossPromo() const { return m_pCrossPromo; }
     WMModules& GetModules() { return m_Modules; }
     WMModuleUtility* GetUtilityModule();
+    WMModulePayment* GetPaymentModule();
     SWMManagerBlackboard* GetBlackboard() const { return m_pBlackboard.get(); }
     CBaseFileIO* GetFileIO() const { return m_pFileIO; }
     const std::string& GetClientKey() const { return m_ClientKey; }

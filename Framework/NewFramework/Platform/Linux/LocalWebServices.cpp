@@ -1,6 +1,7 @@
 #include "Platform/Linux/LocalWebServices.h"
 #include "BuildPaths.h"
 
+#include "Analytics/JZAnalytics_Redshift.h"
 #include "Networking/WMAPI/WMSecurity.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/JsonSpirit.h"
@@ -16,7 +17,7 @@ namespace
 // Making the run's certificates takes a moment on a busy machine.
 constexpr auto StartTimeout = std::chrono::seconds(60);
 
-std::string ReadTestClientKey()
+std::string ReadTestSecret(const SSecretSetting& setting)
 {
     std::ifstream file(CLocalWebServices::TestSecretsPath());
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -24,7 +25,7 @@ std::string ReadTestClientKey()
     if (!json_spirit::read(text, root) || root.type() != json_spirit::obj_type)
         return std::string();
     const json_spirit::mObject& secrets = root.get_obj();
-    auto key = secrets.find(WMClientKeySetting.fileKey);
+    auto key = secrets.find(setting.fileKey);
     return key != secrets.end() && key->second.type() == json_spirit::str_type ? key->second.get_str()
                                                                                : std::string();
 }
@@ -40,15 +41,15 @@ std::string CLocalWebServices::TestSecretsPath()
     return std::string(SKYRALLY_SOURCE_DIR) + "/Tools/TestServers/test-secrets.json";
 }
 
-std::string CLocalWebServices::UseClientKey(const CBaseFileIO* fileIO)
+std::string CLocalWebServices::UseSecret(const SSecretSetting& setting, const CBaseFileIO* fileIO)
 {
-    std::string key = ReadSecretSetting(WMClientKeySetting, fileIO);
+    std::string key = ReadSecretSetting(setting, fileIO);
     if (key.empty())
     {
-        key = ReadTestClientKey();
-        SKY_LOG("Local web services: the test client key of %s is used", TestSecretsPath());
+        key = ReadTestSecret(setting);
+        SKY_LOG("Local web services: the test value of %s in %s is used", setting.fileKey, TestSecretsPath());
     }
-    setenv(WMClientKeySetting.environmentVariable, key.c_str(), 1);
+    setenv(setting.environmentVariable, key.c_str(), 1);
     return key;
 }
 
@@ -85,8 +86,10 @@ bool CLocalWebServices::Start(const std::string& clientKey, const std::vector<st
 
 bool CLocalWebServices::StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error)
 {
-    return Start(UseClientKey(fileIO), {}, CLinuxFileIO::CacheFolder() + "/web_services.log", maxSeconds,
-                 error);
+    // The server finds the analytics key in the environment it inherits.
+    UseSecret(AnalyticsKeySetting, fileIO);
+    return Start(UseSecret(WMClientKeySetting, fileIO), {}, CLinuxFileIO::CacheFolder() + "/web_services.log",
+                 maxSeconds, error);
 }
 
 void CLocalWebServices::Stop()

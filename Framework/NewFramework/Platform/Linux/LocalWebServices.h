@@ -6,6 +6,7 @@
 #include <vector>
 
 class CBaseFileIO;
+struct SSecretSetting;
 
 // The local stand-in for the web services (Tools/TestServers/web_services.py) for one run of the
 // game or a tool: HTTPS on loopback with a certificate authority made for the run, its hosts in a
@@ -18,11 +19,11 @@ public:
     static std::string ScriptPath();
     static std::string TestSecretsPath();
 
-    // The client key for a run against the local server: the configured one (secrets file or
-    // its variable), else the repository's test value, so that what one run keeps verifies in
-    // the next. It is also put in this process's environment, where the game reads it and the
-    // server finds it.
-    static std::string UseClientKey(const CBaseFileIO* fileIO);
+    // A secret the local server checks (the client key, the analytics key) for a run against it:
+    // the configured one (secrets file or its variable), else the repository's test value, so
+    // that what one run keeps verifies in the next. It is also put in this process's
+    // environment, where the game reads it and the server finds it.
+    static std::string UseSecret(const SSecretSetting& setting, const CBaseFileIO* fileIO);
 
     CLocalWebServices() = default;
     ~CLocalWebServices() { Stop(); }
@@ -34,7 +35,7 @@ public:
     // with the reason otherwise.
     bool Start(const std::string& clientKey, const std::vector<std::string>& options,
                const std::string& logFile, double maxSeconds, std::string& error);
-    // For a run of the game or a tool: the key of UseClientKey, each request a line of
+    // For a run of the game or a tool: the secrets of UseSecret, each request a line of
     // "web_services.log" in the cache folder.
     bool StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error);
     void Stop();

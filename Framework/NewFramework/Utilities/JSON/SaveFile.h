@@ -21,6 +21,10 @@ class CBaseFileIO;
 //
 // A read falls back on those copies, and a damaged file is moved to "<name>.corrupt" (numbered
 // when taken), so that no later write can destroy what may still be rescued from it.
+//
+// A file that is there but will not open or read (too many open files, no permission, an I/O
+// error) is not a missing one: it is tried again a few times, and then neither taken for absent
+// nor written over; while it stays so, or while a damaged file cannot be moved aside, writes fail.
 class CSaveFile
 {
 public:
@@ -48,7 +52,11 @@ public:
     struct SReadResult
     {
         eSource source = eSource::None;
-        bool damaged = false; // the file itself was there but unreadable, and has been kept aside
+        bool damaged = false; // the file itself was there but did not decode
+        std::string keptAs;   // where the damaged file was moved; empty when it could not be moved
+        // The file is there but could not be read: nothing may be written over it.
+        bool unreadable = false;
+        std::string reason; // why it could not be read
         json_spirit::mObject object;
     };
 
@@ -60,36 +68,44 @@ public:
     SReadResult Read();
     // The object the file itself holds, touching nothing; false when it is missing or unreadable.
     bool Peek(json_spirit::mObject& object);
-    // Removes the file with its temporary and backup copies; copies kept aside stay.
+    // Removes the file with its temporary and backup copies; copies kept aside stay, and so does
+    // a file that is there but would not open.
     void Delete();
 
     const std::string& GetName() const { return m_name; }
 
     // Moves a damaged file to "<fullPath>.corrupt" (logged); the engine's JSON reader uses it too.
-    static void KeepDamaged(CBaseFileIO& fileIO, const std::string& fullPath);
+    // Returns where it went, or an empty string when it stays where it is.
+    static std::string KeepDamaged(CBaseFileIO& fileIO, const std::string& fullPath);
+
+    // How often a file that is there but will not read is tried before it counts as unreadable.
+    static constexpr int ReadAttempts = 3;
 
 private:
     enum class eFileState
     {
         Missing,
         Damaged,
+        Unreadable,
         Read,
     };
 
-    // fullPath receives where the file was found, fileBytes its bytes as stored when it reads.
-    eFileState ReadFile(const std::string& name, json_spirit::mObject& object,
-                        std::string* fullPath = nullptr, std::string* fileBytes = nullptr);
-    bool HoldsBytes(const std::string& name, const std::string& expected);
-    // The file a write replaces, as it was before the write.
-    struct SPrevious
+    struct SFileRead
     {
         eFileState state = eFileState::Missing;
-        std::string bytes; // as stored, when it was read
+        std::string fullPath; // where it was found
+        std::string bytes;    // as stored, when it reads and they were asked for
+        std::string reason;   // why it is unreadable
     };
-    // Fails when a temporary file that is the only good copy cannot take the name.
-    SFileIOResult ReadPrevious(SPrevious& previous, IFile::eWriteSyncBehaviour sync);
+
+    SFileRead ReadFile(const std::string& name, json_spirit::mObject& object, bool keepBytes = false);
+    bool HoldsBytes(const std::string& name, const std::string& expected);
+    // The file a write replaces, as it was before the write.
+    // Fails when the file, or a temporary file that is the only good copy, could not be read,
+    // when a damaged file cannot be moved aside, and when the temporary file cannot take the name.
+    SFileIOResult ReadPrevious(SFileRead& previous, IFile::eWriteSyncBehaviour sync);
     // Copies a readable previous file to "<name>.bak".
-    SFileIOResult KeepPrevious(const SPrevious& previous, IFile::eWriteSyncBehaviour sync);
+    SFileIOResult KeepPrevious(const SFileRead& previous, IFile::eWriteSyncBehaviour sync);
     SFileIOResult Failure(const std::string& message) const;
 
     CBaseFileIO* m_fileIO;

@@ -1,9 +1,43 @@
 #include "Analytics/JZAnalytics_CrashReporter.h"
 
+#include "Platform/CrashReporter.h"
 #include "Support/TempFolder.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// Never reached: it keeps the recursion from being an endless one in the compiler's eyes.
+volatile int RecursionLimit = 1 << 30;
+
+int Recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return depth < RecursionLimit ? Recurse(depth + 1) + frame[0] : 0;
+}
+
+bool Died(int status)
+{
+    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+// A sanitizer that handled the fault after the reporter has written its own report.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* EarlierReport = "AddressSanitizer: stack-overflow";
+#else
+constexpr const char* EarlierReport = "";
+#endif
+
+// Stands for the handler a sanitizer installs: it sees the fault as the kernel gave it.
+void EarlierHandler(int, siginfo_t* info, void*)
+{
+    _exit(info->si_addr == reinterpret_cast<void*>(8) ? 42 : 43);
+}
+} // namespace
 
 // Each crash runs in a forked child (a death test), which writes into the parent's folder; the
 // parent reads the log it left. SIGABRT and SIGILL reach the default handler under every
@@ -51,4 +85,54 @@ TEST(CrashReporter, TheBackEndIsInitialisedOnlyByItsFrontEnd)
     JZAnalytics_CrashReporter reporter(folder / "crash.log");
     EXPECT_FALSE(reporter.IsInitialised());
     EXPECT_FALSE(folder.Exists("crash.log")); // nothing is written before a crash
+}
+
+// A stack overflow is reported from the alternate signal stack: the thread's own (a sanitizer
+// gives every thread one) or, without one, the stack the reporter gives it.
+TEST(CrashReporter, AStackOverflowLeavesItsCrashLogAndTheSanitizersReport)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const bool ownStack : {false, true})
+    {
+        SCOPED_TRACE(ownStack ? "the reporter's signal stack" : "the thread's signal stack");
+        TempFolder folder;
+        const std::string log = folder / "crash.log";
+        EXPECT_EXIT(
+            {
+                if (ownStack)
+                {
+                    stack_t off = {};
+                    off.ss_flags = SS_DISABLE;
+                    sigaltstack(&off, nullptr);
+                }
+                CCrashReporter::Start(log);
+                CCrashReporter::Log("about to recurse");
+                Recurse(0);
+            },
+            Died, EarlierReport);
+        ASSERT_TRUE(folder.Exists("crash.log"));
+        const std::string text = folder.Read("crash.log");
+        EXPECT_NE(text.find("signal 11 (SIGSEGV)"), std::string::npos) << text;
+        EXPECT_NE(text.find("about to recurse\n"), std::string::npos) << text;
+    }
+}
+
+TEST(CrashReporter, TheEarlierHandlerGetsTheFaultAsTheKernelGaveIt)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder folder;
+    const std::string log = folder / "crash.log";
+    EXPECT_EXIT(
+        {
+            struct sigaction earlier = {};
+            earlier.sa_sigaction = EarlierHandler;
+            earlier.sa_flags = SA_SIGINFO;
+            sigemptyset(&earlier.sa_mask);
+            sigaction(SIGSEGV, &earlier, nullptr);
+            CCrashReporter::Start(log);
+            *reinterpret_cast<volatile int*>(8) = 1;
+        },
+        ::testing::ExitedWithCode(42), "");
+    ASSERT_TRUE(folder.Exists("crash.log"));
+    EXPECT_NE(folder.Read("crash.log").find("signal 11 (SIGSEGV)"), std::string::npos);
 }

@@ -93,3 +93,28 @@ TEST(Logger, FileOutputWritesEachLine)
     std::filesystem::remove(path);
     EXPECT_FALSE(CFileLogOutput("/nonexistent-folder/x.log").IsOpen());
 }
+
+// A flood of lines stops at the file's limit with a line that says so.
+TEST(Logger, TheLogFileStopsAtItsLimit)
+{
+    const std::string name = "logger-limit-" + std::to_string(getpid()) + ".log";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    {
+        CFileLogOutput file(path, 1000);
+        for (int i = 0; i < 1000; ++i)
+            file.Write("forty bytes of one line, again and again");
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_LT(std::filesystem::file_size(path), 1100u);
+    std::ifstream in(path);
+    std::string line, last;
+    int lines = 0;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        last = line;
+    }
+    EXPECT_EQ(lines, 1000 / 41 + 1);
+    EXPECT_EQ(last, "The log reached its limit of 1000 bytes; later lines are not written here");
+    std::filesystem::remove(path);
+}

@@ -32,7 +32,11 @@ namespace
 class TestMenu : public CMainMenuScreen
 {
 public:
-    using CMainMenuScreen::CMainMenuScreen;
+    // The start-up jobs, whose first starts a thread, have tests of their own.
+    explicit TestMenu(CGameSystemPointers* pointers) : CMainMenuScreen(pointers)
+    {
+        m_pStartUpTasks = std::make_shared<CompoundTask>();
+    }
     void RefreshSpecialtyBuilding() override { ++specialtyRefreshes; }
     void BuildBuildings() override {}
     void DrawBuildings() override {}

@@ -42,6 +42,8 @@ protected:
             : CMainMenuScreen_Phone(pointers)
         {
             m_ScreenTable = table;
+            // The start-up jobs, whose first starts a thread, have tests of their own.
+            m_pStartUpTasks = std::make_shared<CompoundTask>();
         }
         // As a banner whose glow's layout did not load.
         void DropOfferGlow()

@@ -112,3 +112,14 @@ struct WMMessageResponseFile
 {
     WMMessageResponseFileStorage storage;
 };
+
+// The platform's install-attribution token and the analytics session id (decimal text).
+struct WMMessagePaymentAppleAttribution
+{
+    std::string token;
+    std::string sessionid;
+};
+
+struct WMPaymentAppleAttributionResponse
+{
+};

@@ -1,11 +1,16 @@
+#include "Analytics/JZAnalytics_Redshift.h"
+#include "BaseApplication/LegacyFeatures.h"
+#include "Events/EventManager.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Networking/WMAPI/Impl/WMJSON.h"
+#include "Networking/WMAPI/Modules/WMModulePayment.h"
 #include "Networking/WMAPI/Modules/WMModule.h"
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Support/AnalyticsRecorder.h"
 #include "Support/WebApiFixture.h"
 #include "Support/WebServicesServer.h"
+#include "Platform/Linux/LocalWebServices.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +207,74 @@ TEST_F(WebServicesNetTest, ARepeatedNonceIsRefused)
     WMMessageResponse reply;
     EXPECT_TRUE(WMJSON::TryParse(reply, replies.answers[1].responseBody));
     EXPECT_EQ(reply.error.type, "ERR_NONCE_REUSED");
+}
+
+TEST_F(WebServicesNetTest, AnalyticsEventsPassTheServersChecksAndADisabledNameStops)
+{
+    Start({"--analytics-disabled", "GameRun"});
+    LegacyFeatures::StripAnalyticsKeyUnderscores.Set(true);
+    CEventManager events;
+    JZAnalytics_Redshift uploader(&http, &events, true, true, true);
+    uploader.Setup(server.ReadServices().environments[3].analyticsBase, "zlt5",
+                   CLocalWebServices::UseSecret(AnalyticsKeySetting, nullptr));
+    uploader.SetSource("framework", 1);
+    uploader.SetSource("vyrn", 2);
+    uploader.Init("", SVersionNumber(10203));
+    SAnalyticsEvent language("Set Language");
+    language.AddParameter("New Language", "fr");
+    language.AddParameter("Previous Language", "en");
+    SAnalyticsEvent attribution("attribution");
+    attribution.AddParameter("attribution_id", "0123");
+    uploader.QueueEvent("NO_VYRNdevice", language, 0);
+    uploader.QueueEvent("NO_VYRNdevice", attribution, 2);
+    uploader.QueueEvent("NO_VYRNdevice", SAnalyticsEvent("Game Run"), 0);
+    events.ProcessQueuedEvents();
+    ASSERT_TRUE(RunUntil([&] { return server.LoggedRequests().size() == 3 && !http.HasRequestsInFlight(); }));
+    http.Update();
+    const std::vector<json_spirit::mObject> requests = server.LoggedRequests();
+    std::map<std::string, json_spirit::mObject> byPath;
+    for (const json_spirit::mObject& request : requests)
+        byPath[request.at("path").get_str()] = request;
+    ASSERT_TRUE(byPath.contains("/analytics/zlt5/mobile/SetLanguage"));
+    const json_spirit::mObject& set = byPath["/analytics/zlt5/mobile/SetLanguage"];
+    EXPECT_EQ(set.at("status").get_int(), 200) << json_spirit::write(json_spirit::mValue(set));
+    EXPECT_EQ(json_spirit::write(set.at("reply")), R"({"send":true})");
+    EXPECT_EQ(byPath["/analytics/vyrn/mobile/attribution"].at("status").get_int(), 200);
+    EXPECT_EQ(byPath["/analytics/vyrn/mobile/attribution"].at("body").get_obj().at("attribution_id").get_str(),
+              "0123");
+    EXPECT_EQ(json_spirit::write(byPath["/analytics/zlt5/mobile/GameRun"].at("reply")),
+              R"({"error":"disabled","send":false})");
+    EXPECT_TRUE(uploader.IsDisabled("Game Run"));
+    EXPECT_FALSE(uploader.IsDisabled("Set Language"));
+
+    uploader.QueueEvent("NO_VYRNdevice", SAnalyticsEvent("Game Run"), 0);
+    uploader.QueueEvent("NO_VYRNdevice", language, 0);
+    events.ProcessQueuedEvents();
+    ASSERT_TRUE(RunUntil([&] { return server.LoggedRequests().size() == 4 && !http.HasRequestsInFlight(); }));
+    EXPECT_EQ(server.LoggedRequests().back().at("path").get_str(), "/analytics/zlt5/mobile/SetLanguage");
+    LegacyFeatures::StripAnalyticsKeyUnderscores.Reset();
+}
+
+TEST_F(WebServicesNetTest, TheAppleAttributionEnvelopePassesTheServersChecks)
+{
+    Start({});
+    WMMessagePaymentAppleAttribution request;
+    request.token = "test";
+    request.sessionid = "1700000000";
+    int callbacks = 0;
+    std::optional<WMError> result;
+    WMManager::GetInstance()->GetPaymentModule()->RequestAppleAttribution(
+        request,
+        [&](const WMError* error, WMPaymentAppleAttributionResponse)
+        {
+            ++callbacks;
+            result = error ? std::optional<WMError>(*error) : std::nullopt;
+        });
+    ASSERT_TRUE(RunUntil([&] { return callbacks > 0; }));
+    EXPECT_FALSE(result.has_value()) << result->ToString();
+    const std::vector<json_spirit::mObject> requests = server.LoggedRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].at("path").get_str(), "/payment/apple/attribution");
+    EXPECT_EQ(requests[0].at("status").get_int(), 200);
+    EXPECT_EQ(requests[0].at("data").get_str(), "{\"sessionid\":\"1700000000\",\"token\":\"test\"}\n");
 }

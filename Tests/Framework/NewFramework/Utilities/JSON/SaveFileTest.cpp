@@ -234,3 +234,87 @@ TEST_F(SaveFileTest, WholeFileWritesAndCopiesReportFaultsAndKeepTheirTarget)
         t.io->FileCopy("Source", t.io->DocumentPolicy, "Copy", t.io->DocumentPolicy, IFile::WRITE_SYNC));
     EXPECT_EQ(Bytes("Copy"), "copied bytes");
 }
+
+// A save that is there but will not open (too many open files) is not a missing one: a read
+// tries again, and while it still will not open nothing writes over it, deletes it or its
+// backup, and the reason is named.
+TEST_F(SaveFileTest, ASaveThatWillNotOpenIsNeitherMissingNorWrittenOver)
+{
+    struct Case
+    {
+        const char* name;
+        CSaveFile::eRecovery recovery;
+        bool backup;
+        int failures; // opens that fail before one works; -1: every one
+        CSaveFile::eSource read;
+    };
+    using eRecovery = CSaveFile::eRecovery;
+    using eSource = CSaveFile::eSource;
+    const Case cases[] = {
+        {"game save, no backup", eRecovery::BackupWhenDamaged, false, -1, eSource::None},
+        {"game save with a backup", eRecovery::BackupWhenDamaged, true, -1, eSource::None},
+        {"profile, no backup", eRecovery::TemporaryThenBackup, false, -1, eSource::None},
+        {"profile with a backup", eRecovery::TemporaryThenBackup, true, -1, eSource::Backup},
+        {"one failed open", eRecovery::BackupWhenDamaged, true, 1, eSource::Main},
+        {"failed opens but the last attempt", eRecovery::TemporaryThenBackup, false,
+         CSaveFile::ReadAttempts - 1, eSource::Main},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(t.folder / t.DocumentFolder());
+        Put("X.save", Encoded(7));
+        if (c.backup)
+            Put("X.save.bak", Encoded(6));
+        FaultyFileIO io;
+        io.FailOpens("X.save", FILE_READ, EMFILE, c.failures);
+        CSaveFile save(&io, "X.save", c.recovery);
+        LogCapture log;
+        const CSaveFile::SReadResult read = save.Read();
+        EXPECT_EQ(read.source, c.read);
+        EXPECT_EQ(read.unreadable, c.failures < 0);
+        EXPECT_FALSE(read.damaged);
+        if (c.failures >= 0)
+        {
+            EXPECT_EQ(RoundOf(read), 7);
+            continue;
+        }
+        EXPECT_NE(read.reason.find("EMFILE"), std::string::npos) << read.reason;
+        const SFileIOResult written = save.Write(mValue(mObject{{"Round", 8}}));
+        EXPECT_NE(written.status, FILEIO_SUCCESS);
+        EXPECT_NE(written.message.find("could not be read"), std::string::npos) << written.message;
+        EXPECT_NE(written.message.find("EMFILE"), std::string::npos) << written.message;
+        save.Delete();
+        EXPECT_EQ(Bytes("X.save"), Encoded(7));
+        EXPECT_EQ(Exists("X.save.bak"), c.backup);
+        if (c.backup)
+        {
+            EXPECT_EQ(Bytes("X.save.bak"), Encoded(6));
+        }
+        EXPECT_FALSE(Exists("X.save.tmp"));
+        EXPECT_FALSE(Exists("X.save.corrupt"));
+        EXPECT_TRUE(log.Contains("Too many open files (EMFILE)"));
+    }
+}
+
+// With every numbered name of the damaged copies taken, a damaged save still goes aside, under
+// a name that carries the time, and the new save never replaces it unkept.
+TEST_F(SaveFileTest, ADamagedSaveIsKeptAsideWhenEveryNumberedNameIsTaken)
+{
+    Put("Profile.save.corrupt", "kept 1");
+    for (int copy = 2; copy <= 100; ++copy)
+        Put("Profile.save.corrupt." + std::to_string(copy), "kept " + std::to_string(copy));
+    Put("Profile.save", "JZDATA00000000damaged");
+    CSaveFile save(t.io.get(), "Profile.save");
+    LogCapture log;
+    const CSaveFile::SReadResult read = save.Read();
+    EXPECT_TRUE(read.damaged);
+    ASSERT_FALSE(read.keptAs.empty());
+    EXPECT_NE(read.keptAs.find("Profile.save.corrupt."), std::string::npos);
+    EXPECT_EQ(t.folder.Read(std::filesystem::relative(read.keptAs, t.folder.Path()).string()),
+              "JZDATA00000000damaged");
+    EXPECT_TRUE(log.Contains("Kept the unreadable file"));
+    EXPECT_EQ(Bytes("Profile.save.corrupt.100"), "kept 100");
+    ASSERT_EQ(save.Write(mValue(mObject{{"Round", 1}})).status, FILEIO_SUCCESS);
+    EXPECT_EQ(Bytes("Profile.save"), Encoded(1));
+}
