@@ -3,8 +3,8 @@
 // and a crowd of mixed puffets (camo, regrowing, Ceramic, VAZI) kept at its size, stepped at
 // 1/60 s. It reports each part of the step (median and p99), allocations per step and per shot
 // and pop, live tasks and events delivered; a flat-array loop doing the movement, grid,
-// targeting and collision work; the cost against the crowd's size; the fan-out of a pop to
-// homing shots; and the determinism run's hash against the committed one.
+// targeting and collision work; the cost against the crowd's size and against the towers'
+// count; the fan-out of a pop to homing shots; and the determinism run's hash against the committed one.
 #include "Events/EventManager.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/PuffetFactory.h"
@@ -185,7 +185,8 @@ struct SKeptTower
 class CSimField
 {
 public:
-    explicit CSimField(int crowd) : m_Crowd(crowd), m_Game(&m_Files), m_Scan(ScanSeed)
+    explicit CSimField(int crowd, int towers = SimTowers)
+        : m_Crowd(crowd), m_Towers(towers), m_Game(&m_Files), m_Scan(ScanSeed)
     {
         m_Files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
         SSimulationSetup setup;
@@ -202,7 +203,7 @@ public:
     CSimField(const CSimField&) = delete;
     CSimField& operator=(const CSimField&) = delete;
 
-    bool IsReady() const { return m_pRegistry && m_Kept.size() == SimTowers; }
+    bool IsReady() const { return m_pRegistry && m_Kept.size() == static_cast<size_t>(m_Towers); }
     CGameSimulation& Game() { return m_Game; }
     CGameSystemPointers& Registry() { return *m_pRegistry; }
 
@@ -316,7 +317,8 @@ private:
     void PlaceTowers()
     {
         constexpr int TriesPerTower = 4000;
-        for (size_t turn = 0; m_Kept.size() < SimTowers && turn < 20 * SimTowers; ++turn)
+        const auto towers = static_cast<size_t>(m_Towers);
+        for (size_t turn = 0; m_Kept.size() < towers && turn < 20 * towers; ++turn)
         {
             SKeptTower kept;
             kept.Type = RegularTowers[turn % std::size(RegularTowers)];
@@ -362,6 +364,7 @@ private:
     }
 
     int m_Crowd;
+    int m_Towers;
     CLinuxFileIO m_Files;
     CGameSimulation m_Game;
     CGameSystemPointers* m_pRegistry = nullptr;
@@ -810,7 +813,7 @@ bool SkipWithoutField(benchmark::State& state, const CSimField& field)
 {
     if (field.IsReady())
         return false;
-    state.SkipWithError("the game or its 100 towers could not be set up (see the log)");
+    state.SkipWithError("the game or its towers could not be set up (see the log)");
     return true;
 }
 
@@ -866,37 +869,103 @@ BENCHMARK(BM_StepWithoutShotsOrPops)
     ->Iterations(MeasuredSteps)
     ->Unit(benchmark::kMicrosecond);
 
+// The least-squares line through (x, y): intercept and slope.
+struct SLineFit
+{
+    double Intercept = 0.0;
+    double Slope = 0.0;
+};
+
+SLineFit FitLine(const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < xs.size(); ++i)
+        sx += xs[i], sy += ys[i], sxx += xs[i] * xs[i], sxy += xs[i] * ys[i];
+    const double n = double(xs.size());
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return {(sy - slope * sx) / n, slope};
+}
+
+// A field's median step after its warm-up, and what a step did on average.
+struct SFieldFigures
+{
+    double StepMedian = 0.0;
+    double Shots = 0.0, Pops = 0.0, LiveTasks = 0.0;
+};
+
+// False when the field of the crowd and the towers could not be set up.
+bool MeasureField(benchmark::State& state, int crowd, int towers, SFieldFigures& figures)
+{
+    CSimField field(crowd, towers);
+    if (!field.IsReady())
+    {
+        state.SkipWithError(("the game or its " + std::to_string(towers) + " towers could not be set up").c_str());
+        return false;
+    }
+    RunSteps(field, WarmUpSteps);
+    const std::vector<SStepRecord> records = RunSteps(field, MeasuredSteps);
+    figures.StepMedian = FiguresOf(records).StepMedian;
+    for (const SStepRecord& record : records)
+        figures.Shots += double(record.Shots), figures.Pops += double(record.Pops),
+            figures.LiveTasks += double(record.LiveTasks);
+    const double steps = double(records.size());
+    figures.Shots /= steps, figures.Pops /= steps, figures.LiveTasks /= steps;
+    return true;
+}
+
 // The step's cost against the crowd's size, with the same 100 towers: ns per puffet at each
 // size, and the least-squares line through (size, ns).
 void BM_CrowdScaling(benchmark::State& state)
 {
-    constexpr int Crowds[] = {250, 500, 1000, 2000};
-    std::vector<double> steps;
+    const std::vector<double> crowds = {250, 500, 1000, 2000};
+    std::vector<double> steps(crowds.size());
     for (auto _ : state)
-        for (const int crowd : Crowds)
+        for (size_t i = 0; i < crowds.size(); ++i)
         {
-            CSimField field(crowd);
-            if (SkipWithoutField(state, field))
+            SFieldFigures figures;
+            if (!MeasureField(state, int(crowds[i]), SimTowers, figures))
                 return;
-            RunSteps(field, WarmUpSteps);
-            steps.push_back(FiguresOf(RunSteps(field, MeasuredSteps)).StepMedian);
+            steps[i] = figures.StepMedian;
         }
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < std::size(Crowds); ++i)
-    {
-        const double x = Crowds[i], y = steps[i];
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-        std::printf("  %4d puffets: step %.1f us, %.1f ns per puffet\n", Crowds[i], y / 1e3, y / x);
-    }
-    const double n = double(std::size(Crowds));
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    const double ratio = (steps.back() / Crowds[std::size(Crowds) - 1]) / (steps.front() / Crowds[0]);
+    for (size_t i = 0; i < crowds.size(); ++i)
+        std::printf("  %4.0f puffets: step %.1f us, %.1f ns per puffet\n", crowds[i], steps[i] / 1e3,
+                    steps[i] / crowds[i]);
+    const SLineFit fit = FitLine(crowds, steps);
+    const double ratio = (steps.back() / crowds.back()) / (steps.front() / crowds.front());
     std::printf("  fit: %.1f us + %.1f ns per puffet; per-puffet cost at 2,000 / at 250 = %.2f\n",
-                (sy - slope * sx) / n / 1e3, slope, ratio);
-    state.counters["ns_per_puffet_slope"] = slope;
+                fit.Intercept / 1e3, fit.Slope, ratio);
+    state.counters["ns_per_puffet_slope"] = fit.Slope;
     state.counters["per_puffet_2000_over_250"] = ratio;
 }
 BENCHMARK(BM_CrowdScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The step's cost against the towers' count, with the same 1,000 puffets: us per tower at each
+// count with what a step did (more towers pop more and keep more tasks alive), the least-squares
+// line through (count, ns) and the step at 400 towers against the step at 100.
+void BM_TowerScaling(benchmark::State& state)
+{
+    const std::vector<double> towers = {25, 100, 400};
+    std::vector<double> steps(towers.size());
+    for (auto _ : state)
+        for (size_t i = 0; i < towers.size(); ++i)
+        {
+            SFieldFigures figures;
+            if (!MeasureField(state, SimPuffets, int(towers[i]), figures))
+                return;
+            steps[i] = figures.StepMedian;
+            std::printf("  %3.0f towers: step %.1f us, %.2f us per tower; per step %.1f shots, %.1f pops, %.0f "
+                        "live tasks\n",
+                        towers[i], steps[i] / 1e3, steps[i] / towers[i] / 1e3, figures.Shots, figures.Pops,
+                        figures.LiveTasks);
+        }
+    const SLineFit fit = FitLine(towers, steps);
+    const double ratio = steps[2] / steps[1];
+    std::printf("  fit: %.1f us + %.2f us per tower; step at 400 towers / at 100 = %.2f\n", fit.Intercept / 1e3,
+                fit.Slope / 1e3, ratio);
+    state.counters["us_per_tower_slope"] = fit.Slope / 1e3;
+    state.counters["step_400_over_100"] = ratio;
+}
+BENCHMARK(BM_TowerScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A pop announced to N homing shots in flight (each shot's movement observes pops): ns per pop
 // against N. The shots are one of the field's Zodiz Zedezos' own, fired at one Ceramic; the pops

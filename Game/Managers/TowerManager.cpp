@@ -678,16 +678,13 @@ void CTowerManager::RefreshAuraLevel(CBaseTower& tower)
         return;
     CTowerStatModifier merged;
     bool covered = false;
-    // Only the tower-modifier kind makes these tasks: its tag finds them without a cast per task.
-    for (const std::vector<CWeaponTask*>* list : {&tasks->GetObjects(), &tasks->GetPending()})
-        for (const CWeaponTask* task : *list)
-            if (task->m_TaskType == TaskType::TowerModifier)
-                if (const auto& aura = static_cast<const CApplyTowerModifierTask&>(*task);
-                    aura.GivesAuraTo(tower))
-                {
-                    merged = MergeAuraModifiers(merged, aura.Modifier);
-                    covered = true;
-                }
+    for (const std::vector<CApplyTowerModifierTask*>* list : {&tasks->GetAuras(), &tasks->GetPendingAuras()})
+        for (const CApplyTowerModifierTask* aura : *list)
+            if (aura->GivesAuraTo(tower))
+            {
+                merged = MergeAuraModifiers(merged, aura->Modifier);
+                covered = true;
+            }
     if (covered)
         tower.GetModifierStack().AddModifier(merged, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
@@ -12,9 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 // Save records list their keys once, in
@@ -37,6 +36,54 @@ struct SLimits
 };
 inline constexpr SLimits NonNegative{.min = 0.0};
 inline constexpr SLimits UniqueIds{.unique = true};
+
+// Tells the first copy of each id in a list being read from its repeats, in linear time however
+// many entries a hostile file holds: a table of open addressing over the list's own entries,
+// sized once for the entries to come, so that no entry allocates.
+template <typename T> class CFirstCopies
+{
+public:
+    // entries: at most how many ids will be kept.
+    explicit CFirstCopies(size_t entries) : m_Slots(entries ? std::bit_ceil(entries + entries / 2 + 1) : 0) {}
+
+    // True when list, the ids kept so far, holds no copy of id; the caller then appends it.
+    bool IsFirst(const std::vector<T>& list, const T& id)
+    {
+        const uint64_t hash = Mixed(std::hash<T>{}(id));
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask)
+        {
+            SSlot& slot = m_Slots[at];
+            if (slot.Entry == 0)
+            {
+                slot = {tag, static_cast<uint32_t>(list.size() + 1)};
+                return true;
+            }
+            if (slot.Tag == tag && list[slot.Entry - 1] == id)
+                return false;
+        }
+    }
+
+private:
+    // The library's hash of a number is the number: mixed, close or patterned ids spread over
+    // the table all the same.
+    static uint64_t Mixed(uint64_t hash)
+    {
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
+        hash *= 0xc4ceb9fe1a85ec53ULL;
+        return hash ^ (hash >> 33);
+    }
+
+    struct SSlot
+    {
+        uint32_t Tag = 0;   // the hash's high half
+        uint32_t Entry = 0; // the id's place in the list plus 1; 0 for a free slot
+    };
+    std::vector<SSlot> m_Slots;
+};
 
 // Reads the keys of a save record from a JSON object. Every key is optional: a missing key
 // leaves the field as it is, and so does a value of the wrong type, with one log line naming the
@@ -156,8 +203,7 @@ private:
         return true;
     }
 
-    // A list of ids keeps the first copy of each, found through a hash set so that a hostile
-    // file with many entries still loads in linear time.
+    // A list of ids keeps the first copy of each.
     template <typename T>
     bool Read(const json_spirit::mValue& value, std::vector<T>& field, SLimits limits,
               const std::string& path)
@@ -165,29 +211,34 @@ private:
         if (!Expect(value, json_spirit::array_type, path))
             return false;
         field.clear();
-        // Texts are remembered as views of the file's own strings, which outlive the loop.
-        using Id = std::conditional_t<std::is_same_v<T, std::string>, std::string_view, T>;
-        constexpr bool hashable = requires(const Id& id)
+        const json_spirit::mArray& entries = value.get_array();
+        constexpr bool hashable = requires(const T& id)
         {
-            std::hash<Id>{}(id);
+            std::hash<T>{}(id);
         };
-        std::conditional_t<hashable, std::unordered_set<Id>, SNoIds> seen;
-        if constexpr (hashable)
-        {
-            if (limits.unique)
-                seen.reserve(value.get_array().size());
-        }
+        constexpr bool text = std::is_same_v<T, std::string>;
+        const size_t room = std::min(entries.size(), limits.maxEntries);
+        std::conditional_t<hashable, CFirstCopies<T>, SNoIds> firstCopies(limits.unique ? room : 0);
+        field.reserve(room);
         const std::string entryPath = path + "[]";
-        for (const json_spirit::mValue& entry : value.get_array())
+        for (const json_spirit::mValue& entry : entries)
         {
             if (field.size() >= limits.maxEntries)
                 break;
+            // A repeated text is known before it is copied (a text entry always reads).
+            if constexpr (text)
+            {
+                if (limits.unique && entry.type() == json_spirit::str_type &&
+                    !firstCopies.IsFirst(field, entry.get_str()))
+                    continue;
+            }
             T element{};
             if (!Read(entry, element, limits, entryPath))
                 continue;
-            if constexpr (hashable)
+            // A number is known by its value as read (clamped).
+            if constexpr (hashable && !text)
             {
-                if (limits.unique && !seen.insert(IdOf(entry, element)).second)
+                if (limits.unique && !firstCopies.IsFirst(field, element))
                     continue;
             }
             field.push_back(std::move(element));
@@ -236,16 +287,8 @@ private:
 
     struct SNoIds
     {
+        explicit SNoIds(size_t) {}
     };
-
-    // What a list entry is known by; a text entry read at all is a JSON string.
-    template <typename T> static auto IdOf(const json_spirit::mValue& entry, const T& element)
-    {
-        if constexpr (std::is_same_v<T, std::string>)
-            return std::string_view(entry.get_str());
-        else
-            return element;
-    }
 
     template <std::integral T> static T ClampInteger(int64_t number)
     {

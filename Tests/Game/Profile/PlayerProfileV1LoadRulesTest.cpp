@@ -35,6 +35,11 @@ TEST(ProfileLoadRules, ListsInventoryAndPlansAreNormalised)
              EXPECT_EQ(p.Missions.Random, (std::vector<int32_t>{3, 1, 2}));
              EXPECT_EQ(p.Missions.Special, (Texts{"s"}));
          }},
+        {"numbers a power of two apart stay apart, and a number is known by its value as read",
+         {{"Missions", mObject{{"Random", mArray{0, 1 << 18, 1 << 20, 0, 3.7, 1 << 18, 3, 1 << 20}}}}},
+         [](const SPlayerProfileData& p) {
+             EXPECT_EQ(p.Missions.Random, (std::vector<int32_t>{0, 1 << 18, 1 << 20, 3}));
+         }},
         {"a wrong entry among the ids is skipped, the rest read",
          {{"PremiumProducts", mArray{"x", 5, "y", "x"}}},
          [](const SPlayerProfileData& p) {

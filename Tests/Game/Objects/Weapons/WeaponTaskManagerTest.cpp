@@ -4,6 +4,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/SubtaskOverrides.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/ApplyTowerModifierTask.h"
 #include "RecordingTask.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,45 @@ TEST_F(TaskManagerFixture, RemoveDuringAPassTerminatesAndOutsideReturnsOwnership
     EXPECT_FALSE(outside->IsTerminated());
     EXPECT_EQ(NamesOf(manager.GetObjects()), (std::vector<std::string>{"remover"}));
     delete outside; // ours again: ASan reports a double delete if the manager kept it
+}
+
+// The tower-modifier tasks, which the tower manager reads for the aura levels, are kept apart in
+// the lists' order: one added during a pass waits with the pending tasks, and one deleted,
+// removed or cleared leaves.
+TEST_F(TaskManagerFixture, TheAurasFollowTheTowerModifierTasksInTheLists)
+{
+    const auto aura = []
+    {
+        auto* task = new CApplyTowerModifierTask(nullptr);
+        task->m_TaskType = TaskType::TowerModifier;
+        return task;
+    };
+    using tAuras = std::vector<CApplyTowerModifierTask*>;
+    CApplyTowerModifierTask* first = aura();
+    manager.Add(first);
+    CRecordingTask* adder = AddNew("adder");
+    CApplyTowerModifierTask* late = aura();
+    adder->OnProcess = [&](CRecordingTask& self)
+    {
+        manager.Add(late);
+        EXPECT_EQ(manager.GetAuras(), tAuras{first});
+        EXPECT_EQ(manager.GetPendingAuras(), tAuras{late});
+        self.OnProcess = nullptr;
+    };
+    manager.Process(TaskStep());
+    EXPECT_EQ(manager.GetAuras(), (tAuras{first, late}));
+    EXPECT_TRUE(manager.GetPendingAuras().empty());
+
+    first->Terminate();
+    manager.Process(TaskStep());
+    EXPECT_EQ(manager.GetAuras(), tAuras{late});
+
+    manager.Remove(late);
+    EXPECT_TRUE(manager.GetAuras().empty());
+    delete late; // ours again
+    manager.Add(aura());
+    manager.Clear();
+    EXPECT_TRUE(manager.GetAuras().empty());
 }
 
 TEST_F(TaskManagerFixture, DrawLayerDrawsSharedBitsLastAddedFirst)

@@ -3,6 +3,7 @@
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskOwner.h"
+#include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/ApplyTowerModifierTask.h"
 #include "Game/Registry/GameSystemPointers.h"
 
 #include <algorithm>
@@ -21,6 +22,9 @@ void CWeaponTaskManager::Add(CWeaponTask* task)
     if (CWeaponTaskOwner* weapon = task->GetWeaponOwner())
         weapon->AddLiveTask(task);
     (m_Updating ? m_Pending : Objects).push_back(task);
+    // Only the tower-modifier kind makes these tasks: its tag finds them without a cast.
+    if (task->m_TaskType == TaskType::TowerModifier)
+        (m_Updating ? m_PendingAuras : m_Auras).push_back(static_cast<CApplyTowerModifierTask*>(task));
 }
 
 void CWeaponTaskManager::Remove(CWeaponTask* task)
@@ -38,6 +42,8 @@ void CWeaponTaskManager::Remove(CWeaponTask* task)
     if (CWeaponTaskOwner* weapon = task->GetWeaponOwner())
         weapon->ForgetLiveTask(task);
     Objects.erase(found);
+    if (task->m_TaskType == TaskType::TowerModifier)
+        std::erase(m_Auras, task);
 }
 
 void CWeaponTaskManager::Clear()
@@ -45,6 +51,7 @@ void CWeaponTaskManager::Clear()
     for (CWeaponTask* task : Objects)
         delete task;
     Objects.clear();
+    m_Auras.clear();
 }
 
 void CWeaponTaskManager::Process(const GameTime& time)
@@ -64,6 +71,8 @@ void CWeaponTaskManager::Process(const GameTime& time)
     DeleteFinished();
     Objects.insert(Objects.end(), m_Pending.begin(), m_Pending.end());
     m_Pending.clear();
+    m_Auras.insert(m_Auras.end(), m_PendingAuras.begin(), m_PendingAuras.end());
+    m_PendingAuras.clear();
 }
 
 void CWeaponTaskManager::DeleteFinished()
@@ -76,12 +85,19 @@ void CWeaponTaskManager::DeleteFinished()
         if (finished < m_Finished.size() && m_Finished[finished] == index)
         {
             ++finished;
-            delete task;
+            Delete(task);
             continue;
         }
         Objects[kept++] = task;
     }
     Objects.resize(kept);
+}
+
+void CWeaponTaskManager::Delete(CWeaponTask* task)
+{
+    if (task->m_TaskType == TaskType::TowerModifier)
+        std::erase(m_Auras, task);
+    delete task;
 }
 
 void CWeaponTaskManager::Draw()

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class CApplyTowerModifierTask;
+
 // Owns every live weapon task: processes each once per frame, draws them by layer and deletes
 // them on the pass after they terminate. Tasks added during a pass wait for the next one.
 // Main thread only.
@@ -35,11 +37,19 @@ public:
 
     bool IsUpdating() const { return m_Updating; }
     const std::vector<CWeaponTask*>& GetPending() const { return m_Pending; }
+    // The tower-modifier tasks among the listed and among the pending tasks, in the lists' order:
+    // the tower manager rebuilds aura levels from these alone.
+    const std::vector<CApplyTowerModifierTask*>& GetAuras() const { return m_Auras; }
+    const std::vector<CApplyTowerModifierTask*>& GetPendingAuras() const { return m_PendingAuras; }
 
 private:
     void DeleteFinished();
+    // Deletes a listed task, which leaves the auras too.
+    void Delete(CWeaponTask* task);
 
     std::vector<CWeaponTask*> m_Pending;
+    std::vector<CApplyTowerModifierTask*> m_Auras;
+    std::vector<CApplyTowerModifierTask*> m_PendingAuras;
     std::vector<size_t> m_Finished; // indices of this pass's terminated tasks
     bool m_Updating = false;
 };
