@@ -1,5 +1,6 @@
 #include "Game/Application/GameWebApi.h"
 
+#include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSecurity.h"
@@ -22,8 +23,15 @@ void StartGameWebApi(CBaseFileIO* fileIO, CTextureManager* textureManager, CEven
     manager.SyncServerTime(true);
 }
 
+void StartGameFileClient(CBaseFileIO* fileIO, CEventManager* events)
+{
+    WMFileClient::SetImplementation(std::make_shared<WMFileClientImpl>());
+    WMFileClient::Initialise(fileIO, events);
+}
+
 void StopGameWebApi()
 {
+    WMFileClient::SetImplementation(nullptr);
     WMManager::GetInstance()->Reset();
     WMEndpoints::SetHttpRequestManager(nullptr);
     WMEndpoints::SetFileIO(nullptr);

@@ -20,5 +20,8 @@ void SetUpGameServices(IHttpRequestManager* requestManager, CBaseFileIO* fileIO,
 // and the configured client key, and a first sync of the server's time. The game and the tools
 // that speak for it share it.
 void StartGameWebApi(CBaseFileIO* fileIO, CTextureManager* textureManager, CEventManager* events);
-// Forgets the pending requests and the services, which do not outlive the request manager.
+// The file client of downloads and cloud files, installed and initialised with its cache records;
+// before the remote settings start, which download through it.
+void StartGameFileClient(CBaseFileIO* fileIO, CEventManager* events);
+// Forgets the file client's transfers, the pending requests and the services, which do not outlive the request manager.
 void StopGameWebApi();

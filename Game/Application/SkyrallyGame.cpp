@@ -318,6 +318,7 @@ void CSkyrallyGame::StartStoreAndSettings()
     if (m_Start.storeBuy)
         m_pLocalStore->Purchase(m_Start.storeBuy->first, m_Start.storeBuy->second);
 
+    StartGameFileClient(m_pFileIO, m_pEventManager);
     WMSKUSettings& settings = *WMSKUSettings::GetInstance();
     settings.SetLocalSettingsFile(m_Start.settingsFile);
     settings.Init(

@@ -3,16 +3,29 @@
 #include "Game/Events/CoopMessages.h"
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace
 {
-// Fills fields from a JSON array, in order.
+// Whether the number converts to T: a whole number's within T's range, a real's finite and
+// within the float's.
+template <typename T> bool Fits(double number)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::fabs(number) <= static_cast<double>(std::numeric_limits<T>::max());
+    else
+        return number >= static_cast<double>(std::numeric_limits<T>::min()) &&
+               number < std::ldexp(1.0, std::numeric_limits<T>::digits);
+}
+
+// Fills fields from a JSON array, in order; a number out of its field's range does not match.
 struct SFieldsFromJson
 {
     const json_spirit::mArray& values;
     size_t next = 0;
     bool ok = true;
+    bool outOfRange = false;
 
     template <typename T> void operator()(T& value)
     {
@@ -29,10 +42,12 @@ struct SFieldsFromJson
                 ok = ok && json.type() == json_spirit::bool_type;
                 value = ok && json.get_bool();
             }
-            else if (json.type() == json_spirit::int_type || json.type() == json_spirit::real_type)
-                value = static_cast<T>(json.get_real());
-            else
+            else if (json.type() != json_spirit::int_type && json.type() != json_spirit::real_type)
                 ok = false;
+            else if (!Fits<T>(json.get_real()))
+                ok = false, outOfRange = true;
+            else
+                value = static_cast<T>(json.get_real());
         }
         else
             ReadList(value);
@@ -54,6 +69,7 @@ struct SFieldsFromJson
                 SFieldsFromJson item{items, i};
                 item(list[i]);
                 ok = item.ok;
+                outOfRange = item.outOfRange;
             }
             else
             {
@@ -65,6 +81,7 @@ struct SFieldsFromJson
                 SFieldsFromJson entry{items[i].get_array()};
                 list[i].Fields(entry);
                 ok = entry.ok && entry.next == entry.values.size();
+                outOfRange = entry.outOfRange;
             }
         }
     }
@@ -142,7 +159,8 @@ bool WriteFromFieldsAt(int32_t number, const json_spirit::mArray& fields, CNetwo
         record.Fields(reader);
         if (!reader.ok || reader.next != fields.size())
         {
-            error = "the fields of co-op message " + std::to_string(number) + " do not match its record";
+            error = "the fields of co-op message " + std::to_string(number) + " do not match its record" +
+                    (reader.outOfRange ? ": a number is out of its field's range" : "");
             return false;
         }
         out = WriteCoopRecord(record);

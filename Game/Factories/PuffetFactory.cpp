@@ -17,6 +17,7 @@
 
 #include <bit>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -58,6 +59,42 @@ CPuffetFactory::CPuffetFactory(std::shared_ptr<tFactoryData> store) : CBaseFacto
 SCompoundSprite* CPuffetFactory::LoadSprite(const std::string& fileName)
 {
     return TextureManager ? TextureManager->LoadCompound(SpriteFolder, fileName, true) : nullptr;
+}
+
+SPuffetInfo* CPuffetFactory::GetInfo(const std::string& name)
+{
+    SPuffetInfo* info = CBaseFactory::GetInfo(name);
+    if (!info || info->ChildrenChecked)
+        return info;
+    info->ChildrenChecked = true;
+    if (ChildrenReach(name, *info))
+    {
+        SKY_LOG("%s%s: \"ChildPuffets\" lead back to %s; it has no children", PuffetFolder, name.c_str(),
+                name.c_str());
+        info->ChildPuffets.clear();
+    }
+    CurrentFile = name;
+    return info;
+}
+
+// Walked with a list rather than by recursion, each definition once, so a long chain of files
+// costs no stack.
+bool CPuffetFactory::ChildrenReach(const std::string& name, const SPuffetInfo& info)
+{
+    std::set<std::string> seen;
+    std::vector<std::string> pending = info.ChildPuffets;
+    while (!pending.empty())
+    {
+        const std::string child = std::move(pending.back());
+        pending.pop_back();
+        if (child == name)
+            return true;
+        if (!seen.insert(child).second)
+            continue;
+        if (const SPuffetInfo* childInfo = CBaseFactory::GetInfo(child))
+            pending.insert(pending.end(), childInfo->ChildPuffets.begin(), childInfo->ChildPuffets.end());
+    }
+    return false;
 }
 
 std::unique_ptr<SPuffetInfo> CPuffetFactory::Create(const json_spirit::mObject& object)

@@ -22,6 +22,10 @@ public:
 
     explicit CPuffetFactory(std::shared_ptr<tFactoryData> store = nullptr);
 
+    // A definition whose children lead back to it would pop into itself without end: it keeps
+    // no children, with a line naming its file.
+    SPuffetInfo* GetInfo(const std::string& name) override;
+    using CBaseFactory::GetInfo;
     // Remembers the file so that bad data is logged with its name.
     std::unique_ptr<SPuffetInfo> Create(const json_spirit::mObject& object) override;
     std::unique_ptr<CPuffet> Instantiate(SPuffetInfo* info, int32_t value) override;
@@ -47,6 +51,8 @@ private:
     SCompoundSprite* LoadSprite(const std::string& fileName);
     CBossManager* BossManager() const;
     std::vector<uint32_t> SpawnListForLevel(const SPuffetAbilityInfo& info) const;
+    // Whether the children of the definition, their children and so on, name it.
+    bool ChildrenReach(const std::string& name, const SPuffetInfo& info);
 
     std::string StopKey;
 };

@@ -20,6 +20,8 @@ struct SPuffetInfo
     SPuffetInfo& operator=(const SPuffetInfo&) = delete;
 
     std::vector<std::string> ChildPuffets;
+    // Set once the children have been followed and found not to lead back here.
+    bool ChildrenChecked = false;
     uint32_t ApplyChildStatus = 0;
     std::string SpriteFile;
     uint32_t Type = 0;

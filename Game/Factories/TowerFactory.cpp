@@ -405,25 +405,37 @@ void CTowerFactory::OfferTargetModes(STowerInfo& info, CBaseTower& tower)
         info.TargetModes.push_back(current);
 }
 
+std::unique_ptr<CAircraft> CTowerFactory::InstantiateAircraft(const std::string& file, int32_t playerSlot)
+{
+    STowerInfo* info = GetInfo(file);
+    if (!info || !dynamic_cast<const CAircraft*>(info->Prototype.get()))
+        return nullptr;
+    return std::unique_ptr<CAircraft>(static_cast<CAircraft*>(Instantiate(info, playerSlot).release()));
+}
+
 CAircraft* CTowerFactory::AddAircraft(CBaseTower* tower, const std::string& prefix, const std::string& name)
 {
     CGameSystemPointers* pointers = tower ? tower->GetSystemPointers() : nullptr;
     if (!pointers || !pointers->m_pAircraftManager)
         return nullptr;
-    std::unique_ptr<CBaseTower> made = InstantiateByName(prefix + name + Extension, tower->m_PlayerSlot);
-    if (!made || !made->m_Properties.IsAircraft)
+    const std::string file = prefix + name + Extension;
+    std::unique_ptr<CAircraft> aircraft = InstantiateAircraft(file, tower->m_PlayerSlot);
+    if (!aircraft)
     {
-        SKY_LOG("%s: no aircraft definition %s%s%s%s; the tower has one aircraft fewer",
-                FlagToString(0, tower->m_TowerType).c_str(), TowerFolder, prefix.c_str(), name.c_str(),
-                Extension);
+        const std::string own = FlagToString(0, tower->m_TowerType);
+        if (!GetInfo(file))
+            SKY_LOG("%s: no aircraft definition %s%s; the tower has one aircraft fewer", own.c_str(),
+                    TowerFolder, file.c_str());
+        else
+            SKY_LOG("%s: %s%s is %s, not an aircraft; the tower has one aircraft fewer", own.c_str(),
+                    TowerFolder, file.c_str(), file == own + Extension ? "the tower itself" : "a tower");
         return nullptr;
     }
-    auto* aircraft = static_cast<CAircraft*>(made.release());
     aircraft->SetSystemPointers(pointers);
     aircraft->SetParentTower(tower);
-    tower->AddChildTower(aircraft);
-    pointers->m_pAircraftManager->AddPending(aircraft);
-    return aircraft;
+    tower->AddChildTower(aircraft.get());
+    pointers->m_pAircraftManager->AddPending(aircraft.get());
+    return aircraft.release();
 }
 
 void CTowerFactory::CreateDefaultWeapons(const STowerInfo& info, CBaseTower& tower)

@@ -203,6 +203,10 @@ public:
     // the tower and waiting on the aircraft manager's pending list; null, logged, when there is
     // no such aircraft or no aircraft manager.
     CAircraft* AddAircraft(CBaseTower* tower, const std::string& prefix, const std::string& name);
+    // An aircraft of the definition file for a player slot; null when the file holds no
+    // aircraft. Only an aircraft's prototype is built: a tower that lists itself, or any other
+    // tower, as its aircraft would build itself without end.
+    std::unique_ptr<CAircraft> InstantiateAircraft(const std::string& file, int32_t playerSlot);
 
     // Applies one upgrade of the tower's type, {path, level}, to the tower (or to its aircraft
     // when the upgrade says so), handing its weapon fragments to the weapon factory with

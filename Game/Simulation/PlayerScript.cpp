@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -61,6 +62,43 @@ void CheckStepKeys(const mObject& object, std::initializer_list<const char*> key
     }
 }
 
+// Screen points, touch pressures and cash sums are far inside these; anything beyond is a mistake.
+constexpr double ScriptCoordinateLimit = 1e6;
+constexpr double ScriptPressureLimit = 1e3;
+constexpr double ScriptCashLimit = 1e15;
+
+// A whole number from lowest to highest.
+int32_t ReadWhole(const mValue& value, const char* key, int32_t lowest, int32_t highest)
+{
+    const int64_t number = value.get_int64();
+    if (number < lowest || number > highest)
+        RefuseStep(std::string("\"") + key + "\" takes a whole number from " + std::to_string(lowest) + " to " +
+                   std::to_string(highest));
+    return static_cast<int32_t>(number);
+}
+
+int32_t ReadWhole(const mValue& value, const char* key)
+{
+    return ReadWhole(value, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+// A number within plus or minus limit.
+double ReadBoundedReal(const mValue& value, const char* key, double limit)
+{
+    const double number = value.get_real();
+    if (!(std::fabs(number) <= limit))
+    {
+        const std::string bound = std::to_string(static_cast<int64_t>(limit));
+        RefuseStep(std::string("\"") + key + "\" takes a number from -" + bound + " to " + bound);
+    }
+    return number;
+}
+
+float ReadCoordinate(const mValue& value, const char* key)
+{
+    return static_cast<float>(ReadBoundedReal(value, key, ScriptCoordinateLimit));
+}
+
 uint32_t ReadFrameCount(const mValue& value, const char* key)
 {
     const int64_t count = value.get_int64();
@@ -86,7 +124,7 @@ void ReadWait(const mObject& object, SScriptStep& step)
     {
         if (!forRound)
             RefuseStep("\"round\" goes only with round_started or round_ended");
-        step.Round = round->second.get_int();
+        step.Round = ReadWhole(round->second, "round");
     }
     const auto frames = object.find("frames");
     if ((frames != object.end()) != (step.Wait == eScriptWait::Frames))
@@ -127,13 +165,13 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
             RefuseStep("\"result\" is won, lost or none, not \"" + *expect.Result + "\"");
     }
     if (const auto round = checks.find("round"); round != checks.end())
-        expect.Round = round->second.get_int();
+        expect.Round = ReadWhole(round->second, "round");
     if (const auto lives = checks.find("lives"); lives != checks.end())
-        expect.Lives = lives->second.get_int();
+        expect.Lives = ReadWhole(lives->second, "lives");
     if (const auto cash = checks.find("cash"); cash != checks.end())
-        expect.Cash = cash->second.get_real();
+        expect.Cash = ReadBoundedReal(cash->second, "cash", ScriptCashLimit);
     if (const auto change = checks.find("cash_change"); change != checks.end())
-        expect.CashChange = change->second.get_real();
+        expect.CashChange = ReadBoundedReal(change->second, "cash_change", ScriptCashLimit);
     if (const auto screen = checks.find("screen"); screen != checks.end())
         expect.Screen = screen->second.get_str();
     if (const auto shows = checks.find("shows"); shows != checks.end())
@@ -154,8 +192,8 @@ void ReadPlacement(const mObject& object, SScriptStep& step)
         RefuseStep("\"place\" takes a tower type");
     if (!object.contains("x") || !object.contains("y"))
         RefuseStep("\"place\" needs \"x\" and \"y\"");
-    step.X = static_cast<float>(object.at("x").get_real());
-    step.Y = static_cast<float>(object.at("y").get_real());
+    step.X = ReadCoordinate(object.at("x"), "x");
+    step.Y = ReadCoordinate(object.at("y"), "y");
     if (const auto most = object.find("max_frames"); most != object.end())
         step.MaxFrames = ReadFrameCount(most->second, "max_frames");
 }
@@ -183,8 +221,8 @@ void ReadScriptPoint(const mValue& value, const char* key, float& x, float& y)
 {
     if (value.type() != json_spirit::array_type || value.get_array().size() != 2)
         RefuseStep(std::string("\"") + key + "\" takes a point [x, y]");
-    x = static_cast<float>(value.get_array()[0].get_real());
-    y = static_cast<float>(value.get_array()[1].get_real());
+    x = ReadCoordinate(value.get_array()[0], key);
+    y = ReadCoordinate(value.get_array()[1], key);
 }
 
 // A control's name or a point.
@@ -209,9 +247,11 @@ void ReadInputOptions(const mObject& object, SScriptStep& step)
         step.Release = release->second.get_bool();
     if (const auto pressure = object.find("pressure"); pressure != object.end())
     {
-        step.Pressure = static_cast<float>(pressure->second.get_real());
-        if (!(step.Pressure > 0.0f))
-            RefuseStep("\"pressure\" takes a number above 0");
+        const double amount = pressure->second.get_real();
+        if (!(amount > 0.0 && amount <= ScriptPressureLimit))
+            RefuseStep("\"pressure\" takes a number above 0, up to " +
+                       std::to_string(static_cast<int64_t>(ScriptPressureLimit)));
+        step.Pressure = static_cast<float>(amount);
     }
 }
 
@@ -276,7 +316,7 @@ void ReadCoopStep(const mObject& object, SScriptStep& step, bool partner)
     const char* key = partner ? "partner" : "sent";
     CheckStepKeys(object, {key, "fields", "max_frames"});
     step.Action = partner ? SScriptStep::eAction::Partner : SScriptStep::eAction::Sent;
-    step.MessageNumber = object.at(key).get_int();
+    step.MessageNumber = ReadWhole(object.at(key), key);
     if (const auto fields = object.find("fields"); fields != object.end())
         step.MessageFields = fields->second.get_array();
     if (const auto most = object.find("max_frames"); most != object.end())
@@ -291,7 +331,7 @@ void ReadBuiltStep(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"built", "max_frames"});
     step.Action = SScriptStep::eAction::Built;
-    step.TowerId = object.at("built").get_int();
+    step.TowerId = ReadWhole(object.at("built"), "built");
     if (const auto most = object.find("max_frames"); most != object.end())
         step.MaxFrames = ReadFrameCount(most->second, "max_frames");
 }
@@ -383,16 +423,35 @@ std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& tex
     return steps;
 }
 
-std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path, std::string& error)
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(path, failure))
     {
-        error = path + ": cannot be read";
+        error = std::filesystem::exists(path, failure) ? "is not a regular file" : "cannot be read";
         return std::nullopt;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto steps = ParsePlayerScript(text, error);
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
+    if (failure || size > MaxScriptFileBytes)
+    {
+        error = "is larger than a script may be (" + std::to_string(MaxScriptFileBytes) + " bytes)";
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!file || !file.read(text.data(), static_cast<std::streamsize>(size)))
+    {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path, std::string& error)
+{
+    std::optional<std::vector<SScriptStep>> steps;
+    if (const std::optional<std::string> text = ReadScriptFile(path, error))
+        steps = ParsePlayerScript(*text, error);
     if (!steps)
         error = path + ": " + error;
     return steps;

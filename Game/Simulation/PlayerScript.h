@@ -134,5 +134,13 @@ std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& tex
 // Sets the profile's switch of that name; false for a name that is no switch.
 bool SetProfileSetting(CPlayerProfileV1& profile, const std::string& name, bool value);
 
-// The script in the file; nothing, with the file's name in the message, when it cannot be read.
+// The longest script file read: a game's steps take a few kilobytes.
+constexpr std::uintmax_t MaxScriptFileBytes = 1 << 20;
+
+// The text of a script file: nothing, with the reason, when it is no regular file, is longer
+// than MaxScriptFileBytes or cannot be read.
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error);
+
+// The script in the file; nothing, with the file's name and the reason in the message, when it
+// cannot be read or parsed.
 std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path, std::string& error);

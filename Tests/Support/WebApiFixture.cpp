@@ -59,9 +59,9 @@ std::string WebApiFixture::ErrorReply(const std::string& type, const std::string
     return json_spirit::write(json_spirit::mValue(reply));
 }
 
-void WebApiFixture::Answer(int64_t status, const std::string& body)
+void WebApiFixture::Answer(int64_t status, const std::string& body, const HttpHeaderMap& headers)
 {
-    ASSERT_NE(http.CompleteNext(status, body), 0) << "no open request to answer";
+    ASSERT_NE(http.CompleteNext(status, body, headers), 0) << "no open request to answer";
     http.Update();
 }
 

@@ -42,7 +42,7 @@ public:
                                   const std::string& fix = "");
 
     // Answers the oldest open request and delivers the answer, as the next frame would.
-    void Answer(int64_t status, const std::string& body);
+    void Answer(int64_t status, const std::string& body, const HttpHeaderMap& headers = HttpHeaderMap());
     void Fail(HTTP_RESULT_KIND kind, int32_t curlCode);
     // The envelope of the request sent nth (from 0), parsed.
     json_spirit::mObject SentEnvelope(size_t index) const;

@@ -18,6 +18,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Simulation/GameSimulation.h"
+#include "Game/Simulation/PlayerScript.h"
 #include "Game/Simulation/SimulatedBoss.h"
 #include "Game/Simulation/SimulationScript.h"
 #include "Platform/Linux/LinuxFileIO.h"
@@ -507,9 +508,10 @@ std::vector<SScriptLine> RoundRangeScript(int32_t first, int32_t last)
 // A profile file: one JSON object.
 std::optional<json_spirit::mObject> ReadProfile(const std::string& path)
 {
+    std::error_code failure;
     std::ifstream file(path);
     json_spirit::mValue value;
-    if (file && json_spirit::read(std::string(std::istreambuf_iterator<char>(file), {}), value) &&
+    if (std::filesystem::is_regular_file(path, failure) && file && json_spirit::read(std::string(std::istreambuf_iterator<char>(file), {}), value) &&
         value.type() == json_spirit::obj_type)
         return value.get_obj();
     std::fprintf(stderr, "skysim: %s: not a profile (a JSON object)\n", path.c_str());
@@ -518,13 +520,10 @@ std::optional<json_spirit::mObject> ReadProfile(const std::string& path)
 
 std::optional<std::vector<SScriptLine>> ReadScript(const std::string& path)
 {
-    std::ifstream file(path);
     std::string error;
     std::optional<std::vector<SScriptLine>> lines;
-    if (file)
-        lines = ParseSimulationScript(std::string(std::istreambuf_iterator<char>(file), {}), error);
-    else
-        error = "cannot be read";
+    if (const std::optional<std::string> text = ReadScriptFile(path, error))
+        lines = ParseSimulationScript(*text, error);
     if (!lines)
         std::fprintf(stderr, "skysim: %s: %s\n", path.c_str(), error.c_str());
     return lines;

@@ -176,16 +176,6 @@ SLegacyMatchIDs LegacyMatchIDs()
     }
 }
 
-bool ContainsControlCharacter(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char c)
-                       {
-                           const auto byte = static_cast<unsigned char>(c);
-                           return byte < 0x20 || byte == 0x7F;
-                       });
-}
-
 bool OpenInBrowser(const std::string& url)
 {
     // SDL starts xdg-open with an argument vector: no shell ever reads the address.

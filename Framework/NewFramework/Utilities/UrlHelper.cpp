@@ -140,3 +140,13 @@ bool ParseProxyAddress(const std::string& setting, std::string& host, int32_t& p
     }
     return true;
 }
+
+bool ContainsControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c)
+                       {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return byte < 0x20 || byte == 0x7F;
+                       });
+}

@@ -17,6 +17,10 @@ std::map<std::string, std::string> ParseQueryString(const std::string& url);
 // so an address that is already escaped comes out unchanged.
 std::string PercentEscapeURL(const std::string& text);
 
+// Whether the text holds a control character (below space, or DEL): such an address is never
+// opened nor written to the log.
+bool ContainsControlCharacter(const std::string& text);
+
 // The scheme of an address ("https" of "https://host/"), lower-cased; empty when it has none.
 std::string GetURLScheme(const std::string& url);
 

@@ -66,6 +66,18 @@ struct TowerWorld : ProfileRegistry
     std::string testTower;
 };
 
+// A tower world whose towers fly their listed aircraft through an aircraft manager.
+struct AircraftWorld : TowerWorld
+{
+    AircraftWorld()
+    {
+        manager.SetSystemPointers(&registry);
+        registry.m_pAircraftManager = &manager;
+    }
+    ~AircraftWorld() { registry.m_pAircraftManager = nullptr; }
+    CAircraftManager manager;
+};
+
 constexpr const char* Sprites = "Assets/JSON/TowerSprites/";
 } // namespace
 
@@ -135,10 +147,8 @@ TEST(TowerInstantiation, LabLevelsPremiumUpgradesAndThePartnersLoadout)
 // Listed aircraft wait on the aircraft manager until the tower is placed; a missing one is logged.
 TEST(TowerInstantiation, ListedAircraftWaitForThePlacement)
 {
-    TowerWorld world;
-    CAircraftManager manager;
-    manager.SetSystemPointers(&world.registry);
-    world.registry.m_pAircraftManager = &manager;
+    AircraftWorld world;
+    CAircraftManager& manager = world.manager;
     world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "AcePlane.tower",
                          R"({"IsAircraft": true, "TypeName": "AcePlane", "TargetingMode": "First",
                              "AircraftSpeed": 80, "TargetIsWeaponOrigin": false, "DefaultWeapons": [],
@@ -156,7 +166,25 @@ TEST(TowerInstantiation, ListedAircraftWaitForThePlacement)
     EXPECT_FLOAT_EQ(plane->GetFlightSettings().AircraftSpeed, 80.0f);
     EXPECT_EQ(manager.GetPendingTowers(), std::vector<CBaseTower*>{plane});
     manager.Clear();
-    world.registry.m_pAircraftManager = nullptr;
+}
+
+// Only aircraft are built from an aircraft list: a tower naming itself, or another tower that
+// names it back, would build itself until the stack ran out.
+TEST(TowerInstantiation, AnAircraftListNamingTowersBuildsNoneOfThem)
+{
+    AircraftWorld world;
+    CAircraftManager& manager = world.manager;
+    world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "HeliPilot.tower",
+                         R"({"TypeName": "HeliPilot", "AircraftList": ["TestTower"]})");
+    LogCapture log;
+    auto tower =
+        world.towers.Instantiate(world.TestTower({{"AircraftList", R"(["TestTower", "HeliPilot"])"}}), 0);
+    ASSERT_TRUE(tower);
+    EXPECT_TRUE(tower->GetChildTowers().empty());
+    EXPECT_TRUE(log.Contains("TestTower: Assets/JSON/TowerDefinitions/TestTower.tower is the tower itself, not an "
+                             "aircraft; the tower has one aircraft fewer"));
+    EXPECT_TRUE(log.Contains("TestTower: Assets/JSON/TowerDefinitions/HeliPilot.tower is a tower, not an aircraft"));
+    EXPECT_TRUE(manager.GetPendingTowers().empty());
 }
 
 TEST(TowerSprites, EachUpgradePairShowsItsSprite)

@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponWorld.h"
 
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
+
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Game/Objects/Weapons/WeaponTasks/Damage/AreaOfEffectTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/ForwardMovement.h"

@@ -1,6 +1,7 @@
 #include "Game/Simulation/PlayerScript.h"
 
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"tap": [1, 2], "if_shown": true}])", "step 1: \"if_shown\" goes with a control's name"},
         {R"([{"wait": "won", "if_shown": true}])",
          "step 1: \"if_shown\" goes with a control's name or a popup"},
-        {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0"},
+        {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0, up to 1000"},
+        {R"([{"tap": "Pause", "pressure": 1e30}])", "step 1: \"pressure\" takes a number above 0, up to 1000"},
         {R"([{"drag": "ZodaZuzeve"}])", "step 1: \"drag\" needs \"to\""},
         {R"([{"drag": [1, 2], "to": 5}])", "step 1: \"to\" takes a point [x, y]"},
         {R"([{"drag_to": [1, 2], "pressure": 2}])", "step 1: unknown key \"pressure\""},
@@ -182,13 +184,33 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"partner": 19, "fields": [1, 2.5]}])",
          "step 1: the fields of co-op message 19 do not match its record"},
         {R"([{"sent": 19, "ok": true}])", "step 1: unknown key \"ok\""},
+        // Numbers beyond what their field holds.
+        {R"([{"partner": 18, "fields": [1e30, 2, 60, -40, 7, -1, []]}])",
+         "step 1: the fields of co-op message 18 do not match its record: a number is out of its field's range"},
+        {R"([{"partner": 18, "fields": [1, -2, 60, -40, 7, -1, []]}])",
+         "step 1: the fields of co-op message 18 do not match its record: a number is out of its field's range"},
+        {R"(["start_round", {"partner": 18, "fields": [1, 2, 1e39, -40, 7, -1, [3e9]]}])",
+         "step 2: the fields of co-op message 18 do not match its record: a number is out of its field's range"},
+        {R"([{"partner": 18, "fields": [1, 2, 60, -40, 7, -1, [4294967296]]}])",
+         "step 1: the fields of co-op message 18 do not match its record: a number is out of its field's range"},
+        {R"([{"partner": 4294967314}])", "step 1: \"partner\" takes a whole number from -2147483648 to 2147483647"},
+        {R"([{"built": -3000000000}])", "step 1: \"built\" takes a whole number from -2147483648 to 2147483647"},
+        {R"([{"expect": {"round": 4294967297}}])",
+         "step 1: \"round\" takes a whole number from -2147483648 to 2147483647"},
+        {R"([{"expect": {"lives": 1e30}}])", nullptr},
+        {R"([{"expect": {"cash": 1e300}}])", "step 1: \"cash\" takes a number from -1000000000000000 to 1000000000000000"},
+        {R"([{"place": "TestTower", "x": 1e30, "y": 20}])", "step 1: \"x\" takes a number from -1000000 to 1000000"},
+        {R"([{"drag": [1, 2], "to": [3, -1e39]}])", "step 1: \"to\" takes a number from -1000000 to 1000000"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         std::string error;
         EXPECT_FALSE(ParsePlayerScript(c.text, error));
-        EXPECT_EQ(error, c.error);
+        if (c.error)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << "refused with the reader's words: " << error;
     }
     // A value of the wrong type is refused with the reader's words, still naming the step.
     std::string error;
@@ -212,9 +234,20 @@ TEST(PlayerScript, ReadsACashChangeBesideTheOtherChecks)
     EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
 }
 
+// Only a regular file of a script's size is read.
 TEST(PlayerScript, NamesAFileItCannotRead)
 {
     std::string error;
     EXPECT_FALSE(ReadPlayerScript("/nonexistent/steps.json", error));
     EXPECT_EQ(error, "/nonexistent/steps.json: cannot be read");
+
+    TempFolder folder;
+    EXPECT_FALSE(ReadPlayerScript(folder.Path(), error));
+    EXPECT_EQ(error, folder.Path() + ": is not a regular file");
+    const std::string huge = folder / "huge.json";
+    folder.Write("huge.json", "[" + std::string(MaxScriptFileBytes, ' ') + "]");
+    EXPECT_FALSE(ReadPlayerScript(huge, error));
+    EXPECT_EQ(error, huge + ": is larger than a script may be (1048576 bytes)");
+    folder.Write("steps.json", R"(["start_round"])");
+    EXPECT_TRUE(ReadPlayerScript(folder / "steps.json", error)) << error;
 }

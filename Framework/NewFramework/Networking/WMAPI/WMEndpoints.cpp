@@ -228,20 +228,27 @@ int32_t WMEndpoints::SendMessage(const std::string& url, const std::string& data
     if (!State().requestManager)
         return 0;
     WMManager& manager = *WMManager::GetInstance();
-    const std::string& token = manager.GetSession()->GetSessionToken();
-    WMMessageRequest request;
-    request.auth.session = token;
-    request.auth.device = JZAnalytics::GetInstance()->GetDeviceID();
-    request.auth.appID = manager.GetAppID();
-    request.auth.skuID = manager.GetSkuID();
-    request.data = data;
-    request.nonce =
-        WMSecurity::MakeNonce(static_cast<uint64_t>(manager.GetCreationTime()), CCore::GetBootTimeMS());
-    request.sig = WMSecurity::Sign(token, manager.GetClientKey(), data, request.nonce);
+    const std::string body = WriteSignedRequest(manager.GetSession()->GetSessionToken(), manager.GetClientKey(),
+                                                manager.GetAppID(), manager.GetSkuID(), data);
     const uint64_t total = static_cast<uint64_t>(timeout < 0 ? DefaultTotalSeconds : timeout);
     const uint64_t lowSpeed = timeout < 0 ? DefaultLowSpeedSeconds : static_cast<uint64_t>(timeout);
-    return SendHttpRequest(url, HttpHeaderMap(), WMJSON::WriteRequest(request), std::string(), method,
-                           callback, {0, total, DefaultLowSpeedLimit, lowSpeed});
+    return SendHttpRequest(url, HttpHeaderMap(), body, std::string(), method, callback,
+                           {0, total, DefaultLowSpeedLimit, lowSpeed});
+}
+
+std::string WMEndpoints::WriteSignedRequest(const std::string& sessionToken, const std::string& clientKey,
+                                            int32_t appID, int32_t skuID, const std::string& data)
+{
+    WMMessageRequest request;
+    request.auth.session = sessionToken;
+    request.auth.device = JZAnalytics::GetInstance()->GetDeviceID();
+    request.auth.appID = appID;
+    request.auth.skuID = skuID;
+    request.data = data;
+    request.nonce = WMSecurity::MakeNonce(static_cast<uint64_t>(WMManager::GetInstance()->GetCreationTime()),
+                                          CCore::GetBootTimeMS());
+    request.sig = WMSecurity::Sign(sessionToken, clientKey, data, request.nonce);
+    return WMJSON::WriteRequest(request);
 }
 
 int32_t WMEndpoints::SendMessageToURL(const std::string& url, const std::string& data, HTTP_METHOD method,

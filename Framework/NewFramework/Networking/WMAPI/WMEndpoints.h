@@ -70,6 +70,10 @@ Endpoint TimeServer();
 int32_t SendHttpRequest(const std::string& url, const HttpHeaderMap& headers, const std::string& body,
                         const std::string& key, HTTP_METHOD method, IHttpCallback* callback,
                         SHttpTimeoutOptions timeouts);
+// The request envelope's text for the data: the analytics device id, the nonce of the manager's
+// creation and the device's boot, and the signature under the token and key.
+std::string WriteSignedRequest(const std::string& sessionToken, const std::string& clientKey, int32_t appID,
+                               int32_t skuID, const std::string& data);
 // Signs the data in an envelope for the manager's identity and sends it to the URL. The time-out
 // (seconds) bounds the whole transfer and a transfer slower than 1024 bytes per second; -1 means
 // 15 and 10 seconds. The request id, 0 when nothing was sent.

@@ -36,3 +36,7 @@ public:
     // The status of the HTTP answer that caused the error; -1 when there was none.
     int32_t httpStatus = -1;
 };
+
+// The "WMNetworkingError" analytics event (channel "framework", also logged) of a failed web
+// request: its kind (one of the "HTTP:..." types), what went wrong and the address concerned.
+void SendWMNetworkingError(const char* type, const std::string& info, const std::string& url);

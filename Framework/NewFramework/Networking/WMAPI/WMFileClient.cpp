@@ -67,7 +67,7 @@ std::string WMFileClient::GetCachedETag(const std::string& path)
     return client ? client->GetCachedETag(path) : std::string();
 }
 
-std::string WMFileClient::GetCachedData(const std::string& path)
+std::string WMFileClient::GetCachedDigest(const std::string& path)
 {
     const IWMFileClientImpl* client = Client().get();
     return client ? client->GetCachedDigest(path) : std::string();

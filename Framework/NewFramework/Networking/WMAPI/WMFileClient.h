@@ -60,7 +60,8 @@ public:
     virtual bool IsFileCached(const std::string& path) const = 0;
 };
 
-// Entry points to the process's one file client. Each forwards its arguments unchanged and
+// Entry points to the process's one file client. Uploads are the client's own business (a
+// pending upload restarts itself), so none is offered here. Each forwards its arguments unchanged and
 // answers what the client answers. Without a client, downloads are refused (false, logged)
 // and queries answer false or empty. Main thread.
 class WMFileClient
@@ -78,7 +79,7 @@ public:
     static bool IsDownloadPending(const std::string& url);
     static std::string GetCachedETag(const std::string& path);
     // The digest recorded for the stored file.
-    static std::string GetCachedData(const std::string& path);
+    static std::string GetCachedDigest(const std::string& path);
     static bool IsFileCached(const std::string& path);
 
     // Installs the client (the web-API start-up does, and tests install their own); returns the

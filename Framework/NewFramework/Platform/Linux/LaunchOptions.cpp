@@ -1,5 +1,7 @@
 #include "Platform/Linux/LaunchOptions.h"
 
+#include "Utilities/UrlHelper.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -154,7 +156,12 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
                 return fail("--safe-area takes L,T,R,B in points, each from 0 to 16384");
         }
         else if (arg.starts_with(OpenedUrlScheme))
+        {
+            // The link reaches the log: a line feed in it would forge a line.
+            if (ContainsControlCharacter(arg))
+                return fail("a skyrally:// link may hold no control characters");
             options.openedUrl = arg;
+        }
         else if (arg == "--play-music" || arg == "--play-sound")
         {
             if (!value() || v.empty())

@@ -40,6 +40,28 @@ TEST_F(PuffetTest, ReadingStopsAtTheFirstMissingKeyAndSaysWhere)
     EXPECT_TRUE(log.Contains("InitialHealth"));
 }
 
+// Children that lead back to their parent, directly or through others, would pop into it for
+// ever: the definition reached again keeps no children; the rest of the line keeps its own.
+TEST_F(PuffetTest, ChildrenThatLeadBackToTheirParentAreDropped)
+{
+    Define("Red", 1, R"("Red.puffet")");
+    Define("Blue", 2, R"("Green.puffet", "Red.puffet")");
+    Define("Green", 3, R"("Blue.puffet")");
+    Define("Yellow", 4, R"("Green.puffet")");
+    EXPECT_TRUE(factory.GetInfo("Red.puffet")->ChildPuffets.empty());
+    EXPECT_TRUE(log.Contains("Assets/JSON/PuffetDefinitions/Red.puffet: \"ChildPuffets\" lead back to Red.puffet"));
+    EXPECT_TRUE(factory.GetInfo("Yellow.puffet")->ChildPuffets.size() == 1) << "Yellow is not reached again";
+    EXPECT_TRUE(factory.GetInfo("Green.puffet")->ChildPuffets.empty());
+    EXPECT_TRUE(log.Contains("Green.puffet: \"ChildPuffets\" lead back to Green.puffet"));
+    EXPECT_EQ(factory.GetInfo("Blue.puffet")->ChildPuffets.size(), 2u) << "the loop is broken at Green";
+    CPuffet* blue = Spawn("Blue");
+    std::vector<CPuffet*> children;
+    factory.CreateChildren(blue, children);
+    EXPECT_EQ(children.size(), 2u);
+    for (CPuffet* child : children)
+        delete child;
+}
+
 TEST_F(PuffetTest, AnEmptyDamageLevelListCountsAsAbsent)
 {
     Define("Red", 1, "", R"(, "SpriteFilesAtDamageLevels": [])");

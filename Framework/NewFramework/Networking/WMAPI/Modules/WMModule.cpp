@@ -1,6 +1,5 @@
 #include "Networking/WMAPI/Modules/WMModule.h"
 
-#include "Analytics/JZAnalytics.h"
 #include "Networking/Http/HttpCallback.h"
 #include "Networking/WMAPI/Impl/WMJSON.h"
 #include "Networking/WMAPI/WMAccountTexts.h"
@@ -12,15 +11,6 @@
 namespace
 {
 constexpr int64_t HttpOk = 200;
-
-void SendNetworkingError(const char* type, const std::string& info, const std::string& url)
-{
-    SAnalyticsEvent event("WMNetworkingError");
-    event.AddParameter("type", type);
-    event.AddParameter("info", info);
-    event.AddParameter("url", url);
-    JZAnalytics::GetInstance()->SendEvent(event, true, eAnalyticsChannel::Framework, 2);
-}
 
 WMError HttpError(const SHttpRequest& request, const WMMessageResponse& reply)
 {
@@ -104,7 +94,7 @@ std::optional<WMError> WMModule::DecideError(const SHttpRequest& request, WMMess
     {
         // Kinds 1 to 3 mean no network, which is no news for analytics.
         if (request.resultKind > HTTP_RESULT_COULD_NOT_CONNECT || request.resultKind < 0)
-            SendNetworkingError(kWMErrorTypeError, SHttpRequest::GetErrorString(request), request.url);
+            SendWMNetworkingError(kWMErrorTypeError, SHttpRequest::GetErrorString(request), request.url);
         return HttpError(request, reply);
     }
     if (request.httpStatus != HttpOk)
@@ -112,19 +102,19 @@ std::optional<WMError> WMModule::DecideError(const SHttpRequest& request, WMMess
         const std::string status = StringHelper::Format("%d", static_cast<int32_t>(request.httpStatus));
         if (reason.empty())
         {
-            SendNetworkingError(kWMErrorTypeRequest, status, request.url);
+            SendWMNetworkingError(kWMErrorTypeRequest, status, request.url);
             reason =
                 StringHelper::Format("Request Error: Http Code %i", static_cast<int32_t>(request.httpStatus));
         }
         else
-            SendNetworkingError(kWMErrorTypeVyrn, type.empty() ? status : status + " : " + type, request.url);
+            SendWMNetworkingError(kWMErrorTypeVyrn, type.empty() ? status : status + " : " + type, request.url);
         return WMError(kWMErrorServer, reason, type, std::string(), -1);
     }
     if (!VerifyResponse(reply.data, reply.sig))
     {
         if (reason.empty())
             reason = "Invalid Payload";
-        SendNetworkingError(kWMErrorTypeSecurity, reason, request.url);
+        SendWMNetworkingError(kWMErrorTypeSecurity, reason, request.url);
         return WMError(kWMErrorInvalidPayload, reason, type, std::string(), -1);
     }
     return std::nullopt;

@@ -65,17 +65,17 @@ void CLaunchAircraftTask::Launch(CBaseTower& tower, CPuffet* target, CVec2 posit
     JZAnalytics::GetInstance()->SetCustomValue("From Tower", towerType);
     CGameSystemPointers* pointers = GetSystemPointers();
     CTowerFactory* factory = pointers ? pointers->m_pTowerFactory : nullptr;
-    std::unique_ptr<CBaseTower> made =
+    std::unique_ptr<CAircraft> made =
         factory && pointers->m_pAircraftManager
-            ? factory->InstantiateByName(AircraftName + CTowerFactory::Extension, tower.m_PlayerSlot)
+            ? factory->InstantiateAircraft(AircraftName + CTowerFactory::Extension, tower.m_PlayerSlot)
             : nullptr;
-    if (!made || !made->m_Properties.IsAircraft)
+    if (!made)
     {
         SKY_LOG("LaunchAircraft: no aircraft definition \"%s\" (or no tower factory and aircraft manager)",
                 AircraftName.c_str());
         return;
     }
-    auto& aircraft = static_cast<CAircraft&>(*made.release());
+    auto& aircraft = *made.release();
     aircraft.SeedRandom(NextSeed(&tower));
     if (tower.GetModifierStack().CanTargetCamo(tower.m_Properties.CanTargetCamo))
         aircraft.m_Properties.CanTargetCamo = true;

@@ -130,12 +130,12 @@ TEST_F(WMFileClientTest, CacheQueriesForwardTheRecords)
     client->SetCacheRecord("com.wexmoor.vyrn/9/news.json", "\"v1\"", "0cc175b9c0f1b6a831c399e269772661");
     EXPECT_TRUE(WMFileClient::IsFileCached("com.wexmoor.vyrn/9/news.json"));
     EXPECT_EQ(WMFileClient::GetCachedETag("com.wexmoor.vyrn/9/news.json"), "\"v1\"");
-    EXPECT_EQ(WMFileClient::GetCachedData("com.wexmoor.vyrn/9/news.json"),
+    EXPECT_EQ(WMFileClient::GetCachedDigest("com.wexmoor.vyrn/9/news.json"),
               "0cc175b9c0f1b6a831c399e269772661");
 
     EXPECT_FALSE(WMFileClient::IsFileCached("com.wexmoor.vyrn/9/other.json"));
     EXPECT_EQ(WMFileClient::GetCachedETag("com.wexmoor.vyrn/9/other.json"), "");
-    EXPECT_EQ(WMFileClient::GetCachedData("com.wexmoor.vyrn/9/other.json"), "");
+    EXPECT_EQ(WMFileClient::GetCachedDigest("com.wexmoor.vyrn/9/other.json"), "");
 }
 
 TEST(WMFileClientWithoutClient, DownloadsAreRefusedAndQueriesAnswerEmpty)
@@ -157,7 +157,7 @@ TEST(WMFileClientWithoutClient, DownloadsAreRefusedAndQueriesAnswerEmpty)
     EXPECT_FALSE(WMFileClient::IsDownloadPending("https://files.example/a.json"));
     EXPECT_FALSE(WMFileClient::IsFileCached("a.json"));
     EXPECT_EQ(WMFileClient::GetCachedETag("a.json"), "");
-    EXPECT_EQ(WMFileClient::GetCachedData("a.json"), "");
+    EXPECT_EQ(WMFileClient::GetCachedDigest("a.json"), "");
 
     WMFileClient::SetImplementation(previous);
 }

@@ -42,7 +42,8 @@ TEST(LaunchOptions, RefusesBadValues)
         {"--play-music"},     {"--play-sound", ""},    {"--demo"},
         {"--demo", "nothing"}, {"--bogus"},           {"--safe-area"},
         {"--safe-area", "1,2,3"}, {"--safe-area", "1,2,3,4,5"}, {"--safe-area", "1,-2,3,4"},
-        {"--safe-area", "1,nan,3,4"}, {"--safe-area", "1,,3,4"}, {"http://elsewhere"}};
+        {"--safe-area", "1,nan,3,4"}, {"--safe-area", "1,,3,4"}, {"http://elsewhere"},
+        {"skyrally://open/shop\n2026-12-19 forged line"}, {std::string("skyrally://open/\x7f")}};
     for (const auto& args : bad)
     {
         SLaunchOptions options;

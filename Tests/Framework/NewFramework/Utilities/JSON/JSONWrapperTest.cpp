@@ -42,6 +42,25 @@ TEST(ProtectedFileChecksum, IsCrc32)
     EXPECT_EQ(ProtectedFileChecksum("", 0), 0u);
 }
 
+TEST(ReverseElementBytes, ReversesWholeElementsOnlyForSizesOf256Bytes)
+{
+    std::vector<uint8_t> bytes(512);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    const std::vector<uint8_t> original = bytes;
+
+    // 32 and the image loader's 32 over 13 elements leave the bytes alone.
+    ReverseElementBytes(bytes.data(), 32, 13);
+    EXPECT_EQ(bytes, original);
+
+    ReverseElementBytes(bytes.data(), 256, 2);
+    for (size_t i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ(bytes[i], original[255 - i]) << i;
+        ASSERT_EQ(bytes[256 + i], original[511 - i]) << 256 + i;
+    }
+}
+
 TEST(CorvelEncryption, AddsARepeatingKeyAndTakesItAway)
 {
     std::vector<uint8_t> bytes(40);
