@@ -93,7 +93,7 @@ void BM_ReferenceCopyAndTransform(benchmark::State& state)
         STexturedVertex* out = buffer.data();
         for (const auto& sprite : field.sprites)
         {
-            const std::vector<STexturedVertex>& vertices = sprite->GetVertices();
+            const CRenderableTextureObject::tVertices& vertices = sprite->GetVertices();
             std::copy(vertices.begin(), vertices.end(), out);
             const CMatrix& world = sprite->GetMatrix();
             for (size_t i = 0; i < vertices.size(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Factories/ReaderPlace.h"
+#include "Utilities/BlockPool.h"
 #include "Utilities/FlagStringConvertor.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -156,10 +157,12 @@ protected:
 
 private:
     // A definition may be read while another read of this factory is under way (an upgrade that
-    // names an aircraft not read yet): the outer read finds the reader as it left it.
+    // names an aircraft not read yet): the outer read finds the reader as it left it. A
+    // definition outlives the game that first asked for it, so none of it comes from a game's pool.
     InfoType* ReadAndStore(const std::string& key, const json_spirit::mObject& object)
     {
         const CReaderPlace place(Reader);
+        const CBlockPool::CUse heap(nullptr);
         return Store(key, Create(object));
     }
 

@@ -6,6 +6,7 @@
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/Abilities/ShieldAbility.h"
 #include "Game/Objects/Puffets/Abilities/SpawnPuffetAbility.h"
@@ -222,6 +223,9 @@ std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
 {
     if (!info)
         return nullptr;
+    const CBlockPool::CUse pooled(SystemPointers && SystemPointers->m_pPuffetManager
+                                ? &SystemPointers->m_pPuffetManager->GetPool()
+                                : nullptr);
     const CPuffet& prototype = *info->Prototype;
     auto puffet = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f);
     puffet->Info = info;

@@ -169,7 +169,7 @@ void ReadModifierObject(JSON_PropertyReader& reader, CTowerStatModifier& modifie
                     entry.ReadAt(slot, 0);
                     entry.ReadAt(path, 1);
                     entry.ReadAt(enabled, 2);
-                    modifier.SetSubtaskRule({static_cast<int32_t>(slot), {0, std::move(path)}}, enabled);
+                    modifier.SetSubtaskRule({static_cast<int32_t>(slot), {0, {path.begin(), path.end()}}}, enabled);
                 });
     if (std::shared_ptr<CCompoundSprite> display = ReadDisplay(reader, "Display", textures))
         modifier.Display = std::move(display);

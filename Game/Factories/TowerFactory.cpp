@@ -361,7 +361,7 @@ std::unique_ptr<CBaseTower> CTowerFactory::Instantiate(STowerInfo* info, int32_t
     tower->m_TowerType = prototype.m_TowerType;
     tower->m_Properties = prototype.m_Properties;
     tower->m_SequencePositions = prototype.m_SequencePositions;
-    const std::vector<CModifierStack::tLevel>& levels = prototype.m_ModifierStack.GetLevels();
+    const CModifierStack::tLevels& levels = prototype.m_ModifierStack.GetLevels();
     for (size_t level = 0; level < levels.size(); ++level)
         for (const CModifierStack::SEntry& entry : levels[level])
             tower->m_ModifierStack.AddModifier(entry.Modifier, static_cast<uint32_t>(level));

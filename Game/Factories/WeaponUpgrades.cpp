@@ -144,8 +144,9 @@ void CWeaponFactory::ApplyTaskUpgrades(const json_spirit::mArray& taskUpgrade, S
                 continue;
             if (kind == UpgradeOperation::SelectByLocation)
             {
-                SWeaponTaskAddress address{key.WeaponType, {}};
-                reader.Read(address.Path, "Location");
+                std::vector<uint32_t> location;
+                reader.Read(location, "Location");
+                const SWeaponTaskAddress address{key.WeaponType, {location.begin(), location.end()}};
                 selected = root.FindByAddress(address);
             }
             else if (kind == UpgradeOperation::SelectByType)
@@ -171,6 +172,8 @@ const SWeaponTaskNode& CWeaponFactory::GetUpgradedTree(SWeaponInfo& definition, 
     CUpgradedTaskTrees& trees = definition.UpgradedTrees;
     if (const SWeaponTaskNode* tree = trees.Find(key.UpgradeCountA, key.UpgradeCountB))
         return *tree;
+    // The trees are kept with the definition, beyond any game: not from a game's pool.
+    const CBlockPool::CUse heap(nullptr);
     SWeaponTaskKey treeKey = key;
     treeKey.UpgradeCountA = std::min(key.UpgradeCountA, CUpgradedTaskTrees::MaxCount);
     treeKey.UpgradeCountB = std::min(key.UpgradeCountB, CUpgradedTaskTrees::MaxCount);

@@ -107,6 +107,7 @@ void CPuffetManager::Clear()
 
 void CPuffetManager::Process(const GameTime& time)
 {
+    const CBlockPool::CUse pooled(&Pool);
     // The index names the retired puffets too: it goes before they do, and comes back with the
     // rebuild at the end of the step.
     GridIndex.Forget();

@@ -4,6 +4,7 @@
 #include "Game/Managers/PuffetManagerGrid.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/TargetingFilter.h"
+#include "Utilities/BlockPool.h"
 
 #include <boost/intrusive/list.hpp>
 
@@ -22,6 +23,8 @@ class IEvent;
 // Owns every live puffet of a game: places new ones on their path, steps them, lets them
 // escape, pops them into their children, replaces regrowing ones and deletes retired ones one
 // step later. A coarse grid over the screen, rebuilt every step, answers the target queries.
+// Puffets, their effects and their sprites come from the manager's block pool, where a retired
+// puffet's memory waits for the next children and spawns.
 class CPuffetManager : public ObjectManager<CPuffet*>
 {
 public:
@@ -85,6 +88,7 @@ public:
     void SetBossPath(CPath* path) { BossPath = path; }
     CPath* GetBossPath() const { return BossPath; }
     CPopEffectPool* GetPopEffects() const { return PopEffects.get(); }
+    CBlockPool& GetPool() { return Pool; }
     float GetCellWidth() const { return CellWidth; }
     float GetCellHeight() const { return CellHeight; }
     // The grid column of an x position (clamped to the grid).
@@ -155,6 +159,8 @@ private:
     template <typename Source, typename Visit>
     static void ForEachInCells(Source source, const SCellRange& cells, Visit visit);
 
+    // Declared first, so that it goes after the other members (a block may outlive it).
+    CBlockPool Pool;
     CTargetingFilter* CurrentFilter;
     // The current filter when it is a puffet filter, whose test needs no virtual call per rule.
     CPuffetTargetingFilter* CurrentPuffetFilter;

@@ -29,7 +29,7 @@ void CTargetingFilter::AddRule(int32_t list, const STargetingRule& rule)
 
 void CTargetingFilter::RemoveRule(int32_t list, const STargetingRule& rule)
 {
-    std::vector<STargetingRule>& rules = Rules(list);
+    tRules& rules = Rules(list);
     const auto found = std::find(rules.begin(), rules.end(), rule);
     if (found != rules.end())
         rules.erase(found);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/BlockPool.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,9 @@ public:
     static constexpr int32_t EXACT_RULES = 0;
     static constexpr int32_t FLAG_RULES = 1;
 
+    // Every shot's task copies its filters: their rules live in the thread's block pool.
+    using tRules = std::vector<STargetingRule, TBlockPoolAllocator<STargetingRule>>;
+
     CTargetingFilter();
     virtual ~CTargetingFilter() = default;
     CTargetingFilter(const CTargetingFilter&) = default;
@@ -34,7 +39,7 @@ public:
     // Removes the first equal rule of that list.
     void RemoveRule(int32_t list, const STargetingRule& rule);
     void Clear();
-    const std::vector<STargetingRule>& GetRules(int32_t list) const
+    const tRules& GetRules(int32_t list) const
     {
         return list == EXACT_RULES ? ExactRules : FlagRules;
     }
@@ -56,10 +61,10 @@ protected:
     }
 
 private:
-    std::vector<STargetingRule>& Rules(int32_t list) { return list == EXACT_RULES ? ExactRules : FlagRules; }
+    tRules& Rules(int32_t list) { return list == EXACT_RULES ? ExactRules : FlagRules; }
 
-    std::vector<STargetingRule> ExactRules;
-    std::vector<STargetingRule> FlagRules;
+    tRules ExactRules;
+    tRules FlagRules;
 };
 
 // Over puffets (the object is a CPuffet*).

@@ -322,6 +322,10 @@ void CWeapon::Fire()
         SKY_LOG("CWeapon::Fire: weapon type %u has no tower to fire from", Settings.WeaponType);
         return;
     }
+    // A shot's task tree, and what its tasks start as they are fired, take the blocks the finished
+    // tasks left in the task manager's pool.
+    CWeaponTaskManager* manager = m_pSystemPointers ? m_pSystemPointers->m_pWeaponTaskManager : nullptr;
+    const CBlockPool::CUse pooled(manager ? &manager->GetPool() : nullptr);
     CModifierStack stack = m_pTower->GetModifierStack();
     for (const auto& [period, modifier] : m_PeriodicModifiers)
         if (period == 0 ? ShotsFired == 0 : ShotsFired % period == 0)

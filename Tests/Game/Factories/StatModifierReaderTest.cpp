@@ -122,7 +122,7 @@ TEST(StatModifierReaderTest, TheFilterIsReadOnlyWhenTheCallerGivesOne)
     CTowerTargetingFilter filter;
     ReadModifierText(text, &filter);
     EXPECT_EQ(filter.GetRules(CTargetingFilter::FLAG_RULES),
-              (std::vector<STargetingRule>{{1, TowerType::TestTower | TowerType::ZodaZuzeve, 0},
+              (CTargetingFilter::tRules{{1, TowerType::TestTower | TowerType::ZodaZuzeve, 0},
                                            {1, TowerType::BombTower, 1}}));
     ExpectStats(ReadModifierText(text), {{eTowerStat::Cost, {0.5f, 0.0f}}});
 }

@@ -34,7 +34,7 @@ std::vector<std::vector<uint32_t>> Paths(const std::vector<std::unique_ptr<CWeap
 {
     std::vector<std::vector<uint32_t>> paths;
     for (const auto& task : tasks)
-        paths.push_back(task->m_Address.Path);
+        paths.emplace_back(task->m_Address.Path.begin(), task->m_Address.Path.end());
     return paths;
 }
 

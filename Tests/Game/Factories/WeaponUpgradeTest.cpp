@@ -24,7 +24,7 @@ constexpr const char* UpgradeTasks = R"([
     {"Type": "AreaOfEffect", "Range": 80, "MaxTargets": 5, "Tasks": [
         {"Type": "Projectile", "NumPersists": 1, "TerminateOnZeroPersists": true, "CollisionType": "Once"}]}])";
 
-const CProjectile& ProjectileAt(const SWeaponTaskNode& tree, std::vector<uint32_t> path)
+const CProjectile& ProjectileAt(const SWeaponTaskNode& tree, SWeaponTaskAddress::tPath path)
 {
     const SWeaponTaskNode* node = tree.FindByAddress({WeaponType::ZedezoBank, std::move(path)});
     EXPECT_NE(node, nullptr);
@@ -110,7 +110,7 @@ TEST_F(WeaponUpgradeTest, TwoTowersShareOneTreePerPairAndTheArraysAreKeptOnce)
     firstShot[1]->SetWeapon(&first);
     const auto subTasks = factory.CreateSubTasks(*firstShot[1]);
     ASSERT_EQ(subTasks.size(), 1u);
-    EXPECT_EQ(subTasks[0]->m_Address.Path, (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(subTasks[0]->m_Address.Path, (SWeaponTaskAddress::tPath{1, 0}));
     EXPECT_EQ(subTasks[0]->m_Key, firstShot[1]->m_Key);
 }
 

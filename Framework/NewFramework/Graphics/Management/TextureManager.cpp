@@ -5,6 +5,7 @@
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "IO/File/BaseFileIO.h"
+#include "Utilities/BlockPool.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/XML/Ticpp.h"
@@ -726,6 +727,9 @@ SCompoundSprite* CTextureManager::LoadCompound(const std::string& directory, con
         SKY_LOG("Compound '%s%s' includes itself or nests too deeply; not loaded", directory, fileName);
         return nullptr;
     }
+    // Definitions are shared and outlive any game: their parts come from the heap, not from the
+    // pool of the game that happened to ask first.
+    CBlockPool::CUse heap(nullptr);
     auto compound = std::make_unique<SCompoundSprite>();
     compound->name = fileName;
     compound->directory = directory;

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Graphics/Management/StageData.h"
+#include "Utilities/BlockPool.h"
 #include "Utilities/DeletionWatch.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     // A copy for another owner; the keyframes, events and options stay shared.
     CAnimationSystem(const CAnimationSystem& other, CCompoundSprite* owner);
     CAnimationSystem& operator=(const CAnimationSystem&) = delete;
+    // From the thread's block pool, like the compound sprite that plays it.
+    static void* operator new(size_t size) { return CBlockPool::Allocate(size); }
+    static void operator delete(void* animation) noexcept { CBlockPool::Release(animation); }
 
     // Loading: a timeline per actor index (a longer one replaces an earlier of the same id),
     // a timed event per distinct time (the first added stays), named options.
@@ -96,7 +100,7 @@ private:
     float m_speed = 1.0f;
     float m_appliedTime = -1.0f;
     std::shared_ptr<STracks> m_tracks;
-    std::vector<tCursor> m_cursors;
+    std::vector<tCursor, TBlockPoolAllocator<tCursor>> m_cursors;
     eAnimationState m_state = ANIMATION_PAUSED;
     float m_targetTime = 0.0f;
     CCompoundSprite* m_owner;

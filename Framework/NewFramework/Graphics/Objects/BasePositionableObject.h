@@ -4,6 +4,7 @@
 #include "Math/Matrix.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
+#include "Utilities/BlockPool.h"
 
 #include <boost/intrusive/list.hpp>
 #include <cstdint>
@@ -62,6 +63,10 @@ public:
     CBasePositionableObject(const CBasePositionableObject&) = delete;
     CBasePositionableObject& operator=(const CBasePositionableObject&) = delete;
     virtual ~CBasePositionableObject();
+    // Nodes come from the thread's block pool while there is one: a game makes and drops its
+    // puffets' sprites and its shots by the hundred a second.
+    static void* operator new(size_t size) { return CBlockPool::Allocate(size); }
+    static void operator delete(void* node) noexcept { CBlockPool::Release(node); }
 
     // Updates the matrix and, when asked, draws the children; an invisible node draws nothing.
     virtual void Draw(bool drawChildren);

@@ -105,7 +105,7 @@ private:
     std::vector<CCompoundSprite*> m_nested;
     CBasePositionableObject* m_container;
     CEventManager* m_events;
-    std::vector<CSprite*> m_actors;
+    std::vector<CSprite*, TBlockPoolAllocator<CSprite*>> m_actors;
     SCompoundSprite* m_definition = nullptr;
     uint32_t m_actorCount = 0;
     float m_bounds[4] = {};

@@ -141,9 +141,9 @@ void CRenderableTextureObject::ApplyAlignmentOffset()
     }
 }
 
-void CRenderableTextureObject::SetVertexArray(std::vector<STexturedVertex> vertices)
+void CRenderableTextureObject::SetVertexArray(const std::vector<STexturedVertex>& vertices)
 {
-    m_vertices = std::move(vertices);
+    m_vertices.assign(vertices.begin(), vertices.end());
 }
 
 CVec2 CRenderableTextureObject::GetAlignedCentre() const

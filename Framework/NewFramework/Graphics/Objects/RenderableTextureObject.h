@@ -2,6 +2,7 @@
 
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Render/VertexFormat.h"
+#include "Utilities/BlockPool.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,8 @@ class CTexture;
 class CRenderableTextureObject : public CBasePositionableObject
 {
 public:
+    using tVertices = std::vector<STexturedVertex, TBlockPoolAllocator<STexturedVertex>>;
+
     // The id of the "default" program, which textured objects start with.
     static uint64_t DefaultShaderId();
 
@@ -45,13 +48,13 @@ public:
     void SetVerts();
     void ApplyAlignmentOffset();
     // For objects that build their own vertices.
-    void SetVertexArray(std::vector<STexturedVertex> vertices);
+    void SetVertexArray(const std::vector<STexturedVertex>& vertices);
     // The centre of the placed geometry in the parent's space.
     CVec2 GetAlignedCentre() const;
 
     uint64_t GetShaderId() const { return m_shaderId; }
     CTexture* GetTexture() const { return m_texture; }
-    const std::vector<STexturedVertex>& GetVertices() const { return m_vertices; }
+    const tVertices& GetVertices() const { return m_vertices; }
     const CVec2& GetAppliedAlignmentOffset() const { return m_alignmentOffset; }
     bool AreVertsDirty() const { return m_vertsDirty; }
     // Centred odd-sized geometry moves half a pixel onto the pixel grid.
@@ -59,7 +62,7 @@ public:
 
 protected:
     bool m_vertsDirty = false;
-    std::vector<STexturedVertex> m_vertices;
+    tVertices m_vertices;
     CVec2 m_alignmentOffset;
     bool m_snapToPixel = false;
 

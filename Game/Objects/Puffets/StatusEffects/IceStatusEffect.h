@@ -9,6 +9,10 @@ class CTextureManager;
 class CIceStatusEffect : public CStatusEffect, public CSprite
 {
 public:
+    // Both bases come from the block pool; the effect's operators are the ones that apply.
+    using CStatusEffect::operator new;
+    using CStatusEffect::operator delete;
+
     CIceStatusEffect(CTextureManager* textureManager, int32_t layers, float duration);
 
     CStatusEffect* Clone() const override;

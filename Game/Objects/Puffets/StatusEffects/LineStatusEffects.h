@@ -3,7 +3,7 @@
 #include "Game/Objects/Puffets/StatusEffects/StatusEffect.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 // Regrow: the line remembers its types and, every interval, grows back one step towards the
 // type it started as; grown-back puffets pay no cash.
@@ -21,7 +21,7 @@ public:
     // The first child of a pop continues its parent's schedule.
     void TakeOverTimer(const CRegenStatusEffect& parent) { RegrowTimer = parent.RegrowTimer; }
 
-    std::deque<uint32_t> TypeHistory;
+    std::vector<uint32_t, TBlockPoolAllocator<uint32_t>> TypeHistory; // a stack of the types it was
     uint32_t LowestType = 0x8000;
     float RegrowTimer = 0.0f;
     float RegrowInterval = 3.0f;

@@ -68,6 +68,10 @@ struct SConfusedCompoundCache
 class CConfusedStatusEffect : public CModifySpeedStatusEffect, public CCompoundSprite
 {
 public:
+    // Both bases come from the block pool; the effect's operators are the ones that apply.
+    using CStatusEffect::operator new;
+    using CStatusEffect::operator delete;
+
     static constexpr const char* CompoundFolder = "Assets/JSON/PuffetSprites/";
     static constexpr const char* CompoundName = "confused_status.json";
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/BlockPool.h"
+
 #include <cstdint>
 
 class CBaseTower;
@@ -16,6 +18,9 @@ public:
     virtual ~CStatusEffect();
     CStatusEffect(const CStatusEffect&) = delete;
     CStatusEffect& operator=(const CStatusEffect&) = delete;
+    // From the thread's block pool, like the puffets that carry them.
+    static void* operator new(size_t size) { return CBlockPool::Allocate(size); }
+    static void operator delete(void* effect) noexcept { CBlockPool::Release(effect); }
 
     virtual CStatusEffect* Clone() const = 0;
     // The effect's status-effect flag: one bit.

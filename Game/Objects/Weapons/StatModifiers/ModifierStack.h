@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Objects/Weapons/StatModifiers/TowerStatModifier.h"
+#include "Utilities/BlockPool.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,9 @@ public:
         uint32_t Id = 0;
         CTowerStatModifier Modifier;
     };
-    using tLevel = std::vector<SEntry>;
+    // Every shot copies its tower's stack: the entries live in the thread's block pool.
+    using tLevel = std::vector<SEntry, TBlockPoolAllocator<SEntry>>;
+    using tLevels = std::vector<tLevel, TBlockPoolAllocator<tLevel>>;
 
     // Stores an attached copy at the level (made when missing) under a new id.
     uint32_t AddModifier(const CTowerStatModifier& modifier, uint32_t level);
@@ -32,7 +35,7 @@ public:
     // The tower whose generator the modifiers added from now on draw from.
     void SetOwnerTower(CBaseTower* tower) { m_pOwnerTower = tower; }
     CBaseTower* GetOwnerTower() const { return m_pOwnerTower; }
-    const std::vector<tLevel>& GetLevels() const { return m_Levels; }
+    const tLevels& GetLevels() const { return m_Levels; }
     bool IsEmpty() const;
 
     // A stack is made of modifiers already attached.
@@ -146,6 +149,6 @@ private:
                 visit(entry.Modifier);
     }
 
-    std::vector<tLevel> m_Levels;
+    tLevels m_Levels;
     CBaseTower* m_pOwnerTower = nullptr; // not owned
 };

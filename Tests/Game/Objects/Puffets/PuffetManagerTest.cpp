@@ -218,3 +218,35 @@ TEST_F(PuffetManagerTest, FortyPopsShowPerFrameAndTheFortyFirstIsDropped)
     pool.Process(Step(0.05f));
     EXPECT_EQ(pool.CountActiveLeadSparks(), 0u);
 }
+
+// The memory of retired puffets (with their sprites and effects) serves the later ones, which
+// start as new puffets do.
+TEST_F(PuffetManagerTest, RetiredPuffetsLeaveTheirBlocksToLaterOnesWhichStartFresh)
+{
+    DefineLine();
+    CPuffet* blue = Spawn("Blue", 300.0f);
+    blue->AddStatusEffect(new CRegenStatusEffect(), false);
+    blue->HitByIds.Push(7);
+    blue->ApplyDamage(0, false, 5.0f);
+    manager.Process(Step(0.0f));
+    ASSERT_EQ(manager.GetObjects().size(), 1u);
+    CPuffet* red = manager.GetObjects()[0];
+    const uint32_t redId = red->GetId();
+    red->ApplyDamage(0, false, 5.0f);
+    Run(0.0f, 2);
+    ASSERT_TRUE(manager.GetObjects().empty());
+    CBlockPool& pool = manager.GetPool();
+    EXPECT_EQ(pool.BlocksInUse(), 0u);
+    const size_t free = pool.FreeBlocks();
+    ASSERT_GT(free, 0u);
+
+    const CPuffet* again = Spawn("Blue", 300.0f);
+    EXPECT_GT(pool.BlocksInUse(), 0u);
+    EXPECT_EQ(pool.FreeBlocks(), free - pool.BlocksInUse());
+    EXPECT_GT(again->GetId(), redId);
+    EXPECT_EQ(again->Health, 1.0f);
+    EXPECT_FALSE(again->Popped);
+    EXPECT_TRUE(again->GetStatusEffects().empty());
+    EXPECT_EQ(again->HitByIds.Count, 0u);
+    EXPECT_EQ(again->AncestorIds.Count, 0u);
+}

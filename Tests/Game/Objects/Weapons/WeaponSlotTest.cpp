@@ -118,7 +118,7 @@ TEST_F(WeaponSlotTest, ChangeSubtaskEnabledRules)
         EXPECT_TRUE(FireFirstTask(weapon).IsTerminated());
         std::vector<std::vector<uint32_t>> paths;
         for (const auto& task : factory.CreateWeaponTasks(weapon))
-            paths.push_back(task->m_Address.Path);
+            paths.emplace_back(task->m_Address.Path.begin(), task->m_Address.Path.end());
         EXPECT_EQ(paths, c.made);
     }
 }

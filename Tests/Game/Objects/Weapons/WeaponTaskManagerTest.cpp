@@ -211,7 +211,7 @@ TEST_F(TaskManagerFixture, TheWeaponKnowsItsLiveTasksAndItsEndReachesThem)
     EXPECT_EQ(weapon->GetLiveTasks().size(), 2u);
     finished->Terminate();
     manager.Process(TaskStep());
-    EXPECT_EQ(weapon->GetLiveTasks(), (std::vector<CWeaponTask*>{kept}));
+    EXPECT_EQ(weapon->GetLiveTasks(), (CWeaponTaskOwner::tLiveTasks{kept}));
     weapon.reset();
     EXPECT_EQ(kept->GetWeaponOwner(), nullptr);
     manager.Clear(); // must not reach the gone weapon (ASan)

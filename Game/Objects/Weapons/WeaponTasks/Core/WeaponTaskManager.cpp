@@ -56,6 +56,8 @@ void CWeaponTaskManager::Clear()
 
 void CWeaponTaskManager::Process(const GameTime& time)
 {
+    // The tasks that hits and timers start come from the pool too.
+    const CBlockPool::CUse pooled(&m_Pool);
     // Tasks found terminated are deleted after the walk, so that every entry stays valid for
     // the searches live tasks make while they run.
     m_Updating = true;

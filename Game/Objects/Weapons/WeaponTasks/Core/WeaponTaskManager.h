@@ -3,6 +3,7 @@
 #include "Game/Managers/ObjectManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTask.h"
 #include "Math/Vec2.h"
+#include "Utilities/BlockPool.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,8 @@
 class CApplyTowerModifierTask;
 
 // Owns every live weapon task: processes each once per frame, draws them by layer and deletes
-// them on the pass after they terminate. Tasks added during a pass wait for the next one.
+// them on the pass after they terminate. Tasks added during a pass wait for the next one. Fired
+// tasks come from the manager's block pool, where the finished ones leave their memory.
 // Main thread only.
 class CWeaponTaskManager : public ObjectManager<CWeaponTask*>
 {
@@ -36,6 +38,7 @@ public:
                                float radius) const;
 
     bool IsUpdating() const { return m_Updating; }
+    CBlockPool& GetPool() { return m_Pool; }
     const std::vector<CWeaponTask*>& GetPending() const { return m_Pending; }
     // The tower-modifier tasks among the listed and among the pending tasks, in the lists' order:
     // the tower manager rebuilds aura levels from these alone.
@@ -47,6 +50,8 @@ private:
     // Deletes a listed task, which leaves the auras too.
     void Delete(CWeaponTask* task);
 
+    // Declared first, so that it goes after the other members (a block may outlive it).
+    CBlockPool m_Pool;
     std::vector<CWeaponTask*> m_Pending;
     std::vector<CApplyTowerModifierTask*> m_Auras;
     std::vector<CApplyTowerModifierTask*> m_PendingAuras;

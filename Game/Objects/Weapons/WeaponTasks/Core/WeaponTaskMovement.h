@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Math/Vec2.h"
+#include "Utilities/BlockPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,9 @@ class CWeaponTaskMovement
 public:
     explicit CWeaponTaskMovement(uint32_t movementType) : m_MovementType(movementType) {}
     virtual ~CWeaponTaskMovement() = default;
+    // From the thread's block pool, like the task that owns it.
+    static void* operator new(size_t size) { return CBlockPool::Allocate(size); }
+    static void operator delete(void* movement) noexcept { CBlockPool::Release(movement); }
 
     // The same kind with the same parameters and the same task.
     virtual std::unique_ptr<CWeaponTaskMovement> Clone() const = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/BlockPool.h"
+
 #include <vector>
 
 class CWeapon;
@@ -11,6 +13,9 @@ class CWeaponTask;
 class CWeaponTaskOwner
 {
 public:
+    // Added to with every task the weapon fires: the list grows in the thread's block pool.
+    using tLiveTasks = std::vector<CWeaponTask*, TBlockPoolAllocator<CWeaponTask*>>;
+
     explicit CWeaponTaskOwner(CWeapon* weapon) : m_pWeapon(weapon) {}
     virtual ~CWeaponTaskOwner();
     CWeaponTaskOwner(const CWeaponTaskOwner&) = delete;
@@ -19,10 +24,10 @@ public:
     void AddLiveTask(CWeaponTask* task) { m_LiveTasks.push_back(task); }
     // Forgets the first entry of the task, if any.
     void ForgetLiveTask(CWeaponTask* task);
-    const std::vector<CWeaponTask*>& GetLiveTasks() const { return m_LiveTasks; }
+    const tLiveTasks& GetLiveTasks() const { return m_LiveTasks; }
     CWeapon* GetWeapon() const { return m_pWeapon; }
 
 private:
     CWeapon* const m_pWeapon;
-    std::vector<CWeaponTask*> m_LiveTasks;
+    tLiveTasks m_LiveTasks;
 };

@@ -330,7 +330,7 @@ void CProjectile::ReactToBlockedHit(CPuffet& puffet)
     else if (type == PuffetType::Raruzerizev)
     {
         if (CEventManager* events = pointers ? pointers->m_pEventManager : nullptr)
-            events->SendEvent(new CPuffetSparkEvent(&puffet, GetXY(), GetAngle() - SparkAngleOffset));
+            events->SendEvent(CPuffetSparkEvent(&puffet, GetXY(), GetAngle() - SparkAngleOffset));
     }
     else
         C_GameSFXManager::GetInstance()->PlayCue(SoundCue::FROZEN_HIT);

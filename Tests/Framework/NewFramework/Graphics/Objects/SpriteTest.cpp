@@ -37,14 +37,14 @@ protected:
         return vertices;
     }
 
-    static CVec2 Min(const std::vector<STexturedVertex>& v)
+    template <typename Vertices> static CVec2 Min(const Vertices& v)
     {
         CVec2 m(1e9f, 1e9f);
         for (const STexturedVertex& p : v)
             m = CVec2(std::min(m.x, p.x), std::min(m.y, p.y));
         return m;
     }
-    static CVec2 Max(const std::vector<STexturedVertex>& v)
+    template <typename Vertices> static CVec2 Max(const Vertices& v)
     {
         CVec2 m(-1e9f, -1e9f);
         for (const STexturedVertex& p : v)
