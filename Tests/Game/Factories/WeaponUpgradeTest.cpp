@@ -1,5 +1,6 @@
 #include "Game/Objects/Weapons/WeaponWorld.h"
 
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Weapons/StatModifiers/ModifierStack.h"
 #include "Game/Objects/Weapons/WeaponTasks/Damage/AreaOfEffectTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Movements/ForwardMovement.h"
