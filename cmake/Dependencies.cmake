@@ -21,6 +21,7 @@ sky_pkg(crypto libcrypto)
 sky_pkg(curl libcurl)
 sky_pkg(openal openal)
 sky_pkg(sndfile sndfile)
+sky_pkg(lua lua5.3)
 # Content tools only.
 sky_pkg(cairo cairo fontconfig)
 sky_pkg(stb stb)

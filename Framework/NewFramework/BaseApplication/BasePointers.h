@@ -22,6 +22,7 @@ class CTextureLoader;
 class CTextureManager;
 class CTransitions;
 class IHttpRequestManager;
+class ScriptingSystem;
 
 // The record of engine services. The application fills it; every screen holds a copy taken
 // from its parent. Only the connection manager is shared-owned; the rest belong to CApp.
@@ -58,4 +59,6 @@ public:
     void* m_pConnectionSlot = nullptr;
     CLoc* m_pLoc = nullptr;
     CEventManager* m_pEventManager = nullptr;
+    // The game's, set by its start-up.
+    ScriptingSystem* m_pScriptingSystem = nullptr;
 };

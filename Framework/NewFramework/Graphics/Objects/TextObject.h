@@ -82,6 +82,11 @@ public:
     static uint64_t SdfShaderId();
     static uint64_t SdfOutlineShaderId();
 
+    void SetOutline(bool outline, const CRGBA& colour)
+    {
+        m_outline = outline;
+        m_outlineColour = colour;
+    }
     // Takes another text's outline settings.
     void CopyOutline(const CTextObject& other);
 

@@ -1,0 +1,381 @@
+#include "Scripting/ScriptingSystem.h"
+
+#include "BaseApplication/BasePointers.h"
+#include "Graphics/Objects/BasePositionableObject.h"
+#include "Graphics/Objects/BaseButton.h"
+#include "IO/File/BaseFileIO.h"
+#include "Scripting/ScriptLibraries.h"
+#include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <memory>
+
+IBasePointers* ScriptContext = nullptr;
+
+namespace
+{
+ActiveUiScene EmptyScene;
+
+constexpr const char* CallbackNames[] = {"on_back_button", "on_cleanup", "on_init", "on_update"};
+
+// The standard globals scripts do not get: files, processes, the debugger, native code and
+// compiled chunks.
+constexpr const char* HiddenLibraries[] = {LUA_IOLIBNAME, LUA_OSLIBNAME, LUA_DBLIBNAME, LUA_LOADLIBNAME};
+constexpr const char* HiddenGlobals[] = {"dofile", "loadfile"};
+
+// The message of an error value: its text, or a placeholder for a value that has none.
+const char* ErrorText(lua_State* state, int index)
+{
+    const char* text = lua_tostring(state, index);
+    return text ? text : "(error object is not a string)";
+}
+
+int TracebackHandler(lua_State* state)
+{
+    luaL_traceback(state, state, ErrorText(state, 1), 1);
+    return 1;
+}
+
+void InstructionLimitHook(lua_State* state, lua_Debug*)
+{
+    luaL_error(state, "script ran too long");
+}
+
+// load as the standard one, refusing compiled chunks whatever mode the script asks for.
+int LoadSourceOnly(lua_State* state)
+{
+    int nargs = std::max(lua_gettop(state), 3);
+    lua_settop(state, nargs);
+    lua_pushliteral(state, "t");
+    lua_replace(state, 3);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, nargs, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// Pushes the compiled module, or the message that it is not there; false with the error on top
+// when the module is there but will not open or compile. Raises nothing itself, so that no C++
+// object is skipped by the error's jump.
+bool PushArchiveModule(lua_State* state, const char* moduleName)
+{
+    const std::string name = StringHelper::ReplaceAll(moduleName, ".", "/");
+    CBaseFileIO* files = ScriptContext ? ScriptContext->m_pFileIO : nullptr;
+    for (const std::string& path : ScriptingSystem::FromState(state).ModuleCandidates(name))
+    {
+        if (!files || !files->FileExists(path, files->AssetPolicy))
+            continue;
+        lua_settop(state, 0);
+        lua_pushstring(state, path.c_str());
+        std::unique_ptr<IFile> file(files->OpenFile(path, files->AssetPolicy, FILE_READ));
+        std::string text;
+        if (!file || !file->ReadString(text))
+        {
+            lua_pushfstring(state, "failed to open file '%s'", path.c_str());
+            return false;
+        }
+        const std::string chunkName = "@" + path;
+        if (luaL_loadbufferx(state, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK)
+        {
+            lua_pushfstring(state, "failed to load file '%s': '%s'", path.c_str(), ErrorText(state, -1));
+            return false;
+        }
+        return true;
+    }
+    lua_pushfstring(state, "\n\tno '%s.lua' in Scripts directory", name.c_str());
+    return true;
+}
+
+int SearchScriptsDirectory(lua_State* state)
+{
+    if (!PushArchiveModule(state, luaL_checkstring(state, 1)))
+        return lua_error(state);
+    return 1;
+}
+
+int RefuseNativeModules(lua_State* state)
+{
+    lua_pushliteral(state, "\n\tloading c dynamic modules is currently disabled");
+    return 1;
+}
+
+// Puts the function on top of the stack at the position of package.searchers, moving the
+// entries from there on up by one.
+void InsertPackageSearcher(lua_State* state, lua_CFunction searcher, lua_Integer position)
+{
+    lua_getglobal(state, LUA_LOADLIBNAME);
+    if (!lua_istable(state, -1))
+        luaL_error(state, "package table does not exist.");
+    lua_getfield(state, -1, "searchers");
+    if (lua_isnil(state, -1))
+        luaL_error(state, "package.searchers table does not exist.");
+    for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(state, -1)); i >= position; --i)
+    {
+        lua_rawgeti(state, -1, i);
+        lua_rawseti(state, -2, i + 1);
+    }
+    lua_pushcfunction(state, searcher);
+    lua_rawseti(state, -2, position);
+    lua_pop(state, 2);
+}
+
+int OpenSandbox(lua_State* state)
+{
+    luaL_openlibs(state);
+    RegisterEngineScriptLibraries(state);
+    InsertPackageSearcher(state, SearchScriptsDirectory, 2);
+    InsertPackageSearcher(state, RefuseNativeModules, 3);
+
+    // require keeps its own reference to the package table; scripts get none.
+    lua_getglobal(state, LUA_LOADLIBNAME);
+    lua_pushliteral(state, "");
+    lua_setfield(state, -2, "path");
+    lua_pushliteral(state, "");
+    lua_setfield(state, -2, "cpath");
+    lua_pushnil(state);
+    lua_setfield(state, -2, "loadlib");
+    lua_pop(state, 1);
+
+    luaL_getsubtable(state, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    for (const char* name : HiddenLibraries)
+    {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+        lua_pushnil(state);
+        lua_setfield(state, -2, name);
+    }
+    lua_pop(state, 1);
+    for (const char* name : HiddenGlobals)
+    {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+    }
+    lua_getglobal(state, LUA_STRLIBNAME);
+    lua_pushnil(state);
+    lua_setfield(state, -2, "dump");
+    lua_pop(state, 1);
+
+    lua_getglobal(state, "load");
+    lua_pushcclosure(state, LoadSourceOnly, 1);
+    lua_setglobal(state, "load");
+    return 0;
+}
+
+// Reads the whole file; false when it would not open or read (the file layer logs why it would
+// not open).
+bool ReadScript(const std::string& path, std::string& text)
+{
+    CBaseFileIO* files = ScriptContext ? ScriptContext->m_pFileIO : nullptr;
+    if (!files)
+        return false;
+    std::unique_ptr<IFile> file(files->OpenFile(path, files->AssetPolicy, FILE_READ));
+    if (!file)
+        return false;
+    if (!file->ReadString(text))
+    {
+        SKY_LOG("Failed to read script from file");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void ScriptRefs::Release(lua_State* state, int tableIndex)
+{
+    for (int32_t* reference : {&on_back_button, &on_cleanup, &on_init, &on_update})
+    {
+        if (state && *reference != NoReference)
+            luaL_unref(state, tableIndex, *reference);
+        *reference = NoReference;
+    }
+}
+
+ScriptingSystem::ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit)
+    : m_pBasePointers(&pointers), m_pActiveScene(&EmptyScene)
+{
+    ScriptContext = m_pBasePointers;
+    m_searchTemplates = {"Assets/Scripts/?.lua", "Assets/Scripts/?/init.lua"};
+    m_allocator.limit = memoryLimit;
+    m_pState = lua_newstate(Allocate, &m_allocator);
+    if (!m_pState)
+    {
+        SKY_LOG("Failed to create lua state");
+        return;
+    }
+    *static_cast<ScriptingSystem**>(lua_getextraspace(m_pState)) = this;
+    lua_pushcfunction(m_pState, OpenSandbox);
+    if (lua_pcall(m_pState, 0, 0, 0) != LUA_OK)
+    {
+        SKY_LOG("Failed to create lua state");
+        SKY_LOG("%s", ErrorText(m_pState, -1));
+        lua_close(m_pState);
+        m_pState = nullptr;
+    }
+}
+
+ScriptingSystem::~ScriptingSystem()
+{
+    if (m_pState)
+        lua_close(m_pState);
+    // The services may go with the system; no script function may reach them afterwards.
+    if (ScriptContext == m_pBasePointers)
+        ScriptContext = nullptr;
+}
+
+ScriptingSystem& ScriptingSystem::FromState(lua_State* state)
+{
+    return **static_cast<ScriptingSystem**>(lua_getextraspace(state));
+}
+
+void* ScriptingSystem::Allocate(void* user, void* block, size_t oldSize, size_t newSize)
+{
+    auto& allocator = *static_cast<SAllocator*>(user);
+    const uint64_t held = block ? oldSize : 0;
+    if (newSize == 0)
+    {
+        allocator.bytes -= held;
+        std::free(block);
+        return nullptr;
+    }
+    if (newSize > held && allocator.bytes - held + newSize > allocator.limit)
+        return nullptr;
+    void* moved = std::realloc(block, newSize);
+    if (moved)
+        allocator.bytes = allocator.bytes - held + newSize;
+    return moved;
+}
+
+void ScriptingSystem::SetActiveScene(ActiveUiScene* scene)
+{
+    m_pActiveScene = scene ? scene : &EmptyScene;
+}
+
+int ScriptingSystem::CallWithTraceback(int nargs, int nresults)
+{
+    const int base = lua_gettop(m_pState) - nargs;
+    lua_pushcfunction(m_pState, TracebackHandler);
+    lua_insert(m_pState, base);
+    // A call the engine makes from inside a script function runs under the outer call's limit.
+    if (m_callDepth++ == 0)
+        lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionLimit);
+    const int status = lua_pcall(m_pState, nargs, nresults, base);
+    if (--m_callDepth == 0)
+        lua_sethook(m_pState, nullptr, 0, 0);
+    return status;
+}
+
+bool ScriptingSystem::CallFunction(int32_t nargs)
+{
+    return m_pState && CallWithTraceback(nargs, LUA_MULTRET) == LUA_OK;
+}
+
+ScriptRefs ScriptingSystem::RunScript(const std::string& path)
+{
+    ScriptRefs refs;
+    std::string text;
+    if (!m_pState || !ReadScript(path, text))
+        return refs;
+    if (luaL_loadbufferx(m_pState, text.data(), text.size(), path.c_str(), "t") != LUA_OK)
+    {
+        SKY_LOG("Failed to load %s script", path);
+        SKY_LOG("%s", ErrorText(m_pState, -1));
+        lua_settop(m_pState, 0);
+        return refs;
+    }
+    if (CallWithTraceback(0, LUA_MULTRET) != LUA_OK)
+    {
+        SKY_LOG("Failed to execute %s script", path);
+        SKY_LOG("%s", ErrorText(m_pState, -1));
+        lua_settop(m_pState, 0);
+        return refs;
+    }
+    if (lua_istable(m_pState, -1))
+    {
+        int32_t* fields[] = {&refs.on_back_button, &refs.on_cleanup, &refs.on_init, &refs.on_update};
+        for (size_t i = 0; i < std::size(CallbackNames); ++i)
+        {
+            // The module's metatable may supply a callback; a failing __index leaves it out.
+            lua_pushcfunction(m_pState, [](lua_State* state) {
+                lua_gettable(state, 1);
+                return 1;
+            });
+            lua_pushvalue(m_pState, -2);
+            lua_pushstring(m_pState, CallbackNames[i]);
+            if (CallWithTraceback(2, 1) != LUA_OK)
+            {
+                SKY_LOG("%s", ErrorText(m_pState, -1));
+                lua_pop(m_pState, 2);
+                continue;
+            }
+            if (lua_isfunction(m_pState, -1))
+                *fields[i] = luaL_ref(m_pState, LUA_REGISTRYINDEX);
+            else
+                lua_pop(m_pState, 1);
+            lua_pop(m_pState, 1); // the handler
+        }
+    }
+    else
+        SKY_LOG("script '%s' doesn't return a module table to use", path);
+    lua_settop(m_pState, 0);
+    return refs;
+}
+
+std::vector<std::string> ScriptingSystem::ModuleCandidates(const std::string& name) const
+{
+    std::vector<std::string> paths;
+    for (const std::string& pattern : m_searchTemplates)
+        paths.push_back(StringHelper::ReplaceAll(pattern, "?", name));
+    return paths;
+}
+
+uint64_t ScriptingSystem::RegisterObject(CBasePositionableObject* object)
+{
+    const uint64_t id = m_nextObjectId++;
+    m_objects[id] = object;
+    m_objectIds[object] = id;
+    return id;
+}
+
+CBasePositionableObject* ScriptingSystem::FindObject(uint64_t id) const
+{
+    auto found = m_objects.find(id);
+    return found == m_objects.end() ? nullptr : found->second;
+}
+
+void ScriptingSystem::ForgetObject(const CBasePositionableObject* object)
+{
+    auto found = m_objectIds.find(object);
+    if (found != m_objectIds.end())
+    {
+        m_objects.erase(found->second);
+        m_objectIds.erase(found);
+    }
+    const auto* button = dynamic_cast<const CBaseButton*>(object);
+    if (!button)
+        return;
+    ActiveUiScene& scene = *m_pActiveScene;
+    std::erase(scene.buttons, button);
+    std::erase_if(scene.callbacks, [&](const ActiveUiScene::SButtonCallback& callback) {
+        if (callback.button != button)
+            return false;
+        if (m_pState)
+            luaL_unref(m_pState, LUA_REGISTRYINDEX, callback.reference);
+        return true;
+    });
+}
+
+void ScriptingSystem::ForgetObjectTree(const CBasePositionableObject* object)
+{
+    for (const CBasePositionableObject& child : object->GetChildren())
+        ForgetObjectTree(&child);
+    ForgetObject(object);
+}
+
+void ScriptingSystem::ForgetAllObjects()
+{
+    m_objects.clear();
+    m_objectIds.clear();
+}

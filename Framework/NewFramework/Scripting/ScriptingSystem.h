@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Scripting/ActiveUiScene.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct lua_State;
+class CBasePositionableObject;
+class IBasePointers;
+
+// The registry references of a script module's four callbacks; NoReference where the module has
+// no such function.
+struct ScriptRefs
+{
+    static constexpr int32_t NoReference = -2; // LUA_NOREF
+
+    // Frees every reference held from the table at the index (the registry) and forgets them.
+    void Release(lua_State* state, int tableIndex);
+
+    int32_t on_back_button = NoReference;
+    int32_t on_cleanup = NoReference;
+    int32_t on_init = NoReference;
+    int32_t on_update = NoReference;
+};
+
+// The services every script function reaches: those given to the last scripting system made,
+// while it lives.
+extern IBasePointers* ScriptContext;
+
+// The one Lua state of the process, sandboxed: scripts see the standard libraries without
+// io, os, debug and package, load source text only, require modules from the archive's Scripts
+// directory alone, may hold at most MemoryLimit bytes and run at most InstructionLimit
+// instructions per call from the engine. It holds the scene the script functions build into and
+// the objects scripts may name. Main thread only.
+class ScriptingSystem
+{
+public:
+    static constexpr uint64_t MemoryLimit = 64ull << 20;
+    static constexpr int InstructionLimit = 10'000'000;
+
+    // A limit of 0 leaves the state uncreated, as when the system is out of memory.
+    explicit ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit = MemoryLimit);
+    ~ScriptingSystem();
+    ScriptingSystem(const ScriptingSystem&) = delete;
+    ScriptingSystem& operator=(const ScriptingSystem&) = delete;
+
+    // The system that owns the state.
+    static ScriptingSystem& FromState(lua_State* state);
+
+    // Null when the state could not be created.
+    lua_State* GetState() const { return m_pState; }
+    uint64_t GetAllocatedBytes() const { return m_allocator.bytes; }
+    const std::vector<std::string>& GetSearchTemplates() const { return m_searchTemplates; }
+
+    // Null selects the built-in empty scene.
+    void SetActiveScene(ActiveUiScene* scene);
+    ActiveUiScene& GetActiveScene() const { return *m_pActiveScene; }
+
+    // Calls the function below the top nargs values with them, keeping every result; on failure
+    // false with the message and its stack traceback on top. The caller clears the stack.
+    bool CallFunction(int32_t nargs);
+    // Runs the script file as a module (afresh on every call) and takes its callbacks.
+    ScriptRefs RunScript(const std::string& path);
+    // Where a module name (dots for folders) is looked for in the archive, in order.
+    std::vector<std::string> ModuleCandidates(const std::string& name) const;
+
+    // The objects scripts may name: an id per live object a script made. Ids are never reused,
+    // so a handle to a deleted object stays refused.
+    uint64_t RegisterObject(CBasePositionableObject* object);
+    // Null for an id that names no live object.
+    CBasePositionableObject* FindObject(uint64_t id) const;
+    // The object and everything below it leave the registry and the scene's button lists (their
+    // callback references are freed): called before they are deleted.
+    void ForgetObjectTree(const CBasePositionableObject* object);
+    // The object alone, its children left as they are.
+    void ForgetObject(const CBasePositionableObject* object);
+    // Every object leaves the registry (the scene that held them is torn down).
+    void ForgetAllObjects();
+    size_t GetLiveObjectCount() const { return m_objects.size(); }
+
+private:
+    struct SAllocator
+    {
+        uint64_t bytes = 0;
+        uint64_t limit = 0;
+    };
+    static void* Allocate(void* user, void* block, size_t oldSize, size_t newSize);
+
+    void OpenSandboxedLibraries();
+    // A protected call under the traceback handler and the instruction limit.
+    int CallWithTraceback(int nargs, int nresults);
+
+    IBasePointers* m_pBasePointers;
+    lua_State* m_pState = nullptr;
+    std::vector<std::string> m_searchTemplates;
+    SAllocator m_allocator;
+    ActiveUiScene* m_pActiveScene;
+    int m_callDepth = 0;
+    uint64_t m_nextObjectId = 1;
+    std::unordered_map<uint64_t, CBasePositionableObject*> m_objects;
+    std::unordered_map<const CBasePositionableObject*, uint64_t> m_objectIds;
+};
