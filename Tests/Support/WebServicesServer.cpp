@@ -7,6 +7,19 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+bool RunRequestsUntil(IHttpRequestManager& http, const std::function<bool()>& done, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        http.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 bool WebServicesServer::Start(const std::vector<std::string>& knobs, const std::string& clientKey)
 {
     m_error.clear();

@@ -5,8 +5,16 @@
 #include "Support/TempFolder.h"
 #include "Utilities/JsonSpirit.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+class IHttpRequestManager;
+
+// Frames of the request manager, every 5 ms, until done holds; false after the bound.
+bool RunRequestsUntil(IHttpRequestManager& http, const std::function<bool()>& done,
+                      std::chrono::seconds bound = std::chrono::seconds(60));
 
 // The local web-services server for one test: its own client key and knobs, its request log read
 // back, its knobs changed while it runs.

@@ -24,6 +24,17 @@ from SKYRALLY_ANALYTICS_KEY, else from test-secrets.json. --services-out FILE wr
 (environments 0 and 1 over HTTP, 2 and 3 over HTTPS) and the CA bundle; --log FILE gets one JSON
 line per request.
 
+The static host /static/ answers GET and HEAD of any file below its published folder (--publish,
+by default the folder "published" beside this file) and of the public files of the storage, with a
+strong entity tag (a weak one with the knob weak_etags) and 304 for a matching If-None-Match.
+
+The storage keeps files per app and owner in its state folder (--state-dir; by default a folder of
+the run): POST /storage/load takes {"filename","includeBody","owner"} and answers the stored-file
+record (its data, base64 of the zlib stream, only with includeBody; 403 for a file it does not hold
+or that is another owner's private one); POST /storage/save and /storage/save/buffer take the data
+of the signed-in user's file and answer its record with a new entity tag per save. A session token
+names its user through the knob sessions; a save without one is refused (401).
+
 Knobs, as flags and as members of a JSON object posted to /_control (loopback only; the reply
 holds the knobs in force):
   status         {"/utility/time": 500}: the route answers that status with an error envelope
@@ -34,8 +45,14 @@ holds the knobs in force):
   skew_ms        the server's clock runs this far ahead of the machine's (negative: behind)
   time_ms        the server's clock reads this now and runs on from there (null: the machine's)
   analytics_disabled  ["SetLanguage", ...]: the analytics tables answered "disabled"
+  no_etag        true: static replies carry no ETag header
+  weak_etags     true: static replies carry weak entity tags (W/"...")
+  sessions       {"<session token>": "<user id>"}: the signed-in users of the storage
+A posted "server_copy" {"app": "9", "owner": "u42", "filename": "p.dat", "text": "..."} is no knob:
+it saves that text as the owner's file at once, as another device would.
 """
 
+import base64
 import datetime
 import hashlib
 import hmac
@@ -46,6 +63,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import http_test_server as base  # noqa: E402
@@ -58,13 +76,16 @@ ANALYTICS_HEADERS = ("DNT", "wm-appid", "wm-skuid", "wm-sessionid")
 TEST_SECRETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-secrets.json")
 NOT_AVAILABLE = "ERR_API_IS_NOT_AVAILABLE"
 TIME_ROUTES = ("/utility/time", "/time")
+STATIC_PREFIX = "/static/"
+PUBLISHED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "published")
+MAX_STORED_BYTES = 16 * 1024 * 1024
 
 
 class Knobs:
     """The fault knobs, shared by the request threads."""
 
     NAMES = ("status", "not_available", "signature", "error_200", "delay_ms", "skew_ms", "time_ms",
-             "analytics_disabled")
+             "analytics_disabled", "no_etag", "weak_etags", "sessions")
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -77,6 +98,9 @@ class Knobs:
         self.time_ms = None
         self.time_set_at = 0.0
         self.analytics_disabled = []
+        self.no_etag = False
+        self.weak_etags = False
+        self.sessions = {}
 
     def state(self):
         with self.lock:
@@ -113,6 +137,10 @@ class Knobs:
             ok = value is None or (is_int and value >= 0)
         elif name == "analytics_disabled":
             ok = isinstance(value, list) and all(isinstance(v, str) for v in value)
+        elif name in ("no_etag", "weak_etags"):
+            ok = isinstance(value, bool)
+        elif name == "sessions":
+            ok = isinstance(value, dict) and all(isinstance(k, str) and is_plain(v) for k, v in value.items())
         else:
             return "unknown knob " + json.dumps(name)
         return None if ok else "bad value for " + name
@@ -137,9 +165,11 @@ class Knobs:
 class Services:
     """Everything the routes share: the key, the knobs, the nonces seen and the request log."""
 
-    def __init__(self, key, analytics_key, log_path):
+    def __init__(self, key, analytics_key, log_path, state_dir, publish_dir):
         self.key = key
         self.analytics_key = analytics_key
+        self.storage = Storage(os.path.join(state_dir, "storage"))
+        self.publish_dir = os.path.realpath(publish_dir)
         self.knobs = Knobs()
         self.nonces = {}
         self.nonce_lock = threading.Lock()
@@ -165,6 +195,55 @@ class Services:
 
     def sign(self, data):
         return hmac.new(self.key.encode(), data.encode(), hashlib.sha1).hexdigest()
+
+
+def is_plain(name):
+    """A name that may be one element of a stored file's path."""
+    return isinstance(name, str) and name not in ("", ".", "..") and not any(
+        c in "/\\" or ord(c) < 0x20 or ord(c) == 0x7f for c in name)
+
+
+class Storage:
+    """The storage's files, <state>/<app>/<owner>/<file>, each with "<file>.meta" holding its
+    entity tag and whether it is public. Every save gets a new tag, even for the same bytes."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.lock = threading.Lock()
+
+    def path(self, app, owner, filename):
+        if not all(is_plain(part) for part in (app, owner, filename)):
+            raise BadData("app, owner and filename must be plain names")
+        return os.path.join(self.folder, app, owner, filename)
+
+    def load(self, app, owner, filename):
+        """(bytes, meta) of the file, or None when it holds none."""
+        path = self.path(app, owner, filename)
+        with self.lock:
+            try:
+                with open(path, "rb") as f:
+                    content = f.read()
+                with open(path + ".meta") as f:
+                    meta = json.load(f)
+            except (OSError, ValueError):
+                return None
+        return content, meta
+
+    def save(self, app, owner, filename, content, is_public):
+        path = self.path(app, owner, filename)
+        tag = '"%x-%s"' % (time.time_ns(), hashlib.md5(content).hexdigest()[:8])
+        with self.lock:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            replace_file(path, content)
+            replace_file(path + ".meta", json.dumps({"etag": tag, "isPublic": is_public}).encode())
+        return tag
+
+
+def replace_file(path, content):
+    temporary = path + ".tmp"
+    with open(temporary, "wb") as f:
+        f.write(content)
+    os.replace(temporary, path)
 
 
 services = None
@@ -249,12 +328,25 @@ def web_api(request, handler):
     except BadData as problem:
         entry["problem"] = str(problem)
         return answer(request, 400, error_envelope("ERR_BAD_DATA", str(problem)), entry)
+    except Refused as refusal:
+        entry["problem"] = refusal.reason
+        return answer(request, refusal.status, error_envelope(refusal.kind, refusal.reason), entry)
     entry["data"] = envelope["data"]
     return answer(request, 200, signed_reply(data), entry)
 
 
 class BadData(Exception):
     """A route's data that is not what the route takes."""
+
+
+class Refused(Exception):
+    """A request the route understood and will not serve."""
+
+    def __init__(self, status, kind, reason):
+        super().__init__(reason)
+        self.status = status
+        self.kind = kind
+        self.reason = reason
 
 
 def time_reply(envelope):
@@ -286,6 +378,126 @@ def apple_attribution_reply(envelope):
 
 
 route("/payment/apple/attribution")(lambda request: web_api(request, apple_attribution_reply))
+
+
+def read_record(envelope, members):
+    """The envelope's data as an object with exactly these members of these types."""
+    try:
+        record = json.loads(envelope["data"])
+    except ValueError:
+        raise BadData("the data is not JSON")
+    if not isinstance(record, dict) or set(record) != set(members):
+        raise BadData("the data needs exactly " + ", ".join(sorted(members)))
+    for name, kind in members.items():
+        if not isinstance(record[name], kind) or (kind is int and isinstance(record[name], bool)):
+            raise BadData("%s has the wrong type" % name)
+    return record
+
+
+def session_user(envelope):
+    token = envelope["auth"]["session"]
+    return services.knobs.state()["sessions"].get(token) if token else None
+
+
+def storage_options(is_public):
+    return {"isPublic": is_public, "compress": False, "decode": False, "reducedRedundancy": False}
+
+
+def storage_load_reply(envelope):
+    record = read_record(envelope, {"filename": str, "includeBody": bool, "owner": str})
+    app, user = str(envelope["auth"]["appID"]), session_user(envelope)
+    owner = record["owner"] or user
+    found = services.storage.load(app, owner, record["filename"]) if owner else None
+    if found is None or (not found[1]["isPublic"] and owner != user):
+        raise Refused(403, "ERR_NO_FILE", "no file %s of %s" % (record["filename"], owner))
+    content, meta = found
+    data = base64.b64encode(zlib.compress(content)).decode() if record["includeBody"] else None
+    return {"storage": {"filename": record["filename"], "success": True, "data": data, "url": None,
+                        "etag": meta["etag"], "storageOptions": storage_options(meta["isPublic"])}}
+
+
+SAVE_OPTIONS = {"compress": False, "contentType": "application/json", "corvel": False, "decode": False,
+                "expiresIn": 0, "reducedRedundancy": False, "render": "plain"}
+
+
+def storage_save_reply(envelope, buffered):
+    members = {"data": str, "filename": str, "options": dict}
+    if buffered:
+        members.update({"maximumBufferDuration": int, "storageEngine": str})
+    record = read_record(envelope, members)
+    options = record["options"]
+    if set(options) != set(SAVE_OPTIONS) | {"isPublic"} or not isinstance(options["isPublic"], bool) or \
+            any(options[name] != value for name, value in SAVE_OPTIONS.items()):
+        raise BadData("the options are not the client's")
+    if buffered and record["storageEngine"] != "AWS:S3":
+        raise BadData("the storage engine is AWS:S3")
+    user = session_user(envelope)
+    if not user:
+        raise Refused(401, "ERR_NOT_SIGNED_IN", "saving needs a signed-in session")
+    try:
+        stream = zlib.decompressobj()
+        content = stream.decompress(base64.b64decode(record["data"], validate=True), MAX_STORED_BYTES)
+    except (ValueError, zlib.error):
+        raise BadData("the data is not base64 of a zlib stream")
+    if not stream.eof or stream.unconsumed_tail:
+        raise BadData("the data is not one whole zlib stream of at most %d bytes" % MAX_STORED_BYTES)
+    tag = services.storage.save(str(envelope["auth"]["appID"]), user, record["filename"], content,
+                                options["isPublic"])
+    return {"storage": {"filename": record["filename"], "success": True, "data": None, "url": None, "etag": tag,
+                        "storageOptions": storage_options(options["isPublic"])}}
+
+
+route("/storage/load")(lambda request: web_api(request, storage_load_reply))
+route("/storage/save")(lambda request: web_api(request, lambda envelope: storage_save_reply(envelope, False)))
+route("/storage/save/buffer")(lambda request: web_api(request, lambda envelope: storage_save_reply(envelope, True)))
+
+
+def static_content(relative):
+    """The bytes of a published file, else of a public stored file; None without one."""
+    parts = relative.split("/")
+    if not all(is_plain(part) for part in parts):
+        return None
+    path = os.path.realpath(os.path.join(services.publish_dir, *parts))
+    if path.startswith(services.publish_dir + os.sep) and os.path.isfile(path):
+        with open(path, "rb") as f:
+            return f.read()
+    if len(parts) == 3:
+        found = services.storage.load(*parts)
+        if found and found[1]["isPublic"]:
+            return found[0]
+    return None
+
+
+@route(STATIC_PREFIX)
+def static_file(request):
+    entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
+    knobs = services.knobs.state()
+    status = knobs["status"].get("/static")
+    content = static_content(request.path[len(STATIC_PREFIX):]) if request.method in ("GET", "HEAD") else None
+    if status and status != 200:
+        entry["status"] = status
+    elif content is None:
+        entry["status"] = 405 if request.method not in ("GET", "HEAD") else 404
+    if "status" in entry:
+        services.record(entry)
+        return request.reply(entry["status"], json.dumps({"error": "no file"}))
+    tag = '"%s"' % hashlib.md5(content).hexdigest()
+    if knobs["weak_etags"]:
+        tag = "W/" + tag
+    headers = [] if knobs["no_etag"] else [("ETag", tag)]
+    asked = request.headers.get("If-None-Match")
+    entry["if_none_match"] = asked
+    matches = asked is not None and not knobs["no_etag"] and strip_weak(asked) == strip_weak(tag)
+    entry["status"] = 304 if matches else 200
+    services.record(entry)
+    if matches:
+        return request.reply(304, headers=headers)
+    request.start(200, headers + [("Content-Type", "application/octet-stream")], len(content))
+    request.write(content)
+
+
+def strip_weak(tag):
+    return tag[2:] if tag.startswith("W/") else tag
 
 
 def check_analytics_body(source, body):
@@ -372,10 +584,25 @@ def control(request):
             changes = json.loads(request.body or b"{}")
         except ValueError:
             changes = None
-        problem = services.knobs.apply(changes) if isinstance(changes, dict) else "the body is not a JSON object"
+        problem = write_server_copy(changes.pop("server_copy")) if isinstance(changes, dict) and \
+            "server_copy" in changes else None
+        if not problem:
+            problem = services.knobs.apply(changes) if isinstance(changes, dict) else "the body is not a JSON object"
         if problem:
             return request.reply(400, json.dumps({"error": problem}))
     request.reply(200, json.dumps(services.knobs.state(), sort_keys=True))
+
+
+def write_server_copy(copy):
+    """Saves a file as another device would; an error text, or None."""
+    if not isinstance(copy, dict) or set(copy) != {"app", "owner", "filename", "text"} or \
+            not all(isinstance(value, str) for value in copy.values()):
+        return "server_copy needs app, owner, filename and text"
+    try:
+        services.storage.save(copy["app"], copy["owner"], copy["filename"], copy["text"].encode(), False)
+    except BadData as problem:
+        return str(problem)
+    return None
 
 
 def secret(variable, name):
@@ -412,7 +639,8 @@ def knobs_from(args):
         status[path] = int(code) if code.isdigit() else 0
     changes = {"status": status, "not_available": args.not_available, "signature": args.signature,
                "error_200": args.error_200, "delay_ms": args.delay_ms, "skew_ms": args.skew_ms,
-               "time_ms": args.time_ms, "analytics_disabled": args.analytics_disabled}
+               "time_ms": args.time_ms, "analytics_disabled": args.analytics_disabled, "no_etag": args.no_etag,
+               "weak_etags": args.weak_etags, "sessions": dict(item.partition("=")[::2] for item in args.session)}
     return services.knobs.apply(changes)
 
 
@@ -429,16 +657,21 @@ def main():
     parser.add_argument("--skew-ms", type=int, default=0)
     parser.add_argument("--time-ms", type=int, default=None)
     parser.add_argument("--analytics-disabled", action="append", default=[], metavar="TABLE")
+    parser.add_argument("--no-etag", action="store_true")
+    parser.add_argument("--weak-etags", action="store_true")
+    parser.add_argument("--session", action="append", default=[], metavar="TOKEN=USER")
+    parser.add_argument("--publish", default=PUBLISHED, help="the folder the static host serves")
+    parser.add_argument("--state-dir", help="where the storage keeps its files (default: a folder of the run)")
     args = parser.parse_args()
 
-    services = Services(secret(KEY_VARIABLE, "wm_client_key"), secret(ANALYTICS_KEY_VARIABLE, "analytics_key"),
-                        args.log)
-    problem = knobs_from(args)
-    if problem:
-        parser.error(problem)
     own_folder = None
     if not args.tls_dir:
         own_folder = args.tls_dir = tempfile.mkdtemp(prefix="skyrally-web-")
+    services = Services(secret(KEY_VARIABLE, "wm_client_key"), secret(ANALYTICS_KEY_VARIABLE, "analytics_key"),
+                        args.log, args.state_dir or os.path.join(args.tls_dir, "state"), args.publish)
+    problem = knobs_from(args)
+    if problem:
+        parser.error(problem)
     try:
         servers = base.start(args)
         if args.services_out:

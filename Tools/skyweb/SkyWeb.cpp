@@ -4,14 +4,20 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameWebApi.h"
+#include "IO/File/BaseFileIO.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
+#include "Networking/WMAPI/Impl/WMFileClientImpl.h"
+#include "Networking/WMAPI/WMEndpoints.h"
+#include "Networking/WMAPI/WMFileClient.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
+#include "Utilities/JSON/JSONWrapper.h"
 
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -90,11 +96,17 @@ template <typename Done> bool RunFrames(CCountingRequestManager& http, Done done
     return true;
 }
 
+// The start of the web API asked for the time, as the game's does; every command lets that end
+// before its own work, so that nothing is left outstanding when the tool stops.
+void WaitForServerTime(CCountingRequestManager& http)
+{
+    RunFrames(http, [] { return !WMManager::GetInstance()->IsServerTimeRequestPending(); });
+}
+
 int RunTime(CCountingRequestManager& http, std::ostream& out)
 {
-    // The start of the web API asked for the time, as the game's does.
     WMManager& manager = *WMManager::GetInstance();
-    RunFrames(http, [&] { return !manager.IsServerTimeRequestPending(); });
+    WaitForServerTime(http);
     if (manager.IsServerTimeSynced())
     {
         out << "synced offset_ms=" << manager.GetServerTimeOffsetMS() << " sends=" << http.GetSends() << "\n";
@@ -112,7 +124,7 @@ int RunTime(CCountingRequestManager& http, std::ostream& out)
 int RunAnalytics(const SSkyWebOptions& options, CCountingRequestManager& http, const CBaseFileIO& fileIO,
                  std::ostream& out)
 {
-    RunFrames(http, [] { return !WMManager::GetInstance()->IsServerTimeRequestPending(); });
+    WaitForServerTime(http);
     CEventManager events;
     const std::unique_ptr<JZAnalytics_Redshift> uploader =
         StartGameAnalytics(&http, &events, &fileIO, SVersionNumber(SVersionNumber::ParseVersionText(SKYRALLY_VERSION)));
@@ -141,6 +153,79 @@ int RunAnalytics(const SSkyWebOptions& options, CCountingRequestManager& http, c
     }
     out << "status=" << reply.httpStatus << " " << reply.responseBody << "\n";
     return reply.httpStatus == 200 && !uploader->IsDisabled(event.name) ? 0 : 1;
+}
+// One URL download through the game's file client, into the cache folder that later runs share.
+int RunDownload(const SSkyWebOptions& options, CCountingRequestManager& http, std::ostream& out)
+{
+    struct SResult
+    {
+        bool done = false;
+        bool success = false;
+        std::string folder;
+        std::string filename;
+        std::optional<WMError> error;
+    } result;
+    WaitForServerTime(http);
+    http.KeepReplies();
+    const bool started = WMFileClient::Download(
+        options.url,
+        [&result](bool success, const std::string& folder, const std::string& filename, const WMError* error)
+        {
+            result = {true, success, folder, filename, std::nullopt};
+            if (error)
+                result.error = *error;
+        },
+        SHttpTimeoutOptions(), false, false);
+    if (!started)
+    {
+        out << "not started: the address names no plain file, or the client refused it\n";
+        return 1;
+    }
+    if (!RunFrames(http, [&] { return result.done; }))
+    {
+        out << "no answer\n";
+        return 1;
+    }
+    bool notModified = false;
+    for (const std::unique_ptr<CReplyKeeper>& keeper : http.GetKeepers())
+        notModified = notModified || (keeper->replied && keeper->reply.url == options.url &&
+                                      keeper->reply.httpStatus == 304);
+    out << "success=" << result.success << " folder=" << result.folder << " file=" << result.filename
+        << " etag=" << WMFileClient::GetCachedETag(result.folder + "/" + result.filename)
+        << " not_modified=" << notModified << "\n";
+    if (result.error)
+        out << result.error->ToString() << "\n";
+    return result.success && !result.error ? 0 : 1;
+}
+
+// The file client's records as kept in the cache folder, and whether this start trusted each.
+int RunCache(CCountingRequestManager& http, CBaseFileIO& fileIO, std::ostream& out)
+{
+    WaitForServerTime(http);
+    const std::string path = WMEndpoints::GetStoragePrefix() + WMFileClientImpl::MetaDataFileName;
+    if (!fileIO.FileExists(path, fileIO.CachePolicy))
+    {
+        out << "no cache records\n";
+        return 0;
+    }
+    std::string text;
+    json_spirit::mValue records;
+    if (fileIO.ReadWholeFile(path, fileIO.CachePolicy, text, CJSONWrapper::MaxFileSize).status != FILEIO_SUCCESS ||
+        !json_spirit::read(text, records) || records.type() != json_spirit::obj_type)
+    {
+        out << "the cache records do not read\n";
+        return 1;
+    }
+    for (const auto& [file, record] : records.get_obj())
+    {
+        const json_spirit::mObject* fields = record.type() == json_spirit::obj_type ? &record.get_obj() : nullptr;
+        auto etag = fields ? fields->find("Etag") : json_spirit::mObject::const_iterator();
+        out << file << " etag="
+            << (fields && etag != fields->end() && etag->second.type() == json_spirit::str_type ? etag->second.get_str()
+                                                                                              : std::string())
+            << " kept=" << WMFileClient::IsFileCached(file) << "\n";
+    }
+    return 0;
 }
 } // namespace
 
@@ -187,7 +272,12 @@ std::string SkyWebUsage()
            "                   \"synced offset_ms=<n> sends=<k>\" or the error record\n"
            "  analytics NAME [KEY=VALUE ...]\n"
            "                   send one analytics event through the game's uploader; prints\n"
-           "                   \"status=<code> <reply>\"\n";
+           "                   \"status=<code> <reply>\"\n"
+           "  download URL     download the address through the game's file client into the cache\n"
+           "                   folder; prints \"success=<0|1> folder=<f> file=<name> etag=<tag>\n"
+           "                   not_modified=<0|1>\"\n"
+           "  cache            the file client's records in the cache folder: \"<path> etag=<tag>\n"
+           "                   kept=<0|1>\"\n";
 }
 
 bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOptions& options,
@@ -200,7 +290,13 @@ bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOpti
             options.localServer = true;
         else if (argument == "--services" && i + 1 < arguments.size() && !arguments[i + 1].empty())
             options.servicesFile = arguments[++i];
-        else if ((argument == "time" || argument == "analytics") && options.command.empty())
+        else if (argument == "download" && options.command.empty() && i + 1 < arguments.size() &&
+                 !arguments[i + 1].empty())
+        {
+            options.command = argument;
+            options.url = arguments[++i];
+        }
+        else if ((argument == "time" || argument == "analytics" || argument == "cache") && options.command.empty())
         {
             options.command = argument;
             if (argument == "analytics")
@@ -240,7 +336,16 @@ int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
     CCountingRequestManager http;
     SetUpGameServices(&http, &fileIO, servicesFile);
     StartGameWebApi(&fileIO, nullptr, nullptr);
-    const int status = options.command == "analytics" ? RunAnalytics(options, http, fileIO, out) : RunTime(http, out);
+    StartGameFileClient(&fileIO, nullptr);
+    int status = 0;
+    if (options.command == "analytics")
+        status = RunAnalytics(options, http, fileIO, out);
+    else if (options.command == "download")
+        status = RunDownload(options, http, out);
+    else if (options.command == "cache")
+        status = RunCache(http, fileIO, out);
+    else
+        status = RunTime(http, out);
     StopGameWebApi();
     JZAnalytics::GetInstance()->Shutdown();
     http.Shutdown();

@@ -15,6 +15,8 @@ struct SSkyWebOptions
     // The analytics command's event: its name and parameters.
     std::string eventName;
     std::vector<std::pair<std::string, std::string>> parameters;
+    // The download command's address.
+    std::string url;
 };
 
 // False with a message for a bad command line.

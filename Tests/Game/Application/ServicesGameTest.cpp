@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -160,6 +161,43 @@ TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.lines[0].rfind("synced offset_ms=", 0), 0u) << result.lines[0];
     EXPECT_NE(result.lines[0].find(" sends=1"), std::string::npos) << result.lines[0];
+}
+
+// One server for every run, which share the cache folder: the second run asks only for a change,
+// and a hand-edited copy is no longer trusted.
+TEST(SkyWebGameTest, ADownloadIsFetchedAgainOnlyWhenChangedOrEdited)
+{
+    HeadlessServicesRun run;
+    WebServicesServer server;
+    ASSERT_TRUE(server.Start({}, WebApiFixture::ClientKey)) << server.Error();
+    setenv(HeadlessServicesRun::KeyVariable, WebApiFixture::ClientKey, 1);
+    const std::string url = server.ReadServices().environments.at(3).staticBase + "/files/hello.json";
+    const std::string download = std::string(SKYRALLY_SKYWEB) + " --services " + server.GetServicesFile() +
+                                 " download " + url;
+    const std::string kept = "cache/skyrally/com.wexmoor.vyrn/" +
+                             GetMD5Hex("url:" + url.substr(0, url.rfind('/'))) + "/hello.json";
+    for (const char* expected : {"not_modified=0", "not_modified=1", "edit", "not_modified=0"})
+    {
+        SCOPED_TRACE(expected);
+        if (std::string(expected) == "edit")
+        {
+            ASSERT_TRUE(run.root.Exists(kept));
+            std::ofstream(run.root / kept, std::ios::app) << " ";
+            continue;
+        }
+        const SCommandRun result = RunCommand(download);
+        EXPECT_EQ(result.status, 0);
+        ASSERT_EQ(result.lines.size(), 1u);
+        EXPECT_EQ(result.lines[0].rfind("success=1 folder=com.wexmoor.vyrn/", 0), 0u) << result.lines[0];
+        EXPECT_NE(result.lines[0].find(" file=hello.json etag=\""), std::string::npos) << result.lines[0];
+        EXPECT_NE(result.lines[0].find(expected), std::string::npos) << result.lines[0];
+    }
+    EXPECT_EQ(run.root.Read(kept), "{\"greeting\":\"Hello from the static host\"}\n");
+    const SCommandRun cache =
+        RunCommand(std::string(SKYRALLY_SKYWEB) + " --services " + server.GetServicesFile() + " cache");
+    ASSERT_EQ(cache.lines.size(), 1u);
+    EXPECT_NE(cache.lines[0].find("/hello.json etag=\""), std::string::npos) << cache.lines[0];
+    EXPECT_NE(cache.lines[0].find(" kept=1"), std::string::npos) << cache.lines[0];
 }
 
 // A fresh profile's start into the village against the local server: the launch's events, the

@@ -48,15 +48,7 @@ protected:
     // Runs frames until the condition holds; false after the bound.
     bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60))
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            http.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return RunRequestsUntil(http, done, bound);
     }
 
     // One module request to the time route; its error (none on success) once it has come.
