@@ -2,6 +2,7 @@
 
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
+#include "Support/FaultyFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 #include "Support/WebApiFixture.h"
@@ -561,6 +562,54 @@ TEST_F(WMFileClientImplTest, TheCacheTableLoadsOnlyWholeRecords)
         SCOPED_TRACE(broken);
         WriteCached(table, broken);
         EXPECT_FALSE(Restart()->IsFileCached(path));
+    }
+}
+
+// A write that fails ends the download with its error and leaves the previous copy and record.
+TEST_F(WMFileClientImplTest, AFailedWriteEndsTheTransferWithItsError)
+{
+    const std::string path = WMFileClientImpl::GetURLStoragePath(NewsURL) + "/feed.json";
+    const struct
+    {
+        const char* name;
+        bool failOpen;
+        int32_t code;
+        const char* type;
+        const char* reason;
+        const char* eventType;
+    } cases[] = {
+        {"short write", false, kWMErrorFileWrite, "Failed to write downloaded file data", nullptr, "HTTP:FileWrite"},
+        {"no open", true, kWMErrorData, "", "Failed to open file for storing downloaded data", "HTTP:Parse"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        WriteCached(path, "old");
+        web.analytics.queuedEvents.clear();
+        FaultyFileIO faulty(test.failOpen ? FaultyFileIO::eFault::None : FaultyFileIO::eFault::ShortWrite, 0);
+        if (test.failOpen)
+            faulty.FailOpens("feed.json.tmp", FILE_WRITE, EACCES);
+        WMFileClientImpl writer;
+        writer.Initialise(&faulty, nullptr);
+        SCompletion completion;
+        ASSERT_TRUE(writer.Download(NewsURL, Recorder(completion), SHttpTimeoutOptions(), RENDER_NONE, false));
+        web.Answer(200, "fresh", ETagHeader("\"1\""));
+        EXPECT_EQ(completion.calls, 1);
+        EXPECT_EQ(completion.error.code, test.code);
+        EXPECT_EQ(completion.error.type, test.type);
+        if (test.reason)
+        {
+            EXPECT_EQ(completion.error.reason, test.reason);
+        }
+        const SAnalyticsEvent* event = FindEvent("WMNetworkingError");
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->parameters.at("type"), test.eventType);
+        if (!test.failOpen)
+        {
+            EXPECT_EQ(event->parameters.at("url"), path);
+        }
+        EXPECT_EQ(ReadCached(path), "old");
+        EXPECT_FALSE(writer.IsFileCached(path));
     }
 }
 
