@@ -32,16 +32,26 @@ std::string StoredText(const std::string& bytes)
     return EncodeBase64(compressed);
 }
 
+// A signed stored-file reply whose record carries the data text as it stands.
+std::string StoredFileRecordReply(const std::string& filename, const std::string& dataText, const std::string& etag,
+                                  bool success);
+
 // A signed stored-file reply: the record of a file the server holds, or of none.
 std::string StoredFileReply(const std::string& filename, const std::string& bytes, const std::string& etag,
                             bool success = true)
+{
+    return StoredFileRecordReply(filename, StoredText(bytes), etag, success);
+}
+
+std::string StoredFileRecordReply(const std::string& filename, const std::string& dataText, const std::string& etag,
+                                  bool success)
 {
     json_spirit::mObject storage;
     storage["filename"] = filename;
     storage["success"] = success;
     if (success)
     {
-        storage["data"] = StoredText(bytes);
+        storage["data"] = dataText;
         storage["url"] = "https://static.test/9/u42/" + filename;
         storage["etag"] = etag;
         json_spirit::mObject options;
@@ -419,6 +429,14 @@ TEST_F(WMFileClientImplTest, EachReplyEndsTheTransferWithTheRightResult)
          "HTTP:Parse", ""},
         {"not found", true, false, true, 404, "", {}, HTTP_RESULT_COMPLETED, false, 2, "", "old", "HTTP:Request",
          "404"},
+        {"error envelope with 200", false, false, true, 200, WebApiFixture::ErrorReply("T2", "why"), {},
+         HTTP_RESULT_COMPLETED, false, 4, "T2", "old", "HTTP:Vyrn", "T2"},
+        {"data not base64", false, false, true, 200, StoredFileRecordReply("save.dat", "!!", "\"t1\"", true), {},
+         HTTP_RESULT_COMPLETED, false, 4, "", "old", "HTTP:Parse", "Failed to b64 decode file data"},
+        {"data not zlib", false, false, true, 200, StoredFileRecordReply("save.dat", EncodeBase64("plain"), "\"t1\"", true),
+         {}, HTTP_RESULT_COMPLETED, false, 4, "", "old", "HTTP:Parse", "Failed to decompress file data"},
+        {"hostile reply name", false, false, true, 200, StoredFileReply("../x", "bytes", "\"t1\""), {},
+         HTTP_RESULT_COMPLETED, false, 4, "", "old", "HTTP:Parse", "Refused the file name of the reply: ../x"},
     };
     for (const SCase& test : cases)
     {
