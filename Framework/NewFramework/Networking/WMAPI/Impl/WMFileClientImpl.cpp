@@ -120,10 +120,10 @@ std::string WMFileClientImpl::GetStoragePath(const std::string& appID, const std
     return WMEndpoints::GetStoragePrefix() + appID + "/" + folderOwner;
 }
 
-std::shared_ptr<SWMFileClientBlackboard> WMFileClientImpl::MakeBlackboard() const
+std::shared_ptr<SWMFileClientBlackboard> WMFileClientImpl::MakeBlackboard()
 {
     auto blackboard = std::make_shared<SWMFileClientBlackboard>();
-    blackboard->client = const_cast<WMFileClientImpl*>(this);
+    blackboard->client = this;
     if (const WMSession* session = WMManager::GetInstance()->GetSession())
     {
         blackboard->sessionToken = session->GetSessionToken();

@@ -173,7 +173,8 @@ private:
         int32_t kind = TRANSFER_DOWNLOAD;
     };
 
-    std::shared_ptr<SWMFileClientBlackboard> MakeBlackboard() const;
+    // With the session as it is now.
+    std::shared_ptr<SWMFileClientBlackboard> MakeBlackboard();
     // Stores the transfer, runs its tree once and answers whether it has no error yet.
     bool StartTransfer(std::shared_ptr<BehaviourTree::Action> tree,
                        std::shared_ptr<SWMFileClientBlackboard> blackboard, int32_t kind);

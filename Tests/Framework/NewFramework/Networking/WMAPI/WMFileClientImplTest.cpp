@@ -2,6 +2,7 @@
 
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
+#include "Support/FaultyFileIO.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 #include "Support/WebApiFixture.h"
@@ -31,16 +32,26 @@ std::string StoredText(const std::string& bytes)
     return EncodeBase64(compressed);
 }
 
+// A signed stored-file reply whose record carries the data text as it stands.
+std::string StoredFileRecordReply(const std::string& filename, const std::string& dataText, const std::string& etag,
+                                  bool success);
+
 // A signed stored-file reply: the record of a file the server holds, or of none.
 std::string StoredFileReply(const std::string& filename, const std::string& bytes, const std::string& etag,
                             bool success = true)
+{
+    return StoredFileRecordReply(filename, StoredText(bytes), etag, success);
+}
+
+std::string StoredFileRecordReply(const std::string& filename, const std::string& dataText, const std::string& etag,
+                                  bool success)
 {
     json_spirit::mObject storage;
     storage["filename"] = filename;
     storage["success"] = success;
     if (success)
     {
-        storage["data"] = StoredText(bytes);
+        storage["data"] = dataText;
         storage["url"] = "https://static.test/9/u42/" + filename;
         storage["etag"] = etag;
         json_spirit::mObject options;
@@ -418,6 +429,14 @@ TEST_F(WMFileClientImplTest, EachReplyEndsTheTransferWithTheRightResult)
          "HTTP:Parse", ""},
         {"not found", true, false, true, 404, "", {}, HTTP_RESULT_COMPLETED, false, 2, "", "old", "HTTP:Request",
          "404"},
+        {"error envelope with 200", false, false, true, 200, WebApiFixture::ErrorReply("T2", "why"), {},
+         HTTP_RESULT_COMPLETED, false, 4, "T2", "old", "HTTP:Vyrn", "T2"},
+        {"data not base64", false, false, true, 200, StoredFileRecordReply("save.dat", "!!", "\"t1\"", true), {},
+         HTTP_RESULT_COMPLETED, false, 4, "", "old", "HTTP:Parse", "Failed to b64 decode file data"},
+        {"data not zlib", false, false, true, 200, StoredFileRecordReply("save.dat", EncodeBase64("plain"), "\"t1\"", true),
+         {}, HTTP_RESULT_COMPLETED, false, 4, "", "old", "HTTP:Parse", "Failed to decompress file data"},
+        {"hostile reply name", false, false, true, 200, StoredFileReply("../x", "bytes", "\"t1\""), {},
+         HTTP_RESULT_COMPLETED, false, 4, "", "old", "HTTP:Parse", "Refused the file name of the reply: ../x"},
     };
     for (const SCase& test : cases)
     {
@@ -561,6 +580,54 @@ TEST_F(WMFileClientImplTest, TheCacheTableLoadsOnlyWholeRecords)
         SCOPED_TRACE(broken);
         WriteCached(table, broken);
         EXPECT_FALSE(Restart()->IsFileCached(path));
+    }
+}
+
+// A write that fails ends the download with its error and leaves the previous copy and record.
+TEST_F(WMFileClientImplTest, AFailedWriteEndsTheTransferWithItsError)
+{
+    const std::string path = WMFileClientImpl::GetURLStoragePath(NewsURL) + "/feed.json";
+    const struct
+    {
+        const char* name;
+        bool failOpen;
+        int32_t code;
+        const char* type;
+        const char* reason;
+        const char* eventType;
+    } cases[] = {
+        {"short write", false, kWMErrorFileWrite, "Failed to write downloaded file data", nullptr, "HTTP:FileWrite"},
+        {"no open", true, kWMErrorData, "", "Failed to open file for storing downloaded data", "HTTP:Parse"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        WriteCached(path, "old");
+        web.analytics.queuedEvents.clear();
+        FaultyFileIO faulty(test.failOpen ? FaultyFileIO::eFault::None : FaultyFileIO::eFault::ShortWrite, 0);
+        if (test.failOpen)
+            faulty.FailOpens("feed.json.tmp", FILE_WRITE, EACCES);
+        WMFileClientImpl writer;
+        writer.Initialise(&faulty, nullptr);
+        SCompletion completion;
+        ASSERT_TRUE(writer.Download(NewsURL, Recorder(completion), SHttpTimeoutOptions(), RENDER_NONE, false));
+        web.Answer(200, "fresh", ETagHeader("\"1\""));
+        EXPECT_EQ(completion.calls, 1);
+        EXPECT_EQ(completion.error.code, test.code);
+        EXPECT_EQ(completion.error.type, test.type);
+        if (test.reason)
+        {
+            EXPECT_EQ(completion.error.reason, test.reason);
+        }
+        const SAnalyticsEvent* event = FindEvent("WMNetworkingError");
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->parameters.at("type"), test.eventType);
+        if (!test.failOpen)
+        {
+            EXPECT_EQ(event->parameters.at("url"), path);
+        }
+        EXPECT_EQ(ReadCached(path), "old");
+        EXPECT_FALSE(writer.IsFileCached(path));
     }
 }
 
