@@ -21,6 +21,14 @@ add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 if(SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A number from outside converted to a type too narrow for it is undefined, and "undefined"
+  # leaves that check out.
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-fsanitize=float-cast-overflow SKYRALLY_HAVE_FLOAT_CAST_CHECK)
+  if(SKYRALLY_HAVE_FLOAT_CAST_CHECK)
+    add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
+  endif()
 elseif(SANITIZE STREQUAL "thread")
   # -Wno-tsan: boost asio's handler recycling uses fences, which GCC warns about in every file.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)

@@ -8,15 +8,15 @@
 
 namespace
 {
-// Whether the number converts to T: a whole number's within T's range, a real's finite and
-// within the float's.
+// Whether the number converts to T: a whole number within T's range for an integer, a finite
+// one within the float's for a real.
 template <typename T> bool Fits(double number)
 {
     if constexpr (std::is_floating_point_v<T>)
         return std::fabs(number) <= static_cast<double>(std::numeric_limits<T>::max());
     else
         return number >= static_cast<double>(std::numeric_limits<T>::min()) &&
-               number < std::ldexp(1.0, std::numeric_limits<T>::digits);
+               number < std::ldexp(1.0, std::numeric_limits<T>::digits) && number == std::trunc(number);
 }
 
 // Fills fields from a JSON array, in order; a number out of its field's range does not match.
@@ -25,7 +25,7 @@ struct SFieldsFromJson
     const json_spirit::mArray& values;
     size_t next = 0;
     bool ok = true;
-    bool outOfRange = false;
+    bool doesNotFit = false;
 
     template <typename T> void operator()(T& value)
     {
@@ -45,7 +45,7 @@ struct SFieldsFromJson
             else if (json.type() != json_spirit::int_type && json.type() != json_spirit::real_type)
                 ok = false;
             else if (!Fits<T>(json.get_real()))
-                ok = false, outOfRange = true;
+                ok = false, doesNotFit = true;
             else
                 value = static_cast<T>(json.get_real());
         }
@@ -69,7 +69,7 @@ struct SFieldsFromJson
                 SFieldsFromJson item{items, i};
                 item(list[i]);
                 ok = item.ok;
-                outOfRange = item.outOfRange;
+                doesNotFit = item.doesNotFit;
             }
             else
             {
@@ -81,7 +81,7 @@ struct SFieldsFromJson
                 SFieldsFromJson entry{items[i].get_array()};
                 list[i].Fields(entry);
                 ok = entry.ok && entry.next == entry.values.size();
-                outOfRange = entry.outOfRange;
+                doesNotFit = entry.doesNotFit;
             }
         }
     }
@@ -160,7 +160,7 @@ bool WriteFromFieldsAt(int32_t number, const json_spirit::mArray& fields, CNetwo
         if (!reader.ok || reader.next != fields.size())
         {
             error = "the fields of co-op message " + std::to_string(number) + " do not match its record" +
-                    (reader.outOfRange ? ": a number is out of its field's range" : "");
+                    (reader.doesNotFit ? ": a number does not fit its field" : "");
             return false;
         }
         out = WriteCoopRecord(record);

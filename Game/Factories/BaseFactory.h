@@ -71,6 +71,7 @@ public:
             return nullptr;
         if (InfoType* cached = FindCached(key))
             return cached;
+        Reader.Source = key;
         return ReadAndStore(key, object);
     }
 
@@ -84,6 +85,7 @@ public:
         if (InfoType* cached = FindCached(name))
             return cached;
         const json_spirit::mObject object = JSONWrapper.ReadObject(Folder + name, false);
+        Reader.Source = Folder + name;
         return ReadAndStore(name, object);
     }
 

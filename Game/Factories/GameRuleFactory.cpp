@@ -1,5 +1,6 @@
 #include "Game/Factories/GameRuleFactory.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/LabFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -130,7 +131,7 @@ void CGameRuleFactory::ReadRulesMembers(SGameRulesInfo& target, const mObject& r
     Reader.ReadIfPresent(target.CanEarnMoney, "CanEarnMoney");
     Reader.ReadIfPresent(target.CanSave, "CanSave");
     Reader.ReadIfPresent(target.PauseBetweenRounds, "PauseBetweenRounds");
-    Reader.ReadIfPresent(target.TargetRound, "TargetRound");
+    Reader.ReadWithinIfPresent(target.TargetRound, "TargetRound", 0, MaxGameRound);
     Reader.ReadIfPresent(target.BonusTokenRound, "BonusTokenRound");
     Reader.ReadIfPresent(target.RoundStep, "RoundStep");
     Reader.ReadIfPresent(target.PriceModifier, "PriceModifier");
@@ -144,7 +145,7 @@ void CGameRuleFactory::ReadRulesMembers(SGameRulesInfo& target, const mObject& r
     Reader.ReadIfPresent(target.WaterToCrucible, "WaterToCrucible");
     Reader.ReadIfPresent(target.CrucibleLimit, "CrucibleLimit");
     Reader.ReadIfPresent(target.CrucibleRangeCheck, "CrucibleRangeCheck");
-    Reader.ReadIfPresent(target.StartRoundOffset, "StartRoundOffset");
+    Reader.ReadWithinIfPresent(target.StartRoundOffset, "StartRoundOffset", 0, MaxGameRound);
     Reader.ReadIfPresent(target.MoneyPerRound, "MoneyPerRound");
     Reader.ReadIfPresent(target.BossDamageCash, "BossDamageCash");
     Reader.ReadIfPresent(target.MaxNumberOfEachTower, "MaxNumberOfEachTower");

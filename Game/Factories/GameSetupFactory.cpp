@@ -1,5 +1,6 @@
 #include "Game/Factories/GameSetupFactory.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -81,9 +82,9 @@ void CGameSetupFactory::ReadSetup(SGameSetup& target, const mObject& object)
         if (Reader.ReadIfPresent(setup, "Setup"))
         {
             UseObject(&setup);
-            Reader.ReadIfPresent(target.Health, "Health");
-            Reader.ReadIfPresent(target.Money, "Money");
-            Reader.ReadIfPresent(target.StartRound, "StartRound");
+            Reader.ReadWithinIfPresent(target.Health, "Health", 1, MaxStartingLives);
+            Reader.ReadWithinIfPresent(target.Money, "Money", 0.0f, MaxStartingMoney);
+            Reader.ReadWithinIfPresent(target.StartRound, "StartRound", 1, MaxGameRound);
             ReadInventory(target, setup);
             ReadTowers(target, setup);
             ReadRoundFiles(target, setup);

@@ -1,5 +1,6 @@
 #include "Game/Factories/PuffetFactory.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetAbilityFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
@@ -131,7 +132,7 @@ void CPuffetFactory::ReadKeys(SPuffetInfo& info, const json_spirit::mObject& obj
     prototype.StatusImmunity = static_cast<uint32_t>(flags);
     Reader.ReadFlags(flags, "DamageImmunity", &DamageTypeNames(), 1);
     prototype.DamageImmunity = static_cast<uint32_t>(flags);
-    Reader.Read(info.RPE, "RPE");
+    Reader.ReadWithin(info.RPE, "RPE", 1u, MaxRPE);
     Reader.Read(info.InitialHealth, "InitialHealth");
     Reader.PropertyScale = BaseSpeedScale;
     Reader.Read(info.BaseSpeed, "BaseSpeed");

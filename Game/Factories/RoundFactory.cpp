@@ -1,5 +1,6 @@
 #include "Game/Factories/RoundFactory.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
@@ -134,7 +135,7 @@ SWaveInfo CRoundFactory::ReadWave(const json_spirit::mObject& object)
     Reader.Read(wave.IsRegen, "IsRegen");
     int64_t count = 0;
     Reader.Read(count, "Count");
-    if (count < 0 || count > std::numeric_limits<uint32_t>::max())
+    if (count < 0 || count > MaxWaveCount)
     {
         ReportRoundFileProblem(m_CurrentFile, "a wave of " + std::to_string(count) + " puffets spawns none");
         count = 0;

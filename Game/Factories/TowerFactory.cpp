@@ -1,5 +1,6 @@
 #include "Game/Factories/TowerFactory.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/ReaderPlace.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
@@ -206,7 +207,7 @@ void CTowerFactory::ReadProgression(STowerInfo& info, bool isAgent)
 {
     if (isAgent)
         return;
-    Reader.Read(info.BaseCost, "BaseCost");
+    Reader.ReadWithin(info.BaseCost, "BaseCost", 0u, MaxTowerCost);
     Reader.Read(info.RankToUnlock, "RankToUnlock");
     Reader.ReadIfPresent(info.PopsToUnlock, "PopsToUnlock");
     json_spirit::mArray paths;

@@ -36,12 +36,11 @@ bool ReadTrackElement(JSON_PropertyReader& reader, const mArray& track, size_t p
 }
 
 // One colour channel written 0 to 255; a value outside is held to the range, logged.
-uint8_t ColourChannel(float value)
+uint8_t ColourChannel(double value)
 {
     const auto channel = SaturatingTruncate<uint8_t>(value);
-    if (!(value >= 0.0f && value < 256.0f))
-        SKY_LOG("Track list colour channel %g is outside 0-255; %d is used", static_cast<double>(value),
-                channel);
+    if (!(value >= 0.0 && value < 256.0))
+        SKY_LOG("Track list colour channel %g is outside 0-255; %d is used", value, channel);
     return channel;
 }
 
@@ -102,7 +101,7 @@ void CTrackList::ReadColours(const mObject& file)
         mArray colour;
         reader.ReadAt(colour, static_cast<int32_t>(i));
         reader.PropertyArray = &colour;
-        float channels[3] = {};
+        double channels[3] = {};
         for (int32_t c = 0; c < 3; ++c)
             reader.ReadAt(channels[c], c);
         DifficultyColours.emplace_back(ColourChannel(channels[0]), ColourChannel(channels[1]),

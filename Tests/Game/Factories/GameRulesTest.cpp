@@ -177,6 +177,17 @@ TEST(GameRulesTest, TargetRoundCountsFromTheStartOffset)
     EXPECT_EQ(rules.BonusTokenRound, 3);
 }
 
+// Rounds far beyond any game are brought back, so the target round's sum cannot overflow.
+TEST(GameRulesTest, RoundNumbersBeyondAnyGameAreBounded)
+{
+    LogCapture log;
+    const CGameRules rules = RulesWith(R"({"TargetRound":2147483647,"StartRoundOffset":-4})");
+    EXPECT_EQ(rules.TargetRound, 10000);
+    EXPECT_EQ(rules.StartRoundOffset, 0);
+    EXPECT_TRUE(log.Contains("\"TargetRound\" is 2147483647, beyond 0 to 10000; 10000 is used"));
+    EXPECT_TRUE(log.Contains("\"StartRoundOffset\" is -4, beyond 0 to 10000; 0 is used"));
+}
+
 TEST_F(RuleFactoryFixture, CompositionOfModeFiles)
 {
     Mode("Default/Default.mode", R"({"Rules":{"CanEarnMoney":true,"CanSave":true,"PauseBetweenRounds":true,

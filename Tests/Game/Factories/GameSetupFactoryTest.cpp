@@ -189,6 +189,46 @@ TEST_F(SetupFactoryFixture, BadValuesAreSkippedOrEndTheFileLogged)
     }
 }
 
+// Lives, money and a start round a game could not be played with become the nearest bound, each
+// with its line; a number no field holds is refused, the earlier file's kept.
+TEST_F(SetupFactoryFixture, StartingNumbersBeyondTheirBoundsAreReplacedLogged)
+{
+    const struct
+    {
+        const char* setup;
+        int32_t health;
+        float money;
+        int32_t startRound;
+        const char* line;
+    } cases[] = {
+        {R"({"Health":-5})", 1, 650.0f, 3, "\"Health\" is -5, beyond 1 to 1000000; 1 is used"},
+        {R"({"Health":5000000000})", 10, 650.0f, 3, nullptr},
+        {R"({"Money":1e12})", 10, 1e9f, 3, "\"Money\" is 1e+12, beyond 0 to 1e+09; 1e+09 is used"},
+        {R"({"Money":-100})", 10, 0.0f, 3, "\"Money\" is -100, beyond 0 to 1e+09; 0 is used"},
+        {R"({"StartRound":2147483647})", 10, 650.0f, 10000,
+         "\"StartRound\" is 2147483647, beyond 1 to 10000; 10000 is used"},
+        {R"({"StartRound":0})", 10, 650.0f, 1, "\"StartRound\" is 0, beyond 1 to 10000; 1 is used"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setup);
+        CGameSetupFactory fresh;
+        fresh.AssignServices(&world.registry, nullptr, world.t.io.get());
+        Mode("Default/Default.mode", R"({"Rules":{},"Setup":{"Health":10,"Money":650,"StartRound":3}})");
+        Mode("Bad.mode", std::string(R"({"Rules":{},"Setup":)") + c.setup + "}");
+        LogCapture log;
+        const SGameSetup* setup = fresh.Compose({"Default/Default.mode", "Bad.mode"});
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(setup->Health, c.health);
+        EXPECT_EQ(setup->Money, c.money);
+        EXPECT_EQ(setup->StartRound, c.startRound);
+        if (c.line)
+        {
+            EXPECT_TRUE(log.Contains(std::string("Assets/JSON/GameModeDefinitions/Bad.mode: ") + c.line));
+        }
+    }
+}
+
 TEST_F(SetupFactoryFixture, AMaxedAgentIsHandedOutAsItsProFormWhenThatHasADefinition)
 {
     for (const char* agent : {"MeerkatSpy", "TribalTurtle", "Pontoon"})

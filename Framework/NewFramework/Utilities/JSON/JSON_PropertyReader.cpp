@@ -3,6 +3,9 @@
 #include "Utilities/FlagStringConvertor.h"
 #include "Utilities/Logger.h"
 
+#include <cmath>
+#include <limits>
+#include <sstream>
 #include <type_traits>
 #include <vector>
 
@@ -14,20 +17,43 @@ namespace
 {
 const char* const MissingByName = "No property or adjustment could be found by this name";
 const char* const MissingAtIndex = "No property or adjustment could be found at this index";
+const std::string OutOfRange = "Out of range for the property's type: ";
 
 // Lists of plain values; an mArray is read as a value of its own.
 template <typename T> constexpr bool IsList = false;
 template <typename E> constexpr bool IsList<std::vector<E>> = !std::is_same_v<E, mValue>;
 
-// The library's conversion: throws std::runtime_error when the value holds another type.
+// A 32-bit integer or a float: the number must fit it, a negative one never fits an unsigned.
+template <typename T> constexpr bool IsNarrowNumber =
+    std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, float>;
+template <typename T> using WideNumber = std::conditional_t<std::is_same_v<T, float>, double, int64_t>;
+
+template <typename T> bool Fits(WideNumber<T> value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+    else
+        return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+}
+
+template <typename T> std::string NumberText(T value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The library's conversion: throws std::runtime_error when the value holds another type or a
+// number that the type cannot hold.
 template <typename T> void Convert(const mValue& value, T& out)
 {
-    if constexpr (std::is_same_v<T, uint32_t>)
-        out = static_cast<uint32_t>(value.get_int());
-    else if constexpr (std::is_same_v<T, float>)
-        out = static_cast<float>(value.get_real());
-    else if constexpr (std::is_same_v<T, int32_t>)
-        out = value.get_int();
+    if constexpr (IsNarrowNumber<T>)
+    {
+        const WideNumber<T> wide = value.get_value<WideNumber<T>>();
+        if (!Fits<T>(wide))
+            throw std::runtime_error(NumberText(wide) + " is out of range");
+        out = static_cast<T>(wide);
+    }
     else
         out = value.get_value<T>();
 }
@@ -158,18 +184,14 @@ template <typename T, typename Lookup>
 bool ReadPlace(const JSON_PropertyReader& reader, T& out, const Lookup& lookup, const std::string& name,
                const char* missing, bool listReplaces)
 {
-    if constexpr (std::is_same_v<T, uint32_t>)
+    if constexpr (IsNarrowNumber<T>)
     {
-        int32_t value = static_cast<int32_t>(out);
+        // Read and combined wide, so that a sum beyond the type is refused rather than wrapped.
+        WideNumber<T> value = out;
         bool found = ReadPlace(reader, value, lookup, name, missing, listReplaces);
-        out = static_cast<uint32_t>(value);
-        return found;
-    }
-    else if constexpr (std::is_same_v<T, float>)
-    {
-        double value = out;
-        bool found = ReadPlace(reader, value, lookup, name, missing, listReplaces);
-        out = static_cast<float>(value);
+        if (!Fits<T>(value))
+            throw JSON_PropertyException(name, OutOfRange + NumberText(value));
+        out = static_cast<T>(value);
         return found;
     }
     else if constexpr (IsList<T>)
@@ -278,6 +300,34 @@ template <typename T> bool JSON_PropertyReader::ReadAtIfPresent(T& out, int32_t 
         return false;
     }
     return true;
+}
+
+template <typename T>
+void JSON_PropertyReader::ReadWithin(T& out, const std::string& key, T lowest, T highest)
+{
+    Read(out, key);
+    KeepWithin(out, key, lowest, highest);
+}
+
+template <typename T>
+bool JSON_PropertyReader::ReadWithinIfPresent(T& out, const std::string& key, T lowest, T highest)
+{
+    if (!ReadIfPresent(out, key))
+        return false;
+    KeepWithin(out, key, lowest, highest);
+    return true;
+}
+
+template <typename T>
+void JSON_PropertyReader::KeepWithin(T& out, const std::string& key, T lowest, T highest) const
+{
+    if (out >= lowest && out <= highest)
+        return;
+    const T bound = out < lowest ? lowest : highest;
+    SKY_LOG("%s: \"%s\" is %s, beyond %s to %s; %s is used", Source.c_str(), key.c_str(),
+            NumberText(out).c_str(), NumberText(lowest).c_str(), NumberText(highest).c_str(),
+            NumberText(bound).c_str());
+    out = bound;
 }
 
 bool JSON_PropertyReader::HasKey(const std::string& key) const
@@ -423,3 +473,10 @@ SKY_INSTANTIATE_PROPERTY_READS(std::vector<std::string>)
 SKY_INSTANTIATE_PROPERTY_READS(std::vector<double>)
 SKY_INSTANTIATE_PROPERTY_READS(std::vector<int32_t>)
 SKY_INSTANTIATE_PROPERTY_READS(std::vector<uint32_t>)
+#define SKY_INSTANTIATE_BOUNDED_READS(T)                                                                     \
+    template void JSON_PropertyReader::ReadWithin<T>(T&, const std::string&, T, T);                          \
+    template bool JSON_PropertyReader::ReadWithinIfPresent<T>(T&, const std::string&, T, T);
+SKY_INSTANTIATE_BOUNDED_READS(int32_t)
+SKY_INSTANTIATE_BOUNDED_READS(uint32_t)
+SKY_INSTANTIATE_BOUNDED_READS(float)
+SKY_INSTANTIATE_BOUNDED_READS(double)

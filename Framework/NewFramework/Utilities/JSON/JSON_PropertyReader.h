@@ -60,6 +60,11 @@ public:
     // the wrong type.
     template <typename T> bool ReadIfPresent(T& out, const std::string& key);
     template <typename T> bool ReadAtIfPresent(T& out, int32_t index);
+    // Read or ReadIfPresent, then a number beyond lowest..highest becomes the nearer bound, with
+    // a line naming Source, the key and both numbers: a count or an amount the game could not
+    // play through. T: int32_t, uint32_t, float, double.
+    template <typename T> void ReadWithin(T& out, const std::string& key, T lowest, T highest);
+    template <typename T> bool ReadWithinIfPresent(T& out, const std::string& key, T lowest, T highest);
 
     // A flag name or a list of them, ORed together as the convertor's category values. Without
     // an adjustment source out is reset to 0 first; with one the bits it held stay.
@@ -84,11 +89,14 @@ public:
     const json_spirit::mArray* AdjustmentArray = nullptr;
     bool Optional = false;
     IListener* Listener = nullptr;
+    // What is being read (a definition's file), for the lines of ReadWithin.
+    std::string Source;
     float AdjustmentScale = 1.0f; // multiplies adjustments of real values
     float PropertyScale = 1.0f;   // multiplies properties of real values
 
 private:
     bool HasKey(const std::string& key) const;
+    template <typename T> void KeepWithin(T& out, const std::string& key, T lowest, T highest) const;
     template <typename T> void Tell(const std::string& key, const T& value) const;
 };
 

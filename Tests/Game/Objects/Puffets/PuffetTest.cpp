@@ -40,6 +40,19 @@ TEST_F(PuffetTest, ReadingStopsAtTheFirstMissingKeyAndSaysWhere)
     EXPECT_TRUE(log.Contains("InitialHealth"));
 }
 
+// A puffet standing for more puffets than a game could hold stands for the bound; a negative
+// count fits no field and stops the reading there.
+TEST_F(PuffetTest, AnRpeBeyondItsBoundIsReplacedAndANegativeOneRefused)
+{
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/PuffetDefinitions/Red.puffet",
+                       R"({"Type": "Red", "StatusImmunity": [], "DamageImmunity": [], "RPE": 4294967295})");
+    EXPECT_EQ(factory.GetInfo("Red.puffet")->RPE, 1000000u);
+    EXPECT_TRUE(log.Contains("Red.puffet: \"RPE\" is 4294967295, beyond 1 to 1000000; 1000000 is used"));
+    Define("Blue", -3, "");
+    EXPECT_EQ(factory.GetInfo("Blue.puffet")->RPE, 0u);
+    EXPECT_EQ(factory.GetStopKey(), "RPE");
+}
+
 // Children that lead back to their parent, directly or through others, would pop into it for
 // ever: the definition reached again keeps no children; the rest of the line keeps its own.
 TEST_F(PuffetTest, ChildrenThatLeadBackToTheirParentAreDropped)

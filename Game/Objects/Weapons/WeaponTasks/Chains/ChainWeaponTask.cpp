@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Chains/ChainWeaponTask.h"
 
 #include "BaseApplication/GameTime.h"
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskChildren.h"
@@ -181,7 +182,7 @@ void CChainWeaponTask::DrawTask()
 
 void CChainWeaponTask::ReadKeys(const SWeaponTaskReadContext& context)
 {
-    context.Reader->Read(Persists, "NumPersists");
+    context.Reader->ReadWithin(Persists, "NumPersists", -1, MaxPersistCount);
     context.Reader->Read(Jumps, "NumJumps");
     ReadScaledTaskKey(context, CutOffDistance, "CutOffDistance", true);
 }

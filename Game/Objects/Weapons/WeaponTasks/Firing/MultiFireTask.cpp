@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Firing/MultiFireTask.h"
 
 #include "BaseApplication/GameTime.h"
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -189,7 +190,7 @@ void CMultiFireTask::ReadKeys(const SWeaponTaskReadContext& context)
     JSON_PropertyReader& reader = *context.Reader;
     reader.Read(CurrentAngle, "InitialOffset");
     reader.Read(AngleIncrement, "AngleIncrement");
-    reader.Read(ShotsLeft, "FireCount");
+    reader.ReadWithin(ShotsLeft, "FireCount", 0u, MaxFireCount);
     reader.ReadIfPresent(ShotDelay, "ShotDelay");
     reader.ReadIfPresent(AimAtTarget, "AimAtTarget");
     reader.ReadIfPresent(AcquireTarget, "AcquireTarget");

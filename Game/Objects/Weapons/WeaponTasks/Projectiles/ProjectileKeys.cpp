@@ -1,5 +1,6 @@
 // How a projectile definition is read: its graphic, then its keys in file order.
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/TaskGraphics.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
@@ -81,7 +82,7 @@ void CProjectile::ReadKeys(const SWeaponTaskReadContext& context)
         ReadGraphicForUpgrade(context);
     JSON_PropertyReader& reader = *context.Reader;
     SProjectileSettings& s = m_Settings;
-    reader.Read(s.PersistCount, "NumPersists");
+    reader.ReadWithin(s.PersistCount, "NumPersists", -1, MaxPersistCount);
     reader.ReadIfPresent(s.OnlyCollidePastCutOff, "OnlyCollidePastCutOff");
     reader.ReadIfPresent(s.TerminateOnTowerRemoved, "TerminateOnTowerRemoved");
     reader.Read(s.TerminateOnZeroPersists, "TerminateOnZeroPersists");

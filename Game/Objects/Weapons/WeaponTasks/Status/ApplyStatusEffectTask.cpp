@@ -1,5 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/Status/ApplyStatusEffectTask.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Objects/Puffets/Puffet.h"
@@ -53,7 +54,7 @@ void CApplyStatusEffectTask::ReadKeys(const SWeaponTaskReadContext& context)
     reader.ReadIfPresent(Duration, "Duration");
     reader.ReadIfPresent(DamageRate, "DamageRate");
     reader.ReadIfPresent(InitialTimer, "InitialTimer");
-    reader.ReadIfPresent(NumPersists, "NumPersists");
+    reader.ReadWithinIfPresent(NumPersists, "NumPersists", -1, MaxPersistCount);
     reader.ReadIfPresent(SpeedScale, "SpeedScale");
     if (ReadScaledTaskKey(context, TargetSpeed, "TargetSpeed", false))
         HasTargetSpeed = true;

@@ -1,5 +1,6 @@
 #include "Game/Objects/Weapons/WeaponTasks/TowerModifiers/ApplyTowerModifierTask.h"
 
+#include "Game/Factories/DefinitionLimits.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
@@ -70,7 +71,7 @@ void CApplyTowerModifierTask::ReadKeys(const SWeaponTaskReadContext& context)
     reader.ReadIfPresent(TerminateOnUserTargetChange, "TerminateOnUserTargetChange");
     reader.ReadIfPresent(Duration, "Duration");
     reader.ReadIfPresent(ApplyToOwnTower, "ApplyToUserTower");
-    reader.ReadIfPresent(PersistCount, "NumPersists");
+    reader.ReadWithinIfPresent(PersistCount, "NumPersists", -1, MaxPersistCount);
     reader.ReadIfPresent(ModifyNewlySpawnedTowers, "ModifyNewlySpawnedTowers");
     reader.ReadIfPresent(ModifyMovingTowers, "ModifyMovingTowers");
     reader.ReadIfPresent(TargetIsWeaponTaskOrigin, "TargetIsWeaponTaskOrigin");

@@ -49,8 +49,8 @@ TEST(JSON_PropertyReader, CombinesPropertyAndAdjustmentByType)
 {
     EXPECT_EQ(ReadWith<int32_t>(R"({"v":5})", R"({"v":3})", 0), 8);
     EXPECT_EQ(ReadWith<int32_t>("{}", R"({"v":3})", 10), 13);
-    EXPECT_EQ(ReadWith<int32_t>(R"({"v":2147483647})", R"({"v":1})", 0), INT_MIN); // wraps, no overflow
-    EXPECT_EQ(ReadWith<uint32_t>(R"({"v":-1})", "{}", 0u), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadWith<uint32_t>(R"({"v":4294967295})", "{}", 0u), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadWith<uint32_t>(R"({"v":5})", R"({"v":-2})", 0u), 3u);
     EXPECT_EQ(ReadWith<int64_t>(R"({"v":-9000000000})", R"({"v":1})", 0), -8999999999);
     EXPECT_EQ(ReadWith<uint64_t>(R"({"v":18446744073709551615})", "{}", 0u), 18446744073709551615u);
     EXPECT_EQ(ReadWith<double>(R"({"v":7})", "{}", 0.0), 7.0); // integers are numbers
@@ -66,8 +66,70 @@ TEST(JSON_PropertyReader, CombinesPropertyAndAdjustmentByType)
     EXPECT_EQ(ReadWith<std::vector<double>>(R"({"v":[2,3.5]})", "{}", {1.0}), (std::vector<double>{2, 3.5}));
     EXPECT_EQ(ReadWith<std::vector<std::string>>(R"({"v":["a"]})", R"({"v":["b"]})", {"x"}),
               (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(ReadWith<std::vector<uint32_t>>(R"({"v":[1,-1]})", "{}", {}),
+    EXPECT_EQ(ReadWith<std::vector<uint32_t>>(R"({"v":[1,4294967295]})", "{}", {}),
               (std::vector<uint32_t>{1, 0xFFFFFFFFu}));
+}
+
+// A number its type cannot hold, read or summed, is refused: never wrapped, never undefined.
+TEST(JSON_PropertyReader, NumbersBeyondTheirTypeAreRefused)
+{
+    const auto refused = [](const std::string& property, const std::string& adjustment, auto start)
+    {
+        Sources s(property, adjustment);
+        const auto kept = start;
+        EXPECT_THROW(s.reader.Read(start, "v"), JSON_PropertyException);
+        EXPECT_FALSE(s.reader.ReadIfPresent(start, "v"));
+        EXPECT_EQ(start, kept) << "a refused read leaves out as it was";
+    };
+    const struct
+    {
+        const char* property;
+        const char* adjustment;
+    } unsigned32[] = {{R"({"v":-3})", "{}"}, {R"({"v":5})", R"({"v":-6})"}, {R"({"v":4294967296})", "{}"}},
+      signed32[] = {{R"({"v":2147483647})", R"({"v":1})"}, {R"({"v":-3000000000})", "{}"}},
+      floats[] = {{R"({"v":1e39})", "{}"}, {R"({"v":3e38})", R"({"v":3e38})"}, {R"({"v":-1e300})", "{}"}};
+    for (const auto& c : unsigned32)
+    {
+        SCOPED_TRACE(std::string("uint32 ") + c.property + c.adjustment);
+        refused(c.property, c.adjustment, 7u);
+    }
+    for (const auto& c : signed32)
+    {
+        SCOPED_TRACE(std::string("int32 ") + c.property + c.adjustment);
+        refused(c.property, c.adjustment, 7);
+    }
+    for (const auto& c : floats)
+    {
+        SCOPED_TRACE(std::string("float ") + c.property + c.adjustment);
+        refused(c.property, c.adjustment, 7.0f);
+    }
+    refused(R"({"v":[1,-1]})", "{}", std::vector<uint32_t>{});
+}
+
+// A bounded read keeps the number within its bounds, with a line for each one replaced.
+TEST(JSON_PropertyReader, BoundedReadsReplaceWhatIsBeyondWithALine)
+{
+    LogCapture log;
+    Sources s(R"({"count":1000000000,"cost":-5,"speed":1e30,"round":4})", R"({"round":2})");
+    s.reader.Source = "Assets/JSON/Test.json";
+    uint32_t count = 1;
+    s.reader.ReadWithin(count, "count", 0u, 1000u);
+    EXPECT_EQ(count, 1000u);
+    EXPECT_TRUE(log.Contains("Assets/JSON/Test.json: \"count\" is 1000000000, beyond 0 to 1000; 1000 is used"));
+    int32_t cost = 0;
+    EXPECT_TRUE(s.reader.ReadWithinIfPresent(cost, "cost", 0, 100));
+    EXPECT_EQ(cost, 0);
+    EXPECT_TRUE(log.Contains("\"cost\" is -5, beyond 0 to 100; 0 is used"));
+    float speed = 0.0f;
+    s.reader.ReadWithin(speed, "speed", 0.0f, 500.0f);
+    EXPECT_EQ(speed, 500.0f);
+    int32_t round = 0;
+    s.reader.ReadWithin(round, "round", 1, 10);
+    EXPECT_EQ(round, 6) << "the sum is within the bounds";
+    EXPECT_EQ(log.Lines().size(), 3u);
+    int32_t absent = 50;
+    EXPECT_FALSE(s.reader.ReadWithinIfPresent(absent, "lives", 1, 10));
+    EXPECT_EQ(absent, 50) << "a value not read is not bounded";
 }
 
 TEST(JSON_PropertyReader, ScalesApplyToRealsOnly)

@@ -4,6 +4,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Firing/TimerFireTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Projectiles/Projectile.h"
 #include "PuffetTaskWorld.h"
+#include "Support/LogCapture.h"
 
 #include <set>
 
@@ -40,6 +41,16 @@ TEST_F(FiringTaskTest, AFanSpreadsItsShotsAndKeepsItsWidthWhenTheCountChanges)
     EXPECT_FLOAT_EQ(wider.AngleIncrement, 6.25f);
     ASSERT_EQ(Shots().size(), 9u);
     EXPECT_EQ(DegreesOf(Shots().back().Direction), 30); // -20 + 8 x 6.25
+}
+
+// A burst of a billion shots would fire until memory ran out: it fires the most a burst may.
+TEST_F(FiringTaskTest, ABurstBeyondItsBoundFiresTheBound)
+{
+    LogCapture log;
+    CWeapon& weapon = Arm(MultiFire(R"("FireCount": 1000000000)", RecordedChild));
+    EXPECT_TRUE(log.Contains("\"FireCount\" is 1000000000, beyond 0 to 1000; 1000 is used"));
+    Fire(weapon, nullptr, {}, {});
+    EXPECT_EQ(Shots().size(), 1000u);
 }
 
 // With a shot delay of 0.2 the first of three shots leaves at once and the others 0.2 and
