@@ -99,6 +99,13 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.options.push_back(
         {"--settings-file", "FILE", "read the remote settings from the JSON object in FILE",
          [&start](const std::string& value) { return start.settingsFile = value, !value.empty(); }});
+    table.options.push_back(
+        {"--scripted", "PATH", "open the scripted popup running the archive's script PATH over the main menu",
+         [&start](const std::string& value) { return start.scriptedPopup = value, !value.empty(); }});
+    table.options.push_back({"--measure", "",
+                             "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
+                             "a drag or R with the mouse measures",
+                             [&start](const std::string&) { return start.measure = true; }});
     table.options.push_back({"--local-server", "",
                              "start the local web services on this machine and play against them",
                              [&localServer](const std::string&) { return localServer = true; }});

@@ -21,7 +21,9 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/Scripting/ScriptedScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/AssetBag.h"
 #include "Graphics/Font/FontManager.h"
@@ -34,6 +36,8 @@
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/ReplayKitInterface.h"
+#include "Scripting/DebugMeasureOverlay.h"
+#include "Scripting/ScriptingSystem.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/TimerTracker.h"
@@ -104,11 +108,13 @@ CSkyrallyGame::~CSkyrallyGame()
     }
     m_pServiceReactions.reset();
     m_pSpecialEvents.reset();
+    m_pScripting.reset();
     m_pSystemPointers.reset();
     m_pAdManager.reset();
     m_pStore = nullptr;
     m_pLocalStore.reset();
     m_pCloudSave.reset();
+    m_pMeasureOverlay.reset();
     m_pDebugFont.reset();
     m_pAssetBag.reset();
     m_pScreenRecorder = nullptr;
@@ -135,8 +141,7 @@ bool CSkyrallyGame::Initialise()
     m_pStore = m_pLocalStore.get();
     LogStartUpStep("engine services");
     BuildGameServices();
-    // Scripting (its libraries profile, screen, sfx, special_events, ui, window) starts here once
-    // the game has it.
+    StartScripting();
     SetupSprites();
     m_pAssetBag = std::make_shared<CAssetBag>(*m_pSystemPointers, "Skyrally.cpp");
     m_pAssetBag->StartUsing(CAssetBag::Texture, "error");
@@ -166,6 +171,8 @@ bool CSkyrallyGame::Initialise()
     SetupFonts();
     LogStartUpStep("language and fonts");
     SetUpDebugFont();
+    if (m_Start.measure)
+        m_pMeasureOverlay = std::make_unique<CDebugMeasureOverlay>(m_pDebugFont);
     // The news feed is made here once the game has one.
     // The splash sets up music and effects; a quick-play game opens in its place at the end of the
     // start-up.
@@ -203,6 +210,28 @@ bool CSkyrallyGame::Initialise()
     if (m_Start.quickPlay)
         OpenQuickPlayGame();
     return true;
+}
+
+void CSkyrallyGame::StartScripting()
+{
+    m_pScripting = std::make_unique<ScriptingSystem>(*m_pSystemPointers);
+    // Screens take the record from the screen above them: the application's and the screen
+    // manager's carry the system too.
+    for (IBasePointers* record : std::initializer_list<IBasePointers*>{this, m_pScreenManager, m_pSystemPointers.get()})
+        record->m_pScriptingSystem = m_pScripting.get();
+    RegisterGameScriptLibraries(m_pScripting->GetState());
+    LogStartUpStep("scripting");
+}
+
+void CSkyrallyGame::OpenScriptedPopupOverMainMenu()
+{
+    CBaseScreen* menu = m_pScreenManager->FindScreen(CMainMenuScreen::ScreenName);
+    if (!menu || menu->GetState() != CBaseScreen::STATE_RUNNING)
+        return;
+    m_bScriptedPopupOpened = true;
+    SKY_LOG("Opening the scripted popup of %s", m_Start.scriptedPopup);
+    const ScriptedScreenData data(m_Start.scriptedPopup);
+    menu->AddChildScreen(new ScriptedScreen(m_pSystemPointers.get()), &data, 0, -1.0f);
 }
 
 void CSkyrallyGame::OpenQuickPlayGame()
@@ -351,6 +380,11 @@ void CSkyrallyGame::Process()
     if (m_pInput && m_pInput->ControllerButtonHasFlags(ControllerBackButton, 1))
         BackButtonPressed();
     CApp::Process();
+    if (m_pMeasureOverlay && m_pInput)
+    {
+        m_MeasureDriver.Process(*m_pMeasureOverlay, *m_pInput);
+        m_pMeasureOverlay->Draw(true);
+    }
     if (!m_pSystemPointers)
         return;
     // The settings retry runs here once the game has remote settings.
@@ -368,6 +402,8 @@ void CSkyrallyGame::Process()
         m_bSaveProfile = false;
         profile->InternalSave(m_pFileIO, true, true);
     }
+    if (!m_Start.scriptedPopup.empty() && !m_bScriptedPopupOpened)
+        OpenScriptedPopupOverMainMenu();
     // Saves deferred or failed while any screen is in front are retried here.
     profile->ProcessPendingSave(m_pFileIO);
     FinishSavedPurchases();

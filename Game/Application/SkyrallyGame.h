@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "Game/Application/MeasureOverlayDriver.h"
 #include "Game/Screens/QuickPlay.h"
 #include "IAP/LocalStore.h"
 #include "Math/RandomNumberGenerator.h"
@@ -21,6 +22,8 @@ class CReplayKitInterface;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
+class CDebugMeasureOverlay;
+class ScriptingSystem;
 
 struct SAnalyticsEvent;
 
@@ -55,6 +58,10 @@ struct SGameStartOptions
     // The hosts of the web services (the launcher's --services, or its local server's); without
     // it the documents folder's services file, when there is one.
     std::string servicesFile;
+    // A script the scripted popup runs over the main menu once the menu is up (tests, by hand).
+    std::string scriptedPopup;
+    // The measuring overlay follows the touches (a developer's aid).
+    bool measure = false;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -113,6 +120,10 @@ private:
     void OpenQuickPlayGame();
     void AdvanceGameClock();
     void FinishSavedPurchases();
+    // The one Lua state, reachable through every screen's record, with the game's libraries.
+    void StartScripting();
+    // The launcher's scripted popup opens over the main menu once the menu runs.
+    void OpenScriptedPopupOverMainMenu();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};
@@ -121,6 +132,7 @@ private:
     std::unique_ptr<CLocalCloudSave> m_pCloudSave;
     std::shared_ptr<CAssetBag> m_pAssetBag;
     std::unique_ptr<CGameSystemPointers> m_pSystemPointers;
+    std::unique_ptr<ScriptingSystem> m_pScripting;
     std::shared_ptr<CFont> m_pDebugFont;
     std::string m_Language;
     std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
@@ -128,4 +140,7 @@ private:
     std::unique_ptr<C_AdManager> m_pAdManager;
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
     std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
+    bool m_bScriptedPopupOpened = false;
+    std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
+    CMeasureOverlayDriver m_MeasureDriver;
 };

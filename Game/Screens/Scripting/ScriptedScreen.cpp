@@ -131,20 +131,6 @@ void ScriptedScreen::ButtonPressed(CBaseButton* button, SButtonCB& callback)
         m_pInput->Reset();
 }
 
-bool ScriptedScreen::FindTouchTarget(const std::string& name, CVec2& point) const
-{
-    if (GetPopupState() != POPUP_STATIC)
-        return false;
-    for (const CBaseButton* button : m_Scene.buttons)
-        if (button->GetName() == name && !button->IsDisabled())
-            if (std::optional<CVec2> centre = button->GetScreenCentre())
-            {
-                point = *centre;
-                return true;
-            }
-    return false;
-}
-
 bool ScriptedScreen::PushCallback(int32_t reference)
 {
     if (!System() || !System()->GetState() || reference == LUA_NOREF || reference == LUA_REFNIL)

@@ -38,8 +38,6 @@ public:
 
     const ScriptRefs& GetScriptRefs() const { return m_Refs; }
     const GameActiveUiScene& GetScene() const { return m_Scene; }
-    // Where the scripted player finds the script's buttons.
-    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
 private:
     // Calls the function on the stack with the arguments above it; a failure is reported for the

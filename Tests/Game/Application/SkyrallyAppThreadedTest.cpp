@@ -193,7 +193,8 @@ TEST(SkyrallyGame, StartUpRunsItsStepsInOrderAndReportsTheRunLast)
             at != std::string::npos && line.find("seed") == std::string::npos)
             steps.push_back(line.substr(at + 10));
     EXPECT_EQ(steps,
-              (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "sprites",
+              (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "scripting",
+                                        "sprites",
                                         "profile", "language and fonts", "splash", "web API",
                                         "cloud save and special events", "store and settings", "Game Run"}));
     EXPECT_EQ(EventNames(recorder),

@@ -1,0 +1,131 @@
+// The scripted popup's costs against their plain references, each pair timed side by side in one
+// run: a frame's on_update through ScriptedScreen::Process against a direct protected call of the
+// same function, and 200 ui.make_sprite (then ui.destroy) against making and deleting 200 CSprite
+// directly. Counters: the time of each side per call in microseconds, their ratio, and the heap
+// allocations of a Process whose on_update allocates nothing in Lua.
+#include "BaseApplication/GameTime.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Game/Screens/Scripting/ScriptedScreen.h"
+#include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/Sprite.h"
+#include "IO/File/BaseFileIO.h"
+#include "Scripting/ScriptingSystem.h"
+
+#include "Support/AllocationCounter.h"
+#include "Support/BenchGameScreen.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+constexpr int CallsPerSide = 1000;
+constexpr int Sprites = 200;
+
+// The game with a scripted popup over its screen manager, running the script.
+struct SScriptedPopupBench
+{
+    explicit SScriptedPopupBench(const char* script)
+    {
+        const std::filesystem::path home = BenchHome("skyrally_bench_script_update");
+        game = StartBenchGame(home);
+        const std::filesystem::path folder = home / "scripts";
+        std::filesystem::create_directories(folder / "Assets/Scripts");
+        std::ofstream(folder / "Assets/Scripts/bench.lua") << script;
+        game->m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_DIRECTORY, folder.string() + "/");
+        const ScriptedScreenData data("Assets/Scripts/bench.lua");
+        popup = new ScriptedScreen(game->GetSystemPointers());
+        game->m_pScreenManager->AddChildScreen(popup, &data, 0, 5.0f);
+        state = game->GetSystemPointers()->m_pScriptingSystem->GetState();
+        time.deltaSeconds = 1.0f / 60.0f;
+    }
+
+    std::unique_ptr<CSkyrallyGame> game;
+    ScriptedScreen* popup = nullptr;
+    lua_State* state = nullptr;
+    GameTime time;
+};
+
+template <typename Call> double SecondsFor(int count, Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ReportPair(benchmark::State& state, double script, double reference, int calls)
+{
+    const double runs = double(state.iterations()) * calls;
+    state.counters["script_us"] = script / runs * 1e6;
+    state.counters["reference_us"] = reference / runs * 1e6;
+    state.counters["ratio"] = reference > 0.0 ? script / reference : 0.0;
+}
+
+void BM_OnUpdateThroughProcess(benchmark::State& state)
+{
+    SScriptedPopupBench bench("local M, t = {}, 0 function M.on_update(dt) t = t + dt end return M");
+    const int32_t update = bench.popup->GetScriptRefs().on_update;
+    double script = 0.0, reference = 0.0;
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        const long before = AllocationCount();
+        script += SecondsFor(CallsPerSide, [&] { bench.popup->Process(bench.time); });
+        allocations += AllocationCount() - before;
+        reference += SecondsFor(CallsPerSide, [&] {
+            lua_rawgeti(bench.state, LUA_REGISTRYINDEX, update);
+            lua_pushnumber(bench.state, bench.time.deltaSeconds);
+            lua_pcall(bench.state, 1, 0, 0);
+        });
+    }
+    ReportPair(state, script, reference, CallsPerSide);
+    state.counters["allocs_per_process"] = double(allocations) / (double(state.iterations()) * CallsPerSide);
+}
+BENCHMARK(BM_OnUpdateThroughProcess)->Unit(benchmark::kMillisecond);
+
+void BM_MakeSprites(benchmark::State& state)
+{
+    SScriptedPopupBench bench("local M = {} function M.on_init() end return M");
+    bench.popup->Process(bench.time);
+    const char* chunk = "local made = {} "
+                        "for i = 1, 200 do made[i] = ui.make_sprite({i, 0}, 'newshared', 'newshared_button') end "
+                        "for i = 1, 200 do ui.destroy(made[i]) end";
+    luaL_loadstring(bench.state, chunk);
+    const int made = luaL_ref(bench.state, LUA_REGISTRYINDEX);
+    ScriptingSystem& system = *bench.game->GetSystemPointers()->m_pScriptingSystem;
+    CBasePositionableObject* root = bench.popup->GetScene().root;
+    SSpriteInfo* frame = bench.game->m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button");
+    CSprite* sprites[Sprites];
+    double script = 0.0, reference = 0.0;
+    for (auto _ : state)
+    {
+        script += SecondsFor(1, [&] {
+            lua_rawgeti(bench.state, LUA_REGISTRYINDEX, made);
+            if (!system.CallFunction(0))
+                state.SkipWithError(lua_tostring(bench.state, -1));
+            lua_settop(bench.state, 0);
+        });
+        reference += SecondsFor(1, [&] {
+            for (int i = 0; i < Sprites; ++i)
+            {
+                sprites[i] = new CSprite(frame, false, float(i), 0.0f);
+                root->AddChild(sprites[i]);
+            }
+            for (CSprite* sprite : sprites)
+            {
+                sprite->DestroyChildren();
+                delete sprite;
+            }
+        });
+    }
+    luaL_unref(bench.state, LUA_REGISTRYINDEX, made);
+    ReportPair(state, script, reference, 1);
+}
+BENCHMARK(BM_MakeSprites)->Unit(benchmark::kMillisecond);
+} // namespace
