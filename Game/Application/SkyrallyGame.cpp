@@ -137,7 +137,7 @@ bool CSkyrallyGame::Initialise()
         return false;
     LogStartUpStep("archive mounted");
     CApp::Initialise();
-    m_pLocalStore = std::make_unique<CLocalStore>(m_pFileIO, m_pEventManager);
+    m_pLocalStore = std::make_unique<CLocalStore>(m_pFileIO, m_pEventManager, this);
     m_pStore = m_pLocalStore.get();
     LogStartUpStep("engine services");
     BuildGameServices();
@@ -394,8 +394,14 @@ void CSkyrallyGame::Process()
     C_GameMusicManager::GetInstance()->Update(step);
     m_pLocalStore->Process();
     m_pEventManager->ProcessQueuedEvents();
-    // The ad manager's once-a-second timer and the co-op message pump (with the latency window)
-    // run here once the game has them.
+    // The ad manager's timer, about once a second. The co-op message pump (with the latency window)
+    // runs here once the game has it.
+    m_fAdSeconds += step;
+    if (m_fAdSeconds >= AdUpdateSeconds)
+    {
+        m_pAdManager->Update(m_fAdSeconds);
+        m_fAdSeconds = 0.0f;
+    }
     CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
     if (m_bSaveProfile)
     {

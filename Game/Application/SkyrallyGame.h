@@ -138,6 +138,9 @@ private:
     std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
     std::unique_ptr<CLocalStore> m_pLocalStore;
     std::unique_ptr<C_AdManager> m_pAdManager;
+    static constexpr float AdUpdateSeconds = 1.0f;
+    // Game time since the ad manager's last update.
+    float m_fAdSeconds = 0.0f;
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
     std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
     bool m_bScriptedPopupOpened = false;

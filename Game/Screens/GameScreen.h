@@ -202,6 +202,10 @@ public:
     // Halts the game (music lowered) and, when asked, has the HUD open its pause screen.
     void Pause(bool openPauseScreen);
     void RestoreMusicVolume();
+    // An overlay over the game (the shop popup, the tower information) halts its step as the
+    // pause does, without the pause popup, until it clears the flag.
+    void SetOverlayPause(bool paused) { m_bOverlayPause = paused; }
+    bool IsOverlayPaused() const { return m_bOverlayPause; }
     // Writes the game record unless this kind of game is never saved.
     void SaveGameProgress();
     bool CanSaveGame() const;
@@ -327,6 +331,7 @@ public:
     float m_fTickAccumulator = 0.0f;
     float m_fGameSpeed = 1.0f;
     bool m_bHalted = false;
+    bool m_bOverlayPause = false;
     bool m_bFastForward = false;
     bool m_bGameOver = false;
     bool m_bLivesDrain = false;
@@ -369,8 +374,6 @@ public:
     int32_t m_iLastTowerCount = -1;
     // A min-heap by popup type (std::push_heap with PopupAfter); the front shows first.
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
-    // The screens the HUD and the popups are made from.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
     CContinueAfterLossLoader m_ContinueLoader{*this};
     // Co-op messages leave only while set.
     bool m_bNetworkEventsOn = false;

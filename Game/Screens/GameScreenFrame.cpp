@@ -60,7 +60,7 @@ void CGameScreen::RunFixedSteps(float frameStep)
                                   static_cast<float>(MaxStepsPerFrame) * m_fTickLength);
     while (m_fTickAccumulator >= m_fTickLength)
     {
-        if (!m_Packet.isCoop && m_bHalted)
+        if (!m_Packet.isCoop && (m_bHalted || m_bOverlayPause))
             break;
         ProcessGame(m_fTickLength);
         m_fTickAccumulator -= m_fTickLength;

@@ -9,10 +9,14 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/Popups/BuyPopupData.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
 #include "Math/MathHelper.h"
 #include "Utilities/Logger.h"
@@ -294,4 +298,64 @@ std::string CPuffetsBaseScreen::ThousandsSeparator() const
 {
     constexpr uint32_t ThousandsSeparatorText = 2;
     return m_pLoc ? m_pLoc->GetText(ThousandsSeparatorText) : std::string(",");
+}
+
+namespace
+{
+constexpr float ShopPopupPriority = -1.0f;
+constexpr uint32_t ShopClosedTitle = 172;
+constexpr uint32_t ShopClosedText = 173;
+constexpr uint32_t TokensInfoTitle = 174;
+constexpr uint32_t TokensInfoText = 175;
+constexpr uint32_t TokensInfoOk = 215;
+
+bool OpenFromTable(std::span<const SScreenEntry> table, CBaseScreen* parent, const std::string& name,
+                   CGameSystemPointers* pointers, const IScreenData* data)
+{
+    CPuffetsBaseScreen* screen =
+        parent ? MakeScreenFromTable(table, name, CurrentParadigm(), pointers) : nullptr;
+    if (!screen)
+    {
+        SKY_LOG("The popup %s could not be opened", name);
+        return false;
+    }
+    parent->AddChildScreen(screen, data, 0, ShopPopupPriority);
+    return true;
+}
+} // namespace
+
+CPuffetsBaseScreen::eShopOpened CPuffetsBaseScreen::OpenShopPage(CBaseScreen* parent, int32_t currency,
+                                                                 bool releaseGameOnClose)
+{
+    SShopPopUpData page;
+    page.currency = currency;
+    page.releaseGameOnClose = releaseGameOnClose;
+    return OpenFromTable(m_ScreenTable, parent, "ShopPopUp", m_pSystemPointers, &page) ? eShopOpened::Shop
+                                                                                       : eShopOpened::None;
+}
+
+CPuffetsBaseScreen::eShopOpened CPuffetsBaseScreen::OpenZedezoMoneyShop(CBaseScreen* parent,
+                                                                        IButtonDelegate* delegate,
+                                                                        bool releaseGameOnClose)
+{
+    if (m_pStore && m_pStore->m_bShopAvailable)
+        return OpenShopPage(parent, SShopPopUpData::ZedezoMoneyShop, releaseGameOnClose);
+    auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
+    SConfirmationScreenData notice(delegate, text(ShopClosedTitle), text(ShopClosedText));
+    notice.buttonMode = SConfirmationScreenData::BUTTONS_OK;
+    return OpenFromTable(m_ScreenTable, parent, "ConfirmationScreen", m_pSystemPointers, &notice)
+               ? eShopOpened::Notice
+               : eShopOpened::None;
+}
+
+CPuffetsBaseScreen::eShopOpened CPuffetsBaseScreen::OpenTokensShop(CBaseScreen* parent,
+                                                                   IButtonDelegate* delegate)
+{
+    if (m_pStore && m_pStore->m_bShopAvailable)
+        return OpenShopPage(parent, SShopPopUpData::TokensShop, true);
+    auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
+    const SBuyPopupData notice(delegate, true, TokensInfoTitle, SBuyPopupData::TokensCurrency,
+                               text(TokensInfoOk), nullptr, text(TokensInfoText), true);
+    return OpenFromTable(m_ScreenTable, parent, "BuyPopup", m_pSystemPointers, &notice) ? eShopOpened::Notice
+                                                                                        : eShopOpened::None;
 }

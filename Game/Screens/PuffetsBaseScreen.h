@@ -1,12 +1,14 @@
 #pragma once
 
 #include "BaseApplication/BaseScreen.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/RGBA.h"
 #include "Math/Vec2.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class CFont;
@@ -62,8 +64,25 @@ public:
                          SPRITE_ALIGNMENT vertical, const std::string& text, const CRGBA& colour);
     static void UpdateTextObject(CTextObject* object, const std::string& text);
 
+    // What opened for the player who asked for a shop.
+    enum class eShopOpened : int32_t
+    {
+        None,
+        Shop,
+        // The store is closed: a notice says so.
+        Notice,
+    };
+    // The zedezo-money page of "ShopPopUp" over the parent while the store offers its shop, else a
+    // notice that the shop is closed; the delegate hears the notice's answer.
+    eShopOpened OpenZedezoMoneyShop(CBaseScreen* parent, IButtonDelegate* delegate, bool releaseGameOnClose);
+    // The token page, else an information buy popup on how tokens are earned.
+    eShopOpened OpenTokensShop(CBaseScreen* parent, IButtonDelegate* delegate);
+
     CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
     const std::shared_ptr<CFont>& GetMainFont() const { return m_pMainFont; }
+
+    // The screens and popups this screen opens are made from it; tests put their own stand-ins in.
+    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
 
 protected:
     // The localised thousands separator of money texts, "," without a language.
@@ -72,6 +91,7 @@ protected:
     std::shared_ptr<CFont> m_pMainFont;
 
 private:
+    eShopOpened OpenShopPage(CBaseScreen* parent, int32_t currency, bool releaseGameOnClose);
     CPlayerCurrencyButton* CreateCurrencyButton(IButtonDelegate* delegate, const std::string& name,
                                                 const char* icon, bool showAddSymbol, float addX, float addY);
 };

@@ -5,6 +5,8 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
+#include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
@@ -52,6 +54,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
     {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
     {"GameSelectionScreen", &MakeScreen<CGameSelectPopup>},
+    {"BuyPopup", &MakeScreen<CBuyPopup>},
+    {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
+    {"ShopPopUp", &MakeScreen<CShopPopUp>},
 };
 } // namespace
 

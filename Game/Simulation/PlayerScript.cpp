@@ -152,7 +152,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
-    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change", "screen", "shows"});
+    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change", "zedezo_money", "tokens",
+                           "screen", "shows"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -172,6 +173,10 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Cash = ReadBoundedReal(cash->second, "cash", ScriptCashLimit);
     if (const auto change = checks.find("cash_change"); change != checks.end())
         expect.CashChange = ReadBoundedReal(change->second, "cash_change", ScriptCashLimit);
+    if (const auto zedezoMoney = checks.find("zedezo_money"); zedezoMoney != checks.end())
+        expect.ZedezoMoney = zedezoMoney->second.get_int64();
+    if (const auto tokens = checks.find("tokens"); tokens != checks.end())
+        expect.Tokens = tokens->second.get_int64();
     if (const auto screen = checks.find("screen"); screen != checks.end())
         expect.Screen = screen->second.get_str();
     if (const auto shows = checks.find("shows"); shows != checks.end())

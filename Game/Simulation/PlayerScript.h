@@ -29,6 +29,9 @@ struct SScriptExpectation
     std::optional<double> Cash;
     // The cash gained (or spent, below 0) over the step before this one.
     std::optional<double> CashChange;
+    // The player profile's currencies.
+    std::optional<int64_t> ZedezoMoney;
+    std::optional<int64_t> Tokens;
     // A screen of this name is open, and these texts show on it (each in one of its texts).
     std::optional<std::string> Screen;
     std::vector<std::string> Shows;

@@ -500,6 +500,13 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
     if (expect.CashChange)
         check("cash change", ScriptAmountText(*expect.CashChange),
               ScriptAmountText(m_View.Cash - m_CashAtPreviousStepStart));
+    if (const CPlayerProfileV1* profile = m_pRegistry->m_pPlayerProfile)
+    {
+        if (expect.ZedezoMoney)
+            check("zedezo money", std::to_string(*expect.ZedezoMoney), std::to_string(profile->ZedezoMoney));
+        if (expect.Tokens)
+            check("tokens", std::to_string(*expect.Tokens), std::to_string(profile->Tokens));
+    }
     if (expect.Screen)
         CheckScreenShows(*expect.Screen, expect.Shows, wrong);
     const size_t step = m_StepIndex + 1;

@@ -17,7 +17,8 @@ public:
     IAdListener& operator=(const IAdListener&) = delete;
 
     virtual void AdStarted() {}
-    virtual void AdEnded() {}
+    // failed: the ad could not be shown (rather than closed after it played).
+    virtual void AdEnded(bool failed) {}
     virtual void AdAvailable() {}
     virtual void AdUnavailable() {}
     virtual void AdFailedToShow() {}

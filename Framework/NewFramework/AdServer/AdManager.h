@@ -5,6 +5,7 @@
 #include "Utilities/JsonSpirit.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ public:
 };
 
 // The ads on this machine: no network, no ad networks. Providers come from the settings'
-// configuration (each an object with "name" and optionally "fill", whether it has ads to show);
-// until configured one built-in provider fills every request. A rewarded ad tells the
-// listeners, then posts CAdRewardEvent through the event queue. Main thread.
+// configuration (each an object with "name" and optionally "fill", whether it has ads to show,
+// "delay", the seconds a request takes, and "amount", the reward it reports); until configured
+// one built-in provider fills every request at once. Each ad name has one ad interface per
+// provider, fetched on request and shown when ready; an ad plays for PlaySeconds (a timer: the
+// desktop has no video to show), tells the listeners of its reward and its end, then posts
+// CAdRewardEvent through the event queue. Update runs the fetches, the retry timers and the
+// playing ad. Main thread.
 class C_AdManager
 {
 public:
@@ -42,8 +47,24 @@ public:
     {
         std::string Name;
         bool Fill = true;
+        float Delay = 0.0f;
+        int32_t Amount = DefaultRewardAmount;
+    };
+    enum eAdState : int32_t
+    {
+        ADSTATE_NULL = 0,
+        ADSTATE_INIT = 1,
+        ADSTATE_FETCHING = 2,
+        ADSTATE_NOFILL = 3,
+        ADSTATE_ADREADY = 4,
+        ADSTATE_PLAYING = 5,
     };
     static constexpr const char* BuiltInProvider = "local";
+    static constexpr int32_t DefaultRewardAmount = 25;
+    static constexpr float PlaySeconds = 3.0f;
+    // A new request waits this long after the last one, longer off wifi.
+    static constexpr float WifiRetrySeconds = 20.0f;
+    static constexpr float OtherRetrySeconds = 40.0f;
 
     C_AdManager(CApp* app, CEventManager* events);
     ~C_AdManager();
@@ -70,16 +91,40 @@ public:
     // initialised, no provider fills, or no such reward is registered.
     bool ShowRewardedAd(const std::string& rewardName);
 
+    // The highest state of the ad name's interfaces; ADSTATE_NULL for a name never requested.
+    int32_t GetAdState(const std::string& adName) const;
+    bool IsAdReady(const std::string& adName) const { return GetAdState(adName) == ADSTATE_ADREADY; }
+    // True when an ad is ready or a fetch started; false without providers, while one plays or
+    // while no interface is due for a new request.
+    bool RequestAd(const std::string& adName, const std::string& rewardType);
+    // True when a ready ad started playing.
+    bool ShowAd(const std::string& adName, const std::string& rewardType);
+    // The provider of the ad shown last.
+    const std::string& GetCurrentProviderName() const { return m_CurrentProvider; }
+
     void EnterBackground() { m_bActive = false; }
     void BecomeActive() { m_bActive = true; }
     // About once a second.
-    void Update(float elapsedSeconds) { m_SecondsRunning += elapsedSeconds; }
+    void Update(float elapsedSeconds);
     bool IsTrackingAuthorised() const { return m_bTrackingAuthorised; }
 
     std::string m_ApplicationKey;
     bool m_bTrackingAuthorised = false;
 
 private:
+    struct SAdInterface
+    {
+        SProvider Provider;
+        int32_t State = ADSTATE_INIT;
+        float RetryLeft = 0.0f;
+        float FetchLeft = 0.0f;
+        float PlayLeft = 0.0f;
+        std::string RewardType;
+    };
+    std::vector<SAdInterface>& InterfacesOf(const std::string& adName);
+    void Notify(void (IAdListener::*operation)());
+    void FinishPlaying(SAdInterface& ad);
+
     CApp* m_pApp;
     CEventManager* m_pEvents;
     std::vector<SReward> m_Rewards;
@@ -92,4 +137,6 @@ private:
     bool m_bConfigured = false;
     bool m_bActive = true;
     float m_SecondsRunning = 0.0f;
+    std::map<std::string, std::vector<SAdInterface>> m_Interfaces;
+    std::string m_CurrentProvider;
 };

@@ -45,12 +45,16 @@ std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text)
     return std::nullopt;
 }
 
-CLocalStore::CLocalStore(CBaseFileIO* fileIO, CEventManager* events) : m_pFileIO(fileIO), m_pEvents(events) {}
+CLocalStore::CLocalStore(CBaseFileIO* fileIO, CEventManager* events, CApp* app)
+    : CStoreInterface(app), m_pFileIO(fileIO), m_pEvents(events)
+{
+}
 
 void CLocalStore::Init(const std::string& configuration)
 {
     ReadCatalogue();
     std::lock_guard lock(m_StoreMutex);
+    m_bInitialised = true;
     for (std::string& product : ReadUnfinished())
     {
         // Kept, not lost: a later catalogue may sell it again.
@@ -71,10 +75,12 @@ void CLocalStore::ReadCatalogue()
     const json_spirit::mObject catalogue = json.ReadObject(CatalogueFile, false);
     std::lock_guard lock(m_StoreMutex);
     m_CataloguePrices.clear();
+    m_bReady = false;
+    m_bPaymentsAllowed = true;
     if (auto allowed = catalogue.find("PaymentsAllowed"); allowed != catalogue.end())
     {
         if (allowed->second.type() == json_spirit::bool_type)
-            m_bPurchasesEnabled = allowed->second.get_bool();
+            m_bPaymentsAllowed = allowed->second.get_bool();
         else
             SKY_LOG("Store: \"PaymentsAllowed\" is not a bool; payments stay allowed");
     }
@@ -89,12 +95,14 @@ void CLocalStore::ReadCatalogue()
             SKY_LOG(
                 "Store: \"Outcome\" is not one of purchased, cancelled, failed, deferred; purchases succeed");
     }
+    m_bPurchasesEnabled = m_bPaymentsAllowed;
     auto products = catalogue.find("Products");
     if (products == catalogue.end() || products->second.type() != json_spirit::array_type)
     {
         SKY_LOG("Store: %s has no \"Products\" array; the store sells nothing", CatalogueFile);
         return;
     }
+    m_bReady = true;
     for (const json_spirit::mValue& entry : products->second.get_array())
     {
         if (entry.type() != json_spirit::obj_type)
@@ -146,6 +154,12 @@ std::string CLocalStore::GetCataloguePrice(const std::string& productId) const
     std::lock_guard lock(m_StoreMutex);
     auto price = m_CataloguePrices.find(productId);
     return price == m_CataloguePrices.end() ? "" : price->second;
+}
+
+bool CLocalStore::_BuyProduct(const SProductInfo& product, const std::string& displayName)
+{
+    Purchase(product.m_PlatformProductID);
+    return true;
 }
 
 void CLocalStore::Purchase(const std::string& productId)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CApp;
 class CBaseFileIO;
 class CEventManager;
 
@@ -27,7 +28,8 @@ std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text);
 // on the main thread in Process. A paid purchase stays in a file of the documents folder until the
 // game has saved what it granted for it (FinishDeliveredPurchases), so one cut short by the end of
 // the process or by a failed save is delivered again at the next Init. The player's subscriptions
-// come from a second file there.
+// come from a second file there. Init readies the store: a catalogue with a "Products" list is
+// ready, and "PaymentsAllowed" (true unless it says otherwise) lets the player pay.
 class CLocalStore : public CStoreInterface
 {
 public:
@@ -35,7 +37,7 @@ public:
     static constexpr const char* TransactionsFile = "StoreTransactions.json";
     static constexpr const char* SubscriptionsFile = "StoreSubscriptions.json";
 
-    CLocalStore(CBaseFileIO* fileIO, CEventManager* events);
+    CLocalStore(CBaseFileIO* fileIO, CEventManager* events, CApp* app = nullptr);
 
     // Reads the catalogue's settings, queues the paid purchases not yet delivered and posts the
     // subscriptions of the subscriptions file.
@@ -57,6 +59,10 @@ public:
 
     // The price the catalogue gives a product; empty when it has none.
     std::string GetCataloguePrice(const std::string& productId) const;
+
+protected:
+    // The catalogue's outcome for the product's store id.
+    bool _BuyProduct(const SProductInfo& product, const std::string& displayName) override;
 
 private:
     void ReadCatalogue();

@@ -1,6 +1,12 @@
 #include "IAP/StoreInterface.h"
 
+#include "Analytics/JZAnalytics.h"
+#include "BaseApplication/App.h"
+#include "Platform/Core.h"
+#include "Utilities/Logger.h"
+
 #include <algorithm>
+#include <cctype>
 
 void CStoreInterface::AddDelegate(CStoreInterfaceDelegate* delegate)
 {
@@ -26,12 +32,25 @@ void CStoreInterface::SetProductList(const std::vector<SProductInfo>& products)
     m_Products = products;
 }
 
-const SProductInfo* CStoreInterface::FindProduct(const std::string& id) const
+namespace
+{
+std::string LowerCaseId(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+} // namespace
+
+const SProductInfo* CStoreInterface::GetProductInfo(const std::string& id) const
 {
     std::lock_guard lock(m_StoreMutex);
+    const std::string query = LowerCaseId(id);
     auto found = std::find_if(m_Products.begin(), m_Products.end(),
-                              [&](const SProductInfo& product)
-                              { return product.m_ProductID == id || product.m_PlatformProductID == id; });
+                              [&](const SProductInfo& product) {
+                                  return LowerCaseId(product.m_PlatformProductID) == query ||
+                                         LowerCaseId(product.m_ProductID) == query;
+                              });
     return found == m_Products.end() ? nullptr : &*found;
 }
 
@@ -39,4 +58,48 @@ std::vector<SProductInfo> CStoreInterface::GetProducts() const
 {
     std::lock_guard lock(m_StoreMutex);
     return m_Products;
+}
+
+int32_t CStoreInterface::GetStoreStatus() const
+{
+    if (!m_bInitialised)
+        return StoreNotInitialised;
+    if (!m_bReady)
+        return StoreNotReady;
+    if (!m_bPaymentsAllowed)
+        return PaymentsNotAllowed;
+    return _IsOnline() ? StoreReady : StoreOffline;
+}
+
+bool CStoreInterface::_IsOnline() const
+{
+    if (!m_pApp)
+    {
+        SKY_LOG("StoreInterface has no app!");
+        return false;
+    }
+    return m_pApp->GetReachability() != 0;
+}
+
+bool CStoreInterface::BuyProduct(const std::string& id, const std::string& originatingScreen,
+                                 const std::string& displayName)
+{
+    if (!_IsOnline())
+    {
+        CCore::ShowAlert("An Internet Connection is required. Please Connect and try again.",
+                         "No Connection");
+        return false;
+    }
+    const SProductInfo* found = GetProductInfo(id);
+    if (!found)
+    {
+        SKY_LOG("Tried to purchase invalid product ID %s.", id);
+        return false;
+    }
+    // A copy: the platform store may replace the list while it starts the payment.
+    const SProductInfo product = *found;
+    JZAnalytics::GetInstance()->LogEvent("Purchase Started",
+                                         {{"ID", id}, {"Originating Screen", originatingScreen}}, 0, "",
+                                         eAnalyticsChannel::Global, 2);
+    return _BuyProduct(product, displayName);
 }

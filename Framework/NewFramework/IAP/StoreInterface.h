@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CApp;
+
 // A product as the game lists it for the store.
 struct SProductInfo
 {
@@ -78,6 +80,19 @@ public:
 class CStoreInterface
 {
 public:
+    // What GetStoreStatus answers: the first condition that fails decides.
+    enum eStoreStatus : int32_t
+    {
+        StoreNotInitialised = 0,
+        StoreNotReady = 1,
+        PaymentsNotAllowed = 2,
+        StoreOffline = 3,
+        StoreReady = 4,
+    };
+
+    // The application answers whether the network can be reached; without one the store is
+    // offline.
+    explicit CStoreInterface(CApp* app = nullptr) : m_pApp(app) {}
     virtual ~CStoreInterface() = default;
 
     void AddDelegate(CStoreInterfaceDelegate* delegate);
@@ -88,9 +103,17 @@ public:
     virtual void Init(const std::string& configuration) {}
     // Replaces the list and asks the platform store for the products.
     virtual void SetProductList(const std::vector<SProductInfo>& products);
-    // By the game's id or the store's; null when neither matches exactly.
-    const SProductInfo* FindProduct(const std::string& id) const;
+    // By the game's id or the store's, without case: in list order, each product's store id
+    // before its game id. Null when none matches; the pointer lasts until the list is replaced.
+    const SProductInfo* GetProductInfo(const std::string& id) const;
     std::vector<SProductInfo> GetProducts() const;
+
+    int32_t GetStoreStatus() const;
+    // Starts a purchase of the product (either id, any case) offered by the screen; the outcome
+    // reaches the delegates. Offline it alerts the player first, whatever the id; an unknown id
+    // is logged. False when nothing was started.
+    bool BuyProduct(const std::string& id, const std::string& originatingScreen,
+                    const std::string& displayName);
 
     // True unless the player may not pay; the game then pays rewards in zedezo money twice
     // over and hides its ways into the shops.
@@ -102,6 +125,17 @@ public:
     std::vector<SProductInfo> m_PromotedPurchases;
 
 protected:
+    // Hands the payment to the platform store; true when it started. A store without a platform
+    // sells nothing.
+    virtual bool _BuyProduct(const SProductInfo& product, const std::string& displayName) { return false; }
+    // The application's reachability; logged and false without an application.
+    bool _IsOnline() const;
+
+    // Set by the platform store as it connects.
+    bool m_bInitialised = false;
+    bool m_bReady = false;
+    bool m_bPaymentsAllowed = false;
+
     // Calls the operation on each delegate present at the call that is still present when its
     // turn comes, under the store mutex.
     template <typename Operation> void NotifyDelegates(Operation operation)
@@ -119,5 +153,6 @@ protected:
     std::vector<SProductInfo> m_Products;
 
 private:
+    CApp* m_pApp; // not owned
     std::vector<CStoreInterfaceDelegate*> m_Delegates;
 };

@@ -437,9 +437,9 @@ void CGameOverScreen::OpenBuyPopup(uint32_t title, uint32_t price, uint32_t body
 {
     SBuyPopupData data;
     data.caller = this;
-    data.titleText = title;
-    data.priceText = StringHelper::Format("$%lu", static_cast<unsigned long>(price));
-    data.bodyText = body;
+    data.titleID = title;
+    data.costText = StringHelper::Format("$%lu", static_cast<unsigned long>(price));
+    data.bodyTextID = body;
     m_AskedPopup = eAskedPopup::Purchase;
     if (!HasScreenEntry(m_ScreenTable, "BuyPopup") ||
         !OpenInGamePopup(this, m_ScreenTable, "BuyPopup", m_pSystemPointers, &data))
@@ -465,7 +465,7 @@ void CGameOverScreen::PayForContinue()
     const CGameProfile* record = GetGameRecord();
     if (!profile || !profile->SpendZedezoMoney(ContinuePrice, "Continue", record ? record->m_MapName : ""))
     {
-        OpenZedezoMoneyShop();
+        OpenShopOverBuyPopup();
         return;
     }
     m_AskedPopup = eAskedPopup::None;
@@ -482,7 +482,7 @@ void CGameOverScreen::PayForRetry()
     if (!profile ||
         !profile->SpendZedezoMoney(RetryPrice, "Extreme Map Retry", record ? record->m_MapName : ""))
     {
-        OpenZedezoMoneyShop();
+        OpenShopOverBuyPopup();
         return;
     }
     m_AskedPopup = eAskedPopup::None;
@@ -492,14 +492,12 @@ void CGameOverScreen::PayForRetry()
         buy->ClosePopup();
 }
 
-void CGameOverScreen::OpenZedezoMoneyShop()
+void CGameOverScreen::OpenShopOverBuyPopup()
 {
     auto* buy = dynamic_cast<CPopupScreenBase*>(FindChildScreen("BuyPopup"));
     if (!buy)
         return;
-    buy->HideAllButtons(
-        [this](int32_t)
-        { m_AskedPopup = OpenZedezoMoneyStore(this, this, m_ScreenTable, m_pSystemPointers); });
+    buy->HideAllButtons([this](int32_t) { m_AskedPopup = OpenZedezoMoneyStore(*this, this); });
 }
 
 void CGameOverScreen::ChildScreenClosed(const std::string& name, bool hiddenOnly)

@@ -67,8 +67,6 @@ public:
     CTextObject* GetLossText() const { return m_pLossText; }
     CTextObject* GetRoundText() const { return m_pRoundText; }
 
-    // The screens its popups are made from.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
     // Picks the first hint shown; the game's own seed is left alone.
     CRandomNumberGenerator m_HintRandom{1};
     // Where the advice comes from.
@@ -92,7 +90,7 @@ private:
     void PayForContinue();
     void PayForRetry();
     void OpenBuyPopup(uint32_t title, uint32_t price, uint32_t body);
-    void OpenZedezoMoneyShop();
+    void OpenShopOverBuyPopup();
     void LeaveToMenu(int32_t);
     void AdvanceHint();
     void ProcessHints(float step);

@@ -4,8 +4,6 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
-#include "Game/Screens/Popups/ConfirmationScreen.h"
-#include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Loc/Loc.h"
 #include "Utilities/Logger.h"
@@ -15,8 +13,6 @@
 namespace
 {
 constexpr float InGamePopupPriority = -1.0f;
-constexpr uint32_t StoreClosedTitle = 92;
-constexpr uint32_t StoreClosedText = 93;
 } // namespace
 
 CGameScreen* FindRunningGameScreen(const CGameSystemPointers* pointers)
@@ -44,26 +40,21 @@ bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, c
     return true;
 }
 
-eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
-                                 std::span<const SScreenEntry> table, CGameSystemPointers* pointers)
+eAskedPopup OpenZedezoMoneyStore(CPuffetsBaseScreen& screen, IButtonDelegate* caller)
 {
-    if (HasScreenEntry(table, "ShopPopUp"))
+    switch (screen.OpenZedezoMoneyShop(&screen, caller, false))
     {
-        SShopPopUpData store;
-        store.shopKind = SShopPopUpData::ZedezoMoneyShop;
-        store.delegate = caller;
-        return OpenInGamePopup(screen, table, "ShopPopUp", pointers, &store) ? eAskedPopup::Store
-                                                                             : eAskedPopup::None;
+    case CPuffetsBaseScreen::eShopOpened::Shop:
+        return eAskedPopup::Store;
+    case CPuffetsBaseScreen::eShopOpened::Notice:
+        return eAskedPopup::StoreNotice;
+    case CPuffetsBaseScreen::eShopOpened::None:
+        break;
     }
-    const CLoc* loc = pointers ? pointers->m_pLoc : nullptr;
-    SConfirmationScreenData notice(caller, loc ? loc->GetText(StoreClosedTitle) : std::string(),
-                                   loc ? loc->GetText(StoreClosedText) : std::string());
-    notice.buttonMode = SConfirmationScreenData::BUTTONS_OK;
-    return OpenInGamePopup(screen, table, "ConfirmationScreen", pointers, &notice) ? eAskedPopup::StoreNotice
-                                                                                   : eAskedPopup::None;
+    return eAskedPopup::None;
 }
 
-void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
+bool StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
                         bool killOthers)
 {
     CBaseScreen* root = pointers ? pointers->m_pScreenManager : nullptr;
@@ -72,12 +63,13 @@ void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader
     if (!screen)
     {
         SKY_LOG("No loading screen could be started");
-        return;
+        return false;
     }
     STransitionScreenData data;
     data.loader = loader;
     data.killOthers = killOthers;
     root->AddChildScreen(screen, &data, 0, priority);
+    return true;
 }
 
 void LogPopupNotMade(const std::string& popupName, const char* button)

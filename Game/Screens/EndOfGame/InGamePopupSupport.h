@@ -38,14 +38,14 @@ void ResumeGameAfterPopup(const CGameSystemPointers* pointers);
 bool OpenInGamePopup(CBaseScreen* parent, std::span<const SScreenEntry> table, const std::string& name,
                      CGameSystemPointers* pointers, const IScreenData* data);
 
-// The zedezo-money store over the screen, or the notice that the store is closed when it cannot
-// be made; what opened (None when neither could).
-eAskedPopup OpenZedezoMoneyStore(CBaseScreen* screen, IButtonDelegate* caller,
-                                 std::span<const SScreenEntry> table, CGameSystemPointers* pointers);
+// The zedezo-money shop over the screen, or the notice that the store is closed; what opened (None
+// when neither could).
+eAskedPopup OpenZedezoMoneyStore(CPuffetsBaseScreen& screen, IButtonDelegate* caller);
 
 // A loading screen over everything that lets the loader work behind it and, unless told to keep
-// them, kills the other screens; with no loader it only covers and goes.
-void StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
+// them, kills the other screens; with no loader it only covers and goes. False, logged, when none
+// could be made.
+bool StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
                         bool killOthers = true);
 
 // The player profile written now (or as soon as its one write a second allows).

@@ -345,7 +345,7 @@ void CPauseScreen::AnswerPurchase()
         return;
     }
     if (buy)
-        buy->HideAllButtons([this](int32_t step) { OpenZedezoMoneyShop(step); });
+        buy->HideAllButtons([this](int32_t step) { OpenShopAfterHiding(step); });
 }
 
 void CPauseScreen::Leave(ePauseAction action)
@@ -365,9 +365,9 @@ void CPauseScreen::OpenRetryBuyPopup(int32_t)
     }
     SBuyPopupData data;
     data.caller = this;
-    data.titleText = RetryBuyTitle;
-    data.priceText = StringHelper::Format("$%lu", static_cast<unsigned long>(RetryPrice));
-    data.bodyText = RetryBuyBody;
+    data.titleID = RetryBuyTitle;
+    data.costText = StringHelper::Format("$%lu", static_cast<unsigned long>(RetryPrice));
+    data.bodyTextID = RetryBuyBody;
     m_AskedPopup = eAskedPopup::Purchase;
     if (!OpenInGamePopup(this, m_ScreenTable, "BuyPopup", m_pSystemPointers, &data))
         AfterAskFailed();
@@ -386,9 +386,7 @@ void CPauseScreen::OpenRestartConfirmation(int32_t)
 void CPauseScreen::OpenCashShop(int32_t)
 {
     SShopPopUpData data;
-    data.shopKind = SShopPopUpData::CashAndLivesShop;
-    data.colour = CRGBA(94, 214, 0, 255);
-    data.delegate = this;
+    data.currency = SShopPopUpData::CashAndLivesShop;
     m_AskedPopup = eAskedPopup::Store;
     if (!OpenInGamePopup(this, m_ScreenTable, "ShopPopUp", m_pSystemPointers, &data))
         AfterAskFailed();
@@ -412,9 +410,9 @@ void CPauseScreen::OpenQuitConfirmation(int32_t)
         AfterAskFailed();
 }
 
-void CPauseScreen::OpenZedezoMoneyShop(int32_t)
+void CPauseScreen::OpenShopAfterHiding(int32_t)
 {
-    m_AskedPopup = OpenZedezoMoneyStore(this, this, m_ScreenTable, m_pSystemPointers);
+    m_AskedPopup = OpenZedezoMoneyStore(*this, this);
 }
 
 void CPauseScreen::AfterAskFailed()

@@ -56,9 +56,6 @@ public:
     CTextObject* GetSchemeLabel() const { return m_pSchemeLabel; }
     CSprite* GetRankFill() const { return m_pRankFill; }
 
-    // The screens its popups are made from.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
-
 private:
     void CreateRowButtons(bool coop);
     void CreateControls(float referenceHeight);
@@ -82,7 +79,7 @@ private:
     void OpenRestartConfirmation(int32_t);
     void OpenCashShop(int32_t);
     void OpenQuitConfirmation(int32_t);
-    void OpenZedezoMoneyShop(int32_t);
+    void OpenShopAfterHiding(int32_t);
     void AfterAskFailed();
 
     ePauseAction m_ExitAction = eResume;

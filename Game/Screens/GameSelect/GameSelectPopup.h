@@ -66,9 +66,6 @@ public:
     bool CanResume() const { return m_bSaveExists; }
     eQuestion GetQuestion() const { return m_Question; }
 
-    // The screens its own popups are made from.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
-
 private:
     struct SPlayButton;
 

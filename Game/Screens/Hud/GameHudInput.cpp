@@ -214,7 +214,7 @@ void CGameHudScreen_Phone::PressBuyCashLives()
     if (!m_bCanBuyCashLives)
         return;
     SShopPopUpData data;
-    data.shopKind = SShopPopUpData::CashAndLivesShop;
+    data.currency = SShopPopUpData::CashAndLivesShop;
     data.releaseGameOnClose = true;
     OpenInGamePopup(this, m_ScreenTable, ShopScreenName, m_pSystemPointers, &data);
     m_pInput->Reset();

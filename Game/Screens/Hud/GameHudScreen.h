@@ -181,8 +181,6 @@ private:
     bool HasOpenScreen(std::span<const std::string> names) const;
 
     CGameScreen* m_pGameScreen = nullptr;
-    // The game's: the panels and popups the HUD opens are made from it.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
     SGameScreenPacket m_Packet;
     SHudLayout m_Layout;
     bool m_bWidePhone = false;

@@ -62,10 +62,6 @@ public:
     // game in one process (a test) starts from the launch's state again.
     static void ForgetProcessFlags();
 
-protected:
-    // Where the main menu is made.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
-
 private:
     void PlaySoundOnce();
     void StepCloseDown(float step);

@@ -17,7 +17,6 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
-#include "Game/Screens/Popups/ShopPopUpData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
@@ -82,12 +81,12 @@ void CMainMenuScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
     if (name == "ZedezoMoney")
     {
         if (IsShopAvailable())
-            OpenZedezoMoneyShop();
+            OpenZedezoMoneyShop(this, this, false);
     }
     else if (name == "Tokens")
     {
         if (IsShopAvailable())
-            OpenTokensShop();
+            OpenTokensShop(this, this);
     }
     else if (name == "BuyYes")
         m_bBuyConfirmed = true;
@@ -132,19 +131,6 @@ void CMainMenuScreen::OpenSkinShop(const std::string& tower)
         return;
     const SUpgradeShopScreenPacket packet(skin->ID);
     OpenMenuChild(UpgradeShopName, &packet);
-}
-
-void CMainMenuScreen::OpenZedezoMoneyShop()
-{
-    OpenZedezoMoneyStore(this, this, m_ScreenTable, m_pSystemPointers);
-}
-
-void CMainMenuScreen::OpenTokensShop()
-{
-    SShopPopUpData page;
-    page.shopKind = SShopPopUpData::TokensShop;
-    page.delegate = this;
-    OpenMenuChild("ShopPopUp", &page);
 }
 
 void CMainMenuScreen::OpenBuilding(CCompoundSpriteButton* building)
@@ -403,11 +389,7 @@ void CMainMenuScreen::OfferSale(const SSpecial& sale)
                 OpenMenuChild(UpgradeShopName, nullptr);
                 return;
             }
-    SShopPopUpData page;
-    page.shopKind = SShopPopUpData::ZedezoMoneyShop;
-    page.releaseGameOnClose = true;
-    page.delegate = this;
-    OpenMenuChild("ShopPopUp", &page);
+    OpenZedezoMoneyShop(this, this, true);
 }
 
 void CMainMenuScreen::OpenMultiplierBuyPopup(int32_t multiplier)

@@ -9,6 +9,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/Generic/Menu/CurrencyRewardScreen.h"
 #include "Game/Screens/MainMenu/VitalTasks.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
@@ -29,6 +30,7 @@
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -162,7 +164,7 @@ void CMainMenuScreen::Start()
             return;
         RefreshSpecials();
         ++s_StartCount;
-        const SProductInfo* product = m_pStore ? m_pStore->FindProduct(ZedezoMoneyProduct) : nullptr;
+        const SProductInfo* product = m_pStore ? m_pStore->GetProductInfo(ZedezoMoneyProduct) : nullptr;
         if (s_StartCount % ProductRetryStarts == 0 && product && product->m_LocalPrice.empty())
             m_pStore->SetProductList(m_pStore->GetProducts());
         SubmitMedalStatistics();
@@ -310,7 +312,7 @@ void CMainMenuScreen::ChildScreenClosed(const std::string& name, bool hidden)
         const auto multiplier = static_cast<int32_t>(
             CSpecialsManager::GetInstance()->GetModifier(CSpecialsManager::ZedezoMoneyModify));
         if (m_bBuyConfirmed && multiplier >= 2 && IsShopAvailable())
-            OpenZedezoMoneyShop();
+            OpenZedezoMoneyShop(this, this, false);
         m_bBuyConfirmed = false;
     }
 }
@@ -396,16 +398,16 @@ void CMainMenuScreen::FlyToTopBar(int32_t amount, int32_t kind, float x, float y
                                   CPlayerCurrencyButton* button)
 {
     SCurrencyRewardScreenData data;
-    data.amount = amount;
-    data.kind = kind;
-    data.start = CVec2(x, y);
-    data.targetButton = button;
+    data.amount = static_cast<uint32_t>(std::max(amount, 0));
+    data.currencyKind = kind;
+    data.startPosition = CVec2(x, y);
+    data.targetDisplay = button;
     if (button)
     {
         const CVec3 at = button->GetAbsolutePosition();
-        data.target = CVec2(at.x, at.y);
+        data.targetPosition = CVec2(at.x, at.y);
     }
-    OpenMenuChild("CurrencyRewardScreen", &data);
+    AddChildScreen(new CCurrencyRewardScreen(m_pSystemPointers), &data, 0, PopupPriority);
 }
 
 bool CMainMenuScreen::CheckMinimumVersion()

@@ -202,8 +202,6 @@ protected:
     // The building whose screen is the upgrade shop; promoted purchases open it.
     CCompoundSpriteButton* m_pUpgradeShopBuilding = nullptr;
     bool m_bVersionAccepted = false;
-    // Where the menu's screens and popups are made.
-    std::span<const SScreenEntry> m_ScreenTable = GetGameScreens();
 
     // The screen of the name from the table, added as a child with the packet; false, logged,
     // when the table makes none.
@@ -214,8 +212,6 @@ protected:
 private:
     std::string ActiveCollectibleEventSheet() const;
     bool IsShopAvailable() const;
-    void OpenZedezoMoneyShop();
-    void OpenTokensShop();
     void OpenSkinShop(const std::string& tower);
     void DismissInfoBox();
     void OpenThroughLoading(const std::string& name);

@@ -9,8 +9,8 @@
 class IButtonDelegate;
 struct SSpriteInfo;
 
-// What "BuyPopup" asks: a price and a question; its answers ("BuyYes", "BuyNo", "BuyPopUpOk" while
-// unavailable, "AcceptGift" for a gift) are pressed on the caller.
+// What "BuyPopup" asks: a price and a question; its answers ("BuyYes", "BuyNo", "BuyPopUpOk" in
+// information mode, "AcceptGift" for a gift) are pressed on the caller.
 struct SBuyPopupData : public IScreenData
 {
     enum eCurrency : int32_t
@@ -22,30 +22,39 @@ struct SBuyPopupData : public IScreenData
     };
 
     SBuyPopupData() = default;
-    SBuyPopupData(IButtonDelegate* caller, bool closeOnPress, uint32_t titleText, int32_t currency,
-                  const std::string& priceText, const SSpriteInfo* currencyIcon, const std::string& body,
-                  bool unavailable)
-        : caller(caller), closeOnPress(closeOnPress), titleText(titleText), currency(currency),
-          priceText(priceText), currencyIcon(currencyIcon), body(body), unavailable(unavailable)
+    SBuyPopupData(IButtonDelegate* caller, bool closeOnAnyButton, uint32_t titleID, int32_t currencyType,
+                  const std::string& costText, const SSpriteInfo* currencyIcon, const std::string& bodyText,
+                  bool infoOnly)
+        : caller(caller), closeOnAnyButton(closeOnAnyButton), titleID(titleID), costText(costText),
+          currencyType(currencyType), currencyIcon(currencyIcon), infoOnly(infoOnly), bodyText(bodyText)
+    {
+    }
+    SBuyPopupData(IButtonDelegate* caller, bool closeOnAnyButton, uint32_t titleID, int32_t currencyType,
+                  const std::string& costText, const SSpriteInfo* currencyIcon, const SSpriteInfo* itemIcon,
+                  const std::string& itemText, const CRGBA& itemTextColour, const std::string& itemCaption,
+                  bool infoOnly)
+        : caller(caller), closeOnAnyButton(closeOnAnyButton), titleID(titleID), costText(costText),
+          currencyType(currencyType), currencyIcon(currencyIcon), infoOnly(infoOnly), itemIcon(itemIcon),
+          itemText(itemText), itemTextColour(itemTextColour), itemCaption(itemCaption)
     {
     }
 
     IButtonDelegate* caller = nullptr; // not owned
     // Any press closes the popup before the caller hears it.
-    bool closeOnPress = false;
-    uint32_t titleText = 0;
-    int32_t currency = ZedezoMoneyCurrency;
-    std::string priceText;
+    bool closeOnAnyButton = false;
+    uint32_t titleID = 0;
+    std::string costText;
+    int32_t currencyType = ZedezoMoneyCurrency;
     const SSpriteInfo* currencyIcon = nullptr; // beside the price; not owned
-    // The body: the text when not empty, else the text of the id.
-    std::string body;
-    uint32_t bodyText = 0;
     // Only information: no price, an OK button, dimmed colours.
-    bool unavailable = false;
-    // An item shown in place of the body: its picture, a caption left of it and a value right of
-    // it in the value's colour.
+    bool infoOnly = false;
+    // The body: the text when not empty, else the text of the id.
+    std::string bodyText;
+    uint32_t bodyTextID = 0;
+    // An item shown in place of the body: its picture, a caption left of it and a text right of
+    // it in the text's colour.
     const SSpriteInfo* itemIcon = nullptr; // not owned
-    std::string itemValueText;
-    CRGBA itemValueColour{0, 0, 0, 0};
+    std::string itemText;
+    CRGBA itemTextColour{0, 0, 0, 0};
     std::string itemCaption;
 };

@@ -7,7 +7,10 @@
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 
-CInfoBoxPopUp::CInfoBoxPopUp(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
+CInfoBoxPopUp::CInfoBoxPopUp(CGameSystemPointers* pointers) : CInfoBoxPopUp(ScreenName, pointers) {}
+
+CInfoBoxPopUp::CInfoBoxPopUp(const std::string& name, CGameSystemPointers* pointers)
+    : CPopupScreenBase(name, pointers)
 {
     m_flags |= FLAG_HOLD_INPUT;
 }

@@ -62,6 +62,10 @@ public:
 
     CSpriteButton* GetActionButton() const { return m_pActionButton; }
 
+protected:
+    // A popup built on this one, under its own screen name.
+    CInfoBoxPopUp(const std::string& name, CGameSystemPointers* pointers);
+
 private:
     void MakeActionButton(const SInfoBoxPopUpData& packet);
     void PlaceIcons(const SInfoBoxPopUpData& packet);

@@ -30,12 +30,13 @@ struct SCurrencyRewardScreenData : public IScreenData
         Tokens = 1,
     };
 
-    int32_t amount = 0;
-    int32_t kind = ZedezoMoney;
-    CVec2 start;
+    uint32_t amount = 0;
+    // Tokens; any other value is zedezo money.
+    int32_t currencyKind = ZedezoMoney;
+    CVec2 startPosition;
     // The button's place on the screen.
-    CVec2 target;
-    CPlayerCurrencyButton* targetButton = nullptr; // not owned
+    CVec2 targetPosition;
+    CPlayerCurrencyButton* targetDisplay = nullptr; // not owned; may be null
 };
 
 // The daily reward popup: the chest's reward, and whether the press that opened the popup

@@ -37,7 +37,9 @@ TEST(GameScreenContinue, TheGameIsRebuiltWhileTheLoadingScreenCoversIt)
     GameScreenWorld world;
     world.SaveAtRound(StandardGame, 3);
     std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
-    screens.push_back({ContinueBuyPopup, &MakeScreen<StandInScreen<ContinueBuyPopup>>});
+    // First, so that it stands in for the game's own.
+    screens.insert(screens.begin(),
+                   SScreenEntry{ContinueBuyPopup, &MakeScreen<StandInScreen<ContinueBuyPopup>>});
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.isNewGame = false;
     CGameScreen& game = world.Open(packet, screens);

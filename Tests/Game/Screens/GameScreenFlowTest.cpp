@@ -64,6 +64,18 @@ TEST_F(GameFlowTest, FramesRunFixedStepsAtMostSixAndKeepTimeWhileHalted)
         Frame(0.0f);
         EXPECT_EQ(StepsRun(), c.steps + c.stepsWhenFreed);
     }
+
+    // An overlay over the game (the shop) halts it as the pause does, until it lets go.
+    Game().m_TimePlayed = 0.0;
+    screen->m_fTickAccumulator = 0.0f;
+    screen->m_fGameSpeed = 1.0f;
+    screen->m_Packet.isCoop = false;
+    screen->SetOverlayPause(true);
+    Frame(0.2f);
+    EXPECT_EQ(StepsRun(), 0);
+    screen->SetOverlayPause(false);
+    Frame(0.0f);
+    EXPECT_EQ(StepsRun(), 6);
 }
 
 TEST_F(GameFlowTest, WithoutAPauseBetweenRoundsTheNextRoundStartsWhilePuffetsAreOut)

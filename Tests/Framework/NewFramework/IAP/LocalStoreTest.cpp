@@ -1,5 +1,7 @@
 #include "IAP/LocalStore.h"
+#include "BaseApplication/App.h"
 #include "Events/EventManager.h"
+#include "Support/AnalyticsRecorder.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/TestFileIO.h"
@@ -39,9 +41,9 @@ struct LocalStoreTest : testing::Test
                        R"({"PaymentsAllowed": false, "Products": [{"id": "zlt5zedezomoney", "price": "0.99"},
                            {"id": "zlt5doublecash_sub", "price": "7.99"}]})");
     }
-    std::unique_ptr<CLocalStore> StartStore()
+    std::unique_ptr<CLocalStore> StartStore(CApp* app = nullptr)
     {
-        auto store = std::make_unique<CLocalStore>(t.io.get(), &events);
+        auto store = std::make_unique<CLocalStore>(t.io.get(), &events, app);
         store->AddDelegate(&delegate);
         store->Init("");
         return store;
@@ -51,7 +53,94 @@ struct LocalStoreTest : testing::Test
     CEventManager events;
     RecordingDelegate delegate;
 };
+struct ReachableApp : CApp
+{
+    std::string GetGameCode() const override { return "test"; }
+};
+
+SProductInfo Product(const std::string& id, const std::string& platformId)
+{
+    SProductInfo product;
+    product.m_ProductID = id;
+    product.m_PlatformProductID = platformId;
+    return product;
+}
 } // namespace
+
+TEST_F(LocalStoreTest, TheStatusNamesTheFirstConditionThatFails)
+{
+    ReachableApp app;
+    struct SCase
+    {
+        const char* catalogue;
+        bool initialised;
+        int32_t reachability;
+        int32_t status;
+    };
+    const SCase cases[] = {
+        {R"({"Products": []})", false, 1, CStoreInterface::StoreNotInitialised},
+        {R"({"Products": 7})", true, 1, CStoreInterface::StoreNotReady},
+        {R"({"PaymentsAllowed": false, "Products": []})", true, 0, CStoreInterface::PaymentsNotAllowed},
+        {R"({"Products": []})", true, 0, CStoreInterface::StoreOffline},
+        {R"({"Products": []})", true, 1, CStoreInterface::StoreReady},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.catalogue);
+        t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile, c.catalogue);
+        app.SetReachability(c.reachability);
+        CLocalStore store(t.io.get(), &events, &app);
+        if (c.initialised)
+            store.Init("");
+        EXPECT_EQ(store.GetStoreStatus(), c.status);
+    }
+    // Without an application the network counts as out of reach.
+    LogCapture log;
+    EXPECT_EQ(StartStore()->GetStoreStatus(), CStoreInterface::StoreOffline);
+    EXPECT_TRUE(log.Contains("StoreInterface has no app!"));
+}
+
+TEST_F(LocalStoreTest, ProductsAreFoundWithoutCaseInListOrder)
+{
+    auto store = StartStore();
+    store->SetProductList({Product("ZedezoMoney", "zlt5zedezomoney"), Product("zlt5late", "zlt5early"),
+                           Product("Late", "zlt5late")});
+    ASSERT_NE(store->GetProductInfo("ZLT5ZEDEZOMONEY"), nullptr);
+    EXPECT_EQ(store->GetProductInfo("ZLT5ZEDEZOMONEY")->m_PlatformProductID, "zlt5zedezomoney");
+    EXPECT_EQ(store->GetProductInfo("zedezomoney")->m_PlatformProductID, "zlt5zedezomoney");
+    // The second product's game id comes before the third's store id.
+    EXPECT_EQ(store->GetProductInfo("zlt5late")->m_ProductID, "zlt5late");
+    EXPECT_EQ(store->GetProductInfo("zlt5unknown"), nullptr);
+}
+
+TEST_F(LocalStoreTest, ABuyAlertsOfflineLogsAnUnknownIdAndPaysAtTheLocalStore)
+{
+    t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
+                   R"({"Products": [{"id": "zlt5zedezomoney", "price": "0.99"}]})");
+    ReachableApp app;
+    auto store = StartStore(&app);
+    store->SetProductList({Product("ZedezoMoney", "zlt5zedezomoney")});
+    store->Process();
+    delegate.heard.clear();
+    AnalyticsRecorder analytics;
+    {
+        LogCapture log;
+        app.SetReachability(0);
+        EXPECT_FALSE(store->BuyProduct("zlt5notsold", "ShopPopUp", "A pile"));
+        EXPECT_TRUE(log.Contains("Alert: No Connection: An Internet Connection is required."));
+    }
+    app.SetReachability(1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(store->BuyProduct("zlt5notsold", "ShopPopUp", "A pile"));
+        EXPECT_TRUE(log.Contains("Tried to purchase invalid product ID zlt5notsold."));
+    }
+    EXPECT_TRUE(analytics.loggedEvents.empty());
+    EXPECT_TRUE(store->BuyProduct("ZLT5ZedezoMoney", "ShopPopUp", "A pile"));
+    EXPECT_EQ(analytics.loggedEvents, std::vector<std::string>{"Purchase Started"});
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
+}
 
 TEST_F(LocalStoreTest, EachOutcomeReachesTheDelegatesOnceOnTheMainThread)
 {
@@ -158,8 +247,8 @@ TEST_F(LocalStoreTest, ProductsTakeTheCataloguePriceAndSubscriptionsArePostedUnt
     store->SetProductList({doubleCash});
     store->Process();
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"products"}));
-    ASSERT_NE(store->FindProduct("DoubleCash"), nullptr);
-    EXPECT_EQ(store->FindProduct("zlt5doublecash_sub")->m_LocalPrice, "7.99");
+    ASSERT_NE(store->GetProductInfo("DoubleCash"), nullptr);
+    EXPECT_EQ(store->GetProductInfo("zlt5doublecash_sub")->m_LocalPrice, "7.99");
     EXPECT_TRUE(log.Contains("subscription broken has no expiry"));
 
     // Nobody listens yet: the event waits.

@@ -71,10 +71,13 @@ protected:
         game.m_bCoopGame = coop;
         p.registry.m_pGameScreen = &game;
     }
-    // The game's screens, with or without the shops' stand-ins.
+    // The game's screens with the shops' stand-ins in place of the shops, or without the shops.
     void UseShops(bool buy, bool shop)
     {
-        table.assign(GetGameScreens().begin(), GetGameScreens().end());
+        table.clear();
+        for (const SScreenEntry& entry : GetGameScreens())
+            if (std::string(entry.Name) != "BuyPopup" && std::string(entry.Name) != "ShopPopUp")
+                table.push_back(entry);
         if (buy)
             table.push_back({"BuyPopup", &MakeScreen<TestBuyPopup>});
         if (shop)

@@ -70,6 +70,7 @@ TEST_F(PauseScreenTest, TheRowHoldsFiveButtonsWithAutoRoundAndFourWithout)
 
 TEST_F(PauseScreenTest, WithoutTheCashShopTheCashButtonIsLeftOut)
 {
+    UseShops(false, false);
     CPauseScreen* pause = OpenPause();
     EXPECT_EQ(pause->GetCashButton(), nullptr);
     EXPECT_EQ(pause->GetButtons().size(), 7u);

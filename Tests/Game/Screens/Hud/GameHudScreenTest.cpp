@@ -62,7 +62,8 @@ std::vector<SScreenEntry> WithHudPanels()
     std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
     screens.push_back({HudAbilities, &MakeScreen<StandInScreen<HudAbilities>>});
     screens.push_back({HudSpawning, &MakeScreen<StandInScreen<HudSpawning>>});
-    screens.push_back({HudShop, &MakeScreen<StandInScreen<HudShop>>});
+    // First, so that it stands in for the game's own.
+    screens.insert(screens.begin(), SScreenEntry{HudShop, &MakeScreen<StandInScreen<HudShop>>});
     return screens;
 }
 
@@ -491,7 +492,7 @@ TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
          GetGameScreens(),
          {{"Towers", "TowerSelectionScreen"},
           {"Abilities", nullptr},
-          {"BuyCashLives", nullptr},
+          {"BuyCashLives", HudShop},
           {"Pause", "PauseScreen"}}},
         {"every panel made",
          480,

@@ -312,14 +312,14 @@ TEST_F(MainMenuTest, TheOfferButtonAsksAboutTheMultiplier)
         Press(CMainMenuScreen::OfferButtonName);
         ASSERT_TRUE(StandIn<BuyPopup>::lastBuy);
         const SBuyPopupData& asked = *StandIn<BuyPopup>::lastBuy;
-        EXPECT_EQ(asked.titleText, c.title);
-        EXPECT_EQ(asked.unavailable, !c.shopOpen);
-        EXPECT_TRUE(asked.closeOnPress);
-        EXPECT_EQ(asked.currency, SBuyPopupData::ZedezoMoneyCurrency);
+        EXPECT_EQ(asked.titleID, c.title);
+        EXPECT_EQ(asked.infoOnly, !c.shopOpen);
+        EXPECT_TRUE(asked.closeOnAnyButton);
+        EXPECT_EQ(asked.currencyType, SBuyPopupData::ZedezoMoneyCurrency);
         const std::string body =
             c.modifier == 2.0f ? loc.GetText(c.shopOpen ? 167 : 168)
                                : StringHelper::FormatDataPattern(loc.GetText(c.shopOpen ? 171 : 170), 3);
-        EXPECT_EQ(asked.body, body);
+        EXPECT_EQ(asked.bodyText, body);
         Press("BuyYes");
         menu->ChildScreenClosed(BuyPopup, false);
         EXPECT_EQ(CountChildren(ShopPopUp), c.shop ? 1 : 0);
@@ -494,16 +494,16 @@ TEST(MenuPackets, StartFullyDefined)
 
     SBuyPopupData* buy = fresh(std::type_identity<SBuyPopupData>());
     EXPECT_EQ(buy->caller, nullptr);
-    EXPECT_FALSE(buy->closeOnPress);
-    EXPECT_FALSE(buy->unavailable);
+    EXPECT_FALSE(buy->closeOnAnyButton);
+    EXPECT_FALSE(buy->infoOnly);
     EXPECT_EQ(buy->currencyIcon, nullptr);
     EXPECT_EQ(buy->itemIcon, nullptr);
-    EXPECT_EQ(buy->itemValueColour, CRGBA(0, 0, 0, 0));
+    EXPECT_EQ(buy->itemTextColour, CRGBA(0, 0, 0, 0));
     buy->~SBuyPopupData();
 
     SCurrencyRewardScreenData* reward = fresh(std::type_identity<SCurrencyRewardScreenData>());
-    EXPECT_EQ(reward->amount, 0);
-    EXPECT_EQ(reward->targetButton, nullptr);
+    EXPECT_EQ(reward->amount, 0u);
+    EXPECT_EQ(reward->targetDisplay, nullptr);
     reward->~SCurrencyRewardScreenData();
 
     SMainMenuScreenData* menu = fresh(std::type_identity<SMainMenuScreenData>());
