@@ -1,8 +1,9 @@
 // The scripted popup's costs against their plain references, each pair timed side by side in one
 // run: a frame's on_update through ScriptedScreen::Process against a direct protected call of the
-// same function, and 200 ui.make_sprite (then ui.destroy) against making and deleting 200 CSprite
-// directly. Counters: the time of each side per call in microseconds, their ratio, and the heap
-// allocations of a Process whose on_update allocates nothing in Lua.
+// same function (and, as base_us, the Process of a popup whose script has no on_update), and 200
+// ui.make_sprite (then ui.destroy) against making 200 CSprite of the same sheet and sprite names
+// directly and deleting them. Counters: the time of each side per call in microseconds, their
+// ratio, and the heap allocations of a Process whose on_update allocates nothing in Lua.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Screens/Scripting/ScriptedScreen.h"
@@ -30,22 +31,31 @@ constexpr int Sprites = 200;
 // The game with a scripted popup over its screen manager, running the script.
 struct SScriptedPopupBench
 {
-    explicit SScriptedPopupBench(const char* script)
+    explicit SScriptedPopupBench(const char* script, const char* baseScript = nullptr)
     {
         const std::filesystem::path home = BenchHome("skyrally_bench_script_update");
         game = StartBenchGame(home);
         const std::filesystem::path folder = home / "scripts";
         std::filesystem::create_directories(folder / "Assets/Scripts");
         std::ofstream(folder / "Assets/Scripts/bench.lua") << script;
+        std::ofstream(folder / "Assets/Scripts/base.lua") << (baseScript ? baseScript : "return {}");
         game->m_pFileIO->AssetPolicy.AddPath(CFilePolicy::ENTRY_DIRECTORY, folder.string() + "/");
-        const ScriptedScreenData data("Assets/Scripts/bench.lua");
-        popup = new ScriptedScreen(game->GetSystemPointers());
-        game->m_pScreenManager->AddChildScreen(popup, &data, 0, 5.0f);
+        base = Open("Assets/Scripts/base.lua");
+        popup = Open("Assets/Scripts/bench.lua");
         state = game->GetSystemPointers()->m_pScriptingSystem->GetState();
         time.deltaSeconds = 1.0f / 60.0f;
     }
 
+    ScriptedScreen* Open(const char* path)
+    {
+        const ScriptedScreenData data(path);
+        auto* opened = new ScriptedScreen(game->GetSystemPointers());
+        game->m_pScreenManager->AddChildScreen(opened, &data, 0, 5.0f);
+        return opened;
+    }
+
     std::unique_ptr<CSkyrallyGame> game;
+    ScriptedScreen* base = nullptr; // the same popup without on_update
     ScriptedScreen* popup = nullptr;
     lua_State* state = nullptr;
     GameTime time;
@@ -71,10 +81,11 @@ void BM_OnUpdateThroughProcess(benchmark::State& state)
 {
     SScriptedPopupBench bench("local M, t = {}, 0 function M.on_update(dt) t = t + dt end return M");
     const int32_t update = bench.popup->GetScriptRefs().on_update;
-    double script = 0.0, reference = 0.0;
+    double script = 0.0, reference = 0.0, base = 0.0;
     long allocations = 0;
     for (auto _ : state)
     {
+        base += SecondsFor(CallsPerSide, [&] { bench.base->Process(bench.time); });
         const long before = AllocationCount();
         script += SecondsFor(CallsPerSide, [&] { bench.popup->Process(bench.time); });
         allocations += AllocationCount() - before;
@@ -85,6 +96,7 @@ void BM_OnUpdateThroughProcess(benchmark::State& state)
         });
     }
     ReportPair(state, script, reference, CallsPerSide);
+    state.counters["base_us"] = base / (double(state.iterations()) * CallsPerSide) * 1e6;
     state.counters["allocs_per_process"] = double(allocations) / (double(state.iterations()) * CallsPerSide);
 }
 BENCHMARK(BM_OnUpdateThroughProcess)->Unit(benchmark::kMillisecond);
@@ -100,7 +112,7 @@ void BM_MakeSprites(benchmark::State& state)
     const int made = luaL_ref(bench.state, LUA_REGISTRYINDEX);
     ScriptingSystem& system = *bench.game->GetSystemPointers()->m_pScriptingSystem;
     CBasePositionableObject* root = bench.popup->GetScene().root;
-    SSpriteInfo* frame = bench.game->m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button");
+    CTextureManager& textures = *bench.game->m_pTextureManager;
     CSprite* sprites[Sprites];
     double script = 0.0, reference = 0.0;
     for (auto _ : state)
@@ -114,7 +126,8 @@ void BM_MakeSprites(benchmark::State& state)
         reference += SecondsFor(1, [&] {
             for (int i = 0; i < Sprites; ++i)
             {
-                sprites[i] = new CSprite(frame, false, float(i), 0.0f);
+                sprites[i] = new CSprite(textures.GetSpriteInfoPtr("newshared", "newshared_button"), false, float(i),
+                                         0.0f);
                 root->AddChild(sprites[i]);
             }
             for (CSprite* sprite : sprites)
