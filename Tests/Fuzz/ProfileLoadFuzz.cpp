@@ -1,6 +1,7 @@
 // The profile's key reader from arbitrary save objects: each input that parses as a JSON object
 // is written as the protected profile file and read through Load, as start-up reads it. What
 // loads must be normalised for good: read back from its own object it gives the same object.
+#include "FuzzFolder.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -21,13 +21,11 @@ struct SDocuments
 {
     SDocuments()
     {
-        std::string pattern = (fs::temp_directory_path() / "skyrally-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        setenv("XDG_CACHE_HOME", (pattern + "/cache").c_str(), 1);
+        const fs::path folder = MakeFuzzFolder();
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
         io = std::make_unique<CLinuxFileIO>();
-        file = fs::path(pattern) / "skyrally/Documents/Profile.save";
+        file = folder / "skyrally/Documents/Profile.save";
         fs::create_directories(file.parent_path());
     }
 

@@ -1,5 +1,6 @@
 // Sprite-sheet XML from arbitrary bytes: the input is a sheet document of a 64 x 64 texture,
 // loaded through the list document as the game loads its sheets.
+#include "FuzzFolder.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/PngWriter.h"
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -29,10 +29,7 @@ struct SAssets
 {
     SAssets()
     {
-        std::string pattern = (fs::temp_directory_path() / "skyrally-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root = pattern;
+        root = MakeFuzzFolder();
         const std::string list = R"(<SpriteInformation><SpriteInfoXml name="ui"/></SpriteInformation>)";
         Write(root / "Assets/Textures/SpriteInfo.xml", list.data(), list.size());
         std::vector<uint8_t> rgba(64 * 64 * 4, 255), png;
