@@ -358,3 +358,20 @@ TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
     EXPECT_EQ(ResultLine(busy).rfind("RESULT none round=4 lives=150 cash=910 ", 0), 0u) << ResultLine(busy);
     EXPECT_TRUE(MatchesKeptResult(busy, "popups_over_rounds"));
 }
+
+// Over a game on a profile with 600 zedezo money: the cash deal costs 500 and gives 10,000 cash; the
+// lives deal, which the player can no longer pay, opens the zedezo-money shop and spends nothing.
+TEST(ScriptedGameGameTest, TheCashDealPaysWithZedezoMoneyAndTheLivesDealSendsToTheShop)
+{
+    TempFolder folder;
+    ProfileRegistry player;
+    player.Profile().ZedezoMoney = 600;
+    ASSERT_TRUE(player.Profile().InternalSave(player.t.io.get(), true, true));
+    folder.Write("data/skyrally/Documents/Profile.save",
+                 player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
+    const SCommandRun run =
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("cash_lives.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 15 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 22 held").size(), 1u);
+}
