@@ -375,3 +375,17 @@ TEST(ScriptedGameGameTest, TheCashDealPaysWithZedezoMoneyAndTheLivesDealSendsToT
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 15 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 22 held").size(), 1u);
 }
+
+// From the launch on a new profile: the top bar's zedezo money opens the shop, a pack is bought at
+// the local store behind the loading screen and the shop closes; its earn button's video pays the
+// built-in provider's 25.
+TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
+{
+    TempFolder folder;
+    const SCommandRun run =
+        RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
+                                " --local-server --script " + ScriptPath("shop_buy.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);
+}
