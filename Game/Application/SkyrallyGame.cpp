@@ -127,6 +127,12 @@ void CSkyrallyGame::PreInit()
     CApp::PreInit();
 }
 
+CStoreInterface* CSkyrallyGame::CreateStoreInterface()
+{
+    m_pLocalStore = std::make_unique<CLocalStore>(m_pFileIO, m_pEventManager, this);
+    return m_pLocalStore.get();
+}
+
 bool CSkyrallyGame::Initialise()
 {
     const uint32_t seed = m_Start.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
@@ -137,8 +143,6 @@ bool CSkyrallyGame::Initialise()
         return false;
     LogStartUpStep("archive mounted");
     CApp::Initialise();
-    m_pLocalStore = std::make_unique<CLocalStore>(m_pFileIO, m_pEventManager, this);
-    m_pStore = m_pLocalStore.get();
     LogStartUpStep("engine services");
     BuildGameServices();
     StartScripting();

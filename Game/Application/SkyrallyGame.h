@@ -85,6 +85,8 @@ public:
     void PreInit() override;
     // The game's start-up; false, with nothing built, when the data archive cannot be opened.
     bool Initialise() override;
+    // The local store, made with the engine's services so that every screen has it.
+    CStoreInterface* CreateStoreInterface() override;
     // The game clock, before the frame's work.
     void PreProcess() override;
     void Process() override;

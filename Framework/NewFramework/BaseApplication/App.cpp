@@ -182,6 +182,8 @@ bool CApp::InitServices(bool startNetworking)
     if (C_GameController* controller = m_input->GetGameController())
         controller->SetEventManager(m_pEventManager);
     m_musicManager->Init(m_soundManager->OpenDevice());
+    // Before the screens, which take the store with the other services.
+    m_pStore = CreateStoreInterface();
     m_screenManager = std::make_unique<CScreenManager>(*this);
     m_pScreenManager = m_screenManager.get();
     if (startNetworking)

@@ -358,3 +358,34 @@ TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
     EXPECT_EQ(ResultLine(busy).rfind("RESULT none round=4 lives=150 cash=910 ", 0), 0u) << ResultLine(busy);
     EXPECT_TRUE(MatchesKeptResult(busy, "popups_over_rounds"));
 }
+
+// Over a game on a profile with 600 zedezo money: the cash deal costs 500 and gives 10,000 cash; the
+// lives deal, which the player can no longer pay, opens the zedezo-money shop and spends nothing.
+TEST(ScriptedGameGameTest, TheCashDealPaysWithZedezoMoneyAndTheLivesDealSendsToTheShop)
+{
+    TempFolder folder;
+    ProfileRegistry player;
+    player.Profile().ZedezoMoney = 600;
+    ASSERT_TRUE(player.Profile().InternalSave(player.t.io.get(), true, true));
+    folder.Write("data/skyrally/Documents/Profile.save",
+                 player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
+    const SCommandRun run =
+        RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("cash_lives.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 15 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 22 held").size(), 1u);
+}
+
+// From the launch on a new profile: the top bar's zedezo money opens the shop, a pack is bought at
+// the local store behind the loading screen and the shop closes; its earn button's video pays the
+// built-in provider's 25.
+TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
+{
+    TempFolder folder;
+    const SCommandRun run =
+        RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
+                                " --local-server --script " + ScriptPath("shop_buy.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);
+}

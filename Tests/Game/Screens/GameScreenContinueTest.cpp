@@ -5,11 +5,11 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/EndOfGame/GameOverScreen.h"
+#include "Game/Screens/Generic/Menu/BuyPopup.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Support/GameScreenWorld.h"
-#include "Support/StandInScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +36,9 @@ TEST(GameScreenContinue, TheGameIsRebuiltWhileTheLoadingScreenCoversIt)
 {
     GameScreenWorld world;
     world.SaveAtRound(StandardGame, 3);
-    std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
-    // First, so that it stands in for the game's own.
-    screens.insert(screens.begin(),
-                   SScreenEntry{ContinueBuyPopup, &MakeScreen<StandInScreen<ContinueBuyPopup>>});
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.isNewGame = false;
-    CGameScreen& game = world.Open(packet, screens);
+    CGameScreen& game = world.Open(packet, GetGameScreens());
     ASSERT_EQ(game.GetGameProfile()->m_CurrentRound, 3);
     CPlayerProfileV1& player = *world.registry->m_pPlayerProfile;
     player.ZedezoMoney = CGameOverScreen::ContinuePrice + 20;
@@ -73,8 +69,14 @@ TEST(GameScreenContinue, TheGameIsRebuiltWhileTheLoadingScreenCoversIt)
     Press(*over, world.input, "Continue");
     for (int i = 0; i < 120 && !over->FindChildScreen(ContinueBuyPopup); ++i)
         popupFrame();
-    ASSERT_NE(over->FindChildScreen(ContinueBuyPopup), nullptr);
-    Press(*over, world.input, "BuyYes");
+    auto* buy = dynamic_cast<CBuyPopupBase*>(over->FindChildScreen(ContinueBuyPopup));
+    ASSERT_NE(buy, nullptr);
+    if (buy->GetState() != CBaseScreen::STATE_RUNNING)
+        buy->Start();
+    for (int i = 0; i < 120 && buy->GetPopupState() != CPopupScreenBase::POPUP_STATIC; ++i)
+        popupFrame();
+    SButtonCB tap;
+    buy->ButtonPressed(buy->GetBuyButton(), tap);
     EXPECT_EQ(player.ZedezoMoney, 20u);
 
     auto* loading = dynamic_cast<CTransitionScreen*>(manager->FindChildScreen(CTransitionScreen::ScreenName));

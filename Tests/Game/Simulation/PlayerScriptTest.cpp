@@ -236,6 +236,20 @@ TEST(PlayerScript, ReadsACashChangeBesideTheOtherChecks)
     EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
 }
 
+TEST(PlayerScript, ReadsTheProfilesCurrencies)
+{
+    std::string error;
+    const auto steps = ParsePlayerScript(R"([{"expect": {"zedezo_money": 1500, "tokens": 12}}])", error);
+    ASSERT_TRUE(steps) << error;
+    const SScriptExpectation& expect = (*steps)[0].Expectation;
+    EXPECT_EQ(expect.ZedezoMoney, 1500);
+    EXPECT_EQ(expect.Tokens, 12);
+    EXPECT_FALSE(expect.Cash);
+
+    EXPECT_FALSE(ParsePlayerScript(R"([{"expect": {"zedezo_money": "lots"}}])", error));
+    EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+}
+
 // Only a regular file of a script's size is read.
 TEST(PlayerScript, NamesAFileItCannotRead)
 {
