@@ -113,6 +113,8 @@ private:
     void OpenQuickPlayGame();
     void AdvanceGameClock();
     void FinishSavedPurchases();
+    // The partner's messages to their observers, then one latency sample to the window.
+    void PumpCoopMessages();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};

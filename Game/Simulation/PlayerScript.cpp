@@ -114,7 +114,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
-    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change", "screen", "shows"});
+    CheckStepKeys(checks, {"result", "round", "lives", "towers", "cash", "cash_change", "screen", "shows"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -130,6 +130,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Round = round->second.get_int();
     if (const auto lives = checks.find("lives"); lives != checks.end())
         expect.Lives = lives->second.get_int();
+    if (const auto towers = checks.find("towers"); towers != checks.end())
+        expect.Towers = towers->second.get_int();
     if (const auto cash = checks.find("cash"); cash != checks.end())
         expect.Cash = cash->second.get_real();
     if (const auto change = checks.find("cash_change"); change != checks.end())

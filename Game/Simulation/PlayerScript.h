@@ -26,6 +26,8 @@ struct SScriptExpectation
     std::optional<std::string> Result; // "won", "lost" or "none"
     std::optional<int32_t> Round;
     std::optional<int32_t> Lives;
+    // The towers placed on the map, both players' in co-op.
+    std::optional<int32_t> Towers;
     std::optional<double> Cash;
     // The cash gained (or spent, below 0) over the step before this one.
     std::optional<double> CashChange;

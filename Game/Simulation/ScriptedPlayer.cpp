@@ -174,7 +174,9 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     // A game without its map or record never started: its screen is on its way out.
     if (!screen || !record || !m_pRegistry->m_pMap)
         return nullptr;
-    m_View = {record->m_CurrentRound, record->m_Health, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
+    const int32_t towers =
+        m_pRegistry->m_pTowerManager ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers()) : 0;
+    m_View = {record->m_CurrentRound, record->m_Health, towers, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
     // The game is played from behind nothing but its own popups.
     if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
         return nullptr;
@@ -355,7 +357,7 @@ void CScriptedPlayer::DeliverPartnerMessage(const SScriptStep& step)
         return;
     }
     std::fprintf(m_pOutput, "PARTNER %d\n", step.MessageNumber);
-    NetworkMessageTranslator(m_pRegistry->m_pEventManager, message);
+    NetworkMessageTranslator(m_pRegistry->m_pEventManager, GameEventMessageOf(message));
 }
 
 bool CScriptedPlayer::IsSent(const SScriptStep& step, const CGameScreen& screen)
@@ -495,6 +497,8 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         check("round", std::to_string(*expect.Round), std::to_string(m_View.Round));
     if (expect.Lives)
         check("lives", std::to_string(*expect.Lives), std::to_string(m_View.Lives));
+    if (expect.Towers)
+        check("towers", std::to_string(*expect.Towers), std::to_string(m_View.Towers));
     if (expect.Cash)
         check("cash", ScriptAmountText(*expect.Cash), ScriptAmountText(m_View.Cash));
     if (expect.CashChange)
