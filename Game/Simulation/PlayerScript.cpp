@@ -359,6 +359,21 @@ SScriptStep ReadStep(const mValue& value)
             "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
+
+// A step of one side of a co-op game: its "side" taken out, the rest read as any step.
+SScriptStep ReadSideStep(const mValue& value)
+{
+    if (value.type() != json_spirit::obj_type || !value.get_obj().contains("side"))
+        return ReadStep(value);
+    mObject object = value.get_obj();
+    const mValue side = object.at("side");
+    object.erase("side");
+    if (side.type() != json_spirit::int_type || (side.get_int() != 0 && side.get_int() != 1))
+        RefuseStep("\"side\" is 0 or 1");
+    SScriptStep step = ReadStep(object);
+    step.Side = side.get_int();
+    return step;
+}
 } // namespace
 
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error)
@@ -374,7 +389,7 @@ std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& tex
     {
         try
         {
-            steps.push_back(ReadStep(value));
+            steps.push_back(ReadSideStep(value));
         }
         catch (const std::exception& reason)
         {

@@ -63,6 +63,8 @@ struct SScriptStep
     static constexpr uint32_t DefaultDragFrames = 10;
 
     eAction Action = eAction::StartRound;
+    // Played only on this side of a co-op game (0 hosts), so that one script drives both games.
+    std::optional<int32_t> Side;
     // Absent: the speed toggles.
     std::optional<bool> FastForwardOn;
     eScriptWait Wait = eScriptWait::Frames;

@@ -131,7 +131,9 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     {
         if (m_StepFrames == 0)
             BeginStep();
-        if (!RunStep(m_Steps[m_StepIndex], screen, game))
+        if (IsOtherSidesStep(m_Steps[m_StepIndex]))
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+        else if (!RunStep(m_Steps[m_StepIndex], screen, game))
             break;
         ++m_StepIndex;
         m_StepFrames = 0;
@@ -193,6 +195,12 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
     CObserver<CLostGameEvent>::Subscribe(events);
     CObserver<CFastForwardUpdated>::Subscribe(events);
     CObserver<CTowerPlacementDone>::Subscribe(events);
+}
+
+bool CScriptedPlayer::IsOtherSidesStep(const SScriptStep& step) const
+{
+    const CGameScreen* game = m_pRegistry ? m_pRegistry->m_pGameScreen : nullptr;
+    return step.Side && (!game || !game->GetPacket().isCoop || game->GetPacket().localPlayerIndex != *step.Side);
 }
 
 bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game)
@@ -341,7 +349,10 @@ void CScriptedPlayer::RunPartnerStepsWhileLoading()
     while (m_pRegistry && m_pRegistry->m_pGameScreen && m_StepIndex < m_Steps.size() &&
            m_Steps[m_StepIndex].Action == SScriptStep::eAction::Partner)
     {
-        DeliverPartnerMessage(m_Steps[m_StepIndex]);
+        if (IsOtherSidesStep(m_Steps[m_StepIndex]))
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+        else
+            DeliverPartnerMessage(m_Steps[m_StepIndex]);
         ++m_StepIndex;
         m_StepFrames = 0;
     }
