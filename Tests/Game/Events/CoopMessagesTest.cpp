@@ -350,6 +350,22 @@ TEST(CoopMessages, TheTranslatorIgnoresOtherMessagesSilently)
     EXPECT_TRUE(log.Contains("No event manager to post network event"));
 }
 
+// The switch stops a send before anything is built, even without a queue; with it on, a missing
+// queue is named.
+TEST(CoopMessages, SendingNeedsTheSwitchAndAQueue)
+{
+    {
+        LogCapture log;
+        SetNetworkEventsEnabled(false);
+        SendNetworkEvent(SOpponentLoaded{}, nullptr);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    LogCapture log;
+    SetNetworkEventsEnabled(true);
+    SendNetworkEvent(SOpponentLoaded{}, nullptr);
+    EXPECT_EQ(log.Count("No Network Queue given"), 1u);
+}
+
 // Every type from 1 to 42 reaches its observers, the layouts without a sender included.
 TEST(CoopMessages, EveryTypeIsDispatched)
 {
