@@ -5,6 +5,7 @@
 #include "Game/Demo/MapDemoScreen.h"
 #include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
+#include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/DesktopRunner.h"
 #include "Platform/Linux/LinuxFileIO.h"
@@ -114,6 +115,15 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                              "payment service (default: none, and no request)",
                              [](const std::string& value)
                              { return CCore::SetAttributionToken(value), !value.empty(); }});
+    table.options.push_back({"--matchmaking", "HOST:PORT",
+                             "the co-op matchmaking server and relay (default: this machine, port 2337)",
+                             [](const std::string& value)
+                             {
+                                 if (!CLegacyMatchmakingClient_ZLT5::ParseServer(value))
+                                     return false;
+                                 CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride(value);
+                                 return true;
+                             }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});

@@ -12,8 +12,10 @@
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/GameWebApi.h"
 #include "Game/Application/SplashStartUpWork.h"
+#include "Game/Events/CoopMessages.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameClock.h"
@@ -30,6 +32,7 @@
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMUniqueDeviceId.h"
@@ -398,8 +401,8 @@ void CSkyrallyGame::Process()
     C_GameMusicManager::GetInstance()->Update(step);
     m_pLocalStore->Process();
     m_pEventManager->ProcessQueuedEvents();
-    // The ad manager's timer, about once a second. The co-op message pump (with the latency window)
-    // runs here once the game has it.
+    PumpCoopMessages();
+    // The ad manager's timer, about once a second.
     m_fAdSeconds += step;
     if (m_fAdSeconds >= AdUpdateSeconds)
     {
@@ -419,6 +422,21 @@ void CSkyrallyGame::Process()
     FinishSavedPurchases();
     if (m_Start.driver)
         m_Start.driver->AfterFrame(*this);
+}
+
+// Runs while a loading screen is open too: a co-op loading screen waits for the partner's word
+// that it has loaded, which only this delivers.
+void CSkyrallyGame::PumpCoopMessages()
+{
+    CLegacyNetworkQueue* queue = m_pLegacyNetworkQueue;
+    if (!queue || !queue->IsConnected())
+        return;
+    CNetworkMessage message;
+    while (queue->Receive(message))
+        NetworkMessageTranslator(m_pEventManager, message);
+    double seconds = 0.0;
+    if (queue->GetLatencySample(seconds))
+        CCoopLatencyWindow::GetInstance().AddLatencySample(seconds);
 }
 
 // A paid purchase leaves the store's queue only once a profile write holds what it granted.

@@ -126,6 +126,8 @@ private:
     void StartScripting();
     // The launcher's scripted popup opens over the main menu once the menu runs.
     void OpenScriptedPopupOverMainMenu();
+    // The partner's messages to their observers, then one latency sample to the window.
+    void PumpCoopMessages();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};

@@ -49,6 +49,12 @@ struct SFieldsFromJson
             else
                 value = static_cast<T>(json.get_real());
         }
+        else if constexpr (std::is_same_v<T, std::string>)
+        {
+            ok = ok && next < values.size() && values[next].type() == json_spirit::str_type;
+            if (ok)
+                value = values[next++].get_str();
+        }
         else
             ReadList(value);
     }
@@ -64,7 +70,7 @@ struct SFieldsFromJson
         list.assign(items.size(), T{});
         for (size_t i = 0; i < items.size() && ok; ++i)
         {
-            if constexpr (std::is_arithmetic_v<T>)
+            if constexpr (CoopRecordDetail::IsPlainField<T>)
             {
                 SFieldsFromJson item{items, i};
                 item(list[i]);
@@ -98,12 +104,17 @@ struct SFieldsToJson
             values.emplace_back(value);
         else if constexpr (std::is_arithmetic_v<T>)
             values.emplace_back(static_cast<double>(value));
+        else if constexpr (std::is_same_v<T, std::string>)
+            values.emplace_back(value);
         else
         {
             json_spirit::mArray list;
             for (auto& item : value)
             {
-                if constexpr (std::is_arithmetic_v<std::decay_t<decltype(item)>>)
+                using Item = std::decay_t<decltype(item)>;
+                if constexpr (std::is_same_v<Item, std::string>)
+                    list.emplace_back(item);
+                else if constexpr (std::is_arithmetic_v<Item>)
                     list.emplace_back(static_cast<double>(item));
                 else
                 {

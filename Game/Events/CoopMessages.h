@@ -3,23 +3,31 @@
 #include "Events/Event.h"
 #include "Game/Events/CoopRecords.h"
 #include "Networking/Core/NetworkMessage.h"
+#include "Networking/Legacy/GameEventNetworkMessage.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
 class CEventManager;
+class CLegacyNetworkQueue;
 
-// Every co-op record the game sends or observes.
+// Every co-op record, in the order of their numbers 1 to 42.
 using CoopRecordTypes = std::tuple<
-    SOpponentLoaded, SOpponentSyncRetrieved, SRequestStartRound, SHostStartingARound, SRequestFastForward,
-    SFastForward, SOpponentRoundComplete, SOpponentBuiltATower, SOpponentConfirmBuiltATower,
-    SOpponentSoldATower, SOpponentUpgradedATower, SOpponentTowerTargetModeChanged, SOpponentFlightPathChanged,
-    SOpponentUsedAbility, SOpponentTargetPositionChanged, SOpponentMovementPositionChanged,
-    SOpponentPatrolPositionChanged, SOpponentRedeploy, SOpponentOverclock, SOpponentCollectedCollectable,
-    SAllyGaveMoney, SAllySentMoneyUpdate, SAllyFreeplayDecision, SGameNetTick>;
+    SSendingPlayerInfo, SNetworkEventData<eNET_Reserved2>, SOpponentSelectedTower, SOpponentDeselectedTower,
+    SNetworkEventData<eNET_Reserved5>, SChangeGameMode, SChangeMap, SOpponentLoaded, SOpponentSyncRetrieved,
+    SNetworkEventData<eNET_Reserved10>, SNetworkEventData<eNET_Reserved11>, SNetworkEventData<eNET_Reserved12>,
+    SRequestStartRound, SHostStartingARound, SRequestFastForward, SFastForward, SOpponentRoundComplete,
+    SOpponentBuiltATower, SOpponentConfirmBuiltATower, SOpponentSoldATower, SOpponentUpgradedATower,
+    SOpponentSentPuffetWave, SOpponentRemovedPuffetWave, SNetworkEventData<eNET_Reserved24>,
+    SNetworkEventData<eNET_Reserved25>, SNetworkEventData<eNET_Reserved26>, SOpponentTowerTargetModeChanged,
+    SOpponentFlightPathChanged, SOpponentUsedAbility, SOpponentTargetPositionChanged,
+    SOpponentMovementPositionChanged, SOpponentPatrolPositionChanged, SOpponentRedeploy, SOpponentOverclock,
+    SOpponentCollectedCollectable, SOpponentActivatedTowerBoost, SOpponentActivatedPuffetBoost, SAllyGaveMoney,
+    SAllySentMoneyUpdate, SAllyFreeplayDecision, SAllyRequestCash, SGameNetTick>;
 
 namespace CoopRecordDetail
 {
@@ -33,25 +41,34 @@ template <int32_t N, size_t I = 0> constexpr size_t IndexOfNumber()
         return IndexOfNumber<N, I + 1>();
 }
 
+// A field written by itself rather than through its own Fields.
+template <typename T> constexpr bool IsPlainField = std::is_arithmetic_v<T> || std::is_same_v<T, std::string>;
+
 struct SRecordWriter
 {
     CNetworkMessage& message;
     void operator()(bool value) { message.AddBool(value); }
+    void operator()(uint8_t value) { message.AddUInt8(value); }
     void operator()(int16_t value) { message.AddInt16(value); }
     void operator()(int32_t value) { message.AddInt32(value); }
     void operator()(uint32_t value) { message.AddUInt32(value); }
+    void operator()(int64_t value) { message.AddInt64(value); }
     void operator()(uint64_t value) { message.AddUInt64(value); }
     void operator()(float value) { message.AddFloat(value); }
     void operator()(double value) { message.AddDouble(value); }
+    void operator()(const std::string& value) { message.AddString(value); }
     template <typename T> void operator()(const std::vector<T>& values)
     {
         message.AddUInt32(static_cast<uint32_t>(values.size()));
-        for (T value : values)
+        for (const T& value : values)
         {
-            if constexpr (std::is_arithmetic_v<T>)
+            if constexpr (IsPlainField<T>)
                 (*this)(value);
             else
-                value.Fields(*this);
+            {
+                T entry = value; // Fields lists members for reading and writing alike
+                entry.Fields(*this);
+            }
         }
     }
 };
@@ -63,10 +80,14 @@ struct SRecordReader
     CNetworkMessage& message;
     bool ok = true;
     void operator()(bool& value) { ok = message.ReadBool(value) && ok; }
+    void operator()(uint8_t& value) { ok = message.ReadUInt8(value) && ok; }
     void operator()(int16_t& value) { ok = message.ReadInt16(value) && ok; }
     void operator()(int32_t& value) { ok = message.ReadInt32(value) && ok; }
     void operator()(uint32_t& value) { ok = message.ReadUInt32(value) && ok; }
+    void operator()(int64_t& value) { ok = message.ReadInt64(value) && ok; }
     void operator()(uint64_t& value) { ok = message.ReadUInt64(value) && ok; }
+    // The message refuses a length beyond its end before anything is copied.
+    void operator()(std::string& value) { ok = message.ReadString(value) && ok; }
     void operator()(float& value);
     void operator()(double& value);
     template <typename T> void operator()(std::vector<T>& values)
@@ -83,7 +104,7 @@ struct SRecordReader
         values.assign(count, T{});
         for (T& value : values)
         {
-            if constexpr (std::is_arithmetic_v<T>)
+            if constexpr (IsPlainField<T>)
                 (*this)(value);
             else
                 value.Fields(*this);
@@ -91,10 +112,13 @@ struct SRecordReader
     }
 
 private:
+    // The fewest bytes an element takes on the wire.
     template <typename T> static size_t ElementSize(T& probe)
     {
         if constexpr (std::is_arithmetic_v<T>)
             return sizeof(T);
+        else if constexpr (std::is_same_v<T, std::string>)
+            return sizeof(uint32_t);
         else
         {
             CNetworkMessage scratch;
@@ -121,6 +145,17 @@ template <typename R> CNetworkMessage WriteCoopRecord(const R& record)
     return message;
 }
 
+// Fills a record from its JSON form through a property reader, which throws for a missing key;
+// answers the number that "Type" names, its low 32 bits. Most records read "Type" alone.
+template <typename R, typename J> int32_t ReadCoopRecordFromJson(J& json, R& record)
+{
+    uint64_t type = 0;
+    json.Read(type, "Type");
+    if constexpr (requires { record.ReadJson(json); })
+        record.ReadJson(json);
+    return static_cast<int32_t>(static_cast<uint32_t>(type));
+}
+
 // Reads the fields that follow the number; false for a short or overlong record, an impossible
 // count or a float that is not finite.
 template <typename R> bool ReadCoopRecordFields(CNetworkMessage& message, R& record)
@@ -141,6 +176,27 @@ template <typename R> std::optional<R> ReadCoopRecord(const CNetworkMessage& mes
     return record;
 }
 
+// The "GE" message that carries a record to the partner.
+LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record);
+template <typename R> LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const R& record)
+{
+    return GameEventMessageOf(WriteCoopRecord(record));
+}
+
+// The process-wide switch for sending co-op events, on at start. The game screen sets it from its
+// packet's co-op flag, the co-op lobbies turn it on. Receiving does not depend on it.
+void SetNetworkEventsEnabled(bool enabled);
+bool AreNetworkEventsEnabled();
+
+// Hands a record to the partner's queue in a "GE" message, which the queue copies. Nothing is
+// sent while the switch is off; without a queue the record is dropped with a log line.
+void SendNetworkEvent(const CNetworkMessage& record, CLegacyNetworkQueue* queue);
+template <typename R> void SendNetworkEvent(const R& record, CLegacyNetworkQueue* queue)
+{
+    if (AreNetworkEventsEnabled())
+        SendNetworkEvent(WriteCoopRecord(record), queue);
+}
+
 // A received co-op message of number N, delivered at once; the record belongs to its sender and
 // lives only for the delivery.
 template <int32_t N> class CGameNetworkEvent : public IEvent
@@ -152,8 +208,10 @@ public:
     const Record* m_pRecord;
 };
 
-// Turns a received message into its game network event and delivers it through the manager.
-// A message of an unknown number or with a malformed record is logged and dropped: false.
+// Turns a received "GE" message into its game network event and delivers it through the manager
+// at once: true when it was delivered. Any other message, or one whose strings run past its end,
+// is dropped without a word; an event type outside 1 to 42 (an empty record reads as 0) or a
+// record that is short, overlong or not finite is logged and dropped.
 bool NetworkMessageTranslator(CEventManager* events, const CNetworkMessage& received);
 
 // The message number at the front of a message; -1 when it is too short.

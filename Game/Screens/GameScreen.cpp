@@ -59,7 +59,7 @@ constexpr const char* PopsBoardName = "ZLT5_Popped";
 constexpr uint32_t TipGameStart = 4096;
 constexpr uint32_t TipAgents = 128;
 constexpr float PausedMusicLevel = 0.25f;
-constexpr const char* SideOverlayText = "LOC_COOP_PARTNER_SIDE";
+constexpr uint32_t SideOverlayText = 269;
 constexpr int32_t ContinueLives = 100;
 constexpr double ContinueCash = 5000.0;
 
@@ -102,7 +102,7 @@ void CGameScreen::Init(const IScreenData* data)
     else
         SKY_LOG("The game screen was opened without a game packet; a default game starts");
     m_bCoopGame = m_Packet.isCoop;
-    m_bNetworkEventsOn = m_bCoopGame;
+    SetNetworkEventsEnabled(m_bCoopGame);
     m_bCanRestart = m_Packet.isNewGame;
     AddGameAssets();
     CreateSkins();
@@ -286,7 +286,8 @@ void CGameScreen::CreateSideOverlay()
     std::shared_ptr<CFont> font = m_pFontManager ? m_pFontManager->GetFont(OverlayFontName) : nullptr;
     if (!font)
         return;
-    auto text = std::make_unique<CTextObject>(CVec2(width * 0.5f, height * 0.5f), font, SideOverlayText);
+    auto text = std::make_unique<CTextObject>(CVec2(width * 0.5f, height * 0.5f), font,
+                                              m_pLoc ? m_pLoc->GetText(SideOverlayText) : std::string());
     m_pSideOverlayText = text.get();
     m_pSideOverlay->AddChild(text.release());
 }
@@ -429,6 +430,9 @@ bool CGameScreen::IsLoadFinished()
 
 bool CGameScreen::IsReadyToReveal()
 {
+    // The partner waits for this side's word as this side waits for the partner's.
+    if (m_bCoopGame)
+        SendNetworkEvent(SOpponentLoaded{});
     const bool ready = !m_bCoopGame || m_bOpponentLoaded;
     if (m_pGameProfile)
         m_pGameProfile->m_Ready = ready;
@@ -485,6 +489,8 @@ void CGameScreen::RestartGame()
         CGameProfile::DeleteSave(m_pFileIO, m_Packet.gameType);
     m_pSystemPointers->m_pRoundManager->SetRoundRunning(false);
     m_pSystemPointers->ResetGameObjects();
+    if (m_Packet.isCoop)
+        SetLastTowerId(m_Packet.localPlayerIndex == 0 ? 0 : CoopSideOneLastTowerId);
     BuildGame(false);
     if (!m_pMap)
         return;

@@ -273,12 +273,14 @@ public:
     bool IsPartnerCaughtUp() const;
     // Game time at which an action of this player takes effect on both devices.
     double GetCoopActionTime() const;
-    // The one way co-op messages leave; nothing is sent while sending is off (outside co-op).
+    // The one way co-op messages leave; nothing is sent while sending is off (SetNetworkEventsEnabled).
     template <typename R> void SendNetworkEvent(const R& record)
     {
-        SendNetworkMessage(WriteCoopRecord(record));
+        if (AreNetworkEventsEnabled())
+            SendNetworkMessage(WriteCoopRecord(record));
     }
-    void SendNetworkMessage(CNetworkMessage message);
+    // To the partner's queue, and into the screen's log of sent records.
+    void SendNetworkMessage(CNetworkMessage record);
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;
     // Every achievement with its progress now.
@@ -375,10 +377,8 @@ public:
     // A min-heap by popup type (std::push_heap with PopupAfter); the front shows first.
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
     CContinueAfterLossLoader m_ContinueLoader{*this};
-    // Co-op messages leave only while set.
-    bool m_bNetworkEventsOn = false;
-    // Where sent co-op messages go, oldest first: the partner's queue once co-op has a
-    // connection; the screen's own log until then (or another log a test hands it).
+    // The co-op records sent while sending is on, oldest first: the screen's own log, or another
+    // log a test hands it.
     std::vector<CNetworkMessage> m_SentNetworkMessageLog;
     std::vector<CNetworkMessage>* m_pSentNetworkMessages = &m_SentNetworkMessageLog;
     // The answers to the partner's messages; subscribed with the other reactions.

@@ -400,16 +400,11 @@ void CGameScreen::SetFastForward(bool on, bool tellPartner)
         SendNetworkEvent(SFastForward{m_fGameSpeed > 2.0f, false});
 }
 
-void CGameScreen::SendNetworkMessage(CNetworkMessage message)
+void CGameScreen::SendNetworkMessage(CNetworkMessage record)
 {
-    if (!m_bNetworkEventsOn)
-        return;
-    if (!m_pSentNetworkMessages)
-    {
-        SKY_LOG("No Network Queue given");
-        return;
-    }
-    m_pSentNetworkMessages->push_back(std::move(message));
+    ::SendNetworkEvent(record, m_pLegacyNetworkQueue);
+    if (m_pSentNetworkMessages)
+        m_pSentNetworkMessages->push_back(std::move(record));
 }
 
 void CGameScreen::SpawnGoldenPuffet()

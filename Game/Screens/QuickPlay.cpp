@@ -8,6 +8,8 @@
 namespace
 {
 constexpr std::string_view CoopField = "coop=";
+// Read after the default rules in every co-op game, as the co-op lobbies compose theirs.
+constexpr const char* CoopModeFile = "Modes/Coop.mode";
 
 // A "coop=SIDE" field among the files makes a co-op game with no connection, played on SIDE (0
 // hosts); nullopt without one, -1 for a side other than 0 or 1.
@@ -78,6 +80,8 @@ std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& gam
     const std::optional<int32_t> coopSide = FindCoopSide(game.extraModeFiles);
     packet->isCoop = coopSide.has_value();
     packet->localPlayerIndex = coopSide.value_or(0);
+    if (packet->isCoop)
+        packet->modeFiles.insert(packet->modeFiles.begin() + 1, CoopModeFile);
     for (const std::string& file : game.extraModeFiles)
         if (!file.starts_with(CoopField))
             packet->modeFiles.push_back(file);

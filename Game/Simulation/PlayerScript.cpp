@@ -152,8 +152,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
-    CheckStepKeys(checks, {"result", "round", "lives", "cash", "cash_change", "zedezo_money", "tokens",
-                           "screen", "shows"});
+    CheckStepKeys(checks, {"result", "round", "lives", "towers", "cash", "cash_change", "zedezo_money",
+                           "tokens", "screen", "shows"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -169,6 +169,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Round = ReadWhole(round->second, "round");
     if (const auto lives = checks.find("lives"); lives != checks.end())
         expect.Lives = ReadWhole(lives->second, "lives");
+    if (const auto towers = checks.find("towers"); towers != checks.end())
+        expect.Towers = ReadWhole(towers->second, "towers", 0, std::numeric_limits<int32_t>::max());
     if (const auto cash = checks.find("cash"); cash != checks.end())
         expect.Cash = ReadBoundedReal(cash->second, "cash", ScriptCashLimit);
     if (const auto change = checks.find("cash_change"); change != checks.end())
@@ -402,6 +404,21 @@ SScriptStep ReadStep(const mValue& value)
             "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
+
+// A step of one side of a co-op game: its "side" taken out, the rest read as any step.
+SScriptStep ReadSideStep(const mValue& value)
+{
+    if (value.type() != json_spirit::obj_type || !value.get_obj().contains("side"))
+        return ReadStep(value);
+    mObject object = value.get_obj();
+    const mValue side = object.at("side");
+    object.erase("side");
+    if (side.type() != json_spirit::int_type || (side.get_int64() != 0 && side.get_int64() != 1))
+        RefuseStep("\"side\" is 0 or 1");
+    SScriptStep step = ReadStep(object);
+    step.Side = static_cast<int>(side.get_int64());
+    return step;
+}
 } // namespace
 
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error)
@@ -417,7 +434,7 @@ std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& tex
     {
         try
         {
-            steps.push_back(ReadStep(value));
+            steps.push_back(ReadSideStep(value));
         }
         catch (const std::exception& reason)
         {

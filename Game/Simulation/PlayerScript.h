@@ -26,6 +26,8 @@ struct SScriptExpectation
     std::optional<std::string> Result; // "won", "lost" or "none"
     std::optional<int32_t> Round;
     std::optional<int32_t> Lives;
+    // The towers placed on the map, both players' in co-op.
+    std::optional<int32_t> Towers;
     std::optional<double> Cash;
     // The cash gained (or spent, below 0) over the step before this one.
     std::optional<double> CashChange;
@@ -64,6 +66,8 @@ struct SScriptStep
     static constexpr uint32_t DefaultDragFrames = 10;
 
     eAction Action = eAction::StartRound;
+    // Played only on this side of a co-op game (0 hosts), so that one script drives both games.
+    std::optional<int32_t> Side;
     // Absent: the speed toggles.
     std::optional<bool> FastForwardOn;
     eScriptWait Wait = eScriptWait::Frames;

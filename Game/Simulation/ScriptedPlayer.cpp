@@ -131,7 +131,9 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     {
         if (m_StepFrames == 0)
             BeginStep();
-        if (!RunStep(m_Steps[m_StepIndex], screen, game))
+        if (IsOtherSidesStep(m_Steps[m_StepIndex]))
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+        else if (!RunStep(m_Steps[m_StepIndex], screen, game))
             break;
         ++m_StepIndex;
         m_StepFrames = 0;
@@ -174,7 +176,9 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     // A game without its map or record never started: its screen is on its way out.
     if (!screen || !record || !m_pRegistry->m_pMap)
         return nullptr;
-    m_View = {record->m_CurrentRound, record->m_Health, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
+    const int32_t towers =
+        m_pRegistry->m_pTowerManager ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers()) : 0;
+    m_View = {record->m_CurrentRound, record->m_Health, towers, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
     // The game is played from behind nothing but its own popups.
     if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
         return nullptr;
@@ -191,6 +195,12 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
     CObserver<CLostGameEvent>::Subscribe(events);
     CObserver<CFastForwardUpdated>::Subscribe(events);
     CObserver<CTowerPlacementDone>::Subscribe(events);
+}
+
+bool CScriptedPlayer::IsOtherSidesStep(const SScriptStep& step) const
+{
+    const CGameScreen* game = m_pRegistry ? m_pRegistry->m_pGameScreen : nullptr;
+    return step.Side && (!game || !game->GetPacket().isCoop || game->GetPacket().localPlayerIndex != *step.Side);
 }
 
 bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game)
@@ -339,7 +349,10 @@ void CScriptedPlayer::RunPartnerStepsWhileLoading()
     while (m_pRegistry && m_pRegistry->m_pGameScreen && m_StepIndex < m_Steps.size() &&
            m_Steps[m_StepIndex].Action == SScriptStep::eAction::Partner)
     {
-        DeliverPartnerMessage(m_Steps[m_StepIndex]);
+        if (IsOtherSidesStep(m_Steps[m_StepIndex]))
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+        else
+            DeliverPartnerMessage(m_Steps[m_StepIndex]);
         ++m_StepIndex;
         m_StepFrames = 0;
     }
@@ -355,7 +368,7 @@ void CScriptedPlayer::DeliverPartnerMessage(const SScriptStep& step)
         return;
     }
     std::fprintf(m_pOutput, "PARTNER %d\n", step.MessageNumber);
-    NetworkMessageTranslator(m_pRegistry->m_pEventManager, message);
+    NetworkMessageTranslator(m_pRegistry->m_pEventManager, GameEventMessageOf(message));
 }
 
 bool CScriptedPlayer::IsSent(const SScriptStep& step, const CGameScreen& screen)
@@ -495,6 +508,8 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         check("round", std::to_string(*expect.Round), std::to_string(m_View.Round));
     if (expect.Lives)
         check("lives", std::to_string(*expect.Lives), std::to_string(m_View.Lives));
+    if (expect.Towers)
+        check("towers", std::to_string(*expect.Towers), std::to_string(m_View.Towers));
     if (expect.Cash)
         check("cash", ScriptAmountText(*expect.Cash), ScriptAmountText(m_View.Cash));
     if (expect.CashChange)

@@ -73,6 +73,7 @@ private:
     {
         int32_t Round = 0;
         int32_t Lives = 0;
+        int32_t Towers = 0;
         double Cash = 0.0;
         uint64_t Hash = 0;
     };
@@ -80,6 +81,8 @@ private:
     // The running game screen; null while loading or when there is none.
     CGameScreen* FindRunningGame(CSkyrallyGame& game);
     void Watch(CGameSystemPointers& registry);
+    // A step of the other side of a co-op game, or of a co-op side outside one.
+    bool IsOtherSidesStep(const SScriptStep& step) const;
     // Whether the step is over; a failed step ends the script. Steps that play a game wait for one.
     bool RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game);
     bool RunGameStep(const SScriptStep& step, CGameScreen& screen);

@@ -1,14 +1,22 @@
 // Everything that reads bytes a realtime peer sends: the stream decoder (with the split of the
-// reads and the length limit taken from the input), the datagram parser and the message readers.
-// The first input byte picks the target. What a datagram parses to must write back to the same
-// bytes, and no reader may pass the end of its message.
+// reads and the length limit taken from the input), the datagram parser, the message readers, and
+// what the partner and the matchmaking server send (the control messages, the "GE" message and
+// every co-op record). The first input byte picks the target. What a datagram parses to must write
+// back to the same bytes, no reader may pass the end of its message, and what a control reader
+// accepts keeps its limits.
 
+#include "Events/EventManager.h"
+#include "Game/Events/CoopMessages.h"
 #include "Networking/Core/DatagramFraming.h"
 #include "Networking/Core/NetworkMessage.h"
 #include "Networking/Core/StreamFraming.h"
+#include "Networking/Legacy/GameEventNetworkMessage.h"
+#include "Networking/Legacy/LegacyNetMessages.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -135,19 +143,49 @@ void FuzzDatagram(const uint8_t* data, size_t size)
     CNetworkMessage message(std::vector<uint8_t>(datagram.message, datagram.message + datagram.messageSize));
     ReadAll(message);
 }
+template <size_t... I> void ReadEveryRecord(const CNetworkMessage& message, std::index_sequence<I...>)
+{
+    (ReadCoopRecord<std::tuple_element_t<I, CoopRecordTypes>>(message), ...);
+}
+
+void FuzzPartnerMessage(const uint8_t* data, size_t size)
+{
+    const CNetworkMessage message(std::vector<uint8_t>(data, data + size));
+    if (const std::optional<std::string> tag = LegacyNet::PeekTag(message))
+        LegacyNet::IsWellFormedControl(*tag, message);
+    LegacyNet::ReadHi(message);
+    if (const std::optional<LegacyNet::SError> error = LegacyNet::ReadError(message))
+        Check(error->Text.size() <= LegacyNet::MaxErrorTextBytes);
+    if (const std::optional<LegacyNet::SPaired> paired = LegacyNet::ReadPaired(message))
+        Check(LegacyNet::IsValidToken(paired->Token) && paired->LinkHost.size() <= LegacyNet::MaxLinkHostBytes);
+    if (const std::optional<std::vector<std::string>> matches = LegacyNet::ReadInvited(message))
+    {
+        Check(matches->size() <= LegacyNet::MaxInvitedMatches);
+        for (const std::string& id : *matches)
+            Check(LegacyNet::IsValidId(id));
+    }
+    const LegacyNet::CGameEventNetworkMessage event(message);
+    Check(!event.IsValid() || event.GetPayload().size() + 10 <= size);
+    static CEventManager events;
+    NetworkMessageTranslator(&events, message);
+    ReadEveryRecord(message, std::make_index_sequence<std::tuple_size_v<CoopRecordTypes>>());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    switch (data[0] % 3)
+    switch (data[0] % 4)
     {
     case 0:
         FuzzStream(data + 1, size - 1);
         break;
     case 1:
         FuzzDatagram(data + 1, size - 1);
+        break;
+    case 2:
+        FuzzPartnerMessage(data + 1, size - 1);
         break;
     default:
     {

@@ -19,6 +19,8 @@
 #include "Math/Transitions/Transitions.h"
 #include "Networking/Core/ConnectionManager.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
+#include "Networking/Legacy/LegacyNetConnectionManager.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Platform/Core.h"
 #include "Platform/CrashReporter.h"
 #include "Platform/GLView.h"
@@ -53,6 +55,12 @@ CApp::~CApp()
     Shutdown();
     // Screens go before the services they point at.
     m_screenManager.reset();
+    // The queue lets go of its connection before the manager cleans the connections up and
+    // joins its thread.
+    m_legacyNetworkQueue.reset();
+    m_pLegacyNetworkQueue = nullptr;
+    m_legacyConnectionManager.reset();
+    m_pLegacyConnectionManager = nullptr;
     m_eventManager.reset();
     m_input.reset();
     m_httpRequestManager.reset();
@@ -205,8 +213,21 @@ void CApp::InitNetworking(const SNetworkQueueSettings& settings)
         m_pConnectionManager->SetProcessActionsOnNetworkThread(false);
         m_pConnectionManager->StartNetworkThread();
     }
+    else
+    {
+        m_legacyConnectionManager = std::make_unique<CLegacyNetConnectionManager>();
+        m_pLegacyConnectionManager = m_legacyConnectionManager.get();
+        CreateNetworkQueue(settings);
+    }
     if (m_screenManager)
         m_screenManager->CopyPointers(*this);
+}
+
+void CApp::CreateNetworkQueue(const SNetworkQueueSettings& settings)
+{
+    m_legacyNetworkQueue = std::make_unique<CLegacyNetworkQueue>(nullptr, settings.packetSize, settings.reliable,
+                                                                 false, settings.timeout, settings.interval);
+    m_pLegacyNetworkQueue = m_legacyNetworkQueue.get();
 }
 
 int32_t CApp::GetConnectionType() const
@@ -414,6 +435,12 @@ void CApp::EndFrame()
     CRenderManager::GetInstance()->EndFrame();
     if (m_pConnectionManager)
         m_pConnectionManager->ProcessPendingActions();
+    if (m_legacyNetworkQueue)
+        m_legacyNetworkQueue->Process(m_frameCount, s_gameTime);
+    if (m_legacyConnectionManager)
+        m_legacyConnectionManager->Process(s_gameTime);
+    if (m_legacyNetworkQueue)
+        m_legacyNetworkQueue->SetConnectionType(GetConnectionType());
     const auto workEnd = std::chrono::steady_clock::now();
     if (m_frameBarrier)
         m_frameBarrier->arrive_and_wait();
@@ -472,6 +499,9 @@ void CApp::EnterBackground()
     }
     if (m_pConnectionManager)
         m_pConnectionManager->Suspend();
+    // What the partner link read is delivered before the app sleeps; its thread goes on.
+    if (m_legacyConnectionManager)
+        m_legacyConnectionManager->Process(GameTime());
 }
 
 void CApp::EnterForeground()

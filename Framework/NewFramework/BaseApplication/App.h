@@ -100,7 +100,10 @@ public:
     // processed, no time passes and the empty frame is not presented. A launcher on a fixed frame
     // time runs these until the loads are done, so the game sees every load finish at once.
     void RunLoadingFrame();
+    // The realtime connection manager, or with the legacy networking the legacy connection
+    // manager and the network queue.
     void InitNetworking(const SNetworkQueueSettings& settings);
+    void CreateNetworkQueue(const SNetworkQueueSettings& settings);
     // "Assets/Textures/SpriteInfo.xml" into the texture manager.
     void LoadSpriteInfo();
 
@@ -148,6 +151,9 @@ protected:
     std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;
     std::unique_ptr<CLoc> m_loc;
     std::unique_ptr<CScreenManager> m_screenManager;
+    // The co-op partner link, built by InitNetworking when the legacy networking is on.
+    std::unique_ptr<CLegacyNetConnectionManager> m_legacyConnectionManager;
+    std::unique_ptr<CLegacyNetworkQueue> m_legacyNetworkQueue;
 
     // For PreProcess: the subclass's own fields of the frame's time record.
     static GameTime& GetMutableGameTime() { return s_gameTime; }

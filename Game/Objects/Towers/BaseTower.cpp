@@ -53,12 +53,19 @@ const STargetingRule CamoExclusionRule{CPuffetTargetingFilter::STATUS_EFFECTS, S
 constexpr uint64_t LehmerModulus = 2147483647; // 2^31 − 1
 constexpr uint64_t LehmerMultiplier = 48271;
 
+uint32_t lastTowerId = 0;
+
+// The id travels as four bytes: past 2147483647 it reads as a negative int32 on both sides.
 int32_t NextTowerId()
 {
-    static int32_t counter = 0;
-    return ++counter;
+    return static_cast<int32_t>(++lastTowerId);
 }
 } // namespace
+
+void SetLastTowerId(uint32_t last)
+{
+    lastTowerId = last;
+}
 
 CBaseTower::CBaseTower(int32_t playerSlot) : m_PlayerSlot(playerSlot), m_TowerId(NextTowerId())
 {

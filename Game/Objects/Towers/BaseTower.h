@@ -79,6 +79,12 @@ struct STowerProperties
     bool ConfirmLevel4FirstUpgrade = false;
 };
 
+// Every tower takes the id after the last one handed out, from one process-wide counter. A co-op
+// game starts it at 0 on side 0 and at 2147483647 on side 1 before any of its towers exists, so
+// the ids the two sides hand out never meet.
+void SetLastTowerId(uint32_t last);
+inline constexpr uint32_t CoopSideOneLastTowerId = 2147483647u;
+
 // A tower on the map: its type, definition properties, levels, pops, lifetime and random
 // generator, and the count of holders that keep it alive. Main thread only.
 class CBaseTower : public CBasePositionableObject,

@@ -23,6 +23,8 @@
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/SpriteButton.h"
 
+#include <algorithm>
+
 void CGameHudScreen_Phone::ProcessInput(const GameTime&)
 {
     m_bButtonHandled = false;
@@ -308,4 +310,17 @@ void CGameHudScreen_Phone::HandleEvent(CFastForwardUpdated* event)
 void CGameHudScreen_Phone::HandleEvent(CDisconnectGameEvent*)
 {
     SetStartRoundWaiting(false);
+}
+
+void CGameHudScreen_Phone::HandleEvent(CGameNetworkEvent<eNET_HostStartingARound>*)
+{
+    SetStartRoundWaiting(false);
+}
+
+void CGameHudScreen_Phone::HandleEvent(CGameNetworkEvent<eNET_OpponentRoundComplete>* event)
+{
+    if (!m_Packet.isCoop || !m_pGameScreen || !m_pGameScreen->GetGameProfile() || !IsRoundIdle())
+        return;
+    const int32_t partnerRound = std::max(m_pGameScreen->m_iOpponentRound, event->m_pRecord->Round);
+    SetStartRoundWaiting(partnerRound < m_pGameScreen->GetGameProfile()->m_CurrentRound);
 }

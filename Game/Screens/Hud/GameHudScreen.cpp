@@ -79,6 +79,8 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
     CObserver<CRoundStartedEvent>::Subscribe(m_pEventManager);
     CObserver<CFastForwardUpdated>::Subscribe(m_pEventManager);
     CObserver<CDisconnectGameEvent>::Subscribe(m_pEventManager);
+    CObserver<CGameNetworkEvent<eNET_HostStartingARound>>::Subscribe(m_pEventManager);
+    CObserver<CGameNetworkEvent<eNET_OpponentRoundComplete>>::Subscribe(m_pEventManager);
 
     const CGameRules* rules = m_pGameScreen->GetGameRules();
     m_bCanEarnMoney = rules && rules->CanEarnMoney;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/Observer.h"
+#include "Game/Events/CoopMessages.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Screens/GameScreenPacket.h"
@@ -63,7 +64,9 @@ class CGameHudScreen_Phone : public CGameHudScreen_Base,
                              public CObserver<CRoundEndedEvent>,
                              public CObserver<CRoundStartedEvent>,
                              public CObserver<CFastForwardUpdated>,
-                             public CObserver<CDisconnectGameEvent>
+                             public CObserver<CDisconnectGameEvent>,
+                             public CObserver<CGameNetworkEvent<eNET_HostStartingARound>>,
+                             public CObserver<CGameNetworkEvent<eNET_OpponentRoundComplete>>
 {
 public:
     static constexpr const char* Sheet = "in_game_hud";
@@ -106,6 +109,9 @@ public:
     void HandleEvent(CRoundStartedEvent* event) override;
     void HandleEvent(CFastForwardUpdated* event) override;
     void HandleEvent(CDisconnectGameEvent* event) override;
+    // The host's round start ends the wait; the partner's completed round may end it too.
+    void HandleEvent(CGameNetworkEvent<eNET_HostStartingARound>* event) override;
+    void HandleEvent(CGameNetworkEvent<eNET_OpponentRoundComplete>* event) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
 
     // What the tests and the frame benchmark read.

@@ -228,6 +228,8 @@ TEST(ScriptedGameGameTest, TheHostConfirmsAPartnerTowerOnAFreeSpot)
     EXPECT_EQ(LinesStartingWith(run.lines, "PARTNER"), (std::vector<std::string>{"PARTNER 8", "PARTNER 18"}));
     EXPECT_EQ(LinesStartingWith(run.lines, "SENT"), (std::vector<std::string>{"SENT 19"}));
     EXPECT_EQ(LinesStartingWith(run.lines, "BUILT"), (std::vector<std::string>{"BUILT 90001"}));
+    // The last expectation is the other side's.
+    EXPECT_EQ(LinesStartingWith(run.lines, "SKIPPED"), (std::vector<std::string>{"SKIPPED step 7: side 1"}));
 }
 
 // From the launch a script sees the splash, then the main menu; back there asks whether to

@@ -3,8 +3,11 @@
 #include "Game/Events/CoopMessageFields.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "Utilities/JSON/JSON_PropertyReader.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -30,7 +33,175 @@ CNetworkMessage MessageOfHex(std::string hex)
         bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return CNetworkMessage(std::move(bytes));
 }
+// Gives every field of a record its own value: numbers counted up, texts and lists of two.
+struct SDistinctFields
+{
+    int next = 1;
+    template <typename T> void operator()(T& value)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            value = (next++ % 2) == 1;
+        else if constexpr (std::is_arithmetic_v<T>)
+            value = static_cast<T>(next++);
+        else if constexpr (std::is_same_v<T, std::string>)
+            value = "field " + std::to_string(next++);
+        else
+        {
+            value.resize(2);
+            for (auto& item : value)
+            {
+                if constexpr (CoopRecordDetail::IsPlainField<std::decay_t<decltype(item)>>)
+                    (*this)(item);
+                else
+                    item.Fields(*this);
+            }
+        }
+    }
+};
+
+template <typename R> CNetworkMessage DistinctRecordBytes()
+{
+    R record;
+    SDistinctFields fill;
+    record.Fields(fill);
+    return WriteCoopRecord(record);
+}
+
+// Each record read back and written again gives the bytes it was read from.
+template <size_t I> void ExpectRecordRoundTrips()
+{
+    using R = std::tuple_element_t<I, CoopRecordTypes>;
+    SCOPED_TRACE(R::Number);
+    const CNetworkMessage written = DistinctRecordBytes<R>();
+    EXPECT_EQ(PeekCoopMessageNumber(written), static_cast<int32_t>(I + 1));
+    const std::optional<R> read = ReadCoopRecord<R>(written);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(WriteCoopRecord(*read).GetBytes(), written.GetBytes());
+}
+
+template <size_t... I> void ExpectEveryRecordRoundTrips(std::index_sequence<I...>)
+{
+    (ExpectRecordRoundTrips<I>(), ...);
+}
 } // namespace
+
+TEST(CoopMessages, EveryTypeFrom1To42ReadsAndWritesBackTheSameBytes)
+{
+    static_assert(std::tuple_size_v<CoopRecordTypes> == 42);
+    ExpectEveryRecordRoundTrips(std::make_index_sequence<42>());
+}
+
+TEST(CoopMessages, RecordsHaveTheirSizes)
+{
+    struct SCase
+    {
+        const char* name;
+        CNetworkMessage message;
+        uint32_t size;
+    };
+    const SCase cases[] = {
+        {"8", WriteCoopRecord(SOpponentLoaded{}), 4},
+        {"19", WriteCoopRecord(SOpponentConfirmBuiltATower{}), 17},
+        {"38", WriteCoopRecord(SAllyGaveMoney{}), 12},
+        {"18 without aircraft", WriteCoopRecord(SOpponentBuiltATower{}), 40},
+        {"18 with two aircraft", WriteCoopRecord(SOpponentBuiltATower{.AircraftIds = {1, 2}}), 48},
+        {"empty 1", WriteCoopRecord(SSendingPlayerInfo{}), 87},
+        {"empty 42", WriteCoopRecord(SGameNetTick{}), 20},
+        {"3", WriteCoopRecord(SOpponentSelectedTower{}), 16},
+        {"22", WriteCoopRecord(SOpponentSentPuffetWave{}), 14},
+        {"23", WriteCoopRecord(SOpponentRemovedPuffetWave{}), 8},
+        {"7 with a name", WriteCoopRecord(SChangeMap{"z_factor"}), 16},
+        {"36", WriteCoopRecord(SOpponentActivatedTowerBoost{}), 4},
+    };
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.message.GetSize(), row.size);
+    }
+    EXPECT_EQ(HexOf(WriteCoopRecord(SOpponentLoaded{})), "08000000");
+}
+
+// Each list of the player information has its own count, strings their byte counts.
+TEST(CoopMessages, PlayerInfoHasItsGoldenBytes)
+{
+    const SSendingPlayerInfo info{.PlayerName = "Al",
+                                  .Difficulty = 2,
+                                  .PacketValue = -1,
+                                  .SpecialtyBuildings = {"B"},
+                                  .SpecialtyLevels = {3},
+                                  .LabXp = {7},
+                                  .SpecialItems = 1,
+                                  .PacketInt2 = 5};
+    std::string expected = "01000000 02000000 416c 00000000 02000000 00 00 ffffffffffffffff 00000000 00000000 "
+                           "0000000000000000 00 01000000 01000000 42 01000000 03000000 00000000 00000000 "
+                           "01000000 07000000 0100000000000000 00000000 00000000 00000000 05000000";
+    std::erase(expected, ' ');
+    EXPECT_EQ(HexOf(WriteCoopRecord(info)), expected);
+}
+
+// A count that the rest of the record cannot hold is refused before anything is reserved.
+TEST(CoopMessages, ACountBeyondTheRecordFailsBeforeAllocating)
+{
+    CNetworkMessage message;
+    message.AddInt32(eNET_SendingPlayerInfo);
+    message.AddString("name");
+    message.AddString("");
+    message.AddBytes(std::string(31, '\0').data(), 31); // difficulty up to the private-match byte
+    message.AddUInt32(0x7fffffffu);                        // specialty buildings
+    EXPECT_FALSE(ReadCoopRecord<SSendingPlayerInfo>(message));
+
+    CNetworkMessage longName;
+    longName.AddInt32(eNET_ChangeMap);
+    longName.AddUInt32(0xfffffff0u);
+    EXPECT_FALSE(ReadCoopRecord<SChangeMap>(longName));
+}
+
+// "Type" is read as an unsigned 64-bit value and cut to 32 bits; three records read more keys.
+TEST(CoopMessages, RecordsReadTheirJsonForm)
+{
+    const auto objectOf = [](const char* text)
+    {
+        json_spirit::mValue value;
+        EXPECT_TRUE(json_spirit::read(text, value));
+        return value.get_obj();
+    };
+    JSON_PropertyReader reader;
+    json_spirit::mObject json = objectOf(R"({"Type": 4294967297})");
+    reader.PropertyObject = &json;
+    SSendingPlayerInfo info;
+    EXPECT_EQ(ReadCoopRecordFromJson(reader, info), eNET_SendingPlayerInfo);
+
+    json = objectOf(R"({"Type": 18, "TowerID": 4294967295, "TowerType": 8, "Position.x": 1.5,
+                        "Position.y": -2.0, "RandSeed": 77, "BuildTime": 3.25})");
+    SOpponentBuiltATower built{.AircraftIds = {4}};
+    EXPECT_EQ(ReadCoopRecordFromJson(reader, built), eNET_OpponentBuiltATower);
+    EXPECT_EQ(built.TowerId, -1);
+    EXPECT_EQ(built.TowerType, 8u);
+    EXPECT_EQ(built.X, 1.5f);
+    EXPECT_EQ(built.Y, -2.0f);
+    EXPECT_EQ(built.Seed, 77u);
+    EXPECT_EQ(built.ActivationTime, 3.25);
+    EXPECT_EQ(built.AircraftIds, std::vector<int32_t>{4});
+
+    json = objectOf(R"({"Type": 21, "TowerID": 9, "Levels[0]": 65539, "Levels[1]": 2, "RandSeed": 11})");
+    SOpponentUpgradedATower upgraded;
+    EXPECT_EQ(ReadCoopRecordFromJson(reader, upgraded), eNET_OpponentUpgradedATower);
+    EXPECT_EQ(upgraded.TowerId, 9);
+    EXPECT_EQ(upgraded.LevelA, 3);
+    EXPECT_EQ(upgraded.LevelB, 2);
+    EXPECT_EQ(upgraded.Seed, 11);
+
+    json = objectOf(R"({"Type": 22, "PuffetSetType": 5, "WaveID": 6, "IsCamo": 1, "IsRegen": 258})");
+    SOpponentSentPuffetWave wave;
+    EXPECT_EQ(ReadCoopRecordFromJson(reader, wave), eNET_OpponentSentPuffetWave);
+    EXPECT_EQ(wave.PuffetSetType, 5u);
+    EXPECT_EQ(wave.WaveId, 6u);
+    EXPECT_EQ(wave.IsCamo, 1);
+    EXPECT_EQ(wave.IsRegen, 2);
+
+    json = objectOf(R"({"Type": 18, "TowerID": 1})");
+    EXPECT_THROW(ReadCoopRecordFromJson(reader, built), JSON_PropertyException);
+}
 
 // The wire form is the partner's contract: number first, fields in order, little-endian, unpadded.
 TEST(CoopMessages, RecordsHaveTheirGoldenBytes)
@@ -106,7 +277,7 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
     struct SCase
     {
         const char* name;
-        const char* hex;
+        const char* record;
         bool delivered;
         const char* log;
     };
@@ -114,8 +285,10 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
         {"well formed", "1d000000 04000000 01000000 01", true, ""},
         {"short", "1d000000 04000000 0100", false, "malformed"},
         {"trailing bytes", "1d000000 04000000 01000000 01 ff", false, "malformed"},
-        {"no number", "1d00", false, "has no number"},
-        {"unknown number", "63000000", false, "not one the game knows"},
+        {"empty", "", false, "Unsupported network event type"},
+        {"no whole number", "1d00", false, "Unsupported network event type"},
+        {"type 0", "00000000", false, "Unsupported network event type"},
+        {"type 43", "2b000000", false, "Unsupported network event type"},
         {"NaN cash", "2a000000 000000000000f87f 00000000 00000000", false, "malformed"},
         {"infinite offset", "2a000000 0000000000508440 01000000 04000000 0000807f 00000040 00000000", false,
          "malformed"},
@@ -127,13 +300,85 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
         abilities.events.clear();
         ticks.events.clear();
         LogCapture log;
-        EXPECT_EQ(NetworkMessageTranslator(&events, MessageOfHex(row.hex)), row.delivered);
+        EXPECT_EQ(NetworkMessageTranslator(&events, GameEventMessageOf(MessageOfHex(row.record))), row.delivered);
         EXPECT_EQ(abilities.events.size() + ticks.events.size(), row.delivered ? 1u : 0u);
+        EXPECT_EQ(log.Lines().size(), row.delivered ? 0u : 1u);
         if (!row.delivered)
         {
-            EXPECT_TRUE(log.Contains(row.log));
+            EXPECT_EQ(log.Count(row.log), 1u);
         }
     }
+}
+
+// A co-op event travels as the tag string "GE" and the record as a second string.
+TEST(CoopMessages, AnEventTravelsInAGameEventMessage)
+{
+    const LegacyNet::CGameEventNetworkMessage loaded = GameEventMessageOf(SOpponentLoaded{});
+    EXPECT_EQ(HexOf(loaded), "0200000047450400000008000000");
+
+    const LegacyNet::CGameEventNetworkMessage received(MessageOfHex("02000000 4745 04000000 08000000"));
+    EXPECT_TRUE(received.IsValid());
+    EXPECT_EQ(received.GetPayload(), std::string("\x08\0\0\0", 4));
+}
+
+// Whatever is not a whole "GE" message is not the translator's: no event and no log line.
+TEST(CoopMessages, TheTranslatorIgnoresOtherMessagesSilently)
+{
+    CEventManager events;
+    ReceivedEvents<CGameNetworkEvent<SOpponentLoaded::Number>> loaded(events);
+    const char* messages[] = {
+        "02000000 4746 04000000 08000000", // another tag
+        "03000000 504c5a",                 // a control tag
+        "02000000 4745 05000000 08000000", // a payload longer than the message
+        "02000000 4745 0400",              // a cut length
+        "0200",                            // a cut tag
+        "",
+    };
+    for (const char* hex : messages)
+    {
+        SCOPED_TRACE(hex);
+        LogCapture log;
+        EXPECT_FALSE(NetworkMessageTranslator(&events, MessageOfHex(hex)));
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    EXPECT_TRUE(loaded.events.empty());
+    EXPECT_TRUE(NetworkMessageTranslator(&events, MessageOfHex("02000000 4745 04000000 08000000")));
+    EXPECT_EQ(loaded.events.size(), 1u);
+
+    LogCapture log;
+    EXPECT_FALSE(NetworkMessageTranslator(nullptr, GameEventMessageOf(SOpponentLoaded{})));
+    EXPECT_TRUE(log.Contains("No event manager to post network event"));
+}
+
+// The switch stops a send before anything is built, even without a queue; with it on, a missing
+// queue is named.
+TEST(CoopMessages, SendingNeedsTheSwitchAndAQueue)
+{
+    {
+        LogCapture log;
+        SetNetworkEventsEnabled(false);
+        SendNetworkEvent(SOpponentLoaded{}, nullptr);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    LogCapture log;
+    SetNetworkEventsEnabled(true);
+    SendNetworkEvent(SOpponentLoaded{}, nullptr);
+    EXPECT_EQ(log.Count("No Network Queue given"), 1u);
+}
+
+// Every type from 1 to 42 reaches its observers, the layouts without a sender included.
+TEST(CoopMessages, EveryTypeIsDispatched)
+{
+    CEventManager events;
+    ReceivedEvents<CGameNetworkEvent<eNET_SendingPlayerInfo>> info(events);
+    ReceivedEvents<CGameNetworkEvent<eNET_Reserved26>> reserved(events);
+    ReceivedEvents<CGameNetworkEvent<eNET_ChangeMap>> map(events);
+    ReceivedEvents<CGameNetworkEvent<eNET_AllyRequestCash>> request(events);
+    EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SSendingPlayerInfo{.PlayerName = "Al"})));
+    EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SNetworkEventData<eNET_Reserved26>{})));
+    EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SChangeMap{"z_factor"})));
+    EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SAllyRequestCash{})));
+    EXPECT_EQ(info.events.size() + reserved.events.size() + map.events.size() + request.events.size(), 4u);
 }
 
 // Scripts play the partner with records written as JSON arrays of their fields.

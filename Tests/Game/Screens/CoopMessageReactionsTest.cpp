@@ -34,7 +34,7 @@ protected:
     CoopMessageReactionsTest() : game(world.Open(CoopPacket(0)))
     {
         game.m_pSentNetworkMessages = &sent;
-        game.m_bNetworkEventsOn = true;
+        SetNetworkEventsEnabled(true);
     }
     static SGameScreenPacket CoopPacket(int32_t side)
     {
@@ -50,7 +50,7 @@ protected:
     }
     template <typename R> bool Receive(const R& record)
     {
-        return NetworkMessageTranslator(&world.events, WriteCoopRecord(record));
+        return NetworkMessageTranslator(&world.events, GameEventMessageOf(record));
     }
     CTowerManager& Towers() { return *world.registry->m_pTowerManager; }
     CVec2 Centre() const
@@ -105,11 +105,11 @@ TEST(CoopPartnerTowerTest, APartnerTowerLandsAtTheCentreOfThePlayAreaOnEveryWidt
         std::vector<CNetworkMessage> sent;
         game.m_pSentNetworkMessages = &sent;
         NetworkMessageTranslator(&world.events,
-                                 WriteCoopRecord(SOpponentBuiltATower{.TowerId = 9001,
-                                                                      .TowerType = TowerType::TestTower,
-                                                                      .Seed = 0,
-                                                                      .ActivationTime = -1.0,
-                                                                      .AircraftIds = {}}));
+                                 GameEventMessageOf(SOpponentBuiltATower{.TowerId = 9001,
+                                                                         .TowerType = TowerType::TestTower,
+                                                                         .Seed = 0,
+                                                                         .ActivationTime = -1.0,
+                                                                         .AircraftIds = {}}));
         const CBaseTower* tower = world.registry->m_pTowerManager->FindTimedTowerById(9001);
         ASSERT_NE(tower, nullptr);
         const SPlayArea area = game.GetMap()->GetPlayArea();
@@ -390,7 +390,7 @@ TEST_F(CoopMessageReactionsTest, HostileRecordsChangeNothingAndAreLogged)
              CNetworkMessage message;
              message.AddInt32(SOpponentUpgradedATower::Number);
              message.AddInt32(9004);
-             NetworkMessageTranslator(&world.events, message);
+             NetworkMessageTranslator(&world.events, GameEventMessageOf(message));
          },
          "malformed"},
         {"host-only message on the guest", [&] { Receive(SRequestStartRound{1}); }, "for the host only"},
@@ -476,4 +476,48 @@ TEST_F(CoopMessageReactionsTest, BothSidesRefuseAPartnerTowerOffThePlayArea)
     SetSide(1);
     const CVec2 own = Towers().GetLiveTowers().front()->GetXY();
     EXPECT_NE(PartnerTowerAt(own - Centre(), ++id), nullptr);
+}
+
+// Each side hands out ids of its own from the start of every game, its map's towers included,
+// so the host never finds the id of the joiner's new tower in use, as two processes counting
+// from the same start would.
+TEST(CoopTowerIdTest, TheSidesHandOutDisjointIdsAndTheHostTakesTheJoinersTower)
+{
+    const auto mapTowerIdOf = [](int32_t side)
+    {
+        GameScreenWorld world;
+        SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+        packet.isCoop = true;
+        packet.localPlayerIndex = side;
+        world.Open(packet);
+        const std::vector<CBaseTower*>& towers = world.registry->m_pTowerManager->GetLiveTowers();
+        EXPECT_FALSE(towers.empty());
+        return towers.empty() ? 0u : static_cast<uint32_t>(towers.front()->GetTowerId());
+    };
+    const uint32_t joinersMapTower = mapTowerIdOf(1);
+    const uint32_t hostsMapTower = mapTowerIdOf(0);
+    EXPECT_GT(joinersMapTower, CoopSideOneLastTowerId);
+    EXPECT_LT(hostsMapTower, joinersMapTower);
+    EXPECT_EQ(mapTowerIdOf(0), hostsMapTower) << "every game starts the count again";
+
+    GameScreenWorld world;
+    SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+    packet.isCoop = true;
+    CGameScreen& host = world.Open(packet);
+    std::vector<CNetworkMessage> sent;
+    host.m_pSentNetworkMessages = &sent;
+    SetNetworkEventsEnabled(true);
+    const int32_t joinersTower = static_cast<int32_t>(joinersMapTower + 1);
+    NetworkMessageTranslator(&world.events, GameEventMessageOf(SOpponentBuiltATower{.TowerId = joinersTower,
+                                                                                    .TowerType = TowerType::TestTower,
+                                                                                    .X = -60.0f,
+                                                                                    .Y = 40.0f,
+                                                                                    .Seed = 5,
+                                                                                    .ActivationTime = -1.0,
+                                                                                    .AircraftIds = {}}));
+    ASSERT_FALSE(sent.empty());
+    const std::optional<SOpponentConfirmBuiltATower> answer = ReadCoopRecord<SOpponentConfirmBuiltATower>(sent.back());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->TowerId, joinersTower);
+    EXPECT_TRUE(answer->Ok);
 }

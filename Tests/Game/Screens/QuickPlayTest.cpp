@@ -20,7 +20,7 @@ TEST(QuickPlay, PacketReadsTheModeFilesFromGeneralToExtra)
                                         "Test/Hold.mode", "Modes/Sandbox.mode"}));
 }
 
-TEST(QuickPlay, CoopNamesTheSideAndIsNoModeFile)
+TEST(QuickPlay, CoopNamesTheSideAndReadsTheCoopRulesAfterTheDefaults)
 {
     std::string error;
     const auto game = ParseQuickPlayGame("TestMap:Easy:coop=1:Test/Hold.mode", error);
@@ -28,7 +28,9 @@ TEST(QuickPlay, CoopNamesTheSideAndIsNoModeFile)
     const auto packet = MakeQuickPlayPacket(*game);
     EXPECT_TRUE(packet->isCoop);
     EXPECT_EQ(packet->localPlayerIndex, 1);
-    EXPECT_EQ(packet->modeFiles.back(), "Test/Hold.mode");
+    EXPECT_EQ(packet->modeFiles,
+              (std::vector<std::string>{"Default/Default.mode", "Modes/Coop.mode", "Difficulty/Easy.mode",
+                                        "Maps/TestMap.mode", "Test/Hold.mode"}));
     EXPECT_FALSE(MakeQuickPlayPacket(*ParseQuickPlayGame("TestMap:Easy", error))->isCoop);
 }
 

@@ -179,7 +179,7 @@ TEST_F(TowerPlacementTest, ACoopTowersAircraftWaitForItsBuildTime)
     game.m_Packet.isCoop = true;
     std::vector<CNetworkMessage> sent;
     game.m_pSentNetworkMessages = &sent;
-    game.m_bNetworkEventsOn = true;
+    SetNetworkEventsEnabled(true);
     Frame(Open("HeliPilot", 150.0f, 250.0f));
     ASSERT_EQ(outcomes.size(), 1u);
     ASSERT_TRUE(outcomes[0].Placed);

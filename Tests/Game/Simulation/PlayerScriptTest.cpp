@@ -144,6 +144,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "max_frames": -5}])", "step 1: \"max_frames\" takes a count of frames from 1"},
         {R"([{"wait": "won", "until": 3}])", "step 1: unknown key \"until\""},
         {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
+        {R"([{"expect": {"towers": 2}, "side": 2}])", "step 1: \"side\" is 0 or 1"},
+        {R"([{"expect": {"towers": 2}, "side": 0, "until": 1}])", "step 1: unknown key \"until\""},
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
         {R"([{"expect": {"shows": ["$50"]}}])", "step 1: \"shows\" goes with \"screen\""},
@@ -248,6 +250,18 @@ TEST(PlayerScript, ReadsTheProfilesCurrencies)
 
     EXPECT_FALSE(ParsePlayerScript(R"([{"expect": {"zedezo_money": "lots"}}])", error));
     EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+}
+
+// One script drives both games of a co-op pair: a step may name the side it is played on.
+TEST(PlayerScript, ReadsTheSideOfAStepAndTheTowersExpected)
+{
+    std::string error;
+    const auto steps =
+        ParsePlayerScript(R"([{"expect": {"towers": 2}, "side": 1}, {"place": "BombTower", "x": 1, "y": 2}])", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ((*steps)[0].Side, 1);
+    EXPECT_EQ((*steps)[0].Expectation.Towers, 2);
+    EXPECT_FALSE((*steps)[1].Side);
 }
 
 // Only a regular file of a script's size is read.

@@ -500,6 +500,14 @@ void CConnectionCore::Disconnect(ConnectionHandle handle, bool flush)
         });
 }
 
+void CConnectionCore::End(ConnectionHandle handle, eConnectionEndReason reason)
+{
+    if (ConnectionPtr connection = Find(handle))
+        EndSoon(connection, reason);
+    else
+        LogCore("End: unknown connection %llu", handle);
+}
+
 void CConnectionCore::EndNow(const ConnectionPtr& connection, eConnectionEndReason reason)
 {
     if (connection->transport)

@@ -61,6 +61,9 @@ public:
     bool Send(ConnectionHandle connection, const CNetworkMessage& message);
     // With flush, what is queued may still go out (for up to a second) before the close.
     void Disconnect(ConnectionHandle connection, bool flush);
+    // Ends the connection at once with that reason, as its transport would: for a peer that broke
+    // the protocol or overran a limit.
+    void End(ConnectionHandle connection, eConnectionEndReason reason);
     void SetDelegate(ConnectionHandle connection, std::shared_ptr<IConnectionDelegate> delegate);
     // Ends every connection of the delegate now and never calls it again.
     void RemoveDelegate(const IConnectionDelegate* delegate);

@@ -34,6 +34,13 @@ bool CNetworkMessage::ReadFrom(const CNetworkMessage&)
     return true;
 }
 
+void CNetworkMessage::CopyBytesFrom(const CNetworkMessage& source)
+{
+    m_bytes = source.m_bytes;
+    if (m_readCursor > m_bytes.size())
+        m_readCursor = GetSize();
+}
+
 uint8_t* CNetworkMessage::Grow(size_t size)
 {
     // The cursors are 32-bit: a message never grows past what they can address.

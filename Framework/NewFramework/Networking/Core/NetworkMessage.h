@@ -62,6 +62,11 @@ public:
     // message is left empty.
     void MoveFrom(CNetworkMessage& source);
 
+protected:
+    // Takes a copy of the other message's bytes; the read cursor and the fail flag stay as they are
+    // (a cursor past the new end stops at it).
+    void CopyBytesFrom(const CNetworkMessage& source);
+
 private:
     uint8_t* Grow(size_t size);
     bool Take(size_t size, const uint8_t*& data);

@@ -74,13 +74,14 @@ class GameHudTest : public testing::Test
 protected:
     void OpenGame(int32_t width, int32_t gameType = StandardGame,
                   std::span<const SScreenEntry> screens = GetGameScreens(),
-                  int32_t mode = CGameProfile::Standard)
+                  int32_t mode = CGameProfile::Standard, bool coop = false)
     {
         CScreenInfo::GetInstance()->width = width;
         if (!shippedHud)
             UseShippedHud();
         SGameScreenPacket packet = GameScreenWorld::Packet(gameType);
         packet.gameMode = mode;
+        packet.isCoop = coop;
         game = &world.Open(packet, screens);
         hud = dynamic_cast<CGameHudScreen_Phone*>(game->GetHud());
         ASSERT_NE(hud, nullptr);
@@ -469,6 +470,33 @@ TEST_F(GameHudTest, TheStartButtonStartsARoundThenTogglesFastForward)
     EXPECT_FALSE(hud->GetSpinner()->IsVisible());
 }
 } // namespace
+
+// In co-op the start button waits while the partner is behind: the host's round start ends the
+// wait, and so does the partner's completing the round this side is on.
+TEST_F(GameHudTest, TheStartButtonWaitsForThePartner)
+{
+    OpenGame(480, StandardGame, GetGameScreens(), CGameProfile::Standard, true);
+    const auto waiting = [&] { return hud->GetSpinner()->IsVisible(); };
+    hud->SetStartRoundWaiting(true);
+    SHostStartingARound start{1, 2, 3.0};
+    CGameNetworkEvent<eNET_HostStartingARound> started(&start);
+    hud->HandleEvent(&started);
+    EXPECT_FALSE(waiting());
+
+    Record().m_CurrentRound = 3;
+    game->m_iOpponentRound = 2;
+    CRoundEndedEvent ended(3);
+    hud->HandleEvent(&ended);
+    EXPECT_TRUE(waiting()) << "the partner has not finished round 3";
+    SOpponentRoundComplete behind{2};
+    CGameNetworkEvent<eNET_OpponentRoundComplete> stillBehind(&behind);
+    hud->HandleEvent(&stillBehind);
+    EXPECT_TRUE(waiting());
+    SOpponentRoundComplete caughtUp{3};
+    CGameNetworkEvent<eNET_OpponentRoundComplete> complete(&caughtUp);
+    hud->HandleEvent(&complete);
+    EXPECT_FALSE(waiting());
+}
 
 // Each control is pressed as a script presses it, found by its name: it opens its screen, or it is
 // not there to be found while the factory cannot make that screen. A panel that cannot be made

@@ -229,7 +229,7 @@ TEST_F(TowerUpgradePathsTest, BuyingTakesThePriceAddsItToTheMoneySpentAndAnnounc
         game.GetGameProfile()->m_Mode = c.mode;
         game.GetGameProfile()->m_Cash = c.cash;
         game.GetGameProfile()->m_TimePlayed = 12.3456;
-        game.m_bNetworkEventsOn = true;
+        SetNetworkEventsEnabled(true);
         game.m_SentNetworkMessageLog.clear();
         const uint32_t spent = fresh->m_MoneySpent;
         ASSERT_TRUE(paths.BuyUpgrade(*fresh, own, 0));

@@ -43,7 +43,7 @@ protected:
     TowerUpgradeScreenTest() : game(world.Open(GameScreenWorld::Packet(StandardGame)))
     {
         CObserver<CTowerSoldEvent>::Subscribe(&world.events);
-        game.m_bNetworkEventsOn = true;
+        SetNetworkEventsEnabled(true);
     }
     ~TowerUpgradeScreenTest() override { CObserver<CTowerSoldEvent>::Unsubscribe(&world.events); }
     void HandleEvent(CTowerSoldEvent* event) override { sold.push_back(event->Tower); }

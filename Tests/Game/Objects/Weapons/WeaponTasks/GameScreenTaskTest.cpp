@@ -120,7 +120,7 @@ TEST_F(GameScreenTaskTest, AnOverclockFiresAtTheChosenTower)
     CBaseTower& tower = MapTower();
     CWeapon& weapon = AddTestWeapon(*Registry().m_pWeaponFactory[0], tower, "overclock", "",
                                     R"([{"Type": "OverclockTask", "Tasks": [{"Type": "Sacrifice"}]}])");
-    screen->m_bNetworkEventsOn = true;
+    SetNetworkEventsEnabled(true);
     for (const bool chosenFirst : {true, false})
     {
         SCOPED_TRACE(chosenFirst);

@@ -1,0 +1,261 @@
+#include "BaseApplication/GameTime.h"
+#include "BaseApplication/LegacyFeatures.h"
+#include "Networking/Core/ConnectionManager.h"
+#include "Networking/Legacy/LegacyMatchmakingClient.h"
+#include "Networking/Legacy/LegacyNetMessages.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
+#include "Support/LogCapture.h"
+#include "Support/TaggedMessages.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Replies = std::vector<CNetworkMessage>;
+// What the scripted server answers to a message of a tag; nothing for a tag it has no rule for.
+using Script = std::map<std::string, std::function<Replies(const CNetworkMessage&)>>;
+
+// A matchmaking server and relay that plays a script, on its own network thread.
+class CScriptedServer : public IConnectionDelegate
+{
+public:
+    explicit CScriptedServer(Script script)
+        : m_script(std::move(script)), m_manager(std::make_shared<CConnectionManager>(nullptr, nullptr))
+    {
+        m_manager->StartNetworkThread();
+    }
+    ~CScriptedServer() override { m_manager->Shutdown(); }
+
+    uint16_t Listen(const std::shared_ptr<CScriptedServer>& self)
+    {
+        return m_manager->GetLocalPort(m_manager->Listen("127.0.0.1", 0, Transport::eKind::Tcp, self));
+    }
+    void OnMessageReceived(ConnectionHandle connection, CNetworkMessage& message) override
+    {
+        const std::string tag = LegacyNet::PeekTag(message).value_or("");
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_received.push_back(message);
+        }
+        const auto rule = m_script.find(tag);
+        if (rule == m_script.end())
+            return;
+        for (const CNetworkMessage& reply : rule->second(message))
+            m_manager->Send(connection, reply);
+    }
+    void OnConnectionEnded(ConnectionHandle, eConnectionEndReason) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_ended;
+    }
+    std::vector<CNetworkMessage> Received(const std::string& tag)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return MessagesOfTag(m_received, tag);
+    }
+    int Ended()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_ended;
+    }
+
+private:
+    const Script m_script;
+    std::shared_ptr<CConnectionManager> m_manager;
+    std::mutex m_lock;
+    std::vector<CNetworkMessage> m_received;
+    int m_ended = 0;
+};
+
+Replies Reply(CNetworkMessage message)
+{
+    Replies replies;
+    replies.push_back(std::move(message));
+    return replies;
+}
+
+const std::string Token(32, 'a');
+
+struct MatchmakingClient : testing::Test
+{
+    MatchmakingClient() { LegacyFeatures::MatchmakingServerProfile.Set(1); }
+    ~MatchmakingClient() override { LegacyFeatures::ResetAll(); }
+
+    CLegacyNetConnectionManager manager;
+    CLegacyNetworkQueue queue{nullptr, 1446, true, false, 60.0f, 2.0f};
+    std::vector<int32_t> states;
+
+    // Frames of dt seconds until the condition holds; false after 5 s of wall time.
+    bool FramesUntil(CLegacyMatchmakingClient_ZLT5& client, const std::function<bool()>& condition,
+                     float dt = 0.02f)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const GameTime frame{.deltaSeconds = dt};
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            client.Process(frame);
+            queue.Process(0, frame);
+            manager.Process(frame);
+            if (states.empty() || states.back() != client.GetState())
+                states.push_back(client.GetState());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    std::string Server(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+};
+
+CNetworkMessage Paired(const std::string& token)
+{
+    return LegacyNet::WritePaired({.IsHost = true, .LinkHost = "", .LinkPort = 0, .Token = token});
+}
+} // namespace
+
+// The server's answers lead the client through its states; a bad answer closes the connection.
+TEST_F(MatchmakingClient, TheServersAnswersSetTheState)
+{
+    struct SCase
+    {
+        const char* name;
+        Script script;
+        bool request;
+        int32_t state;
+    };
+    const auto hi = [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); };
+    const SCase cases[] = {
+        {"HI", {{"HELLO", hi}}, false, 3},
+        {"BADVER",
+         {{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteTagOnly("BADVER")); }}},
+         false,
+         2},
+        {"unknown tag",
+         {{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteTagOnly("WHAT")); }}},
+         false,
+         1},
+        {"ERR",
+         {{"HELLO", hi},
+          {"PLZ", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteError(7, "pending")); }}},
+         true,
+         9},
+        {"short token",
+         {{"HELLO", hi}, {"PLZ", [](const CNetworkMessage&) { return Reply(Paired(std::string(31, 'a'))); }}},
+         true,
+         9},
+        {"RETRY",
+         {{"HELLO", hi},
+          {"PLZ", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteTagOnly("RETRY")); }}},
+         true,
+         8},
+    };
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        auto server = std::make_shared<CScriptedServer>(row.script);
+        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+        client.Connect();
+        if (row.request)
+            client.LookForQuickMatch(0x00030003, 12.0f);
+        EXPECT_TRUE(FramesUntil(client, [&] { return client.GetState() == row.state; })) << client.GetState();
+        EXPECT_EQ(client.HasFailed(), row.state == 2);
+    }
+}
+
+// A request made before the greeting is held and sent once it comes; its PLZ has its layout.
+TEST_F(MatchmakingClient, ARequestWhileConnectingIsHeldAndSentAfterTheGreeting)
+{
+    auto server = std::make_shared<CScriptedServer>(
+        Script{{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }}});
+    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+    client.Connect();
+    client.LookForQuickMatch(0x00030003, 12.0f);
+    EXPECT_EQ(client.GetState(), 7);
+    ASSERT_TRUE(FramesUntil(client, [&] { return !server->Received("PLZ").empty(); }));
+    EXPECT_EQ(server->Received("PLZ")[0].GetBytes(),
+              (std::vector<uint8_t>{0x03, 0, 0, 0, 'P', 'L', 'Z', 3, 0, 0,    0,   5,
+                                    0,    0, 0, 3, 0,   3,   0,   0, 0, 0x40, 0x41}));
+    EXPECT_EQ(client.GetState(), 7);
+    client.CreatePrivateMatch("again");
+    EXPECT_EQ(client.GetState(), 7) << "a second request is refused";
+}
+
+// No server: the attempts run out, then the failure holds before a fresh start.
+TEST_F(MatchmakingClient, AMissingServerEndsInStateTwoAfterItsAttempts)
+{
+    uint16_t port = 0;
+    {
+        auto server = std::make_shared<CScriptedServer>(Script{});
+        port = server->Listen(server);
+    }
+    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(port));
+    client.Connect();
+    ASSERT_TRUE(FramesUntil(
+        client, [&] { return client.GetState() == 2; }, 0.5f));
+    EXPECT_EQ(states.front(), 0);
+    EXPECT_NE(std::find(states.begin(), states.end(), 1), states.end());
+    EXPECT_FALSE(client.HasFailed());
+}
+
+// INVITED over its limit closes the server connection, and the caller still hears back.
+TEST_F(MatchmakingClient, AnOverlongInviteListAnswersEmpty)
+{
+    auto server = std::make_shared<CScriptedServer>(
+        Script{{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }},
+               {"FIG", [](const CNetworkMessage&)
+                { return Reply(LegacyNet::WriteInvited(std::vector<std::string>(65, "wm_ABC"))); }}});
+    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+    client.Connect();
+    ASSERT_TRUE(FramesUntil(client, [&] { return client.GetState() == 3; }));
+    int calls = 0;
+    std::vector<std::string> answer{"not yet"};
+    client.FindInvitedGames("me", [&](const std::vector<std::string>& ids) { ++calls, answer = ids; });
+    ASSERT_TRUE(FramesUntil(client, [&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(answer.empty());
+    EXPECT_TRUE(FramesUntil(client, [&] { return server->Ended() > 0; }));
+}
+
+// Paired, linked and measured, the link goes to the queue with what the partner sent first, and
+// outlives the client.
+TEST_F(MatchmakingClient, TheLinkIsHandedToTheQueueWithItsInbox)
+{
+    auto server = std::make_shared<CScriptedServer>(
+        Script{{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }},
+               {"CPM", [](const CNetworkMessage&) { return Reply(Paired(Token)); }},
+               {"JOIN", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteTagOnly("LINKED")); }},
+               {"PING", [](const CNetworkMessage& ping)
+                {
+                    Replies replies;
+                    replies.push_back(LegacyNet::WritePing(LegacyNet::PongTag, *LegacyNet::ReadPing(ping)));
+                    replies.push_back(LegacyNet::WriteTagOnly("GE"));
+                    replies.push_back(LegacyNet::WriteReady());
+                    return replies;
+                }}});
+    LogCapture log;
+    uint64_t link = 0;
+    {
+        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+        client.CreatePrivateMatch("t1");
+        ASSERT_TRUE(FramesUntil(client, [&] { return client.GetState() == 15; })) << client.GetState();
+        EXPECT_TRUE(client.IsHost());
+        EXPECT_TRUE(log.Contains("Ping: "));
+        EXPECT_EQ(server->Received("JOIN").size(), 1u);
+        EXPECT_TRUE(FramesUntil(client, [&] { return server->Received("RDY").size() == 1; }));
+        link = client.GetPlayerConnection();
+        ASSERT_NE(link, 0u);
+        manager.SetConnectionDelegate(link, queue.GetLegacyConnectionDelegate());
+    }
+    EXPECT_TRUE(queue.IsConnected());
+    CNetworkMessage received;
+    ASSERT_TRUE(queue.Receive(received));
+    EXPECT_EQ(LegacyNet::PeekTag(received), "GE");
+    EXPECT_EQ(manager.GetState(link), ConnectionState_Connected);
+}
