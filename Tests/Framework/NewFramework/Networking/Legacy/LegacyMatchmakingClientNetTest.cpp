@@ -81,7 +81,7 @@ Replies Reply(CNetworkMessage message)
     return replies;
 }
 
-const std::string Token(32, 'a');
+const std::string PairingToken(32, 'a');
 
 struct MatchmakingClient : testing::Test
 {
@@ -229,7 +229,7 @@ TEST_F(MatchmakingClient, TheLinkIsHandedToTheQueueWithItsInbox)
 {
     auto server = std::make_shared<CScriptedServer>(
         Script{{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }},
-               {"CPM", [](const CNetworkMessage&) { return Reply(Paired(Token)); }},
+               {"CPM", [](const CNetworkMessage&) { return Reply(Paired(PairingToken)); }},
                {"JOIN", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteTagOnly("LINKED")); }},
                {"PING", [](const CNetworkMessage& ping)
                 {
