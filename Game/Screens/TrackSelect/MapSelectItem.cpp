@@ -78,8 +78,8 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
     }
     BuildMedals(coop);
     CTextureManager* textures = m_systems->m_pTextureManager;
-    m_padlock = new CSprite(textures->GetSpriteInfoPtr(TileSharedSheet, "padlock_shared"), false, TilePadlockPosition.x,
-                            TilePadlockPosition.y);
+    m_padlock = new CSprite(textures->GetSpriteInfoPtr(TileSharedSheet, "padlock_shared"), false,
+                            TilePadlockPosition.x, TilePadlockPosition.y);
     m_padlock->SetVisible(false);
     AddChild(m_padlock);
     m_lockText = new CTextObject(TileLockTextPosition, lockFont, "");
@@ -98,14 +98,17 @@ void CMapSelectItem::BuildMedals(bool coop)
         m_slots[slot]->SetScale(TileMedalScale, TileMedalScale);
         m_slots[slot]->SetVisible(false);
         m_mainLayer->AddChild(m_slots[slot]);
-        m_slots[slot]->AddChild(
-            new CSprite(textures->GetSpriteInfoPtr(TileMedalSheet, "medal_shadow"), false, TileShadowOffset.x, TileShadowOffset.y));
-        m_pins[slot] = new CSprite(textures->GetSpriteInfoPtr(TileSheet, "map_select_badge_pin"), false, at.x, at.y);
+        m_slots[slot]->AddChild(new CSprite(textures->GetSpriteInfoPtr(TileMedalSheet, "medal_shadow"), false,
+                                            TileShadowOffset.x, TileShadowOffset.y));
+        m_pins[slot] =
+            new CSprite(textures->GetSpriteInfoPtr(TileSheet, "map_select_badge_pin"), false, at.x, at.y);
         m_pins[slot]->SetVisible(false);
         m_mainLayer->AddChild(m_pins[slot]);
         for (int32_t set = 0; set < (coop ? 1 : 2); ++set)
         {
-            const char* name = coop ? TileMedalSlots[slot].coop : set == 0 ? TileMedalSlots[slot].normal : TileMedalSlots[slot].mastery;
+            const char* name = coop       ? TileMedalSlots[slot].coop
+                               : set == 0 ? TileMedalSlots[slot].normal
+                                          : TileMedalSlots[slot].mastery;
             auto* medal = new CSprite(textures->GetSpriteInfoPtr(TileMedalSheet, name), false, 0.0f, 0.0f);
             medal->SetVisible(false);
             m_slots[slot]->AddChild(medal);
@@ -184,14 +187,16 @@ void CMapSelectItem::HideMedals()
 bool CMapSelectItem::IsMedalVisible(uint32_t flag) const
 {
     const int32_t slot = SlotOfMedal(flag);
-    return slot >= 0 && m_slots[slot]->IsVisible() && GetMedal(slot)->IsVisible() && GetMedal(slot)->GetScale().x > 0.0f;
+    return slot >= 0 && m_slots[slot]->IsVisible() && GetMedal(slot)->IsVisible() &&
+           GetMedal(slot)->GetScale().x > 0.0f;
 }
 
 void CMapSelectItem::TiltMedals(float degrees)
 {
     for (int32_t slot = 0; slot < MedalSlots; ++slot)
         if (GetMedal(slot)->IsVisible())
-            m_slots[slot]->SetAngle(std::clamp(m_slots[slot]->GetAngle() + degrees, -MaxMedalTilt, MaxMedalTilt));
+            m_slots[slot]->SetAngle(
+                std::clamp(m_slots[slot]->GetAngle() + degrees, -MaxMedalTilt, MaxMedalTilt));
 }
 
 float CMapSelectItem::GetMedalAngle(uint32_t flag) const
@@ -236,7 +241,8 @@ void CMapSelectItem::ScaleByDistance()
     const float distance =
         scroller ? std::fabs(scroller->GetAbsolutePosition().x - GetAbsolutePosition().x) : 0.0f;
     const float width = static_cast<float>(std::max(CScreenInfo::GetInstance()->width, 1));
-    const float scale = (1.0f + TileHighlightGrowth * TileBackEaseIn(m_highlight)) * (1.0f - TileDistanceShrink * distance / width);
+    const float scale = (1.0f + TileHighlightGrowth * TileBackEaseIn(m_highlight)) *
+                        (1.0f - TileDistanceShrink * distance / width);
     if (GetScale().x != scale || GetScale().y != scale)
         SetScale(scale, scale);
 }

@@ -27,8 +27,9 @@ public:
     static constexpr float PadlockSwingLimit = 10.0f;
 
     // Starts in the mastery medal set when masteryView (never for a co-op tile).
-    CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail, const SMapTileInfo& record,
-                   bool coop, bool masteryView, const std::shared_ptr<CFont>& lockFont);
+    CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail,
+                   const SMapTileInfo& record, bool coop, bool masteryView,
+                   const std::shared_ptr<CFont>& lockFont);
 
     const SMapTileInfo& GetRecord() const { return m_record; }
     // Chooses the mastery medal set (true) or the normal one; the other set's medals hide.

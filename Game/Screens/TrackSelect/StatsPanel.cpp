@@ -58,7 +58,9 @@ constexpr SMedalSprites MedalSprites[] = {{"stats_bronze", "stats_bronze_mastery
                                           {"stats_zarodazeze", "stats_zarodazeze_mastery"}};
 } // namespace
 
-CStatsPanel::CStatsPanel(IBasePointers* systems, IStatsPanelOwner* owner) : m_systems(systems), m_owner(owner) {}
+CStatsPanel::CStatsPanel(IBasePointers* systems, IStatsPanelOwner* owner) : m_systems(systems), m_owner(owner)
+{
+}
 
 CStatsPanel::~CStatsPanel()
 {
@@ -73,7 +75,8 @@ void CStatsPanel::Build(const std::shared_ptr<CFont>& titleFont, const std::shar
 {
     m_root = new CBasePositionableObject();
     m_root->SetXY(GetRootX(), static_cast<float>(CScreenInfo::GetInstance()->height) / 2.0f - RootRaise);
-    if (SCompoundSprite* layout = m_systems->m_pTextureManager->LoadCompound(LayoutFolder, BackgroundLayout, false))
+    if (SCompoundSprite* layout =
+            m_systems->m_pTextureManager->LoadCompound(LayoutFolder, BackgroundLayout, false))
     {
         m_background = new CCompoundSprite(BackgroundPosition, layout, nullptr);
         m_background->SetXAlignment(SPRITE_ALIGN_RIGHT);
@@ -83,7 +86,8 @@ void CStatsPanel::Build(const std::shared_ptr<CFont>& titleFont, const std::shar
     else
         SKY_LOG("Statistics panel: no \"%s\"; the panel has no background", BackgroundLayout);
 
-    m_tab = new CColouredButton(m_systems->m_pInput, TabName, false, TabPosition.x, TabPosition.y, TabSize, TabSize);
+    m_tab = new CColouredButton(m_systems->m_pInput, TabName, false, TabPosition.x, TabPosition.y, TabSize,
+                                TabSize);
     for (int32_t corner = 0; corner < 4; ++corner)
         m_tab->SetAlpha(static_cast<uint8_t>(0), corner);
     m_tab->AddDelegate({.touchMask = 0xF, .eventMask = BUTTON_EVENT_TAPPED, .delegate = this});
@@ -108,8 +112,9 @@ void CStatsPanel::Build(const std::shared_ptr<CFont>& titleFont, const std::shar
 
 CSpriteButton* CStatsPanel::MakeArrowButton(const std::string& name, float x, float y, float scale)
 {
-    auto* button = new CSpriteButton(m_systems->m_pInput, name,
-                                     m_systems->m_pTextureManager->GetSpriteInfoPtr(Sheet, ArrowSprite), true, x, y);
+    auto* button =
+        new CSpriteButton(m_systems->m_pInput, name,
+                          m_systems->m_pTextureManager->GetSpriteInfoPtr(Sheet, ArrowSprite), true, x, y);
     button->SetScale(scale, std::fabs(scale));
     button->AddDelegate({.touchMask = 0xF, .eventMask = BUTTON_EVENT_TAPPED, .delegate = this});
     return button;
@@ -148,8 +153,9 @@ void CStatsPanel::BuildPackRow(int32_t pack, const std::shared_ptr<CFont>& title
 
     for (int32_t medal = 0; medal < Medals; ++medal)
     {
-        auto* sprite = new CSprite(m_systems->m_pTextureManager->GetSpriteInfoPtr(Sheet, MedalSprites[medal].normal),
-                                   false, MedalX[medal], y);
+        auto* sprite =
+            new CSprite(m_systems->m_pTextureManager->GetSpriteInfoPtr(Sheet, MedalSprites[medal].normal),
+                        false, MedalX[medal], y);
         m_medalSprites[pack][medal] = sprite;
         m_countsLayer->AddChild(sprite);
         const CVec2 at(MedalX[medal] + sprite->GetHalfW() + CountOffset.x, y + CountOffset.y);
@@ -199,8 +205,8 @@ void CStatsPanel::Refresh(bool mastery)
         {
             m_counts[pack][medal]->SetText(GetCountText(pack, medal));
             const char* sprite = mastery ? MedalSprites[medal].mastery : MedalSprites[medal].normal;
-            m_medalSprites[pack][medal]->SetSpriteInfo(m_systems->m_pTextureManager->GetSpriteInfoPtr(Sheet, sprite),
-                                                       false);
+            m_medalSprites[pack][medal]->SetSpriteInfo(
+                m_systems->m_pTextureManager->GetSpriteInfoPtr(Sheet, sprite), false);
         }
     }
 }

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr uint32_t BeatingMedals = SMapProgress::EasyMedal | SMapProgress::MediumMedal | SMapProgress::HardMedal |
-                                   SMapProgress::ZarodazezeMedal;
+constexpr uint32_t BeatingMedals = SMapProgress::EasyMedal | SMapProgress::MediumMedal |
+                                   SMapProgress::HardMedal | SMapProgress::ZarodazezeMedal;
 constexpr int32_t CountedMedalsPerTrack = 5;
 
 // Padlock texts: one more track to beat, several, and a rank to reach.
@@ -24,7 +24,8 @@ constexpr uint32_t ExpertRankText = 1244;
 constexpr uint32_t ExtremeRankText = 1245;
 } // namespace
 
-CTrackUnlockRules::CTrackUnlockRules(CGameSystemPointers* registry, bool coop) : m_registry(registry), m_coop(coop)
+CTrackUnlockRules::CTrackUnlockRules(CGameSystemPointers* registry, bool coop)
+    : m_registry(registry), m_coop(coop)
 {
 }
 
@@ -156,8 +157,8 @@ std::string CTrackUnlockRules::GetRankUnlockText(uint32_t id, int32_t difficulty
     return FormatLocalised(id, ranks[indexInClass]);
 }
 
-std::string CTrackUnlockRules::GetTrackUnlockText(int32_t difficulty, int32_t indexInClass, int32_t requirement,
-                                                  bool present) const
+std::string CTrackUnlockRules::GetTrackUnlockText(int32_t difficulty, int32_t indexInClass,
+                                                  int32_t requirement, bool present) const
 {
     if (present)
         return std::string();

@@ -20,7 +20,8 @@ struct MapSelectItemTest : testing::Test
     }
 
     ContentServices services;
-    SMapTileInfo record{"zedezo_lane_thumb", "zedezo_lane_thumb", "zedezo_lane", "", "Zedezo Lane", CVec3(), 0, 0, 0, 0};
+    SMapTileInfo record{
+        "zedezo_lane_thumb", "zedezo_lane_thumb", "zedezo_lane", "", "Zedezo Lane", CVec3(), 0, 0, 0, 0};
     CMapSelectItem tile{&services.app, nullptr, nullptr, record, false, false, nullptr};
 };
 } // namespace
