@@ -37,6 +37,6 @@ TEST(MapCheckPlacementGameTest, BombTowerOnZedezoLaneMatchesTheGolden)
 
     EXPECT_FALSE(CMapCheck::DrawPlacement(files, "zedezo_lane", "Catapult", text));
     EXPECT_EQ(text, "no tower definition Catapult.tower\n");
-    EXPECT_FALSE(CMapCheck::DrawPlacement(files, "twin_brook", "BombTower", text));
-    EXPECT_EQ(text, "cannot load the map twin_brook\n");
+    EXPECT_FALSE(CMapCheck::DrawPlacement(files, "no_such_map", "BombTower", text));
+    EXPECT_EQ(text, "cannot load the map no_such_map\n");
 }

@@ -8,6 +8,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
+#include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
@@ -625,9 +626,31 @@ void CWinScreen::Leave()
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, leave.DeletedSave);
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     // Screens the game cannot make yet give the main menu (logged by the loading screen's opener).
-    if (!root ||
-        !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, nullptr, STransitionScreenData()))
+    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, MakeTrackSelectData(),
+                                           STransitionScreenData()))
         SKY_LOG("Nowhere to go after the win (%s)", leave.Target);
+}
+
+std::unique_ptr<IScreenData> CWinScreen::MakeTrackSelectData() const
+{
+    const int32_t gameType = GetGameType();
+    const CGameProfile* record = GetGameRecord();
+    if ((gameType != StandardGame && gameType != PuffetvasionGame) || !record)
+        return nullptr;
+    auto data = std::make_unique<CTrackSelectData>();
+    data->TargetMap = record->m_MapName;
+    if (gameType == StandardGame)
+    {
+        if (m_Packet.MedalFlags != 0)
+            data->NewMedals.push_back(static_cast<int32_t>(m_Packet.MedalFlags));
+        if (m_Packet.ReverseMedal)
+            data->NewMedals.push_back(static_cast<int32_t>(SMapProgress::ReverseMedal));
+        if (m_Packet.ClassicMedal)
+            data->NewMedals.push_back(static_cast<int32_t>(SMapProgress::ClassicMedal));
+    }
+    data->CollectiblesWon = static_cast<int32_t>(std::min<uint32_t>(m_Packet.Collectibles, INT32_MAX));
+    data->PuffetHuntWon = m_Packet.GoldenPuffetPopped;
+    return data;
 }
 
 void CWinScreen::BackButtonPressed()

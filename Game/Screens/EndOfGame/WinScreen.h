@@ -85,6 +85,8 @@ public:
 private:
     CGameProfile* GetGameRecord() const;
     int32_t GetGameType() const;
+    // What the track selection screen is told of a won track or invasion game; null for the others.
+    std::unique_ptr<IScreenData> MakeTrackSelectData() const;
     // Balloons either side of the rewards, or the mastery icon in a mastery game.
     void CreateDecorations();
     void CreateGameInfo();

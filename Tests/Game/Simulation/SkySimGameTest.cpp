@@ -116,7 +116,7 @@ TEST(SkySimGameTest, FreeplayRoundsFollowTheGamesSeed)
 TEST(SkySimGameTest, MapsOffTheTrackListAreRefused)
 {
     const std::string command = std::string(SKYRALLY_SKYSIM) + " --asset-root " + SKYRALLY_ASSET_ROOT +
-                                " --map twin_brook --rounds 1-1 >/dev/null 2>&1";
+                                " --map no_such_map --rounds 1-1 >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
 }
 

@@ -1,0 +1,88 @@
+#include "Game/Screens/TrackSelect/MapSelectItem.h"
+
+#include "Game/Profile/ProfileRecords.h"
+#include "Support/ContentServices.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A tile as the scroller holds it: its scroller deletes the tile's tree, as this fixture does.
+struct MapSelectItemTest : testing::Test
+{
+    ~MapSelectItemTest() override { tile.DestroyChildren(); }
+
+    void Frame()
+    {
+        GameTime time;
+        time.deltaSeconds = 1.0f / 60.0f;
+        tile.Process(time);
+    }
+
+    ContentServices services;
+    SMapTileInfo record{
+        "zedezo_lane_thumb", "zedezo_lane_thumb", "zedezo_lane", "", "Zedezo Lane", CVec3(), 0, 0, 0, 0};
+    CMapSelectItem tile{&services.app, nullptr, nullptr, record, false, false, nullptr};
+};
+} // namespace
+
+TEST_F(MapSelectItemTest, TiltsAddUpWithinFortyFiveDegreesAndDieDownByAFactorAFrame)
+{
+    tile.ShowMedal(SMapProgress::HardMedal);
+    tile.TiltMedals(30.0f);
+    tile.TiltMedals(30.0f);
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 45.0f);
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::EasyMedal), 0.0f); // no medal there to turn
+    Frame();
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 45.0f * 0.65f);
+    Frame();
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 45.0f * 0.65f * 0.65f);
+    for (int i = 0; i < 3; ++i)
+        tile.TiltMedals(-40.0f);
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), -45.0f);
+}
+
+TEST_F(MapSelectItemTest, OnlyTheSixMedalFlagsNameAMedal)
+{
+    tile.AddMedal(2);
+    tile.ShowMedal(2);
+    EXPECT_EQ(tile.GetWaitingMedalCount(), 0u);
+    for (uint32_t flag : {1u, 4u, 8u, 16u, 32u, 64u})
+        EXPECT_FALSE(tile.IsMedalVisible(flag)) << flag;
+
+    tile.ShowMedal(SMapProgress::ClassicMedal);
+    EXPECT_TRUE(tile.IsMedalVisible(SMapProgress::ClassicMedal));
+    tile.AddMedal(SMapProgress::ClassicMedal); // waits at scale 0 for its pop-in
+    EXPECT_EQ(tile.GetWaitingMedalCount(), 1u);
+    EXPECT_FALSE(tile.IsMedalVisible(SMapProgress::ClassicMedal));
+    tile.SetMasteryView(true); // the mastery set's classic medal has not been shown
+    EXPECT_FALSE(tile.IsMedalVisible(SMapProgress::ClassicMedal));
+}
+
+TEST_F(MapSelectItemTest, ALockedTileShowsItsPadlockWhichSwingsForASecond)
+{
+    tile.SetLocked(true);
+    tile.SetLockText("Reach rank 18 to unlock");
+    EXPECT_TRUE(tile.IsLocked());
+    EXPECT_EQ(tile.GetLockText(), "Reach rank 18 to unlock");
+    Frame();
+    EXPECT_FLOAT_EQ(tile.GetPadlockAngle(), 0.0f); // at rest until wiggled
+
+    tile.WigglePadlock();
+    float largest = 0.0f;
+    float smallest = 0.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        Frame();
+        largest = std::max(largest, tile.GetPadlockAngle());
+        smallest = std::min(smallest, tile.GetPadlockAngle());
+    }
+    EXPECT_FLOAT_EQ(largest, CMapSelectItem::PadlockSwingLimit);
+    EXPECT_FLOAT_EQ(smallest, -CMapSelectItem::PadlockSwingLimit);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(tile.GetPadlockAngle(), 0.0f);
+
+    tile.SetLocked(false);
+    EXPECT_FALSE(tile.IsLocked());
+}
