@@ -166,6 +166,7 @@ int main(int argc, char** argv)
         return 0;
     }
     start.openSplash = options.demo.empty();
+    start.showAdVideo = !options.headless;
     if (!scriptFile.empty())
     {
         auto steps = ReadPlayerScript(scriptFile, error);

@@ -7,6 +7,7 @@
 #include "BaseApplication/LegacyFeatures.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
+#include "Game/Application/AdVideoOverlay.h"
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
@@ -118,6 +119,7 @@ CSkyrallyGame::~CSkyrallyGame()
     m_pLocalStore.reset();
     m_pCloudSave.reset();
     m_pMeasureOverlay.reset();
+    m_pAdVideo.reset();
     m_pDebugFont.reset();
     m_pAssetBag.reset();
     m_pScreenRecorder = nullptr;
@@ -180,6 +182,8 @@ bool CSkyrallyGame::Initialise()
     SetUpDebugFont();
     if (m_Start.measure)
         m_pMeasureOverlay = std::make_unique<CDebugMeasureOverlay>(m_pDebugFont);
+    if (m_Start.showAdVideo)
+        m_pAdVideo = std::make_unique<CAdVideoOverlay>(m_pDebugFont);
     // The news feed is made here once the game has one.
     // The splash sets up music and effects; a quick-play game opens in its place at the end of the
     // start-up.
@@ -394,6 +398,11 @@ void CSkyrallyGame::Process()
     }
     if (!m_pSystemPointers)
         return;
+    if (m_pAdVideo)
+    {
+        m_pAdVideo->Show(m_pAdManager->GetPlaySecondsLeft());
+        m_pAdVideo->Draw();
+    }
     // The settings retry runs here once the game has remote settings.
     const float step = GetGameTime().deltaSeconds;
     m_pCloudSave->Process(step);

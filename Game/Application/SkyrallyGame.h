@@ -22,6 +22,7 @@ class CReplayKitInterface;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
+class CAdVideoOverlay;
 class CDebugMeasureOverlay;
 class ScriptingSystem;
 
@@ -62,6 +63,8 @@ struct SGameStartOptions
     std::string scriptedPopup;
     // The measuring overlay follows the touches (a developer's aid).
     bool measure = false;
+    // The game runs in a window: a playing ad shows its countdown there.
+    bool showAdVideo = false;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -149,5 +152,6 @@ private:
     std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
     bool m_bScriptedPopupOpened = false;
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
+    std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;
 };

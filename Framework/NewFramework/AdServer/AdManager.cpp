@@ -155,6 +155,15 @@ bool C_AdManager::ShowAd(const std::string& adName, const std::string& rewardTyp
     return false;
 }
 
+float C_AdManager::GetPlaySecondsLeft() const
+{
+    for (const auto& [name, ads] : m_Interfaces)
+        for (const SAdInterface& ad : ads)
+            if (ad.State == ADSTATE_PLAYING)
+                return std::max(ad.PlayLeft, 0.0f);
+    return 0.0f;
+}
+
 void C_AdManager::Notify(void (IAdListener::*operation)())
 {
     for (IAdListener* listener : AdListenerList(m_Listeners))

@@ -30,9 +30,9 @@ public:
 // configuration (each an object with "name" and optionally "fill", whether it has ads to show,
 // "delay", the seconds a request takes, and "amount", the reward it reports); until configured
 // one built-in provider fills every request at once. Each ad name has one ad interface per
-// provider, fetched on request and shown when ready; an ad plays for PlaySeconds (a timer: the
-// desktop has no video to show), tells the listeners of its reward and its end, then posts
-// CAdRewardEvent through the event queue. Update runs the fetches, the retry timers and the
+// provider, fetched on request and shown when ready; an ad plays for PlaySeconds (a timer, which
+// the game shows as a countdown in a window), tells the listeners of its reward and its end, then
+// posts CAdRewardEvent through the event queue. Update runs the fetches, the retry timers and the
 // playing ad. Main thread.
 class C_AdManager
 {
@@ -101,6 +101,8 @@ public:
     bool ShowAd(const std::string& adName, const std::string& rewardType);
     // The provider of the ad shown last.
     const std::string& GetCurrentProviderName() const { return m_CurrentProvider; }
+    // The seconds the playing ad has left; 0 while none plays.
+    float GetPlaySecondsLeft() const;
 
     void EnterBackground() { m_bActive = false; }
     void BecomeActive() { m_bActive = true; }

@@ -215,7 +215,7 @@ void CShopPopUp::CreateZedezoMoneyDisplay()
 void CShopPopUp::CreateTokenDisplay()
 {
     SetTokenLayout();
-    CObserver<CZedezoMoneyUpdated>::Subscribe(m_pEventManager);
+    CObserver<CTokensUpdated>::Subscribe(m_pEventManager);
     CreatePackButtons(TokensType);
     CreateCurrencyDisplay(true);
 }
@@ -454,6 +454,7 @@ void CShopPopUp::Uninit()
         if (CGameScreen* game = FindRunningGameScreen(m_pSystemPointers))
             game->SetOverlayPause(false);
     CObserver<CZedezoMoneyUpdated>::Unsubscribe(m_pEventManager);
+    CObserver<CTokensUpdated>::Unsubscribe(m_pEventManager);
     if (m_bStoreDelegate && m_pStore)
         m_pStore->RemoveDelegate(this);
     m_bStoreDelegate = false;
@@ -727,8 +728,15 @@ void CShopPopUp::ProductPurchased(std::string productId)
 void CShopPopUp::HandleEvent(CZedezoMoneyUpdated* event)
 {
     CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
-    if (!m_pCurrencyDisplay || !profile || m_iCurrency == SShopPopUpData::TokensShop)
+    if (!m_pCurrencyDisplay || !profile)
         return;
     m_pCurrencyDisplay->SetAmountText(
         "$" + StringHelper::FormatNumberWithSeparator(profile->ZedezoMoney, ThousandsSeparator()));
+}
+
+void CShopPopUp::HandleEvent(CTokensUpdated* event)
+{
+    CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (m_pCurrencyDisplay && profile)
+        m_pCurrencyDisplay->SetAmountText(std::to_string(profile->Tokens));
 }

@@ -61,7 +61,8 @@ private:
 class CShopPopUp : public CInfoBoxPopUp,
                    public ITransitionLoader,
                    public CStoreInterfaceDelegate,
-                   public CObserver<CZedezoMoneyUpdated>
+                   public CObserver<CZedezoMoneyUpdated>,
+                   public CObserver<CTokensUpdated>
 {
 public:
     static constexpr const char* ScreenName = "ShopPopUp";
@@ -99,7 +100,9 @@ public:
     void RestoreFailed(const std::string& message) override;
     void RestoreCompleted() override;
 
+    // The display of the page's currency shows the profile's new amount.
     void HandleEvent(CZedezoMoneyUpdated* event) override;
+    void HandleEvent(CTokensUpdated* event) override;
 
     bool IsLoadFinished() override { return m_bTransactionFinished; }
     void StartLoading() override {}

@@ -1,5 +1,6 @@
 #include "Game/Screens/Scripting/ScriptedScreen.h"
 
+#include "IO/File/BaseFileIO.h"
 #include "Support/LuaChunks.h"
 #include "Support/TempFolder.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"

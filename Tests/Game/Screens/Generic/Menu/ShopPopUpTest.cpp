@@ -33,7 +33,11 @@ struct ShopGrantingDelegate : CStoreInterfaceDelegate
     void ProductPurchased(std::string id) override
     {
         granted.push_back(id);
-        if (profile)
+        if (!profile)
+            return;
+        if (id.ends_with("otokens"))
+            profile->AddTokens(250);
+        else
             profile->AddZedezoMoney(GetStoreProductInfo(id) ? 1500 : 0, false);
     }
     CPlayerProfileV1* profile = nullptr;
@@ -61,7 +65,8 @@ protected:
         p.t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
                          R"({"Products": [{"id": "zlt5stashozedezomoney", "price": "1.99"},
                              {"id": "zlt5vaultozedezomoney", "price": "19.99"},
-                             {"id": "zlt5vaultozedezomoney_sale", "price": "11.99"}]})");
+                             {"id": "zlt5vaultozedezomoney_sale", "price": "11.99"},
+                             {"id": "zlt5handfulotokens", "price": "0.99"}]})");
         granting.profile = &p.Profile();
         store.AddDelegate(&granting);
         store.Init("");
@@ -270,6 +275,27 @@ TEST_F(ShopPopUpTest, EveryOutcomeEndsTheWaitAndAPurchaseClosesTheShop)
     RunUntilGone(*parent, CShopPopUp::ScreenName);
     EXPECT_EQ(parent->FindChildScreen(CShopPopUp::ScreenName), nullptr);
     EXPECT_EQ(granting.granted.size(), 1u);
+}
+
+// The token page's display follows the tokens a purchase grants, and never shows zedezo money.
+TEST_F(ShopPopUpTest, TheTokenPageShowsTheTokensAPurchaseGrants)
+{
+    Catalogue(ShopPack("HandfulOTokens", 250, true, "Tokens"));
+    p.Profile().Tokens = 40;
+    CShopPopUp* shop = OpenShop(SShopPopUpData::TokensShop);
+    ASSERT_NE(shop->GetCurrencyDisplay(), nullptr);
+    const CTextObject* amount = shop->GetCurrencyDisplay()->GetAmountText();
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->GetText(), "40");
+    p.events.SendEvent(new CZedezoMoneyUpdated(p.Profile().ZedezoMoney));
+    EXPECT_EQ(amount->GetText(), "40");
+
+    Press(*shop, Button(*shop, "zlt5handfulotokens"));
+    DeliverOutcomes(*shop);
+    EXPECT_EQ(granting.granted, std::vector<std::string>{"zlt5handfulotokens"});
+    EXPECT_EQ(p.Profile().Tokens, 290u);
+    EXPECT_EQ(amount->GetText(), "290");
+    EXPECT_TRUE(RunUntilGone(*parent, CShopPopUp::ScreenName));
 }
 
 TEST_F(ShopPopUpTest, AWaitWithoutAnAnswerEndsAfterItsLimit)
