@@ -139,7 +139,10 @@ TEST(ServicesGameTest, OnTheSyntheticClockFramesWaitForAWebReply)
     EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
     size_t webApiRequests = 0;
     for (const json_spirit::mObject& request : server.LoggedRequests())
-        webApiRequests += request.at("path").get_str().starts_with("/analytics/") ? 0 : 1;
+    {
+        const std::string& path = request.at("path").get_str();
+        webApiRequests += path.starts_with("/analytics/") || path.starts_with("/static/") ? 0 : 1;
+    }
     EXPECT_EQ(webApiRequests, 1u);
 }
 
