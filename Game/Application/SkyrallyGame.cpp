@@ -346,8 +346,7 @@ void CSkyrallyGame::StartStoreAndSettings()
     int32_t skuID = WebApiSkuId;
     settings.Init(
         m_pSystemPointers.get(), appID, skuID,
-        WMSKUSettings::BuildCandidates(m_version.text, m_version.major, m_version.minor, "linux", "desktop"),
-        "Assets", [this](bool) { m_pServiceReactions->OnSettingsReady(); });
+        GameSKUNames(m_version), "Assets", [this](bool) { m_pServiceReactions->OnSettingsReady(); });
     if (!m_Start.settingsFile.empty())
         if (std::optional<json_spirit::mObject> local = ReadLocalSettingsFile(m_Start.settingsFile, m_pFileIO))
             settings.ApplyLocalSettings(*local);

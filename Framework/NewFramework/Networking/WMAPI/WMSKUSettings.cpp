@@ -76,6 +76,11 @@ uint32_t WMSKUSettings::GetRetryAttempt() const
     return m_pImpl->GetRetryAttempt();
 }
 
+const std::string& WMSKUSettings::GetBranch() const
+{
+    return m_pImpl->GetBranch();
+}
+
 bool WMSKUSettings::IsOffline() const
 {
     return m_pImpl->IsOffline();

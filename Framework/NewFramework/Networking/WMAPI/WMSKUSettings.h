@@ -59,6 +59,8 @@ public:
     bool IsDownloading() const;
     // The attempt of the last failed download that awaits a retry; 0 after Refresh.
     uint32_t GetRetryAttempt() const;
+    // The branch the last build map read chose; empty for none.
+    const std::string& GetBranch() const;
     // No static host is configured: no cycle runs in this run.
     bool IsOffline() const;
 

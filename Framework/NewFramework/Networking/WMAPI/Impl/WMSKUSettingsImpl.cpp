@@ -27,6 +27,14 @@ bool ParseStoredText(CBaseFileIO* fileIO, std::string text, json_spirit::mValue&
     return json.ParseJSONData(reinterpret_cast<uint8_t*>(text.data()), text.size(), value, true);
 }
 
+std::string KeysOf(const json_spirit::mObject& settings)
+{
+    std::string keys;
+    for (const auto& [key, value] : settings)
+        keys += (keys.empty() ? "" : ",") + key;
+    return keys;
+}
+
 int32_t StaticEnvironment()
 {
     const WMSession* session = GetWMSession();
@@ -300,6 +308,7 @@ void WMSKUSettingsImpl::ProcessCachedData(const std::string& directory, const st
         return;
     }
     m_bHasCachedSettings = true;
+    SKY_LOG("SKU settings: kept settings read, keys %s", KeysOf(m_CachedSettings));
     Queue(new WMSKUSettingsCacheAvailableEvent);
 }
 
@@ -307,6 +316,7 @@ void WMSKUSettingsImpl::DeliverSettings(bool first)
 {
     m_bHasDownloaded = true;
     ++m_DownloadCount;
+    SKY_LOG("SKU settings: branch \"%s\", keys %s", m_Branch, KeysOf(m_Settings));
     if (!m_pEventManager)
         return;
     if (first)

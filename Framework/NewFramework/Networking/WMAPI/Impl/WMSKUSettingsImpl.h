@@ -41,6 +41,7 @@ public:
     bool IsDownloading() const { return m_bIsDownloading; }
     uint32_t GetRetryAttempt() const { return m_RetryAttempt; }
     bool IsOffline() const { return m_bOffline; }
+    const std::string& GetBranch() const { return m_Branch; }
 
 private:
     using CycleCallback = void (WMSKUSettingsImpl::*)(bool success, const std::string& directory,
