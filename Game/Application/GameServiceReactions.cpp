@@ -10,6 +10,8 @@
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Loc/Loc.h"
+#include "Networking/Core/NetworkConfig.h"
+#include "Networking/WMAPI/Impl/WMSKUSettingsImpl.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Platform/Core.h"
@@ -360,6 +362,7 @@ void CGameServiceReactions::ReplaceEventList()
 void CGameServiceReactions::HandleEvent(WMSKUSettingsAvailableEvent*)
 {
     m_bSettingsReceived = true;
+    ApplyNetworkConfig();
 }
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
@@ -370,6 +373,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
 {
+    ApplyNetworkConfig();
     ReplaceEventList();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
@@ -403,6 +407,31 @@ void CGameServiceReactions::ReadSiblingGameURL()
         m_SiblingGameURL = url.get_str();
     else if (!url.is_null())
         SKY_LOG("Settings: \"settings/urls/zlt6\" is not text; the sibling address stays");
+}
+
+void CGameServiceReactions::ApplyNetworkConfig()
+{
+    const WMSKUSettings& settings = *WMSKUSettings::GetInstance();
+    if (settings.HasDownloaded())
+        CNetworkConfig::GetInstance().ApplySettingsObject(settings.GetSettings());
+}
+
+void ProcessSettingsRetry(WMSKUSettings& settings, bool settingsReceived, bool reachable, float step,
+                          float& retryTimer)
+{
+    if (settingsReceived || settings.IsDownloading() || settings.IsOffline())
+        return;
+    if (!reachable)
+    {
+        if (!settings.HasDownloaded() && !settings.HasCachedSettings())
+            settings.Refresh(WMSKUSettingsImpl::FirstCachedAttempt);
+        return;
+    }
+    retryTimer -= step;
+    if (retryTimer > 0.0f)
+        return;
+    retryTimer = SettingsRetryInterval;
+    settings.Refresh(static_cast<int32_t>(settings.GetRetryAttempt()) + 1);
 }
 
 void CGameServiceReactions::ReadFastTimeSetting()

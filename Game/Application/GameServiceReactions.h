@@ -14,6 +14,17 @@
 class CGameSystemPointers;
 class CSpecialEvents;
 
+// Seconds between two settings retries of a reachable device.
+inline constexpr float SettingsRetryInterval = 10.0f;
+
+// One frame of the settings retry, until settings have arrived from a download and while none
+// runs: a reachable device counts the timer down by the frame step and asks for the attempt
+// after the last failed one each time it runs out; an unreachable one with neither downloaded
+// nor kept settings asks at once for the attempt that reads the kept copies. Nothing without a
+// static host.
+void ProcessSettingsRetry(WMSKUSettings& settings, bool settingsReceived, bool reachable, float step,
+                          float& retryTimer);
+
 // The game's answers to its services: what a bought product grants, which subscription content
 // is on, and the reactions to the remote settings, the specials, rewarded ads and the device id.
 // The application owns one and makes it the store's delegate. Main thread.
@@ -64,6 +75,8 @@ public:
     void HandleEvent(WMSKUSettingsUpdatedEvent* event) override;
     void HandleEvent(WMLinearTasks::CWMRetrievedUDIDEvent* event) override;
     void ReadSiblingGameURL();
+    // The network tuning of the downloaded settings; never of the kept ones.
+    static void ApplyNetworkConfig();
     // The web API's switch to the dedicated time service: "settings"/"use_fast_time", off when
     // the member is missing, unchanged without a "settings" object.
     void ReadFastTimeSetting();

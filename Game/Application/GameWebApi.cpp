@@ -3,9 +3,11 @@
 #include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMSecurity.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/SecretSettings.h"
+#include "Utilities/VersionNumber.h"
 
 void SetUpGameServices(IHttpRequestManager* requestManager, CBaseFileIO* fileIO, const std::string& servicesFile)
 {
@@ -35,4 +37,9 @@ void StopGameWebApi()
     WMManager::GetInstance()->Reset();
     WMEndpoints::SetHttpRequestManager(nullptr);
     WMEndpoints::SetFileIO(nullptr);
+}
+
+std::vector<std::string> GameSKUNames(const SVersionNumber& version)
+{
+    return WMSKUSettings::BuildCandidates(version.text, version.major, version.minor, "linux", "desktop");
 }

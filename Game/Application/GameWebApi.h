@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CBaseFileIO;
 class CEventManager;
 class CTextureManager;
 class IHttpRequestManager;
+struct SVersionNumber;
 
 // The game's identity at the web API, and the environment it plays in (production).
 inline constexpr int32_t WebApiAppId = 9;
@@ -23,5 +25,7 @@ void StartGameWebApi(CBaseFileIO* fileIO, CTextureManager* textureManager, CEven
 // The file client of downloads and cloud files, installed and initialised with its cache records;
 // before the remote settings start, which download through it.
 void StartGameFileClient(CBaseFileIO* fileIO, CEventManager* events);
+// The SKU names the remote settings look up for this version of the game, most specific first.
+std::vector<std::string> GameSKUNames(const SVersionNumber& version);
 // Forgets the file client's transfers, the pending requests and the services, which do not outlive the request manager.
 void StopGameWebApi();

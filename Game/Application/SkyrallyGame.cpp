@@ -39,15 +39,20 @@
 #include "Networking/WMAPI/WMUniqueDeviceId.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/LocalCloudSave.h"
+#include "Platform/Linux/NetworkReachability.h"
 #include "Platform/ReplayKitInterface.h"
 #include "Scripting/DebugMeasureOverlay.h"
 #include "Scripting/ScriptingSystem.h"
+#include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/TimerTracker.h"
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace
 {
@@ -60,6 +65,23 @@ void SendGameEvent(const SAnalyticsEvent& event, eAnalyticsChannel channel = eAn
 void LogStartUpStep(const char* step)
 {
     SKY_LOG("Start-up: %s", step);
+}
+
+// The settings object of a file named on the command line (a file of the machine, not one of the
+// game's); nothing when it is not a JSON object.
+std::optional<json_spirit::mObject> ReadLocalSettingsFile(const std::string& path, CBaseFileIO* fileIO)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    json_spirit::mValue value;
+    CJSONWrapper json(fileIO);
+    if (!file || !json.ParseUnencryptedJSONData(text.str(), value, true) || value.type() != json_spirit::obj_type)
+    {
+        SKY_LOG("Settings: %s is not a JSON object of settings", path);
+        return std::nullopt;
+    }
+    return value.get_obj();
 }
 } // namespace
 
@@ -360,11 +382,14 @@ void CSkyrallyGame::StartStoreAndSettings()
 
     StartGameFileClient(m_pFileIO, m_pEventManager);
     WMSKUSettings& settings = *WMSKUSettings::GetInstance();
-    settings.SetLocalSettingsFile(m_Start.settingsFile);
+    int32_t appID = WebApiAppId;
+    int32_t skuID = WebApiSkuId;
     settings.Init(
-        m_pSystemPointers.get(), WebApiAppId, WebApiSkuId,
-        WMSKUSettings::BuildCandidates(m_version.text, m_version.major, m_version.minor, "linux", "desktop"),
-        "Assets", [this] { m_pServiceReactions->OnSettingsReady(); });
+        m_pSystemPointers.get(), appID, skuID,
+        GameSKUNames(m_version), "Assets", [this](bool) { m_pServiceReactions->OnSettingsReady(); });
+    if (!m_Start.settingsFile.empty())
+        if (std::optional<json_spirit::mObject> local = ReadLocalSettingsFile(m_Start.settingsFile, m_pFileIO))
+            settings.ApplyLocalSettings(*local);
     LogStartUpStep("store and settings");
 }
 
@@ -403,8 +428,10 @@ void CSkyrallyGame::Process()
         m_pAdVideo->Show(m_pAdManager->GetPlaySecondsLeft());
         m_pAdVideo->Draw();
     }
-    // The settings retry runs here once the game has remote settings.
     const float step = GetGameTime().deltaSeconds;
+    if (m_pServiceReactions)
+        ProcessSettingsRetry(*WMSKUSettings::GetInstance(), m_pServiceReactions->m_bSettingsReceived,
+                             GetReachability() != REACHABILITY_NONE, step, m_fSettingsRetryTimer);
     m_pCloudSave->Process(step);
     // Game Center's frame runs here once the game has it.
     C_GameMusicManager::GetInstance()->Update(step);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseApplication/App.h"
+#include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/MeasureOverlayDriver.h"
 #include "Game/Screens/QuickPlay.h"
 #include "IAP/LocalStore.h"
@@ -111,6 +112,8 @@ public:
 
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
+    // Until the next settings retry of a reachable device.
+    float m_fSettingsRetryTimer = SettingsRetryInterval;
 
 private:
     bool MountDataArchive();

@@ -28,6 +28,13 @@ The static host /static/ answers GET and HEAD of any file below its published fo
 by default the folder "published" beside this file) and of the public files of the storage, with a
 strong entity tag (a weak one with the knob weak_etags) and 304 for a matching If-None-Match.
 
+Published documents are read at each request, so a test may swap them between two, and may write
+{{STATIC}} for this server's static base: the SKU build
+map <publish>/appdocs/<app>/appdocs/skuBranch.json is served at /static/appdocs/<app>/appdocs/skuBranch
+and each settings branch <publish>/skusettings/<branch>.json at
+/static/wmapi/skusettings/<MD5 of "9_902<branch>">.json, wrapped as {"settings": ...}, both as signed
+envelopes (so the signature knob corrupts them too).
+
 The storage keeps files per app and owner in its state folder (--state-dir; by default a folder of
 the run): POST /storage/load takes {"filename","includeBody","owner"} and answers the stored-file
 record (its data, base64 of the zlib stream, only with includeBody; 403 for a file it does not hold
@@ -78,6 +85,9 @@ NOT_AVAILABLE = "ERR_API_IS_NOT_AVAILABLE"
 TIME_ROUTES = ("/utility/time", "/time")
 STATIC_PREFIX = "/static/"
 PUBLISHED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "published")
+# Published settings: <publish>/skusettings/<branch>.json, named for the game's app 9 and SKU 902.
+SETTINGS_FOLDER = "skusettings"
+SETTINGS_IDENTITY = "9_902"
 MAX_STORED_BYTES = 16 * 1024 * 1024
 
 
@@ -452,11 +462,53 @@ route("/storage/save")(lambda request: web_api(request, lambda envelope: storage
 route("/storage/save/buffer")(lambda request: web_api(request, lambda envelope: storage_save_reply(envelope, True)))
 
 
-def static_content(relative):
-    """The bytes of a published file, else of a public stored file; None without one."""
+def own_static_base(request):
+    server = request.handler.server
+    return hosts("https" if server.tls_context else "http", server.server_address[1])["static"]
+
+
+def read_published_json(static_base, *parts):
+    """The JSON document of the publish folder, read afresh, with {{STATIC}} written as this
+    server's static base; None without one."""
+    path = os.path.join(services.publish_dir, *parts)
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        return json.loads(f.read().replace("{{STATIC}}", static_base))
+
+
+def settings_branches():
+    """Each published settings branch by the name of its settings file: the MD5 of the game's
+    identity and the branch, ".json"."""
+    folder = os.path.join(services.publish_dir, SETTINGS_FOLDER)
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    branches = [name[:-len(".json")] for name in names if name.endswith(".json")]
+    return {hashlib.md5((SETTINGS_IDENTITY + branch).encode()).hexdigest() + ".json": branch for branch in branches}
+
+
+def published_document(parts, static_base):
+    """A signed envelope the settings read: the SKU build map of an app, or a branch's settings
+    wrapped as {"settings": ...}; None for any other path."""
+    if len(parts) == 4 and parts[0] == "appdocs" and parts[2] == "appdocs" and parts[3] == "skuBranch":
+        document = read_published_json(static_base, "appdocs", parts[1], "appdocs", "skuBranch.json")
+    elif len(parts) == 3 and parts[:2] == ["wmapi", "skusettings"] and parts[2] in settings_branches():
+        settings = read_published_json(static_base, SETTINGS_FOLDER, settings_branches()[parts[2]] + ".json")
+        document = None if settings is None else {"settings": settings}
+    else:
+        return None
+    if document is None:
+        return None
+    return json.dumps(signed_reply(document), separators=(",", ":")).encode()
+
+
+def static_content(relative, static_base):
+    """The bytes of a published document or file, else of a public stored file; None without one."""
     parts = relative.split("/")
     if not all(is_plain(part) for part in parts):
         return None
+    document = published_document(parts, static_base)
+    if document is not None:
+        return document
     path = os.path.realpath(os.path.join(services.publish_dir, *parts))
     if path.startswith(services.publish_dir + os.sep) and os.path.isfile(path):
         with open(path, "rb") as f:
@@ -473,7 +525,9 @@ def static_file(request):
     entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
     knobs = services.knobs.state()
     status = knobs["status"].get("/static")
-    content = static_content(request.path[len(STATIC_PREFIX):]) if request.method in ("GET", "HEAD") else None
+    content = None
+    if request.method in ("GET", "HEAD"):
+        content = static_content(request.path[len(STATIC_PREFIX):], own_static_base(request))
     if status and status != 200:
         entry["status"] = status
     elif content is None:

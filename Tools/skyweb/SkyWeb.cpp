@@ -1,7 +1,9 @@
 #include "SkyWeb.h"
 
 #include "Analytics/JZAnalytics_Redshift.h"
+#include "BaseApplication/BasePointers.h"
 #include "Events/EventManager.h"
+#include "Events/Observer.h"
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameWebApi.h"
 #include "IO/File/BaseFileIO.h"
@@ -10,11 +12,13 @@
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMFileClient.h"
 #include "Networking/WMAPI/WMManager.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
 #include "Utilities/JSON/JSONWrapper.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -227,6 +231,58 @@ int RunCache(CCountingRequestManager& http, CBaseFileIO& fileIO, std::ostream& o
     }
     return 0;
 }
+template <typename T> struct SEventCounter : CObserver<T>
+{
+    void HandleEvent(T*) override { ++count; }
+    int32_t count = 0;
+};
+
+// One settings cycle as the game starts it (and a second at the attempt asked for when the first
+// brought no settings): the branch, the downloaded keys and the event it ended with.
+int RunSettings(const SSkyWebOptions& options, CCountingRequestManager& http, CBaseFileIO& fileIO,
+                std::ostream& out)
+{
+    WaitForServerTime(http);
+    CEventManager events;
+    SEventCounter<WMSKUSettingsAvailableEvent> available;
+    SEventCounter<WMSKUSettingsUpdatedEvent> updated;
+    SEventCounter<WMSKUSettingsCacheAvailableEvent> cached;
+    available.Subscribe(&events);
+    updated.Subscribe(&events);
+    cached.Subscribe(&events);
+    IBasePointers pointers;
+    pointers.m_pFileIO = &fileIO;
+    pointers.m_pEventManager = &events;
+    WMSKUSettings& settings = *WMSKUSettings::GetInstance();
+    int32_t appID = WebApiAppId;
+    int32_t skuID = WebApiSkuId;
+    settings.Init(&pointers, appID, skuID,
+                  GameSKUNames(SVersionNumber(SVersionNumber::ParseVersionText(SKYRALLY_VERSION))), "Assets", {});
+    if (settings.IsOffline())
+    {
+        out << "offline: no static host\n";
+        return 1;
+    }
+    auto cycleEnded = [&settings] { return !settings.IsDownloading(); };
+    bool answered = RunFrames(http, cycleEnded);
+    if (answered && !settings.HasDownloaded() && options.attempt > 0)
+    {
+        settings.Refresh(options.attempt);
+        answered = RunFrames(http, cycleEnded);
+    }
+    events.ProcessQueuedEvents();
+    if (!answered)
+    {
+        out << "no answer\n";
+        return 1;
+    }
+    std::string keys;
+    for (const auto& [key, value] : settings.GetSettings())
+        keys += (keys.empty() ? "" : ",") + key;
+    const char* event = available.count ? "available" : updated.count ? "updated" : cached.count ? "cache" : "none";
+    out << "branch=" << settings.GetBranch() << " keys=" << keys << " event=" << event << "\n";
+    return available.count || updated.count || cached.count ? 0 : 1;
+}
 } // namespace
 
 namespace
@@ -259,6 +315,18 @@ bool ParseAnalyticsEvent(const std::vector<std::string>& arguments, SSkyWebOptio
     }
     return true;
 }
+bool ParseAttempt(const std::string& text, SSkyWebOptions& options, std::string& error)
+{
+    char* end = nullptr;
+    const long attempt = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || attempt < 1 || attempt > 100)
+    {
+        error = "--attempt takes a number from 1 to 100, not " + text;
+        return false;
+    }
+    options.attempt = static_cast<int32_t>(attempt);
+    return true;
+}
 } // namespace
 
 std::string SkyWebUsage()
@@ -277,7 +345,11 @@ std::string SkyWebUsage()
            "                   folder; prints \"success=<0|1> folder=<f> file=<name> etag=<tag>\n"
            "                   not_modified=<0|1>\"\n"
            "  cache            the file client's records in the cache folder: \"<path> etag=<tag>\n"
-           "                   kept=<0|1>\"\n";
+           "                   kept=<0|1>\"\n"
+           "  settings [--attempt N]\n"
+           "                   one SKU settings cycle as the game starts it, and one more at attempt N\n"
+           "                   when it brought no settings (3 reads the kept copies); prints\n"
+           "                   \"branch=<b> keys=<k,...> event=<available|updated|cache|none>\"\n";
 }
 
 bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOptions& options,
@@ -296,7 +368,13 @@ bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOpti
             options.command = argument;
             options.url = arguments[++i];
         }
-        else if ((argument == "time" || argument == "analytics" || argument == "cache") && options.command.empty())
+        else if (argument == "--attempt" && i + 1 < arguments.size())
+        {
+            if (!ParseAttempt(arguments[++i], options, error))
+                return false;
+        }
+        else if ((argument == "time" || argument == "analytics" || argument == "cache" || argument == "settings") &&
+                 options.command.empty())
         {
             options.command = argument;
             if (argument == "analytics")
@@ -344,6 +422,8 @@ int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
         status = RunDownload(options, http, out);
     else if (options.command == "cache")
         status = RunCache(http, fileIO, out);
+    else if (options.command == "settings")
+        status = RunSettings(options, http, fileIO, out);
     else
         status = RunTime(http, out);
     StopGameWebApi();

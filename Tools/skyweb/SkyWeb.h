@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@ struct SSkyWebOptions
     std::vector<std::pair<std::string, std::string>> parameters;
     // The download command's address.
     std::string url;
+    // The settings command's attempt after a first cycle without settings; 0 for none.
+    int32_t attempt = 0;
 };
 
 // False with a message for a bad command line.

@@ -6,6 +6,7 @@
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "IAP/LocalStore.h"
+#include "Networking/Core/NetworkConfig.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
@@ -39,17 +40,19 @@ struct GameServiceReactionsTest : testing::Test
     CPlayerProfileV1& Profile() { return world.Profile(); }
     std::filesystem::path Documents() const { return world.t.folder / TestFileIO::DocumentFolder(); }
     bool ProfileSaved() const { return std::filesystem::exists(Documents() / "Profile.save"); }
-    // Settings as a download would bring them, from a file of the test.
+    // Settings as a download would bring them.
     void DownloadSettings(const std::string& json)
     {
-        const std::filesystem::path file = world.t.folder / "settings.json";
-        std::ofstream(file) << json;
+        json_spirit::mValue value;
+        ASSERT_TRUE(json_spirit::read(json, value));
         WMSKUSettings& settings = *WMSKUSettings::GetInstance();
-        settings.SetLocalSettingsFile(file);
-        if (settings.HasDownloaded())
-            settings.Refresh(1);
-        else
-            settings.Init(&world.registry, 9, 902, {}, "Assets", [this] { reactions.OnSettingsReady(); });
+        if (!settings.HasDownloaded())
+        {
+            int32_t appID = 9;
+            int32_t skuID = 902;
+            settings.Init(&world.registry, appID, skuID, {}, "Assets", [this](bool) { reactions.OnSettingsReady(); });
+        }
+        settings.ApplyLocalSettings(value.get_obj());
         world.events.ProcessQueuedEvents();
     }
     void SetZedezoMoneySpecial(float modifier)
@@ -277,19 +280,26 @@ TEST_F(GameServiceReactionsTest, SettingsFeedTheEventListAndTheGamesOwnKeys)
     EXPECT_TRUE(std::filesystem::exists(cache));
 }
 
-TEST_F(GameServiceReactionsTest, CachedSettingsFirstReadOnlyTheSiblingAndFastTime)
+TEST_F(GameServiceReactionsTest, OnlyDownloadedSettingsTuneTheNetwork)
 {
-    world.t.folder.Write(TestFileIO::DocumentFolder() + WMSKUSettings::CacheFile,
-                         R"({"settings": {"urls": {"zlt6": "cached"}, "use_fast_time": true},
-                             "events": [{"type": "zlt5_news", "id": "n1"}]})");
-    WMSKUSettings::GetInstance()->Init(&world.registry, 9, 902, {}, "Assets",
-                                       [this] { reactions.OnSettingsReady(); });
+    CNetworkConfig& config = CNetworkConfig::GetInstance();
+    config.ResetToDefaults();
+    // Nothing downloaded yet: an event alone applies nothing.
+    world.events.QueueEvent(new WMSKUSettingsUpdatedEvent);
     world.events.ProcessQueuedEvents();
-    EXPECT_EQ(reactions.GetSiblingGameURL(), "cached");
-    EXPECT_TRUE(WMModuleUtility::GetUseFastTime());
-    EXPECT_FALSE(reactions.m_bSettingsReceived);
-    EXPECT_TRUE(specialEvents.GetEventsOfType("zlt5_news").empty());
-    EXPECT_FALSE(std::filesystem::exists(Documents() / "events.data"));
+    EXPECT_EQ(config.Get(), SNetworkConfig());
+
+    DownloadSettings(R"({"network_config": {"receive_timeout_s": 20}})");
+    EXPECT_EQ(config.Get().receiveTimeoutS, 20);
+    DownloadSettings(R"({"network_config": {"connect_timeout_s": 4}})");
+    EXPECT_EQ(config.Get().connectTimeoutS, 4);
+    EXPECT_EQ(config.Get().receiveTimeoutS, 20);
+
+    // The kept settings' event leaves the tuning to downloads.
+    config.ResetToDefaults();
+    world.events.QueueEvent(new WMSKUSettingsCacheAvailableEvent);
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(config.Get(), SNetworkConfig());
 }
 
 TEST(WMSKUSettingsCandidates, AShortVersionAddsNoMajorMinorEntry)

@@ -44,6 +44,23 @@ struct HeadlessServicesRun
         return RunProgram(arguments, root.Path());
     }
     std::string Log() { return root.Read("cache/skyrally/skyrally.log"); }
+    // A copy of the server's services file, and of the certificate authority it names, that
+    // outlives the server, so that a later run asks the same hosts; empty when it does not read.
+    std::string KeepServices(const WebServicesServer& server)
+    {
+        std::ifstream in(server.GetServicesFile());
+        std::stringstream text;
+        text << in.rdbuf();
+        json_spirit::mValue hosts;
+        if (!json_spirit::read(text.str(), hosts) || hosts.type() != json_spirit::obj_type)
+            return "";
+        const std::string authority = root / "ca-kept.pem";
+        std::filesystem::copy_file(hosts.get_obj().at("ca_bundle").get_str(), authority);
+        hosts.get_obj()["ca_bundle"] = authority;
+        const std::string services = root / "services-kept.json";
+        std::ofstream(services) << json_spirit::write(hosts);
+        return services;
+    }
     json_spirit::mObject Document(const std::string& name)
     {
         CLinuxFileIO io;
@@ -139,7 +156,10 @@ TEST(ServicesGameTest, OnTheSyntheticClockFramesWaitForAWebReply)
     EXPECT_NE(log.find("Server time synced: offset"), std::string::npos) << log;
     size_t webApiRequests = 0;
     for (const json_spirit::mObject& request : server.LoggedRequests())
-        webApiRequests += request.at("path").get_str().starts_with("/analytics/") ? 0 : 1;
+    {
+        const std::string& path = request.at("path").get_str();
+        webApiRequests += path.starts_with("/analytics/") || path.starts_with("/static/") ? 0 : 1;
+    }
     EXPECT_EQ(webApiRequests, 1u);
 }
 
@@ -161,6 +181,56 @@ TEST(SkyWebGameTest, TimeAgainstTheLocalServerIsSynced)
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.lines[0].rfind("synced offset_ms=", 0), 0u) << result.lines[0];
     EXPECT_NE(result.lines[0].find(" sends=1"), std::string::npos) << result.lines[0];
+}
+
+// The shipped publish folder's settings, then, with the server gone, its kept copies at attempt 3.
+TEST(SkyWebGameTest, SettingsComeFromTheServerAndThenFromTheKeptCopies)
+{
+    HeadlessServicesRun run;
+    WebServicesServer server;
+    ASSERT_TRUE(server.Start({}, WebApiFixture::ClientKey)) << server.Error();
+    setenv(HeadlessServicesRun::KeyVariable, WebApiFixture::ClientKey, 1);
+    const std::string services = run.KeepServices(server);
+    ASSERT_FALSE(services.empty());
+    const std::string settings = std::string(SKYRALLY_SKYWEB) + " --services " + services + " settings";
+    const SCommandRun online = RunCommand(settings);
+    EXPECT_EQ(online.status, 0);
+    ASSERT_EQ(online.lines.size(), 1u);
+    EXPECT_EQ(online.lines[0], "branch=live keys=network_config,settings,versions event=available");
+
+    server.Stop();
+    const SCommandRun offline = RunCommand(settings + " --attempt 3");
+    EXPECT_EQ(offline.status, 0);
+    ASSERT_EQ(offline.lines.size(), 1u);
+    EXPECT_EQ(offline.lines[0], "branch=live keys= event=cache");
+}
+
+// The game against a server publishing one event: the settings arrive and their list is kept;
+// with the server gone, the next start reads the kept settings and the kept list.
+TEST(ServicesGameTest, SettingsFromTheServerOutliveIt)
+{
+    HeadlessServicesRun run;
+    TempFolder publish;
+    publish.Write("appdocs/9/appdocs/skuBranch.json", R"({"Default": {"branch": "live"}})");
+    publish.Write("skusettings/live.json", R"({"settings": {"use_fast_time": false},
+        "events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000, "rewards": [], "metadata": {}}]})");
+    WebServicesServer server;
+    ASSERT_TRUE(server.Start({"--publish", publish.Path()}, WebApiFixture::ClientKey)) << server.Error();
+    setenv(HeadlessServicesRun::KeyVariable, WebApiFixture::ClientKey, 1);
+    const std::string services = run.KeepServices(server);
+    ASSERT_FALSE(services.empty());
+    const std::vector<std::string> arguments = {"--services", services, "--fixed-dt", "0.05", "--frames", "600"};
+
+    ASSERT_EQ(run.Run(arguments), 0);
+    std::string log = run.Log();
+    EXPECT_NE(log.find("SKU settings: branch \"live\", keys events,settings"), std::string::npos) << log;
+    EXPECT_TRUE(run.root.Exists("data/skyrally/Documents/events.data"));
+
+    server.Stop();
+    ASSERT_EQ(run.Run(arguments), 0);
+    log = run.Log();
+    EXPECT_NE(log.find("SKU settings: kept settings read, keys events,settings"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SKU settings: branch"), std::string::npos) << log;
 }
 
 // One server for every run, which share the cache folder: the second run asks only for a change,

@@ -65,9 +65,10 @@ std::set<std::string> CSpecialEvents::LoadSpecialEventList(const json_spirit::mV
     const std::string hash = HashOf(list);
     if (!m_listHash.empty() && m_listHash == hash)
         return {};
-    m_events.clear();
+    // Anything but an array keeps the list and the hashes it was loaded with.
     if (list.type() != json_spirit::array_type)
         return {};
+    m_events.clear();
 
     std::map<std::string, std::string> newHashes;
     const json_spirit::mArray& entries = list.get_array();
@@ -92,8 +93,9 @@ std::set<std::string> CSpecialEvents::LoadSpecialEventList(const json_spirit::mV
             SKY_LOG("%s", error.what());
         }
     }
-    std::sort(m_events.begin(), m_events.end(),
-              [](const auto& a, const auto& b) { return a->start < b->start; });
+    // Events that start together keep the order of the list.
+    std::stable_sort(m_events.begin(), m_events.end(),
+                     [](const auto& a, const auto& b) { return a->start < b->start; });
     m_listHash = hash;
 
     std::set<std::string> changed;

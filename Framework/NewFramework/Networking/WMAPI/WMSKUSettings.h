@@ -5,35 +5,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class CBaseFileIO;
-class CEventManager;
 class IBasePointers;
+class WMSKUSettingsImpl;
 
-// Settings were downloaded for the first time.
+// A settings file of the first download cycle was downloaded and read.
 class WMSKUSettingsAvailableEvent : public IEvent
 {
 };
-// The settings of an earlier run were read from the cache.
+// The kept copy of an earlier download was read because this run's download failed.
 class WMSKUSettingsCacheAvailableEvent : public IEvent
 {
 };
-// A later download changed the settings.
+// A settings file of a later cycle was downloaded and read.
 class WMSKUSettingsUpdatedEvent : public IEvent
 {
 };
 
-// The remote settings of the game's SKU. No settings server is ours: without a host the
-// "download" reads a local settings file (the launcher's --settings-file) when one is given and
-// otherwise fails, as it would offline. Downloaded settings are cached in the documents folder
-// and read from there at the next Init. The three events are queued for the main thread.
+// The remote settings of the game's SKU: the build map names the branch of the SKU, the branch
+// names the settings file, and both come through the cloud file client, which keeps copies for a
+// run that cannot reach the server. The downloaded and the kept settings are two stores that
+// never merge. The three events are queued for the next frame. Main thread.
 class WMSKUSettings
 {
 public:
-    static constexpr const char* CacheFile = "skusettings.json";
-
     static WMSKUSettings* GetInstance();
 
     // The candidate SKU names, most specific first: version with platform and device family,
@@ -41,42 +39,36 @@ public:
     static std::vector<std::string> BuildCandidates(const std::string& version, int32_t major, int32_t minor,
                                                     const std::string& platform, const std::string& family);
 
-    // Where settings come from without a host; empty for none.
-    void SetLocalSettingsFile(const std::string& path) { m_LocalFile = path; }
-    // A settings server; none is supported, so with a host set the settings stay offline.
-    void SetHost(const std::string& host) { m_Host = host; }
-
-    // Reads the cache, then downloads; onReady runs once, after the first download.
-    void Init(const IBasePointers* services, int32_t appId, int32_t skuId,
-              std::vector<std::string> candidates, const std::string& folder, std::function<void()> onReady);
-    // The setting's value; null when it is missing. The cached settings are in force from Init
-    // until a download replaces them, so the fall-back changes nothing here.
-    json_spirit::mValue GetValue(const std::string& key, bool fallBackToCache) const;
-    bool IsDownloading() const { return m_bDownloading; }
-    bool HasDownloaded() const { return m_bDownloaded; }
-    bool HasCachedSettings() const { return m_bHasCache; }
-    int32_t GetLastFailedAttempt() const { return m_LastFailedAttempt; }
-    // A new download; a failed one records its attempt number when that is at most 2.
+    // Stores the identity and services and starts the first cycle. Refused (false, nothing
+    // changed) after a settings file was read or while a download runs. Without a static host
+    // nothing starts: the settings are offline for the run.
+    bool Init(const IBasePointers* services, int32_t& appID, int32_t& skuID, std::vector<std::string> skuNames,
+              const std::string& basePath, std::function<void(bool)> onFirstSettings);
+    // A new cycle at the attempt; the recorded retry attempt goes back to 0.
     void Refresh(int32_t attempt);
-    const std::vector<std::string>& GetCandidates() const { return m_Candidates; }
+    // Settings of the machine's own (the launcher's settings file), taken as a download: the
+    // same events, no digest and no kept copy. Needs Init first.
+    void ApplyLocalSettings(const json_spirit::mObject& settings);
+
+    // The key's value in the downloaded settings, else (useCache) in the kept ones, else null.
+    json_spirit::mValue GetValue(const std::string& key, bool useCache) const;
+    // The downloaded settings; read them only when HasDownloaded.
+    const json_spirit::mObject& GetSettings() const;
+    bool HasDownloaded() const;
+    bool HasCachedSettings() const;
+    bool IsDownloading() const;
+    // The attempt of the last failed download that awaits a retry; 0 after Refresh.
+    uint32_t GetRetryAttempt() const;
+    // The branch the last build map read chose; empty for none.
+    const std::string& GetBranch() const;
+    // No static host is configured: no cycle runs in this run.
+    bool IsOffline() const;
 
     // Back to its state before Init (tests, and a process that starts over).
     void Reset();
 
 private:
-    WMSKUSettings() = default;
-    bool Download(json_spirit::mObject& settings) const;
-    void Post(IEvent* event) const;
+    WMSKUSettings();
 
-    CBaseFileIO* m_pFileIO = nullptr;
-    CEventManager* m_pEvents = nullptr;
-    std::string m_LocalFile;
-    std::string m_Host;
-    std::vector<std::string> m_Candidates;
-    std::function<void()> m_OnReady;
-    json_spirit::mObject m_Settings;
-    bool m_bDownloading = false;
-    bool m_bDownloaded = false;
-    bool m_bHasCache = false;
-    int32_t m_LastFailedAttempt = -1;
+    std::shared_ptr<WMSKUSettingsImpl> m_pImpl;
 };

@@ -87,16 +87,41 @@ TEST(SpecialEvents, ReportsTheTypesThatChanged)
     EXPECT_TRUE(events.LoadSpecialEventList(first).empty());
     EXPECT_EQ(events.FindEventByID("boss"), boss); // the same objects
 
-    mArray changed = first;
-    changed[0].get_obj()["description"] = "New boss";
-    changed.erase(changed.begin() + 2);
-    EXPECT_EQ(events.LoadSpecialEventList(changed), (std::set<std::string>{"zlt5_boss", "zlt5_od"}));
+    mArray described = first;
+    described[0].get_obj()["description"] = "New boss";
+    EXPECT_EQ(events.LoadSpecialEventList(described), (std::set<std::string>{"zlt5_boss"}));
 
-    // Something that is no list empties the events and forgets nothing else.
-    EXPECT_TRUE(events.LoadSpecialEventList(mValue("broken")).empty());
-    EXPECT_EQ(events.FindEventByID("boss"), nullptr);
+    mArray changed = described;
+    changed.erase(changed.begin() + 2);
+    EXPECT_EQ(events.LoadSpecialEventList(changed), (std::set<std::string>{"zlt5_od"}));
+
+    // Something that is no list keeps the events and their hashes, so the list loaded before it
+    // is still the current one.
+    boss = events.FindEventByID("boss");
+    for (const mValue& broken : {mValue("broken"), mValue(mObject{{"type", "zlt5_boss"}}), mValue()})
+    {
+        EXPECT_TRUE(events.LoadSpecialEventList(broken).empty());
+        EXPECT_EQ(events.FindEventByID("boss"), boss);
+    }
     EXPECT_TRUE(events.LoadSpecialEventList(changed).empty());
-    EXPECT_EQ(events.FindEventByID("boss"), nullptr);
+    EXPECT_EQ(events.FindEventByID("boss"), boss);
+    EXPECT_EQ(events.GetEventsOfType("zlt5_od").size(), 0u);
+}
+
+TEST(SpecialEvents, EventsThatStartTogetherKeepTheirListOrder)
+{
+    CSpecialEvents events;
+    mArray list;
+    for (const char* id : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q"})
+        list.push_back(Event("zlt5_boss", id, 100, 200));
+    list.push_back(Event("zlt5_boss", "first", 50, 200));
+    events.LoadSpecialEventList(list);
+    std::vector<std::string> order;
+    for (const CSpecialEvents::SpecialEvent* event : events.GetEventsOfType("zlt5_boss"))
+        order.push_back(event->id);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                                               "m", "n", "o", "p", "q"}));
+    EXPECT_EQ(events.FindActiveEvent("zlt5_boss", 150)->id, "first");
 }
 
 TEST(SpecialEvents, KeepsTheListForTheNextStart)
