@@ -78,6 +78,15 @@ SPuffetInfo* CPuffetFactory::GetInfo(const std::string& name)
     return info;
 }
 
+void CPuffetFactory::KeepChildrenWithinBound(SPuffetInfo& info) const
+{
+    if (info.ChildPuffets.size() <= MaxChildPuffets)
+        return;
+    SKY_LOG("%s: \"ChildPuffets\" names %zu puffets, beyond 0 to %u; the first %u are used", Reader.Source.c_str(),
+            info.ChildPuffets.size(), MaxChildPuffets, MaxChildPuffets);
+    info.ChildPuffets.resize(MaxChildPuffets);
+}
+
 // Walked with a list rather than by recursion, each definition once, so a long chain of files
 // costs no stack.
 bool CPuffetFactory::ChildrenReach(const std::string& name, const SPuffetInfo& info)
@@ -141,6 +150,7 @@ void CPuffetFactory::ReadKeys(SPuffetInfo& info, const json_spirit::mObject& obj
     Reader.ReadIfPresent(info.CanGoUnderground, "CanGoUnderground");
     Reader.ReadIfPresent(info.RotateToPathDirection, "RotateToPathDirection");
     Reader.Read(info.ChildPuffets, "ChildPuffets");
+    KeepChildrenWithinBound(info);
     Reader.ReadFlagsIfPresent(info.ApplyChildStatus, "ApplyChildStatus", this, 1);
     Reader.ReadFlagsIfPresent(prototype.DrawLayer, "DrawLayer", this, 3);
     Reader.ReadFlagsIfPresent(prototype.Abilities, "PuffetAbility", this, 4);

@@ -75,6 +75,21 @@ TEST_F(PuffetTest, ChildrenThatLeadBackToTheirParentAreDropped)
         delete child;
 }
 
+// A pop into a million children would fill the game at once: a puffet pops into the most
+// children a puffet may have.
+TEST_F(PuffetTest, ChildrenBeyondTheirBoundAreLeftOff)
+{
+    Define("Red", 1, "");
+    std::string children = R"("Red.puffet")";
+    for (int i = 1; i < 5000; ++i)
+        children += R"(, "Red.puffet")";
+    Define("Blue", 2, children);
+    EXPECT_EQ(factory.GetInfo("Blue.puffet")->ChildPuffets.size(), 100u);
+    EXPECT_TRUE(log.Contains("Blue.puffet: \"ChildPuffets\" names 5000 puffets, beyond 0 to 100; the first 100 "
+                             "are used"));
+    EXPECT_EQ(factory.GetStopKey(), "");
+}
+
 TEST_F(PuffetTest, AnEmptyDamageLevelListCountsAsAbsent)
 {
     Define("Red", 1, "", R"(, "SpriteFilesAtDamageLevels": [])");
