@@ -123,9 +123,12 @@ std::unique_ptr<SPuffetInfo> CPuffetFactory::Create(const json_spirit::mObject& 
     catch (const JSON_PropertyException& error)
     {
         StopKey = error.GetPropertyName();
-        if (!object.empty())
-            SKY_LOG("%s%s: reading stops at \"%s\": %s", PuffetFolder, CurrentFile.c_str(), StopKey.c_str(),
-                    error.what());
+        info->ReadThrough = false;
+        if (object.empty())
+            SKY_LOG("%s%s: no definition; no puffet is made from it", PuffetFolder, CurrentFile.c_str());
+        else
+            SKY_LOG("%s%s: reading stops at \"%s\": %s; no puffet is made from it", PuffetFolder,
+                    CurrentFile.c_str(), StopKey.c_str(), error.what());
     }
     Reader.ClearSources();
     return info;
@@ -232,7 +235,7 @@ void CPuffetFactory::ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mO
 
 std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
 {
-    if (!info)
+    if (!info || !info->ReadThrough)
         return nullptr;
     const CBlockPool::CUse pooled(SystemPointers && SystemPointers->m_pPuffetManager
                                 ? &SystemPointers->m_pPuffetManager->GetPool()
