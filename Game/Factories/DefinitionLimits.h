@@ -12,6 +12,8 @@ inline constexpr uint32_t MaxFireCount = 1000;
 inline constexpr int32_t MaxPersistCount = 10000;
 // Puffets a puffet stands for, its children's included.
 inline constexpr uint32_t MaxRPE = 1000000;
+// Children a puffet pops into.
+inline constexpr uint32_t MaxChildPuffets = 100;
 // Puffets of one wave.
 inline constexpr uint32_t MaxWaveCount = 10000;
 // A tower's price.
@@ -21,3 +23,5 @@ inline constexpr int32_t MaxGameRound = 10000;
 // A mode's starting lives and money.
 inline constexpr int32_t MaxStartingLives = 1000000;
 inline constexpr float MaxStartingMoney = 1e9f;
+// A mode's multiplier of the cash of each pop.
+inline constexpr float MaxCashPerPopModifier = 1000.0f;

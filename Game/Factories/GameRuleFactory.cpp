@@ -136,7 +136,7 @@ void CGameRuleFactory::ReadRulesMembers(SGameRulesInfo& target, const mObject& r
     Reader.ReadIfPresent(target.RoundStep, "RoundStep");
     Reader.ReadIfPresent(target.PriceModifier, "PriceModifier");
     Reader.ReadIfPresent(target.SellPriceModifier, "SellPriceModifier");
-    Reader.ReadIfPresent(target.CashPerPopModifier, "CashPerPopModifier");
+    Reader.ReadWithinIfPresent(target.CashPerPopModifier, "CashPerPopModifier", 0.0f, MaxCashPerPopModifier);
     Reader.ReadIfPresent(target.SpeedModifier, "SpeedModifier");
     Reader.ReadIfPresent(target.TowerLifespan, "TowerLifespan");
     Reader.ReadIfPresent(target.ConsumeMostExpensiveTowerRounds, "ConsumeMostExpensiveTowerRounds");

@@ -78,6 +78,15 @@ SPuffetInfo* CPuffetFactory::GetInfo(const std::string& name)
     return info;
 }
 
+void CPuffetFactory::KeepChildrenWithinBound(SPuffetInfo& info) const
+{
+    if (info.ChildPuffets.size() <= MaxChildPuffets)
+        return;
+    SKY_LOG("%s: \"ChildPuffets\" names %zu puffets, beyond 0 to %u; the first %u are used", Reader.Source.c_str(),
+            info.ChildPuffets.size(), MaxChildPuffets, MaxChildPuffets);
+    info.ChildPuffets.resize(MaxChildPuffets);
+}
+
 // Walked with a list rather than by recursion, each definition once, so a long chain of files
 // costs no stack.
 bool CPuffetFactory::ChildrenReach(const std::string& name, const SPuffetInfo& info)
@@ -114,9 +123,12 @@ std::unique_ptr<SPuffetInfo> CPuffetFactory::Create(const json_spirit::mObject& 
     catch (const JSON_PropertyException& error)
     {
         StopKey = error.GetPropertyName();
-        if (!object.empty())
-            SKY_LOG("%s%s: reading stops at \"%s\": %s", PuffetFolder, CurrentFile.c_str(), StopKey.c_str(),
-                    error.what());
+        info->ReadThrough = false;
+        if (object.empty())
+            SKY_LOG("%s%s: no definition; no puffet is made from it", PuffetFolder, CurrentFile.c_str());
+        else
+            SKY_LOG("%s%s: reading stops at \"%s\": %s; no puffet is made from it", PuffetFolder,
+                    CurrentFile.c_str(), StopKey.c_str(), error.what());
     }
     Reader.ClearSources();
     return info;
@@ -141,6 +153,7 @@ void CPuffetFactory::ReadKeys(SPuffetInfo& info, const json_spirit::mObject& obj
     Reader.ReadIfPresent(info.CanGoUnderground, "CanGoUnderground");
     Reader.ReadIfPresent(info.RotateToPathDirection, "RotateToPathDirection");
     Reader.Read(info.ChildPuffets, "ChildPuffets");
+    KeepChildrenWithinBound(info);
     Reader.ReadFlagsIfPresent(info.ApplyChildStatus, "ApplyChildStatus", this, 1);
     Reader.ReadFlagsIfPresent(prototype.DrawLayer, "DrawLayer", this, 3);
     Reader.ReadFlagsIfPresent(prototype.Abilities, "PuffetAbility", this, 4);
@@ -222,7 +235,7 @@ void CPuffetFactory::ReadGraphicsLevels(SPuffetInfo& info, const json_spirit::mO
 
 std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
 {
-    if (!info)
+    if (!info || !info->ReadThrough)
         return nullptr;
     const CBlockPool::CUse pooled(SystemPointers && SystemPointers->m_pPuffetManager
                                 ? &SystemPointers->m_pPuffetManager->GetPool()

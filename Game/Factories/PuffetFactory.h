@@ -51,6 +51,8 @@ private:
     SCompoundSprite* LoadSprite(const std::string& fileName);
     CBossManager* BossManager() const;
     std::vector<uint32_t> SpawnListForLevel(const SPuffetAbilityInfo& info) const;
+    // A puffet popping into more children than any puffet needs keeps the first of them, logged.
+    void KeepChildrenWithinBound(SPuffetInfo& info) const;
     // Whether the children of the definition, their children and so on, name it.
     bool ChildrenReach(const std::string& name, const SPuffetInfo& info);
 

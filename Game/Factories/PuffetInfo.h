@@ -35,5 +35,8 @@ struct SPuffetInfo
     std::map<int32_t, float> DamageGraphics;
     std::map<int32_t, std::unique_ptr<CCompoundSprite>> DamageSprites;
     float InitialHealth = 0.0f;
+    // False when reading stopped short of the definition's end (a missing or damaged file among
+    // them): its puffets would stand still or have no health, so none is made from it.
+    bool ReadThrough = true;
     std::unique_ptr<CPuffet> Prototype;
 };

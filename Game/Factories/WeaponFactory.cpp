@@ -13,6 +13,8 @@
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
+#include <limits>
+
 namespace
 {
 constexpr float WeaponDistanceScale = 0.625f;
@@ -111,7 +113,8 @@ void CWeaponFactory::ReadWeaponKeys(CWeapon& weapon)
     Reader.PropertyScale = WeaponDistanceScale;
     Reader.Read(s.TargetRange, "TargetRange");
     Reader.PropertyScale = 1.0f;
-    Reader.Read(s.CooldownTime, "CooldownTime");
+    // 0 readies the weapon again on its next pass; below 0 would be the same, and is logged.
+    Reader.ReadWithin(s.CooldownTime, "CooldownTime", 0.0f, std::numeric_limits<float>::max());
     Reader.Read(s.FireDelayTime, "FireDelayTime");
     Reader.ReadIfPresent(s.ManuallyFired, "ManuallyFired");
     Reader.ReadIfPresent(s.RequiresTargetToFire, "RequiresTargetToFire");

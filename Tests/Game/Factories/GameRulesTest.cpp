@@ -188,6 +188,19 @@ TEST(GameRulesTest, RoundNumbersBeyondAnyGameAreBounded)
     EXPECT_TRUE(log.Contains("\"StartRoundOffset\" is -4, beyond 0 to 10000; 0 is used"));
 }
 
+// Cash per pop that would take money past any amount a game shows, or take money away, is held
+// to its bounds.
+TEST(GameRulesTest, CashPerPopIsBounded)
+{
+    for (const auto& [given, read] : {std::pair{"1e30", 1000.0f}, {"-2", 0.0f}, {"1.5", 1.5f}})
+    {
+        SCOPED_TRACE(given);
+        LogCapture log;
+        EXPECT_EQ(RulesWith(std::string(R"({"CashPerPopModifier":)") + given + "}").CashPerPopModifier, read);
+        EXPECT_EQ(log.Contains("\"CashPerPopModifier\" is"), read != 1.5f);
+    }
+}
+
 TEST_F(RuleFactoryFixture, CompositionOfModeFiles)
 {
     Mode("Default/Default.mode", R"({"Rules":{"CanEarnMoney":true,"CanSave":true,"PauseBetweenRounds":true,

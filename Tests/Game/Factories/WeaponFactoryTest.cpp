@@ -115,6 +115,24 @@ TEST_F(WeaponFactoryTest, RefusesWeaponsMissingRequiredKeysOrWithShortArrays)
     }
 }
 
+// A cooldown of 0 readies the weapon on its next pass, as shipped weapons ask; one below 0 is
+// read as 0 with its line.
+TEST_F(WeaponFactoryTest, ACooldownBelowZeroIsReadAsZero)
+{
+    for (const auto& [cooldown, read] : {std::pair{"0.0", 0.0f}, {"-3", 0.0f}, {"2.5", 2.5f}})
+    {
+        SCOPED_TRACE(cooldown);
+        LogCapture log;
+        const SWeaponInfo* info = factory.GetInfo(
+            ParseJsonObject(std::string(R"({"Type": "ZedezoBank", "TargetRange": 1, "CooldownTime": )") + cooldown +
+                            R"(, "FireDelayTime": 0, "Tasks": [{"Type": "ChangeSubtaskEnabled"}]})"),
+            std::string("cooldown") + cooldown);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->Prototype->Settings.CooldownTime, read);
+        EXPECT_EQ(log.Contains("\"CooldownTime\" is -3, beyond 0 to "), std::string(cooldown) == "-3");
+    }
+}
+
 TEST_F(WeaponFactoryTest, UndergroundRulesAndTargetingFilter)
 {
     struct SCase

@@ -343,6 +343,22 @@ TEST_F(GameSaveTest, RestoredTowersAreRefundedWhenRefusedAndFollowTheMapOffset)
     EXPECT_TRUE(log.Contains("Catapult"));
 }
 
+// Ten thousand towers on one spot: the first thousand are looked at, one of them stands and the
+// others are refunded; the rest are left out with one line.
+TEST_F(GameSaveTest, TowersPastTheSavedBoundAreLeftOut)
+{
+    ASSERT_TRUE(sim.Ready());
+    Towers().Clear();
+    const mValue tower =
+        mObject{{"Type", "TestTower"}, {"Position", mArray{255, 50}}, {"MoneySpent", 150}};
+    PutSave(SaveWithTowers(mArray(10000, tower)));
+    LogCapture log;
+    ASSERT_TRUE(record.Load(StandardGame, true));
+    EXPECT_TRUE(log.Contains("Game.save holds 10000 towers; only the first 1000 are restored"));
+    EXPECT_EQ(Towers().GetLiveTowers().size(), 1u);
+    EXPECT_EQ(record.m_Cash, 100.0 + 999 * 150.0);
+}
+
 // A deleted game never comes back through its backup, even when only the save itself was
 // removed: the next game's first save drops the stale backup.
 TEST_F(GameSaveTest, ADeletedGameNeverComesBackThroughItsBackup)

@@ -40,6 +40,21 @@ TEST_F(PuffetTest, ReadingStopsAtTheFirstMissingKeyAndSaysWhere)
     EXPECT_TRUE(log.Contains("InitialHealth"));
 }
 
+// A puffet read half way would stand still with no health and keep its round from ending: a
+// definition whose reading stops, or a file that is not there, makes no puffet, with a line.
+TEST_F(PuffetTest, AHalfReadOrMissingDefinitionMakesNoPuffet)
+{
+    files.folder.Write(TestFileIO::AssetFolder() + "Assets/JSON/PuffetDefinitions/Green.puffet",
+                       R"({"Type": "Green", "StatusImmunity": [], "DamageImmunity": [], "RPE": 3})");
+    EXPECT_EQ(factory.InstantiateByName("Green.puffet", 0), nullptr);
+    EXPECT_TRUE(log.Contains("Green.puffet: reading stops at \"InitialHealth\""));
+    EXPECT_TRUE(log.Contains("no puffet is made from it"));
+    EXPECT_EQ(factory.InstantiateByName("Yellow.puffet", 0), nullptr);
+    EXPECT_TRUE(log.Contains("Yellow.puffet: no definition; no puffet is made from it"));
+    Define("Red", 1, "");
+    EXPECT_NE(factory.InstantiateByName("Red.puffet", 0), nullptr);
+}
+
 // A puffet standing for more puffets than a game could hold stands for the bound; a negative
 // count fits no field and stops the reading there.
 TEST_F(PuffetTest, AnRpeBeyondItsBoundIsReplacedAndANegativeOneRefused)
@@ -73,6 +88,21 @@ TEST_F(PuffetTest, ChildrenThatLeadBackToTheirParentAreDropped)
     EXPECT_EQ(children.size(), 2u);
     for (CPuffet* child : children)
         delete child;
+}
+
+// A pop into a million children would fill the game at once: a puffet pops into the most
+// children a puffet may have.
+TEST_F(PuffetTest, ChildrenBeyondTheirBoundAreLeftOff)
+{
+    Define("Red", 1, "");
+    std::string children = R"("Red.puffet")";
+    for (int i = 1; i < 5000; ++i)
+        children += R"(, "Red.puffet")";
+    Define("Blue", 2, children);
+    EXPECT_EQ(factory.GetInfo("Blue.puffet")->ChildPuffets.size(), 100u);
+    EXPECT_TRUE(log.Contains("Blue.puffet: \"ChildPuffets\" names 5000 puffets, beyond 0 to 100; the first 100 "
+                             "are used"));
+    EXPECT_EQ(factory.GetStopKey(), "");
 }
 
 TEST_F(PuffetTest, AnEmptyDamageLevelListCountsAsAbsent)
