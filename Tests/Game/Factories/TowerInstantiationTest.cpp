@@ -67,14 +67,14 @@ struct TowerWorld : ProfileRegistry
 };
 
 // A tower world whose towers fly their listed aircraft through an aircraft manager.
-struct AircraftWorld : TowerWorld
+struct AircraftTowerWorld : TowerWorld
 {
-    AircraftWorld()
+    AircraftTowerWorld()
     {
         manager.SetSystemPointers(&registry);
         registry.m_pAircraftManager = &manager;
     }
-    ~AircraftWorld() { registry.m_pAircraftManager = nullptr; }
+    ~AircraftTowerWorld() { registry.m_pAircraftManager = nullptr; }
     CAircraftManager manager;
 };
 
@@ -147,7 +147,7 @@ TEST(TowerInstantiation, LabLevelsPremiumUpgradesAndThePartnersLoadout)
 // Listed aircraft wait on the aircraft manager until the tower is placed; a missing one is logged.
 TEST(TowerInstantiation, ListedAircraftWaitForThePlacement)
 {
-    AircraftWorld world;
+    AircraftTowerWorld world;
     CAircraftManager& manager = world.manager;
     world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "AcePlane.tower",
                          R"({"IsAircraft": true, "TypeName": "AcePlane", "TargetingMode": "First",
@@ -172,7 +172,7 @@ TEST(TowerInstantiation, ListedAircraftWaitForThePlacement)
 // names it back, would build itself until the stack ran out.
 TEST(TowerInstantiation, AnAircraftListNamingTowersBuildsNoneOfThem)
 {
-    AircraftWorld world;
+    AircraftTowerWorld world;
     CAircraftManager& manager = world.manager;
     world.t.folder.Write(TestFileIO::AssetFolder() + CTowerFactory::TowerFolder + "HeliPilot.tower",
                          R"({"TypeName": "HeliPilot", "AircraftList": ["TestTower"]})");

@@ -98,9 +98,13 @@ protected:
     }
     void Settings(const std::string& settings)
     {
-        p.t.folder.Write(TestFileIO::DocumentFolder() + WMSKUSettings::CacheFile,
-                         R"({"settings": )" + settings + "}");
-        WMSKUSettings::GetInstance()->Init(&p.registry, 9, 902, {}, "Assets", [] {});
+        json_spirit::mValue value;
+        ASSERT_TRUE(json_spirit::read(R"({"settings": )" + settings + "}", value));
+        int32_t appID = 9;
+        int32_t skuID = 902;
+        WMSKUSettings& skuSettings = *WMSKUSettings::GetInstance();
+        skuSettings.Init(&p.registry, appID, skuID, {}, "Assets", [](bool) {});
+        skuSettings.ApplyLocalSettings(value.get_obj());
     }
     void Special(int32_t code, float modifier, std::vector<std::string> ids = {})
     {
