@@ -811,7 +811,8 @@ SProp TunnelMouthProp(const CVec2& mouth, const CVec2& into)
     const double c = PropMargin + Half;
     const double angle = std::atan2(into.y, into.x) * 180.0 / std::numbers::pi;
     mArray inside{
-        mObject{{"path", mArray{mArray{"M", c + 2, c - 14}, mArray{"C", c + 17, c - 16, c + 17, c + 16, c + 2, c + 14}}},
+        mObject{{"path", mArray{mArray{"M", c + 2, c - 14},
+                                mArray{"C", c + 17, c - 16, c + 17, c + 16, c + 2, c + 14}}},
                 {"stroke", "rock_dark"},
                 {"width", 4.0}},
         mObject{{"ellipse", mArray{c + 6, c, 7.0, 12.0}}, {"fill", "ink@0.85"}},
@@ -882,8 +883,10 @@ mObject ThumbnailRecipe(const std::string& id, const SSource& map)
 {
     mArray picture = BackgroundRecipe(id, map)["shapes"].get_array();
     for (const SProp& prop : Props(map))
-        picture.push_back(mObject{{"group", prop.recipe.at("shapes")},
-                                  {"transform", mObject{{"translate", Pair(prop.x0 - PropMargin, prop.y0 - PropMargin)}}}});
+    {
+        const mObject at{{"translate", Pair(prop.x0 - PropMargin, prop.y0 - PropMargin)}};
+        picture.push_back(mObject{{"group", prop.recipe.at("shapes")}, {"transform", at}});
+    }
     const double scale = std::min(CSkyMap::ThumbnailWidth / map.width, CSkyMap::ThumbnailHeight / map.height);
     return {{"size", Pair(CSkyMap::ThumbnailWidth, CSkyMap::ThumbnailHeight)},
             {"shapes", mArray{mObject{{"group", picture}, {"transform", mObject{{"scale", scale}}}}}}};

@@ -25,8 +25,8 @@
 // Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
 // {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
 // lane (every node's polyline and every gap of a link, widened by HalfWidth), water (less the
-// islands of "Land"), blocked shapes, the cells within 5 of a lantern and, unless "HudCorners" is false, the screen corners under the game's HUD, which the
-// lane must keep clear of. Modifiers pick the entrance puffets take: every spawn index in
+// islands of "Land"), blocked shapes, the cells within 5 of a lantern and, unless "HudCorners"
+// is false, the screen corners under the game's HUD, which the lane must keep clear of. Modifiers pick the entrance puffets take: every spawn index in
 // them must name one of the map's start nodes. Everything else about a map (its definition, props, background
 // and thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
 //

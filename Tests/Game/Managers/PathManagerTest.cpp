@@ -231,13 +231,25 @@ TEST(PathManagerTestMap, TwoEntrancesTakenInTurnByTheMapsPattern)
 }
 
 // twin_brook's pattern [[0,1],0,1,[0,1]]: the first and fourth rounds alternate the two
-// entrances, the second takes the left one (node 0), the third the top one (node 1).
+// entrances, the second takes the left one (node 0), the third the top one (node 1). Played in
+// reverse, the exit is the one entrance and puffets leave by its first link only: the top
+// entrance has no way back to the exit, so every round keeps to the spawn that has one.
 TEST(PathManagerTestMap, TwinBrookSendsItsRoundsDownBothEntrancesByItsPattern)
 {
     LogCapture log;
-    ShippedPaths map(SKYRALLY_ASSET_ROOT, "twin_brook", false);
-    ASSERT_TRUE(map.Loaded());
-    EXPECT_EQ(map.Paths().GetSpawnNodes(), (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(map.EntrancesOverFourRounds(), "010 000 111 010 ");
+    ShippedPaths forward(SKYRALLY_ASSET_ROOT, "twin_brook", false);
+    ASSERT_TRUE(forward.Loaded());
+    EXPECT_EQ(forward.Paths().GetSpawnNodes(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(forward.EntrancesOverFourRounds(), "010 000 111 010 ");
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    ShippedPaths reverse(SKYRALLY_ASSET_ROOT, "twin_brook", true);
+    ASSERT_TRUE(reverse.Loaded());
+    EXPECT_EQ(reverse.Paths().GetSpawnNodes(), (std::vector<int32_t>{2, 1}));
+    ASSERT_NE(reverse.Paths().GetPath(2, -1, true), nullptr);
+    EXPECT_EQ(reverse.Paths().GetPath(2, -1, true)->GetNodes(), (std::vector<uint32_t>{2, 0}));
+    EXPECT_FLOAT_EQ(reverse.Paths().GetPath(2, -1, true)->GetLength(), 755.0f);
+    EXPECT_EQ(reverse.EntrancesOverFourRounds(), "222 222 222 222 ");
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Count("Spawn node search: no start node leads to node 1; node 1 is taken"), 1u);
 }
