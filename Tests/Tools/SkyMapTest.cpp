@@ -274,17 +274,18 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     }
 }
 
-// A 40 x 20 sea with an island, a bridge, a lantern and a covered run from x = 20 to 30.
-TEST(SkyMap, IslandsBridgesLanternsAndTunnelMouths)
+// A 100 x 40 sea with an island, a bridge, a lantern and an underground, covered run from x = 40
+// to 90, whose hill comes in 30 from either end (to its middle: the run is shorter than 60).
+TEST(SkyMap, IslandsBridgesLanternsHillsAndTunnelMouths)
 {
     const std::string source =
-        R"({"Size":[40,20],"Path":{"Nodes":[{"Points":[[0,10],[20,10]],"Flags":["Start"]},)"
-        R"({"Points":[[20,10],[30,10]],"Flags":["Underground","Covered"]},)"
-        R"({"Points":[[30,10],[40,10]],"Flags":["End"]}],)"
+        R"({"Size":[100,40],"Path":{"Nodes":[{"Points":[[0,20],[40,20]],"Flags":["Start"]},)"
+        R"({"Points":[[40,20],[90,20]],"Flags":["Underground","Covered"]},)"
+        R"({"Points":[[90,20],[100,20]],"Flags":["End"]}],)"
         R"("Links":[{"Start":0,"End":1},{"Start":1,"End":2}]},)"
-        R"("Mask":{"Lane":{"HalfWidth":2},"HudCorners":false,"Water":[{"Rect":[0,0,40,20]}],)"
-        R"("Land":[{"Circle":[10,3,3]}]},)"
-        R"("Props":{"Bridges":[[4,7,12,13]],"Lanterns":[[35,3]],"AnimationRoundSteps":[0,1]}})";
+        R"("Mask":{"Lane":{"HalfWidth":2},"HudCorners":false,"Water":[{"Rect":[0,0,100,40]}],)"
+        R"("Land":[{"Circle":[10,6,4]}]},)"
+        R"("Props":{"Bridges":[[4,16,12,24]],"Lanterns":[[30,5]],"AnimationRoundSteps":[0,1]}})";
     CSkyMap::SLevelFiles files;
     std::string error;
     ASSERT_TRUE(CSkyMap::Build(source, files, error)) << error;
@@ -294,11 +295,13 @@ TEST(SkyMap, IslandsBridgesLanternsAndTunnelMouths)
     {
         uint32_t column, row;
         uint8_t flags;
-    } cells[] = {{10, 3, 0},                                        // the island is dry
-                 {10, 7, MAP_MASK_WATER},                           // the sea around it
-                 {10, 10, MAP_MASK_WATER | MAP_MASK_TRACK | MAP_MASK_BLOCKED}, // the lane over water
-                 {35, 3, MAP_MASK_WATER | MAP_MASK_BLOCKED},        // a lantern's post
-                 {29, 3, MAP_MASK_WATER}};                           // beyond its reach
+    } cells[] = {{10, 6, 0},                                                    // the island is dry
+                 {10, 12, MAP_MASK_WATER},                                      // the sea around it
+                 {10, 20, MAP_MASK_WATER | MAP_MASK_TRACK | MAP_MASK_BLOCKED}, // the lane over water
+                 {30, 5, MAP_MASK_WATER | MAP_MASK_BLOCKED},                    // a lantern's post
+                 {24, 5, MAP_MASK_WATER},                                       // beyond its reach
+                 {65, 5, MAP_MASK_WATER | MAP_MASK_BLOCKED},                    // under the hill
+                 {95, 5, MAP_MASK_WATER}};                                      // past its end
     for (const auto& c : cells)
         EXPECT_EQ(mask.GetCellFlags(c.column, c.row), c.flags) << c.column << "," << c.row;
 
@@ -310,21 +313,21 @@ TEST(SkyMap, IslandsBridgesLanternsAndTunnelMouths)
     std::vector<std::string> sprites;
     for (const json_spirit::mValue& actor : root.at("actors").get_array())
         sprites.push_back(actor.get_obj().at("sprite").get_str());
-    // The bridge, the mouths at both ends of the covered run, the lantern and its glow.
-    EXPECT_EQ(sprites, (std::vector<std::string>{"sea_bg", "sea_bridge_1", "sea_tunnel_2", "sea_tunnel_3",
-                                                 "sea_lantern_4", "sea_glow_5"}));
+    // The bridge, the hill, the mouths at both ends of the covered run, the lantern and its glow.
+    EXPECT_EQ(sprites, (std::vector<std::string>{"sea_bg", "sea_bridge_1", "sea_hill_2", "sea_tunnel_3",
+                                                 "sea_tunnel_4", "sea_lantern_5", "sea_glow_6"}));
     // The mouths over the puffets, everything else on the ground.
     EXPECT_EQ(json_spirit::write(root.at("customvariables").get_array()[0].get_obj().at("Value")),
-              "[0,1,1,1,2,4,3,4,4,1,5,1]");
+              "[0,1,1,1,2,1,3,4,4,4,5,1,6,1]");
     // The glow is dark at time 0 and lit at time 1; the others keep one keyframe.
     const json_spirit::mArray& timelines = root.at("timelines").get_array();
-    ASSERT_EQ(timelines.size(), 6u);
-    const json_spirit::mArray& glow = timelines[5].get_obj().at("stage").get_array();
+    ASSERT_EQ(timelines.size(), 7u);
+    const json_spirit::mArray& glow = timelines[6].get_obj().at("stage").get_array();
     ASSERT_EQ(glow.size(), 2u);
     EXPECT_EQ(glow[0].get_obj().at("Alpha").get_real(), 0.0);
     EXPECT_EQ(glow[1].get_obj().at("Time").get_real(), 1.0);
     EXPECT_EQ(glow[1].get_obj().at("Alpha").get_real(), 1.0);
-    EXPECT_EQ(timelines[4].get_obj().at("stage").get_array().size(), 1u);
+    EXPECT_EQ(timelines[5].get_obj().at("stage").get_array().size(), 1u);
 }
 
 // Every track of both shipped track lists has its thumbnail in each size class and its preview

@@ -48,6 +48,8 @@ const std::map<std::string, int32_t> CellFlagNames = {
 
 // A lantern keeps towers off the cells within this of its post.
 constexpr float LanternReach = 5.0f;
+// The hill over an underground stretch reaches this far either side of it, and ends at its ends.
+constexpr float HillHalfWidth = 30.0f;
 
 // The lane's default: towers on the track need it, every other tower is kept off it.
 constexpr float DefaultLaneHalfWidth = 12.0f;
@@ -517,6 +519,51 @@ std::vector<SSegment> LaneSegments(const CSparseGraph& graph)
     return segments;
 }
 
+// The hill over each underground stretch: the stretch's polyline drawn HillHalfWidth wide with round
+// ends, so the line itself comes in that far from either end (or shrinks to its middle when it is
+// shorter).
+std::vector<std::vector<CVec2>> HillRuns(const CSparseGraph& graph)
+{
+    std::vector<std::vector<CVec2>> runs;
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+    {
+        const SGraphNode& node = *graph.GetNode(i);
+        if (!(node.flags & GRAPH_NODE_UNDERGROUND) || node.points.size() < 2)
+            continue;
+        const std::vector<CVec2>& points = node.points;
+        const auto inset = [](const CVec2& end, const CVec2& next)
+        {
+            const CVec2 along = next - end;
+            const float length = along.Length();
+            return end + along * (std::min(HillHalfWidth, length / 2) / std::max(length, 1e-6f));
+        };
+        std::vector<CVec2> run = points;
+        run.front() = inset(points.front(), points[1]);
+        run.back() = inset(points.back(), points[points.size() - 2]);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+std::vector<SSegment> RunSegments(const std::vector<std::vector<CVec2>>& runs)
+{
+    std::vector<SSegment> segments;
+    for (const std::vector<CVec2>& run : runs)
+        for (size_t j = 1; j < run.size(); ++j)
+            segments.push_back({run[j - 1], run[j]});
+    return segments;
+}
+
+bool WithinReach(const std::vector<SSegment>& segments, const CVec2& point, float reach)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [&](const SSegment& s)
+                       {
+                           return (CollisionDetection::ClosestPointOnLine(s.a, s.b, point, true) - point)
+                                      .LengthSquared() <= reach * reach;
+                       });
+}
+
 // The screen corners under the HUD, in map units: towers cannot stand there.
 std::vector<std::pair<const char*, SShape>> HudCorners(uint32_t width, uint32_t height)
 {
@@ -532,7 +579,7 @@ std::vector<uint8_t> Rasterise(const SSource& map)
     const std::vector<SSegment> lane = LaneSegments(map.graph);
     const auto corners =
         map.hudCorners ? HudCorners(map.width, map.height) : std::vector<std::pair<const char*, SShape>>();
-    const float reach = map.laneHalfWidth * map.laneHalfWidth;
+    const std::vector<SSegment> hills = RunSegments(HillRuns(map.graph));
     std::vector<uint8_t> cells(static_cast<size_t>(map.width) * map.height, 0);
     for (uint32_t row = 0; row < map.height; ++row)
     {
@@ -540,13 +587,7 @@ std::vector<uint8_t> Rasterise(const SSource& map)
         {
             const CVec2 centre(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f);
             uint8_t flags = 0;
-            const bool onLane = std::any_of(
-                lane.begin(), lane.end(),
-                [&](const SSegment& s)
-                {
-                    return (CollisionDetection::ClosestPointOnLine(s.a, s.b, centre, true) - centre)
-                               .LengthSquared() <= reach;
-                });
+            const bool onLane = WithinReach(lane, centre, map.laneHalfWidth);
             if (onLane)
                 flags |= static_cast<uint8_t>(map.laneFlags);
             const auto contains = [&centre](const SShape& shape) { return shape.Contains(centre.x, centre.y); };
@@ -554,6 +595,7 @@ std::vector<uint8_t> Rasterise(const SSource& map)
                 std::none_of(map.land.begin(), map.land.end(), contains))
                 flags |= MAP_MASK_WATER;
             if (std::any_of(map.blocked.begin(), map.blocked.end(), contains) ||
+                WithinReach(hills, centre, HillHalfWidth) ||
                 std::any_of(map.lanterns.begin(), map.lanterns.end(),
                             [&centre](const CVec2& lantern)
                             { return (lantern - centre).LengthSquared() <= LanternReach * LanternReach; }))
@@ -803,6 +845,31 @@ SProp BridgeProp(const SShape& box)
     return {"bridge", v[0], v[1], v[2], v[3], PropFrame(w, h, shapes), GroundLayer};
 }
 
+// A grassy hill over an underground stretch, on the ground under the puffets that come out of it.
+SProp HillProp(const std::vector<CVec2>& run)
+{
+    const double h = HillHalfWidth, m = PropMargin;
+    SProp hill{"hill", MaxMagnitude, MaxMagnitude, -MaxMagnitude, -MaxMagnitude, {}, GroundLayer};
+    for (const CVec2& point : run)
+    {
+        hill.x0 = std::min<double>(hill.x0, point.x - h);
+        hill.y0 = std::min<double>(hill.y0, point.y - h);
+        hill.x1 = std::max<double>(hill.x1, point.x + h);
+        hill.y1 = std::max<double>(hill.y1, point.y + h);
+    }
+    const auto line = [&](double dx, double dy, const char* paint, double width)
+    {
+        mArray path;
+        for (const CVec2& point : run)
+            path.push_back(mArray{path.empty() ? "M" : "L", point.x - hill.x0 + m + dx, point.y - hill.y0 + m + dy});
+        return mObject{{"path", path}, {"stroke", paint}, {"width", width}};
+    };
+    const mArray shapes{line(1.5, 2.5, "ink@0.22", 2 * h), line(0, 0, "ink", 2 * h + 2), line(0, 0, "grass_dark", 2 * h),
+                        line(-1.5, -2.5, "grass_light@0.35", h)};
+    hill.recipe = PropFrame(hill.x1 - hill.x0, hill.y1 - hill.y0, shapes);
+    return hill;
+}
+
 // A tunnel mouth where a covered run meets the open lane: a dark opening towards the tunnel, a
 // rocky rim behind it and a boulder on each side, over the puffets that go in and come out.
 SProp TunnelMouthProp(const CVec2& mouth, const CVec2& into)
@@ -847,7 +914,7 @@ std::vector<SProp> LanternProps(const CVec2& post)
 }
 
 // Every prop of the map in drawing order: one per blocked shape (trees in "TreeLayer"), the
-// bridges, a mouth at each end of every covered run, the lanterns with their glows.
+// bridges, a hill over every underground stretch, a mouth at each end of every covered run, the lanterns with their glows.
 std::vector<SProp> Props(const SSource& map)
 {
     std::vector<SProp> props;
@@ -863,6 +930,8 @@ std::vector<SProp> Props(const SSource& map)
     }
     for (const SShape& bridge : map.bridges)
         props.push_back(BridgeProp(bridge));
+    for (const std::vector<CVec2>& run : HillRuns(map.graph))
+        props.push_back(HillProp(run));
     for (uint32_t i = 0; i < map.graph.GetNodeCount(); ++i)
     {
         const SGraphNode& node = *map.graph.GetNode(i);

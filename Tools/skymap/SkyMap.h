@@ -25,7 +25,8 @@
 // Shapes: {"Rect": [x0, y0, x1, y1]}, {"Circle": [x, y, r]}, {"Ellipse": [x, y, rx, ry]},
 // {"Polygon": [[x, y], ...]}. A cell takes the flags of every shape its centre lies in: the
 // lane (every node's polyline and every gap of a link, widened by HalfWidth), water (less the
-// islands of "Land"), blocked shapes, the cells within 5 of a lantern and, unless "HudCorners"
+// islands of "Land"), blocked shapes, the hills over underground nodes (30 either side of the
+// node, ending at its ends), the cells within 5 of a lantern and, unless "HudCorners"
 // is false, the screen corners under the game's HUD, which the lane must keep clear of. Modifiers pick the entrance puffets take: every spawn index in
 // them must name one of the map's start nodes. Everything else about a map (its definition, props, background
 // and thumbnails) gets its own key here when the tool learns to make it; unknown keys are errors.
@@ -35,8 +36,8 @@
 // keys) and the props <id>.props:
 // actor uid 0 the background "<id>_bg" (layer 1), then one prop per blocked shape (hedges for
 // rectangles, trees for circles, bushes for ellipses, rocks for polygons; trees in "TreeLayer",
-// 4 = over the puffets, by default), a wooden bridge per "Bridges" box, a tunnel mouth over the
-// puffets at each end of every covered node, and per lantern its post and a glow, dark at time 0
+// 4 = over the puffets, by default), a wooden bridge per "Bridges" box, a grassy hill over every
+// underground node, a tunnel mouth over the puffets at each end of every covered node, and per lantern its post and a glow, dark at time 0
 // and lit from time 1 (the span for "AnimationRoundSteps"), with the "Props" options as the
 // stage's options. With a palette, the sheet "<id>" (JPNG) holding the background drawn from the
 // source (grass with mown stripes and blotches seeded by the id, water with a sand band and foam,
