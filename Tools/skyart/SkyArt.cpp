@@ -6,6 +6,7 @@
 #include "common/ToolFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -361,6 +362,29 @@ void WriteSheet(const SSheet& sheet, const fs::path& assetRoot, const std::vecto
         if (sheet.options.holidayTwin)
             write({sheet.name + HolidaySuffix, sheet.options, sheet.recipes});
     }
+}
+
+std::vector<fs::path> WritePicture(const fs::path& recipeFile, const fs::path& artFolder,
+                                   const fs::path& outFolder, const std::vector<SSizeClass>& sizeClasses)
+{
+    std::string name = recipeFile.filename().string();
+    if (!name.ends_with(RecipeSuffix) || name.size() == std::string(RecipeSuffix).size())
+        throw std::runtime_error(recipeFile.string() + ": a picture's recipe is named <name>" + RecipeSuffix);
+    name.resize(name.size() - std::string(RecipeSuffix).size());
+    const SRecipe recipe =
+        ParseRecipe(name, ReadText(recipeFile), CPalette::Parse(ReadText(artFolder / "palette.json")),
+                    ReadParts(artFolder / PartsFolder));
+    fs::create_directories(outFolder);
+    std::vector<fs::path> written;
+    for (const SSizeClass& sizeClass : sizeClasses)
+    {
+        std::string suffix = sizeClass.folder;
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        written.push_back(outFolder / (recipe.name + "_" + suffix + ".png"));
+        WritePage(written.back(), PaintRecipe(recipe, 0, sizeClass.pixelsPerUnit), "png");
+    }
+    return written;
 }
 
 size_t BuildArt(const fs::path& artFolder, const fs::path& assetRoot,
