@@ -48,7 +48,8 @@ names its user through the knob sessions; a save without one is refused (401).
 
 Knobs, as flags and as members of a JSON object posted to /_control (loopback only; the reply
 holds the knobs in force):
-  status         {"/utility/time": 500}: the route answers that status with an error envelope
+  status         {"/utility/time": 500}: the route answers that status with an error envelope; a
+                 static file's path fails that file, "/static" every one
   not_available  N: the next N requests are answered "ERR_API_IS_NOT_AVAILABLE" (503)
   signature      "bad" or "upper": replies carry a wrong or an upper-case signature ("": good)
   error_200      N: the next N replies are error envelopes with status 200, without data or sig
@@ -545,7 +546,7 @@ def static_content(relative, static_base):
 def static_file(request):
     entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
     knobs = services.knobs.state()
-    status = knobs["status"].get("/static")
+    status = knobs["status"].get(request.path, knobs["status"].get("/static"))
     content = None
     if request.method in ("GET", "HEAD"):
         content = static_content(request.path[len(STATIC_PREFIX):], own_static_base(request))

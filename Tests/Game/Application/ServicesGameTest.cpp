@@ -236,6 +236,13 @@ TEST(SkyWebGameTest, TheShippedCrossPromotionGivesTheSiblingAppsPicture)
     EXPECT_NE(line.find("/static/files/zlt6.html tags=iphoneos,iphoneos-hd,appid-9,landscape"),
               std::string::npos)
         << line;
+
+    // Without its Low picture (the device's size) the only app has nothing to show.
+    ASSERT_TRUE(server.Control(R"({"status": {"/static/files/xpromo/zlt6_promo_LOW.png": 404}})"));
+    const SCommandRun missing =
+        RunCommand(std::string(SKYRALLY_SKYWEB) + " --services " + server.GetServicesFile() + " xpromo");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.lines, std::vector<std::string>{"no promotion"});
 }
 
 // The game against a server publishing one event and one promotion: the settings arrive and
