@@ -3,10 +3,10 @@
 #include "Graphics/JpegWriter.h"
 #include "Graphics/PngWriter.h"
 #include "Utilities/JsonSpirit.h"
+#include "Utilities/StringHelper.h"
 #include "common/ToolFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -378,10 +378,7 @@ std::vector<fs::path> WritePicture(const fs::path& recipeFile, const fs::path& a
     std::vector<fs::path> written;
     for (const SSizeClass& sizeClass : sizeClasses)
     {
-        std::string suffix = sizeClass.folder;
-        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        written.push_back(outFolder / (recipe.name + "_" + suffix + ".png"));
+        written.push_back(outFolder / (recipe.name + "_" + StringHelper::ToUpper(sizeClass.folder) + ".png"));
         WritePage(written.back(), PaintRecipe(recipe, 0, sizeClass.pixelsPerUnit), "png");
     }
     return written;

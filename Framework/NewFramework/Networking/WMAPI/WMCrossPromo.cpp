@@ -11,7 +11,6 @@
 #include "Utilities/UTCClock.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace
@@ -24,13 +23,6 @@ template <typename T> T RequiredMember(const json_spirit::mObject& object, const
     T value{};
     reader.Read(value, key);
     return value;
-}
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool HasTag(const std::vector<std::string>& tags, const std::string& tag)
@@ -54,7 +46,8 @@ WMCrossPromo::WMCrossPromo(WMManager* manager, CBaseFileIO* fileIO, CTextureMana
 
 std::string WMCrossPromo::ResolveURL(const std::string& url, int32_t textureSize)
 {
-    const std::string name = UpperCase(TextureSizeToString(static_cast<eTextureSize>(textureSize)));
+    const std::string name =
+        StringHelper::ToUpper(TextureSizeToString(static_cast<eTextureSize>(textureSize)));
     return StringHelper::ReplaceAll(url, ResolutionToken, name);
 }
 
