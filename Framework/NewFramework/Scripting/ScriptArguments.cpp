@@ -32,7 +32,7 @@ CBasePositionableObject* HandleObject(lua_State* state, int position)
 // Element i of the table at the position, a number (the error names argument -1).
 float CheckElement(lua_State* state, int position, int element)
 {
-    lua_rawgeti(state, position, element);
+    lua_geti(state, position, element);
     const auto value = static_cast<float>(luaL_checknumber(state, -1));
     lua_pop(state, 1);
     return value;
