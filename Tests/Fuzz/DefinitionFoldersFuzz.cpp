@@ -63,10 +63,11 @@ struct SDefinitionFolders
         for (const fs::path& part : relative)
             if (!CBaseFileIO::IsPlainName(part.string()) || ++parts > 3)
                 return false;
-        if (parts < 2 || !fs::is_directory(original / *relative.begin()))
+        // A name the file system cannot take (too long) fails here or when the file is written.
+        std::error_code error;
+        if (parts < 2 || !fs::is_directory(original / *relative.begin(), error))
             return false;
         const fs::path target = root / "Assets/JSON" / relative;
-        std::error_code error;
         fs::create_directories(target.parent_path(), error);
         if (fs::is_directory(target, error))
             return false;
@@ -80,7 +81,7 @@ struct SDefinitionFolders
         for (const fs::path& name : written)
         {
             std::error_code error;
-            if (fs::exists(original / name))
+            if (fs::exists(original / name, error))
                 fs::copy_file(original / name, root / "Assets/JSON" / name, fs::copy_options::overwrite_existing,
                               error);
             else
