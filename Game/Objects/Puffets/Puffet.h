@@ -170,6 +170,8 @@ public:
     bool Held = false;
     bool Popped = false;
     bool IsBoss = false;
+    // Read with Popped and Removed by every target query's candidate.
+    bool Targetable = true;
 
 private:
     float Distance = 0.0f;
@@ -186,7 +188,6 @@ public:
     // Set while the puffet is deleted without leaving play (the game is cleared): its effects go
     // without acting on the game.
     bool Discarded = false;
-    bool Targetable = true;
     bool GivesCash = true;
     float ChildEffectScale = 1.0f;
     int32_t BaseCashValue = 1;
