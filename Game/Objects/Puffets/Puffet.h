@@ -151,6 +151,9 @@ public:
     CBasePositionableObject* GetHolder() { return &Holder; }
     // The process-wide id counter (tests and the harness hash never read ids).
     static uint32_t LastIssuedId();
+    // Asks for the object's lines from its start through the fields every step reads, ahead of
+    // its step.
+    void Prefetch() const;
 
     // What every step reads comes first and together, so a step touches few cache lines of
     // each puffet.
