@@ -86,3 +86,20 @@ TEST_F(MapSelectItemTest, ALockedTileShowsItsPadlockWhichSwingsForASecond)
     tile.SetLocked(false);
     EXPECT_FALSE(tile.IsLocked());
 }
+
+TEST_F(MapSelectItemTest, ANewMedalPopsInAfterHalfASecondAndTheEndIsToldOnce)
+{
+    tile.ShowMedal(SMapProgress::MediumMedal);
+    tile.AddMedal(SMapProgress::MediumMedal);
+    tile.StartMedalPopIn();
+    for (int i = 0; i < 29; ++i) // 29/60 s: still waiting
+        Frame();
+    EXPECT_FALSE(tile.IsMedalVisible(SMapProgress::MediumMedal));
+    EXPECT_FALSE(tile.IsMedalPopInDone());
+    for (int i = 0; i < 20; ++i) // past the swell and the settle
+        Frame();
+    EXPECT_TRUE(tile.IsMedalVisible(SMapProgress::MediumMedal));
+    EXPECT_EQ(tile.GetWaitingMedalCount(), 0u);
+    EXPECT_TRUE(tile.IsMedalPopInDone());
+    EXPECT_FALSE(tile.IsMedalPopInDone());
+}
