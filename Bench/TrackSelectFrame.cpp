@@ -1,7 +1,7 @@
 // A frame of the track selection screen with a row of 80 or 200 tracks, resting or flung along the
 // row (the next arrow pressed again whenever the row comes to rest): input, per-frame work and the
 // recording of its draw list, against a reference that scales the tiles in view and records the
-// same tiles once each, with no sorting, streaming, tilting or navigation. Each iteration runs one
+// same sprites once each, with no input, navigation, streaming or animation. Each iteration runs one
 // frame of each, so load from elsewhere falls on both alike. Counters: the median frame of each in
 // microseconds and their ratio, the heap allocations of a frame, the tiles in view and the most
 // thumbnail loads one fling asked for (the render thread's part is played: a load asked for is in
@@ -106,16 +106,14 @@ struct SBenchTrackRow
         return flung;
     }
 
-    // The tiles in view, each scaled as it stands and recorded once.
+    // The same sprites recorded once each from where they stand: the tiles in view scaled as they
+    // are, without the frame's input, navigation, streaming or animation.
     void DrawReference() const
     {
         for (CMapSelectItem* tile : row->GetTiles())
             if (tile->inView)
-            {
                 tile->SetScale(tile->GetScale().x, tile->GetScale().y);
-                tile->Draw(true);
-                tile->DrawForeground();
-            }
+        row->Draw();
     }
 
     int32_t TilesInView() const

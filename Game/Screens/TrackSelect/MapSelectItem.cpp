@@ -32,6 +32,7 @@ constexpr float TilePadlockDegreesPerSecond = 120.0f;
 constexpr float TileHighlightGrowth = 0.05f;
 constexpr float TileDistanceShrink = 0.5f;
 constexpr CVec2 TileFlamesPosition{-20.0f, -30.0f};
+constexpr CVec2 TileMasteryBannerPosition{0.0f, -45.0f};
 constexpr const char* TileLayoutFolder = "Assets/JSON/UILayout/";
 constexpr const char* TilePresentLayout = "map_select_present.json";
 constexpr const char* TileBorderLayout = "map_border_compound.json";
@@ -109,6 +110,10 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
     BuildMedals(coop);
     m_topLayer = new CBasePositionableObject();
     AddChild(m_topLayer);
+    m_masteryBanner = new CSprite(textures->GetSpriteInfoPtr(TileSheet, "mastery_banner"), false,
+                                  TileMasteryBannerPosition.x, TileMasteryBannerPosition.y);
+    m_masteryBanner->SetVisible(false);
+    m_topLayer->AddChild(m_masteryBanner);
     m_padlock = new CSprite(textures->GetSpriteInfoPtr(TileSharedSheet, "padlock_shared"), false,
                             TilePadlockPosition.x, TilePadlockPosition.y);
     m_padlock->SetVisible(false);
@@ -164,6 +169,8 @@ int32_t CMapSelectItem::SlotOfMedal(uint32_t flag)
 
 void CMapSelectItem::SetMasteryView(bool mastery)
 {
+    // Event tiles name their event and carry no banner.
+    m_masteryBanner->SetVisible(mastery && m_record.TileTypeName.empty());
     const int32_t set = mastery && m_medals[1][0] ? 1 : 0;
     if (set == m_medalSet)
         return;
@@ -255,6 +262,8 @@ float CMapSelectItem::GetPadlockAngle() const
 
 void CMapSelectItem::SwingPadlock(float deltaSeconds)
 {
+    if (m_padlockElapsed >= TilePadlockSwingSeconds && m_padlock->GetAngle() == 0.0f)
+        return; // at rest
     m_padlockElapsed += deltaSeconds;
     const float step = TilePadlockDegreesPerSecond * deltaSeconds;
     float angle = m_padlock->GetAngle();
@@ -330,6 +339,11 @@ bool CMapSelectItem::AreFlamesVisible() const
     return m_flames->IsVisible();
 }
 
+bool CMapSelectItem::IsMasteryBannerVisible() const
+{
+    return m_masteryBanner->IsVisible();
+}
+
 void CMapSelectItem::ShowPresent()
 {
     if (!m_present)
@@ -399,11 +413,12 @@ void CMapSelectItem::Process(const GameTime& time)
     for (CBasePositionableObject* slot : m_slots)
         if (slot->GetAngle() != 0.0f)
             slot->SetAngle(slot->GetAngle() * MedalSwingDecay);
-    // A tile out of view is scaled once the row brings it in.
-    if (inView)
-        ScaleByDistance();
-    FadeDifficultyBar();
     SwingPadlock(time.deltaSeconds);
+    // A tile out of view is scaled and faded once the row brings it in.
+    if (!inView)
+        return;
+    ScaleByDistance();
+    FadeDifficultyBar();
 }
 
 void CMapSelectItem::Draw(bool drawChildren)

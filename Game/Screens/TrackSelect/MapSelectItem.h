@@ -33,7 +33,8 @@ public:
                    const std::shared_ptr<CFont>& lockFont);
 
     const SMapTileInfo& GetRecord() const { return m_record; }
-    // Chooses the mastery medal set (true) or the normal one; the other set's medals hide.
+    // Chooses the mastery medal set (true) or the normal one; the other set's medals hide. A track
+    // in the mastery view shows the mastery banner.
     void SetMasteryView(bool mastery);
     // A locked tile is greyed and shows its padlock and padlock text.
     void SetLocked(bool locked);
@@ -61,6 +62,7 @@ public:
     // The flames of the hardest class.
     void SetFlamesVisible(bool visible);
     bool AreFlamesVisible() const;
+    bool IsMasteryBannerVisible() const;
     // A present covers the tile until its track is unlocked and seen; ResumePresentAnimation
     // fades it out (false when no present waits to fade).
     void ShowPresent();
@@ -106,6 +108,7 @@ private:
     CBasePositionableObject* m_mainLayer = nullptr;
     CBasePositionableObject* m_topLayer = nullptr;
     CSprite* m_flames = nullptr;
+    CSprite* m_masteryBanner = nullptr;
     CCompoundSprite* m_present = nullptr;
     float m_presentFade = -1.0f; // seconds into the fade; below 0 while none runs
     CSprite* m_difficultyBar = nullptr;

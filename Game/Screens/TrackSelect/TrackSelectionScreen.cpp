@@ -120,13 +120,13 @@ void CTrackSelectionScreen::Init(const IScreenData* data)
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     const float w = static_cast<float>(screen.width);
     const float h = static_cast<float>(screen.height);
-    m_glow = LoadLayout(TrackGlowLayout);
+    m_glow = LoadLayout(TrackGlowFolder, TrackGlowLayout);
     if (m_glow)
         m_glow->SetVisible(false);
     LoadJsonTrackList();
-    m_rearLayout = LoadLayout(TrackRearLayout);
-    m_frontLayout = LoadLayout(TrackFrontLayout);
-    m_cogLayout = LoadLayout(TrackCogLayout);
+    m_rearLayout = LoadLayout(TrackLayoutFolder, TrackRearLayout);
+    m_frontLayout = LoadLayout(TrackLayoutFolder, TrackFrontLayout);
+    m_cogLayout = LoadLayout(TrackLayoutFolder, TrackCogLayout);
 
     m_title = new CBuildingName(m_titleFont, m_pTransitions, 0.0f);
     m_title->SetXY(w / 2.0f, h / 2.0f - TrackTitleRaise);
@@ -182,9 +182,8 @@ void CTrackSelectionScreen::ReadPacket(const IScreenData* data)
     }
 }
 
-CCompoundSprite* CTrackSelectionScreen::LoadLayout(const char* file)
+CCompoundSprite* CTrackSelectionScreen::LoadLayout(const char* folder, const char* file)
 {
-    const char* folder = file == TrackGlowLayout ? TrackGlowFolder : TrackLayoutFolder;
     SCompoundSprite* layout =
         m_pTextureManager ? m_pTextureManager->LoadCompound(folder, file, false) : nullptr;
     if (!layout)
@@ -287,7 +286,7 @@ void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, in
     tile->SetLocked(!unlocked);
     const std::string key = m_rules.GetProgressKey(track.ID, m_rules.IsMasteryMode());
     CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
-    if (record.Present && (!unlocked || !profile.HasViewedScreenHelp(key + "_fade")))
+    if (record.Present && (!unlocked || !profile.HasViewedScreenHelp(PresentSeenKey(track.ID))))
         tile->ShowPresent();
     if (unlocked && track.ID == m_targetMap)
         for (int32_t medal : m_newMedals)
@@ -523,7 +522,7 @@ void CTrackSelectionScreen::ProcessPresentReveal()
     if (!centred->ResumePresentAnimation())
         return;
     CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
-    profile.SetViewedScreenHelp(m_rules.GetProgressKey(centred->GetRecord().MapID, false) + "_fade");
+    profile.SetViewedScreenHelp(PresentSeenKey(centred->GetRecord().MapID));
     profile.InternalSave(m_pFileIO, false, false);
 }
 
@@ -907,11 +906,19 @@ void CTrackSelectionScreen::HandleEvent(CZedezoMoneyUpdated*)
 
 void CTrackSelectionScreen::HandleEvent(CTokensUpdated*) {}
 
+std::string CTrackSelectionScreen::PresentSeenKey(const std::string& mapID) const
+{
+    // One record whether mastery mode is on or off: the reveal writes it, the tiles read it.
+    return m_rules.GetProgressKey(mapID, false) + "_fade";
+}
+
 bool CTrackSelectionScreen::IsGameModeOpen() const
 {
+    // Made once: every frame asks.
+    static const std::string modeScreen = GameModeScreenName;
+    static const std::string addonScreen = "GameModeAddonScreen";
     const CBaseScreen* manager = m_pSystemPointers->m_pScreenManager;
-    return manager &&
-           (manager->FindChildScreen(GameModeScreenName) || manager->FindChildScreen("GameModeAddonScreen"));
+    return manager && (manager->FindChildScreen(modeScreen) || manager->FindChildScreen(addonScreen));
 }
 
 int32_t CTrackSelectionScreen::GetCentredIndex() const

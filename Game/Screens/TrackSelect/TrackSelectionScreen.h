@@ -108,7 +108,8 @@ private:
     SSpriteInfo* FindThumbnail(const STrack& track, float width, float height);
     void BuildDifficultyBar(CMapSelectItem& tile, const SMapTileInfo& record, bool unlocked,
                             float thumbHeight);
-    CCompoundSprite* LoadLayout(const char* file);
+    // Placed on the middle of the screen, looping; null (logged) when the file is not there.
+    CCompoundSprite* LoadLayout(const char* folder, const char* file);
     void CreateScroller();
     int32_t StartIndex() const;
     void CreateArrows();
@@ -131,6 +132,8 @@ private:
     void GoHome();
     void SetTitle(const std::string& text, int32_t difficulty, const CVec3& colour);
     void UpdateProgressTexts(const CMapSelectItem& tile);
+    // The profile's record that the present of the map was seen: "<map>[_coop]_fade".
+    std::string PresentSeenKey(const std::string& mapID) const;
     bool IsGameModeOpen() const;
     CMapSelectItem* GetCentredTile() const;
 

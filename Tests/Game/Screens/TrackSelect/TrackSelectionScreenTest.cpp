@@ -205,6 +205,8 @@ TEST_F(TrackSelectionScreenTest, ATapOnAPlayableTrackOpensTheGameModeScreenWithI
     data.TargetMap = "extreme_track";
     CTrackSelectionScreen* screen = OpenScreen(&data);
     Frame();
+    EXPECT_FALSE(screen->GetTiles()[0]->AreFlamesVisible());
+    EXPECT_TRUE(screen->GetTiles()[1]->AreFlamesVisible()); // the hardest class burns
     TapCentre(*screen);
     ASSERT_EQ(TrackTestGameMode::opened.size(), 1u);
     const SGameModeScreenPacket& packet = TrackTestGameMode::opened.front();
@@ -419,4 +421,26 @@ TEST_F(TrackSelectionScreenTest, TheControllerMovesAlongTheRowAndOpensTheCentred
     input.ControllerButtonUp(CTrackSelectionScreen::ControllerSelect);
     ASSERT_EQ(TrackTestGameMode::opened.size(), 1u);
     EXPECT_EQ(TrackTestGameMode::opened.front().mapName, "track_1");
+}
+
+TEST_F(TrackSelectionScreenTest, InMasteryModeTheUnlockedLevelOpensTheClassesAndTheTapAsksForMastery)
+{
+    AddTrack(0, "zedezo_lane");
+    AddTrack(1, "second_track", 5);
+    AddTrack(2, "third_track", 5);
+    p.Profile().Mastery.Enabled = true;
+    p.Profile().Mastery.UnlockedLevel = 2;
+    CTrackSelectData data;
+    data.TargetMap = "second_track";
+    CTrackSelectionScreen* screen = OpenScreen(&data);
+    Frame();
+    const std::vector<CMapSelectItem*>& tiles = screen->GetTiles();
+    EXPECT_FALSE(tiles[1]->IsLocked());
+    EXPECT_TRUE(tiles[2]->IsLocked());
+    EXPECT_EQ(tiles[2]->GetLockText(), "Unlock mastery level 3 to play");
+    EXPECT_TRUE(tiles[0]->IsMasteryBannerVisible());
+    TapCentre(*screen);
+    ASSERT_EQ(TrackTestGameMode::opened.size(), 1u);
+    EXPECT_TRUE(TrackTestGameMode::opened.front().isMastery);
+    EXPECT_EQ(TrackTestGameMode::opened.front().masteryLevel, 2);
 }
