@@ -9,11 +9,12 @@
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Particles/ParticleEmitter.h"
+#include "Graphics/Particles/ParticleModifier.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace
 {
@@ -43,6 +44,10 @@ constexpr float TilePopInHold = 0.5f;
 constexpr float TilePopInRise = 0.15f;
 constexpr float TilePopInSettle = 0.1f;
 constexpr float TilePopInPeak = 1.5f;
+// One burst of sparkles a medal as the swell peaks.
+constexpr uint32_t TileSparkleCount = 40;
+constexpr float TileSparkleBurstSeconds = 0.4f;
+constexpr float TileDegreesToRadians = 3.14159265f / 180.0f;
 const CRGBA TileLockedTint(175, 175, 175, 255);
 const CRGBA TileWhite(255, 255, 255, 255);
 
@@ -108,6 +113,7 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
     m_flames->SetVisible(false);
     m_mainLayer->AddChild(m_flames);
     BuildMedals(coop);
+    BuildSparkles();
     m_topLayer = new CBasePositionableObject();
     AddChild(m_topLayer);
     m_masteryBanner = new CSprite(textures->GetSpriteInfoPtr(TileSheet, "mastery_banner"), false,
@@ -127,6 +133,46 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
     m_lockText = new CTextObject(TileLockTextPosition, lockFont, "");
     m_lockText->SetVisible(false);
     AddChild(m_lockText);
+}
+
+CMapSelectItem::~CMapSelectItem() = default;
+
+void CMapSelectItem::BuildSparkles()
+{
+    CTextureManager* textures = m_systems->m_pTextureManager;
+    if (!textures->SpriteExists(TileSharedSheet, "sparkle_shared"))
+        return;
+    m_sparkleFade = std::make_unique<PARTICLES::CFadeWithGrav>(CVec2(0.0f, 0.0f));
+    m_sparkles = std::make_unique<PARTICLES::CParticleEmitter>(
+        CVec2(), textures->GetSpriteInfoPtr(TileSharedSheet, "sparkle_shared"), nullptr);
+    m_sparkles->SetFixedDirection(true);
+    m_sparkles->ranges.direction = {-90.0f * TileDegreesToRadians, 360.0f * TileDegreesToRadians};
+    m_sparkles->ranges.lifetime = {1.0f, 0.2f};
+    m_sparkles->ranges.speed = {100.0f, 50.0f};
+    m_sparkles->SetParticlesPerEmission(TileSparkleCount);
+    m_sparkles->AddModifier(m_sparkleFade.get());
+    m_sparkles->SetEmitting(false);
+}
+
+// Each waiting medal sparkles where it stands on the screen.
+void CMapSelectItem::BurstSparkles()
+{
+    if (!m_sparkles)
+        return;
+    for (CSprite* medal : m_waitingMedals)
+    {
+        const CVec3 at = medal->GetAbsolutePosition();
+        m_sparkles->SetPosition(CVec2(at.x, at.y));
+        m_sparkles->SetEmitInterval(0.0f, false);
+        m_sparkles->SetEmitting(true);
+        m_sparkles->Process(TileSparkleBurstSeconds);
+        m_sparkles->SetEmitting(false);
+    }
+}
+
+bool CMapSelectItem::HasLiveSparkles() const
+{
+    return m_sparkles && m_sparkles->HasLiveParticles();
 }
 
 void CMapSelectItem::BuildMedals(bool coop)
@@ -296,6 +342,7 @@ void CMapSelectItem::ScaleByDistance()
 void CMapSelectItem::StartMedalPopIn()
 {
     m_popInElapsed = 0.0f;
+    m_popInSparkled = false;
     m_popInEnded = false;
     for (CSprite* medal : m_waitingMedals)
         medal->SetScale(0.0f, 0.0f);
@@ -303,7 +350,10 @@ void CMapSelectItem::StartMedalPopIn()
 
 bool CMapSelectItem::IsMedalPopInDone()
 {
-    return std::exchange(m_popInEnded, false);
+    if (!m_popInEnded || HasLiveSparkles())
+        return false;
+    m_popInEnded = false;
+    return true;
 }
 
 void CMapSelectItem::PopInMedals(float deltaSeconds)
@@ -321,6 +371,11 @@ void CMapSelectItem::PopInMedals(float deltaSeconds)
         scale = TilePopInPeak * TileEaseOut(t / TilePopInRise);
     for (CSprite* medal : m_waitingMedals)
         medal->SetScale(scale, scale);
+    if (t >= TilePopInRise && !m_popInSparkled)
+    {
+        m_popInSparkled = true;
+        BurstSparkles();
+    }
     if (t >= TilePopInRise + TilePopInSettle)
     {
         m_waitingMedals.clear();
@@ -409,6 +464,8 @@ void CMapSelectItem::FadeDifficultyBar()
 void CMapSelectItem::Process(const GameTime& time)
 {
     PopInMedals(time.deltaSeconds);
+    if (HasLiveSparkles())
+        m_sparkles->Process(time.deltaSeconds);
     FadePresent(time.deltaSeconds);
     for (CBasePositionableObject* slot : m_slots)
         if (slot->GetAngle() != 0.0f)
@@ -436,6 +493,8 @@ void CMapSelectItem::Draw(bool drawChildren)
     m_topLayer->SetVisible(false);
     CBaseScrollerItem::Draw(drawChildren);
     m_topLayer->SetVisible(topShown);
+    if (HasLiveSparkles())
+        m_sparkles->Draw();
 }
 
 void CMapSelectItem::DrawForeground()

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace PARTICLES
+{
+class CFadeWithGrav;
+class CParticleEmitter;
+} // namespace PARTICLES
 class CCompoundSprite;
 class CFont;
 class CSprite;
@@ -31,6 +36,7 @@ public:
     CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail,
                    const SMapTileInfo& record, bool coop, bool masteryView,
                    const std::shared_ptr<CFont>& lockFont);
+    ~CMapSelectItem() override;
 
     const SMapTileInfo& GetRecord() const { return m_record; }
     // Chooses the mastery medal set (true) or the normal one; the other set's medals hide. A track
@@ -56,8 +62,9 @@ public:
     // The medals waiting since AddMedal pop in: half a second at nothing, a swell to 1.5 and back
     // to 1.
     void StartMedalPopIn();
-    // True once, on the first call after a pop-in has ended.
+    // True once, on the first call after a pop-in has ended and its sparkles have died.
     bool IsMedalPopInDone();
+    bool HasLiveSparkles() const;
 
     // The flames of the hardest class.
     void SetFlamesVisible(bool visible);
@@ -100,6 +107,8 @@ private:
     void SwingPadlock(float deltaSeconds);
     void ScaleByDistance();
     void PopInMedals(float deltaSeconds);
+    void BuildSparkles();
+    void BurstSparkles();
     void FadePresent(float deltaSeconds);
     void FadeDifficultyBar();
 
@@ -113,7 +122,10 @@ private:
     float m_presentFade = -1.0f; // seconds into the fade; below 0 while none runs
     CSprite* m_difficultyBar = nullptr;
     float m_popInElapsed = -1.0f; // below 0 while no pop-in runs
+    bool m_popInSparkled = false;
     bool m_popInEnded = false;
+    std::unique_ptr<PARTICLES::CFadeWithGrav> m_sparkleFade;
+    std::unique_ptr<PARTICLES::CParticleEmitter> m_sparkles; // null without "sparkle_shared"
     bool m_new = false;
     bool m_pressed = false;
     CSprite* m_preview = nullptr;

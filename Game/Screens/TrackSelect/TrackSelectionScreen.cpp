@@ -465,9 +465,11 @@ void CTrackSelectionScreen::Process(const GameTime& time)
     TurnCogs();
     const float moved = m_scroller->GetScrollPosition() - m_previousScrollPosition;
     m_previousScrollPosition = m_scroller->GetScrollPosition();
+    // The medals swing as the row moves; a tile out of sight has settled before it comes back.
     if (moved != 0.0f)
         for (CMapSelectItem* tile : m_tiles)
-            tile->TiltMedals(time.deltaSeconds * TrackTiltPerItem * moved);
+            if (tile->inView)
+                tile->TiltMedals(time.deltaSeconds * TrackTiltPerItem * moved);
 
     StreamThumbnails(time.deltaSeconds);
     ProcessPresentReveal();
@@ -504,7 +506,7 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
         CTexture* texture = m_thumbnails[i];
         if (!texture)
             continue;
-        const bool inView = m_scroller->IsItemVisible(static_cast<int32_t>(i));
+        const bool inView = m_tiles[i]->inView; // as the scroller last laid the row out
         if (!inView && texture->m_loadState == TEXTURE_STATE_READY && texture->GetUseCount() != 1)
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
         else if (inView && settled &&
