@@ -1,6 +1,7 @@
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 
 #include "Game/Factories/TrackList.h"
+#include "Game/Objects/UI/BuildingName.h"
 #include "Game/Screens/TrackSelect/GameModeScreenPacket.h"
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
@@ -274,6 +275,11 @@ TEST_F(TrackSelectionScreenTest, BackWithThePanelOpenClosesThePanelOnly)
     SButtonCB callback;
     screen->GetStatsPanel()->ButtonPressed(screen->GetStatsPanel()->GetTab(), callback);
     ASSERT_TRUE(screen->GetStatsPanel()->IsOpen());
+    TapCentre(*screen); // a tap on the row while the panel is open only closes it
+    EXPECT_FALSE(screen->GetStatsPanel()->IsOpen());
+    EXPECT_TRUE(TrackTestGameMode::opened.empty());
+    screen->GetStatsPanel()->ButtonPressed(screen->GetStatsPanel()->GetTab(), callback);
+    ASSERT_TRUE(screen->GetStatsPanel()->IsOpen());
     screen->BackButtonPressed();
     EXPECT_FALSE(screen->GetStatsPanel()->IsOpen());
     EXPECT_FALSE(HasLoadingScreen());
@@ -443,4 +449,26 @@ TEST_F(TrackSelectionScreenTest, InMasteryModeTheUnlockedLevelOpensTheClassesAnd
     ASSERT_EQ(TrackTestGameMode::opened.size(), 1u);
     EXPECT_TRUE(TrackTestGameMode::opened.front().isMastery);
     EXPECT_EQ(TrackTestGameMode::opened.front().masteryLevel, 2);
+}
+
+TEST_F(TrackSelectionScreenTest, APackJumpScrollsToTheFirstTrackOfTheClassAndRetitlesOnArrival)
+{
+    AddRow(3);
+    AddTrack(1, "second_class_first", 0);
+    AddTrack(1, "second_class_second", 0);
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frames(60);
+    ASSERT_TRUE(screen->GetTitle()->IsFullyShown());
+    EXPECT_EQ(screen->GetTitle()->GetText(), "Beginner tracks");
+    screen->JumpToDifficulty(1);
+    EXPECT_TRUE(screen->IsAutoScrolling());
+    EXPECT_EQ(screen->GetAutoScrollTarget(), 3);
+    Frames(10);
+    EXPECT_FALSE(screen->GetTitle()->IsFullyShown()); // hidden on the way
+    Frames(120);
+    EXPECT_EQ(screen->GetCentredIndex(), 3);
+    EXPECT_EQ(screen->GetTitle()->GetText(), "Intermediate tracks");
+    EXPECT_TRUE(screen->GetTitle()->IsFullyShown());
+    screen->JumpToDifficulty(1); // already there
+    EXPECT_FALSE(screen->IsAutoScrolling());
 }
