@@ -278,8 +278,6 @@ void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, in
     m_tiles.push_back(tile);
     m_thumbnailNames.push_back(thumbnail ? TrackThumbnailPrefix + track.ID + "_thumb" : std::string());
     m_thumbnails.push_back(thumbnail ? thumbnail->texture : nullptr);
-    if (thumbnail && thumbnail->texture)
-        thumbnail->texture->AddUse();
 
     const bool unlocked = m_rules.IsTrackRecordUnlocked(record);
     tile->SetFlamesVisible(track.Difficulty == CTrackUnlockRules::ExtremeClass);
@@ -376,11 +374,8 @@ void CTrackSelectionScreen::Uninit()
     CObserver<CZedezoMoneyUpdated>::Unsubscribe(m_pEventManager);
     CObserver<CTokensUpdated>::Unsubscribe(m_pEventManager);
     for (size_t i = 0; i < m_thumbnails.size(); ++i)
-        if (m_thumbnails[i])
-        {
-            m_thumbnails[i]->ReleaseUse();
+        if (m_thumbnails[i] && !IsHeldElsewhere(*m_thumbnails[i]))
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
-        }
     m_thumbnailNames.clear();
     m_thumbnails.clear();
     m_statsPanel.reset();
@@ -481,8 +476,17 @@ void CTrackSelectionScreen::Process(const GameTime& time)
     m_homeButton->Process(time);
 }
 
+bool CTrackSelectionScreen::IsHeldElsewhere(const CTexture& thumbnail)
+{
+    // The row streams its thumbnails without counting a use of its own: one counted use is another
+    // holder's (the co-op track list's popup), which keeps it in memory.
+    return thumbnail.GetUseCount() == 1;
+}
+
 void CTrackSelectionScreen::ProcessMedalCelebration()
 {
+    if (m_newMedals.empty())
+        return;
     CMapSelectItem* target = nullptr;
     for (CMapSelectItem* tile : m_tiles)
         if (tile->GetRecord().MapID == m_targetMap)
@@ -507,7 +511,7 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
         if (!texture)
             continue;
         const bool inView = m_tiles[i]->inView; // as the scroller last laid the row out
-        if (!inView && texture->m_loadState == TEXTURE_STATE_READY && texture->GetUseCount() != 1)
+        if (!inView && texture->m_loadState == TEXTURE_STATE_READY && !IsHeldElsewhere(*texture))
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
         else if (inView && settled &&
                  (texture->m_loadState == TEXTURE_STATE_NONE ||

@@ -121,6 +121,7 @@ private:
     void ProcessMedalCelebration();
     void ProcessPresentReveal();
     void StreamThumbnails(float deltaSeconds);
+    static bool IsHeldElsewhere(const CTexture& thumbnail);
     void StepAutoScroll(const GameTime& time);
     void TurnCogs();
     void ProcessSwipe();

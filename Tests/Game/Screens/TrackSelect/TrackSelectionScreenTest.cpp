@@ -396,20 +396,19 @@ TEST_F(TrackSelectionStreamingTest, OnlyTilesInViewAreAskedToLoadAndSharedOnesOu
     for (const std::string& name : Requests(TC_LOAD_TEXTURE))
         EXPECT_TRUE(screen->GetScroller()->IsItemVisible(TrackIndex(name))) << name;
 
-    // In memory and out of view: unloaded unless this screen is its only user.
-    CTexture* shared = services.app.m_pTextureManager->GetTexture("track_thumbs/track_0_thumb");
-    CTexture* own = services.app.m_pTextureManager->GetTexture("track_thumbs/track_1_thumb");
-    ASSERT_NE(shared, nullptr);
-    ASSERT_NE(own, nullptr);
-    ASSERT_EQ(own->GetUseCount(), 1);
-    shared->AddUse();
-    shared->m_loadState = own->m_loadState = TEXTURE_STATE_READY;
+    // In memory and out of view: unloaded, unless another holder counts a use of it.
+    CTexture* held = services.app.m_pTextureManager->GetTexture("track_thumbs/track_0_thumb");
+    CTexture* streamed = services.app.m_pTextureManager->GetTexture("track_thumbs/track_1_thumb");
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(streamed, nullptr);
+    held->AddUse();
+    held->m_loadState = streamed->m_loadState = TEXTURE_STATE_READY;
     ResetRecording();
     Frame();
     const std::vector<std::string> unloads = Requests(TC_UNLOAD_TEXTURE);
-    EXPECT_EQ(unloads, std::vector<std::string>{"track_thumbs/track_0_thumb"});
-    shared->ReleaseUse();
-    shared->m_loadState = own->m_loadState = TEXTURE_STATE_NONE;
+    EXPECT_EQ(unloads, std::vector<std::string>{"track_thumbs/track_1_thumb"});
+    held->ReleaseUse();
+    held->m_loadState = streamed->m_loadState = TEXTURE_STATE_NONE;
 }
 
 TEST_F(TrackSelectionScreenTest, TheControllerMovesAlongTheRowAndOpensTheCentredTrack)
