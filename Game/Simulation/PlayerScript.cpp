@@ -72,8 +72,8 @@ int32_t ReadWhole(const mValue& value, const char* key, int32_t lowest, int32_t 
 {
     const int64_t number = value.get_int64();
     if (number < lowest || number > highest)
-        RefuseStep(std::string("\"") + key + "\" takes a whole number from " + std::to_string(lowest) + " to " +
-                   std::to_string(highest));
+        RefuseStep(std::string("\"") + key + "\" takes a whole number from " + std::to_string(lowest) +
+                   " to " + std::to_string(highest));
     return static_cast<int32_t>(number);
 }
 
@@ -353,6 +353,11 @@ SScriptStep ReadStep(const mValue& value)
             step.Action = SScriptStep::eAction::StartRound;
         else if (name == "fast_forward")
             step.Action = SScriptStep::eAction::FastForward;
+        else if (name == "dump_tiles")
+        {
+            step.Action = SScriptStep::eAction::DumpTiles;
+            step.MaxFrames = SScriptStep::DefaultInputMaxFrames;
+        }
         else
             RefuseStep("unknown step \"" + name + "\"");
         return step;
@@ -398,10 +403,10 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep(
-            "a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
-            "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-            "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
+        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with \"wait\", "
+                   "\"wait_screen\", "
+                   "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
+                   "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
 

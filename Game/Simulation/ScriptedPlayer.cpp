@@ -10,6 +10,7 @@
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
+#include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Simulation/GameStateHash.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Objects/TextObject.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <sstream>
 
 namespace
 {
@@ -132,7 +134,8 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
         if (m_StepFrames == 0)
             BeginStep();
         if (IsOtherSidesStep(m_Steps[m_StepIndex]))
-            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1,
+                         *m_Steps[m_StepIndex].Side);
         else if (!RunStep(m_Steps[m_StepIndex], screen, game))
             break;
         ++m_StepIndex;
@@ -176,9 +179,11 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     // A game without its map or record never started: its screen is on its way out.
     if (!screen || !record || !m_pRegistry->m_pMap)
         return nullptr;
-    const int32_t towers =
-        m_pRegistry->m_pTowerManager ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers()) : 0;
-    m_View = {record->m_CurrentRound, record->m_Health, towers, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
+    const int32_t towers = m_pRegistry->m_pTowerManager
+                               ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers())
+                               : 0;
+    m_View = {record->m_CurrentRound, record->m_Health, towers, record->m_Cash,
+              GameStateHash(*m_pRegistry, *record)};
     // The game is played from behind nothing but its own popups.
     if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
         return nullptr;
@@ -200,7 +205,8 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
 bool CScriptedPlayer::IsOtherSidesStep(const SScriptStep& step) const
 {
     const CGameScreen* game = m_pRegistry ? m_pRegistry->m_pGameScreen : nullptr;
-    return step.Side && (!game || !game->GetPacket().isCoop || game->GetPacket().localPlayerIndex != *step.Side);
+    return step.Side &&
+           (!game || !game->GetPacket().isCoop || game->GetPacket().localPlayerIndex != *step.Side);
 }
 
 bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game)
@@ -233,6 +239,8 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
         return IsInputDone(step, game);
     case SScriptStep::eAction::Capture:
         return IsCaptured(step);
+    case SScriptStep::eAction::DumpTiles:
+        return AreTilesDumped(step, game);
     }
     return true;
 }
@@ -284,6 +292,26 @@ bool CScriptedPlayer::IsScreenOpen(const SScriptStep& step, CSkyrallyGame& game)
     }
     if (m_StepFrames >= step.MaxFrames)
         Fail("no screen " + step.ScreenName + " within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::AreTilesDumped(const SScriptStep& step, CSkyrallyGame& game)
+{
+    const auto* screen = game.m_pScreenManager
+                             ? dynamic_cast<const CTrackSelectionScreen*>(
+                                   game.m_pScreenManager->FindScreen(CTrackSelectionScreen::ScreenName))
+                             : nullptr;
+    // Its tiles are there once it has run a frame.
+    if (screen && screen->GetState() == CBaseScreen::STATE_RUNNING && screen->GetScroller())
+    {
+        std::ostringstream lines;
+        screen->DumpTiles(lines);
+        std::fputs(lines.str().c_str(), m_pOutput);
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no track selection screen within " + std::to_string(step.MaxFrames) + " frames");
     return false;
 }
 
@@ -350,7 +378,8 @@ void CScriptedPlayer::RunPartnerStepsWhileLoading()
            m_Steps[m_StepIndex].Action == SScriptStep::eAction::Partner)
     {
         if (IsOtherSidesStep(m_Steps[m_StepIndex]))
-            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1,
+                         *m_Steps[m_StepIndex].Side);
         else
             DeliverPartnerMessage(m_Steps[m_StepIndex]);
         ++m_StepIndex;

@@ -94,6 +94,7 @@ private:
     bool IsInputDone(const SScriptStep& step, CSkyrallyGame& game);
     // Asks for the next drawn frame on the step's first frame; over once the file is written.
     bool IsCaptured(const SScriptStep& step);
+    bool AreTilesDumped(const SScriptStep& step, CSkyrallyGame& game);
     bool IsWaitOver(const SScriptStep& step);
     // Opens the placement screen on the step's first frame; over once the tower is placed.
     bool IsPlaced(const SScriptStep& step, CGameScreen& screen);
