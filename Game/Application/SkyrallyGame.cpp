@@ -11,6 +11,7 @@
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Application/GameTimeTravel.h"
 #include "Game/Application/GameWebApi.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Events/CoopMessages.h"
@@ -170,6 +171,9 @@ bool CSkyrallyGame::Initialise()
         return false;
     LogStartUpStep("archive mounted");
     CApp::Initialise();
+    if (m_Start.clockStartMS)
+        m_pTimeTravel =
+            std::make_unique<CGameTimeTravel>(*m_Start.clockStartMS, m_pHttpRequestManager, m_Start.serverClockControl);
     LogStartUpStep("engine services");
     BuildGameServices();
     StartScripting();
@@ -407,6 +411,19 @@ void CSkyrallyGame::AdvanceGameClock()
     time.m_GameClockMS = ::AdvanceGameClock(profile.Timers, profile.m_bClockStarted, time.m_GameClockMS,
                                             time.deltaSeconds, profile.GetClock());
     profile.m_bClockStarted = true;
+}
+
+void CSkyrallyGame::TravelTo(int64_t nowMS)
+{
+    if (!m_pTimeTravel)
+        m_pTimeTravel = std::make_unique<CGameTimeTravel>(GetUTCTimeMS(), m_pHttpRequestManager,
+                                                          m_Start.serverClockControl);
+    const int64_t jump = m_pTimeTravel->TravelTo(nowMS);
+    if (!m_pSystemPointers)
+        return;
+    CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
+    JumpGameClock(profile.Timers, profile.m_bClockStarted, GetMutableGameTime().m_GameClockMS, jump,
+                  profile.GetClock().IsServerTimeSynced());
 }
 
 void CSkyrallyGame::Process()
