@@ -196,7 +196,7 @@ TEST(SkyWebGameTest, SettingsComeFromTheServerAndThenFromTheKeptCopies)
     const SCommandRun online = RunCommand(settings);
     EXPECT_EQ(online.status, 0);
     ASSERT_EQ(online.lines.size(), 1u);
-    EXPECT_EQ(online.lines[0], "branch=live keys=network_config,settings,versions event=available");
+    EXPECT_EQ(online.lines[0], "branch=live keys=events,network_config,settings,versions event=available");
 
     server.Stop();
     const SCommandRun offline = RunCommand(settings + " --attempt 3");
