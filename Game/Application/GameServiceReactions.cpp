@@ -359,16 +359,20 @@ void CGameServiceReactions::ReplaceEventList()
     CSpecialEvents::SaveEventList(m_Pointers.m_pFileIO, events);
 }
 
+// The event list was loaded when the settings first came (OnSettingsReady) or at start-up from its
+// kept copy; the specials follow it each time.
 void CGameServiceReactions::HandleEvent(WMSKUSettingsAvailableEvent*)
 {
     m_bSettingsReceived = true;
     ApplyNetworkConfig();
+    CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
 {
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
@@ -377,6 +381,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
     ReplaceEventList();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
 namespace

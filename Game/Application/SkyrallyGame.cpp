@@ -449,6 +449,7 @@ void CSkyrallyGame::Process()
     if (m_pServiceReactions)
         ProcessSettingsRetry(*WMSKUSettings::GetInstance(), m_pServiceReactions->m_bSettingsReceived,
                              GetReachability() != REACHABILITY_NONE, step, m_fSettingsRetryTimer);
+    CSpecialsManager::GetInstance()->ProcessReloadWait();
     m_pCloudSave->Process(step);
     // Game Center's frame runs here once the game has it.
     C_GameMusicManager::GetInstance()->Update(step);
