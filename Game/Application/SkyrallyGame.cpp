@@ -67,23 +67,6 @@ void LogStartUpStep(const char* step)
 {
     SKY_LOG("Start-up: %s", step);
 }
-
-// The settings object of a file named on the command line (a file of the machine, not one of the
-// game's); nothing when it is not a JSON object.
-std::optional<json_spirit::mObject> ReadLocalSettingsFile(const std::string& path, CBaseFileIO* fileIO)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    json_spirit::mValue value;
-    CJSONWrapper json(fileIO);
-    if (!file || !json.ParseUnencryptedJSONData(text.str(), value, true) || value.type() != json_spirit::obj_type)
-    {
-        SKY_LOG("Settings: %s is not a JSON object of settings", path);
-        return std::nullopt;
-    }
-    return value.get_obj();
-}
 } // namespace
 
 SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value)

@@ -182,7 +182,10 @@ void CSpecialsManager::ApplySubscriptionSpecials()
     ClearSpecials();
     WMSKUSettings& settings = *WMSKUSettings::GetInstance();
     const CApp* app = m_pPointers ? m_pPointers->m_pApp : nullptr;
-    if (!settings.IsDownloading() && app && app->GetReachability() != REACHABILITY_NONE)
+    // Only settings that came once from a server are refreshed: until then the settings' own
+    // retries run, and a new cycle would start their attempts over.
+    if (!settings.IsDownloading() && !settings.IsOffline() && settings.HasDownloaded() && app &&
+        app->GetReachability() != REACHABILITY_NONE)
         settings.Refresh(0);
     AddSubscriptionSpecial();
     // Without a refresh to wait for (offline, or no settings server), the event specials come

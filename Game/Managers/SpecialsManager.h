@@ -78,8 +78,8 @@ public:
 
     // Rebuilds the list after the player's subscriptions or reward multiplier changed: the
     // zedezo-money special is the reward multiplier, times 1.5 with the booster subscription;
-    // the event specials follow from the settings' refresh it starts, or at once from the loaded
-    // event list when the device cannot reach the network.
+    // the event specials follow from the settings' refresh it starts (of settings that came
+    // once, on a reachable device), or else at once from the loaded event list.
     void ApplySubscriptionSpecials();
     // Adds the specials of the event list's active events (at the server's time), then the list
     // is complete: the latch clears and CSpecialsLoadedEvent is queued. Nothing before Init.
