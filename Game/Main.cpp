@@ -1,4 +1,5 @@
 // Process entry of the game on Linux desktops.
+#include "Game/Application/CoopLink.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Demo/CardsDemoScreen.h"
 #include "Game/Demo/LoadingDemoScreen.h"
@@ -103,10 +104,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.options.push_back(
         {"--scripted", "PATH", "open the scripted popup running the archive's script PATH over the main menu",
          [&start](const std::string& value) { return start.scriptedPopup = value, !value.empty(); }});
-    table.options.push_back({"--measure", "",
-                             "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
-                             "a drag or R with the mouse measures",
-                             [&start](const std::string&) { return start.measure = true; }});
+    table.options.push_back(
+        {"--measure", "",
+         "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
+         "a drag or R with the mouse measures",
+         [&start](const std::string&) { return start.measure = true; }});
     table.options.push_back({"--local-server", "",
                              "start the local web services on this machine and play against them",
                              [&localServer](const std::string&) { return localServer = true; }});
@@ -124,6 +126,12 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                                  CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride(value);
                                  return true;
                              }});
+    table.options.push_back(
+        {"--coop-link", "NAME",
+         "meet the partner of a --game co-op game (coop=0 creates, coop=1 looks for) in the "
+         "private match NAME (1 to 64 printable characters) on the --matchmaking server",
+         [&start](const std::string& value)
+         { return start.coopLink = value, CCoopLink::IsValidName(value); }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});
@@ -164,6 +172,12 @@ int main(int argc, char** argv)
     {
         std::fputs(LaunchUsage(game).c_str(), stdout);
         return 0;
+    }
+    if (!start.coopLink.empty() && !(start.quickPlay && QuickPlayCoopSide(*start.quickPlay)))
+    {
+        std::fprintf(stderr, "skyrally: --coop-link needs a --game MAP:DIFFICULTY:coop=SIDE game\n%s",
+                     LaunchUsage(game).c_str());
+        return 2;
     }
     start.openSplash = options.demo.empty();
     start.showAdVideo = !options.headless;

@@ -24,6 +24,7 @@ class CSkyrallyGame;
 class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
 class CAdVideoOverlay;
+class CCoopLink;
 class CDebugMeasureOverlay;
 class ScriptingSystem;
 
@@ -66,6 +67,8 @@ struct SGameStartOptions
     bool measure = false;
     // The game runs in a window: a playing ad shows its countdown there.
     bool showAdVideo = false;
+    // A co-op quick-play game meets its partner first through the private match of this name.
+    std::string coopLink;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -109,6 +112,8 @@ public:
 
     CLocalStore* GetLocalStore() const { return m_pLocalStore.get(); }
     CGameServiceReactions* GetServiceReactions() const { return m_pServiceReactions.get(); }
+    // The quick-play game waits for its co-op partner.
+    bool IsLinkingPartner() const { return m_pCoopLink != nullptr; }
 
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
@@ -126,6 +131,7 @@ private:
     void StartStoreAndSettings();
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();
+    void OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packet);
     void AdvanceGameClock();
     void FinishSavedPurchases();
     // The one Lua state, reachable through every screen's record, with the game's libraries.
@@ -134,6 +140,8 @@ private:
     void OpenScriptedPopupOverMainMenu();
     // The partner's messages to their observers, then one latency sample to the window.
     void PumpCoopMessages();
+    // Opens the quick-play game once its co-op link is made; quits with status 1 when it fails.
+    void ProcessCoopLink();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};
@@ -157,4 +165,5 @@ private:
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
     std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;
+    std::unique_ptr<CCoopLink> m_pCoopLink;
 };

@@ -197,8 +197,7 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SRequestStartRound::Nu
 {
     if (!AcceptsOnSide(SRequestStartRound::Number, true))
         return;
-    m_Screen.StartNextRound(m_Screen.m_bCoopGame &&
-                            m_Screen.m_iOpponentRound < m_Screen.GetGameProfile()->m_CurrentRound);
+    m_Screen.StartNextRound(!m_Screen.IsPartnerCaughtUp());
 }
 
 void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SHostStartingARound::Number>* event)

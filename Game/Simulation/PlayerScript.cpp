@@ -72,8 +72,8 @@ int32_t ReadWhole(const mValue& value, const char* key, int32_t lowest, int32_t 
 {
     const int64_t number = value.get_int64();
     if (number < lowest || number > highest)
-        RefuseStep(std::string("\"") + key + "\" takes a whole number from " + std::to_string(lowest) + " to " +
-                   std::to_string(highest));
+        RefuseStep(std::string("\"") + key + "\" takes a whole number from " + std::to_string(lowest) +
+                   " to " + std::to_string(highest));
     return static_cast<int32_t>(number);
 }
 
@@ -391,6 +391,16 @@ SScriptStep ReadStep(const mValue& value)
         ReadCoopStep(object, step, object.contains("partner"));
     else if (object.contains("built"))
         ReadBuiltStep(object, step);
+    else if (object.contains("start_round"))
+    {
+        // The object form takes a side, or how long the start may wait for the partner.
+        CheckStepKeys(object, {"start_round", "max_frames"});
+        if (object.at("start_round") != mValue(true))
+            RefuseStep("\"start_round\" takes true");
+        step.Action = SScriptStep::eAction::StartRound;
+        if (const auto most = object.find("max_frames"); most != object.end())
+            step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    }
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -398,10 +408,10 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep(
-            "a step is \"start_round\", \"fast_forward\", or an object with \"wait\", \"wait_screen\", "
-            "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-            "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
+        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"start_round\", "
+                   "\"wait\", \"wait_screen\", "
+                   "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
+                   "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;
 }
 

@@ -7,6 +7,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
@@ -132,7 +133,8 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
         if (m_StepFrames == 0)
             BeginStep();
         if (IsOtherSidesStep(m_Steps[m_StepIndex]))
-            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1,
+                         *m_Steps[m_StepIndex].Side);
         else if (!RunStep(m_Steps[m_StepIndex], screen, game))
             break;
         ++m_StepIndex;
@@ -150,6 +152,8 @@ bool CScriptedPlayer::FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game)
 {
     if (screen)
         return true;
+    if (game.IsLinkingPartner())
+        return false;
     const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
     // A game restarted or continued behind a loading screen keeps its screen.
     const bool gameWaits =
@@ -176,9 +180,16 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     // A game without its map or record never started: its screen is on its way out.
     if (!screen || !record || !m_pRegistry->m_pMap)
         return nullptr;
-    const int32_t towers =
-        m_pRegistry->m_pTowerManager ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers()) : 0;
-    m_View = {record->m_CurrentRound, record->m_Health, towers, record->m_Cash, GameStateHash(*m_pRegistry, *record)};
+    const int32_t towers = m_pRegistry->m_pTowerManager
+                               ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers())
+                               : 0;
+    m_View = {record->m_CurrentRound,
+              record->m_Health,
+              towers,
+              record->m_Cash,
+              GameStateHash(*m_pRegistry, *record),
+              screen->GetPacket().isCoop ? std::optional<uint64_t>(CoopSharedHash(*m_pRegistry, *record))
+                                         : std::nullopt};
     // The game is played from behind nothing but its own popups.
     if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
         return nullptr;
@@ -200,7 +211,8 @@ void CScriptedPlayer::Watch(CGameSystemPointers& registry)
 bool CScriptedPlayer::IsOtherSidesStep(const SScriptStep& step) const
 {
     const CGameScreen* game = m_pRegistry ? m_pRegistry->m_pGameScreen : nullptr;
-    return step.Side && (!game || !game->GetPacket().isCoop || game->GetPacket().localPlayerIndex != *step.Side);
+    return step.Side &&
+           (!game || !game->GetPacket().isCoop || game->GetPacket().localPlayerIndex != *step.Side);
 }
 
 bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSkyrallyGame& game)
@@ -242,8 +254,7 @@ bool CScriptedPlayer::RunGameStep(const SScriptStep& step, CGameScreen& screen)
     switch (step.Action)
     {
     case SScriptStep::eAction::StartRound:
-        screen.StartNextRound(false);
-        return true;
+        return IsRoundStarted(step, screen);
     case SScriptStep::eAction::FastForward:
         if (!step.FastForwardOn || *step.FastForwardOn != m_FastForward)
             screen.ToggleFastForward();
@@ -350,7 +361,8 @@ void CScriptedPlayer::RunPartnerStepsWhileLoading()
            m_Steps[m_StepIndex].Action == SScriptStep::eAction::Partner)
     {
         if (IsOtherSidesStep(m_Steps[m_StepIndex]))
-            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1, *m_Steps[m_StepIndex].Side);
+            std::fprintf(m_pOutput, "SKIPPED step %zu: side %d\n", m_StepIndex + 1,
+                         *m_Steps[m_StepIndex].Side);
         else
             DeliverPartnerMessage(m_Steps[m_StepIndex]);
         ++m_StepIndex;
@@ -398,6 +410,20 @@ bool CScriptedPlayer::IsBuilt(const SScriptStep& step)
     if (m_StepFrames >= step.MaxFrames)
         Fail("tower " + std::to_string(step.TowerId) + " was not built within " +
              std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsRoundStarted(const SScriptStep& step, CGameScreen& screen)
+{
+    const auto* hud = dynamic_cast<const CGameHudScreen_Base*>(screen.GetHud());
+    if (!hud || !hud->IsStartRoundWaiting())
+    {
+        screen.StartNextRound(false);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("the start button still waited for the partner after " + std::to_string(step.MaxFrames) +
+             " frames");
     return false;
 }
 
@@ -567,8 +593,11 @@ void CScriptedPlayer::Fail(const std::string& reason)
 void CScriptedPlayer::Finish(CSkyrallyGame& game)
 {
     m_Finished = true;
-    std::fprintf(m_pOutput, "RESULT %s round=%d lives=%d cash=%s hash=%016" PRIx64 "\n", Result(),
-                 m_View.Round, m_View.Lives, ScriptAmountText(m_View.Cash).c_str(), m_View.Hash);
+    std::fprintf(m_pOutput, "RESULT %s round=%d lives=%d cash=%s hash=%016" PRIx64, Result(), m_View.Round,
+                 m_View.Lives, ScriptAmountText(m_View.Cash).c_str(), m_View.Hash);
+    if (m_View.Shared)
+        std::fprintf(m_pOutput, " shared=%016" PRIx64, *m_View.Shared);
+    std::fputc('\n', m_pOutput);
     std::fflush(m_pOutput);
     game.RequestQuit(GetExitStatus());
 }
