@@ -11,9 +11,12 @@
 #include "Platform/Linux/DesktopRunner.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
+#include "Platform/Linux/ServerProcess.h"
 #include "Utilities/Logger.h"
 
 #include <charconv>
+#include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -60,6 +63,8 @@ bool ParseStoreBuy(const std::string& text, SGameStartOptions& start)
     return true;
 }
 
+constexpr const char* LocalRelayAddress = "127.0.0.1:2337";
+
 // The local web-services server lives as long as the launcher, far beyond any play session.
 constexpr double LocalServicesMaxSeconds = 24 * 60 * 60;
 
@@ -75,6 +80,21 @@ bool StartLocalServices(CLocalWebServices& services, SGameStartOptions& start)
     }
     start.servicesFile = services.GetServicesFile();
     return true;
+}
+
+// The co-op relay built beside the game, on this machine's matchmaking port; a relay already
+// there (another game's) is used as it is. It ends with the launcher.
+void StartLocalRelay(CServerProcess& relay)
+{
+    std::error_code ignored;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "coop_relay";
+    std::string error;
+    if (relay.Start({program.string(), "--listen", LocalRelayAddress, "--exit-on-stdin-eof"}, {},
+                    std::chrono::seconds(10), error))
+        SKY_LOG("Co-op relay started on %s", LocalRelayAddress);
+    else
+        SKY_LOG("Co-op relay not started on %s (%s); co-op games meet at the one there", LocalRelayAddress, error);
 }
 
 // The game's options and demo scenes: each issue adds its own rows.
@@ -110,7 +130,8 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "a drag or R with the mouse measures",
          [&start](const std::string&) { return start.measure = true; }});
     table.options.push_back({"--local-server", "",
-                             "start the local web services on this machine and play against them",
+                             "start the local web services and the co-op relay (127.0.0.1:2337) on this "
+                             "machine and play against them",
                              [&localServer](const std::string&) { return localServer = true; }});
     table.options.push_back({"--attribution-token", "T",
                              "the platform's install-attribution token, which the main menu hands to the "
@@ -194,6 +215,7 @@ int main(int argc, char** argv)
                                                                          : CScriptedPlayer::eStart::Launch);
     }
     CLocalWebServices localServices;
+    CServerProcess localRelay;
     if (localServer)
     {
         if (!start.servicesFile.empty())
@@ -203,6 +225,7 @@ int main(int argc, char** argv)
         }
         if (!StartLocalServices(localServices, start))
             return 1;
+        StartLocalRelay(localRelay);
         // The services run on this machine, so the network is there whatever the routes say.
         options.localServices = true;
     }
