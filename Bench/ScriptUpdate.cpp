@@ -1,9 +1,11 @@
 // The scripted popup's costs against their plain references, each pair timed side by side in one
-// run: a frame's on_update through ScriptedScreen::Process against a direct protected call of the
-// same function (and, as base_us, the Process of a popup whose script has no on_update), and 200
-// ui.make_sprite (then ui.destroy) against making 200 CSprite of the same sheet and sprite names
-// directly and deleting them. Counters: the time of each side per call in microseconds, their
-// ratio, and the heap allocations of a Process whose on_update allocates nothing in Lua.
+// run: a frame's on_update through ScriptedScreen::Process of an open popup against a direct
+// protected call of the same function (and, as base_us, the Process of a popup whose script has no
+// on_update), and 200 ui.make_sprite (then ui.destroy) against making 200 CSprite of the same sheet
+// and sprite names directly and deleting them. Counters: the time of each side per call in
+// microseconds, their ratio, and the heap allocations of a Process whose on_update allocates
+// nothing in Lua; update_ratio leaves the popup's own frame (base_us) out of the Process, which
+// gives what calling on_update through the popup costs against calling it directly.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Screens/Scripting/ScriptedScreen.h"
@@ -44,13 +46,28 @@ struct SScriptedPopupBench
         popup = Open("Assets/Scripts/bench.lua");
         state = game->GetSystemPointers()->m_pScriptingSystem->GetState();
         time.deltaSeconds = 1.0f / 60.0f;
+        // Both popups as the player sees them while on_update runs: started and done opening.
+        for (int frame = 0; frame < 600 && !(IsOpen(base) && IsOpen(popup)); ++frame)
+        {
+            game->m_pTransitions->Process(time.deltaSeconds);
+            base->Process(time);
+            popup->Process(time);
+        }
+        if (!IsOpen(base) || !IsOpen(popup))
+            std::abort();
+    }
+
+    static bool IsOpen(const ScriptedScreen* opened)
+    {
+        return opened->GetPopupState() == CPopupScreenBase::POPUP_STATIC;
     }
 
     ScriptedScreen* Open(const char* path)
     {
         const ScriptedScreenData data(path);
         auto* opened = new ScriptedScreen(game->GetSystemPointers());
-        game->m_pScreenManager->AddChildScreen(opened, &data, 0, 5.0f);
+        game->m_pScreenManager->AddChildScreen(opened, &data, CBaseScreen::ADD_NO_AUTO_START, 5.0f);
+        opened->Start();
         return opened;
     }
 
@@ -97,6 +114,7 @@ void BM_OnUpdateThroughProcess(benchmark::State& state)
     }
     ReportPair(state, script, reference, CallsPerSide);
     state.counters["base_us"] = base / (double(state.iterations()) * CallsPerSide) * 1e6;
+    state.counters["update_ratio"] = reference > 0.0 ? (script - base) / reference : 0.0;
     state.counters["allocs_per_process"] = double(allocations) / (double(state.iterations()) * CallsPerSide);
 }
 BENCHMARK(BM_OnUpdateThroughProcess)->Unit(benchmark::kMillisecond);

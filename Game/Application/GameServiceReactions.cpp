@@ -14,6 +14,9 @@
 #include "Networking/WMAPI/Impl/WMSKUSettingsImpl.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Networking/WMAPI/SpecialEvents.h"
+#include "Networking/WMAPI/WMCrossPromo.h"
+#include "Networking/WMAPI/WMEndpoints.h"
+#include "Networking/WMAPI/WMManager.h"
 #include "Platform/Core.h"
 #include "Utilities/Logger.h"
 
@@ -363,6 +366,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsAvailableEvent*)
 {
     m_bSettingsReceived = true;
     ApplyNetworkConfig();
+    StartCrossPromotion();
 }
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
@@ -375,8 +379,21 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
 {
     ApplyNetworkConfig();
     ReplaceEventList();
+    StartCrossPromotion();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+}
+
+void CGameServiceReactions::StartCrossPromotion()
+{
+    WMCrossPromo* promotions = WMManager::GetInstance()->GetCrossPromo();
+    if (!promotions || promotions->IsBusy() || promotions->IsDone())
+        return;
+    // Without a static host (offline) there is nothing to ask.
+    const std::string base =
+        WMEndpoints::GetStaticBaseURL(WMManager::GetInstance()->GetSession()->GetEnvironment());
+    if (!base.empty())
+        promotions->Download(base + CrossPromotionIndexPath);
 }
 
 namespace

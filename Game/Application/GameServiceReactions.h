@@ -41,6 +41,8 @@ public:
     static constexpr const char* AdRewardName = "zedezomoney";
     static constexpr const char* AdRewardLabel = "Rewards";
     static constexpr const char* AdGameId = "ZLT5";
+    // The cross-promotion index, below the static host.
+    static constexpr const char* CrossPromotionIndexPath = "/appdocs/4/appdocs/xpromo";
     // The store alert's title.
     static constexpr uint32_t StoreAlertTitle = 3089;
     // One minute of grace before a subscription counts as expired.
@@ -75,6 +77,8 @@ public:
     void HandleEvent(WMSKUSettingsUpdatedEvent* event) override;
     void HandleEvent(WMLinearTasks::CWMRetrievedUDIDEvent* event) override;
     void ReadSiblingGameURL();
+    // Downloads the promotions of our other apps unless that runs or is over for this run.
+    static void StartCrossPromotion();
     // The network tuning of the downloaded settings; never of the kept ones.
     static void ApplyNetworkConfig();
     // The web API's switch to the dedicated time service: "settings"/"use_fast_time", off when

@@ -92,6 +92,9 @@ std::unique_ptr<tRoundList> CRoundFactory::Create(const json_spirit::mObject& ob
                 ReadRound(*rounds, round.get_obj());
             }
         }
+        // A file that is not there, is empty or lists no rounds: its rounds come from the next file.
+        if (rounds->empty())
+            ReportRoundFileProblem(m_CurrentFile, "it defines no rounds (missing, empty or without any)");
     }
     catch (const JSON_PropertyException& error)
     {

@@ -1,7 +1,7 @@
 // Co-op messages from arbitrary bytes, as the partner's connection delivers them: the translator
 // reads every record type and hands the well-formed ones to the event manager. The same bytes
 // after their first as a JSON list of fields (as scripts give them): what a record accepts must
-// write a message that the translator reads as well-formed.
+// write a record that the translator reads as well-formed from its "GE" message.
 #include "Events/EventManager.h"
 #include "Game/Events/CoopMessageFields.h"
 #include "Game/Events/CoopMessages.h"
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CNetworkMessage message;
     std::string error;
     if (WriteCoopMessageFromFields(number, fields.get_array(), message, error) &&
-        !NetworkMessageTranslator(&events, message))
+        !NetworkMessageTranslator(&events, GameEventMessageOf(message)))
         std::abort();
     return 0;
 }

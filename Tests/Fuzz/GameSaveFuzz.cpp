@@ -1,8 +1,7 @@
 // A saved game from arbitrary bytes: each input that parses as a JSON object is written as
 // Game.save, as the game writes one, and resumed into a headless game on the test pack's TestMap
 // with its towers, then its towers and aircraft are taken off again. Whatever the save holds, resuming it ends
-// in a game or in a logged refusal. The test pack's asset root (laid out and with its maps made,
-// as scripts/fuzz does) is named by SKYRALLY_FUZZ_PACK.
+// in a game or in a logged refusal.
 #include "FuzzFolder.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -16,7 +15,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,14 +25,9 @@ struct SResumedGame
 {
     SResumedGame()
     {
-        const char* pack = std::getenv("SKYRALLY_FUZZ_PACK");
-        if (!pack)
-            std::abort();
-        const std::filesystem::path folder = MakeFuzzFolder();
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        UseFuzzUserFolders();
         files = std::make_unique<CLinuxFileIO>();
-        files->SetAssetRoot(pack);
+        files->SetAssetRoot(FuzzPackRoot().string());
         game = std::make_unique<CGameSimulation>(files.get());
         SSimulationSetup setup;
         setup.Map = "TestMap";

@@ -1,5 +1,7 @@
 #include "Support/FakeWMFileClient.h"
 
+#include "Networking/WMAPI/Impl/WMFileClientImpl.h"
+
 #include <gtest/gtest.h>
 
 bool CFakeWMFileClient::Initialise(CBaseFileIO* fileIO, CEventManager* events)
@@ -16,7 +18,7 @@ bool CFakeWMFileClient::Download(const std::string& url, WMFileClientCallback_t 
                                  const SHttpTimeoutOptions& timeouts, WMResponseRenderOptions render,
                                  bool protect)
 {
-    if (IsDownloadPending(url))
+    if (!WMFileClientImpl::IsPlainName(WMFileClientImpl::GetURLFileName(url)) || IsDownloadPending(url))
         return false;
     SDownload download;
     download.url = url;

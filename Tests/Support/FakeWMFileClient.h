@@ -7,8 +7,9 @@
 #include <vector>
 
 // A file client for unit tests: nothing leaves the process. It keeps the cache records the test
-// gives it, records every download it starts with the real client's refusal rules, and calls a
-// download's callback when the test finishes it.
+// gives it, records every download it starts with the real client's refusal rules (a URL whose
+// file name is not plain, the same download twice), and calls a download's callback when the
+// test finishes it.
 class CFakeWMFileClient : public IWMFileClientImpl
 {
 public:

@@ -1,9 +1,13 @@
 #include "skyart/SkyArt.h"
 
+#include "BuildPaths.h"
 #include "Support/TempFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <tuple>
 
@@ -295,4 +299,35 @@ TEST(SkyArt, AHolidayTwinIsTheSameSheetUnderTheSeasonsNameInTheSameList)
         std::string::npos)
         << boot;
     EXPECT_FALSE(folder.Exists("out/Assets/Textures/Low/boot_christmas.xml"));
+}
+
+// The local web services publish the sibling app's promotion picture drawn from its recipe; a
+// changed recipe (or painter) needs the pictures drawn again:
+//   skyart --picture Tools/TestServers/art/zlt6_promo.recipe.json Content/Art
+//   Tools/TestServers/published/files/xpromo
+TEST(SkyArt, ThePublishedPromotionPicturesAreWhatTheirRecipeDraws)
+{
+    const std::string source = SKYRALLY_SOURCE_DIR;
+    TempFolder out;
+    const std::vector<std::filesystem::path> files =
+        WritePicture(source + "/Tools/TestServers/art/zlt6_promo.recipe.json", source + "/Content/Art",
+                     out.Path(), PictureClasses);
+    std::vector<std::string> names;
+    for (const std::filesystem::path& file : files)
+        names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"zlt6_promo_LOW.png", "zlt6_promo_HIGH.png",
+                                               "zlt6_promo_TABLET.png", "zlt6_promo_ULTRA.png"}));
+    for (const std::filesystem::path& file : files)
+    {
+        std::ifstream drawn(file, std::ios::binary);
+        std::ifstream published(source + "/Tools/TestServers/published/files/xpromo/" +
+                                    file.filename().string(),
+                                std::ios::binary);
+        std::stringstream drawnBytes, publishedBytes;
+        drawnBytes << drawn.rdbuf();
+        publishedBytes << published.rdbuf();
+        EXPECT_FALSE(drawnBytes.str().empty());
+        EXPECT_TRUE(drawnBytes.str() == publishedBytes.str())
+            << file.filename() << " is not the recipe's drawing";
+    }
 }

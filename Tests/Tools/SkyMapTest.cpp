@@ -2,9 +2,15 @@
 
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 #include "Utilities/JsonSpirit.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -148,6 +154,7 @@ TEST(SkyMap, RefusesBadSources)
         {Source("{}").replace(1, 0, R"("StartingTowers":[{"Type":"BombTower","Position":[1,1]}],)"),
          "StartingTowers[0]: needs exactly \"Type\", \"Position\" and \"Upgrades\""},
         {Source(R"({"Water":[{"Star":[1,2]}]})"), "Mask.Water[0]: unknown shape \"Star\""},
+        {Source(R"({"Land":[{"Star":[1,2]}]})"), "Mask.Land[0]: unknown shape \"Star\""},
         {Source(R"({"Blocked":[{"Rect":[4,4,2,2]}]})"), "Mask.Blocked[0].Rect: needs x0 < x1 and y0 < y1"},
         {Source(R"({"Blocked":[{"Circle":[4,"4",2]}]})"), "Mask.Blocked[0].Circle[1]: not a number"},
         {Source(R"({"Lane":{"Flags":["Lava"]}})"), "Mask.Lane.Flags: unknown flag \"Lava\""},
@@ -253,12 +260,103 @@ TEST(SkyMap, PropsAreTheBackgroundThenOnePropPerBlockedShape)
     } bad[] = {{R"({"ScissorArea":[0,1]})", "Props.ScissorArea: needs groups of 3 numbers"},
                {R"({"AnimationRoundSteps":[0,1,2]})", "Props.AnimationRoundSteps: needs groups of 2 numbers"},
                {R"({"Length":0})", "Props.Length: must be above 0"},
-               {R"({"Layers":[0,1]})", "Props: unknown key \"Layers\""}};
+               {R"({"Layers":[0,1]})", "Props: unknown key \"Layers\""},
+               {R"({"Bridges":[[4,4,2,2]]})", "Props.Bridges[0].Rect: needs x0 < x1 and y0 < y1"},
+               {R"({"Bridges":[[4,4,2]]})", "Props.Bridges[0].Rect: needs 4 numbers"},
+               {R"({"Lanterns":[[21,5]]})", "Props.Lanterns[0]: lies outside the map"},
+               {R"({"Lanterns":[5]})", "Props.Lanterns[0]: not an array"}};
     for (const auto& b : bad)
     {
         SCOPED_TRACE(b.props);
         EXPECT_FALSE(CSkyMap::BuildArt(
             "meadow", Source("{}").insert(1, std::string(R"("Props":)") + b.props + ","), art, error));
         EXPECT_EQ(error, b.error);
+    }
+}
+
+// A 100 x 40 sea with an island, a bridge, a lantern and an underground, covered run from x = 40
+// to 90, whose hill comes in 30 from either end (to its middle: the run is shorter than 60).
+TEST(SkyMap, IslandsBridgesLanternsHillsAndTunnelMouths)
+{
+    const std::string source =
+        R"({"Size":[100,40],"Path":{"Nodes":[{"Points":[[0,20],[40,20]],"Flags":["Start"]},)"
+        R"({"Points":[[40,20],[90,20]],"Flags":["Underground","Covered"]},)"
+        R"({"Points":[[90,20],[100,20]],"Flags":["End"]}],)"
+        R"("Links":[{"Start":0,"End":1},{"Start":1,"End":2}]},)"
+        R"("Mask":{"Lane":{"HalfWidth":2},"HudCorners":false,"Water":[{"Rect":[0,0,100,40]}],)"
+        R"("Land":[{"Circle":[10,6,4]}]},)"
+        R"("Props":{"Bridges":[[4,16,12,24]],"Lanterns":[[30,5]],"AnimationRoundSteps":[0,1]}})";
+    CSkyMap::SLevelFiles files;
+    std::string error;
+    ASSERT_TRUE(CSkyMap::Build(source, files, error)) << error;
+    CMapMask mask;
+    Decode(files, mask);
+    const struct
+    {
+        uint32_t column, row;
+        uint8_t flags;
+    } cells[] = {{10, 6, 0},                                                    // the island is dry
+                 {10, 12, MAP_MASK_WATER},                                      // the sea around it
+                 {10, 20, MAP_MASK_WATER | MAP_MASK_TRACK | MAP_MASK_BLOCKED}, // the lane over water
+                 {30, 5, MAP_MASK_WATER | MAP_MASK_BLOCKED},                    // a lantern's post
+                 {24, 5, MAP_MASK_WATER},                                       // beyond its reach
+                 {65, 5, MAP_MASK_WATER | MAP_MASK_BLOCKED},                    // under the hill
+                 {95, 5, MAP_MASK_WATER}};                                      // past its end
+    for (const auto& c : cells)
+        EXPECT_EQ(mask.GetCellFlags(c.column, c.row), c.flags) << c.column << "," << c.row;
+
+    CSkyMap::SMapArt art;
+    ASSERT_TRUE(CSkyMap::BuildArt("sea", source, art, error)) << error;
+    json_spirit::mValue stage;
+    ASSERT_TRUE(json_spirit::read(art.props, stage));
+    const json_spirit::mObject& root = stage.get_obj();
+    std::vector<std::string> sprites;
+    for (const json_spirit::mValue& actor : root.at("actors").get_array())
+        sprites.push_back(actor.get_obj().at("sprite").get_str());
+    // The bridge, the hill, the mouths at both ends of the covered run, the lantern and its glow.
+    EXPECT_EQ(sprites, (std::vector<std::string>{"sea_bg", "sea_bridge_1", "sea_hill_2", "sea_tunnel_3",
+                                                 "sea_tunnel_4", "sea_lantern_5", "sea_glow_6"}));
+    // The mouths over the puffets, everything else on the ground.
+    EXPECT_EQ(json_spirit::write(root.at("customvariables").get_array()[0].get_obj().at("Value")),
+              "[0,1,1,1,2,1,3,4,4,4,5,1,6,1]");
+    // The glow is dark at time 0 and lit at time 1; the others keep one keyframe.
+    const json_spirit::mArray& timelines = root.at("timelines").get_array();
+    ASSERT_EQ(timelines.size(), 7u);
+    const json_spirit::mArray& glow = timelines[6].get_obj().at("stage").get_array();
+    ASSERT_EQ(glow.size(), 2u);
+    EXPECT_EQ(glow[0].get_obj().at("Alpha").get_real(), 0.0);
+    EXPECT_EQ(glow[1].get_obj().at("Time").get_real(), 1.0);
+    EXPECT_EQ(glow[1].get_obj().at("Alpha").get_real(), 1.0);
+    EXPECT_EQ(timelines[5].get_obj().at("stage").get_array().size(), 1u);
+}
+
+// Every track of both shipped track lists has its thumbnail in each size class and its preview
+// frame in "map_preview_thumbs".
+TEST(SkyMap, EveryShippedTrackHasItsThumbnailAndPreviewFrame)
+{
+    const std::string root = std::string(SKYRALLY_ASSET_ROOT) + "/Assets/";
+    const auto read = [](const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const char* list : {"tracklist.json", "coop_tracklist.json"})
+    {
+        json_spirit::mValue tracks;
+        ASSERT_TRUE(json_spirit::read(read(root + "JSON/" + list), tracks)) << list;
+        for (const json_spirit::mValue& row : tracks.get_obj().at("Tracks").get_array())
+        {
+            const std::string& id = row.get_array()[1].get_str();
+            for (const char* sizeClass : {"Low", "High"})
+            {
+                SCOPED_TRACE(id + " " + sizeClass);
+                const std::string textures = root + "Textures/" + sizeClass + "/";
+                EXPECT_TRUE(std::filesystem::is_regular_file(textures + "track_thumbs/" + id + "_thumb.jpg"));
+                EXPECT_NE(read(textures + CSkyMap::PreviewSheet + ".xml").find("name=\"preview_" + id + "_thumb\""),
+                          std::string::npos);
+            }
+        }
     }
 }

@@ -33,7 +33,11 @@ Published documents are read at each request, so a test may swap them between tw
 map <publish>/appdocs/<app>/appdocs/skuBranch.json is served at /static/appdocs/<app>/appdocs/skuBranch
 and each settings branch <publish>/skusettings/<branch>.json at
 /static/wmapi/skusettings/<MD5 of "9_902<branch>">.json, wrapped as {"settings": ...}, both as signed
-envelopes (so the signature knob corrupts them too).
+envelopes (so the signature knob corrupts them too). The cross-promotion index
+<publish>/appdocs/4/appdocs/xpromo.json is served at /static/appdocs/4/appdocs/xpromo and each app's
+promotion file <publish>/appdocs/<app>/appdocs/cross_promotion.json at
+/static/appdocs/<app>/appdocs/cross_promotion, as plain JSON; the pictures they name are files of
+the folder (the shipped ones drawn by "skyart --picture" from the recipes in art/ beside this file).
 
 The storage keeps files per app and owner in its state folder (--state-dir; by default a folder of
 the run): POST /storage/load takes {"filename","includeBody","owner"} and answers the stored-file
@@ -44,7 +48,8 @@ names its user through the knob sessions; a save without one is refused (401).
 
 Knobs, as flags and as members of a JSON object posted to /_control (loopback only; the reply
 holds the knobs in force):
-  status         {"/utility/time": 500}: the route answers that status with an error envelope
+  status         {"/utility/time": 500}: the route answers that status with an error envelope; a
+                 static file's path fails that file, "/static" every one
   not_available  N: the next N requests are answered "ERR_API_IS_NOT_AVAILABLE" (503)
   signature      "bad" or "upper": replies carry a wrong or an upper-case signature ("": good)
   error_200      N: the next N replies are error envelopes with status 200, without data or sig
@@ -88,6 +93,8 @@ PUBLISHED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "published"
 # Published settings: <publish>/skusettings/<branch>.json, named for the game's app 9 and SKU 902.
 SETTINGS_FOLDER = "skusettings"
 SETTINGS_IDENTITY = "9_902"
+# The cross-promotion index is published under this app's documents.
+CROSS_PROMOTION_INDEX_APP = "4"
 MAX_STORED_BYTES = 16 * 1024 * 1024
 
 
@@ -501,12 +508,27 @@ def published_document(parts, static_base):
     return json.dumps(signed_reply(document), separators=(",", ":")).encode()
 
 
+def cross_promotion_document(parts, static_base):
+    """The cross-promotion index appdocs/4/appdocs/xpromo or an app's promotion file
+    appdocs/<app>/appdocs/cross_promotion, published as <same path>.json and served as plain JSON
+    (the client checks no signature on them); None for any other path."""
+    if len(parts) != 4 or parts[0] != "appdocs" or parts[2] != "appdocs":
+        return None
+    is_index = parts[1] == CROSS_PROMOTION_INDEX_APP and parts[3] == "xpromo"
+    if not is_index and parts[3] != "cross_promotion":
+        return None
+    document = read_published_json(static_base, "appdocs", parts[1], "appdocs", parts[3] + ".json")
+    return None if document is None else json.dumps(document, separators=(",", ":")).encode()
+
+
 def static_content(relative, static_base):
     """The bytes of a published document or file, else of a public stored file; None without one."""
     parts = relative.split("/")
     if not all(is_plain(part) for part in parts):
         return None
     document = published_document(parts, static_base)
+    if document is None:
+        document = cross_promotion_document(parts, static_base)
     if document is not None:
         return document
     path = os.path.realpath(os.path.join(services.publish_dir, *parts))
@@ -524,7 +546,7 @@ def static_content(relative, static_base):
 def static_file(request):
     entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
     knobs = services.knobs.state()
-    status = knobs["status"].get("/static")
+    status = knobs["status"].get(request.path, knobs["status"].get("/static"))
     content = None
     if request.method in ("GET", "HEAD"):
         content = static_content(request.path[len(STATIC_PREFIX):], own_static_base(request))

@@ -56,13 +56,36 @@ char PlacementCharacter(ePlacementRefusal refusal)
     return '!';
 }
 
-std::string DescribeRoute(const CPath& path, const std::vector<uint32_t>& route,
-                          const std::vector<float>& distances)
+// How much of a route runs out of sight: along underground or covered nodes and over the gaps
+// that lead into them.
+float HiddenLength(const CSparseGraph& graph, const std::vector<uint32_t>& route)
 {
+    constexpr int32_t Hidden = GRAPH_NODE_UNDERGROUND | GRAPH_NODE_COVERED;
+    float hidden = 0.0f;
+    for (size_t i = 0; i < route.size(); ++i)
+    {
+        const SGraphNode& node = *graph.GetNode(route[i]);
+        if (!(node.flags & Hidden))
+            continue;
+        for (size_t j = 1; j < node.points.size(); ++j)
+            hidden += (node.points[j] - node.points[j - 1]).Length();
+        if (i > 0 && !(graph.GetNodeLinkTo(static_cast<int32_t>(route[i - 1]), static_cast<int32_t>(route[i])).flags &
+                       GRAPH_LINK_NO_GAP))
+            hidden += (node.points.front() - graph.GetNode(route[i - 1])->points.back()).Length();
+    }
+    return hidden;
+}
+
+std::string DescribeRoute(const CSparseGraph& graph, const CPath& path, const std::vector<float>& distances)
+{
+    const std::vector<uint32_t>& route = path.GetNodes();
     std::string text = "route";
     for (uint32_t node : route)
         text += " " + std::to_string(node);
-    text += StringHelper::Format(": length %.1f\n", path.GetLength());
+    text += StringHelper::Format(": length %.1f", path.GetLength());
+    if (const float hidden = HiddenLength(graph, route); hidden > 0.0f)
+        text += StringHelper::Format(", hidden %.1f", hidden);
+    text += "\n";
     for (float distance : distances)
     {
         const SPathLocation at = path.GetPositionAtDistance(distance);
@@ -159,7 +182,7 @@ bool CMapCheck::Describe(CBaseFileIO& files, const std::string& id, const std::v
             continue;
         CPath path(&graph);
         if (CDepthFirstPathFinder(&graph).FindPath(static_cast<int32_t>(node), -1, path))
-            text += DescribeRoute(path, path.GetNodes(), distances);
+            text += DescribeRoute(graph, path, distances);
         else
             text += StringHelper::Format("route %u: no exit\n", node);
     }

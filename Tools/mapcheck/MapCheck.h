@@ -11,8 +11,8 @@ class CBaseFileIO;
 
 // mapcheck loads a map's path graph and mask the way the game does (through the file IO's asset
 // policy: the mounted archive, then the asset folder) and describes them: the route the path
-// finder gives from each start node, with its length and places at given distances, and a
-// picture of the mask.
+// finder gives from each start node, with its length (and how much of it runs hidden, under
+// ground or covered) and places at given distances, and a picture of the mask.
 class CMapCheck
 {
 public:

@@ -3,6 +3,7 @@
 #include "Graphics/JpegWriter.h"
 #include "Graphics/PngWriter.h"
 #include "Utilities/JsonSpirit.h"
+#include "Utilities/StringHelper.h"
 #include "common/ToolFiles.h"
 
 #include <algorithm>
@@ -361,6 +362,26 @@ void WriteSheet(const SSheet& sheet, const fs::path& assetRoot, const std::vecto
         if (sheet.options.holidayTwin)
             write({sheet.name + HolidaySuffix, sheet.options, sheet.recipes});
     }
+}
+
+std::vector<fs::path> WritePicture(const fs::path& recipeFile, const fs::path& artFolder,
+                                   const fs::path& outFolder, const std::vector<SSizeClass>& sizeClasses)
+{
+    std::string name = recipeFile.filename().string();
+    if (!name.ends_with(RecipeSuffix) || name.size() == std::string(RecipeSuffix).size())
+        throw std::runtime_error(recipeFile.string() + ": a picture's recipe is named <name>" + RecipeSuffix);
+    name.resize(name.size() - std::string(RecipeSuffix).size());
+    const SRecipe recipe =
+        ParseRecipe(name, ReadText(recipeFile), CPalette::Parse(ReadText(artFolder / "palette.json")),
+                    ReadParts(artFolder / PartsFolder));
+    fs::create_directories(outFolder);
+    std::vector<fs::path> written;
+    for (const SSizeClass& sizeClass : sizeClasses)
+    {
+        written.push_back(outFolder / (recipe.name + "_" + StringHelper::ToUpper(sizeClass.folder) + ".png"));
+        WritePage(written.back(), PaintRecipe(recipe, 0, sizeClass.pixelsPerUnit), "png");
+    }
+    return written;
 }
 
 size_t BuildArt(const fs::path& artFolder, const fs::path& assetRoot,

@@ -27,7 +27,10 @@ struct SSizeClass
 
 inline constexpr SSizeClass LowClass{"Low", 1.0, 1024};
 inline constexpr SSizeClass HighClass{"High", 2.0, 2048};
+inline constexpr SSizeClass TabletClass{"Tablet", 2.0, 2048};
 inline constexpr SSizeClass UltraClass{"Ultra", 4.0, 4096};
+// The four classes of a picture that is downloaded rather than shipped.
+inline const std::vector<SSizeClass> PictureClasses{LowClass, HighClass, TabletClass, UltraClass};
 
 struct SSheetOptions
 {
@@ -78,6 +81,14 @@ SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette,
 // Draws, packs and writes one sheet (image and XML) in every size class, and its holiday twin.
 void WriteSheet(const SSheet& sheet, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);
+// A picture of its own, outside the sheets (a cross-promotion's, published by the local web
+// services): the recipe drawn once per size class as "<out>/<name>_<CLASS>.png", the class's name
+// in capitals, with the palette and parts of the art folder. Returns the files written. Throws on
+// bad input.
+std::vector<std::filesystem::path> WritePicture(const std::filesystem::path& recipeFile,
+                                                const std::filesystem::path& artFolder,
+                                                const std::filesystem::path& outFolder,
+                                                const std::vector<SSizeClass>& sizeClasses);
 // The whole build; returns the number of sheets written per class. Throws on bad input.
 size_t BuildArt(const std::filesystem::path& artFolder, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);

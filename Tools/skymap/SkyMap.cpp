@@ -17,6 +17,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -44,6 +45,11 @@ const std::map<std::string, int32_t> NodeFlagNames = {{"Start", GRAPH_NODE_START
 const std::map<std::string, int32_t> LinkFlagNames = {{"NoGap", GRAPH_LINK_NO_GAP}};
 const std::map<std::string, int32_t> CellFlagNames = {
     {"Blocked", MAP_MASK_BLOCKED}, {"Track", MAP_MASK_TRACK}, {"Water", MAP_MASK_WATER}};
+
+// A lantern keeps towers off the cells within this of its post.
+constexpr float LanternReach = 5.0f;
+// The hill over an underground stretch reaches this far either side of it, and ends at its ends.
+constexpr float HillHalfWidth = 30.0f;
 
 // The lane's default: towers on the track need it, every other tower is kept off it.
 constexpr float DefaultLaneHalfWidth = 12.0f;
@@ -235,8 +241,11 @@ struct SSource
     float laneHalfWidth = DefaultLaneHalfWidth;
     int32_t laneFlags = DefaultLaneFlags;
     std::vector<SShape> water;
+    std::vector<SShape> land; // islands in the water: their cells are dry
     std::vector<SShape> blocked;
     bool hudCorners = true;
+    std::vector<SShape> bridges; // rectangles over the lane where it crosses water
+    std::vector<CVec2> lanterns;
     mArray modifiers;
     mObject definition; // the ".map" keys besides "Modifiers"
     mObject props;
@@ -336,7 +345,7 @@ void ParseMask(const mObject& source, SSource& map)
     if (!value)
         return;
     const mObject& mask = AsObject(*value, "Mask");
-    CheckKeys(mask, {"Lane", "Water", "Blocked", "HudCorners"}, "Mask");
+    CheckKeys(mask, {"Lane", "Water", "Land", "Blocked", "HudCorners"}, "Mask");
     if (const mValue* lane = Find(mask, "Lane"))
     {
         const mObject& object = AsObject(*lane, "Mask.Lane");
@@ -347,6 +356,7 @@ void ParseMask(const mObject& source, SSource& map)
             map.laneFlags = Flags(*flags, CellFlagNames, "Mask.Lane.Flags");
     }
     map.water = ParseShapes(mask, "Water");
+    map.land = ParseShapes(mask, "Land");
     map.blocked = ParseShapes(mask, "Blocked");
     if (const mValue* hudCorners = Find(mask, "HudCorners"))
     {
@@ -421,7 +431,9 @@ void ParseProps(const mObject& source, SSource& map)
     if (!value)
         return;
     const mObject& props = AsObject(*value, "Props");
-    CheckKeys(props, {"Length", "AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea", "TreeLayer"},
+    CheckKeys(props,
+              {"Length", "AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea", "TreeLayer", "Bridges",
+               "Lanterns"},
               "Props");
     const std::pair<const char*, size_t> lists[] = {
         {"AnimationRoundSteps", 2}, {"AnimationStartRoundSteps", 2}, {"ScissorArea", 3}};
@@ -439,6 +451,25 @@ void ParseProps(const mObject& source, SSource& map)
         throw SSourceError("Props.Length", "must be above 0");
     if (const mValue* layer = Find(props, "TreeLayer"); layer && AsInteger(*layer, "Props.TreeLayer") <= 0)
         throw SSourceError("Props.TreeLayer", "is a layer flag above 0");
+    if (const mValue* bridges = Find(props, "Bridges"))
+    {
+        const mArray& boxes = AsArray(*bridges, "Props.Bridges");
+        for (size_t i = 0; i < boxes.size(); ++i)
+            map.bridges.push_back(ParseShape(mObject{{"Rect", boxes[i]}}, "Props.Bridges[" + std::to_string(i) + "]"));
+    }
+    if (const mValue* lanterns = Find(props, "Lanterns"))
+    {
+        const mArray& points = AsArray(*lanterns, "Props.Lanterns");
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const std::string where = "Props.Lanterns[" + std::to_string(i) + "]";
+            const CVec2 point = Point(points[i], where);
+            if (point.x < 0 || point.y < 0 || point.x > static_cast<float>(map.width) ||
+                point.y > static_cast<float>(map.height))
+                throw SSourceError(where, "lies outside the map");
+            map.lanterns.push_back(point);
+        }
+    }
     map.props = props;
 }
 
@@ -488,6 +519,51 @@ std::vector<SSegment> LaneSegments(const CSparseGraph& graph)
     return segments;
 }
 
+// The hill over each underground stretch: the stretch's polyline drawn HillHalfWidth wide with round
+// ends, so the line itself comes in that far from either end (or shrinks to its middle when it is
+// shorter).
+std::vector<std::vector<CVec2>> HillRuns(const CSparseGraph& graph)
+{
+    std::vector<std::vector<CVec2>> runs;
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+    {
+        const SGraphNode& node = *graph.GetNode(i);
+        if (!(node.flags & GRAPH_NODE_UNDERGROUND) || node.points.size() < 2)
+            continue;
+        const std::vector<CVec2>& points = node.points;
+        const auto inset = [](const CVec2& end, const CVec2& next)
+        {
+            const CVec2 along = next - end;
+            const float length = along.Length();
+            return end + along * (std::min(HillHalfWidth, length / 2) / std::max(length, 1e-6f));
+        };
+        std::vector<CVec2> run = points;
+        run.front() = inset(points.front(), points[1]);
+        run.back() = inset(points.back(), points[points.size() - 2]);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+std::vector<SSegment> RunSegments(const std::vector<std::vector<CVec2>>& runs)
+{
+    std::vector<SSegment> segments;
+    for (const std::vector<CVec2>& run : runs)
+        for (size_t j = 1; j < run.size(); ++j)
+            segments.push_back({run[j - 1], run[j]});
+    return segments;
+}
+
+bool WithinReach(const std::vector<SSegment>& segments, const CVec2& point, float reach)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [&](const SSegment& s)
+                       {
+                           return (CollisionDetection::ClosestPointOnLine(s.a, s.b, point, true) - point)
+                                      .LengthSquared() <= reach * reach;
+                       });
+}
+
 // The screen corners under the HUD, in map units: towers cannot stand there.
 std::vector<std::pair<const char*, SShape>> HudCorners(uint32_t width, uint32_t height)
 {
@@ -503,7 +579,7 @@ std::vector<uint8_t> Rasterise(const SSource& map)
     const std::vector<SSegment> lane = LaneSegments(map.graph);
     const auto corners =
         map.hudCorners ? HudCorners(map.width, map.height) : std::vector<std::pair<const char*, SShape>>();
-    const float reach = map.laneHalfWidth * map.laneHalfWidth;
+    const std::vector<SSegment> hills = RunSegments(HillRuns(map.graph));
     std::vector<uint8_t> cells(static_cast<size_t>(map.width) * map.height, 0);
     for (uint32_t row = 0; row < map.height; ++row)
     {
@@ -511,21 +587,19 @@ std::vector<uint8_t> Rasterise(const SSource& map)
         {
             const CVec2 centre(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f);
             uint8_t flags = 0;
-            const bool onLane = std::any_of(
-                lane.begin(), lane.end(),
-                [&](const SSegment& s)
-                {
-                    return (CollisionDetection::ClosestPointOnLine(s.a, s.b, centre, true) - centre)
-                               .LengthSquared() <= reach;
-                });
+            const bool onLane = WithinReach(lane, centre, map.laneHalfWidth);
             if (onLane)
                 flags |= static_cast<uint8_t>(map.laneFlags);
-            for (const SShape& shape : map.water)
-                if (shape.Contains(centre.x, centre.y))
-                    flags |= MAP_MASK_WATER;
-            for (const SShape& shape : map.blocked)
-                if (shape.Contains(centre.x, centre.y))
-                    flags |= MAP_MASK_BLOCKED;
+            const auto contains = [&centre](const SShape& shape) { return shape.Contains(centre.x, centre.y); };
+            if (std::any_of(map.water.begin(), map.water.end(), contains) &&
+                std::none_of(map.land.begin(), map.land.end(), contains))
+                flags |= MAP_MASK_WATER;
+            if (std::any_of(map.blocked.begin(), map.blocked.end(), contains) ||
+                WithinReach(hills, centre, HillHalfWidth) ||
+                std::any_of(map.lanterns.begin(), map.lanterns.end(),
+                            [&centre](const CVec2& lantern)
+                            { return (lantern - centre).LengthSquared() <= LanternReach * LanternReach; }))
+                flags |= MAP_MASK_BLOCKED;
             for (const auto& [name, corner] : corners)
             {
                 if (!corner.Contains(centre.x, centre.y))
@@ -599,34 +673,62 @@ mArray Pair(double a, double b)
     return {a, b};
 }
 
-// A prop's drawing, in a frame of the shape's box and a 2-unit margin for the outline and shadow.
+// One prop of the map sheet: the box of the map it stands for, its drawing (in a frame of that box
+// and a 2-unit margin), the layer it is drawn in and whether it is a light that comes on when a
+// round ends.
+struct SProp
+{
+    std::string kind;
+    double x0, y0, x1, y1;
+    mObject recipe;
+    int32_t layer;
+    bool lightsBetweenRounds = false;
+};
+
+constexpr double PropMargin = 2.0;
+// Layers of the props: on the ground under the puffets, or over them.
+constexpr int32_t GroundLayer = 1;
+constexpr int32_t OverPuffetsLayer = 4;
+
+mObject PropFrame(double width, double height, mArray shapes)
+{
+    return {{"size", Pair(width + 2 * PropMargin + 2, height + 2 * PropMargin + 3)}, {"shapes", shapes}};
+}
+
+mObject Outlined(mObject geometry, const mValue& fill)
+{
+    geometry["fill"] = fill;
+    geometry["stroke"] = "ink";
+    geometry["width"] = 1.0;
+    return geometry;
+}
+
+mObject Shaded(const std::string& base)
+{
+    return {{"linear", mArray{base + "+12%", base + "-12%"}}};
+}
+
+// A prop's drawing of a blocked shape, in a frame of the shape's box.
 mObject PropRecipe(const SShape& shape, const SPropItem& item)
 {
-    const double w = item.x1 - item.x0, h = item.y1 - item.y0, m = 2.0;
-    const mObject outline{{"stroke", "ink"}, {"width", 1.0}};
-    auto painted = [&](mObject geometry, const char* base)
-    {
-        geometry["fill"] = mObject{{"linear", mArray{std::string(base) + "+12%", std::string(base) + "-12%"}}};
-        geometry.insert(outline.begin(), outline.end());
-        return geometry;
-    };
+    const double w = item.x1 - item.x0, h = item.y1 - item.y0, m = PropMargin;
     mArray shapes{mObject{{"ellipse", mArray{m + w / 2 + 1.5, m + h / 2 + 2.5, w / 2, h / 2}}, {"fill", "ink@0.22"}}};
     if (std::string(item.kind) == "hedge")
-        shapes.push_back(painted({{"rrect", mArray{m, m, w, h, std::min(w, h) * 0.45}}}, "leaf"));
+        shapes.push_back(Outlined({{"rrect", mArray{m, m, w, h, std::min(w, h) * 0.45}}}, Shaded("leaf")));
     else if (std::string(item.kind) == "rock")
     {
         mArray points;
         for (const CVec2& point : shape.points)
             points.push_back(Pair(point.x - item.x0 + m, point.y - item.y0 + m));
-        shapes.push_back(painted({{"polygon", points}}, "rock"));
+        shapes.push_back(Outlined({{"polygon", points}}, Shaded("rock")));
     }
     else
     {
-        shapes.push_back(painted({{"ellipse", mArray{m + w / 2, m + h / 2, w / 2, h / 2}}}, "leaf"));
+        shapes.push_back(Outlined({{"ellipse", mArray{m + w / 2, m + h / 2, w / 2, h / 2}}}, Shaded("leaf")));
         shapes.push_back(mObject{{"ellipse", mArray{m + w * 0.36, m + h * 0.34, w * 0.15, h * 0.12}},
                                  {"fill", "grass_light@0.35"}});
     }
-    return {{"size", Pair(w + 2 * m + 2, h + 2 * m + 3)}, {"shapes", shapes}};
+    return PropFrame(w, h, shapes);
 }
 
 // A map shape as a recipe shape, in map units.
@@ -648,6 +750,16 @@ mObject RecipeShape(const SShape& shape)
     for (const CVec2& point : shape.points)
         points.push_back(Pair(point.x, point.y));
     return {{"polygon", points}};
+}
+
+// A shape filled with sand and widened by a sand stroke: a beach.
+mObject SandBand(const SShape& shape, double width)
+{
+    mObject band = RecipeShape(shape);
+    band["fill"] = "sand";
+    band["stroke"] = "sand";
+    band["width"] = width;
+    return band;
 }
 
 // The ground: grass with mown stripes and soft blotches (placed by a generator seeded with the
@@ -672,13 +784,7 @@ mObject BackgroundRecipe(const std::string& id, const SSource& map)
         shapes.push_back(mObject{{"ellipse", mArray{x, y, rx, ry}}, {"fill", "grass_dark@0.25"}});
     }
     for (const SShape& water : map.water)
-    {
-        mObject band = RecipeShape(water);
-        band["fill"] = "sand";
-        band["stroke"] = "sand";
-        band["width"] = 12.0;
-        shapes.push_back(band);
-    }
+        shapes.push_back(SandBand(water, 12.0));
     // Foam under every pool first, so that pools that overlap show no seam between them.
     for (const SShape& water : map.water)
     {
@@ -693,6 +799,14 @@ mObject BackgroundRecipe(const std::string& id, const SSource& map)
         pool["fill"] = mObject{{"linear", mArray{"water", "water_deep"}}};
         shapes.push_back(pool);
     }
+    // Islands: a sandy shore, then grass lighter towards the top.
+    for (const SShape& island : map.land)
+    {
+        shapes.push_back(SandBand(island, 10.0));
+        mObject grass = RecipeShape(island);
+        grass["fill"] = mObject{{"linear", mArray{"grass_light", "grass"}}};
+        shapes.push_back(grass);
+    }
     for (const char* layer : {"lane_edge", "lane"})
         for (const SSegment& segment : LaneSegments(map.graph))
             shapes.push_back(mObject{{"path", mArray{mArray{"M", segment.a.x, segment.a.y},
@@ -705,15 +819,142 @@ mObject BackgroundRecipe(const std::string& id, const SSource& map)
     return {{"size", Pair(w, h)}, {"shapes", shapes}};
 }
 
+// A wooden bridge over the lane's crossing: a plank deck with a rail along each long side.
+SProp BridgeProp(const SShape& box)
+{
+    const std::vector<double>& v = box.values;
+    const double w = v[2] - v[0], h = v[3] - v[1], m = PropMargin;
+    const bool across = w >= h; // the lane runs along the bridge's long side
+    mArray shapes{mObject{{"rrect", mArray{m + 1.5, m + 2.5, w, h, 1.0}}, {"fill", "ink@0.22"}},
+                  Outlined({{"rrect", mArray{m, m, w, h, 1.0}}}, Shaded("wood"))};
+    const double length = across ? w : h;
+    for (double at = 4; at < length; at += 4)
+    {
+        const mArray from = across ? Pair(m + at, m) : Pair(m, m + at);
+        const mArray to = across ? Pair(m + at, m + h) : Pair(m + w, m + at);
+        shapes.push_back(mObject{{"path", mArray{mArray{"M", from[0], from[1]}, mArray{"L", to[0], to[1]}}},
+                                 {"stroke", "wood_dark"},
+                                 {"width", 0.8}});
+    }
+    for (const double side : {0.0, 1.0})
+    {
+        const mArray rail = across ? mArray{m - 1, m - 1 + side * (h - 1), w + 2, 3.0, 1.5}
+                                   : mArray{m - 1 + side * (w - 1), m - 1, 3.0, h + 2, 1.5};
+        shapes.push_back(Outlined({{"rrect", rail}}, "wood_dark"));
+    }
+    return {"bridge", v[0], v[1], v[2], v[3], PropFrame(w, h, shapes), GroundLayer};
+}
+
+// A grassy hill over an underground stretch, on the ground under the puffets that come out of it.
+SProp HillProp(const std::vector<CVec2>& run)
+{
+    const double h = HillHalfWidth, m = PropMargin;
+    SProp hill{"hill", MaxMagnitude, MaxMagnitude, -MaxMagnitude, -MaxMagnitude, {}, GroundLayer};
+    for (const CVec2& point : run)
+    {
+        hill.x0 = std::min<double>(hill.x0, point.x - h);
+        hill.y0 = std::min<double>(hill.y0, point.y - h);
+        hill.x1 = std::max<double>(hill.x1, point.x + h);
+        hill.y1 = std::max<double>(hill.y1, point.y + h);
+    }
+    const auto line = [&](double dx, double dy, const char* paint, double width)
+    {
+        mArray path;
+        for (const CVec2& point : run)
+            path.push_back(mArray{path.empty() ? "M" : "L", point.x - hill.x0 + m + dx, point.y - hill.y0 + m + dy});
+        return mObject{{"path", path}, {"stroke", paint}, {"width", width}};
+    };
+    const mArray shapes{line(1.5, 2.5, "ink@0.22", 2 * h), line(0, 0, "ink", 2 * h + 2), line(0, 0, "grass_dark", 2 * h),
+                        line(-1.5, -2.5, "grass_light@0.35", h)};
+    hill.recipe = PropFrame(hill.x1 - hill.x0, hill.y1 - hill.y0, shapes);
+    return hill;
+}
+
+// A tunnel mouth where a covered run meets the open lane: a dark opening towards the tunnel, a
+// rocky rim behind it and a boulder on each side, over the puffets that go in and come out.
+SProp TunnelMouthProp(const CVec2& mouth, const CVec2& into)
+{
+    constexpr double Half = 20.0;
+    const double c = PropMargin + Half;
+    const double angle = std::atan2(into.y, into.x) * 180.0 / std::numbers::pi;
+    mArray inside{
+        mObject{{"path", mArray{mArray{"M", c + 2, c - 14},
+                                mArray{"C", c + 17, c - 16, c + 17, c + 16, c + 2, c + 14}}},
+                {"stroke", "rock_dark"},
+                {"width", 4.0}},
+        mObject{{"ellipse", mArray{c + 6, c, 7.0, 12.0}}, {"fill", "ink@0.85"}},
+        Outlined({{"circle", mArray{c, c - 15, 5.0}}}, Shaded("rock")),
+        Outlined({{"circle", mArray{c, c + 15, 5.0}}}, Shaded("rock"))};
+    const mArray shapes{
+        mObject{{"group", inside}, {"transform", mObject{{"rotate", angle}, {"origin", Pair(c, c)}}}}};
+    return {"tunnel", mouth.x - Half, mouth.y - Half, mouth.x + Half, mouth.y + Half,
+            PropFrame(2 * Half, 2 * Half, shapes), OverPuffetsLayer};
+}
+
+// A harbour lantern on its post, and its glow, which comes on when a round ends.
+std::vector<SProp> LanternProps(const CVec2& post)
+{
+    const double m = PropMargin;
+    const mArray lantern{
+        mObject{{"ellipse", mArray{m + 5.5, m + 17.5, 3.0, 1.5}}, {"fill", "ink@0.22"}},
+        Outlined({{"rrect", mArray{m + 3, m + 7, 2.0, 11.0, 0.5}}}, "wood_dark"),
+        Outlined({{"rrect", mArray{m + 1, m + 1, 6.0, 7.0, 1.5}}}, Shaded("ui_gold")),
+        Outlined({{"polygon", mArray{Pair(m, m + 1.5), Pair(m + 4, m - 1), Pair(m + 8, m + 1.5)}}}, "wood_dark")};
+    constexpr double GlowRadius = 16.0;
+    const double g = m + GlowRadius;
+    const mArray glow{mObject{{"circle", mArray{g, g, GlowRadius}},
+                              {"fill", mObject{{"radial", mArray{"ui_gold@0.75", "ui_gold@0"}},
+                                               {"centre", Pair(g, g)},
+                                               {"radius", GlowRadius}}}}};
+    SProp light{"glow", post.x - GlowRadius, post.y - 4 - GlowRadius, post.x + GlowRadius, post.y - 4 + GlowRadius,
+                PropFrame(2 * GlowRadius, 2 * GlowRadius, glow), GroundLayer};
+    light.lightsBetweenRounds = true;
+    return {{"lantern", post.x - 4, post.y - 9, post.x + 4, post.y + 9, PropFrame(8, 18, lantern), GroundLayer},
+            light};
+}
+
+// Every prop of the map in drawing order: one per blocked shape (trees in "TreeLayer"), the
+// bridges, a hill over every underground stretch, a mouth at each end of every covered run, the lanterns with their glows.
+std::vector<SProp> Props(const SSource& map)
+{
+    std::vector<SProp> props;
+    const auto treeLayer = map.props.find("TreeLayer");
+    for (const SShape& shape : map.blocked)
+    {
+        const SPropItem item = PropItem(shape);
+        const bool tree = std::string(item.kind) == "tree";
+        props.push_back({item.kind, item.x0, item.y0, item.x1, item.y1, PropRecipe(shape, item),
+                         !tree                          ? GroundLayer
+                         : treeLayer == map.props.end() ? OverPuffetsLayer
+                                                        : treeLayer->second.get_int()});
+    }
+    for (const SShape& bridge : map.bridges)
+        props.push_back(BridgeProp(bridge));
+    for (const std::vector<CVec2>& run : HillRuns(map.graph))
+        props.push_back(HillProp(run));
+    for (uint32_t i = 0; i < map.graph.GetNodeCount(); ++i)
+    {
+        const SGraphNode& node = *map.graph.GetNode(i);
+        if (!(node.flags & GRAPH_NODE_COVERED) || node.points.size() < 2)
+            continue;
+        const std::vector<CVec2>& points = node.points;
+        props.push_back(TunnelMouthProp(points.front(), points[1] - points.front()));
+        props.push_back(TunnelMouthProp(points.back(), points[points.size() - 2] - points.back()));
+    }
+    for (const CVec2& lantern : map.lanterns)
+        for (SProp& prop : LanternProps(lantern))
+            props.push_back(std::move(prop));
+    return props;
+}
+
 // The track list's picture of the map: the background and its props, scaled to 150 × 100.
 mObject ThumbnailRecipe(const std::string& id, const SSource& map)
 {
     mArray picture = BackgroundRecipe(id, map)["shapes"].get_array();
-    for (const SShape& shape : map.blocked)
+    for (const SProp& prop : Props(map))
     {
-        const SPropItem item = PropItem(shape);
-        picture.push_back(mObject{{"group", PropRecipe(shape, item)["shapes"]},
-                                  {"transform", mObject{{"translate", Pair(item.x0 - 2, item.y0 - 2)}}}});
+        const mObject at{{"translate", Pair(prop.x0 - PropMargin, prop.y0 - PropMargin)}};
+        picture.push_back(mObject{{"group", prop.recipe.at("shapes")}, {"transform", at}});
     }
     const double scale = std::min(CSkyMap::ThumbnailWidth / map.width, CSkyMap::ThumbnailHeight / map.height);
     return {{"size", Pair(CSkyMap::ThumbnailWidth, CSkyMap::ThumbnailHeight)},
@@ -731,7 +972,13 @@ mObject StageOption(const std::string& name, int32_t type, const mArray& values)
     return {{"VariableName", name}, {"ValueType", type}, {"Value", values}};
 }
 
-// The stage file of the props: actor uid 0 the background at the centre, then the props.
+mObject Keyframe(double time, const mValue& position, double alpha)
+{
+    return {{"Time", time}, {"Position", position}, {"Scale", Pair(1, 1)}, {"Alignment", Pair(0, 0)}, {"Alpha", alpha}};
+}
+
+// The stage file of the props: actor uid 0 the background at the centre, then the props. A light
+// is dark at time 0 and lit from time 1 on, the span "AnimationRoundSteps" plays between rounds.
 CSkyMap::SMapArt MapArt(const std::string& id, const SSource& map)
 {
     CSkyMap::SMapArt art;
@@ -739,27 +986,26 @@ CSkyMap::SMapArt MapArt(const std::string& id, const SSource& map)
     art.recipes.emplace_back(background, json_spirit::write(BackgroundRecipe(id, map)));
     mArray sprites{mObject{{"SpriteInfo", background}, {"Texture", id}}};
     mArray actors{PropActor(0, background, 0, 0)};
-    mArray layers{0, 1};
-    const auto treeLayer = map.props.find("TreeLayer");
-    for (size_t i = 0; i < map.blocked.size(); ++i)
+    mArray layers{0, GroundLayer};
+    mArray timelines{mObject{{"spriteuid", 0}, {"stage", mArray{Keyframe(0, Pair(0, 0), 1)}}}};
+    const std::vector<SProp> props = Props(map);
+    for (size_t i = 0; i < props.size(); ++i)
     {
-        const SPropItem item = PropItem(map.blocked[i]);
-        const std::string name = id + "_" + item.kind + "_" + std::to_string(i + 1);
+        const SProp& prop = props[i];
+        const std::string name = id + "_" + prop.kind + "_" + std::to_string(i + 1);
         const int32_t uid = static_cast<int32_t>(i + 1);
-        art.recipes.emplace_back(name, json_spirit::write(PropRecipe(map.blocked[i], item)));
+        art.recipes.emplace_back(name, json_spirit::write(prop.recipe));
         sprites.push_back(mObject{{"SpriteInfo", name}, {"Texture", id}});
-        actors.push_back(PropActor(uid, name, (item.x0 + item.x1) / 2 - map.width / 2.0,
-                                   (item.y0 + item.y1) / 2 - map.height / 2.0));
-        const bool tree = std::string(item.kind) == "tree";
+        const mArray position =
+            Pair((prop.x0 + prop.x1) / 2 - map.width / 2.0, (prop.y0 + prop.y1) / 2 - map.height / 2.0);
+        actors.push_back(PropActor(uid, name, position[0].get_real(), position[1].get_real()));
         layers.push_back(uid);
-        layers.push_back(!tree ? 1 : treeLayer == map.props.end() ? 4 : treeLayer->second.get_int());
+        layers.push_back(prop.layer);
+        mArray keys{Keyframe(0, position, prop.lightsBetweenRounds ? 0 : 1)};
+        if (prop.lightsBetweenRounds)
+            keys.push_back(Keyframe(1, position, 1));
+        timelines.push_back(mObject{{"spriteuid", uid}, {"stage", keys}});
     }
-    mArray timelines;
-    for (const mValue& actor : actors)
-        timelines.push_back(mObject{
-            {"spriteuid", actor.get_obj().at("uid")},
-            {"stage", mArray{mObject{{"Time", 0}, {"Position", actor.get_obj().at("Position")},
-                                     {"Scale", Pair(1, 1)}, {"Alignment", Pair(0, 0)}}}}});
     mArray options{StageOption("Layers", STAGE_OPTION_UNSIGNED_LIST, layers)};
     for (const char* key : {"AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea"})
         if (const mValue* values = Find(map.props, key))
@@ -837,6 +1083,18 @@ void WriteMapSheet(const std::string& id, const CSkyMap::SMapArt& art, const CPa
             throw std::runtime_error("cannot write " + file.string());
     }
 }
+
+// The track tiles' stand-ins while a thumbnail streams in: every map's picture as the frame
+// "preview_<id>_thumb" of one sheet.
+void WritePreviewSheet(const std::vector<std::pair<std::string, std::string>>& thumbnails, const CPalette& palette,
+                       const fs::path& assetRoot)
+{
+    SSheet sheet;
+    sheet.name = CSkyMap::PreviewSheet;
+    for (const auto& [id, recipe] : thumbnails)
+        sheet.recipes.push_back(ParseRecipe("preview_" + id + "_thumb", recipe, palette));
+    WriteSheet(sheet, assetRoot, {LowClass, HighClass});
+}
 } // namespace
 
 bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, std::vector<std::string>& errors,
@@ -866,6 +1124,7 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, st
     if (error)
         errors.push_back(mapsFolder.string() + ": " + error.message());
     std::sort(sources.begin(), sources.end());
+    std::vector<std::pair<std::string, std::string>> thumbnails; // map id, recipe
     for (const fs::path& folder : sources)
     {
         const std::string id = folder.filename().string();
@@ -890,6 +1149,7 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, st
             try
             {
                 WriteMapSheet(id, art, *palette, assetRoot);
+                thumbnails.emplace_back(id, art.thumbnail);
             }
             catch (const std::exception& failure)
             {
@@ -903,6 +1163,17 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, st
                                        std::string(files.mask.begin(), files.mask.end())) ||
             !ToolFiles::WriteIfChanged(level / (id + ".map"), files.map))
             errors.push_back(id + ": cannot write into " + level.string());
+    }
+    if (palette && !thumbnails.empty())
+    {
+        try
+        {
+            WritePreviewSheet(thumbnails, *palette, assetRoot);
+        }
+        catch (const std::exception& failure)
+        {
+            errors.push_back(std::string(PreviewSheet) + ": " + failure.what());
+        }
     }
     return errors.empty();
 }

@@ -5,10 +5,14 @@
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
 #include "Game/Application/GameAnalytics.h"
+#include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameWebApi.h"
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
 #include "IO/File/BaseFileIO.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
 #include "Networking/WMAPI/Impl/WMFileClientImpl.h"
+#include "Networking/WMAPI/WMCrossPromo.h"
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMFileClient.h"
 #include "Networking/WMAPI/WMManager.h"
@@ -283,6 +287,38 @@ int RunSettings(const SSkyWebOptions& options, CCountingRequestManager& http, CB
     out << "branch=" << settings.GetBranch() << " keys=" << keys << " event=" << event << "\n";
     return available.count || updated.count || cached.count ? 0 : 1;
 }
+
+// The cross-promotion as the settings events start it: the promotion chosen and its texture.
+int RunCrossPromotion(CCountingRequestManager& http, CTextureManager& textures, std::ostream& out)
+{
+    WaitForServerTime(http);
+    const WMCrossPromo& promotions = *WMManager::GetInstance()->GetCrossPromo();
+    CGameServiceReactions::StartCrossPromotion();
+    if (!promotions.IsBusy())
+    {
+        out << "not started: no static host, or the client refused the index\n";
+        return 1;
+    }
+    if (!RunFrames(http, [&promotions] { return !promotions.IsBusy(); }))
+    {
+        out << "no answer\n";
+        return 1;
+    }
+    if (promotions.GetPromotions().empty())
+    {
+        out << "no promotion\n";
+        return 1;
+    }
+    const CrossPromotion& chosen = promotions.GetPromotions().front();
+    std::string tags;
+    for (const std::string& tag : chosen.tags)
+        tags += (tags.empty() ? "" : ",") + tag;
+    const CTexture* texture = textures.GetTexture(chosen.textureName);
+    out << "app=" << chosen.appID << " texture=" << chosen.textureName
+        << " size=" << (texture ? TextureSizeToString(texture->m_sizeClass) : "none")
+        << " link=" << chosen.link << " tags=" << tags << "\n";
+    return texture ? 0 : 1;
+}
 } // namespace
 
 namespace
@@ -349,7 +385,9 @@ std::string SkyWebUsage()
            "  settings [--attempt N]\n"
            "                   one SKU settings cycle as the game starts it, and one more at attempt N\n"
            "                   when it brought no settings (3 reads the kept copies); prints\n"
-           "                   \"branch=<b> keys=<k,...> event=<available|updated|cache|none>\"\n";
+           "                   \"branch=<b> keys=<k,...> event=<available|updated|cache|none>\"\n"
+           "  xpromo           the cross-promotion download as the settings start it; prints\n"
+           "                   \"app=<id> texture=<name> size=<class> link=<address> tags=<t,...>\"\n";
 }
 
 bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOptions& options,
@@ -373,7 +411,8 @@ bool ParseSkyWebArguments(const std::vector<std::string>& arguments, SSkyWebOpti
             if (!ParseAttempt(arguments[++i], options, error))
                 return false;
         }
-        else if ((argument == "time" || argument == "analytics" || argument == "cache" || argument == "settings") &&
+        else if ((argument == "time" || argument == "analytics" || argument == "cache" ||
+                  argument == "settings" || argument == "xpromo") &&
                  options.command.empty())
         {
             options.command = argument;
@@ -412,8 +451,10 @@ int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
         servicesFile = localServices.GetServicesFile();
     }
     CCountingRequestManager http;
+    CTextureLoader textureLoader(&fileIO);
+    CTextureManager textures(&textureLoader, &fileIO);
     SetUpGameServices(&http, &fileIO, servicesFile);
-    StartGameWebApi(&fileIO, nullptr, nullptr);
+    StartGameWebApi(&fileIO, &textures, nullptr);
     StartGameFileClient(&fileIO, nullptr);
     int status = 0;
     if (options.command == "analytics")
@@ -424,6 +465,8 @@ int RunSkyWeb(const SSkyWebOptions& options, std::ostream& out)
         status = RunCache(http, fileIO, out);
     else if (options.command == "settings")
         status = RunSettings(options, http, fileIO, out);
+    else if (options.command == "xpromo")
+        status = RunCrossPromotion(http, textures, out);
     else
         status = RunTime(http, out);
     StopGameWebApi();

@@ -115,16 +115,17 @@ void PushVec2(lua_State* state, const CVec2& value)
     lua_rawseti(state, -2, 2);
 }
 
-void PushHandle(lua_State* state, CBasePositionableObject* object)
+void PushHandle(lua_State* state, CBasePositionableObject* object, const CBaseButton* button)
 {
     auto* handle = static_cast<SHandle*>(lua_newuserdata(state, sizeof(SHandle)));
-    handle->id = ScriptingSystem::FromState(state).RegisterObject(object);
+    handle->id = ScriptingSystem::FromState(state).RegisterObject(object, button);
 }
 
-int FinishMadeObject(lua_State* state, CBasePositionableObject* object, int firstChild)
+int FinishMadeObject(lua_State* state, CBasePositionableObject* object, int firstChild,
+                     const CBaseButton* button)
 {
     ScriptingSystem::FromState(state).GetActiveScene().root->AddChild(object);
-    PushHandle(state, object);
+    PushHandle(state, object, button);
     const int last = lua_gettop(state) - 1;
     for (int position = firstChild; position <= last; ++position)
     {

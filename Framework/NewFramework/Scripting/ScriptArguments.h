@@ -33,13 +33,16 @@ void CheckVec4(lua_State* state, int position, float values[4]);
 int32_t CheckCallback(lua_State* state, int position);
 
 void PushVec2(lua_State* state, const CVec2& value);
-// A new handle to the object, which the registry of live objects now holds.
-void PushHandle(lua_State* state, CBasePositionableObject* object);
+// A new handle to the object, which the registry of live objects now holds (with its button part
+// when the scene registered it as a button).
+void PushHandle(lua_State* state, CBasePositionableObject* object, const CBaseButton* button = nullptr);
 // The object becomes the last child of the scene's root and the result, and the handles from the
 // position on (alone or in tables) become its children.
-int FinishMadeObject(lua_State* state, CBasePositionableObject* object, int firstChild);
+int FinishMadeObject(lua_State* state, CBasePositionableObject* object, int firstChild,
+                     const CBaseButton* button = nullptr);
 // The button hears presses through the scene's delegate and takes input from the scene; a
-// callback reference is recorded for it.
+// callback reference is recorded for it. FinishMadeObject then takes the button, so that forgetting
+// its object takes it out of the scene's lists again.
 void RegisterSceneButton(ActiveUiScene& scene, CBaseButton* button, int32_t callback);
 
 [[noreturn]] void RaiseArgumentError(lua_State* state, int position, const char* message);

@@ -255,13 +255,18 @@ void ScriptingSystem::SetActiveScene(ActiveUiScene* scene)
 
 int ScriptingSystem::CallWithTraceback(int nargs, int nresults)
 {
-    const int base = lua_gettop(m_pState) - nargs;
+    const int handler = lua_gettop(m_pState) - nargs;
     lua_pushcfunction(m_pState, TracebackHandler);
-    lua_insert(m_pState, base);
+    lua_insert(m_pState, handler);
+    return CallUnderHandler(handler, nargs, nresults);
+}
+
+int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
+{
     // A call the engine makes from inside a script function runs under the outer call's limit.
     if (m_callDepth++ == 0)
         lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionLimit);
-    const int status = lua_pcall(m_pState, nargs, nresults, base);
+    const int status = lua_pcall(m_pState, nargs, nresults, handler);
     if (--m_callDepth == 0)
         lua_sethook(m_pState, nullptr, 0, 0);
     return status;
@@ -270,6 +275,28 @@ int ScriptingSystem::CallWithTraceback(int nargs, int nresults)
 bool ScriptingSystem::CallFunction(int32_t nargs)
 {
     return m_pState && CallWithTraceback(nargs, LUA_MULTRET) == LUA_OK;
+}
+
+ScriptingSystem::ECallbackResult ScriptingSystem::CallReference(int32_t reference,
+                                                                std::initializer_list<double> arguments)
+{
+    if (!m_pState || reference == LUA_NOREF || reference == LUA_REFNIL)
+        return ECallbackResult::NoFunction;
+    // The handler goes first, so that nothing needs moving below the function.
+    lua_pushcfunction(m_pState, TracebackHandler);
+    if (lua_rawgeti(m_pState, LUA_REGISTRYINDEX, reference) != LUA_TFUNCTION)
+    {
+        lua_pop(m_pState, 2);
+        return ECallbackResult::NoFunction;
+    }
+    for (double argument : arguments)
+        lua_pushnumber(m_pState, argument);
+    // The handler lies below the function and its arguments.
+    const auto nargs = static_cast<int>(arguments.size());
+    if (CallUnderHandler(-(nargs + 2), nargs, 0) != LUA_OK)
+        return ECallbackResult::Failed;
+    lua_pop(m_pState, 1);
+    return ECallbackResult::Ran;
 }
 
 ScriptRefs ScriptingSystem::RunScript(const std::string& path)
@@ -331,29 +358,52 @@ std::vector<std::string> ScriptingSystem::ModuleCandidates(const std::string& na
     return paths;
 }
 
-uint64_t ScriptingSystem::RegisterObject(CBasePositionableObject* object)
+uint64_t ScriptingSystem::RegisterObject(CBasePositionableObject* object, const CBaseButton* button)
 {
-    const uint64_t id = m_nextObjectId++;
-    m_objects[id] = object;
-    m_objectIds[object] = id;
-    return id;
+    uint32_t slot;
+    if (m_freeSlots.empty())
+    {
+        slot = static_cast<uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+    }
+    else
+    {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    }
+    m_slots[slot].object = object;
+    m_slots[slot].button = button;
+    m_slotOf[object] = slot;
+    return static_cast<uint64_t>(m_slots[slot].generation) << 32 | slot;
 }
 
 CBasePositionableObject* ScriptingSystem::FindObject(uint64_t id) const
 {
-    auto found = m_objects.find(id);
-    return found == m_objects.end() ? nullptr : found->second;
+    const auto slot = static_cast<uint32_t>(id);
+    if (slot >= m_slots.size() || m_slots[slot].generation != static_cast<uint32_t>(id >> 32))
+        return nullptr;
+    return m_slots[slot].object;
+}
+
+void ScriptingSystem::FreeSlot(uint32_t slot)
+{
+    SObjectSlot& freed = m_slots[slot];
+    freed.object = nullptr;
+    freed.button = nullptr;
+    if (freed.generation == UINT32_MAX)
+        return; // retired: no handle may ever name another object through it
+    ++freed.generation;
+    m_freeSlots.push_back(slot);
 }
 
 void ScriptingSystem::ForgetObject(const CBasePositionableObject* object)
 {
-    auto found = m_objectIds.find(object);
-    if (found != m_objectIds.end())
-    {
-        m_objects.erase(found->second);
-        m_objectIds.erase(found);
-    }
-    const auto* button = dynamic_cast<const CBaseButton*>(object);
+    auto found = m_slotOf.find(object);
+    if (found == m_slotOf.end())
+        return;
+    const CBaseButton* button = m_slots[found->second].button;
+    FreeSlot(found->second);
+    m_slotOf.erase(found);
     if (!button)
         return;
     ActiveUiScene& scene = *m_pActiveScene;
@@ -376,6 +426,7 @@ void ScriptingSystem::ForgetObjectTree(const CBasePositionableObject* object)
 
 void ScriptingSystem::ForgetAllObjects()
 {
-    m_objects.clear();
-    m_objectIds.clear();
+    for (const auto& [object, slot] : m_slotOf)
+        FreeSlot(slot);
+    m_slotOf.clear();
 }

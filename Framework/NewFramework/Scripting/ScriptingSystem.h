@@ -3,11 +3,13 @@
 #include "Scripting/ActiveUiScene.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct lua_State;
+class CBaseButton;
 class CBasePositionableObject;
 class IBasePointers;
 
@@ -59,27 +61,40 @@ public:
     void SetActiveScene(ActiveUiScene* scene);
     ActiveUiScene& GetActiveScene() const { return *m_pActiveScene; }
 
-    // Calls the function below the top nargs values with them, keeping every result; on failure
-    // false with the message and its stack traceback on top. The caller clears the stack.
+    // Calls the function below the top nargs values with them, keeping every result above the
+    // traceback handler; on failure false with the message and its stack traceback on top. The
+    // caller clears the stack.
     bool CallFunction(int32_t nargs);
+    enum class ECallbackResult
+    {
+        NoFunction, // the reference names no function: nothing ran
+        Ran,
+        Failed, // the message and its stack traceback are on top; the caller clears the stack
+    };
+    // Calls the function the registry reference names with the numbers, dropping its results:
+    // what a screen calls every frame, so it pushes nothing it does not need.
+    ECallbackResult CallReference(int32_t reference, std::initializer_list<double> arguments = {});
     // Runs the script file as a module (afresh on every call) and takes its callbacks.
     ScriptRefs RunScript(const std::string& path);
     // Where a module name (dots for folders) is looked for in the archive, in order.
     std::vector<std::string> ModuleCandidates(const std::string& name) const;
 
-    // The objects scripts may name: an id per live object a script made. Ids are never reused,
-    // so a handle to a deleted object stays refused.
-    uint64_t RegisterObject(CBasePositionableObject* object);
+    // The objects scripts may name: an id per live object a script made, its slot in the registry
+    // and the slot's generation. Forgetting the object moves the generation on, so an id is never
+    // reused and a handle to a deleted object stays refused.
+    // A button the scene takes input from comes with its button part, which leaves the scene's
+    // lists when the object is forgotten.
+    uint64_t RegisterObject(CBasePositionableObject* object, const CBaseButton* button = nullptr);
     // Null for an id that names no live object.
     CBasePositionableObject* FindObject(uint64_t id) const;
     // The object and everything below it leave the registry and the scene's button lists (their
     // callback references are freed): called before they are deleted.
     void ForgetObjectTree(const CBasePositionableObject* object);
-    // The object alone, its children left as they are.
+    // The object alone, its children left as they are; nothing for an object no script made.
     void ForgetObject(const CBasePositionableObject* object);
     // Every object leaves the registry (the scene that held them is torn down).
     void ForgetAllObjects();
-    size_t GetLiveObjectCount() const { return m_objects.size(); }
+    size_t GetLiveObjectCount() const { return m_slotOf.size(); }
 
 private:
     struct SAllocator
@@ -92,6 +107,8 @@ private:
     void OpenSandboxedLibraries();
     // A protected call under the traceback handler and the instruction limit.
     int CallWithTraceback(int nargs, int nresults);
+    // The same with the handler already at the stack index.
+    int CallUnderHandler(int handler, int nargs, int nresults);
 
     IBasePointers* m_pBasePointers;
     lua_State* m_pState = nullptr;
@@ -99,7 +116,16 @@ private:
     SAllocator m_allocator;
     ActiveUiScene* m_pActiveScene;
     int m_callDepth = 0;
-    uint64_t m_nextObjectId = 1;
-    std::unordered_map<uint64_t, CBasePositionableObject*> m_objects;
-    std::unordered_map<const CBasePositionableObject*, uint64_t> m_objectIds;
+    struct SObjectSlot
+    {
+        CBasePositionableObject* object = nullptr; // null while free
+        const CBaseButton* button = nullptr;       // its part in the scene's button lists
+        uint32_t generation = 0;
+    };
+    // Frees the slot for another object, unless its generation has run out.
+    void FreeSlot(uint32_t slot);
+
+    std::vector<SObjectSlot> m_slots;
+    std::vector<uint32_t> m_freeSlots;
+    std::unordered_map<const CBasePositionableObject*, uint32_t> m_slotOf;
 };

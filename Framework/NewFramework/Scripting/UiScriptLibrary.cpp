@@ -107,7 +107,7 @@ int MakeButton(lua_State* state)
     const int32_t callback = CheckCallback(state, 5);
     auto* button = new CSpriteButton(context.m_pInput, name, frame, true, xy.x, xy.y);
     RegisterSceneButton(scene, button, callback);
-    return FinishMadeObject(state, button, 6);
+    return FinishMadeObject(state, button, 6, button);
 }
 
 int MakeButtonWithCompoundSprite(lua_State* state)
@@ -123,7 +123,7 @@ int MakeButtonWithCompoundSprite(lua_State* state)
     ScriptingSystem::FromState(state).ForgetObject(compound);
     delete compound;
     RegisterSceneButton(scene, button, callback);
-    return FinishMadeObject(state, button, 5);
+    return FinishMadeObject(state, button, 5, button);
 }
 
 int MakeCompound(lua_State* state)
@@ -157,7 +157,7 @@ int MakeQuadButton(lua_State* state)
     const int32_t callback = CheckCallback(state, 4);
     auto* button = new CColouredButton(context.m_pInput, name, false, xy.x, xy.y, wh.x, wh.y);
     RegisterSceneButton(scene, button, callback);
-    return FinishMadeObject(state, button, 5);
+    return FinishMadeObject(state, button, 5, button);
 }
 
 int SpriteExists(lua_State* state)

@@ -2,25 +2,15 @@
 
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace
 {
 constexpr const char* ChallengeModes[] = {"ChallengeEasy", "ChallengeMedium", "ChallengeHard",
                                           "ChallengeZarodazeze"};
-
-// Letters, digits, "_", "-", "." and blanks, and not only dots: a name that stays inside its folder.
-bool IsPlainName(const std::string& name)
-{
-    const bool allowed = std::all_of(
-        name.begin(), name.end(),
-        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ' '; });
-    return allowed && name.find_first_not_of('.') != std::string::npos;
-}
 
 void AddModeFile(SGameScreenPacket& packet, int32_t mode)
 {
@@ -100,7 +90,8 @@ void CopyEvents(SGameScreenPacket& packet, const CGameProfile& saved)
 std::unique_ptr<SGameScreenPacket> MakeResumePacket(const CGameProfile& saved)
 {
     const bool missionGame = saved.m_GameType == RandomGame || saved.m_GameType == SpecialGame;
-    if (!IsPlainName(saved.m_MapName) || (missionGame && !IsPlainName(saved.m_MissionId)))
+    if (!CBaseFileIO::IsPlainName(saved.m_MapName) ||
+        (missionGame && !CBaseFileIO::IsPlainName(saved.m_MissionId)))
     {
         SKY_LOG("The saved game names its map \"%s\" or mission \"%s\" with more than a plain name; it is "
                 "not resumed",

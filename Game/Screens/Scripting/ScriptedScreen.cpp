@@ -49,8 +49,7 @@ void ScriptedScreen::Init(const IScreenData* data)
         return;
     System()->SetActiveScene(&m_Scene);
     m_Refs = System()->RunScript(packet->scriptPath);
-    if (PushCallback(m_Refs.on_init))
-        CallScript(0, "virtual void ScriptedScreen::Init(IScreenData *)", false);
+    CallScript(m_Refs.on_init, "virtual void ScriptedScreen::Init(IScreenData *)", false);
 }
 
 void ScriptedScreen::Uninit()
@@ -64,8 +63,7 @@ void ScriptedScreen::Uninit()
     m_Scene.buttons.clear();
     m_Scene.assetBag = nullptr;
     m_Scene.buttonDelegate = nullptr;
-    if (PushCallback(m_Refs.on_cleanup))
-        CallScript(0, "virtual void ScriptedScreen::Uninit()", true);
+    CallScript(m_Refs.on_cleanup, "virtual void ScriptedScreen::Uninit()", true);
     lua_State* state = System() ? System()->GetState() : nullptr;
     for (const ActiveUiScene::SButtonCallback& callback : m_Scene.callbacks)
         if (state)
@@ -78,8 +76,8 @@ void ScriptedScreen::Uninit()
 
 void ScriptedScreen::BackButtonPressed()
 {
-    if (GetPopupState() == POPUP_STATIC && PushCallback(m_Refs.on_back_button))
-        CallScript(0, "virtual void ScriptedScreen::BackButtonPressed()", false);
+    if (GetPopupState() == POPUP_STATIC)
+        CallScript(m_Refs.on_back_button, "virtual void ScriptedScreen::BackButtonPressed()", false);
 }
 
 void ScriptedScreen::ChildScreenClosed(const std::string& name, bool hidden)
@@ -90,10 +88,8 @@ void ScriptedScreen::ChildScreenClosed(const std::string& name, bool hidden)
 void ScriptedScreen::Process(const GameTime& time)
 {
     CPopupScreenBase::Process(time);
-    if (!PushCallback(m_Refs.on_update))
-        return;
-    lua_pushnumber(System()->GetState(), time.deltaSeconds);
-    CallScript(1, "virtual void ScriptedScreen::Process(const GameTime &)", true);
+    CallScript(m_Refs.on_update, "virtual void ScriptedScreen::Process(const GameTime &)", true,
+               {time.deltaSeconds});
 }
 
 void ScriptedScreen::ProcessInput(const GameTime& time)
@@ -118,39 +114,26 @@ void ScriptedScreen::ButtonPressed(CBaseButton* button, SButtonCB& callback)
                               [button](const ActiveUiScene::SButtonCallback& entry) { return entry.button == button; });
     if (found == m_Scene.callbacks.end())
         return;
-    lua_State* state = System()->GetState();
-    lua_rawgeti(state, LUA_REGISTRYINDEX, found->reference);
-    if (lua_isfunction(state, -1))
-        CallScript(0, "virtual void ScriptedScreen::ButtonPressed(CBaseButton *, SButtonCB &)", true);
-    else
-    {
+    if (CallScript(found->reference, "virtual void ScriptedScreen::ButtonPressed(CBaseButton *, SButtonCB &)",
+                   true) == ScriptingSystem::ECallbackResult::NoFunction)
         SKY_LOG("callback reference is not a function");
-        lua_settop(state, 0);
-    }
     if (m_pInput)
         m_pInput->Reset();
 }
 
-bool ScriptedScreen::PushCallback(int32_t reference)
+ScriptingSystem::ECallbackResult ScriptedScreen::CallScript(int32_t reference, const char* operation,
+                                                            bool logged,
+                                                            std::initializer_list<double> arguments)
 {
-    if (!System() || !System()->GetState() || reference == LUA_NOREF || reference == LUA_REFNIL)
-        return false;
+    if (!System())
+        return ScriptingSystem::ECallbackResult::NoFunction;
+    const ScriptingSystem::ECallbackResult result = System()->CallReference(reference, arguments);
+    if (result != ScriptingSystem::ECallbackResult::Failed)
+        return result;
     lua_State* state = System()->GetState();
-    lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
-    if (lua_isfunction(state, -1))
-        return true;
-    lua_pop(state, 1);
-    return false;
-}
-
-void ScriptedScreen::CallScript(int nargs, const char* operation, bool logged)
-{
-    lua_State* state = System()->GetState();
-    if (!System()->CallFunction(nargs))
-    {
-        if (logged)
-            SKY_LOG("failed to execute script");
-        _WMAssert(false, ErrorText(state), __FILE__, operation, __LINE__);
-    }
+    if (logged)
+        SKY_LOG("failed to execute script");
+    _WMAssert(false, ErrorText(state), __FILE__, operation, __LINE__);
     lua_settop(state, 0);
+    return result;
 }

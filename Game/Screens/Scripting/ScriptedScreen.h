@@ -40,11 +40,10 @@ public:
     const GameActiveUiScene& GetScene() const { return m_Scene; }
 
 private:
-    // Calls the function on the stack with the arguments above it; a failure is reported for the
-    // operation (logged first when logged is set). The stack is cleared.
-    void CallScript(int nargs, const char* operation, bool logged);
-    // Pushes the registered function; false (nothing pushed) for none.
-    bool PushCallback(int32_t reference);
+    // Calls the registered function, when there is one, with the numbers; a failure is reported for
+    // the operation (logged first when logged is set) and the popup goes on.
+    ScriptingSystem::ECallbackResult CallScript(int32_t reference, const char* operation, bool logged,
+                                                std::initializer_list<double> arguments = {});
     ScriptingSystem* System() const { return m_pScriptingSystem; }
 
     ScriptRefs m_Refs;

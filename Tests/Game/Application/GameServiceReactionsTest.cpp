@@ -8,9 +8,11 @@
 #include "IAP/LocalStore.h"
 #include "Networking/Core/NetworkConfig.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
+#include "Support/FakeWMFileClient.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/ShippedUi.h"
+#include "Support/WebApiFixture.h"
 #include "Utilities/JSON/SaveFile.h"
 
 #include <filesystem>
@@ -452,4 +454,38 @@ TEST_F(StorePurchaseTest, AFailedDeferredOrUnknownPurchaseRaisesOneStoreAlert)
         EXPECT_TRUE(log.Contains(std::string("Alert: Store: ") + c.message));
         EXPECT_EQ(Profile().ZedezoMoney, 0u);
     }
+}
+
+// The first and later downloaded settings start the cross-promotion unless it runs; kept
+// settings do not.
+TEST_F(GameServiceReactionsTest, DownloadedSettingsStartTheCrossPromotionOnce)
+{
+    WebApiFixture web;
+    auto client = std::make_shared<CFakeWMFileClient>();
+    std::shared_ptr<IWMFileClientImpl> previous = WMFileClient::SetImplementation(client);
+    const std::string index = "https://static.test/appdocs/4/appdocs/xpromo";
+    auto indexDownloads = [&]
+    {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < client->Downloads().size(); ++i)
+            if (client->Downloads()[i].url == index)
+                found.push_back(i);
+        return found;
+    };
+
+    world.events.QueueEvent(new WMSKUSettingsCacheAvailableEvent);
+    world.events.ProcessQueuedEvents();
+    EXPECT_TRUE(indexDownloads().empty());
+
+    DownloadSettings(R"({"settings": {}})");
+    ASSERT_EQ(indexDownloads().size(), 1u);
+    DownloadSettings(R"({"settings": {}})"); // updated while the index downloads
+    EXPECT_EQ(indexDownloads().size(), 1u);
+
+    const WMError unreachable(kWMErrorHttp, "unreachable", "HTTP:Connection", "", -1);
+    client->Finish(indexDownloads()[0], false, "", "xpromo", &unreachable);
+    DownloadSettings(R"({"settings": {}})");
+    EXPECT_EQ(indexDownloads().size(), 2u);
+    WMSKUSettings::GetInstance()->Reset();
+    WMFileClient::SetImplementation(previous);
 }

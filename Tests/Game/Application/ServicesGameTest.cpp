@@ -1,11 +1,12 @@
+#include "BuildPaths.h"
 #include "IO/File/BaseFileIO.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
 #include "Support/WebApiFixture.h"
 #include "Support/WebServicesServer.h"
-#include "Utilities/Digests.h"
 #include "TestPaths.h"
+#include "Utilities/Digests.h"
 #include "Utilities/JSON/JSONWrapper.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,20 @@ struct HeadlessServicesRun
     static constexpr const char* AnalyticsKeyVariable = "SKYRALLY_ANALYTICS_KEY";
     TempFolder root;
 };
+
+// The shipped cross-promotion index, our sibling app's file and its Low picture.
+void PublishCrossPromotion(const TempFolder& publish)
+{
+    const std::string shipped = std::string(SKYRALLY_SOURCE_DIR) + "/Tools/TestServers/published/";
+    for (const char* file : {"appdocs/4/appdocs/xpromo.json", "appdocs/12/appdocs/cross_promotion.json",
+                             "files/xpromo/zlt6_promo_LOW.png"})
+    {
+        std::ifstream in(shipped + file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        publish.Write(file, bytes.str());
+    }
+}
 
 size_t Count(const std::string& text, const std::string& piece)
 {
@@ -196,7 +211,8 @@ TEST(SkyWebGameTest, SettingsComeFromTheServerAndThenFromTheKeptCopies)
     const SCommandRun online = RunCommand(settings);
     EXPECT_EQ(online.status, 0);
     ASSERT_EQ(online.lines.size(), 1u);
-    EXPECT_EQ(online.lines[0], "branch=live keys=network_config,settings,versions event=available");
+    EXPECT_EQ(online.lines[0],
+              "branch=live keys=adManager,events,network_config,settings,versions event=available");
 
     server.Stop();
     const SCommandRun offline = RunCommand(settings + " --attempt 3");
@@ -205,8 +221,33 @@ TEST(SkyWebGameTest, SettingsComeFromTheServerAndThenFromTheKeptCopies)
     EXPECT_EQ(offline.lines[0], "branch=live keys= event=cache");
 }
 
-// The game against a server publishing one event: the settings arrive and their list is kept;
-// with the server gone, the next start reads the kept settings and the kept list.
+// The shipped publish folder's promotion of our sibling app, as the settings events start it.
+TEST(SkyWebGameTest, TheShippedCrossPromotionGivesTheSiblingAppsPicture)
+{
+    HeadlessServicesRun run;
+    WebServicesServer server;
+    ASSERT_TRUE(server.Start({}, WebApiFixture::ClientKey)) << server.Error();
+    const SCommandRun xpromo =
+        RunCommand(std::string(SKYRALLY_SKYWEB) + " --services " + server.GetServicesFile() + " xpromo");
+    EXPECT_EQ(xpromo.status, 0);
+    ASSERT_EQ(xpromo.lines.size(), 1u);
+    const std::string& line = xpromo.lines[0];
+    EXPECT_EQ(line.rfind("app=12 texture=zlt6_promo_LOW size=Low link=https://127.0.0.1:", 0), 0u) << line;
+    EXPECT_NE(line.find("/static/files/zlt6.html tags=iphoneos,iphoneos-hd,appid-9,landscape"),
+              std::string::npos)
+        << line;
+
+    // Without its Low picture (the device's size) the only app has nothing to show.
+    ASSERT_TRUE(server.Control(R"({"status": {"/static/files/xpromo/zlt6_promo_LOW.png": 404}})"));
+    const SCommandRun missing =
+        RunCommand(std::string(SKYRALLY_SKYWEB) + " --services " + server.GetServicesFile() + " xpromo");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.lines, std::vector<std::string>{"no promotion"});
+}
+
+// The game against a server publishing one event and one promotion: the settings arrive and
+// their list is kept, and the promotion's picture is registered; with the server gone, the next
+// start reads the kept settings and the kept list.
 TEST(ServicesGameTest, SettingsFromTheServerOutliveIt)
 {
     HeadlessServicesRun run;
@@ -214,6 +255,7 @@ TEST(ServicesGameTest, SettingsFromTheServerOutliveIt)
     publish.Write("appdocs/9/appdocs/skuBranch.json", R"({"Default": {"branch": "live"}})");
     publish.Write("skusettings/live.json", R"({"settings": {"use_fast_time": false},
         "events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000, "rewards": [], "metadata": {}}]})");
+    PublishCrossPromotion(publish);
     WebServicesServer server;
     ASSERT_TRUE(server.Start({"--publish", publish.Path()}, WebApiFixture::ClientKey)) << server.Error();
     setenv(HeadlessServicesRun::KeyVariable, WebApiFixture::ClientKey, 1);
@@ -225,6 +267,8 @@ TEST(ServicesGameTest, SettingsFromTheServerOutliveIt)
     std::string log = run.Log();
     EXPECT_NE(log.find("SKU settings: branch \"live\", keys events,settings"), std::string::npos) << log;
     EXPECT_TRUE(run.root.Exists("data/skyrally/Documents/events.data"));
+    EXPECT_NE(log.find("Cross promotion: app 12 with the picture 'zlt6_promo_LOW' at Low"), std::string::npos)
+        << log;
 
     server.Stop();
     ASSERT_EQ(run.Run(arguments), 0);

@@ -102,7 +102,9 @@ TEST_F(RoundFactoryTest, BadRoundsAreLoggedAndTheRoundsBeforeThemKept)
         std::vector<std::string> expected;
         const char* logged;
     } cases[] = {
-        {"no rounds", R"({})", {}, nullptr},
+        {"an empty file", "", {}, "defines no rounds"},
+        {"no rounds", R"({})", {}, "defines no rounds"},
+        {"an empty list", R"({"Rounds": []})", {}, "defines no rounds"},
         {"rounds not a list", R"({"Rounds": {}})", {}, "\"Rounds\""},
         {"a round not an object",
          R"({"Rounds": [{"Hint": "a", "Waves": []}, 3, {"Hint": "c", "Waves": []}]})",
@@ -137,6 +139,12 @@ TEST_F(RoundFactoryTest, BadRoundsAreLoggedAndTheRoundsBeforeThemKept)
             EXPECT_TRUE(log.Contains(c.logged)) << testing::PrintToString(log.Lines());
         }
     }
+    // A file that is not there reads as one without rounds.
+    log.Clear();
+    tRoundList* missing = roundFactory.GetInfo("missing.rounds");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->empty());
+    EXPECT_TRUE(log.Contains("missing.rounds: it defines no rounds")) << testing::PrintToString(log.Lines());
     EXPECT_EQ(roundFactory.Instantiate(nullptr, 0), nullptr);
     EXPECT_TRUE(log.Contains("Instantiate received NULL pointer"));
 }

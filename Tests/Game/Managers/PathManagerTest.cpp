@@ -154,45 +154,102 @@ TEST_F(PathManagerTest, TheOppositePathTravelsTheTrackTheOtherWay)
     EXPECT_NE(path, golden->Path);
 }
 
+namespace
+{
+// A map's paths and modifiers as the game loads them from an asset root.
+class ShippedPaths
+{
+public:
+    ShippedPaths(const char* root, const std::string& map, bool reverse) : m_Base(LevelBase(map))
+    {
+        m_Files.SetAssetRoot(root);
+        IBasePointers services;
+        services.m_pFileIO = &m_Files;
+        services.m_pEventManager = &m_Events;
+        m_Registry = BuildGameSystemPointers(services, {});
+        m_Loaded = Paths().Load(m_Base, CVec2(0.0f, 0.0f), reverse, false);
+        if (!m_Loaded)
+            return;
+        CJSONWrapper json(&m_Files);
+        const json_spirit::mObject definition = json.ReadObject(m_Base + ".map", false);
+        const CPathModifierFactory factory(7);
+        for (const json_spirit::mValue& modifier : definition.at("Modifiers").get_array())
+            Paths().AddModifier(factory.Create(modifier.get_obj(), reverse));
+    }
+
+    bool Loaded() const { return m_Loaded; }
+    CPathManager& Paths() { return *m_Registry->m_pPathManager; }
+
+    // The first node of the path each puffet takes, three puffets a round over rounds 0-3, each
+    // round set first as a game does.
+    std::string EntrancesOverFourRounds()
+    {
+        std::string entrances;
+        for (int32_t round = 0; round < 4; ++round)
+        {
+            m_Events.SendEvent(new CRoundSetEvent(round - 1));
+            m_Registry->m_pRoundManager->SetRoundNumber(round);
+            for (int i = 0; i < 3; ++i)
+            {
+                auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f);
+                m_Registry->m_pPuffetManager->Add(puffet);
+                entrances += std::to_string(puffet->Path->GetNodes().front());
+            }
+            entrances += ' ';
+        }
+        return entrances;
+    }
+
+private:
+    static std::string LevelBase(const std::string& map)
+    {
+        return "Assets/JSON/LevelDefinitions/" + map + "/" + map;
+    }
+
+    CLinuxFileIO m_Files;
+    CEventManager m_Events;
+    std::unique_ptr<CGameSystemPointers> m_Registry;
+    std::string m_Base;
+    bool m_Loaded = false;
+};
+} // namespace
+
 // The test pack's map as the game loads it, with the modifier its map file names.
 TEST(PathManagerTestMap, TwoEntrancesTakenInTurnByTheMapsPattern)
 {
     LogCapture log;
-    CLinuxFileIO files;
-    files.SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
-    CEventManager events;
-    IBasePointers services;
-    services.m_pFileIO = &files;
-    services.m_pEventManager = &events;
-    const auto registry = BuildGameSystemPointers(services, {});
-    CPathManager& paths = *registry->m_pPathManager;
-    const std::string base = "Assets/JSON/LevelDefinitions/TestMap/TestMap";
-    ASSERT_TRUE(paths.Load(base, CVec2(0.0f, 0.0f), false, false));
-    EXPECT_EQ(paths.GetSpawnNodes(), (std::vector<int32_t>{0, 1}));
-    ASSERT_NE(paths.GetPath(0, -1, true), nullptr);
-    EXPECT_FLOAT_EQ(paths.GetPath(0, -1, true)->GetLength(), 400.0f);
-    EXPECT_EQ(paths.GetPath(1, -1, true)->GetNodes(), (std::vector<uint32_t>{1, 2}));
-
-    CJSONWrapper json(&files);
-    const json_spirit::mObject map = json.ReadObject(base + ".map", false);
-    const CPathModifierFactory factory(7);
-    for (const json_spirit::mValue& modifier : map.at("Modifiers").get_array())
-        paths.AddModifier(factory.Create(modifier.get_obj(), false));
+    ShippedPaths map(SKYRALLY_TEST_PACK_DIR, "TestMap", false);
+    ASSERT_TRUE(map.Loaded());
+    EXPECT_EQ(map.Paths().GetSpawnNodes(), (std::vector<int32_t>{0, 1}));
+    ASSERT_NE(map.Paths().GetPath(0, -1, true), nullptr);
+    EXPECT_FLOAT_EQ(map.Paths().GetPath(0, -1, true)->GetLength(), 400.0f);
+    EXPECT_EQ(map.Paths().GetPath(1, -1, true)->GetNodes(), (std::vector<uint32_t>{1, 2}));
 
     // Pattern [[0, 1], 1]: even rounds alternate the entrances, odd rounds use the second.
-    std::string entrances;
-    for (int32_t round = 0; round < 4; ++round)
-    {
-        events.SendEvent(new CRoundSetEvent(round - 1));
-        registry->m_pRoundManager->SetRoundNumber(round);
-        for (int i = 0; i < 3; ++i)
-        {
-            auto* puffet = new CPuffet(nullptr, 0.0f, 0.0f);
-            registry->m_pPuffetManager->Add(puffet);
-            entrances += std::to_string(puffet->Path->GetNodes().front());
-        }
-        entrances += ' ';
-    }
-    EXPECT_EQ(entrances, "010 111 010 111 ");
+    EXPECT_EQ(map.EntrancesOverFourRounds(), "010 111 010 111 ");
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+// twin_brook's pattern [[0,1],0,1,[0,1]]: the first and fourth rounds alternate the two
+// entrances, the second takes the left one (node 0), the third the top one (node 1). Played in
+// reverse, the exit is the one entrance and puffets leave by its first link only: the top
+// entrance has no way back to the exit, so every round keeps to the spawn that has one.
+TEST(PathManagerTestMap, TwinBrookSendsItsRoundsDownBothEntrancesByItsPattern)
+{
+    LogCapture log;
+    ShippedPaths forward(SKYRALLY_ASSET_ROOT, "twin_brook", false);
+    ASSERT_TRUE(forward.Loaded());
+    EXPECT_EQ(forward.Paths().GetSpawnNodes(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(forward.EntrancesOverFourRounds(), "010 000 111 010 ");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    ShippedPaths reverse(SKYRALLY_ASSET_ROOT, "twin_brook", true);
+    ASSERT_TRUE(reverse.Loaded());
+    EXPECT_EQ(reverse.Paths().GetSpawnNodes(), (std::vector<int32_t>{2, 1}));
+    ASSERT_NE(reverse.Paths().GetPath(2, -1, true), nullptr);
+    EXPECT_EQ(reverse.Paths().GetPath(2, -1, true)->GetNodes(), (std::vector<uint32_t>{2, 0}));
+    EXPECT_FLOAT_EQ(reverse.Paths().GetPath(2, -1, true)->GetLength(), 755.0f);
+    EXPECT_EQ(reverse.EntrancesOverFourRounds(), "222 222 222 222 ");
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Count("Spawn node search: no start node leads to node 1; node 1 is taken"), 1u);
 }

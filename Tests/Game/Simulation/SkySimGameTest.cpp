@@ -103,6 +103,11 @@ TEST(SkySimGameTest, RoundsComeFromTheSetupsRoundFileAndEndWhenTheTrackIsClear)
                                         "ROUND 3 spawned=26 escaped=26 lives_lost=32 lives=73\n"}));
     EXPECT_EQ(RoundLines(RunSkySim("--map z_factor --rounds 1-1")),
               (std::vector<std::string>{"ROUND 1 spawned=18 escaped=18 lives_lost=18 lives=82\n"}));
+    // Two entrances: every puffet of each round comes out at the one exit.
+    EXPECT_EQ(RoundLines(RunSkySim("--map twin_brook --difficulty Medium --rounds 1-3")),
+              (std::vector<std::string>{"ROUND 1 spawned=18 escaped=18 lives_lost=18 lives=82\n",
+                                        "ROUND 2 spawned=27 escaped=27 lives_lost=27 lives=55\n",
+                                        "ROUND 3 spawned=26 escaped=26 lives_lost=32 lives=23\n"}));
 }
 
 TEST(SkySimGameTest, FreeplayRoundsFollowTheGamesSeed)

@@ -509,6 +509,18 @@ CTexture* CTextureManager::AddTexture(const std::string& basePath, const std::st
     return GetOrCreateTexture(name, path, type, size, premultiply);
 }
 
+CTexture* CTextureManager::AddTexture(const std::string& name, const std::string& path, eTextureType type,
+                                      eTextureSize size, eFileLocation location)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_textureLock);
+    if (auto found = m_textures.find(name); found != m_textures.end())
+        return found->second->texture.get();
+    CTexture* texture = GetOrCreateTexture(name, path, type, size, false);
+    texture->m_storageLocation = static_cast<int32_t>(location);
+    RenderSystem::LoadTexture(name);
+    return texture;
+}
+
 CTexture* CTextureManager::GetOrCreateTexture(const std::string& name, const std::string& path,
                                               eTextureType type, eTextureSize sizeClass, bool premultiply)
 {

@@ -3,6 +3,7 @@
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/Texture.h"
 #include "Graphics/Render/TextureCommandTarget.h"
+#include "IO/File/FilePolicy.h"
 #include "Utilities/Images/PixelFormat.h"
 
 #include <cstdint>
@@ -91,6 +92,11 @@ public:
                          const eTextureType& type, bool premultiply, CFilePolicy& policy);
     CTexture* AddTexture(const std::string& basePath, const std::string& name, const eTextureType& type,
                          bool premultiply);
+    // A picture of a storage location (a downloaded one) at a known size class, registered under
+    // the name and queued for the render thread to load. A texture already under the name is
+    // returned as it is and nothing is loaded.
+    CTexture* AddTexture(const std::string& name, const std::string& path, eTextureType type,
+                         eTextureSize size, eFileLocation location);
     // Registers a texture at an explicit path, or returns the one already under the name.
     CTexture* GetOrCreateTexture(const std::string& name, const std::string& path, eTextureType type,
                                  eTextureSize sizeClass, bool premultiply);

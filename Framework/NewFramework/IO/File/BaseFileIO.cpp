@@ -103,6 +103,13 @@ bool CBaseFileIO::IsSafeName(const std::string& name)
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+bool CBaseFileIO::IsPlainName(const std::string& name)
+{
+    const bool control = std::any_of(name.begin(), name.end(), [](char c)
+                                     { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return IsSafeName(name) && name != "." && name.find('/') == std::string::npos && !control;
+}
+
 bool CBaseFileIO::EntryPath(const CFilePolicy::SEntry& entry, const std::string& name,
                             std::string& path) const
 {

@@ -149,6 +149,9 @@ public:
     // Whether a name from outside may be joined to a folder: relative, without "..", NUL or
     // backslash. Every storage folder but External enforces it.
     static bool IsSafeName(const std::string& name);
+    // Whether a name from outside may name one file of a folder: a safe name that is a single
+    // name (no "/"), not ".", and without control characters, which would forge log lines.
+    static bool IsPlainName(const std::string& name);
 
     static constexpr char TemporarySuffix[] = ".tmp";
 

@@ -2,6 +2,7 @@
 
 #include "Networking/WMAPI/Modules/WMModulePayment.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
+#include "Networking/WMAPI/WMCrossPromo.h"
 #include "Utilities/Logger.h"
 #include "Utilities/UTCClock.h"
 
@@ -26,6 +27,7 @@ WMManager* WMManager::GetInstance()
 // The session exists from the start, so that the analytics front end may ask it for the user id
 // from any thread without racing its creation.
 WMManager::WMManager() : m_CreationTime(std::time(nullptr)), m_pSession(std::make_unique<WMSession>()) {}
+WMManager::~WMManager() = default;
 
 void WMManager::Reset()
 {
@@ -41,14 +43,15 @@ void WMManager::Reset()
     m_TimeRetryCount = 0;
     m_LastTimeError.reset();
     m_pSession = std::make_unique<WMSession>();
+    m_pCrossPromo.reset();
     m_Modules = WMModules();
     m_pBlackboard.reset();
     m_DeviceID.clear();
 }
 
 void WMManager::Init(const int& appId, const int& skuId, const std::string& clientKey, int environment,
-                     CBaseFileIO* fileIO, CTextureManager*, CEventManager* events, const std::string&,
-                     WMSessionFunction sessionFunction)
+                     CBaseFileIO* fileIO, CTextureManager* textureManager, CEventManager* events,
+                     const std::string& platform, WMSessionFunction sessionFunction)
 {
     m_AppID = appId;
     m_SkuID = skuId;
@@ -57,6 +60,7 @@ void WMManager::Init(const int& appId, const int& skuId, const std::string& clie
     m_pFileIO = fileIO;
     m_pBlackboard = std::make_unique<SWMManagerBlackboard>();
     m_Modules = WMModules();
+    m_pCrossPromo = std::make_shared<WMCrossPromo>(this, fileIO, textureManager, platform);
     GetSession()->Init(appId, skuId, clientKey, events, environment, std::move(sessionFunction));
 }
 

@@ -38,15 +38,16 @@ class WMManager
 public:
     static WMManager* GetInstance();
 
-    // Stores the identity, makes the blackboard and an empty module set, and sets up the session
-    // for the environment. Nothing is checked: an empty key or SKU 0 is taken as it is. The
-    // texture manager and platform text are the cross-promotion's.
+    // Stores the identity, makes the blackboard, an empty module set and the cross-promotion,
+    // and sets up the session for the environment. Nothing is checked: an empty key or SKU 0 is
+    // taken as it is. The texture manager and platform key are the cross-promotion's.
     void Init(const int& appId, const int& skuId, const std::string& clientKey, int environment,
               CBaseFileIO* fileIO, CTextureManager* textureManager, CEventManager* events,
               const std::string& platform, WMSessionFunction sessionFunction);
 
     WMSession* GetSession() const { return m_pSession.get(); }
-    WMCrossPromo* GetCrossPromo() const { return m_pCrossPromo; }
+    // The promotions of our other apps; made by Init, null before.
+    WMCrossPromo* GetCrossPromo() const { return m_pCrossPromo.get(); }
     WMModules& GetModules() { return m_Modules; }
     WMModuleUtility* GetUtilityModule();
     WMModulePayment* GetPaymentModule();
@@ -86,6 +87,7 @@ public:
 
 private:
     WMManager();
+    ~WMManager();
 
     CBaseFileIO* m_pFileIO = nullptr;
     int32_t m_AppID = 0;
@@ -100,7 +102,7 @@ private:
     int32_t m_TimeRetryCount = 0;
     std::optional<WMError> m_LastTimeError;
     std::unique_ptr<WMSession> m_pSession;
-    WMCrossPromo* m_pCrossPromo = nullptr;
+    std::shared_ptr<WMCrossPromo> m_pCrossPromo;
     WMModules m_Modules;
     std::unique_ptr<SWMManagerBlackboard> m_pBlackboard;
     std::string m_DeviceID;

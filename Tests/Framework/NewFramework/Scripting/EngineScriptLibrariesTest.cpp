@@ -154,6 +154,13 @@ TEST_F(ScriptLibrariesTest, HandlesOfDeletedObjectsAreRefused)
     // The destroyed button left the scene's input and its callback's reference is gone.
     EXPECT_EQ(scene.buttons.size(), 1u);
     EXPECT_TRUE(scene.callbacks.empty());
+    // New objects take the registry's freed places; the handles of the deleted ones stay refused.
+    EXPECT_EQ(Run("n1, n2, n3 = ui.make_empty({0, 0}), ui.make_empty({0, 0}), ui.make_empty({0, 0}) "
+                  "for _, n in ipairs({n1, n2, n3}) do ui.set_xy(n, 1, 1) end"),
+              "");
+    EXPECT_EQ(system.GetLiveObjectCount(), live);
+    for (const char* stale : {"ui.set_xy(p, 1, 1)", "ui.get_xy(kid)", "ui.destroy(b)"})
+        EXPECT_MESSAGE(Run(stale), "invalid handle");
 
     EXPECT_EQ(Run("e = ui.make_empty({0, 0}, ui.make_empty({0, 0})) ui.destroy_children(e) ui.get_xy(e)"), "");
     system.ForgetAllObjects();

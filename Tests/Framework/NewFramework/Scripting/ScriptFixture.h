@@ -1,13 +1,9 @@
 #pragma once
 
-#include "BaseApplication/Input.h"
-#include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Graphics/Objects/ButtonDelegate.h"
-#include "Loc/Loc.h"
-#include "Math/Transitions/Transitions.h"
 #include "Scripting/ScriptingSystem.h"
-#include "Support/ContentServices.h"
+#include "Support/ContentUiServices.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaChunks.h"
 
@@ -19,18 +15,11 @@
 
 // The scripting system over the shipped content with a scene of the test's own: a root, an
 // asset-less delegate that records presses, and the services the libraries reach.
-class ScriptFixture : public testing::Test, public IButtonDelegate
+class ScriptFixture : public testing::Test, public ContentUiServices, public IButtonDelegate
 {
 protected:
     ScriptFixture()
     {
-        services.app.m_pLoc = &loc;
-        services.app.m_pInput = &input;
-        services.app.m_pTransitions = &transitions;
-        services.app.m_pFontManager = &fonts;
-        if (loc.LoadLanguage("en", true))
-            loc.SetLanguage("en", true);
-        services.app.SetupFonts();
         scene.root = root.get();
         scene.buttonDelegate = this;
         system.SetActiveScene(&scene);
@@ -40,10 +29,6 @@ protected:
         for (const ActiveUiScene::SButtonCallback& callback : scene.callbacks)
             luaL_unref(L(), LUA_REGISTRYINDEX, callback.reference);
         root->DestroyChildren();
-        services.app.m_pLoc = nullptr;
-        services.app.m_pInput = nullptr;
-        services.app.m_pTransitions = nullptr;
-        services.app.m_pFontManager = nullptr;
     }
 
     void ButtonPressed(CBaseButton* button, SButtonCB&) override { ++presses; }
@@ -53,11 +38,6 @@ protected:
     std::string Run(const std::string& chunk) { return LuaChunks::Run(system, chunk); }
     std::string Eval(const std::string& expression) { return LuaChunks::Eval(system, expression); }
 
-    ContentServices services;
-    CLoc loc{services.app.m_pFileIO};
-    CInput input;
-    CTransitions transitions;
-    CFontManager fonts{services.app.m_pTextureManager, services.app.m_pFileIO};
     LogCapture log;
     ScriptingSystem system{services.app};
     std::unique_ptr<CBasePositionableObject> root = std::make_unique<CBasePositionableObject>();

@@ -13,8 +13,12 @@
 #include "Support/ProfileFixtures.h"
 #include "Support/RenderRecording.h"
 #include "Support/SheetFixture.h"
+#include "TestPaths.h"
+#include "Utilities/JsonSpirit.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -28,6 +32,15 @@ std::string Option(const std::string& name, int type, const std::string& value)
 {
     return R"({"VariableName": ")" + name + R"(", "ValueType": )" + std::to_string(type) + R"(, "Value": )" +
            value + "}";
+}
+
+IBasePointers PropServices(TestFileIO& files, CTextureManager& textures, CEventManager& events)
+{
+    IBasePointers services;
+    services.m_pFileIO = files.io.get();
+    services.m_pTextureManager = &textures;
+    services.m_pEventManager = &events;
+    return services;
 }
 
 constexpr int FloatList = STAGE_OPTION_FLOAT_LIST;
@@ -47,15 +60,6 @@ protected:
         textures.LoadTextureXMLFile("Assets/Textures/SpriteInfo.xml", false);
         props.SetGameSystemPointers(&registry);
         registry.m_pGameProfile = &game;
-    }
-
-    static IBasePointers Services(TestFileIO& files, CTextureManager& textures, CEventManager& events)
-    {
-        IBasePointers services;
-        services.m_pFileIO = files.io.get();
-        services.m_pTextureManager = &textures;
-        services.m_pEventManager = &events;
-        return services;
     }
 
     // The texture manager keeps each definition it has read, so every variant has its own map.
@@ -99,7 +103,7 @@ protected:
     CTextureLoader loader{files.io.get()};
     CTextureManager textures{&loader, files.io.get()};
     CEventManager events;
-    CGameSystemPointers registry{Services(files, textures, events), {}};
+    CGameSystemPointers registry{PropServices(files, textures, events), {}};
     CGameProfile game{&registry, 0};
     LogCapture log;
     CPropManager props;
@@ -296,21 +300,32 @@ TEST_F(PropManagerTest, ACrucibleTowerLeavingItsPlinthClearsThatSidesIcons)
     EXPECT_FLOAT_EQ(glow->GetAnimation()->GetTime(), 3.0f);
 }
 
-// The test pack's map, as skymap wrote its props: the background alone, with the four options.
-TEST(PropManagerPackTest, TheTestMapCarriesItsBackgroundAndTheFourOptions)
+namespace
 {
+// The props of a map as skymap wrote them under an asset root, for the game to load.
+struct GeneratedProps
+{
+    explicit GeneratedProps(const std::string& root)
+    {
+        files.io->SetAssetRoot(root);
+        props.SetGameSystemPointers(&registry);
+    }
+
+    ScopedQuality quality{QUALITY_LOW};
     TestFileIO files;
-    files.io->SetAssetRoot(TestPackFolder());
     CTextureLoader loader{files.io.get()};
     CTextureManager textures{&loader, files.io.get()};
     CEventManager events;
-    IBasePointers services;
-    services.m_pFileIO = files.io.get();
-    services.m_pTextureManager = &textures;
-    services.m_pEventManager = &events;
-    CGameSystemPointers registry(services, {});
+    CGameSystemPointers registry{PropServices(files, textures, events), {}};
     CPropManager props;
-    props.SetGameSystemPointers(&registry);
+};
+} // namespace
+
+// The test pack's map, as skymap wrote its props: the background alone, with the four options.
+TEST(PropManagerPackTest, TheTestMapCarriesItsBackgroundAndTheFourOptions)
+{
+    GeneratedProps pack(TestPackFolder());
+    CPropManager& props = pack.props;
     ASSERT_TRUE(props.Load("TestMap", CVec2(40, 0)));
 
     const CCompoundSprite& sprite = *props.GetProps();
@@ -322,4 +337,45 @@ TEST(PropManagerPackTest, TheTestMapCarriesItsBackgroundAndTheFourOptions)
     ASSERT_EQ(props.GetScissorKeys().size(), 2u);
     EXPECT_EQ(props.GetScissorKeys()[1].width, 240.0f);
     EXPECT_EQ(sprite.GetAnimation()->GetLength(), 30.0f);
+}
+
+// lantern_harbour as skymap wrote it: its lanterns' glows are dark while a round runs and come on
+// over the second after it ends.
+TEST(PropManagerPackTest, TheHarboursLanternsLightBetweenRounds)
+{
+    const std::string folder = std::string(SKYRALLY_ASSET_ROOT) + "/Assets/JSON/LevelDefinitions/lantern_harbour/";
+    std::ifstream in(folder + "lantern_harbour.props");
+    std::ostringstream text;
+    text << in.rdbuf();
+    json_spirit::mValue stage;
+    ASSERT_TRUE(json_spirit::read(text.str(), stage));
+    std::vector<int32_t> glows;
+    for (const json_spirit::mValue& actor : stage.get_obj().at("actors").get_array())
+        if (actor.get_obj().at("sprite").get_str().find("_glow_") != std::string::npos)
+            glows.push_back(actor.get_obj().at("uid").get_int());
+    ASSERT_EQ(glows.size(), 8u);
+
+    GeneratedProps harbour(SKYRALLY_ASSET_ROOT);
+    harbour.textures.LoadTextureXMLFile("Assets/Textures/FullSpriteInfo.xml", false);
+    CPropManager& props = harbour.props;
+    CEventManager& events = harbour.events;
+    ASSERT_TRUE(props.Load("lantern_harbour", CVec2(0, 0)));
+    props.SetMapEffects(MAP_EFFECT_ANIMATES_BETWEEN_ROUNDS);
+    const auto lit = [&props, &glows]
+    {
+        std::vector<float> alphas;
+        for (int32_t uid : glows)
+            alphas.push_back(props.GetProps()->GetActorByUID(uid)->GetAlpha(0));
+        return alphas;
+    };
+    GameTime second;
+    second.deltaSeconds = 1.0f;
+
+    events.SendEvent(new CRoundEndedEvent(0));
+    EXPECT_EQ(lit(), std::vector<float>(8, 0.0f));
+    props.Process(second);
+    EXPECT_EQ(lit(), std::vector<float>(8, 1.0f));
+    events.SendEvent(new CRoundStartedEvent(1, 0.0f));
+    props.Process(second);
+    EXPECT_EQ(lit(), std::vector<float>(8, 0.0f));
 }

@@ -4,6 +4,8 @@
 #include "Game/Objects/Puffets/StatusEffects/ModifySpeedStatusEffect.h"
 #include "PuffetWorld.h"
 
+#include <limits>
+
 namespace
 {
 using PuffetManagerTest = PuffetWorld;
@@ -188,6 +190,22 @@ TEST_F(PuffetManagerTest, QueriesOrderByDistanceAndStrength)
     EXPECT_EQ(manager.FindFirst(), nearRed);
     manager.SetFilter(nullptr);
     EXPECT_EQ(manager.FindStrongest(), backPink);
+
+    // A definition's range is a float with no bound of its own: the largest one, from on the map
+    // or far off it, reaches every puffet and walks no more than the grid's cells.
+    const float enormous = std::numeric_limits<float>::max();
+    for (const CVec2 from : {CVec2(210.0f, 160.0f), CVec2(-100.0f, 1000.0f), CVec2(5000.0f, -5000.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << from.x << ", " << from.y);
+        EXPECT_EQ(manager.FindFirstInRange(from.x, from.y, enormous), farBlue);
+        EXPECT_EQ(manager.FindLastInRange(from.x, from.y, enormous), backPink);
+        EXPECT_EQ(manager.FindStrongestInRange(from.x, from.y, enormous), backPink);
+        EXPECT_NE(manager.FindClosestInRange(from.x, from.y, enormous), nullptr);
+        all.clear();
+        manager.FindAllInRange(all, from.x, from.y, enormous);
+        EXPECT_EQ(all.size(), 3u);
+    }
+    EXPECT_EQ(manager.FindClosestInRange(211.0f, 160.0f, enormous), nearRed);
 }
 
 TEST_F(PuffetManagerTest, AddingWithoutAPathRetiresQuietly)

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "BaseApplication/Input.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
-#include "Graphics/Font/FontManager.h"
-#include "Loc/Loc.h"
-#include "Math/Transitions/Transitions.h"
-#include "Support/ContentServices.h"
+#include "Support/ContentUiServices.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -57,21 +53,13 @@ private:
 // Popups over the shipped sheets, fonts and English texts on a 480 × 320 phone, stepped as the
 // screen manager steps a frame (transitions, input, processing) on a clock of 1/64 s. Popups
 // start at once: without a render thread their sheets never count as uploaded.
-class PopupTest : public testing::Test
+class PopupTest : public testing::Test, public ContentUiServices
 {
 protected:
     static constexpr float Step = 1.0f / 64.0f;
 
     PopupTest()
     {
-        // The services the application would start beside the content.
-        services.app.m_pLoc = &loc;
-        services.app.m_pInput = &input;
-        services.app.m_pTransitions = &transitions;
-        services.app.m_pFontManager = &fonts;
-        if (loc.LoadLanguage("en", true))
-            loc.SetLanguage("en", true);
-        services.app.SetupFonts();
         CPopupScreenBase::ResetOpenPopupCount();
         parent->CopyPointers(services.app);
     }
@@ -79,10 +67,6 @@ protected:
     {
         parent->DestroyScreenTree();
         CPopupScreenBase::ResetOpenPopupCount();
-        services.app.m_pLoc = nullptr;
-        services.app.m_pInput = nullptr;
-        services.app.m_pTransitions = nullptr;
-        services.app.m_pFontManager = nullptr;
     }
 
     // Opens the popup over the given screen (the parent when null) and starts it.
@@ -125,11 +109,6 @@ protected:
                screen.GetState() == CBaseScreen::STATE_WAITING;
     }
 
-    ContentServices services;
-    CLoc loc{services.app.m_pFileIO};
-    CInput input;
-    CTransitions transitions;
-    CFontManager fonts{services.app.m_pTextureManager, services.app.m_pFileIO};
     LogCapture log;
     PopupParent* parent = new PopupParent();
 };

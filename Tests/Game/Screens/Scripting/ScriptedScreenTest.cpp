@@ -82,6 +82,7 @@ TEST_F(ScriptedScreenTest, AModuleWithOnlyOnUpdateGetsTheFrameDelta)
     EXPECT_EQ(popup->GetScriptRefs().on_init, ScriptRefs::NoReference);
     ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
     lua_State* state = system.GetState();
+    EXPECT_EQ(lua_gettop(state), 0); // every frame's call left the stack as it found it
     lua_getglobal(state, "calls");
     const auto frames = static_cast<int>(lua_rawlen(state, -1));
     lua_rawgeti(state, -1, 1);
@@ -144,6 +145,7 @@ TEST_F(ScriptedScreenTest, CallbacksRunAtThePopupsMoments)
     Frame();
     EXPECT_TRUE(log.Contains("script ran too long"));
     EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+    EXPECT_EQ(lua_gettop(system.GetState()), 0);
     Tap(go);
     Frame();
     EXPECT_EQ(Global("events"), "init back go go ");

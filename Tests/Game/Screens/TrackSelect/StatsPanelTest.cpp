@@ -1,13 +1,10 @@
 #include "Game/Screens/TrackSelect/StatsPanel.h"
 
-#include "BaseApplication/Input.h"
 #include "Game/Screens/TrackSelect/TrackUnlockRules.h"
-#include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
-#include "Loc/Loc.h"
-#include "Support/ContentServices.h"
+#include "Support/ContentUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -30,39 +27,22 @@ struct TestOwner : IStatsPanelOwner
 };
 
 // The panel over the shipped sheets, fonts and English texts on a 480 × 320 phone.
-struct StatsPanelTest : testing::Test
+struct StatsPanelTest : testing::Test, ContentUiServices
 {
     StatsPanelTest()
     {
-        services.app.m_pLoc = &loc;
-        services.app.m_pInput = &input;
-        services.app.m_pFontManager = &fonts;
-        if (loc.LoadLanguage("en", true))
-            loc.SetLanguage("en", true);
-        services.app.SetupFonts();
         owner.counters[0] = {.tracks = 2, .beaten = 2, .impoppable = 1, .gold = 2, .silver = 1, .bronze = 2};
         panel.Build(fonts.GetFont("oetztype_24"), fonts.GetFont("oetztype_24_black_stroke"),
                     {CRGBA(110, 200, 80, 255), CRGBA(250, 200, 60, 255)});
         panel.SetCategoryPercentages({60, 0, 0, 0, 0});
         panel.Refresh(false);
     }
-    ~StatsPanelTest() override
-    {
-        services.app.m_pLoc = nullptr;
-        services.app.m_pInput = nullptr;
-        services.app.m_pFontManager = nullptr;
-    }
-
     void Press(CBaseButton* button)
     {
         SButtonCB callback;
         panel.ButtonPressed(button, callback);
     }
 
-    ContentServices services;
-    CLoc loc{services.app.m_pFileIO};
-    CInput input;
-    CFontManager fonts{services.app.m_pTextureManager, services.app.m_pFileIO};
     TestOwner owner;
     CStatsPanel panel{&services.app, &owner};
 };

@@ -45,7 +45,7 @@ const std::string& CacheMember(const json_spirit::mObject& entry, const char* na
 // Names below the client's folder come from game code or from outside; neither may leave it.
 bool RefuseName(const std::string& what, const std::string& name)
 {
-    if (WMFileClientImpl::IsPlainName(name))
+    if (CBaseFileIO::IsPlainName(name))
         return false;
     SKY_LOG("File client: refused the %s '%s': not a plain file name", what, name);
     return true;
@@ -82,16 +82,6 @@ bool WMFileClientImpl::Initialise(CBaseFileIO* fileIO, CEventManager* events)
     LoadMetaData();
     m_bInitialised = fileIO != nullptr;
     return m_bInitialised;
-}
-
-bool WMFileClientImpl::IsPlainName(const std::string& name)
-{
-    if (!CBaseFileIO::IsSafeName(name) || name == "." || name == ".." || name.find('/') != std::string::npos)
-        return false;
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return false;
-    return true;
 }
 
 std::string WMFileClientImpl::GetURLFileName(const std::string& url)

@@ -142,9 +142,6 @@ public:
     static std::string GetURLStoragePath(const std::string& url);
     // The file name a URL download keeps: the text after its last "/".
     static std::string GetURLFileName(const std::string& url);
-    // Whether a name from outside may name a file of the client's folders: no path, no "." or
-    // "..", no control characters.
-    static bool IsPlainName(const std::string& name);
 
     CBaseFileIO* GetFileIO() const { return m_pFileIO; }
 

@@ -14,6 +14,22 @@ const json_spirit::mValue* Find(const json_spirit::mObject& object, const char* 
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &found->second;
 }
+
+// The coordinates of a node held to the bound: how many, and the first of them as read.
+struct SHeldCoordinates
+{
+    size_t count = 0;
+    double first = 0.0;
+
+    float Hold(double value)
+    {
+        const double held =
+            std::clamp(value, -CSparseGraphHelper::MaxCoordinate, CSparseGraphHelper::MaxCoordinate);
+        if (held != value && count++ == 0)
+            first = value;
+        return static_cast<float>(held);
+    }
+};
 } // namespace
 
 void CSparseGraphHelper::JSONToNode(const json_spirit::mObject& object, SGraphNode& node)
@@ -21,19 +37,29 @@ void CSparseGraphHelper::JSONToNode(const json_spirit::mObject& object, SGraphNo
     const float scale = CScreenInfo::GetInstance()->mapScale;
     if (const json_spirit::mValue* points = Find(object, "Points"))
     {
+        SHeldCoordinates held;
         for (const json_spirit::mValue& point : points->get_array())
         {
             const json_spirit::mArray& xy = point.get_array();
             if (xy.size() < 2)
                 throw std::runtime_error("a point has fewer than two coordinates");
-            node.points.emplace_back(static_cast<float>(xy[0].get_real()) * scale,
-                                     static_cast<float>(xy[1].get_real()) * scale);
+            const float x = held.Hold(xy[0].get_real());
+            node.points.emplace_back(x * scale, held.Hold(xy[1].get_real()) * scale);
         }
+        if (held.count > 0)
+            SKY_LOG("A path node has %d coordinates beyond %g map units, held to it (the first is %g)",
+                    held.count, MaxCoordinate, held.first);
     }
     if (const json_spirit::mValue* flags = Find(object, "Flags"))
         node.flags = flags->get_int();
     if (const json_spirit::mValue* speedMult = Find(object, "SpeedMult"))
-        node.speedMult = static_cast<float>(speedMult->get_real());
+    {
+        const double read = speedMult->get_real();
+        const double held = std::clamp(read, MinSpeedMult, MaxSpeedMult);
+        if (held != read)
+            SKY_LOG("A path node's \"SpeedMult\" of %g is held to %g", read, held);
+        node.speedMult = static_cast<float>(held);
+    }
 }
 
 void CSparseGraphHelper::JSONToLink(const json_spirit::mObject& object, SGraphLink& link)

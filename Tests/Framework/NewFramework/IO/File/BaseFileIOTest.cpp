@@ -245,6 +245,37 @@ TEST(FileIO, NamesThatLeaveTheirFolderAreRefused)
     EXPECT_TRUE(log.Contains("Refused the file name (../escape.txt)"));
 }
 
+// One name of one folder, as a server reply, a saved game or a download names it.
+TEST(FileIO, APlainNameIsOneSafeNameWithoutControlCharacters)
+{
+    const struct
+    {
+        std::string name;
+        bool plain;
+    } cases[] = {
+        {"Profile.save", true},
+        {"zedezo_lane", true},
+        {"a.b.c", true},
+        {"two words", true},
+        {"caf\xc3\xa9-1", true},
+        {".hidden", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"...", false},
+        {"a..b", false},
+        {"a/b", false},
+        {"/etc", false},
+        {"a\\b", false},
+        {std::string("a\0b", 3), false},
+        {"line\nforged", false},
+        {"tab\there", false},
+        {"del\x7f", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBaseFileIO::IsPlainName(c.name), c.plain) << c.name;
+}
+
 TEST(FileIO, WholeFileWritesReplaceTheFileAndKeepAsideNeverOverwrites)
 {
     TestFileIO t;

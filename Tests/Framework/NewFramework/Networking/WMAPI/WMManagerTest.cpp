@@ -1,6 +1,7 @@
 #include "Networking/WMAPI/WMManager.h"
 #include "Console/Console.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
+#include "Networking/WMAPI/WMCrossPromo.h"
 #include "Networking/WMAPI/WMSecurity.h"
 #include "Support/LogCapture.h"
 #include "Support/WebApiFixture.h"
@@ -37,6 +38,8 @@ TEST(WMManager, InitTakesItsArgumentsAsTheyAreAndClosesTheSession)
     ASSERT_NE(manager.GetBlackboard(), nullptr);
     EXPECT_EQ(manager.GetBlackboard()->error.httpStatus, -1);
     EXPECT_EQ(manager.GetUtilityModule(), manager.GetUtilityModule());
+    ASSERT_NE(manager.GetCrossPromo(), nullptr);
+    EXPECT_EQ(manager.GetCrossPromo()->GetPlatformKey(), "iphoneos-hd");
 
     // Requests carry SKU 0 and sign with the empty key.
     manager.Init(9, 0, "", 3, nullptr, nullptr, nullptr, "iphoneos", {});

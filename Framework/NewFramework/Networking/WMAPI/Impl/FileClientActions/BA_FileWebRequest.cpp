@@ -185,7 +185,7 @@ SWMFileResponse BA_FileWebRequest::ParseFileResponse(const SHttpRequest& request
             if (!WMJSON::TryParse(file, data))
                 throw std::runtime_error("Failed to parse WMMessageResponseFile");
             const WMMessageResponseFileStorage& storage = file.storage;
-            if (!storage.filename.empty() && !WMFileClientImpl::IsPlainName(storage.filename))
+            if (!storage.filename.empty() && !CBaseFileIO::IsPlainName(storage.filename))
                 throw std::runtime_error("Refused the file name of the reply: " + storage.filename);
             record.filename = storage.filename;
             record.success = storage.success;

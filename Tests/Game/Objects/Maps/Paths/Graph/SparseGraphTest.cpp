@@ -154,6 +154,41 @@ TEST(SparseGraphHelper, LoadsFilesAndRefusesBadOnes)
     EXPECT_EQ(graph.GetNodeLinkCount(0), 0u);
 }
 
+// A point far off the map, or a node that slows its puffets to nothing or turns them back, would
+// keep every round from ending: such numbers are held to their bounds, with a line for each node.
+TEST(SparseGraphHelper, CoordinatesAndSpeedMultipliersAreHeldToTheirBounds)
+{
+    const float bound = static_cast<float>(CSparseGraphHelper::MaxCoordinate);
+    const struct
+    {
+        const char* node;
+        std::vector<CVec2> points;
+        float speedMult;
+        const char* logged;
+    } cases[] = {
+        {R"({"Points":[[-20,84],[4096,-4096]],"SpeedMult":2})", {{-20, 84}, {bound, -bound}}, 2.0f, nullptr},
+        {R"({"Points":[[1e30,84],[0,-1e300],[5,5]]})", {{bound, 84}, {0, -bound}, {5, 5}}, 1.0f,
+         "2 coordinates beyond 4096 map units, held to it (the first is 1e+30)"},
+        {R"({"Points":[[0,0]],"SpeedMult":0})", {{0, 0}}, 0.05f, "\"SpeedMult\" of 0 is held to 0.05"},
+        {R"({"Points":[[0,0]],"SpeedMult":-3})", {{0, 0}}, 0.05f, "\"SpeedMult\" of -3 is held to 0.05"},
+        {R"({"Points":[[0,0]],"SpeedMult":1e9})", {{0, 0}}, 100.0f, "\"SpeedMult\" of 1e+09 is held to 100"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.node);
+        LogCapture log;
+        CSparseGraph graph;
+        ASSERT_TRUE(CSparseGraphHelper::LoadFromObject(ParseJsonObject(std::string(R"({"Nodes":[)") + c.node + "]}"),
+                                                       graph, {}, false));
+        EXPECT_EQ(graph.GetNode(0)->points, c.points);
+        EXPECT_FLOAT_EQ(graph.GetNode(0)->speedMult, c.speedMult);
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.logged)) << testing::PrintToString(log.Lines());
+        else
+            EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
+    }
+}
+
 TEST(SparseGraphHelper, LoadsThroughTheAssetPolicy)
 {
     TestFileIO files;
