@@ -4,10 +4,12 @@
 // 1/60 s. It reports each part of the step (median and p99), allocations per step and per shot
 // and pop, live tasks and events delivered; a flat-array loop doing the movement, grid,
 // targeting and collision work; the cost against the crowd's size and against the towers'
-// count; the fan-out of a pop to homing shots; and the determinism run's hash against the committed one.
+// count (the larger counts hold the 100-tower layout several times over); the fan-out of a pop
+// to homing shots; and the determinism run's hash against the committed one.
 #include "Events/EventManager.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/PuffetFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
@@ -172,13 +174,15 @@ struct SStepRecord
     size_t LiveTasks = 0;
 };
 
-// A tower the run keeps on the map: when it leaves by design it is bought again on its spot.
+// A tower the run keeps on the map: when it leaves by design it is bought again on its spot. A
+// copy stands on the spot of a tower of the layout, placed past the placement rules.
 struct SKeptTower
 {
     std::string Type;
     CVec2 Position;
     std::array<uint32_t, 2> Upgrades{};
     int32_t Id = -1;
+    bool Copy = false;
 };
 
 // zedezo_lane under Medium's rules with the towers and the crowd, in a round that never ends.
@@ -303,7 +307,8 @@ private:
     {
         std::string refusal;
         m_pRegistry->m_pEventManager->SendEvent(new CGiveMoneyEvent(100000, 0, false));
-        CBaseTower* tower = m_Game.PlaceTower(kept.Type, kept.Position, refusal);
+        CBaseTower* tower =
+            kept.Copy ? PlaceCopy(kept) : m_Game.PlaceTower(kept.Type, kept.Position, refusal);
         if (!tower)
             return -1;
         for (uint32_t path = 0; path < 2; ++path)
@@ -312,12 +317,54 @@ private:
         return tower->GetTowerId();
     }
 
-    // The types in turn, each on the first legal spot of the scan (a type whose spots are all
-    // taken, as the water towers soon are, gives its turn to the next).
+    // A tower on a spot of the layout whatever stands there, unpaid, as a saved game's towers are
+    // restored.
+    CBaseTower* PlaceCopy(const SKeptTower& kept)
+    {
+        std::unique_ptr<CBaseTower> tower =
+            m_pRegistry->m_pTowerFactory->InstantiateByName(kept.Type + ".tower", 0);
+        if (!tower)
+            return nullptr;
+        tower->SetXY(kept.Position);
+        tower->SeedRandom(static_cast<uint32_t>(m_Kept.size()) + 1u);
+        CBaseTower* placed = tower.release();
+        m_pRegistry->m_pTowerManager->Add(placed);
+        m_pRegistry->m_pTowerManager->SortTowers();
+        if (CAircraftManager* aircraft = m_pRegistry->m_pAircraftManager)
+            aircraft->AddPlacedTowerAircraft(*placed);
+        return placed;
+    }
+
+    // The layout: the types in turn, each on the first legal spot of the scan (a type whose spots
+    // are all taken, as the water towers soon are, gives its turn to the next), up to 100 towers.
+    // A larger field holds the 100-tower layout over again in copies on the same spots: the map
+    // has no room for more of the regular types, whose turns would all go to the towers that
+    // stand on the path (and the single-use ones among them would then fire every step), so
+    // only this way does each count hold the same mix.
     void PlaceTowers()
     {
+        PlaceLayout(std::min(m_Towers, SimTowers));
+        const size_t layout = m_Kept.size();
+        for (size_t copy = layout;
+             layout == static_cast<size_t>(SimTowers) && copy < static_cast<size_t>(m_Towers); ++copy)
+        {
+            SKeptTower kept = m_Kept[copy % layout];
+            kept.Copy = true;
+            kept.Id = Buy(kept);
+            if (kept.Id >= 0)
+                m_Kept.push_back(kept);
+        }
+        // The spots are taken by the copies: a tower of the layout that leaves comes back past
+        // the rules too.
+        if (m_Kept.size() > layout)
+            for (size_t i = 0; i < layout; ++i)
+                m_Kept[i].Copy = true;
+    }
+
+    void PlaceLayout(int count)
+    {
         constexpr int TriesPerTower = 4000;
-        const auto towers = static_cast<size_t>(m_Towers);
+        const auto towers = static_cast<size_t>(count);
         for (size_t turn = 0; m_Kept.size() < towers && turn < 20 * towers; ++turn)
         {
             SKeptTower kept;
@@ -941,7 +988,8 @@ BENCHMARK(BM_CrowdScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The step's cost against the towers' count, with the same 1,000 puffets: us per tower at each
 // count with what a step did (more towers pop more and keep more tasks alive), the least-squares
-// line through (count, ns) and the step at 400 towers against the step at 100.
+// line through (count, ns) and the step at 400 towers against the step at 100. The 400 towers
+// are the 100-tower layout four times over, so that each count holds the same mix.
 void BM_TowerScaling(benchmark::State& state)
 {
     const std::vector<double> towers = {25, 100, 400};

@@ -116,6 +116,7 @@ void CPuffetManager::Process(const GameTime& time)
     RetiredPuffets.clear();
     for (size_t index = 0; index < Objects.size();)
     {
+        PrefetchAhead(index);
         if (StepPuffet(Objects[index], time))
             ++index;
         else
@@ -126,6 +127,19 @@ void CPuffetManager::Process(const GameTime& time)
     if (PopEffects)
         PopEffects->Process(time);
     RebuildSpatialLists();
+}
+
+// The puffets and their animations live apart on the heap, so a step waits for each in turn
+// unless asked for ahead: the puffet some places on is fetched, and the animation of one nearer,
+// whose pointer has arrived by then.
+void CPuffetManager::PrefetchAhead(size_t index) const
+{
+    constexpr size_t PuffetsAhead = 8;
+    constexpr size_t AnimationsAhead = 4;
+    if (index + PuffetsAhead < Objects.size())
+        Objects[index + PuffetsAhead]->Prefetch();
+    if (index + AnimationsAhead < Objects.size())
+        Objects[index + AnimationsAhead]->PrefetchAnimation();
 }
 
 // One puffet of the step: false when it left play (escaped, popped or replaced).

@@ -134,6 +134,7 @@ private:
     template <typename Source>
     static bool IsInRange(const typename Source::tCandidate& candidate, float x, float y, float radius);
     void PlaceNew(CPuffet* puffet, CPath* path);
+    void PrefetchAhead(size_t index) const;
     bool StepPuffet(CPuffet* puffet, const GameTime& time);
     // A child or replacement takes the parent's place and memories.
     static void PlaceLikeParent(const CPuffet& parent, CPuffet& child, float distance);

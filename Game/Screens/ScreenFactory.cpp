@@ -19,6 +19,7 @@
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
+#include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
@@ -57,6 +58,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopup", &MakeScreen<CBuyPopup>},
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
+    {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
 };
 } // namespace
 

@@ -353,6 +353,11 @@ SScriptStep ReadStep(const mValue& value)
             step.Action = SScriptStep::eAction::StartRound;
         else if (name == "fast_forward")
             step.Action = SScriptStep::eAction::FastForward;
+        else if (name == "dump_tiles")
+        {
+            step.Action = SScriptStep::eAction::DumpTiles;
+            step.MaxFrames = SScriptStep::DefaultInputMaxFrames;
+        }
         else
             RefuseStep("unknown step \"" + name + "\"");
         return step;
@@ -408,8 +413,8 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", or an object with \"start_round\", "
-                   "\"wait\", \"wait_screen\", "
+        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
+                   "\"start_round\", \"wait\", \"wait_screen\", "
                    "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
                    "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
     return step;

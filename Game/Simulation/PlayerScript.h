@@ -59,6 +59,7 @@ struct SScriptStep
         Sent,       // a co-op message this game must send
         WaitScreen, // a screen of the name somewhere in the screen tree
         Built,      // a co-op tower of this id joins the game at its build time
+        DumpTiles,  // one line a tile of the open track selection screen
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.

@@ -11,6 +11,7 @@
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
+#include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Simulation/GameStateHash.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Objects/TextObject.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <sstream>
 
 namespace
 {
@@ -245,6 +247,8 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
         return IsInputDone(step, game);
     case SScriptStep::eAction::Capture:
         return IsCaptured(step);
+    case SScriptStep::eAction::DumpTiles:
+        return AreTilesDumped(step, game);
     }
     return true;
 }
@@ -295,6 +299,26 @@ bool CScriptedPlayer::IsScreenOpen(const SScriptStep& step, CSkyrallyGame& game)
     }
     if (m_StepFrames >= step.MaxFrames)
         Fail("no screen " + step.ScreenName + " within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::AreTilesDumped(const SScriptStep& step, CSkyrallyGame& game)
+{
+    const auto* screen = game.m_pScreenManager
+                             ? dynamic_cast<const CTrackSelectionScreen*>(
+                                   game.m_pScreenManager->FindScreen(CTrackSelectionScreen::ScreenName))
+                             : nullptr;
+    // Its tiles are there once it has run a frame.
+    if (screen && screen->GetState() == CBaseScreen::STATE_RUNNING && screen->GetScroller())
+    {
+        std::ostringstream lines;
+        screen->DumpTiles(lines);
+        std::fputs(lines.str().c_str(), m_pOutput);
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no track selection screen within " + std::to_string(step.MaxFrames) + " frames");
     return false;
 }
 

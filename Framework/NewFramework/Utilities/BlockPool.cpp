@@ -102,6 +102,9 @@ void* CBlockPool::Allocate(size_t size)
         ASAN_UNPOISON_MEMORY_REGION(header, BlockBytes(sizeClass));
         pool->Free[sizeClass] = header->NextFree;
         --pool->FreeCount;
+        // Objects are often made in runs of one size (a compound sprite's actors, a shot's
+        // tasks): the next block's header is fetched while this one is filled.
+        __builtin_prefetch(pool->Free[sizeClass], 1);
     }
     else
         header = static_cast<SHeader*>(::operator new(BlockBytes(sizeClass)));

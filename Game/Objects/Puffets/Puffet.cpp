@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <numbers>
 
@@ -107,6 +108,14 @@ float CPuffet::GetSpeed() const
     const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
     const float roundMultiplier = rules ? rules->GetPuffetSpeedMultiplier(CurrentRound()) : 1.0f;
     return Info->BaseSpeed * (Info->SpeedMultiplier + roundMultiplier);
+}
+
+void CPuffet::Prefetch() const
+{
+    constexpr size_t CacheLine = 64;
+    const auto* last = reinterpret_cast<const std::byte*>(&IsBoss);
+    for (const auto* line = reinterpret_cast<const std::byte*>(this); line <= last; line += CacheLine)
+        __builtin_prefetch(line);
 }
 
 void CPuffet::Process(const GameTime& time)

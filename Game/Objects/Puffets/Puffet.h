@@ -151,6 +151,9 @@ public:
     CBasePositionableObject* GetHolder() { return &Holder; }
     // The process-wide id counter (tests and the harness hash never read ids).
     static uint32_t LastIssuedId();
+    // Asks for the object's lines from its start through the fields every step reads, ahead of
+    // its step.
+    void Prefetch() const;
 
     // What every step reads comes first and together, so a step touches few cache lines of
     // each puffet.
@@ -170,6 +173,8 @@ public:
     bool Held = false;
     bool Popped = false;
     bool IsBoss = false;
+    // Read with Popped and Removed by every target query's candidate.
+    bool Targetable = true;
 
 private:
     float Distance = 0.0f;
@@ -186,7 +191,6 @@ public:
     // Set while the puffet is deleted without leaving play (the game is cleared): its effects go
     // without acting on the game.
     bool Discarded = false;
-    bool Targetable = true;
     bool GivesCash = true;
     float ChildEffectScale = 1.0f;
     int32_t BaseCashValue = 1;

@@ -5,9 +5,12 @@
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/Texture.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Particles/ParticleEmitter.h"
+#include "Graphics/Particles/ParticleModifier.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
@@ -29,6 +32,22 @@ constexpr float TilePadlockSwingSeconds = 1.0f;
 constexpr float TilePadlockDegreesPerSecond = 120.0f;
 constexpr float TileHighlightGrowth = 0.05f;
 constexpr float TileDistanceShrink = 0.5f;
+constexpr CVec2 TileFlamesPosition{-20.0f, -30.0f};
+constexpr CVec2 TileMasteryBannerPosition{0.0f, -45.0f};
+constexpr const char* TileLayoutFolder = "Assets/JSON/UILayout/";
+constexpr const char* TilePresentLayout = "map_select_present.json";
+constexpr const char* TileBorderLayout = "map_border_compound.json";
+constexpr float TilePresentHold = 0.5f;
+constexpr float TilePresentFadeSeconds = 1.0f;
+// The medal pop-in: a wait, a swell to its peak, a settle back to full size.
+constexpr float TilePopInHold = 0.5f;
+constexpr float TilePopInRise = 0.15f;
+constexpr float TilePopInSettle = 0.1f;
+constexpr float TilePopInPeak = 1.5f;
+// One burst of sparkles a medal as the swell peaks.
+constexpr uint32_t TileSparkleCount = 40;
+constexpr float TileSparkleBurstSeconds = 0.4f;
+constexpr float TileDegreesToRadians = 3.14159265f / 180.0f;
 const CRGBA TileLockedTint(175, 175, 175, 255);
 const CRGBA TileWhite(255, 255, 255, 255);
 
@@ -54,6 +73,16 @@ float TileBackEaseIn(float v)
 {
     return v * v * (3.5949094f * v - 2.5949094f);
 }
+
+float TileEaseOut(float v)
+{
+    return 1.0f - (1.0f - v) * (1.0f - v);
+}
+
+float TileEaseInOut(float v)
+{
+    return v * v * (3.0f - 2.0f * v);
+}
 } // namespace
 
 CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail,
@@ -76,15 +105,74 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
             m_preview->SetScale(m_thumbnail->GetHalfW() / m_preview->GetHalfW(),
                                 m_thumbnail->GetHalfH() / m_preview->GetHalfH());
     }
-    BuildMedals(coop);
     CTextureManager* textures = m_systems->m_pTextureManager;
+    if (SCompoundSprite* border = textures->LoadCompound(TileLayoutFolder, TileBorderLayout, false))
+        m_mainLayer->AddChild(new CCompoundSprite(CVec2(), border, nullptr));
+    m_flames = new CSprite(textures->GetSpriteInfoPtr("flames", "flames"), false, TileFlamesPosition.x,
+                           TileFlamesPosition.y);
+    m_flames->SetVisible(false);
+    m_mainLayer->AddChild(m_flames);
+    BuildMedals(coop);
+    BuildSparkles();
+    m_topLayer = new CBasePositionableObject();
+    AddChild(m_topLayer);
+    m_masteryBanner = new CSprite(textures->GetSpriteInfoPtr(TileSheet, "mastery_banner"), false,
+                                  TileMasteryBannerPosition.x, TileMasteryBannerPosition.y);
+    m_masteryBanner->SetVisible(false);
+    m_topLayer->AddChild(m_masteryBanner);
     m_padlock = new CSprite(textures->GetSpriteInfoPtr(TileSharedSheet, "padlock_shared"), false,
                             TilePadlockPosition.x, TilePadlockPosition.y);
     m_padlock->SetVisible(false);
-    AddChild(m_padlock);
+    m_topLayer->AddChild(m_padlock);
+    if (SCompoundSprite* present = textures->LoadCompound(TileLayoutFolder, TilePresentLayout, false))
+    {
+        m_present = new CCompoundSprite(CVec2(), present, nullptr);
+        m_present->SetVisible(false);
+        m_topLayer->AddChild(m_present);
+    }
     m_lockText = new CTextObject(TileLockTextPosition, lockFont, "");
     m_lockText->SetVisible(false);
     AddChild(m_lockText);
+}
+
+CMapSelectItem::~CMapSelectItem() = default;
+
+void CMapSelectItem::BuildSparkles()
+{
+    CTextureManager* textures = m_systems->m_pTextureManager;
+    if (!textures->SpriteExists(TileSharedSheet, "sparkle_shared"))
+        return;
+    m_sparkleFade = std::make_unique<PARTICLES::CFadeWithGrav>(CVec2(0.0f, 0.0f));
+    m_sparkles = std::make_unique<PARTICLES::CParticleEmitter>(
+        CVec2(), textures->GetSpriteInfoPtr(TileSharedSheet, "sparkle_shared"), nullptr);
+    m_sparkles->SetFixedDirection(true);
+    m_sparkles->ranges.direction = {-90.0f * TileDegreesToRadians, 360.0f * TileDegreesToRadians};
+    m_sparkles->ranges.lifetime = {1.0f, 0.2f};
+    m_sparkles->ranges.speed = {100.0f, 50.0f};
+    m_sparkles->SetParticlesPerEmission(TileSparkleCount);
+    m_sparkles->AddModifier(m_sparkleFade.get());
+    m_sparkles->SetEmitting(false);
+}
+
+// Each waiting medal sparkles where it stands on the screen.
+void CMapSelectItem::BurstSparkles()
+{
+    if (!m_sparkles)
+        return;
+    for (CSprite* medal : m_waitingMedals)
+    {
+        const CVec3 at = medal->GetAbsolutePosition();
+        m_sparkles->SetPosition(CVec2(at.x, at.y));
+        m_sparkles->SetEmitInterval(0.0f, false);
+        m_sparkles->SetEmitting(true);
+        m_sparkles->Process(TileSparkleBurstSeconds);
+        m_sparkles->SetEmitting(false);
+    }
+}
+
+bool CMapSelectItem::HasLiveSparkles() const
+{
+    return m_sparkles && m_sparkles->HasLiveParticles();
 }
 
 void CMapSelectItem::BuildMedals(bool coop)
@@ -127,6 +215,8 @@ int32_t CMapSelectItem::SlotOfMedal(uint32_t flag)
 
 void CMapSelectItem::SetMasteryView(bool mastery)
 {
+    // Event tiles name their event and carry no banner.
+    m_masteryBanner->SetVisible(mastery && m_record.TileTypeName.empty());
     const int32_t set = mastery && m_medals[1][0] ? 1 : 0;
     if (set == m_medalSet)
         return;
@@ -140,7 +230,7 @@ void CMapSelectItem::SetLocked(bool locked)
     m_locked = locked;
     m_padlock->SetVisible(locked);
     m_lockText->SetVisible(locked);
-    for (CSprite* picture : {m_preview, m_thumbnail})
+    for (CSprite* picture : {m_preview, m_thumbnail, m_flames})
         if (picture)
             for (int32_t corner = 0; corner < AllCorners; ++corner)
                 picture->SetColour(locked ? TileLockedTint : TileWhite, corner);
@@ -218,6 +308,8 @@ float CMapSelectItem::GetPadlockAngle() const
 
 void CMapSelectItem::SwingPadlock(float deltaSeconds)
 {
+    if (m_padlockElapsed >= TilePadlockSwingSeconds && m_padlock->GetAngle() == 0.0f)
+        return; // at rest
     m_padlockElapsed += deltaSeconds;
     const float step = TilePadlockDegreesPerSecond * deltaSeconds;
     float angle = m_padlock->GetAngle();
@@ -247,13 +339,143 @@ void CMapSelectItem::ScaleByDistance()
         SetScale(scale, scale);
 }
 
+void CMapSelectItem::StartMedalPopIn()
+{
+    m_popInElapsed = 0.0f;
+    m_popInSparkled = false;
+    m_popInEnded = false;
+    for (CSprite* medal : m_waitingMedals)
+        medal->SetScale(0.0f, 0.0f);
+}
+
+bool CMapSelectItem::IsMedalPopInDone()
+{
+    if (!m_popInEnded || HasLiveSparkles())
+        return false;
+    m_popInEnded = false;
+    return true;
+}
+
+void CMapSelectItem::PopInMedals(float deltaSeconds)
+{
+    if (m_popInElapsed < 0.0f)
+        return;
+    m_popInElapsed += deltaSeconds;
+    const float t = m_popInElapsed - TilePopInHold;
+    float scale = 0.0f;
+    if (t >= TilePopInRise + TilePopInSettle)
+        scale = 1.0f;
+    else if (t >= TilePopInRise)
+        scale = TilePopInPeak - (TilePopInPeak - 1.0f) * TileEaseInOut((t - TilePopInRise) / TilePopInSettle);
+    else if (t > 0.0f)
+        scale = TilePopInPeak * TileEaseOut(t / TilePopInRise);
+    for (CSprite* medal : m_waitingMedals)
+        medal->SetScale(scale, scale);
+    if (t >= TilePopInRise && !m_popInSparkled)
+    {
+        m_popInSparkled = true;
+        BurstSparkles();
+    }
+    if (t >= TilePopInRise + TilePopInSettle)
+    {
+        m_waitingMedals.clear();
+        m_popInElapsed = -1.0f;
+        m_popInEnded = true;
+    }
+}
+
+void CMapSelectItem::SetFlamesVisible(bool visible)
+{
+    m_flames->SetVisible(visible);
+}
+
+bool CMapSelectItem::AreFlamesVisible() const
+{
+    return m_flames->IsVisible();
+}
+
+bool CMapSelectItem::IsMasteryBannerVisible() const
+{
+    return m_masteryBanner->IsVisible();
+}
+
+void CMapSelectItem::ShowPresent()
+{
+    if (!m_present)
+        return;
+    m_present->SetVisible(true);
+    m_present->SetAlphaRecursive(1.0f, AllCorners);
+    m_presentFade = -1.0f;
+}
+
+bool CMapSelectItem::IsPresentVisible() const
+{
+    return m_present && m_present->IsVisible();
+}
+
+bool CMapSelectItem::ResumePresentAnimation()
+{
+    if (!IsPresentVisible() || m_presentFade >= 0.0f)
+        return false;
+    m_presentFade = 0.0f;
+    return true;
+}
+
+void CMapSelectItem::FadePresent(float deltaSeconds)
+{
+    if (m_presentFade < 0.0f || !m_present)
+        return;
+    m_presentFade += deltaSeconds;
+    const float value = std::clamp((m_presentFade - TilePresentHold) / TilePresentFadeSeconds, 0.0f, 1.0f);
+    m_present->SetAlphaRecursive(1.0f - TileEaseOut(value), AllCorners);
+    if (value >= 1.0f)
+    {
+        m_present->SetVisible(false);
+        m_presentFade = -1.0f;
+    }
+}
+
+void CMapSelectItem::SetDifficultyBar(CSprite* bar)
+{
+    if (m_difficultyBar)
+    {
+        RemoveChild(m_difficultyBar);
+        m_difficultyBar->DestroyChildren();
+        delete m_difficultyBar;
+    }
+    m_difficultyBar = bar;
+    if (bar)
+        AddChild(bar);
+}
+
+void CMapSelectItem::FadeDifficultyBar()
+{
+    if (!m_difficultyBar)
+        return;
+    const float alpha = 1.0f - m_highlight;
+    if (m_difficultyBar->GetColour(0).a == static_cast<uint8_t>(alpha * 255.0f))
+        return;
+    m_difficultyBar->SetAlpha(alpha, AllCorners);
+    for (const CBasePositionableObject& child : m_difficultyBar->GetChildren())
+        if (const auto* text = dynamic_cast<const CTextObject*>(&child))
+            const_cast<CTextObject*>(text)->SetAlpha(alpha);
+}
+
 void CMapSelectItem::Process(const GameTime& time)
 {
+    PopInMedals(time.deltaSeconds);
+    if (HasLiveSparkles())
+        m_sparkles->Process(time.deltaSeconds);
+    FadePresent(time.deltaSeconds);
     for (CBasePositionableObject* slot : m_slots)
         if (slot->GetAngle() != 0.0f)
             slot->SetAngle(slot->GetAngle() * MedalSwingDecay);
-    ScaleByDistance();
     SwingPadlock(time.deltaSeconds);
+    // A tile out of view is scaled and faded once the row brings it in.
+    if (!inView)
+        return;
+    ScaleByDistance();
+    FadeDifficultyBar();
 }
 
 void CMapSelectItem::Draw(bool drawChildren)
@@ -267,5 +489,16 @@ void CMapSelectItem::Draw(bool drawChildren)
         m_thumbnail->SetVisible(thumbnailReady);
     if (m_preview)
         m_preview->SetVisible(!thumbnailReady);
+    const bool topShown = m_topLayer->IsVisible();
+    m_topLayer->SetVisible(false);
     CBaseScrollerItem::Draw(drawChildren);
+    m_topLayer->SetVisible(topShown);
+    if (HasLiveSparkles())
+        m_sparkles->Draw();
+}
+
+void CMapSelectItem::DrawForeground()
+{
+    if (inView && IsVisible())
+        m_topLayer->Draw(true);
 }

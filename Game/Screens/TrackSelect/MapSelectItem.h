@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+namespace PARTICLES
+{
+class CFadeWithGrav;
+class CParticleEmitter;
+} // namespace PARTICLES
+class CCompoundSprite;
 class CFont;
 class CSprite;
 class CTextObject;
@@ -30,9 +36,11 @@ public:
     CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail,
                    const SMapTileInfo& record, bool coop, bool masteryView,
                    const std::shared_ptr<CFont>& lockFont);
+    ~CMapSelectItem() override;
 
     const SMapTileInfo& GetRecord() const { return m_record; }
-    // Chooses the mastery medal set (true) or the normal one; the other set's medals hide.
+    // Chooses the mastery medal set (true) or the normal one; the other set's medals hide. A track
+    // in the mastery view shows the mastery banner.
     void SetMasteryView(bool mastery);
     // A locked tile is greyed and shows its padlock and padlock text.
     void SetLocked(bool locked);
@@ -51,6 +59,33 @@ public:
     float GetMedalAngle(uint32_t flag) const;
     size_t GetWaitingMedalCount() const { return m_waitingMedals.size(); }
 
+    // The medals waiting since AddMedal pop in: half a second at nothing, a swell to 1.5 and back
+    // to 1.
+    void StartMedalPopIn();
+    // True once, on the first call after a pop-in has ended and its sparkles have died.
+    bool IsMedalPopInDone();
+    bool HasLiveSparkles() const;
+
+    // The flames of the hardest class.
+    void SetFlamesVisible(bool visible);
+    bool AreFlamesVisible() const;
+    bool IsMasteryBannerVisible() const;
+    // A present covers the tile until its track is unlocked and seen; ResumePresentAnimation
+    // fades it out (false when no present waits to fade).
+    void ShowPresent();
+    bool IsPresentVisible() const;
+    bool ResumePresentAnimation();
+
+    // Takes ownership; its alpha and its texts' follow 1 - highlight.
+    void SetDifficultyBar(CSprite* bar);
+    CSprite* GetDifficultyBar() const { return m_difficultyBar; }
+    // A track the player has not played yet: the screen shows its glow while it is centred.
+    void SetNew(bool isNew) { m_new = isNew; }
+    bool IsNew() const { return m_new; }
+    // A finger rests on the centred tile.
+    void SetPressed(bool pressed) { m_pressed = pressed; }
+    bool IsPressed() const { return m_pressed; }
+
     // Swings the padlock for a second.
     void WigglePadlock();
     float GetPadlockAngle() const;
@@ -60,7 +95,10 @@ public:
     float GetHighlight() const { return m_highlight; }
 
     void Process(const GameTime& time) override;
+    // Everything but the top layer (padlock and present), which DrawForeground draws over the
+    // neighbouring tiles.
     void Draw(bool drawChildren) override;
+    void DrawForeground();
 
 private:
     static int32_t SlotOfMedal(uint32_t flag);
@@ -68,10 +106,28 @@ private:
     void BuildMedals(bool coop);
     void SwingPadlock(float deltaSeconds);
     void ScaleByDistance();
+    void PopInMedals(float deltaSeconds);
+    void BuildSparkles();
+    void BurstSparkles();
+    void FadePresent(float deltaSeconds);
+    void FadeDifficultyBar();
 
     IBasePointers* m_systems;
     SMapTileInfo m_record;
     CBasePositionableObject* m_mainLayer = nullptr;
+    CBasePositionableObject* m_topLayer = nullptr;
+    CSprite* m_flames = nullptr;
+    CSprite* m_masteryBanner = nullptr;
+    CCompoundSprite* m_present = nullptr;
+    float m_presentFade = -1.0f; // seconds into the fade; below 0 while none runs
+    CSprite* m_difficultyBar = nullptr;
+    float m_popInElapsed = -1.0f; // below 0 while no pop-in runs
+    bool m_popInSparkled = false;
+    bool m_popInEnded = false;
+    std::unique_ptr<PARTICLES::CFadeWithGrav> m_sparkleFade;
+    std::unique_ptr<PARTICLES::CParticleEmitter> m_sparkles; // null without "sparkle_shared"
+    bool m_new = false;
+    bool m_pressed = false;
     CSprite* m_preview = nullptr;
     CSprite* m_thumbnail = nullptr;
     std::array<CBasePositionableObject*, MedalSlots> m_slots{};

@@ -19,3 +19,10 @@ struct CTrackSelectData : public IScreenData
     bool FromCrucibleOffer = false;
     bool FromMixNMatchOffer = false;
 };
+
+// "TrackSelectionScreen" in co-op: with the choice locked the partner chooses, and taps on the
+// tiles do nothing.
+struct SCoopTrackSelectData : public IScreenData
+{
+    bool ChoiceLocked = false;
+};

@@ -155,8 +155,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "screen": "WinScreen"}])",
          "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", or an object with \"start_round\", \"wait\", "
-         "\"wait_screen\", "
+         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
+         "\"start_round\", \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
          "\"key\", \"capture\", \"partner\", \"sent\" or \"built\""},
         {R"([{"wait_screen": ""}])", "step 1: \"wait_screen\" takes a screen's name"},

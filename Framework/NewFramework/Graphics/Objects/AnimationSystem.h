@@ -74,6 +74,8 @@ public:
     float GetSpeed() const { return m_speed; }
     float GetTargetTime() const { return m_targetTime; }
     eAnimationState GetState() const { return m_state; }
+    // Asks for the state a step reads first, ahead of the step.
+    void Prefetch() const { __builtin_prefetch(&m_state); }
 
 private:
     using tCursor = std::pair<const SKeyframe*, const SKeyframe*>;

@@ -275,6 +275,12 @@ void CCompoundSprite::Draw(bool drawChildren)
         DrawChildren();
 }
 
+void CCompoundSprite::PrefetchAnimation() const
+{
+    if (m_animation)
+        m_animation->Prefetch();
+}
+
 bool CCompoundSprite::ProcessAnimation(const GameTime& time)
 {
     if (!m_animation)

@@ -35,6 +35,8 @@ public:
     CSprite* GetActorByUID(const unsigned& uid) const;
     const std::vector<CCompoundSprite*>& GetNestedCompounds() const { return m_nested; }
     CAnimationSystem* GetAnimation() const { return m_animation.get(); }
+    // Asks for the animation's state ahead of a step that is a few objects away.
+    void PrefetchAnimation() const;
     SCompoundSprite* GetCompound() const { return m_definition; }
     uint32_t GetActorCount() const { return m_actorCount; }
     // min x, min y, max x, max y in the container's space.

@@ -44,9 +44,10 @@ constexpr char PlayOdysseyPaths[] = "OdysseyPathSelectionScreen";
 constexpr char PlayMissions[] = "MissionSelectionScreen";
 constexpr char PlaySpecialMissions[] = "SpecialMissionSelectionScreen";
 
-// Every play-menu button but resume, which opens the game screen.
-constexpr const char* PlayButtonsWithScreensToCome[] = {
-    "NewGame", "COOP", "Odyssey", "RandomMissions", "DailyChallenge", "SpecialMissions"};
+// Every play-menu button but resume, which opens the game screen, and new game, whose track
+// selection screen is there.
+constexpr const char* PlayButtonsWithScreensToCome[] = {"COOP", "Odyssey", "RandomMissions", "DailyChallenge",
+                                                        "SpecialMissions"};
 
 // The play menu over a main menu, with the player's profile, "Game.save" and a screen manager for the
 // loading screen that starts a game.
@@ -222,6 +223,7 @@ TEST_F(GameSelectPopupTest, AButtonIsLeftOutUntilItsScreenCanBeMade)
         EXPECT_FALSE(FindScriptTouchTarget(name, input, *parent, error));
     }
     ASSERT_NE(Button(*popup, "ResumeGame"), nullptr);
+    EXPECT_NE(Button(*popup, "NewGame"), nullptr);
     EXPECT_EQ(popup->GetChallengeBurst(), nullptr);
     menu->KillScreen(popup);
     Frame();

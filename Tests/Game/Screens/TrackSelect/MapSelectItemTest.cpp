@@ -47,6 +47,10 @@ TEST_F(MapSelectItemTest, OnlyTheSixMedalFlagsNameAMedal)
     tile.AddMedal(2);
     tile.ShowMedal(2);
     EXPECT_EQ(tile.GetWaitingMedalCount(), 0u);
+    tile.StartMedalPopIn();
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_FALSE(tile.HasLiveSparkles()); // nothing waited to pop in: no sparkle
     for (uint32_t flag : {1u, 4u, 8u, 16u, 32u, 64u})
         EXPECT_FALSE(tile.IsMedalVisible(flag)) << flag;
 
@@ -85,4 +89,27 @@ TEST_F(MapSelectItemTest, ALockedTileShowsItsPadlockWhichSwingsForASecond)
 
     tile.SetLocked(false);
     EXPECT_FALSE(tile.IsLocked());
+}
+
+TEST_F(MapSelectItemTest, ANewMedalPopsInAfterHalfASecondAndTheEndIsToldOnce)
+{
+    tile.ShowMedal(SMapProgress::MediumMedal);
+    tile.AddMedal(SMapProgress::MediumMedal);
+    tile.StartMedalPopIn();
+    for (int i = 0; i < 29; ++i) // 29/60 s: still waiting
+        Frame();
+    EXPECT_FALSE(tile.IsMedalVisible(SMapProgress::MediumMedal));
+    EXPECT_FALSE(tile.IsMedalPopInDone());
+    for (int i = 0; i < 20; ++i) // past the swell and the settle
+        Frame();
+    EXPECT_TRUE(tile.IsMedalVisible(SMapProgress::MediumMedal));
+    EXPECT_EQ(tile.GetWaitingMedalCount(), 0u);
+    // The medal sparkled at the swell's peak: the pop-in is done once its sparkles have died.
+    EXPECT_TRUE(tile.HasLiveSparkles());
+    EXPECT_FALSE(tile.IsMedalPopInDone());
+    for (int i = 0; i < 90 && tile.HasLiveSparkles(); ++i)
+        Frame();
+    EXPECT_FALSE(tile.HasLiveSparkles());
+    EXPECT_TRUE(tile.IsMedalPopInDone());
+    EXPECT_FALSE(tile.IsMedalPopInDone());
 }

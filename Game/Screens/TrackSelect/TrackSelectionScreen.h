@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Events/Observer.h"
+#include "Game/Profile/ProfileEvents.h"
+#include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/TrackSelect/StatsPanel.h"
+#include "Game/Screens/TrackSelect/TrackUnlockRules.h"
+#include "Graphics/Objects/ButtonDelegate.h"
+#include "Graphics/Objects/DynamicScrollerDelegate.h"
+#include "Math/Vec3.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CBuildingName;
+class CCompoundSprite;
+class CDynamicScroller;
+class CMapSelectItem;
+class CPlayerCurrencyButton;
+class CSpriteButton;
+class CTextObject;
+class CTexture;
+struct SGameModeScreenPacket;
+struct SMapTileInfo;
+
+// "TrackSelectionScreen": every track of the track list as a map tile in one horizontal row,
+// with the name of the centred tile's difficulty class over it and the player's best round and
+// difficulty on it under it. Swipes, the arrows (with a mouse), the keyboard and a controller
+// move along the row; a tap on the centred playable track opens "GameModeScreen" with an
+// SGameModeScreenPacket. A statistics panel on the left edge counts the medals of each class.
+// Only the thumbnails of the tiles in view are kept in memory.
+class CTrackSelectionScreen : public CPuffetsBaseScreen,
+                              public CDynamicScrollerDelegate,
+                              public IButtonDelegate,
+                              public IStatsPanelOwner,
+                              public CObserver<CZedezoMoneyUpdated>,
+                              public CObserver<CTokensUpdated>
+{
+public:
+    static constexpr const char* ScreenName = "TrackSelectionScreen";
+    static constexpr const char* GameModeScreenName = "GameModeScreen";
+    static constexpr const char* HomeName = "Home";
+    static constexpr const char* PreviousName = "PrevMission";
+    static constexpr const char* NextName = "NextMission";
+    static constexpr const char* ZedezoMoneyName = "ZedezoMoney";
+    static constexpr float ItemPitch = 240.0f;
+    static constexpr float SwipeSpeed = 500.0f; // points a second
+    static constexpr double ArrowDebounceSeconds = 0.15;
+    static constexpr float DisabledArrowAlpha = 125.0f / 255.0f;
+    // Controller codes of CInput: the arrows, and two that tap the centred tile.
+    static constexpr int32_t ControllerPrevious = 261;
+    static constexpr int32_t ControllerNext = 262;
+    static constexpr int32_t ControllerSelect = 265;
+    static constexpr int32_t ControllerStart = 267;
+
+    explicit CTrackSelectionScreen(CGameSystemPointers* pointers);
+    ~CTrackSelectionScreen() override;
+
+    void Init(const IScreenData* data) override;
+    void Uninit() override;
+    void BackButtonPressed() override;
+    void ScreenResized() override;
+    void Process(const GameTime& time) override;
+    void ProcessInput(const GameTime& time) override;
+    void Draw() override;
+    // The centred track's tile, by its map id.
+    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
+
+    void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+    void CentredItemChanged(CDynamicScroller* scroller, int32_t index) override;
+    void ItemTapped(CDynamicScroller* scroller, int32_t index) override;
+    void ItemTouched(CDynamicScroller* scroller, int32_t index) override;
+    void HandleEvent(CZedezoMoneyUpdated* event) override;
+    void HandleEvent(CTokensUpdated* event) override;
+
+    const SDifficultyCounters& GetDifficultyCounters(int32_t difficulty) const override;
+    void JumpToDifficulty(int32_t difficulty) override;
+
+    // Medals, locks and padlock texts of every tile from the profile, and the panel's counts.
+    void RefreshTiles(bool mastery);
+    bool IsTrackPlayable(const SMapTileInfo& record, bool mastery) const;
+    bool IsMasteryMode() const { return m_rules.IsMasteryMode(); }
+
+    // One line a tile: TILE <map> class=<c> locked=<0|1> text="<padlock text>".
+    void DumpTiles(std::ostream& out) const;
+
+    const std::vector<CMapSelectItem*>& GetTiles() const { return m_tiles; }
+    CDynamicScroller* GetScroller() const { return m_scroller; }
+    int32_t GetCentredIndex() const;
+    bool IsAutoScrolling() const { return m_autoScroll; }
+    int32_t GetAutoScrollTarget() const { return m_autoScrollTarget; }
+    CSpriteButton* GetPreviousArrow() const { return m_previousArrow; }
+    CSpriteButton* GetNextArrow() const { return m_nextArrow; }
+    CStatsPanel* GetStatsPanel() const { return m_statsPanel.get(); }
+    CTextObject* GetBestRoundText() const { return m_bestRoundText; }
+    CTextObject* GetBestDifficultyText() const { return m_bestDifficultyText; }
+    CBuildingName* GetTitle() const { return m_title; }
+    bool IsCoop() const { return m_coop; }
+
+private:
+    void LoadAssets();
+    void ReadPacket(const IScreenData* data);
+    void LoadJsonTrackList();
+    void AddTile(const STrack& track, const CVec3& colour, int32_t indexInClass);
+    SSpriteInfo* FindThumbnail(const STrack& track, float width, float height);
+    void BuildDifficultyBar(CMapSelectItem& tile, const SMapTileInfo& record, bool unlocked,
+                            float thumbHeight);
+    // Placed on the middle of the screen, looping; null (logged) when the file is not there.
+    CCompoundSprite* LoadLayout(const char* folder, const char* file);
+    void CreateScroller();
+    int32_t StartIndex() const;
+    void CreateArrows();
+    void PlaceArrows();
+
+    void ProcessArrowStates();
+    void ProcessHighlights(float deltaSeconds);
+    void ProcessTitle();
+    void ProcessMedalCelebration();
+    void ProcessPresentReveal();
+    void StreamThumbnails(float deltaSeconds);
+    static bool IsHeldElsewhere(const CTexture& thumbnail);
+    void StepAutoScroll(const GameTime& time);
+    void TurnCogs();
+    void ProcessSwipe();
+    void ProcessController();
+
+    void MoveByArrow(int32_t step);
+    void StartAutoScroll(int32_t target);
+    void OpenGameModeScreen(const CMapSelectItem& tile);
+    void GoHome();
+    void SetTitle(const std::string& text, int32_t difficulty, const CVec3& colour);
+    void UpdateProgressTexts(const CMapSelectItem& tile);
+    // The profile's record that the present of the map was seen: "<map>[_coop]_fade".
+    std::string PresentSeenKey(const std::string& mapID) const;
+    bool IsGameModeOpen() const;
+    CMapSelectItem* GetCentredTile() const;
+
+    CTrackUnlockRules m_rules;
+    bool m_coop = false;
+    bool m_choiceLocked = false;
+    std::string m_targetMap;
+    std::vector<int32_t> m_newMedals;
+    std::shared_ptr<CFont> m_titleFont;
+    std::shared_ptr<CFont> m_textFont;
+    std::shared_ptr<CFont> m_lockFont;
+    std::shared_ptr<CFont> m_labelFont;
+    std::vector<CMapSelectItem*> m_tiles;      // in scroller order; the scroller owns them
+    std::vector<std::string> m_thumbnailNames; // by tile; empty for a tile without thumbnail
+    std::vector<CTexture*> m_thumbnails;
+    std::vector<CVec3> m_colours;
+    CDynamicScroller* m_scroller = nullptr;
+    int32_t m_lastCentredIndex = -1;
+    bool m_autoScroll = false;
+    int32_t m_autoScrollTarget = -1;
+    bool m_requestedScroll = false;
+    float m_previousScrollPosition = 0.0f;
+    float m_settleSeconds = 0.0f;
+    int32_t m_touchStartIndex = -1;
+    CBuildingName* m_title = nullptr;
+    int32_t m_shownTitleClass = -1;
+    CTextObject* m_bestRoundText = nullptr;
+    CTextObject* m_bestDifficultyText = nullptr;
+    CPlayerCurrencyButton* m_zedezoMoneyButton = nullptr;
+    CSpriteButton* m_homeButton = nullptr;
+    CSpriteButton* m_previousArrow = nullptr; // children of the scroller
+    CSpriteButton* m_nextArrow = nullptr;
+    std::unique_ptr<CStatsPanel> m_statsPanel;
+    CCompoundSprite* m_rearLayout = nullptr;
+    CCompoundSprite* m_frontLayout = nullptr;
+    CCompoundSprite* m_cogLayout = nullptr;
+    CCompoundSprite* m_glow = nullptr;
+    double m_now = 0.0;
+    double m_lastArrowPress = -1.0e9;
+};
