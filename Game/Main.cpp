@@ -16,8 +16,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -94,7 +94,8 @@ void StartLocalRelay(CServerProcess& relay)
                     std::chrono::seconds(10), error))
         SKY_LOG("Co-op relay started on %s", LocalRelayAddress);
     else
-        SKY_LOG("Co-op relay not started on %s (%s); co-op games meet at the one there", LocalRelayAddress, error);
+        SKY_LOG("Co-op relay not started on %s (%s); co-op games meet at the one there", LocalRelayAddress,
+                error);
 }
 
 // The game's options and demo scenes: each issue adds its own rows.

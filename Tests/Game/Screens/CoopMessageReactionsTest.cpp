@@ -205,6 +205,19 @@ TEST_F(CoopMessageReactionsTest, SeedsFollowTheModulusRule)
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483647u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483648u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(12345u), 12345u);
+    // A partner's tower keeps the value it was sent as its seed base.
+    SetSide(1);
+    Receive(SOpponentBuiltATower{.TowerId = 77,
+                                 .TowerType = TowerType::TestTower,
+                                 .X = -40.0f,
+                                 .Y = 40.0f,
+                                 .Seed = 2147483648u,
+                                 .ActivationTime = 0.5,
+                                 .AircraftIds = {}});
+    const CBaseTower* tower = Towers().FindTimedTowerById(77);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->GetRandomSeed(), 1u);
+    EXPECT_EQ(tower->GetSeedBase(), 2147483648u);
 }
 
 // Path A of four levels here: (3, 1) on a tower at (1, 0) buys A2, A3 and B1, and a level past the
