@@ -1,4 +1,5 @@
 // Process entry of the game on Linux desktops.
+#include "Game/Application/CoopLink.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Demo/CardsDemoScreen.h"
 #include "Game/Demo/LoadingDemoScreen.h"
@@ -10,11 +11,14 @@
 #include "Platform/Linux/DesktopRunner.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
+#include "Platform/Linux/ServerProcess.h"
 #include "Utilities/Logger.h"
 #include "Utilities/UTCClock.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,6 +70,8 @@ bool ParseClock(const std::string& text, SGameStartOptions& start)
     return start.clockStartMS.has_value();
 }
 
+constexpr const char* LocalRelayAddress = "127.0.0.1:2337";
+
 // The local web-services server lives as long as the launcher, far beyond any play session.
 constexpr double LocalServicesMaxSeconds = 24 * 60 * 60;
 
@@ -86,6 +92,22 @@ bool StartLocalServices(CLocalWebServices& services, SGameStartOptions& start)
     start.servicesFile = services.GetServicesFile();
     start.serverClockControl = services.GetControlURL();
     return true;
+}
+
+// The co-op relay built beside the game, on this machine's matchmaking port; a relay already
+// there (another game's) is used as it is. It ends with the launcher.
+void StartLocalRelay(CServerProcess& relay)
+{
+    std::error_code ignored;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "coop_relay";
+    std::string error;
+    if (relay.Start({program.string(), "--listen", LocalRelayAddress, "--exit-on-stdin-eof"}, {},
+                    std::chrono::seconds(10), error))
+        SKY_LOG("Co-op relay started on %s", LocalRelayAddress);
+    else
+        SKY_LOG("Co-op relay not started on %s (%s); co-op games meet at the one there", LocalRelayAddress,
+                error);
 }
 
 // The game's options and demo scenes: each issue adds its own rows.
@@ -115,16 +137,18 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.options.push_back(
         {"--scripted", "PATH", "open the scripted popup running the archive's script PATH over the main menu",
          [&start](const std::string& value) { return start.scriptedPopup = value, !value.empty(); }});
-    table.options.push_back({"--measure", "",
-                             "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
-                             "a drag or R with the mouse measures",
-                             [&start](const std::string&) { return start.measure = true; }});
+    table.options.push_back(
+        {"--measure", "",
+         "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
+         "a drag or R with the mouse measures",
+         [&start](const std::string&) { return start.measure = true; }});
     table.options.push_back({"--clock", "YYYY-MM-DDThh:mm:ssZ",
                              "start the device clock at this UTC instant and run on from there (with "
                              "--fixed-dt by the frame time of each frame); the local server's clock travels too",
                              [&start](const std::string& value) { return ParseClock(value, start); }});
     table.options.push_back({"--local-server", "",
-                             "start the local web services on this machine and play against them",
+                             "start the local web services and the co-op relay (127.0.0.1:2337) on this "
+                             "machine and play against them",
                              [&localServer](const std::string&) { return localServer = true; }});
     table.options.push_back({"--attribution-token", "T",
                              "the platform's install-attribution token, which the main menu hands to the "
@@ -140,6 +164,12 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                                  CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride(value);
                                  return true;
                              }});
+    table.options.push_back(
+        {"--coop-link", "NAME",
+         "meet the partner of a --game co-op game (coop=0 creates, coop=1 looks for) in the "
+         "private match NAME (1 to 64 printable characters) on the --matchmaking server",
+         [&start](const std::string& value)
+         { return start.coopLink = value, CCoopLink::IsValidName(value); }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});
@@ -181,6 +211,12 @@ int main(int argc, char** argv)
         std::fputs(LaunchUsage(game).c_str(), stdout);
         return 0;
     }
+    if (!start.coopLink.empty() && !(start.quickPlay && QuickPlayCoopSide(*start.quickPlay)))
+    {
+        std::fprintf(stderr, "skyrally: --coop-link needs a --game MAP:DIFFICULTY:coop=SIDE game\n%s",
+                     LaunchUsage(game).c_str());
+        return 2;
+    }
     start.openSplash = options.demo.empty();
     start.showAdVideo = !options.headless;
     if (!scriptFile.empty())
@@ -196,6 +232,7 @@ int main(int argc, char** argv)
                                                                          : CScriptedPlayer::eStart::Launch);
     }
     CLocalWebServices localServices;
+    CServerProcess localRelay;
     if (localServer)
     {
         if (!start.servicesFile.empty())
@@ -205,6 +242,7 @@ int main(int argc, char** argv)
         }
         if (!StartLocalServices(localServices, start))
             return 1;
+        StartLocalRelay(localRelay);
         // The services run on this machine, so the network is there whatever the routes say.
         options.localServices = true;
     }

@@ -8,6 +8,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Application/AdVideoOverlay.h"
+#include "Game/Application/CoopLink.h"
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
@@ -237,7 +238,8 @@ void CSkyrallyGame::StartScripting()
     m_pScripting = std::make_unique<ScriptingSystem>(*m_pSystemPointers);
     // Screens take the record from the screen above them: the application's and the screen
     // manager's carry the system too.
-    for (IBasePointers* record : std::initializer_list<IBasePointers*>{this, m_pScreenManager, m_pSystemPointers.get()})
+    for (IBasePointers* record :
+         std::initializer_list<IBasePointers*>{this, m_pScreenManager, m_pSystemPointers.get()})
         record->m_pScriptingSystem = m_pScripting.get();
     RegisterGameScriptLibraries(m_pScripting->GetState());
     LogStartUpStep("scripting");
@@ -259,10 +261,34 @@ void CSkyrallyGame::OpenQuickPlayGame()
     RunSplashStartUpWork(*m_pSystemPointers);
     const SQuickPlayGame& game = *m_Start.quickPlay;
     SKY_LOG("Start-up: quick play on %s at %s", game.map, GameKindName(GameDifficultyNames, game.difficulty));
+    if (!m_Start.coopLink.empty())
+    {
+        m_pCoopLink =
+            std::make_unique<CCoopLink>(m_Start.coopLink, game, m_pLegacyNetworkQueue, m_pEventManager);
+        return;
+    }
+    OpenQuickPlayPacket(MakeQuickPlayPacket(game));
+}
+
+void CSkyrallyGame::OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packet)
+{
     STransitionScreenData settings;
     settings.targetLoads = true;
     OpenThroughLoadingScreen(m_pScreenManager, m_pSystemPointers.get(), CGameScreen::ScreenName,
-                             MakeQuickPlayPacket(game), std::move(settings));
+                             std::move(packet), std::move(settings));
+}
+
+void CSkyrallyGame::ProcessCoopLink()
+{
+    if (!m_pCoopLink)
+        return;
+    const CCoopLink::eState state = m_pCoopLink->Process(GetGameTime());
+    if (state == CCoopLink::eState::Ready)
+        OpenQuickPlayPacket(m_pCoopLink->MakePacket());
+    else if (state == CCoopLink::eState::Failed)
+        RequestQuit(1);
+    if (state != CCoopLink::eState::Linking)
+        m_pCoopLink.reset();
 }
 
 bool CSkyrallyGame::MountDataArchive()
@@ -371,11 +397,11 @@ void CSkyrallyGame::StartStoreAndSettings()
     WMSKUSettings& settings = *WMSKUSettings::GetInstance();
     int32_t appID = WebApiAppId;
     int32_t skuID = WebApiSkuId;
-    settings.Init(
-        m_pSystemPointers.get(), appID, skuID,
-        GameSKUNames(m_version), "Assets", [this](bool) { m_pServiceReactions->OnSettingsReady(); });
+    settings.Init(m_pSystemPointers.get(), appID, skuID, GameSKUNames(m_version), "Assets",
+                  [this](bool) { m_pServiceReactions->OnSettingsReady(); });
     if (!m_Start.settingsFile.empty())
-        if (std::optional<json_spirit::mObject> local = ReadLocalSettingsFile(m_Start.settingsFile, m_pFileIO))
+        if (std::optional<json_spirit::mObject> local =
+                ReadLocalSettingsFile(m_Start.settingsFile, m_pFileIO))
             settings.ApplyLocalSettings(*local);
     LogStartUpStep("store and settings");
 }
@@ -439,6 +465,7 @@ void CSkyrallyGame::Process()
     m_pLocalStore->Process();
     m_pEventManager->ProcessQueuedEvents();
     PumpCoopMessages();
+    ProcessCoopLink();
     // The ad manager's timer, about once a second.
     m_fAdSeconds += step;
     if (m_fAdSeconds >= AdUpdateSeconds)

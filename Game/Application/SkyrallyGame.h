@@ -25,6 +25,7 @@ class CSkyrallyGame;
 class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
 class CAdVideoOverlay;
+class CCoopLink;
 class CDebugMeasureOverlay;
 class ScriptingSystem;
 
@@ -71,6 +72,8 @@ struct SGameStartOptions
     std::optional<int64_t> clockStartMS;
     // The local server's knob route when the launcher started it: its clock travels along.
     std::string serverClockControl;
+    // A co-op quick-play game meets its partner first through the private match of this name.
+    std::string coopLink;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -114,6 +117,8 @@ public:
 
     CLocalStore* GetLocalStore() const { return m_pLocalStore.get(); }
     CGameServiceReactions* GetServiceReactions() const { return m_pServiceReactions.get(); }
+    // The quick-play game waits for its co-op partner.
+    bool IsLinkingPartner() const { return m_pCoopLink != nullptr; }
 
     // Sets the device clock to the UTC instant (ms), travelling in time from here on; the server's
     // time and the game clock move with it.
@@ -135,6 +140,7 @@ private:
     void StartStoreAndSettings();
     // The splash's work, then the quick-play game through the loading screen, the game screen loading it.
     void OpenQuickPlayGame();
+    void OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packet);
     void AdvanceGameClock();
     void FinishSavedPurchases();
     // The one Lua state, reachable through every screen's record, with the game's libraries.
@@ -143,6 +149,8 @@ private:
     void OpenScriptedPopupOverMainMenu();
     // The partner's messages to their observers, then one latency sample to the window.
     void PumpCoopMessages();
+    // Opens the quick-play game once its co-op link is made; quits with status 1 when it fails.
+    void ProcessCoopLink();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};
@@ -167,4 +175,5 @@ private:
     std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;
     std::unique_ptr<CGameTimeTravel> m_pTimeTravel;
+    std::unique_ptr<CCoopLink> m_pCoopLink;
 };

@@ -91,8 +91,7 @@ void CCoopMessageReactions::Subscribe(CEventManager* events)
 
 uint32_t CCoopMessageReactions::RandomSeedOf(uint32_t value)
 {
-    const uint32_t seed = value % SeedModulus;
-    return seed == 0 ? 1u : seed;
+    return CBaseTower::SeedOfSource(value);
 }
 
 int32_t CCoopMessageReactions::LocalSide() const
@@ -169,10 +168,9 @@ CAircraft* CCoopMessageReactions::FindPartnerAircraft(int32_t number, int32_t id
 
 void CCoopMessageReactions::SeedTower(CBaseTower& tower, uint32_t value) const
 {
-    const uint32_t seed = RandomSeedOf(value);
-    tower.SeedRandom(seed);
+    tower.SeedFromSource(value);
     for (CBaseTower* child : tower.GetChildTowers())
-        child->SeedRandom(seed);
+        child->SeedFromSource(value);
 }
 
 void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SOpponentLoaded::Number>*)
@@ -197,8 +195,7 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SRequestStartRound::Nu
 {
     if (!AcceptsOnSide(SRequestStartRound::Number, true))
         return;
-    m_Screen.StartNextRound(m_Screen.m_bCoopGame &&
-                            m_Screen.m_iOpponentRound < m_Screen.GetGameProfile()->m_CurrentRound);
+    m_Screen.StartNextRound(!m_Screen.IsPartnerCaughtUp());
 }
 
 void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SHostStartingARound::Number>* event)

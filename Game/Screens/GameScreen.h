@@ -269,7 +269,7 @@ public:
 
     void ContinueAloneAfterDisconnect();
     void QuitHuntToTrackSelection();
-    // Not a co-op game, or the partner has reached this game's round.
+    // Not a co-op game, no round of it started yet, or the partner has completed this game's round.
     bool IsPartnerCaughtUp() const;
     // Game time at which an action of this player takes effect on both devices.
     double GetCoopActionTime() const;

@@ -121,7 +121,11 @@ void CGameScreen::SubscribeReactions(CEventManager* events)
 
 bool CGameScreen::IsPartnerCaughtUp() const
 {
-    return !m_bCoopGame || m_iOpponentRound >= m_pGameProfile->m_CurrentRound;
+    // Before this game's first round the current round is the one about to start, which neither
+    // side has completed: the partner is not behind then.
+    const bool roundPlayed =
+        m_pSystemPointers->m_pRoundManager->GetRoundNumber() >= m_pGameProfile->m_CurrentRound;
+    return !m_bCoopGame || !roundPlayed || m_iOpponentRound >= m_pGameProfile->m_CurrentRound;
 }
 
 bool CGameScreen::OwnsDoubleCash() const

@@ -374,9 +374,8 @@ void CGameScreen::ShareRoundStart()
     const double gameTime = m_pGameProfile->m_TimePlayed;
     SendNetworkEvent(SHostStartingARound{m_pSystemPointers->m_pRoundFactory->GetSeed(),
                                          static_cast<int32_t>(now), gameTime});
-    const auto seed = static_cast<uint32_t>(now % SeedModulus == 0 ? 1 : now % SeedModulus);
     for (CBaseTower* tower : m_pSystemPointers->m_pTowerManager->GetLiveTowers())
-        tower->SeedRandom(seed);
+        tower->SeedFromSource(static_cast<uint32_t>(now));
 }
 
 void CGameScreen::ToggleFastForward()

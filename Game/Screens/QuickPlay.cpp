@@ -68,6 +68,11 @@ std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::s
     return game;
 }
 
+std::optional<int32_t> QuickPlayCoopSide(const SQuickPlayGame& game)
+{
+    return FindCoopSide(game.extraModeFiles);
+}
+
 std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& game)
 {
     auto packet = std::make_unique<SGameScreenPacket>();

@@ -21,5 +21,8 @@ struct SQuickPlayGame
 // empty file name.
 std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::string& error);
 
+// The side of a "coop=SIDE" game (0 hosts); nothing for a game of one player.
+std::optional<int32_t> QuickPlayCoopSide(const SQuickPlayGame& game);
+
 // The packet that opens "GameScreen" for the game.
 std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& game);

@@ -38,7 +38,6 @@ constexpr const char* DragLockNoFrame = "drag_lock_no";
 constexpr const char* InGameTextures = "InGame";
 constexpr float MovedWhileDragging = -9999.0f;
 constexpr float AircraftPlacementAngle = 90.0f;
-constexpr uint32_t TowerSeedModulus = 2147483647u;
 // The co-op message that tells the partner of a new tower.
 constexpr uint32_t PlacementAgentTip = 0x80;
 constexpr uint32_t BananaFarmTip = 0x200;
@@ -623,14 +622,13 @@ void CTowerPlacementScreen::PlaceTower(CBaseTower& tower)
     tower.SetRangeColour(PlaceableRange);
     CTowerManager& towers = *m_pSystemPointers->m_pTowerManager;
     const uint32_t source = DrawSeedSource(tower);
-    const uint32_t seed = source % TowerSeedModulus == 0 ? 1u : source % TowerSeedModulus;
     if (m_pGameScreen->m_Packet.isCoop)
         AddCoopTower(tower, source);
     else
         towers.Add(&tower);
-    tower.SeedRandom(seed);
+    tower.SeedFromSource(source);
     for (CBaseTower* aircraft : AircraftOfTower(tower))
-        aircraft->SeedRandom(seed);
+        aircraft->SeedFromSource(source);
     // A co-op tower's aircraft join with the tower at its build time.
     CAircraftManager* aircraftManager = m_pSystemPointers->m_pAircraftManager;
     if (aircraftManager && !m_pGameScreen->m_Packet.isCoop)

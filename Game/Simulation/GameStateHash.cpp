@@ -9,7 +9,10 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Registry/GameSystemPointers.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -63,5 +66,23 @@ uint64_t GameStateHash(const CGameSystemPointers& registry, const CGameProfile& 
         hash.AddScaled(task->GetX());
         hash.AddScaled(task->GetY());
     }
+    return hash.Value;
+}
+
+uint64_t CoopSharedHash(const CGameSystemPointers& registry, const CGameProfile& game)
+{
+    std::vector<std::array<int64_t, 6>> towers;
+    for (const CBaseTower* tower : registry.m_pTowerManager->GetLiveTowers())
+        towers.push_back({static_cast<int64_t>(tower->m_TowerType),
+                          std::llround(tower->GetX() * HashResolution),
+                          std::llround(tower->GetY() * HashResolution), tower->GetUpgradeLevel(0),
+                          tower->GetUpgradeLevel(1), tower->GetTargetMode()});
+    std::sort(towers.begin(), towers.end());
+    SStateFnv1a hash;
+    hash.Add(game.m_CurrentRound);
+    hash.Add(game.m_Health);
+    for (const std::array<int64_t, 6>& tower : towers)
+        for (int64_t field : tower)
+            hash.Add(field);
     return hash.Value;
 }

@@ -11,3 +11,8 @@ class CGameSystemPointers;
 // addresses or the order of unordered containers, so two runs of the same game give the same
 // value.
 uint64_t GameStateHash(const CGameSystemPointers& registry, const CGameProfile& game);
+
+// FNV-1a, as above, over what the co-op protocol keeps equal on both devices: the round, the lives
+// and every tower in play (its type, position in steps of 1/64, both path levels and target mode),
+// sorted by type and position; never ids, sides, cash or puffets.
+uint64_t CoopSharedHash(const CGameSystemPointers& registry, const CGameProfile& game);

@@ -426,6 +426,16 @@ SScriptStep ReadStep(const mValue& value)
         ReadBuiltStep(object, step);
     else if (object.contains("set_clock") || object.contains("advance_clock"))
         ReadClockStep(object, step);
+    else if (object.contains("start_round"))
+    {
+        // The object form takes a side, or how long the start may wait for the partner.
+        CheckStepKeys(object, {"start_round", "max_frames"});
+        if (object.at("start_round") != mValue(true))
+            RefuseStep("\"start_round\" takes true");
+        step.Action = SScriptStep::eAction::StartRound;
+        if (const auto most = object.find("max_frames"); most != object.end())
+            step.MaxFrames = ReadFrameCount(most->second, "max_frames");
+    }
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -433,10 +443,10 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with \"wait\", "
-                   "\"wait_screen\", \"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", "
-                   "\"drag_to\", \"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "
-                   "\"advance_clock\"");
+        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
+                   "\"start_round\", \"wait\", \"wait_screen\", \"expect\", \"setting\", \"place\", "
+                   "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", \"capture\", \"partner\", "
+                   "\"sent\", \"built\", \"set_clock\" or \"advance_clock\"");
     return step;
 }
 

@@ -117,7 +117,8 @@ struct SScriptStep
 };
 
 // A JSON list of steps, each one of:
-//   "start_round"
+//   "start_round" or {"start_round": true, "max_frames": M}: waits while the HUD's start button
+//   waits for the co-op partner (M frames at most)
 //   "fast_forward" or {"fast_forward": true|false}
 //   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
 //   {"wait": "won"|"lost", "max_frames": M (optional)}

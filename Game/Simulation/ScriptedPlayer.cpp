@@ -7,6 +7,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TowerPlacementScreen.h"
@@ -166,6 +167,8 @@ bool CScriptedPlayer::FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game)
 {
     if (screen)
         return true;
+    if (game.IsLinkingPartner())
+        return false;
     const bool loading = game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName) != nullptr;
     // A game restarted or continued behind a loading screen keeps its screen.
     const bool gameWaits =
@@ -195,8 +198,13 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     const int32_t towers = m_pRegistry->m_pTowerManager
                                ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers())
                                : 0;
-    m_View = {record->m_CurrentRound, record->m_Health, towers, record->m_Cash,
-              GameStateHash(*m_pRegistry, *record)};
+    m_View = {record->m_CurrentRound,
+              record->m_Health,
+              towers,
+              record->m_Cash,
+              GameStateHash(*m_pRegistry, *record),
+              screen->GetPacket().isCoop ? std::optional<uint64_t>(CoopSharedHash(*m_pRegistry, *record))
+                                         : std::nullopt};
     // The game is played from behind nothing but its own popups.
     if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
         return nullptr;
@@ -269,8 +277,7 @@ bool CScriptedPlayer::RunGameStep(const SScriptStep& step, CGameScreen& screen)
     switch (step.Action)
     {
     case SScriptStep::eAction::StartRound:
-        screen.StartNextRound(false);
-        return true;
+        return IsRoundStarted(step, screen);
     case SScriptStep::eAction::FastForward:
         if (!step.FastForwardOn || *step.FastForwardOn != m_FastForward)
             screen.ToggleFastForward();
@@ -446,6 +453,20 @@ bool CScriptedPlayer::IsBuilt(const SScriptStep& step)
     if (m_StepFrames >= step.MaxFrames)
         Fail("tower " + std::to_string(step.TowerId) + " was not built within " +
              std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsRoundStarted(const SScriptStep& step, CGameScreen& screen)
+{
+    const auto* hud = dynamic_cast<const CGameHudScreen_Base*>(screen.GetHud());
+    if (!hud || !hud->IsStartRoundWaiting())
+    {
+        screen.StartNextRound(false);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("the start button still waited for the partner after " + std::to_string(step.MaxFrames) +
+             " frames");
     return false;
 }
 
@@ -631,8 +652,11 @@ void CScriptedPlayer::Fail(const std::string& reason)
 void CScriptedPlayer::Finish(CSkyrallyGame& game)
 {
     m_Finished = true;
-    std::fprintf(m_pOutput, "RESULT %s round=%d lives=%d cash=%s hash=%016" PRIx64 "\n", Result(),
-                 m_View.Round, m_View.Lives, ScriptAmountText(m_View.Cash).c_str(), m_View.Hash);
+    std::fprintf(m_pOutput, "RESULT %s round=%d lives=%d cash=%s hash=%016" PRIx64, Result(), m_View.Round,
+                 m_View.Lives, ScriptAmountText(m_View.Cash).c_str(), m_View.Hash);
+    if (m_View.Shared)
+        std::fprintf(m_pOutput, " shared=%016" PRIx64, *m_View.Shared);
+    std::fputc('\n', m_pOutput);
     std::fflush(m_pOutput);
     game.RequestQuit(GetExitStatus());
 }

@@ -24,7 +24,8 @@ class CGameSystemPointers;
 // rounds, sets the speed, places towers through the placement screen, taps, drags and presses keys
 // as the platform's input does, captures drawn frames, waits for screens, rounds, the game's end or
 // frames, and checks what it expects. It prints a line for each round's start and end, each
-// expectation and each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H";
+// expectation and each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H",
+// in a co-op game followed by "shared=S", the state both sides keep equal;
 // then the game quits, with status 0 only when every expectation held and no wait failed. The
 // steps that play a game wait for one; a game that is gone (its map failed, nothing could be
 // opened) ends the script with what was last seen, and so does the game quitting by itself. It only
@@ -76,6 +77,8 @@ private:
         int32_t Towers = 0;
         double Cash = 0.0;
         uint64_t Hash = 0;
+        // A co-op game's state that both sides keep equal.
+        std::optional<uint64_t> Shared;
     };
 
     // The running game screen; null while loading or when there is none.
@@ -96,6 +99,9 @@ private:
     bool IsCaptured(const SScriptStep& step);
     bool AreTilesDumped(const SScriptStep& step, CSkyrallyGame& game);
     bool IsWaitOver(const SScriptStep& step);
+    // Starts the next round as the HUD's start button does: not while the button waits for the
+    // partner.
+    bool IsRoundStarted(const SScriptStep& step, CGameScreen& screen);
     // Opens the placement screen on the step's first frame; over once the tower is placed.
     bool IsPlaced(const SScriptStep& step, CGameScreen& screen);
     // The partner's message delivered; a co-op game hears it even while it loads.

@@ -1,9 +1,9 @@
 // Everything that reads bytes a realtime peer sends: the stream decoder (with the split of the
 // reads and the length limit taken from the input), the datagram parser, the message readers, and
 // what the partner and the matchmaking server send (the control messages, the "GE" message and
-// every co-op record). The first input byte picks the target. What a datagram parses to must write
-// back to the same bytes, no reader may pass the end of its message, and what a control reader
-// accepts keeps its limits.
+// every co-op record) and what clients send the server. The first input byte picks the target. What a
+// datagram parses to must write back to the same bytes, no reader may pass the end of its message, and what a
+// control reader accepts keeps its limits.
 
 #include "Events/EventManager.h"
 #include "Game/Events/CoopMessages.h"
@@ -13,11 +13,12 @@
 #include "Networking/Legacy/GameEventNetworkMessage.h"
 #include "Networking/Legacy/LegacyNetMessages.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -148,6 +149,31 @@ template <size_t... I> void ReadEveryRecord(const CNetworkMessage& message, std:
     (ReadCoopRecord<std::tuple_element_t<I, CoopRecordTypes>>(message), ...);
 }
 
+// What a client sends the matchmaking server and relay: what a reader accepts keeps its limits.
+void FuzzServerRequest(const CNetworkMessage& message)
+{
+    LegacyNet::ReadHello(message);
+    if (const std::optional<LegacyNet::SLookingForGame> request = LegacyNet::ReadLookingForGame(message))
+        Check(std::isfinite(request->Rank));
+    if (const std::optional<LegacyNet::SCreatePrivateMatch> request =
+            LegacyNet::ReadCreatePrivateMatch(message))
+        Check(LegacyNet::IsValidId(request->MatchId));
+    if (const std::optional<LegacyNet::SInvite> invite = LegacyNet::ReadInvite(message))
+    {
+        Check(LegacyNet::IsValidId(invite->MatchId) &&
+              invite->PlayerIds.size() <= LegacyNet::MaxInvitedPlayers);
+        for (const std::string& id : invite->PlayerIds)
+            Check(LegacyNet::IsValidId(id));
+    }
+    if (const std::optional<std::string> playerId = LegacyNet::ReadFindInvitedGames(message))
+        Check(LegacyNet::IsValidId(*playerId));
+    if (const std::optional<LegacyNet::SLookForPrivateGame> request =
+            LegacyNet::ReadLookForPrivateGame(message))
+        Check(LegacyNet::IsValidId(request->OwnId) && LegacyNet::IsValidId(request->MatchId));
+    if (const std::optional<LegacyNet::SJoin> join = LegacyNet::ReadJoin(message))
+        Check(LegacyNet::IsValidToken(join->Token));
+}
+
 void FuzzPartnerMessage(const uint8_t* data, size_t size)
 {
     const CNetworkMessage message(std::vector<uint8_t>(data, data + size));
@@ -157,13 +183,15 @@ void FuzzPartnerMessage(const uint8_t* data, size_t size)
     if (const std::optional<LegacyNet::SError> error = LegacyNet::ReadError(message))
         Check(error->Text.size() <= LegacyNet::MaxErrorTextBytes);
     if (const std::optional<LegacyNet::SPaired> paired = LegacyNet::ReadPaired(message))
-        Check(LegacyNet::IsValidToken(paired->Token) && paired->LinkHost.size() <= LegacyNet::MaxLinkHostBytes);
+        Check(LegacyNet::IsValidToken(paired->Token) &&
+              paired->LinkHost.size() <= LegacyNet::MaxLinkHostBytes);
     if (const std::optional<std::vector<std::string>> matches = LegacyNet::ReadInvited(message))
     {
         Check(matches->size() <= LegacyNet::MaxInvitedMatches);
         for (const std::string& id : *matches)
             Check(LegacyNet::IsValidId(id));
     }
+    FuzzServerRequest(message);
     const LegacyNet::CGameEventNetworkMessage event(message);
     Check(!event.IsValid() || event.GetPayload().size() + 10 <= size);
     static CEventManager events;

@@ -19,6 +19,7 @@
 #include "Math/Transitions/Transitions.h"
 #include "Networking/Core/ConnectionManager.h"
 #include "Networking/Http/CurlHttpRequestManager.h"
+#include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Networking/Legacy/LegacyNetConnectionManager.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Platform/Core.h"
@@ -451,6 +452,12 @@ bool CApp::IsLoadingAssets() const
 {
     return (m_screenManager && m_screenManager->IsLoadingAssetsInTree()) ||
            (m_textureLoader && m_textureLoader->HasQueuedTextures());
+}
+
+bool CApp::IsMeetingPartner() const
+{
+    return (m_pLegacyNetworkQueue && m_pLegacyNetworkQueue->IsConnected()) ||
+           CLegacyMatchmakingClient_ZLT5::AnyAlive();
 }
 
 bool CApp::HasHttpRequestsInFlight() const

@@ -95,6 +95,9 @@ public:
     bool IsLoadingAssets() const;
     // Whether a web request is queued or running; a finished one is delivered by the next frame.
     bool HasHttpRequestsInFlight() const;
+    // Whether the partner of a co-op game is met or played with: the frames must then keep the
+    // wall clock's pace, so that both games and the matchmaking time-outs count seconds.
+    bool IsMeetingPartner() const;
     // A frame in place of BeginFrame, Process and EndFrame while assets load: the render thread
     // presents what the last frame recorded and hands decoded textures over, but nothing is
     // processed, no time passes and the empty frame is not presented. A launcher on a fixed frame

@@ -706,6 +706,18 @@ void CBaseTower::SeedRandom(uint32_t seed)
     m_GeneratorState = state == 0 ? 1 : state;
 }
 
+void CBaseTower::SeedFromSource(uint32_t source)
+{
+    m_SeedBase = source;
+    SeedRandom(SeedOfSource(source));
+}
+
+uint32_t CBaseTower::SeedOfSource(uint32_t source)
+{
+    const auto seed = static_cast<uint32_t>(source % LehmerModulus);
+    return seed == 0 ? 1u : seed;
+}
+
 uint32_t CBaseTower::NextRandom()
 {
     m_GeneratorState = static_cast<uint32_t>(m_GeneratorState * LehmerMultiplier % LehmerModulus);

@@ -204,6 +204,11 @@ public:
     // Seeds the tower's generator: a seed that is 0 modulo 2^31 − 1 starts it at 1.
     void SeedRandom(uint32_t seed);
     uint32_t GetRandomSeed() const { return m_RandomSeed; }
+    // Seeds the tower from a seed value v as the co-op devices share it: the seed is v modulo
+    // 2^31 - 1, or 1 when that is 0, and v itself is kept as the tower's seed base.
+    void SeedFromSource(uint32_t source);
+    static uint32_t SeedOfSource(uint32_t source);
+    uint32_t GetSeedBase() const { return m_SeedBase; }
     // The next value of the minimal-standard generator (× 48271 mod 2^31 − 1).
     uint32_t NextRandom();
     // The next draw as a fraction in (0, 1).
@@ -351,6 +356,7 @@ private:
     uint32_t m_PopCount = 0;
     int32_t m_ReferenceCount = 0;
     uint32_t m_RandomSeed = 0;
+    uint32_t m_SeedBase = 0;
     uint32_t m_GeneratorState = 1;
     bool m_Active = true;
     bool m_Dying = false;

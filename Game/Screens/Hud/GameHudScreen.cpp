@@ -371,6 +371,7 @@ bool CGameHudScreen_Phone::OpenPausePopup()
 
 void CGameHudScreen_Phone::SetStartRoundWaiting(bool waiting)
 {
+    m_bStartRoundWaiting = waiting;
     if (!m_pStartButton)
         return;
     m_pStartButton->SetDisabled(waiting);

@@ -52,6 +52,11 @@ public:
     virtual bool OpenPausePopup() = 0;
     // Disables the start button and shows its spinner while the partner is waited for.
     virtual void SetStartRoundWaiting(bool waiting) = 0;
+    // The start button waits for the partner and takes no press.
+    bool IsStartRoundWaiting() const { return m_bStartRoundWaiting; }
+
+protected:
+    bool m_bStartRoundWaiting = false;
 };
 
 // The HUD of every device: the round, cash and lives readouts, the buttons that drive a game

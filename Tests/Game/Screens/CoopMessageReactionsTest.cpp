@@ -1,10 +1,11 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
 #include "BaseApplication/GameTime.h"
-#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/RoundFactory.h"
+#include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -204,6 +205,19 @@ TEST_F(CoopMessageReactionsTest, SeedsFollowTheModulusRule)
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483647u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(2147483648u), 1u);
     EXPECT_EQ(CCoopMessageReactions::RandomSeedOf(12345u), 12345u);
+    // A partner's tower keeps the value it was sent as its seed base.
+    SetSide(1);
+    Receive(SOpponentBuiltATower{.TowerId = 77,
+                                 .TowerType = TowerType::TestTower,
+                                 .X = -40.0f,
+                                 .Y = 40.0f,
+                                 .Seed = 2147483648u,
+                                 .ActivationTime = 0.5,
+                                 .AircraftIds = {}});
+    const CBaseTower* tower = Towers().FindTimedTowerById(77);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->GetRandomSeed(), 1u);
+    EXPECT_EQ(tower->GetSeedBase(), 2147483648u);
 }
 
 // Path A of four levels here: (3, 1) on a tower at (1, 0) buys A2, A3 and B1, and a level past the
@@ -246,6 +260,20 @@ TEST_F(CoopMessageReactionsTest, TheHostsRoundStartSharesItsRoundSeedAndSeedsIts
     ASSERT_FALSE(Towers().GetLiveTowers().empty());
     for (const CBaseTower* tower : Towers().GetLiveTowers())
         EXPECT_EQ(tower->GetRandomSeed(), CCoopMessageReactions::RandomSeedOf(static_cast<uint32_t>(second)));
+}
+
+// Before the first round neither side has completed one: the joiner's request starts round 1, and
+// each side takes the other's round start. Later a partner behind the host holds the next round.
+TEST_F(CoopMessageReactionsTest, TheFirstRoundStartsOnRequestAndALaterOneWaitsForThePartner)
+{
+    Receive(SOpponentLoaded{});
+    EXPECT_TRUE(game.IsPartnerCaughtUp());
+    Receive(SRequestStartRound{1});
+    ASSERT_TRUE(LastSent<SHostStartingARound>()) << "the host started round 1";
+    EXPECT_EQ(world.registry->m_pRoundManager->GetRoundNumber(), 1);
+    EXPECT_FALSE(game.IsPartnerCaughtUp()) << "the partner has not completed round 1";
+    Receive(SOpponentRoundComplete{1});
+    EXPECT_TRUE(game.IsPartnerCaughtUp());
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
@@ -508,15 +536,17 @@ TEST(CoopTowerIdTest, TheSidesHandOutDisjointIdsAndTheHostTakesTheJoinersTower)
     host.m_pSentNetworkMessages = &sent;
     SetNetworkEventsEnabled(true);
     const int32_t joinersTower = static_cast<int32_t>(joinersMapTower + 1);
-    NetworkMessageTranslator(&world.events, GameEventMessageOf(SOpponentBuiltATower{.TowerId = joinersTower,
-                                                                                    .TowerType = TowerType::TestTower,
-                                                                                    .X = -60.0f,
-                                                                                    .Y = 40.0f,
-                                                                                    .Seed = 5,
-                                                                                    .ActivationTime = -1.0,
-                                                                                    .AircraftIds = {}}));
+    NetworkMessageTranslator(&world.events,
+                             GameEventMessageOf(SOpponentBuiltATower{.TowerId = joinersTower,
+                                                                     .TowerType = TowerType::TestTower,
+                                                                     .X = -60.0f,
+                                                                     .Y = 40.0f,
+                                                                     .Seed = 5,
+                                                                     .ActivationTime = -1.0,
+                                                                     .AircraftIds = {}}));
     ASSERT_FALSE(sent.empty());
-    const std::optional<SOpponentConfirmBuiltATower> answer = ReadCoopRecord<SOpponentConfirmBuiltATower>(sent.back());
+    const std::optional<SOpponentConfirmBuiltATower> answer =
+        ReadCoopRecord<SOpponentConfirmBuiltATower>(sent.back());
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->TowerId, joinersTower);
     EXPECT_TRUE(answer->Ok);

@@ -145,6 +145,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "until": 3}])", "step 1: unknown key \"until\""},
         {R"([{"expect": {}}])", "step 1: \"expect\" checks nothing"},
         {R"([{"expect": {"towers": 2}, "side": 2}])", "step 1: \"side\" is 0 or 1"},
+        {R"([{"start_round": false}])", "step 1: \"start_round\" takes true"},
+        {R"([{"start_round": true, "frames": 3}])", "step 1: unknown key \"frames\""},
         {R"([{"expect": {"towers": 2}, "side": 0, "until": 1}])", "step 1: unknown key \"until\""},
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
@@ -153,7 +155,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "screen": "WinScreen"}])",
          "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with \"wait\", \"wait_screen\", "
+         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
+         "\"start_round\", \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
          "\"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or \"advance_clock\""},
         {R"([{"wait_screen": ""}])", "step 1: \"wait_screen\" takes a screen's name"},
@@ -166,7 +169,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "if_shown": true}])",
          "step 1: \"if_shown\" goes with a control's name or a popup"},
         {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0, up to 1000"},
-        {R"([{"tap": "Pause", "pressure": 1e30}])", "step 1: \"pressure\" takes a number above 0, up to 1000"},
+        {R"([{"tap": "Pause", "pressure": 1e30}])",
+         "step 1: \"pressure\" takes a number above 0, up to 1000"},
         {R"([{"drag": "ZodaZuzeve"}])", "step 1: \"drag\" needs \"to\""},
         {R"([{"drag": [1, 2], "to": 5}])", "step 1: \"to\" takes a point [x, y]"},
         {R"([{"drag_to": [1, 2], "pressure": 2}])", "step 1: unknown key \"pressure\""},
@@ -197,13 +201,17 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
          "step 2: the fields of co-op message 18 do not match its record: a number does not fit its field"},
         {R"([{"partner": 18, "fields": [1, 2, 60, -40, 7, -1, [4294967296]]}])",
          "step 1: the fields of co-op message 18 do not match its record: a number does not fit its field"},
-        {R"([{"partner": 4294967314}])", "step 1: \"partner\" takes a whole number from -2147483648 to 2147483647"},
-        {R"([{"built": -3000000000}])", "step 1: \"built\" takes a whole number from -2147483648 to 2147483647"},
+        {R"([{"partner": 4294967314}])",
+         "step 1: \"partner\" takes a whole number from -2147483648 to 2147483647"},
+        {R"([{"built": -3000000000}])",
+         "step 1: \"built\" takes a whole number from -2147483648 to 2147483647"},
         {R"([{"expect": {"round": 4294967297}}])",
          "step 1: \"round\" takes a whole number from -2147483648 to 2147483647"},
         {R"([{"expect": {"lives": 1e30}}])", nullptr},
-        {R"([{"expect": {"cash": 1e300}}])", "step 1: \"cash\" takes a number from -1000000000000000 to 1000000000000000"},
-        {R"([{"place": "TestTower", "x": 1e30, "y": 20}])", "step 1: \"x\" takes a number from -1000000 to 1000000"},
+        {R"([{"expect": {"cash": 1e300}}])",
+         "step 1: \"cash\" takes a number from -1000000000000000 to 1000000000000000"},
+        {R"([{"place": "TestTower", "x": 1e30, "y": 20}])",
+         "step 1: \"x\" takes a number from -1000000 to 1000000"},
         {R"([{"drag": [1, 2], "to": [3, -1e39]}])", "step 1: \"to\" takes a number from -1000000 to 1000000"},
     };
     for (const auto& c : cases)
@@ -339,11 +347,16 @@ TEST(PlayerScript, ReadsTheSideOfAStepAndTheTowersExpected)
 {
     std::string error;
     const auto steps =
-        ParsePlayerScript(R"([{"expect": {"towers": 2}, "side": 1}, {"place": "BombTower", "x": 1, "y": 2}])", error);
+        ParsePlayerScript(R"([{"expect": {"towers": 2}, "side": 1}, {"place": "BombTower", "x": 1, "y": 2},
+                              {"start_round": true, "side": 0, "max_frames": 40}])",
+                          error);
     ASSERT_TRUE(steps) << error;
     EXPECT_EQ((*steps)[0].Side, 1);
     EXPECT_EQ((*steps)[0].Expectation.Towers, 2);
     EXPECT_FALSE((*steps)[1].Side);
+    EXPECT_EQ((*steps)[2].Action, SScriptStep::eAction::StartRound);
+    EXPECT_EQ((*steps)[2].Side, 0);
+    EXPECT_EQ((*steps)[2].MaxFrames, 40u);
 }
 
 // Only a regular file of a script's size is read.

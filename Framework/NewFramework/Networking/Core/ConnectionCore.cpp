@@ -58,6 +58,7 @@ struct CConnectionCore::SConnection
     size_t backlogBytes = 0;
     uint32_t undeliveredMessages = 0;
     bool kickPosted = false;
+    bool forwardsKeepalives = false;
     double endTime = 0;
     bool endDelivered = false;
     std::deque<std::vector<uint8_t>> unsent;
@@ -594,6 +595,21 @@ void CConnectionCore::SetSendKeepalives(ConnectionHandle handle, bool enabled)
     Post([connection, enabled] { connection->transport->SetSendKeepalives(enabled); });
 }
 
+void CConnectionCore::SetForwardKeepalives(ConnectionHandle handle, bool enabled)
+{
+    ConnectionPtr connection = Find(handle);
+    if (!connection || !connection->transport || connection->kind != Transport::eKind::Tcp)
+    {
+        LogCore("SetForwardKeepalives: no TCP connection %llu", handle);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        connection->forwardsKeepalives = enabled;
+    }
+    Post([connection, enabled] { connection->transport->SetForwardKeepalives(enabled); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 
@@ -641,7 +657,7 @@ bool CConnectionCore::Send(ConnectionHandle handle, const CNetworkMessage& messa
             refusal = "send on an unknown connection";
         else if (connection->state == ConnectionState_None || connection->state == ConnectionState_Closing)
             refusal = "send on a connection that is closed";
-        else if (size == 0)
+        else if (size == 0 && !connection->forwardsKeepalives)
             refusal = "an empty message cannot be sent";
         else if (size > limit)
             refusal = StringHelper::Format("message of %u bytes exceeds the limit of %u", size, limit);

@@ -74,6 +74,10 @@ public:
     std::string GetRemoteAddress(ConnectionHandle connection);
     // Stops or restarts this side's keepalives, to play a peer that has gone silent.
     void SetSendKeepalives(ConnectionHandle connection, bool enabled);
+    // TCP only: the connection's keepalives arrive as empty messages, an empty message sent is a
+    // keepalive frame, and none of this side's own are sent, so that a relay passes each peer's
+    // keepalives (and its silence) on to the other.
+    void SetForwardKeepalives(ConnectionHandle connection, bool enabled);
 
 protected:
     // Once for every connection that ends, on the thread that ended it, with no lock held.

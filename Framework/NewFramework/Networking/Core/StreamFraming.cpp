@@ -46,7 +46,11 @@ CStreamDecoder::eResult CStreamDecoder::Feed(const uint8_t* data, size_t size, c
                               static_cast<uint32_t>(m_header[2]) << 16 |
                               static_cast<uint32_t>(m_header[3]) << 24;
             if (length == 0)
+            {
+                if (m_deliverKeepalives && !sink({}))
+                    return eResult::Stopped;
                 continue;
+            }
             if (length > m_maxMessageBytes)
             {
                 m_oversizeLength = length;

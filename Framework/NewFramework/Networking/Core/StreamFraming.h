@@ -34,6 +34,9 @@ public:
     explicit CStreamDecoder(uint32_t maxMessageBytes) : m_maxMessageBytes(maxMessageBytes) {}
 
     void SetMaxMessageBytes(uint32_t maxMessageBytes) { m_maxMessageBytes = maxMessageBytes; }
+    // Keepalive frames reach the sink as empty messages (a relay passes them on); by default
+    // they are dropped.
+    void SetDeliverKeepalives(bool deliver) { m_deliverKeepalives = deliver; }
     uint32_t GetMaxMessageBytes() const { return m_maxMessageBytes; }
 
     eResult Feed(const uint8_t* data, size_t size, const MessageSink& sink);
@@ -49,4 +52,5 @@ private:
     std::vector<uint8_t> m_payload;
     size_t m_payloadFill = 0;
     uint32_t m_oversizeLength = 0;
+    bool m_deliverKeepalives = false;
 };

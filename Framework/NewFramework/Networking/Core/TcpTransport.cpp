@@ -125,6 +125,7 @@ void CTcpTransport::OnRead(const boost::system::error_code& error, size_t bytes)
     NoteReceived();
     uint32_t limit = m_owner.GetConfig().maxMessageBytes;
     m_decoder.SetMaxMessageBytes(limit);
+    m_decoder.SetDeliverKeepalives(m_forwardKeepalives);
     CStreamDecoder::eResult result =
         m_decoder.Feed(m_readBuffer.data(), bytes,
                        [this](std::vector<uint8_t>&& message) { return Deliver(std::move(message)); });

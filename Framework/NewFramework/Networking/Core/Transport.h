@@ -86,6 +86,13 @@ public:
     // Time spent suspended is not silence from the peer.
     void RestartTimers(double now);
     void SetSendKeepalives(bool enabled) { m_sendKeepalives = enabled; }
+    // Keepalives received are delivered as empty messages and none of this side's own are
+    // sent: a relay passes each peer's keepalives on to the other.
+    void SetForwardKeepalives(bool enabled)
+    {
+        m_forwardKeepalives = enabled;
+        m_sendKeepalives = !enabled;
+    }
     // Messages that were never handed to the socket.
     std::deque<std::vector<uint8_t>> TakeUnsent();
     bool IsEnded() const { return m_state == eState::Ended; }
@@ -123,6 +130,7 @@ protected:
     eState m_state = eState::Connecting;
     std::deque<std::vector<uint8_t>> m_outbound;
     bool m_writing = false;
+    bool m_forwardKeepalives = false;
 
 private:
     // No deadline until Start: a tick may come before the transport has begun.

@@ -24,6 +24,9 @@ uint16_t ProfilePort()
 }
 
 constexpr double PartnerRetryS = 1.0;
+
+// Clients live on the main thread only.
+int g_liveClients = 0;
 } // namespace
 
 CLegacyMatchmakingClient_ZLT5::CLegacyMatchmakingClient_ZLT5(CLegacyNetworkQueue* queue,
@@ -31,6 +34,7 @@ CLegacyMatchmakingClient_ZLT5::CLegacyMatchmakingClient_ZLT5(CLegacyNetworkQueue
     : m_queue(queue), m_config(CNetworkConfig::GetInstance().Get()), m_ids{CCore::GetLegacyMatchGameID(),
                                                                            CCore::GetLegacyMatchSubID()}
 {
+    ++g_liveClients;
     std::string server = serverName;
     if (server.empty())
         server = DefaultServerOverride().empty() ? SKYRALLY_MATCHMAKING_SERVER : DefaultServerOverride();
@@ -42,9 +46,15 @@ CLegacyMatchmakingClient_ZLT5::CLegacyMatchmakingClient_ZLT5(CLegacyNetworkQueue
 
 CLegacyMatchmakingClient_ZLT5::~CLegacyMatchmakingClient_ZLT5()
 {
+    --g_liveClients;
     CloseServer();
     if (m_link && !m_handedOver && CLegacyNetConnectionManager::GetInstance())
         CLegacyNetConnectionManager::GetInstance()->Close(m_link, false);
+}
+
+bool CLegacyMatchmakingClient_ZLT5::AnyAlive()
+{
+    return g_liveClients > 0;
 }
 
 void CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride(const std::string& server)

@@ -37,6 +37,8 @@ public:
     // The server of an empty server name from now on (the launcher's --matchmaking); empty
     // restores the build's default.
     static void SetDefaultServerOverride(const std::string& server);
+    // Whether any client lives: a lobby or a co-op link is meeting its partner.
+    static bool AnyAlive();
     // Host and port of a server name; nothing for a malformed one.
     static std::optional<std::pair<std::string, uint16_t>> ParseServer(const std::string& server);
 

@@ -106,6 +106,11 @@ void CLegacyNetConnectionManager::End(uint64_t connection, eConnectionEndReason 
     m_impl->End(connection, reason);
 }
 
+void CLegacyNetConnectionManager::SetSendKeepalives(uint64_t connection, bool enabled)
+{
+    m_impl->SetSendKeepalives(connection, enabled);
+}
+
 void CLegacyNetConnectionManager::SetConnectionDelegate(uint64_t connection,
                                                         ILegacyConnectionDelegate* delegate)
 {

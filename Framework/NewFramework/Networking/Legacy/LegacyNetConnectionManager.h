@@ -47,6 +47,8 @@ public:
     void Close(uint64_t connection, bool flush);
     // Ends the connection as if its peer had: for a peer that broke the protocol or overran a limit.
     void End(uint64_t connection, eConnectionEndReason reason);
+    // Stops or restarts this side's keepalives, to play a partner that has gone silent.
+    void SetSendKeepalives(uint64_t connection, bool enabled);
     // Tells the old delegate, then the new one; the events not yet delivered go to the new one.
     // Null detaches: the events then wait.
     void SetConnectionDelegate(uint64_t connection, ILegacyConnectionDelegate* delegate);

@@ -1,6 +1,7 @@
 #include "Networking/Legacy/LegacyNetMessages.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace LegacyNet
 {
@@ -285,19 +286,110 @@ std::optional<SPaired> ReadPaired(const CNetworkMessage& message)
     return paired;
 }
 
-std::optional<std::vector<std::string>> ReadInvited(const CNetworkMessage& message)
+namespace
+{
+bool ReadIds(CNetworkMessage& reader, SGameIds& ids)
+{
+    return reader.ReadInt32(ids.GameId) && reader.ReadInt32(ids.SubId);
+}
+
+// A match or player id, checked for its length before it is copied.
+bool ReadId(CNetworkMessage& reader, std::string& id)
+{
+    return ReadBoundedString(reader, id, MaxIdBytes) && IsValidId(id);
+}
+
+// Ids counted by a uint32 of at most limit, each read and checked in turn.
+bool ReadIdList(CNetworkMessage& reader, std::vector<std::string>& ids, size_t limit)
+{
+    uint32_t count = 0;
+    if (!reader.ReadUInt32(count) || count > limit)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!ReadId(reader, ids.emplace_back()))
+            return false;
+    return true;
+}
+} // namespace
+
+namespace
+{
+// A record read by its fields after the tag, or nothing when a field fails or bytes are left.
+template <typename T, typename F> std::optional<T> ReadWhole(const CNetworkMessage& message, F readFields)
 {
     CNetworkMessage reader = AfterTag(message);
-    uint32_t count = 0;
-    if (!reader.ReadUInt32(count) || count > MaxInvitedMatches)
+    T value{};
+    if (!readFields(reader, value) || !EndsCleanly(reader))
         return std::nullopt;
-    std::vector<std::string> ids(count);
-    for (std::string& id : ids)
-        if (!ReadBoundedString(reader, id, MaxIdBytes) || !IsValidId(id))
-            return std::nullopt;
-    if (!EndsCleanly(reader))
-        return std::nullopt;
-    return ids;
+    return value;
+}
+} // namespace
+
+std::optional<std::vector<std::string>> ReadInvited(const CNetworkMessage& message)
+{
+    return ReadWhole<std::vector<std::string>>(message,
+                                               [](CNetworkMessage& reader, std::vector<std::string>& ids)
+                                               { return ReadIdList(reader, ids, MaxInvitedMatches); });
+}
+
+std::optional<SHello> ReadHello(const CNetworkMessage& message)
+{
+    return ReadWhole<SHello>(message, [](CNetworkMessage& reader, SHello& hello)
+                             { return reader.ReadUInt16(hello.Version) && ReadIds(reader, hello.Ids); });
+}
+
+std::optional<SLookingForGame> ReadLookingForGame(const CNetworkMessage& message)
+{
+    return ReadWhole<SLookingForGame>(message,
+                                      [](CNetworkMessage& reader, SLookingForGame& request)
+                                      {
+                                          return ReadIds(reader, request.Ids) &&
+                                                 reader.ReadUInt32(request.ChoiceMask) &&
+                                                 reader.ReadFloat(request.Rank) &&
+                                                 std::isfinite(request.Rank);
+                                      });
+}
+
+std::optional<SCreatePrivateMatch> ReadCreatePrivateMatch(const CNetworkMessage& message)
+{
+    return ReadWhole<SCreatePrivateMatch>(
+        message, [](CNetworkMessage& reader, SCreatePrivateMatch& request)
+        { return ReadIds(reader, request.Ids) && ReadId(reader, request.MatchId); });
+}
+
+std::optional<SInvite> ReadInvite(const CNetworkMessage& message)
+{
+    return ReadWhole<SInvite>(message,
+                              [](CNetworkMessage& reader, SInvite& invite) {
+                                  return ReadId(reader, invite.MatchId) &&
+                                         ReadIdList(reader, invite.PlayerIds, MaxInvitedPlayers);
+                              });
+}
+
+std::optional<std::string> ReadFindInvitedGames(const CNetworkMessage& message)
+{
+    return ReadWhole<std::string>(message, ReadId);
+}
+
+std::optional<SLookForPrivateGame> ReadLookForPrivateGame(const CNetworkMessage& message)
+{
+    return ReadWhole<SLookForPrivateGame>(message,
+                                          [](CNetworkMessage& reader, SLookForPrivateGame& request) {
+                                              return ReadIds(reader, request.Ids) &&
+                                                     ReadId(reader, request.OwnId) &&
+                                                     ReadId(reader, request.MatchId);
+                                          });
+}
+
+std::optional<SJoin> ReadJoin(const CNetworkMessage& message)
+{
+    return ReadWhole<SJoin>(message,
+                            [](CNetworkMessage& reader, SJoin& join)
+                            {
+                                return ReadIds(reader, join.Ids) &&
+                                       ReadBoundedString(reader, join.Token, TokenChars) &&
+                                       IsValidToken(join.Token);
+                            });
 }
 
 bool IsTagOnly(const CNetworkMessage& message)

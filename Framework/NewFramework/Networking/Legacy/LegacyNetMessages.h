@@ -92,6 +92,49 @@ CNetworkMessage WriteError(int32_t code, const std::string& text);
 CNetworkMessage WritePaired(const SPaired& paired);
 CNetworkMessage WriteJoin(const SGameIds& ids, const std::string& token);
 
+// What the server reads from its clients.
+struct SHello
+{
+    uint16_t Version = 0;
+    SGameIds Ids;
+};
+struct SLookingForGame
+{
+    SGameIds Ids;
+    uint32_t ChoiceMask = 0;
+    float Rank = 0.0f; // finite
+};
+struct SCreatePrivateMatch
+{
+    SGameIds Ids;
+    std::string MatchId;
+};
+struct SInvite
+{
+    std::string MatchId;
+    std::vector<std::string> PlayerIds; // at most MaxInvitedPlayers
+};
+struct SLookForPrivateGame
+{
+    SGameIds Ids;
+    std::string OwnId;
+    std::string MatchId;
+};
+struct SJoin
+{
+    SGameIds Ids;
+    std::string Token;
+};
+
+std::optional<SHello> ReadHello(const CNetworkMessage& message);
+std::optional<SLookingForGame> ReadLookingForGame(const CNetworkMessage& message);
+std::optional<SCreatePrivateMatch> ReadCreatePrivateMatch(const CNetworkMessage& message);
+std::optional<SInvite> ReadInvite(const CNetworkMessage& message);
+std::optional<std::string> ReadFindInvitedGames(const CNetworkMessage& message);
+std::optional<SLookForPrivateGame> ReadLookForPrivateGame(const CNetworkMessage& message);
+std::optional<SJoin> ReadJoin(const CNetworkMessage& message);
+
+// What the client reads from the server.
 std::optional<uint16_t> ReadHi(const CNetworkMessage& message);
 std::optional<SError> ReadError(const CNetworkMessage& message);
 std::optional<SPaired> ReadPaired(const CNetworkMessage& message);

@@ -236,7 +236,10 @@ void CDesktopRunner::RunFrames(CApp& app)
         else
         {
             if (advanceClock)
+            {
+                KeepPartnerPace(app);
                 m_syntheticClock->Advance(m_options.fixedDt);
+            }
             app.BeginFrame();
             PumpEvents(app, requests);
             m_launchServices.PollNetwork(app);
@@ -262,6 +265,22 @@ void CDesktopRunner::RunFrames(CApp& app)
         else if (loading)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Two games playing together on the synthetic clock keep step with each other and with the
+// matchmaking server's seconds: while a partner is met or played with, a frame starts no sooner
+// than the fixed frame time of wall time after the one before.
+void CDesktopRunner::KeepPartnerPace(CApp& app)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (app.IsMeetingPartner() && m_lastFrameStart)
+    {
+        const auto due = *m_lastFrameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(m_options.fixedDt));
+        if (now < due)
+            std::this_thread::sleep_until(due);
+    }
+    m_lastFrameStart = std::chrono::steady_clock::now();
 }
 
 // Asset loading and web requests run on other threads and the wall clock, so a run on the

@@ -54,6 +54,9 @@ private:
     void RunFrames(CApp& app);
     // True while the next frame on the synthetic clock waits for the assets asked for.
     bool HoldWhileLoading(CApp& app);
+    // On the synthetic clock, holds a frame of a game meeting or playing with its partner to the
+    // wall clock's pace.
+    void KeepPartnerPace(CApp& app);
     // The run's log, in the cache folder beside the other files the game keeps.
     void OpenLogFile(CBaseFileIO& fileIO);
     // Handles window events inside a frame; life-cycle changes wait until the frame has ended.
@@ -70,6 +73,7 @@ private:
     static constexpr std::chrono::seconds MaxLoadingWait{60};
     std::optional<std::chrono::steady_clock::time_point> m_loadingSince;
     bool m_loadingWaitOver = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastFrameStart;
     struct SCaptureState;
     std::unique_ptr<SCaptureState> m_capture;
     std::unique_ptr<CFileLogOutput> m_logFile;

@@ -259,3 +259,60 @@ TEST_F(MatchmakingClient, TheLinkIsHandedToTheQueueWithItsInbox)
     EXPECT_EQ(LegacyNet::PeekTag(received), "GE");
     EXPECT_EQ(manager.GetState(link), ConnectionState_Connected);
 }
+
+// The timed rows of the state table: a request re-sent after RETRY keeps its attempt count, a
+// failed request goes back to the server after the hold, a refused partner link is retried
+// until its attempts run out.
+TEST_F(MatchmakingClient, RetriesAndFailuresFollowTheStateTable)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<Script()> script;
+        std::vector<int32_t> path; // the states seen from the request on, in order
+    };
+    const auto hi = [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); };
+    const SCase cases[] = {
+        {"RETRY twice, then PAIRED",
+         [hi]
+         {
+             auto asked = std::make_shared<int>(0);
+             return Script{{"HELLO", hi}, {"PLZ", [asked](const CNetworkMessage&) {
+                                               return Reply(++*asked < 3 ? LegacyNet::WriteTagOnly("RETRY")
+                                                                         : Paired(PairingToken));
+                                           }}};
+         },
+         {7, 8, 7, 8, 7, 10}},
+        {"ERR, then back on the server",
+         [hi]
+         {
+             return Script{{"HELLO", hi}, {"PLZ", [](const CNetworkMessage&) {
+                                               return Reply(LegacyNet::WriteError(5, "full"));
+                                           }}};
+         },
+         {7, 9, 3}},
+        {"the JOIN refused",
+         [hi]
+         {
+             return Script{{"HELLO", hi},
+                           {"PLZ", [](const CNetworkMessage&) { return Reply(Paired(PairingToken)); }},
+                           {"JOIN", [](const CNetworkMessage&)
+                            { return Reply(LegacyNet::WriteError(6, "token invalid or expired")); }}};
+         },
+         {7, 10, 11, 10, 11, 10, 11, 12}},
+    };
+    for (const SCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        auto server = std::make_shared<CScriptedServer>(row.script());
+        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+        client.Connect();
+        ASSERT_TRUE(FramesUntil(client, [&] { return client.GetState() == 3; }));
+        states.clear();
+        client.LookForQuickMatch(0x00030003, 12.0f);
+        states.push_back(client.GetState());
+        EXPECT_TRUE(FramesUntil(
+            client, [&] { return client.GetState() == row.path.back(); }, 0.1f));
+        EXPECT_EQ(states, row.path);
+    }
+}
