@@ -11,6 +11,7 @@
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
 #include "Utilities/Logger.h"
+#include "Utilities/UTCClock.h"
 
 #include <charconv>
 #include <cstdio>
@@ -59,6 +60,12 @@ bool ParseStoreBuy(const std::string& text, SGameStartOptions& start)
     return true;
 }
 
+bool ParseClock(const std::string& text, SGameStartOptions& start)
+{
+    start.clockStartMS = ParseUTCTimeText(text);
+    return start.clockStartMS.has_value();
+}
+
 // The local web-services server lives as long as the launcher, far beyond any play session.
 constexpr double LocalServicesMaxSeconds = 24 * 60 * 60;
 
@@ -67,12 +74,17 @@ bool StartLocalServices(CLocalWebServices& services, SGameStartOptions& start)
 {
     CLinuxFileIO fileIO;
     std::string error;
-    if (!services.StartForThisRun(&fileIO, LocalServicesMaxSeconds, error))
+    // A travelling run's server starts at the game's instant, and hears of each jump.
+    std::vector<std::string> knobs;
+    if (start.clockStartMS)
+        knobs = {"--time-ms", std::to_string(*start.clockStartMS)};
+    if (!services.StartForThisRun(&fileIO, LocalServicesMaxSeconds, error, knobs))
     {
         std::fprintf(stderr, "skyrally: --local-server: %s\n", error.c_str());
         return false;
     }
     start.servicesFile = services.GetServicesFile();
+    start.serverClockControl = services.GetControlURL();
     return true;
 }
 
@@ -107,6 +119,10 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                              "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
                              "a drag or R with the mouse measures",
                              [&start](const std::string&) { return start.measure = true; }});
+    table.options.push_back({"--clock", "YYYY-MM-DDThh:mm:ssZ",
+                             "start the device clock at this UTC instant and run on from there (with "
+                             "--fixed-dt by the frame time of each frame); the local server's clock travels too",
+                             [&start](const std::string& value) { return ParseClock(value, start); }});
     table.options.push_back({"--local-server", "",
                              "start the local web services on this machine and play against them",
                              [&localServer](const std::string&) { return localServer = true; }});

@@ -362,17 +362,21 @@ void CGameServiceReactions::ReplaceEventList()
     CSpecialEvents::SaveEventList(m_Pointers.m_pFileIO, events);
 }
 
+// The event list was loaded when the settings first came (OnSettingsReady) or at start-up from its
+// kept copy; the specials follow it each time.
 void CGameServiceReactions::HandleEvent(WMSKUSettingsAvailableEvent*)
 {
     m_bSettingsReceived = true;
     ApplyNetworkConfig();
     StartCrossPromotion();
+    CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
 {
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
@@ -382,6 +386,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
     StartCrossPromotion();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
 void CGameServiceReactions::StartCrossPromotion()

@@ -5,9 +5,14 @@
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMSecurity.h"
+#include "Utilities/JSON/JSONWrapper.h"
+#include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/SecretSettings.h"
 #include "Utilities/VersionNumber.h"
+
+#include <fstream>
+#include <sstream>
 
 void SetUpGameServices(IHttpRequestManager* requestManager, CBaseFileIO* fileIO, const std::string& servicesFile)
 {
@@ -42,4 +47,19 @@ void StopGameWebApi()
 std::vector<std::string> GameSKUNames(const SVersionNumber& version)
 {
     return WMSKUSettings::BuildCandidates(version.text, version.major, version.minor, "linux", "desktop");
+}
+
+std::optional<json_spirit::mObject> ReadLocalSettingsFile(const std::string& path, CBaseFileIO* fileIO)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    json_spirit::mValue value;
+    CJSONWrapper json(fileIO);
+    if (!file || !json.ParseUnencryptedJSONData(text.str(), value, true) || value.type() != json_spirit::obj_type)
+    {
+        SKY_LOG("Settings: %s is not a JSON object of settings", path);
+        return std::nullopt;
+    }
+    return value.get_obj();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Utilities/JsonSpirit.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,3 +32,7 @@ void StartGameFileClient(CBaseFileIO* fileIO, CEventManager* events);
 std::vector<std::string> GameSKUNames(const SVersionNumber& version);
 // Forgets the file client's transfers, the pending requests and the services, which do not outlive the request manager.
 void StopGameWebApi();
+
+// The settings object of a file named on the command line (a file of the machine, not one of the
+// game's); nothing when it is not a JSON object.
+std::optional<json_spirit::mObject> ReadLocalSettingsFile(const std::string& path, CBaseFileIO* fileIO);

@@ -11,6 +11,7 @@
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/GameSystemBuilder.h"
+#include "Game/Application/GameTimeTravel.h"
 #include "Game/Application/GameWebApi.h"
 #include "Game/Application/SplashStartUpWork.h"
 #include "Game/Events/CoopMessages.h"
@@ -65,23 +66,6 @@ void SendGameEvent(const SAnalyticsEvent& event, eAnalyticsChannel channel = eAn
 void LogStartUpStep(const char* step)
 {
     SKY_LOG("Start-up: %s", step);
-}
-
-// The settings object of a file named on the command line (a file of the machine, not one of the
-// game's); nothing when it is not a JSON object.
-std::optional<json_spirit::mObject> ReadLocalSettingsFile(const std::string& path, CBaseFileIO* fileIO)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    json_spirit::mValue value;
-    CJSONWrapper json(fileIO);
-    if (!file || !json.ParseUnencryptedJSONData(text.str(), value, true) || value.type() != json_spirit::obj_type)
-    {
-        SKY_LOG("Settings: %s is not a JSON object of settings", path);
-        return std::nullopt;
-    }
-    return value.get_obj();
 }
 } // namespace
 
@@ -170,6 +154,9 @@ bool CSkyrallyGame::Initialise()
         return false;
     LogStartUpStep("archive mounted");
     CApp::Initialise();
+    if (m_Start.clockStartMS)
+        m_pTimeTravel =
+            std::make_unique<CGameTimeTravel>(*m_Start.clockStartMS, m_pHttpRequestManager, m_Start.serverClockControl);
     LogStartUpStep("engine services");
     BuildGameServices();
     StartScripting();
@@ -409,6 +396,19 @@ void CSkyrallyGame::AdvanceGameClock()
     profile.m_bClockStarted = true;
 }
 
+void CSkyrallyGame::TravelTo(int64_t nowMS)
+{
+    if (!m_pTimeTravel)
+        m_pTimeTravel = std::make_unique<CGameTimeTravel>(GetUTCTimeMS(), m_pHttpRequestManager,
+                                                          m_Start.serverClockControl);
+    const int64_t jump = m_pTimeTravel->TravelTo(nowMS);
+    if (!m_pSystemPointers)
+        return;
+    CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
+    JumpGameClock(profile.Timers, profile.m_bClockStarted, GetMutableGameTime().m_GameClockMS, jump,
+                  profile.GetClock().IsServerTimeSynced());
+}
+
 void CSkyrallyGame::Process()
 {
     if (m_Start.driver)
@@ -432,6 +432,7 @@ void CSkyrallyGame::Process()
     if (m_pServiceReactions)
         ProcessSettingsRetry(*WMSKUSettings::GetInstance(), m_pServiceReactions->m_bSettingsReceived,
                              GetReachability() != REACHABILITY_NONE, step, m_fSettingsRetryTimer);
+    CSpecialsManager::GetInstance()->ProcessReloadWait();
     m_pCloudSave->Process(step);
     // Game Center's frame runs here once the game has it.
     C_GameMusicManager::GetInstance()->Update(step);

@@ -16,6 +16,7 @@
 class C_AdManager;
 class CAssetBag;
 class CGameServiceReactions;
+class CGameTimeTravel;
 class CFont;
 class CGameSystemPointers;
 class CLocalCloudSave;
@@ -66,6 +67,10 @@ struct SGameStartOptions
     bool measure = false;
     // The game runs in a window: a playing ad shows its countdown there.
     bool showAdVideo = false;
+    // The device clock starts at this UTC instant (ms) in place of the system's (time travel).
+    std::optional<int64_t> clockStartMS;
+    // The local server's knob route when the launcher started it: its clock travels along.
+    std::string serverClockControl;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -109,6 +114,10 @@ public:
 
     CLocalStore* GetLocalStore() const { return m_pLocalStore.get(); }
     CGameServiceReactions* GetServiceReactions() const { return m_pServiceReactions.get(); }
+
+    // Sets the device clock to the UTC instant (ms), travelling in time from here on; the server's
+    // time and the game clock move with it.
+    void TravelTo(int64_t nowMS);
 
     // Save the player profile at the end of the current frame.
     bool m_bSaveProfile = false;
@@ -157,4 +166,5 @@ private:
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
     std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;
+    std::unique_ptr<CGameTimeTravel> m_pTimeTravel;
 };

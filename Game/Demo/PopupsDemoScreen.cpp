@@ -135,11 +135,10 @@ void CPopupsDemoScreen::BuildWidgets()
         m_Scene.AddChild(button);
         x += 100.0f;
     }
-    auto* toggle =
-        new CToggleButton(m_pInput, this, "DemoToggle",
-                          m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button _small"),
-                          nullptr, m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_lightON"),
-                          false, CVec2(0.0f, 0.0f), CVec2(-2.0f, 0.0f));
+    auto* toggle = new CToggleButton(
+        m_pInput, this, "DemoToggle", m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_button"),
+        nullptr, m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_lightON"), false,
+        CVec2(0.0f, 0.0f), CVec2(-2.0f, 0.0f));
     toggle->SetToggled(true);
     toggle->SetXY(x, bottom);
     m_Scene.AddChild(toggle);

@@ -2,6 +2,7 @@
 
 #include "Events/Event.h"
 #include "Math/RGBA.h"
+#include "Networking/WMAPI/SpecialEvents.h"
 
 #include <cstdint>
 #include <map>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class CBaseFileIO;
+class CEventManager;
 class CGameSystemPointers;
 
 // The specials were rebuilt from the special events.
@@ -34,9 +37,9 @@ struct SSpecial
 
 // The specials in force right now, one per type code. Prices and rewards ask it for their
 // multipliers: zedezo money by ZedezoMoneyModify, tokens by TokensModify; offers are on while
-// their modifier is not 0. Holds the specials added by code and the one the player's booster
-// subscription and reward multiplier give; the specials of the server's events join it from the
-// event list. One per process.
+// their modifier is not 0. Holds the specials added by code, the one the player's booster
+// subscription and reward multiplier give, and those of the server's active events, read from the
+// event list whenever the remote settings are handled. One per process.
 class CSpecialsManager
 {
 public:
@@ -45,10 +48,17 @@ public:
     static constexpr const char* BoosterSubscription = "zlt5zedezomoneybooster_sub";
     static constexpr const char* MultiplierIcon = "mm_multiplier_icon.json";
 
+    // A rebuild that waits longer than this for the settings' refresh comes from the loaded list.
+    static constexpr int64_t ReloadWaitMS = 30'000;
+
     static CSpecialsManager* GetInstance();
 
-    // The registry whose profile the subscription specials come from (null to let go of it).
+    // The registry whose profile the subscription specials come from, its file IO and event
+    // manager, and the game's id (null pointers let go of them).
     void Init(CGameSystemPointers* pointers, const std::string& gameID);
+
+    // The code of a metadata "type" ("ZedezoMoneyModify" 101, ...); 0 for any other text.
+    static int32_t GetSpecialTypeFromString(const std::string& type);
 
     // The stored special's modifier; without one, 0 for the offers and tiles (codes 112, 113,
     // 150-153, 200-206) and 1 for every other code. Any thread.
@@ -67,8 +77,19 @@ public:
     std::vector<SSpecial> GetDisplayedSpecials() const;
 
     // Rebuilds the list after the player's subscriptions or reward multiplier changed: the
-    // zedezo-money special is the reward multiplier, times 1.5 with the booster subscription.
+    // zedezo-money special is the reward multiplier, times 1.5 with the booster subscription;
+    // the event specials follow from the settings' refresh it starts (of settings that came
+    // once, on a reachable device), or else at once from the loaded event list.
     void ApplySubscriptionSpecials();
+    // Adds the specials of the event list's active events (at the server's time), then the list
+    // is complete: the latch clears and CSpecialsLoadedEvent is queued. Nothing before Init.
+    void LoadSpecialsFromEvents();
+    // Adds the special an event's metadata describes (a later one of its code replaces it);
+    // nothing for a metadata it cannot read or a type without a code.
+    void AddSpecialFromEvent(const CSpecialEvents::SpecialEvent& event);
+    // Each frame: a rebuild that has waited ReloadWaitMS of the device clock for the refresh comes
+    // from the loaded event list.
+    void ProcessReloadWait();
 
     // Set while the list waits to be rebuilt from the server's events; the menu shows no special
     // tiles meanwhile.
@@ -77,7 +98,18 @@ public:
 private:
     CSpecialsManager() = default;
 
+    // The zedezo-money special of the booster subscription and the reward multiplier.
+    void AddSubscriptionSpecial();
+    // The special of the first event of the type active at now (a copy of its record).
+    void AddActiveEventSpecial(const char* type, uint64_t now);
+
     CGameSystemPointers* m_pPointers = nullptr;
+    CBaseFileIO* m_pFileIO = nullptr;
+    CEventManager* m_pEventManager = nullptr;
+    bool m_bInitialised = false;
+    std::string m_GameID;
+    // When the pending rebuild began waiting for the refresh (device clock, ms).
+    int64_t m_ReloadSinceMS = 0;
     std::map<int32_t, SSpecial> m_specials;
     mutable std::mutex m_mutex;
 };

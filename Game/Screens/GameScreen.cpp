@@ -35,6 +35,7 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Particles/ParticleModifier.h"
 #include "Graphics/Render/RenderSystem.h"
+#include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"

@@ -4,6 +4,7 @@
 
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/JsonSpirit.h"
+#include "Utilities/UTCClock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -153,7 +154,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "cash", "cash_change", "zedezo_money",
-                           "tokens", "screen", "shows"});
+                           "tokens", "screen", "shows", "profile"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -188,6 +189,33 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         for (const mValue& text : shows->second.get_array())
             expect.Shows.push_back(text.get_str());
     }
+    if (const auto profile = checks.find("profile"); profile != checks.end())
+    {
+        if (profile->second.get_obj().empty())
+            RefuseStep("\"profile\" checks nothing");
+        for (const auto& [pointer, expected] : profile->second.get_obj())
+        {
+            if (!IsJSONPointer(pointer) || pointer.empty())
+                RefuseStep("\"profile\" takes JSON pointers such as \"/Bosses/BossIndex\", not \"" + pointer +
+                           "\"");
+            expect.Profile.emplace_back(pointer, expected);
+        }
+    }
+}
+
+void ReadClockStep(const mObject& object, SScriptStep& step)
+{
+    const bool set = object.contains("set_clock");
+    const char* key = set ? "set_clock" : "advance_clock";
+    CheckStepKeys(object, {key});
+    const std::string& text = object.at(key).get_str();
+    const std::optional<int64_t> value = set ? ParseUTCTimeText(text) : ParseTimeSpanText(text);
+    if (!value)
+        RefuseStep(set ? "\"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"" + text + "\""
+                       : "\"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"" + text +
+                             "\"");
+    step.Action = set ? SScriptStep::eAction::SetClock : SScriptStep::eAction::AdvanceClock;
+    step.ClockMS = *value;
 }
 
 void ReadPlacement(const mObject& object, SScriptStep& step)
@@ -396,6 +424,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadCoopStep(object, step, object.contains("partner"));
     else if (object.contains("built"))
         ReadBuiltStep(object, step);
+    else if (object.contains("set_clock") || object.contains("advance_clock"))
+        ReadClockStep(object, step);
     else if (object.contains("fast_forward"))
     {
         CheckStepKeys(object, {"fast_forward"});
@@ -404,9 +434,9 @@ SScriptStep ReadStep(const mValue& value)
     }
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with \"wait\", "
-                   "\"wait_screen\", "
-                   "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-                   "\"key\", \"capture\", \"partner\", \"sent\" or \"built\"");
+                   "\"wait_screen\", \"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", "
+                   "\"drag_to\", \"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "
+                   "\"advance_clock\"");
     return step;
 }
 
@@ -482,6 +512,60 @@ std::optional<std::vector<SScriptStep>> ReadPlayerScript(const std::string& path
     if (!steps)
         error = path + ": " + error;
     return steps;
+}
+
+bool IsJSONPointer(const std::string& pointer)
+{
+    if (!pointer.empty() && pointer[0] != '/')
+        return false;
+    for (size_t at = pointer.find('~'); at != std::string::npos; at = pointer.find('~', at + 1))
+        if (at + 1 >= pointer.size() || (pointer[at + 1] != '0' && pointer[at + 1] != '1'))
+            return false;
+    return true;
+}
+
+namespace
+{
+// One part of a pointer with its escapes undone.
+std::string UnescapePointerPart(std::string part)
+{
+    for (size_t at = part.find('~'); at != std::string::npos; at = part.find('~', at + 1))
+        part.replace(at, 2, part[at + 1] == '1' ? "/" : "~");
+    return part;
+}
+
+const mValue* FindInList(const json_spirit::mArray& list, const std::string& part)
+{
+    if (part.empty() || (part.size() > 1 && part[0] == '0') ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) || part.size() > 9)
+        return nullptr;
+    const size_t index = std::stoul(part);
+    return index < list.size() ? &list[index] : nullptr;
+}
+} // namespace
+
+const mValue* FindAtJSONPointer(const mValue& root, const std::string& pointer)
+{
+    if (!IsJSONPointer(pointer))
+        return nullptr;
+    const mValue* value = &root;
+    for (size_t from = 1; value && from <= pointer.size(); )
+    {
+        const size_t end = std::min(pointer.find('/', from), pointer.size());
+        const std::string part = UnescapePointerPart(pointer.substr(from, end - from));
+        if (value->type() == json_spirit::obj_type)
+        {
+            const mObject& object = value->get_obj();
+            const auto found = object.find(part);
+            value = found == object.end() ? nullptr : &found->second;
+        }
+        else if (value->type() == json_spirit::array_type)
+            value = FindInList(value->get_array(), part);
+        else
+            value = nullptr;
+        from = end + 1;
+    }
+    return value;
 }
 
 bool SetProfileSetting(CPlayerProfileV1& profile, const std::string& name, bool value)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPlayerProfileV1;
@@ -37,6 +38,8 @@ struct SScriptExpectation
     // A screen of this name is open, and these texts show on it (each in one of its texts).
     std::optional<std::string> Screen;
     std::vector<std::string> Shows;
+    // Values in the profile as its next save writes it, each at a JSON pointer ("/Bosses/BossIndex").
+    std::vector<std::pair<std::string, json_spirit::mValue>> Profile;
 };
 
 // One step of a player's script.
@@ -60,6 +63,8 @@ struct SScriptStep
         WaitScreen, // a screen of the name somewhere in the screen tree
         Built,      // a co-op tower of this id joins the game at its build time
         DumpTiles,  // one line a tile of the open track selection screen
+        SetClock,     // the device clock set to a UTC instant
+        AdvanceClock, // the device clock moved by a span (back, below 0)
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.
@@ -107,6 +112,8 @@ struct SScriptStep
     json_spirit::mArray MessageFields;
     // The tower a built step waits for.
     int32_t TowerId = 0;
+    // The instant a set_clock step sets, or the span an advance_clock step moves by (ms).
+    int64_t ClockMS = 0;
 };
 
 // A JSON list of steps, each one of:
@@ -119,8 +126,12 @@ struct SScriptStep
 //   popup of that name stands (left out "if_shown" when none stands within M frames)
 //   {"wait_screen": NAME, "max_frames": M (optional)}: a screen of that name in the screen tree
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C, "cash_change": D,
-//               "screen": NAME, "shows": [TEXT, ...]}}
-//   (any of them; D is the change of cash over the step before; "shows" with "screen")
+//               "zedezo_money": M, "tokens": T, "screen": NAME, "shows": [TEXT, ...],
+//               "profile": {"/Bosses/BossIndex": 1, ...}}}
+//   (any of them; D is the change of cash over the step before; "shows" with "screen"; "profile"
+//   maps JSON pointers into the profile as its next save writes it to the values expected there)
+//   {"set_clock": "2026-03-02T13:00:00Z"}: the device clock (and the server's) jumps to the instant
+//   {"advance_clock": "90m"|"25h"|"-2d"|"30s"}: the device clock jumps by the span
 //   {"setting": NAME, "value": true|false}, NAME one of the profile's switches ("AutoRoundOn", ...)
 //   {"place": TYPE, "x": X, "y": Y, "max_frames": M (optional)}
 // Input as the platform delivers it, where TARGET is a control's name (a button's, or an item a
@@ -138,6 +149,12 @@ struct SScriptStep
 //   {"built": TOWER ID, "max_frames": M (optional)}: the tower has left its wait and plays
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
+
+// The value at a JSON pointer ("" the whole, "/a/0/b~1c" by member names and list indices, with
+// "~0" for "~" and "~1" for "/"); null when nothing is there.
+const json_spirit::mValue* FindAtJSONPointer(const json_spirit::mValue& root, const std::string& pointer);
+// Whether the text is a JSON pointer: empty, or "/" parts whose every "~" is "~0" or "~1".
+bool IsJSONPointer(const std::string& pointer);
 
 // Sets the profile's switch of that name; false for a name that is no switch.
 bool SetProfileSetting(CPlayerProfileV1& profile, const std::string& name, bool value);

@@ -16,6 +16,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
+#include "Utilities/UTCClock.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,6 +31,18 @@ constexpr const char* ScriptWaitLabels[] = {"round start", "round end", "win",
 constexpr uint32_t ScriptCaptureFrames = 2;
 
 // The shortest text that reads back as the same amount.
+// Numbers are the same whether written whole or with a fraction; anything else as JSON text.
+bool IsSameScriptValue(const json_spirit::mValue& found, const json_spirit::mValue& expected)
+{
+    const auto isNumber = [](const json_spirit::mValue& value)
+    { return value.type() == json_spirit::int_type || value.type() == json_spirit::real_type; };
+    if (found.type() == json_spirit::int_type && expected.type() == json_spirit::int_type)
+        return found.get_int64() == expected.get_int64();
+    if (isNumber(found) && isNumber(expected))
+        return found.get_real() == expected.get_real();
+    return json_spirit::write(found) == json_spirit::write(expected);
+}
+
 std::string ScriptAmountText(double amount)
 {
     char text[32];
@@ -241,6 +254,12 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
         return IsCaptured(step);
     case SScriptStep::eAction::DumpTiles:
         return AreTilesDumped(step, game);
+    case SScriptStep::eAction::SetClock:
+        game.TravelTo(step.ClockMS);
+        return true;
+    case SScriptStep::eAction::AdvanceClock:
+        game.TravelTo(GetUTCTimeMS() + step.ClockMS);
+        return true;
     }
     return true;
 }
@@ -550,6 +569,8 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
             check("zedezo money", std::to_string(*expect.ZedezoMoney), std::to_string(profile->ZedezoMoney));
         if (expect.Tokens)
             check("tokens", std::to_string(*expect.Tokens), std::to_string(profile->Tokens));
+        if (!expect.Profile.empty())
+            CheckProfileValues(expect.Profile, json_spirit::mValue(profile->ToJSON()), wrong);
     }
     if (expect.Screen)
         CheckScreenShows(*expect.Screen, expect.Shows, wrong);
@@ -562,6 +583,20 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         m_Failed = true;
     }
     std::fflush(m_pOutput);
+}
+
+void CScriptedPlayer::CheckProfileValues(const std::vector<std::pair<std::string, json_spirit::mValue>>& expected,
+                                         const json_spirit::mValue& profile, std::string& wrong)
+{
+    for (const auto& [pointer, value] : expected)
+    {
+        const json_spirit::mValue* found = FindAtJSONPointer(profile, pointer);
+        if (found && IsSameScriptValue(*found, value))
+            continue;
+        wrong += (wrong.empty() ? "" : ", ") + std::string("profile ") + pointer + " " +
+                 (found ? json_spirit::write(*found) : std::string("missing")) + " (expected " +
+                 json_spirit::write(value) + ")";
+    }
 }
 
 void CScriptedPlayer::CheckScreenShows(const std::string& name, const std::vector<std::string>& shows,

@@ -107,6 +107,9 @@ private:
     // A step's first frame: the cash it starts from, for the next step's cash change.
     void BeginStep();
     void CheckExpectation(const SScriptExpectation& expect);
+    // Adds to what is wrong each pointer whose value in the profile's JSON differs, with the value found.
+    static void CheckProfileValues(const std::vector<std::pair<std::string, json_spirit::mValue>>& expected,
+                                   const json_spirit::mValue& profile, std::string& wrong);
     // Adds to what is wrong when the screen is not open or lacks one of the texts.
     void CheckScreenShows(const std::string& name, const std::vector<std::string>& shows,
                           std::string& wrong) const;

@@ -1,5 +1,6 @@
 #include "Support/FakeWMFileClient.h"
 
+#include "IO/File/BaseFileIO.h"
 #include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ bool CFakeWMFileClient::Download(const std::string& url, WMFileClientCallback_t 
                                  const SHttpTimeoutOptions& timeouts, WMResponseRenderOptions render,
                                  bool protect)
 {
-    if (!WMFileClientImpl::IsPlainName(WMFileClientImpl::GetURLFileName(url)) || IsDownloadPending(url))
+    if (!CBaseFileIO::IsPlainName(WMFileClientImpl::GetURLFileName(url)) || IsDownloadPending(url))
         return false;
     SDownload download;
     download.url = url;

@@ -1,4 +1,7 @@
 #include "Support/ProfileRegistry.h"
+
+#include "BuildPaths.h"
+#include "skyloc/LocCompiler.h"
 #include "TestPaths.h"
 
 #include "Game/Factories/UpgradeFactory.h"
@@ -50,6 +53,7 @@ ProfileRegistry::ProfileRegistry()
     Profile().SetClock(&clock);
     CSpecialsManager::GetInstance()->Init(&registry, "ZLT5");
     CSpecialsManager::GetInstance()->ClearSpecials();
+    CSpecialsManager::GetInstance()->m_bReloadPending = false;
 }
 
 void ProfileRegistry::DefineTower(const STestTowerDefinition& definition)
@@ -75,8 +79,22 @@ std::string ProfileRegistry::CopyFromPack(const std::string& path)
     return text;
 }
 
+bool ProfileRegistry::UseShippedTexts()
+{
+    const std::string source = SKYRALLY_SOURCE_DIR;
+    if (!CompileLocalisation(source + "/Content/Loc", source + "/Content/Fonts/fonts.json",
+                             t.folder / (TestFileIO::AssetFolder() + "Assets/Loc"))
+             .empty())
+        return false;
+    texts = std::make_unique<CLoc>(t.io.get());
+    registry.m_pLoc = texts.get();
+    return true;
+}
+
 ProfileRegistry::~ProfileRegistry()
 {
+    registry.m_pLoc = nullptr;
     CSpecialsManager::GetInstance()->ClearSpecials();
+    CSpecialsManager::GetInstance()->m_bReloadPending = false;
     CSpecialsManager::GetInstance()->Init(nullptr, "");
 }

@@ -5,10 +5,12 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Loc/Loc.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/TestFileIO.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 // A tower definition file that reads through, with what the profile and the unlock checks
@@ -56,10 +58,14 @@ struct ProfileRegistry
     void DefineUpgrades(const std::string& tower, const std::string& entries);
     // Copies a file of the test pack's "JSON" folder to where the game reads it; its text.
     std::string CopyFromPack(const std::string& path);
+    // The game's own language files, compiled where the game reads them, as the registry's texts.
+    // False when they do not compile.
+    bool UseShippedTexts();
 
     TestFileIO t;
     CEventManager events;
     FakeProfileClock clock;
     CGameSystemPointers registry;
     CTowerFactory& towers;
+    std::unique_ptr<CLoc> texts;
 };

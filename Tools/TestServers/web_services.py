@@ -33,7 +33,9 @@ Published documents are read at each request, so a test may swap them between tw
 map <publish>/appdocs/<app>/appdocs/skuBranch.json is served at /static/appdocs/<app>/appdocs/skuBranch
 and each settings branch <publish>/skusettings/<branch>.json at
 /static/wmapi/skusettings/<MD5 of "9_902<branch>">.json, wrapped as {"settings": ...}, both as signed
-envelopes (so the signature knob corrupts them too). The cross-promotion index
+envelopes (so the signature knob corrupts them too). The settings gain the "events" of the event
+calendar <publish>/calendar.json for the server's now (event_calendar.py), so they travel with its
+clock. The cross-promotion index
 <publish>/appdocs/4/appdocs/xpromo.json is served at /static/appdocs/4/appdocs/xpromo and each app's
 promotion file <publish>/appdocs/<app>/appdocs/cross_promotion.json at
 /static/appdocs/<app>/appdocs/cross_promotion, as plain JSON; the pictures they name are files of
@@ -79,6 +81,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import http_test_server as base  # noqa: E402
+from event_calendar import with_calendar_events  # noqa: E402
 from http_test_server import route  # noqa: E402
 
 KEY_VARIABLE = "SKYRALLY_WM_CLIENT_KEY"
@@ -484,6 +487,12 @@ def read_published_json(static_base, *parts):
         return json.loads(f.read().replace("{{STATIC}}", static_base))
 
 
+def log_calendar_problem(text):
+    """A calendar entry the server cannot expand: on its standard error and in the request log."""
+    sys.stderr.write("web_services: calendar: %s\n" % text)
+    services.record({"calendar": text})
+
+
 def settings_branches():
     """Each published settings branch by the name of its settings file: the MD5 of the game's
     identity and the branch, ".json"."""
@@ -500,6 +509,8 @@ def published_document(parts, static_base):
         document = read_published_json(static_base, "appdocs", parts[1], "appdocs", "skuBranch.json")
     elif len(parts) == 3 and parts[:2] == ["wmapi", "skusettings"] and parts[2] in settings_branches():
         settings = read_published_json(static_base, SETTINGS_FOLDER, settings_branches()[parts[2]] + ".json")
+        settings = with_calendar_events(settings, services.publish_dir, services.knobs.now_ms(), static_base,
+                                        log_calendar_problem)
         document = None if settings is None else {"settings": settings}
     else:
         return None

@@ -489,3 +489,24 @@ TEST_F(GameServiceReactionsTest, DownloadedSettingsStartTheCrossPromotionOnce)
     WMSKUSettings::GetInstance()->Reset();
     WMFileClient::SetImplementation(previous);
 }
+
+// Each settings arrival rebuilds the specials from the list it brought, once; an event the update
+// drops keeps its special until the subscription specials are applied again.
+TEST_F(GameServiceReactionsTest, EachSettingsArrivalRebuildsTheSpecialsOnce)
+{
+    ReceivedEvents<CSpecialsLoadedEvent> loaded(world.events);
+    DownloadSettings(R"({"events": [{"type": "zlt5_proAgent", "id": "p1", "start": 0, "end": 4102444800000,
+        "rewards": [], "metadata": {"type": "ProAgent", "Modifier": 1}}]})");
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(loaded.events.size(), 1u);
+    EXPECT_EQ(CSpecialsManager::GetInstance()->GetModifier(112), 1.0f);
+
+    DownloadSettings(R"({"events": []})");
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(loaded.events.size(), 2u) << "one rebuild for the update";
+    EXPECT_EQ(CSpecialsManager::GetInstance()->GetModifier(112), 1.0f) << "kept until the next rebuild";
+    CSpecialsManager::GetInstance()->ApplySubscriptionSpecials();
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(CSpecialsManager::GetInstance()->GetModifier(112), 0.0f);
+    EXPECT_FALSE(CSpecialsManager::GetInstance()->m_bReloadPending);
+}

@@ -380,13 +380,13 @@ TEST(ScriptedGameGameTest, TheCashDealPaysWithZedezoMoneyAndTheLivesDealSendsToT
 
 // From the launch on a new profile: the top bar's zedezo money opens the shop, a pack is bought at
 // the local store behind the loading screen and the shop closes; its earn button's video pays the
-// built-in provider's 25.
+// built-in provider's 25. On a Wednesday: the local server's calendar doubles money at weekends.
 TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
 {
     TempFolder folder;
     const SCommandRun run =
         RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
-                                " --local-server --script " + ScriptPath("shop_buy.json"));
+                                " --local-server --clock 2026-03-04T12:00:00Z --script " + ScriptPath("shop_buy.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);

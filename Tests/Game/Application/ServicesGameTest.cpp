@@ -325,7 +325,13 @@ TEST(ServicesGameTest, TheStartUpEventsAndTheAttributionReachTheLocalServer)
     std::map<std::string, json_spirit::mObject> byPath;
     for (const json_spirit::mObject& request : run.CacheLines("web_services.log"))
     {
-        EXPECT_EQ(request.at("status").get_int(), 200) << json_spirit::write(json_spirit::mValue(request));
+        // The specials' refreshes ask for the settings again, which have not changed.
+        const bool unchanged = request.at("path").get_str().rfind("/static/", 0) == 0 &&
+                               request.at("status").get_int() == 304;
+        if (!unchanged)
+        {
+            EXPECT_EQ(request.at("status").get_int(), 200) << json_spirit::write(json_spirit::mValue(request));
+        }
         byPath.emplace(request.at("path").get_str(), request);
     }
     for (const char* path : {"/analytics/zlt5/mobile/gameLoad", "/analytics/framework/mobile/DeviceInfo",

@@ -247,12 +247,7 @@ TEST(GameRewardData, DescribesRewardsInTheShippedTexts)
 {
     ProfileRegistry world;
     DefineTowers(world);
-    const std::string source = SKYRALLY_SOURCE_DIR;
-    ASSERT_EQ(CompileLocalisation(source + "/Content/Loc", source + "/Content/Fonts/fonts.json",
-                                  world.t.folder / (TestFileIO::AssetFolder() + "Assets/Loc")),
-              std::vector<std::string>());
-    CLoc loc(world.t.io.get());
-    world.registry.m_pLoc = &loc;
+    ASSERT_TRUE(world.UseShippedTexts());
 
     const CGameRewardData reward =
         CGameRewardData::ReadFromJSON(ParseJsonObject(FullReward), &world.registry, false);

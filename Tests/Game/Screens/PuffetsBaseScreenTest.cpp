@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,53 @@ TEST_F(PuffetsBaseScreenTest, CurrencyButtonsStandInTheirCornersWithTheShippedIc
         EXPECT_EQ(button->GetExtraSprite()->GetScale().x, c.side == 0 && !c.zedezo ? -1.0f : 1.0f);
         button->SetAddSymbolVisible(false);
         EXPECT_FALSE(button->GetAddSymbolGroup()->IsVisible());
+    }
+}
+
+// Every sprite a currency button draws (its icon, the leaves behind it and the add marks on its
+// corner) lies inside the screen of the default window and of the narrow phone.
+TEST_F(PuffetsBaseScreenTest, CurrencyButtonsLieWhollyInsideTheScreen)
+{
+    const auto expectInside = [](const CSprite& sprite, CVec2 centre, int32_t width, int32_t height)
+    {
+        ASSERT_NE(sprite.GetSpriteInfo(), nullptr);
+        SCOPED_TRACE(sprite.GetSpriteInfo()->name);
+        const float halfW = sprite.GetHalfW() * std::abs(sprite.GetScale().x);
+        const float halfH = sprite.GetHalfH() * std::abs(sprite.GetScale().y);
+        EXPECT_GT(halfW, 0.0f);
+        EXPECT_GE(centre.x - halfW, 0.0f);
+        EXPECT_GE(centre.y - halfH, 0.0f);
+        EXPECT_LE(centre.x + halfW, static_cast<float>(width));
+        EXPECT_LE(centre.y + halfH, static_cast<float>(height));
+    };
+    for (const int32_t width : {568, 480})
+    {
+        SCOPED_TRACE(width);
+        CScreenInfo& metrics = *CScreenInfo::GetInstance();
+        metrics.width = metrics.fullWidth = width;
+        std::unique_ptr<CPlayerCurrencyButton> buttons[] = {
+            std::unique_ptr<CPlayerCurrencyButton>(screen.CreateTokensButton(nullptr, true, 0)),
+            std::unique_ptr<CPlayerCurrencyButton>(screen.CreateTokensButton(nullptr, true, 1)),
+            std::unique_ptr<CPlayerCurrencyButton>(
+                screen.CreateZedezoMoneyButton(nullptr, true, "Zedezo", true)),
+            std::unique_ptr<CPlayerCurrencyButton>(
+                screen.CreateZedezoMoneyButton(nullptr, true, "Zedezo", false)),
+        };
+        for (const std::unique_ptr<CPlayerCurrencyButton>& button : buttons)
+        {
+            SCOPED_TRACE(button->GetName() + " on side " + std::to_string(button->GetSide()));
+            expectInside(*button, button->GetXY(), width, metrics.height);
+            expectInside(*button->GetExtraSprite(), button->GetExtraSprite()->GetXY(), width, metrics.height);
+            const CBasePositionableObject& marks = *button->GetAddSymbolGroup();
+            ASSERT_EQ(marks.GetChildren().size(), 2u);
+            for (const CBasePositionableObject& mark : marks.GetChildren())
+            {
+                const auto* sprite = dynamic_cast<const CSprite*>(&mark);
+                ASSERT_NE(sprite, nullptr);
+                const CVec3 at = sprite->GetAbsolutePosition();
+                expectInside(*sprite, CVec2(at.x, at.y), width, metrics.height);
+            }
+        }
     }
 }
 

@@ -155,7 +155,7 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-         "\"key\", \"capture\", \"partner\", \"sent\" or \"built\""},
+         "\"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or \"advance_clock\""},
         {R"([{"wait_screen": ""}])", "step 1: \"wait_screen\" takes a screen's name"},
         {R"([{"wait_screen": "MainMenuScreen", "frames": 3}])", "step 1: unknown key \"frames\""},
         {R"([{"built": 7, "fields": []}])", "step 1: unknown key \"fields\""},
@@ -250,6 +250,88 @@ TEST(PlayerScript, ReadsTheProfilesCurrencies)
 
     EXPECT_FALSE(ParsePlayerScript(R"([{"expect": {"zedezo_money": "lots"}}])", error));
     EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+}
+
+// The clock steps and the profile's values at JSON pointers, read and refused before the launch.
+TEST(PlayerScript, ReadsClockStepsAndProfileValuesRefusingBadForms)
+{
+    std::string error;
+    const auto steps = ParsePlayerScript(
+        R"([{"set_clock": "2026-03-02T13:00:00Z"}, {"advance_clock": "90m"}, {"advance_clock": "25h"},
+            {"advance_clock": "-2d"}, {"expect": {"profile": {"/Bosses/BossIndex": 1, "/Quests/QuestProgress/0/Name": "q"},
+            "tokens": 3}}])",
+        error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 5u);
+    EXPECT_EQ((*steps)[0].Action, SScriptStep::eAction::SetClock);
+    EXPECT_EQ((*steps)[0].ClockMS, 1772456400000);
+    const int64_t spans[] = {90 * 60'000LL, 25 * 3'600'000LL, -2 * 86'400'000LL};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ((*steps)[i + 1].Action, SScriptStep::eAction::AdvanceClock);
+        EXPECT_EQ((*steps)[i + 1].ClockMS, spans[i]);
+    }
+    const SScriptExpectation& expect = (*steps)[4].Expectation;
+    ASSERT_EQ(expect.Profile.size(), 2u);
+    EXPECT_EQ(expect.Profile[0].first, "/Bosses/BossIndex");
+    EXPECT_EQ(expect.Profile[0].second.get_int64(), 1);
+    EXPECT_EQ(expect.Tokens, 3) << "beside the other checks, in the one step";
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {R"([{"set_clock": "2026-02-30T13:00:00Z"}])",
+         "step 1: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-02-30T13:00:00Z\""},
+        {R"([{"set_clock": "2026-03-02 13:00:00"}])",
+         "step 1: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-03-02 13:00:00\""},
+        {R"(["start_round", {"set_clock": "2026-03-02T13:00:00+01:00"}])",
+         "step 2: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-03-02T13:00:00+01:00\""},
+        {R"([{"advance_clock": "90"}])",
+         "step 1: \"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"90\""},
+        {R"([{"advance_clock": "1.5h"}])",
+         "step 1: \"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"1.5h\""},
+        {R"([{"advance_clock": "+2d"}])",
+         "step 1: \"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"+2d\""},
+        {R"([{"advance_clock": "99999999999d"}])",
+         "step 1: \"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"99999999999d\""},
+        {R"([{"advance_clock": "2d", "frames": 1}])", "step 1: unknown key \"frames\""},
+        {R"([{"expect": {"profile": {"Bosses/BossIndex": 1}}}])",
+         "step 1: \"profile\" takes JSON pointers such as \"/Bosses/BossIndex\", not \"Bosses/BossIndex\""},
+        {R"([{"expect": {"profile": {"/Bosses~2": 1}}}])",
+         "step 1: \"profile\" takes JSON pointers such as \"/Bosses/BossIndex\", not \"/Bosses~2\""},
+        {R"([{"expect": {"profile": {}}}])", "step 1: \"profile\" checks nothing"},
+    };
+    for (const auto& row : refused)
+    {
+        EXPECT_FALSE(ParsePlayerScript(row.text, error)) << row.text;
+        EXPECT_EQ(error, row.error);
+    }
+    EXPECT_FALSE(ParsePlayerScript(R"([{"expect": {"profile": ["/Bosses"]}}])", error));
+    EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+}
+
+TEST(PlayerScript, FindsValuesAtJSONPointers)
+{
+    json_spirit::mValue root;
+    ASSERT_TRUE(json_spirit::read(R"({"Bosses": {"BossIndex": 2}, "a/b": {"m~n": [10, 20]}, "": 5})", root));
+    const struct
+    {
+        const char* pointer;
+        const char* found; // JSON text; null for nothing there
+    } cases[] = {
+        {"/Bosses/BossIndex", "2"}, {"/a~1b/m~0n/1", "20"}, {"/", "5"},         {"/a~1b/m~0n/01", nullptr},
+        {"/a~1b/m~0n/2", nullptr},  {"/Bosses/Nope", nullptr}, {"/Bosses/BossIndex/0", nullptr},
+        {"Bosses", nullptr},
+    };
+    for (const auto& row : cases)
+    {
+        const json_spirit::mValue* value = FindAtJSONPointer(root, row.pointer);
+        EXPECT_EQ(value ? json_spirit::write(*value) : std::string("nothing"), row.found ? row.found : "nothing")
+            << row.pointer;
+    }
+    EXPECT_EQ(FindAtJSONPointer(root, ""), &root);
 }
 
 // One script drives both games of a co-op pair: a step may name the side it is played on.

@@ -124,12 +124,21 @@ bool CSpecialEvents::HasCachedEventList(CBaseFileIO* fileIO)
 
 void CSpecialEvents::LoadCachedEventList(CBaseFileIO* fileIO)
 {
-    LoadSpecialEventList(CJSONWrapper(fileIO).ReadValue(CachedListFile, true));
+    const json_spirit::mValue kept = CJSONWrapper(fileIO).ReadValue(CachedListFile, true);
+    // The list is kept inside an object, as the save format keeps its files.
+    if (kept.type() == json_spirit::obj_type)
+        if (const auto list = kept.get_obj().find(CachedListKey); list != kept.get_obj().end())
+        {
+            LoadSpecialEventList(list->second);
+            return;
+        }
+    LoadSpecialEventList(kept);
 }
 
 void CSpecialEvents::SaveEventList(CBaseFileIO* fileIO, const json_spirit::mValue& list)
 {
-    CJSONWrapper(fileIO).Write(list, CachedListFile, ENCRYPTION_PROTECTED, IFile::WRITE_SYNC);
+    CJSONWrapper(fileIO).Write(json_spirit::mValue(json_spirit::mObject{{CachedListKey, list}}), CachedListFile,
+                               ENCRYPTION_PROTECTED, IFile::WRITE_SYNC);
 }
 
 const CSpecialEvents::SpecialEvent* CSpecialEvents::FindActiveEvent(const std::string& type,

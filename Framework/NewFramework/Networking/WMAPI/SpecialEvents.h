@@ -45,6 +45,8 @@ public:
 
     // The list as last received, kept in the documents folder for the next start.
     static constexpr const char* CachedListFile = "events.data";
+    // The member of the kept file's object that holds the list.
+    static constexpr const char* CachedListKey = "events";
 
     CSpecialEvents();
     virtual ~CSpecialEvents();

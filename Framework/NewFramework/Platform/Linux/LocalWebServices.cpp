@@ -84,11 +84,12 @@ bool CLocalWebServices::Start(const std::string& clientKey, const std::vector<st
     return true;
 }
 
-bool CLocalWebServices::StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error)
+bool CLocalWebServices::StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error,
+                                        const std::vector<std::string>& options)
 {
     // The server finds the analytics key in the environment it inherits.
     UseSecret(AnalyticsKeySetting, fileIO);
-    return Start(UseSecret(WMClientKeySetting, fileIO), {}, CLinuxFileIO::CacheFolder() + "/web_services.log",
+    return Start(UseSecret(WMClientKeySetting, fileIO), options, CLinuxFileIO::CacheFolder() + "/web_services.log",
                  maxSeconds, error);
 }
 

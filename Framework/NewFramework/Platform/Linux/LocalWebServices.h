@@ -36,8 +36,9 @@ public:
     bool Start(const std::string& clientKey, const std::vector<std::string>& options,
                const std::string& logFile, double maxSeconds, std::string& error);
     // For a run of the game or a tool: the secrets of UseSecret, each request a line of
-    // "web_services.log" in the cache folder.
-    bool StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error);
+    // "web_services.log" in the cache folder, the server's own options as for Start.
+    bool StartForThisRun(const CBaseFileIO* fileIO, double maxSeconds, std::string& error,
+                         const std::vector<std::string>& options = {});
     void Stop();
 
     // The services file naming its hosts, inside the run's folder.
@@ -45,6 +46,8 @@ public:
     // The authority that signed its certificate.
     std::string GetCAPath() const { return m_folder.GetPath() + "/ca.pem"; }
     int GetPort() const { return m_port; }
+    // The loopback route its knobs are posted to.
+    std::string GetControlURL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/_control"; }
     int GetTlsPort() const { return m_tlsPort; }
 
 private:

@@ -54,6 +54,13 @@ template <typename T> void Convert(const mValue& value, T& out)
             throw std::runtime_error(NumberText(wide) + " is out of range");
         out = static_cast<T>(wide);
     }
+    else if constexpr (std::is_same_v<T, uint64_t>)
+    {
+        // Stored as a signed number below 2^63: a negative one never fits.
+        if (value.type() == json_spirit::int_type && !value.is_uint64() && value.get_int64() < 0)
+            throw std::runtime_error(NumberText(value.get_int64()) + " is out of range");
+        out = value.get_uint64();
+    }
     else
         out = value.get_value<T>();
 }

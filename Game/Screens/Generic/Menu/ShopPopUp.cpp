@@ -9,6 +9,7 @@
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/StoreProductTable.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"

@@ -138,4 +138,12 @@ TEST(SpecialEvents, KeepsTheListForTheNextStart)
         EXPECT_NE(events.FindEventByID("boss"), nullptr);
     }
     EXPECT_EQ(CSpecialEvents::GetInstance(), nullptr);
+
+    // The next list replaces it as a save file is replaced: the old one is no damaged file.
+    CSpecialEvents::SaveEventList(t.io.get(), mArray{Event("zlt5_boss", "next", 0, 10)});
+    EXPECT_FALSE(std::filesystem::exists(t.folder / (t.DocumentFolder() + CSpecialEvents::CachedListFile + ".corrupt")));
+    CSpecialEvents events;
+    events.LoadCachedEventList(t.io.get());
+    EXPECT_NE(events.FindEventByID("next"), nullptr);
+    EXPECT_EQ(events.FindEventByID("boss"), nullptr);
 }

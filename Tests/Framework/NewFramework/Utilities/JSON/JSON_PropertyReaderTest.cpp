@@ -53,6 +53,8 @@ TEST(JSON_PropertyReader, CombinesPropertyAndAdjustmentByType)
     EXPECT_EQ(ReadWith<uint32_t>(R"({"v":5})", R"({"v":-2})", 0u), 3u);
     EXPECT_EQ(ReadWith<int64_t>(R"({"v":-9000000000})", R"({"v":1})", 0), -8999999999);
     EXPECT_EQ(ReadWith<uint64_t>(R"({"v":18446744073709551615})", "{}", 0u), 18446744073709551615u);
+    EXPECT_THROW(ReadWith<uint64_t>(R"({"v":-5})", "{}", 0u), JSON_IncompatibleTypeException)
+        << "a negative number is no unsigned one";
     EXPECT_EQ(ReadWith<double>(R"({"v":7})", "{}", 0.0), 7.0); // integers are numbers
     EXPECT_EQ(ReadWith<float>(R"({"v":0.5})", R"({"v":1})", 0.0f), 1.5f);
     EXPECT_TRUE(ReadWith<bool>(R"({"v":false})", R"({"v":true})", false));
