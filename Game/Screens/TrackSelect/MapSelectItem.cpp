@@ -29,6 +29,7 @@ constexpr CVec2 TileShadowOffset{0.0f, 18.0f};
 constexpr CVec2 TilePadlockPosition{0.0f, -15.0f};
 constexpr CVec2 TileLockTextPosition{0.0f, 15.0f};
 constexpr float TilePadlockSwingSeconds = 1.0f;
+constexpr float TileSwingRestDegrees = 0.001f;
 constexpr float TilePadlockDegreesPerSecond = 120.0f;
 constexpr float TileHighlightGrowth = 0.05f;
 constexpr float TileDistanceShrink = 0.5f;
@@ -480,7 +481,9 @@ void CMapSelectItem::Animate(float deltaSeconds)
     for (CBasePositionableObject* slot : m_slots)
         if (slot->GetAngle() != 0.0f)
         {
-            slot->SetAngle(slot->GetAngle() * MedalSwingDecay);
+            // Rounding alone would hold the smallest float for ever: a swing too small to see ends.
+            const float angle = slot->GetAngle() * MedalSwingDecay;
+            slot->SetAngle(std::fabs(angle) < TileSwingRestDegrees ? 0.0f : angle);
             m_medalsSwinging = m_medalsSwinging || slot->GetAngle() != 0.0f;
         }
     SwingPadlock(deltaSeconds);

@@ -123,9 +123,9 @@ TEST_F(MapSelectItemTest, OutOfViewTheSwingsAndThePopInRunOnAndStartAgainAfterRe
     tile.TiltMedals(30.0f);
     Frame();
     EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 30.0f * 0.65f);
-    for (int i = 0; i < 400 && tile.GetMedalAngle(SMapProgress::HardMedal) != 0.0f; ++i)
+    for (int i = 0; i < 40; ++i)
         Frame();
-    ASSERT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 0.0f); // the decay reaches rest
+    ASSERT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 0.0f); // the decay comes to rest
     tile.TiltMedals(-20.0f);
     Frame();
     EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), -20.0f * 0.65f);
