@@ -29,6 +29,7 @@ constexpr CVec2 TileShadowOffset{0.0f, 18.0f};
 constexpr CVec2 TilePadlockPosition{0.0f, -15.0f};
 constexpr CVec2 TileLockTextPosition{0.0f, 15.0f};
 constexpr float TilePadlockSwingSeconds = 1.0f;
+constexpr float TileSwingRestDegrees = 0.001f;
 constexpr float TilePadlockDegreesPerSecond = 120.0f;
 constexpr float TileHighlightGrowth = 0.05f;
 constexpr float TileDistanceShrink = 0.5f;
@@ -167,6 +168,7 @@ void CMapSelectItem::BurstSparkles()
         m_sparkles->SetEmitting(true);
         m_sparkles->Process(TileSparkleBurstSeconds);
         m_sparkles->SetEmitting(false);
+        m_sparkling = true;
     }
 }
 
@@ -285,8 +287,11 @@ void CMapSelectItem::TiltMedals(float degrees)
 {
     for (int32_t slot = 0; slot < MedalSlots; ++slot)
         if (GetMedal(slot)->IsVisible())
+        {
             m_slots[slot]->SetAngle(
                 std::clamp(m_slots[slot]->GetAngle() + degrees, -MaxMedalTilt, MaxMedalTilt));
+            m_medalsSwinging = m_medalsSwinging || m_slots[slot]->GetAngle() != 0.0f;
+        }
 }
 
 float CMapSelectItem::GetMedalAngle(uint32_t flag) const
@@ -299,6 +304,7 @@ void CMapSelectItem::WigglePadlock()
 {
     m_padlockElapsed = 0.0f;
     m_padlockDirection = 1.0f;
+    m_padlockSwinging = true;
 }
 
 float CMapSelectItem::GetPadlockAngle() const
@@ -309,7 +315,10 @@ float CMapSelectItem::GetPadlockAngle() const
 void CMapSelectItem::SwingPadlock(float deltaSeconds)
 {
     if (m_padlockElapsed >= TilePadlockSwingSeconds && m_padlock->GetAngle() == 0.0f)
-        return; // at rest
+    {
+        m_padlockSwinging = false; // at rest
+        return;
+    }
     m_padlockElapsed += deltaSeconds;
     const float step = TilePadlockDegreesPerSecond * deltaSeconds;
     float angle = m_padlock->GetAngle();
@@ -461,16 +470,30 @@ void CMapSelectItem::FadeDifficultyBar()
             const_cast<CTextObject*>(text)->SetAlpha(alpha);
 }
 
-void CMapSelectItem::Process(const GameTime& time)
+void CMapSelectItem::Animate(float deltaSeconds)
 {
-    PopInMedals(time.deltaSeconds);
-    if (HasLiveSparkles())
-        m_sparkles->Process(time.deltaSeconds);
-    FadePresent(time.deltaSeconds);
+    PopInMedals(deltaSeconds);
+    m_sparkling = HasLiveSparkles();
+    if (m_sparkling)
+        m_sparkles->Process(deltaSeconds);
+    FadePresent(deltaSeconds);
+    m_medalsSwinging = false;
     for (CBasePositionableObject* slot : m_slots)
         if (slot->GetAngle() != 0.0f)
-            slot->SetAngle(slot->GetAngle() * MedalSwingDecay);
-    SwingPadlock(time.deltaSeconds);
+        {
+            // Rounding alone would hold the smallest float for ever: a swing too small to see ends.
+            const float angle = slot->GetAngle() * MedalSwingDecay;
+            slot->SetAngle(std::fabs(angle) < TileSwingRestDegrees ? 0.0f : angle);
+            m_medalsSwinging = m_medalsSwinging || slot->GetAngle() != 0.0f;
+        }
+    SwingPadlock(deltaSeconds);
+}
+
+void CMapSelectItem::Process(const GameTime& time)
+{
+    // A row of many tiles processes each every frame: one at rest and out of view costs a check.
+    if (IsAnimating())
+        Animate(time.deltaSeconds);
     // A tile out of view is scaled and faded once the row brings it in.
     if (!inView)
         return;

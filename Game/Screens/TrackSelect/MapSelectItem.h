@@ -111,6 +111,14 @@ private:
     void BurstSparkles();
     void FadePresent(float deltaSeconds);
     void FadeDifficultyBar();
+    // Whether a pop-in, sparkles, the present's fade or a swing of the medals or the padlock is
+    // running: a tile with none of them has nothing to do out of view.
+    bool IsAnimating() const
+    {
+        return m_popInElapsed >= 0.0f || m_sparkling || m_presentFade >= 0.0f || m_medalsSwinging ||
+               m_padlockSwinging;
+    }
+    void Animate(float deltaSeconds);
 
     IBasePointers* m_systems;
     SMapTileInfo m_record;
@@ -124,6 +132,9 @@ private:
     float m_popInElapsed = -1.0f; // below 0 while no pop-in runs
     bool m_popInSparkled = false;
     bool m_popInEnded = false;
+    bool m_sparkling = false;      // a burst was emitted and its sparkles may still live
+    bool m_medalsSwinging = false; // a medal slot is turned
+    bool m_padlockSwinging = false;
     std::unique_ptr<PARTICLES::CFadeWithGrav> m_sparkleFade;
     std::unique_ptr<PARTICLES::CParticleEmitter> m_sparkles; // null without "sparkle_shared"
     bool m_new = false;

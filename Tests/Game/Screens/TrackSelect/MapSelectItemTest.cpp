@@ -113,3 +113,41 @@ TEST_F(MapSelectItemTest, ANewMedalPopsInAfterHalfASecondAndTheEndIsToldOnce)
     EXPECT_TRUE(tile.IsMedalPopInDone());
     EXPECT_FALSE(tile.IsMedalPopInDone());
 }
+
+// A row processes every tile each frame, and a tile at rest out of view skips its work: one that
+// is animating keeps animating out of view, and one that came to rest starts again when told.
+TEST_F(MapSelectItemTest, OutOfViewTheSwingsAndThePopInRunOnAndStartAgainAfterRest)
+{
+    tile.inView = false;
+    tile.ShowMedal(SMapProgress::HardMedal);
+    tile.TiltMedals(30.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 30.0f * 0.65f);
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    ASSERT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), 0.0f); // the decay comes to rest
+    tile.TiltMedals(-20.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(tile.GetMedalAngle(SMapProgress::HardMedal), -20.0f * 0.65f);
+
+    for (int swing = 0; swing < 2; ++swing)
+    {
+        tile.WigglePadlock();
+        Frame();
+        EXPECT_GT(tile.GetPadlockAngle(), 0.0f) << swing;
+        for (int i = 0; i < 90; ++i)
+            Frame();
+        EXPECT_FLOAT_EQ(tile.GetPadlockAngle(), 0.0f) << swing;
+    }
+
+    tile.AddMedal(SMapProgress::HardMedal);
+    tile.StartMedalPopIn();
+    for (int i = 0; i < 49; ++i)
+        Frame();
+    EXPECT_TRUE(tile.IsMedalVisible(SMapProgress::HardMedal));
+    EXPECT_TRUE(tile.HasLiveSparkles());
+    for (int i = 0; i < 90 && tile.HasLiveSparkles(); ++i)
+        Frame();
+    EXPECT_TRUE(tile.IsMedalPopInDone());
+    EXPECT_FLOAT_EQ(tile.GetScale().x, 1.0f); // out of view: not scaled by its distance
+}
