@@ -275,7 +275,7 @@ void CMainMenuScreen::DeleteOwnedObjects()
 void CMainMenuScreen::UnloadMenuTextures()
 {
     for (const auto& [name, texture] : m_TexturesToUnload)
-        if (texture && texture->m_loadState == TEXTURE_STATE_LOADED)
+        if (texture && m_pTextureManager && m_pTextureManager->GetTextureState(name) == TEXTURE_STATE_LOADED)
             RenderSystem::UnloadTexture(name);
     m_TexturesToUnload.clear();
 }

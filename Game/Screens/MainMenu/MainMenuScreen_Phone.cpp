@@ -151,7 +151,9 @@ void CMainMenuScreen_Phone::Process(const GameTime& time)
 
     for (auto texture = m_TexturesToUnload.begin(); texture != m_TexturesToUnload.end();)
     {
-        if (texture->second && texture->second->m_loadState == TEXTURE_STATE_READY)
+        // The loader's thread moves the state on: it is read under the loader's lock.
+        if (texture->second && m_pTextureManager &&
+            m_pTextureManager->GetTextureState(texture->first) == TEXTURE_STATE_READY)
         {
             RenderSystem::UnloadTexture(texture->first);
             texture = m_TexturesToUnload.erase(texture);

@@ -506,8 +506,10 @@ void CMapSelectItem::Draw(bool drawChildren)
     if (!inView)
         return;
     const SSpriteInfo* thumbnail = m_thumbnail ? m_thumbnail->GetSpriteInfo() : nullptr;
-    const bool thumbnailReady =
-        thumbnail && thumbnail->texture && thumbnail->texture->m_loadState == TEXTURE_STATE_READY;
+    // The loader's thread moves the state on: it is read under the loader's lock.
+    const bool thumbnailReady = thumbnail && thumbnail->texture && m_systems->m_pTextureManager &&
+                                m_systems->m_pTextureManager->GetTextureState(thumbnail->texture->m_name) ==
+                                    TEXTURE_STATE_READY;
     if (m_thumbnail)
         m_thumbnail->SetVisible(thumbnailReady);
     if (m_preview)

@@ -511,11 +511,11 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
         if (!texture)
             continue;
         const bool inView = m_tiles[i]->inView; // as the scroller last laid the row out
-        if (!inView && texture->m_loadState == TEXTURE_STATE_READY && !IsHeldElsewhere(*texture))
+        // The loader's thread moves the state on: it is read under the loader's lock.
+        const eTextureLoadState state = m_pTextureManager->GetTextureState(m_thumbnailNames[i]);
+        if (!inView && state == TEXTURE_STATE_READY && !IsHeldElsewhere(*texture))
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
-        else if (inView && settled &&
-                 (texture->m_loadState == TEXTURE_STATE_NONE ||
-                  texture->m_loadState == TEXTURE_STATE_CANCELLED))
+        else if (inView && settled && (state == TEXTURE_STATE_NONE || state == TEXTURE_STATE_CANCELLED))
             RenderSystem::LoadTexture(m_thumbnailNames[i]);
     }
 }
