@@ -1,6 +1,9 @@
 #include "Support/WebServicesServer.h"
 
 #include "Networking/Http/CurlHttpRequestManager.h"
+#include "Networking/WMAPI/WMEndpoints.h"
+#include "Networking/WMAPI/WMManager.h"
+#include "Support/WebApiFixture.h"
 
 #include <chrono>
 #include <fstream>
@@ -72,4 +75,19 @@ bool WebServicesServer::Control(const std::string& knobs)
     }
     http.Shutdown();
     return answer.status == 200;
+}
+
+void WebServicesServer::ConnectWebApi(IHttpRequestManager& http) const
+{
+    WMEndpoints::SetHttpRequestManager(&http);
+    WMEndpoints::SetServices(ReadServices());
+    WMManager::GetInstance()->Reset();
+    WMManager::GetInstance()->Init(9, 902, WebApiFixture::ClientKey, 3, nullptr, nullptr, nullptr, "iphoneos", {});
+}
+
+void WebServicesServer::DisconnectWebApi()
+{
+    WMManager::GetInstance()->Reset();
+    WMEndpoints::SetHttpRequestManager(nullptr);
+    WMEndpoints::SetServices(SWMServices());
 }

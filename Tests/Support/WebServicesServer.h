@@ -33,6 +33,10 @@ public:
     std::vector<json_spirit::mObject> LoggedRequests() const;
     // Posts knobs (a JSON object) to its control route; false when they are refused.
     bool Control(const std::string& knobs);
+    // Points the web API at it through the request manager: a fresh manager for app 9, SKU 902 on
+    // the local environment, signing with the test client key. DisconnectWebApi undoes it.
+    void ConnectWebApi(IHttpRequestManager& http) const;
+    static void DisconnectWebApi();
 
 private:
     TempFolder m_folder;

@@ -46,9 +46,7 @@ protected:
     {
         WMSKUSettings::GetInstance()->Reset();
         WMFileClient::SetImplementation(m_previous);
-        WMManager::GetInstance()->Reset();
-        WMEndpoints::SetHttpRequestManager(nullptr);
-        WMEndpoints::SetServices(SWMServices());
+        WebServicesServer::DisconnectWebApi();
         http.Shutdown();
     }
 
@@ -59,11 +57,7 @@ protected:
         ASSERT_TRUE(server.Start({"--publish", publish.Path(), "--time-ms", std::to_string(nowMS)},
                                  WebApiFixture::ClientKey))
             << server.Error();
-        WMEndpoints::SetHttpRequestManager(&http);
-        WMEndpoints::SetServices(server.ReadServices());
-        WMManager::GetInstance()->Reset();
-        WMManager::GetInstance()->Init(9, 902, WebApiFixture::ClientKey, 3, nullptr, nullptr, nullptr, "iphoneos",
-                                       {});
+        server.ConnectWebApi(http);
         auto client = std::make_shared<WMFileClientImpl>();
         client->Initialise(files.io.get(), &eventManager);
         m_previous = WMFileClient::SetImplementation(client);

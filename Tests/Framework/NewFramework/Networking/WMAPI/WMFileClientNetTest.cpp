@@ -46,20 +46,14 @@ protected:
     {
         ASSERT_TRUE(server.Start({"--session", std::string(Token) + "=" + UserId}, WebApiFixture::ClientKey))
             << server.Error();
-        WMEndpoints::SetHttpRequestManager(&http);
-        WMEndpoints::SetServices(server.ReadServices());
-        WMManager::GetInstance()->Reset();
-        WMManager::GetInstance()->Init(9, 902, WebApiFixture::ClientKey, 3, nullptr, nullptr, nullptr, "iphoneos",
-                                       {});
+        server.ConnectWebApi(http);
         WMSessionTestAccess::Open(*WMManager::GetInstance()->GetSession(), Token, UserId);
         client->Initialise(files.io.get(), nullptr);
     }
     void TearDown() override
     {
         client.reset();
-        WMManager::GetInstance()->Reset();
-        WMEndpoints::SetHttpRequestManager(nullptr);
-        WMEndpoints::SetServices(SWMServices());
+        WebServicesServer::DisconnectWebApi();
         http.Shutdown();
     }
 

@@ -34,11 +34,7 @@ protected:
         publish.Write("appdocs/9/appdocs/skuBranch.json", R"({"Default": {"branch": "live"}})");
         Publish(R"({"round": 1})");
         ASSERT_TRUE(server.Start({"--publish", publish.Path()}, WebApiFixture::ClientKey)) << server.Error();
-        WMEndpoints::SetHttpRequestManager(&http);
-        WMEndpoints::SetServices(server.ReadServices());
-        WMManager::GetInstance()->Reset();
-        WMManager::GetInstance()->Init(9, 902, WebApiFixture::ClientKey, 3, nullptr, nullptr, nullptr, "iphoneos",
-                                       {});
+        server.ConnectWebApi(http);
         auto client = std::make_shared<WMFileClientImpl>();
         client->Initialise(files.io.get(), &events);
         m_previous = WMFileClient::SetImplementation(client);
@@ -53,9 +49,7 @@ protected:
     {
         WMSKUSettings::GetInstance()->Reset();
         WMFileClient::SetImplementation(m_previous);
-        WMManager::GetInstance()->Reset();
-        WMEndpoints::SetHttpRequestManager(nullptr);
-        WMEndpoints::SetServices(SWMServices());
+        WebServicesServer::DisconnectWebApi();
         http.Shutdown();
     }
 

@@ -28,9 +28,7 @@ class WebServicesNetTest : public testing::Test
 protected:
     void TearDown() override
     {
-        WMManager::GetInstance()->Reset();
-        WMEndpoints::SetHttpRequestManager(nullptr);
-        WMEndpoints::SetServices(SWMServices());
+        WebServicesServer::DisconnectWebApi();
         http.Shutdown();
     }
 
@@ -38,11 +36,7 @@ protected:
     void Start(const std::vector<std::string>& knobs, const std::string& serverKey = WebApiFixture::ClientKey)
     {
         ASSERT_TRUE(server.Start(knobs, serverKey)) << server.Error();
-        WMEndpoints::SetHttpRequestManager(&http);
-        WMEndpoints::SetServices(server.ReadServices());
-        WMManager::GetInstance()->Reset();
-        WMManager::GetInstance()->Init(9, 902, WebApiFixture::ClientKey, 3, nullptr, nullptr, nullptr,
-                                       "iphoneos", {});
+        server.ConnectWebApi(http);
     }
 
     // Runs frames until the condition holds; false after the bound.
