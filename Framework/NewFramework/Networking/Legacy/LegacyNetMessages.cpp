@@ -7,6 +7,14 @@ namespace LegacyNet
 {
 namespace
 {
+// A message that starts with its tag.
+CNetworkMessage Tagged(const char* tag)
+{
+    CNetworkMessage message;
+    message.AddString(tag);
+    return message;
+}
+
 // A reader past the message's tag.
 CNetworkMessage AfterTag(const CNetworkMessage& message)
 {
@@ -33,8 +41,7 @@ std::optional<std::string> PeekTag(const CNetworkMessage& message)
 
 CNetworkMessage WritePing(const char* tag, const SPing& ping)
 {
-    CNetworkMessage message;
-    message.AddString(tag);
+    CNetworkMessage message = Tagged(tag);
     message.AddUInt32(ping.Sequence);
     message.AddUInt64(ping.EchoMicroseconds);
     return message;
@@ -53,8 +60,7 @@ std::optional<SPing> ReadPing(const CNetworkMessage& message)
 
 CNetworkMessage WriteLatencyReport(uint32_t roundTripMs)
 {
-    CNetworkMessage message;
-    message.AddString(LatencyTag);
+    CNetworkMessage message = Tagged(LatencyTag);
     message.AddUInt32(roundTripMs);
     return message;
 }
@@ -71,15 +77,13 @@ std::optional<uint32_t> ReadLatencyReport(const CNetworkMessage& message)
 
 CNetworkMessage WriteReady()
 {
-    CNetworkMessage message;
-    message.AddString(ReadyTag);
+    CNetworkMessage message = Tagged(ReadyTag);
     return message;
 }
 
 CNetworkMessage WriteBye(int32_t reason)
 {
-    CNetworkMessage message;
-    message.AddString(ByeTag);
+    CNetworkMessage message = Tagged(ByeTag);
     message.AddInt32(reason);
     return message;
 }
@@ -105,15 +109,9 @@ uint64_t SteadyMicroseconds()
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
 }
+
 namespace
 {
-CNetworkMessage Tagged(const char* tag)
-{
-    CNetworkMessage message;
-    message.AddString(tag);
-    return message;
-}
-
 void AddIds(CNetworkMessage& message, const SGameIds& ids)
 {
     message.AddInt32(ids.GameId);
