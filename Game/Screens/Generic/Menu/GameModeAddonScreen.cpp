@@ -285,6 +285,7 @@ void CGameModeAddonScreen::RefreshFastTrack()
                 m_pLabelFont,
                 "$" + StringHelper::FormatNumberWithSeparator(FastTrackPrice, Text(AddonSeparatorText)),
                 GameColours::Green, 0.0f, AddonLockTextY);
+            m_pFastTrackPrice->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE);
             m_pFastTrackPriceIcon =
                 row.button->AddSprite(FindButtonFrame(AddonIconSheet, AddonMoneyIcon), SPRITE_ALIGN_CENTRE,
                                       SPRITE_ALIGN_CENTRE, -24.0f, 18.0f);

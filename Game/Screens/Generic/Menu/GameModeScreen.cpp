@@ -297,6 +297,7 @@ void CGameModeScreen::AddSandboxPrice()
     m_pSandboxPrice = sandbox->AddText(
         m_pLabelFont, "$" + StringHelper::FormatNumberWithSeparator(SandboxPrice, Text(ModeSeparatorText)),
         GameColours::Green, 0.0f, 13.0f);
+    m_pSandboxPrice->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE);
 }
 
 void CGameModeScreen::AddExtremeNotice()

@@ -73,9 +73,12 @@ void AddWinRewardTexts(CMainButton& button, const SRewardLook& look, uint32_t re
         button.AddSprite(look.moneyIcon, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE, RewardRewardIconX,
                          amountY);
     button.AddText(look.font, RewardLocText(look.loc, RewardWordText), GameColours::BrightGold, 0.0f, labelY);
-    button.AddText(look.font, FormatWinReward(reward, extreme, look.loc),
-                   extreme ? GameColours::LightBlue : GameColours::Green,
-                   extreme ? 0.0f : RewardRewardAmountX, amountY);
+    CTextObject* amount = button.AddText(look.font, FormatWinReward(reward, extreme, look.loc),
+                                         extreme ? GameColours::LightBlue : GameColours::Green,
+                                         extreme ? 0.0f : RewardRewardAmountX, amountY);
+    // Beside the money icon the amount reads on from its right.
+    if (!extreme)
+        amount->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE);
 }
 
 CBasePositionableObject* MakeExtremeNotice(const SRewardLook& look, const std::shared_ptr<CFont>& titleFont,

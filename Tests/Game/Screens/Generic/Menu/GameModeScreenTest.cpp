@@ -1,6 +1,7 @@
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
 
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 #include "Game/Screens/TrackSelect/GameModeScreenPacket.h"
@@ -124,6 +125,9 @@ TEST_F(GameModeScreenTest, CollectibleAmountsNeverShrink)
         EXPECT_EQ(popup->GetCollectibleAmount(difficulty), (std::array<uint32_t, 4>{1, 2, 3, 5}[difficulty]));
     const std::vector<std::string> hard = ButtonTexts(*popup->GetModeButton("Hard"));
     EXPECT_NE(std::find(hard.begin(), hard.end(), "x3"), hard.end());
+    // The event's folder has no icon layout for its rewards: the count shows without it.
+    EXPECT_TRUE(log.Contains("Couldnt find a sprite image for this reward amount "
+                             "(Assets/JSON/UILayout/map_reward_1_icon.json)"));
     EXPECT_EQ(popup->BuildGamePacket(HardDifficulty, CGameProfile::Standard)->collectibleReward, 3);
     EXPECT_EQ(popup->BuildGamePacket(HardDifficulty, CGameProfile::Standard)->collectibleEventId, "eggs");
     EXPECT_EQ(popup->BuildGamePacket(7, CGameProfile::Standard)->collectibleReward, 0);
@@ -246,4 +250,47 @@ TEST_F(GameModeScreenTest, AChoiceOpensTheAddonScreenWithItsPacket)
     ASSERT_TRUE(RunUntilGone(*popup, CGameModeScreen::AddonScreenName));
     EXPECT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
     EXPECT_FALSE(popup->AreButtonsHidden());
+}
+
+// A running hunt joins a standard game on a track of its rotation once its cooldown, on the game
+// clock, is over: its round drawn from its range, its prizes, doubled where nothing can be bought.
+TEST_F(GameModeScreenTest, AHuntJoinsAStandardGameOnceItsCooldownIsOver)
+{
+    const mObject rules{{"Rules", mObject{{"TargetRound", 60}}}};
+    const mObject hunt{
+        {"rankUnlock", 10},
+        {"mapsRotation", MapLists({{"z_factor"}})},
+        {"roundRangeMin", 30},
+        {"roundRangeMax", 40},
+        {"respawnTimerSecs", 600},
+        {"additionalRules", rules},
+        {"rewardTiers",
+         mObject{{"Medium", mObject{{"mmAvailable", 100}, {"mmMinDrop", 5}, {"mmMaxDrop", 9}}}}}};
+    CZLT5SpecialEvents events;
+    events.LoadSpecialEventList(mArray{mObject{{"type", "zlt5_puffethunt"},
+                                               {"id", "golden"},
+                                               {"start", p.clock.serverTimeMs - ModeTestDayMs},
+                                               {"end", p.clock.serverTimeMs + ModeTestDayMs},
+                                               {"rewards", mArray()},
+                                               {"metadata", hunt}}});
+    p.Profile().Timers.OfflineTimer = 10'000'000; // the game clock at 10,000 s
+    CGameModeScreen* popup = OpenModes(TrackPacket("z_factor"), 20);
+
+    const auto packet = popup->BuildGamePacket(MediumDifficulty, CGameProfile::Standard);
+    EXPECT_EQ(packet->puffetHuntEventId, "golden");
+    EXPECT_GE(packet->puffetHuntRound, 30);
+    EXPECT_LT(packet->puffetHuntRound, 40);
+    EXPECT_EQ(packet->puffetHuntType, static_cast<int32_t>(PuffetType::Golden));
+    EXPECT_EQ(packet->puffetHuntMMAward, 100);
+    EXPECT_EQ(packet->puffetHuntMMRangeX, 5.0f);
+    EXPECT_EQ(packet->puffetHuntMMRangeY, 9.0f);
+    EXPECT_EQ(packet->puffetHuntRespawnTime, 600);
+    EXPECT_EQ(packet->additionalRules, rules);
+    EXPECT_TRUE(packet->HasPuffetHunt());
+
+    EXPECT_FALSE(popup->BuildGamePacket(MediumDifficulty, CGameProfile::Deflation)->HasPuffetHunt());
+    store.m_bPurchasesEnabled = false;
+    EXPECT_EQ(popup->BuildGamePacket(MediumDifficulty, CGameProfile::Standard)->puffetHuntMMAward, 200);
+    p.Profile().PuffetHunt.StartTime = 10'000;
+    EXPECT_FALSE(popup->BuildGamePacket(MediumDifficulty, CGameProfile::Standard)->HasPuffetHunt());
 }
