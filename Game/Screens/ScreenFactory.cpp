@@ -6,6 +6,8 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
+#include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -58,6 +60,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopup", &MakeScreen<CBuyPopup>},
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
+    {"MasteryUnlockPopupScreen", &MakeScreen<CMasteryUnlockPopup>},
+    {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
 };
 } // namespace

@@ -7,20 +7,21 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The launch's profile in the run's folder: a player of the rank holding these medals (flags of
-// SMapProgress) on these maps.
+// SMapProgress) on these maps, who has been shown the unlocks of the viewed maps.
 inline void WriteTrackProfile(const TempFolder& folder, int32_t rank,
-                              std::initializer_list<std::pair<const char*, uint32_t>> medals)
+                              std::initializer_list<std::pair<const char*, uint32_t>> medals,
+                              std::vector<std::string> viewedUnlocks = {})
 {
     ProfileRegistry player;
     player.Profile().Rank = rank;
+    player.Profile().ViewedMapUnlocks = std::move(viewedUnlocks);
     for (const auto& [map, flags] : medals)
     {
         SMapProgress& progress = player.Profile().GetOrCreateMapProgress(map);
-        progress.HasBronze = flags & SMapProgress::EasyMedal;
-        progress.HasSilver = flags & SMapProgress::MediumMedal;
-        progress.HasGold = flags & SMapProgress::HardMedal;
+        progress.SetMedals(flags);
         progress.HighestRound = 10;
         progress.DifficultyLevel = 1;
     }
