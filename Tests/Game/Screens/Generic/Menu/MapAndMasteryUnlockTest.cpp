@@ -1,9 +1,11 @@
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/MasteryManager.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/ObjectScrollerItem.h"
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -267,4 +269,18 @@ TEST_F(MapAndMasteryUnlockTest, TheMasteryPopupShowsEachNewLevelInRisingOrder)
     CMasteryUnlockPopup* none = OpenMasteryLevels(2, 2);
     EXPECT_EQ(none->GetPageScroller()->GetItemCount(), 0);
     EXPECT_TRUE(log.Contains("no level to show"));
+}
+
+TEST_F(MapAndMasteryUnlockTest, EveryMasteryLevelShowsTheSharedBadge)
+{
+    world.registry.m_pTextureManager = services.app.m_pTextureManager;
+    const CMasteryManager& mastery = *world.registry.m_pMasteryManager;
+    SSpriteInfo* badge = services.app.m_pTextureManager->GetSpriteInfoPtr("shared_sheet", "mastery_badge");
+    ASSERT_NE(badge, nullptr);
+    for (uint32_t level = 0; level <= 5; ++level)
+        EXPECT_EQ(mastery.GetMasteryBadgeSprite(level, false), badge) << level;
+    EXPECT_EQ(mastery.GetMasteryBadgeSprite(1, true), badge);
+    EXPECT_EQ(mastery.GetMasteryBadgeSprite(0, true), nullptr);
+    EXPECT_EQ(mastery.GetMasteryBadgeSprite(6, false), nullptr);
+    world.registry.m_pTextureManager = nullptr;
 }
