@@ -5,6 +5,7 @@ precision mediump float;
 uniform sampler2D Texture;
 uniform vec4 ColourTop;
 uniform vec4 ColourBottom;
+uniform vec4 HighlightColour;
 uniform float GradMarginTop;
 uniform float GradMarginBottom;
 uniform float OutlineWidth;
@@ -22,6 +23,7 @@ void main()
     float covered = smoothstep(outer - Smoothing, outer + Smoothing, distance);
     float span = max(1.0 - GradMarginBottom - GradMarginTop, 0.0001);
     vec4 fill = mix(ColourTop, ColourBottom, clamp((DstColour.r - GradMarginBottom) / span, 0.0, 1.0));
+    fill = mix(HighlightColour, fill, DstColour.g);
     vec4 colour = mix(OutlineColour, fill, inside);
     gl_FragColor = vec4(colour.rgb, colour.a * covered);
 }

@@ -11,6 +11,7 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
+#include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -37,6 +38,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PathManager = new CPathManager();
     if (!members.ManualWeaponManager)
         members.ManualWeaponManager = new CManualWeaponManager();
+    if (!members.MasteryManager)
+        members.MasteryManager = new CMasteryManager();
     if (!members.TowerFactory)
         members.TowerFactory = new CTowerFactory();
     if (!members.WeaponFactory)

@@ -85,6 +85,16 @@ struct SMapProgress
                (HasReverse ? ReverseMedal : 0) | (HasZarodazeze ? ZarodazezeMedal : 0) |
                (HasClassic ? ClassicMedal : 0);
     }
+    // Exactly the medals of the bits.
+    void SetMedals(uint32_t medals)
+    {
+        HasBronze = medals & EasyMedal;
+        HasSilver = medals & MediumMedal;
+        HasGold = medals & HardMedal;
+        HasReverse = medals & ReverseMedal;
+        HasZarodazeze = medals & ZarodazezeMedal;
+        HasClassic = medals & ClassicMedal;
+    }
 
     template <class Self, class V> static void Persist(Self& self, V& v)
     {

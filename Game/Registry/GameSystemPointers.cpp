@@ -13,6 +13,7 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
+#include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -99,6 +100,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pMap);
     // The plan manager is made with the registry and has nobody else to end it.
     DeleteMember(m_pFakeSubscriptions);
+    DeleteMember(m_pMasteryManager);
     DeleteMember(m_pTrackList);
     DeleteMember(m_pCoopTrackList);
     DeleteMember(m_pProjectileSkins);
@@ -133,6 +135,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pManualWeaponManager->SetSystemPointers(this);
         m_pManualWeaponManager->SubscribeToEvents();
     }
+    if (m_pMasteryManager)
+        m_pMasteryManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

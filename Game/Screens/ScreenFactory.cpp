@@ -8,6 +8,8 @@
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
+#include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
+#include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -60,6 +62,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopup", &MakeScreen<CBuyPopup>},
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
+    {"MasteryUnlockPopupScreen", &MakeScreen<CMasteryUnlockPopup>},
+    {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
     {"GameModeScreen", &MakeScreen<CGameModeScreen>},
     {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},

@@ -6,6 +6,7 @@
 
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
@@ -44,6 +45,7 @@ std::string TowerDefinitionJson(const STestTowerDefinition& d)
 
 ProfileRegistry::ProfileRegistry()
     : registry(Services(t.io.get(), &events), {.PlayerProfile = new CPlayerProfileV1(),
+                                               .MasteryManager = new CMasteryManager(),
                                                .TowerFactory = new CTowerFactory(),
                                                .WeaponFactory = new CWeaponFactory(),
                                                .UpgradeFactory = new CUpgradeFactory(),

@@ -330,9 +330,9 @@ TEST(SkyMap, IslandsBridgesLanternsHillsAndTunnelMouths)
     EXPECT_EQ(timelines[5].get_obj().at("stage").get_array().size(), 1u);
 }
 
-// Every track of both shipped track lists has its thumbnail in each size class and its preview
-// frame in "map_preview_thumbs".
-TEST(SkyMap, EveryShippedTrackHasItsThumbnailAndPreviewFrame)
+// Every track of both shipped track lists has its thumbnail in each size class, its preview
+// frame in "map_preview_thumbs" and its unlock picture in "random_mission_map_thumbs".
+TEST(SkyMap, EveryShippedTrackHasItsThumbnailPreviewAndUnlockFrames)
 {
     const std::string root = std::string(SKYRALLY_ASSET_ROOT) + "/Assets/";
     const auto read = [](const std::string& file)
@@ -355,6 +355,8 @@ TEST(SkyMap, EveryShippedTrackHasItsThumbnailAndPreviewFrame)
                 const std::string textures = root + "Textures/" + sizeClass + "/";
                 EXPECT_TRUE(std::filesystem::is_regular_file(textures + "track_thumbs/" + id + "_thumb.jpg"));
                 EXPECT_NE(read(textures + CSkyMap::PreviewSheet + ".xml").find("name=\"preview_" + id + "_thumb\""),
+                          std::string::npos);
+                EXPECT_NE(read(textures + CSkyMap::UnlockSheet + ".xml").find("name=\"random_" + id + "_thumb\""),
                           std::string::npos);
             }
         }

@@ -1084,15 +1084,16 @@ void WriteMapSheet(const std::string& id, const CSkyMap::SMapArt& art, const CPa
     }
 }
 
-// The track tiles' stand-ins while a thumbnail streams in: every map's picture as the frame
-// "preview_<id>_thumb" of one sheet.
-void WritePreviewSheet(const std::vector<std::pair<std::string, std::string>>& thumbnails, const CPalette& palette,
-                       const fs::path& assetRoot)
+// Every map's picture as the frame "<prefix><id>_thumb" of one sheet: the track tiles' stand-ins
+// while a thumbnail streams in, and the pictures of the map unlock pages.
+void WriteThumbnailSheet(const std::string& sheetName, const std::string& prefix,
+                         const std::vector<std::pair<std::string, std::string>>& thumbnails, const CPalette& palette,
+                         const fs::path& assetRoot)
 {
     SSheet sheet;
-    sheet.name = CSkyMap::PreviewSheet;
+    sheet.name = sheetName;
     for (const auto& [id, recipe] : thumbnails)
-        sheet.recipes.push_back(ParseRecipe("preview_" + id + "_thumb", recipe, palette));
+        sheet.recipes.push_back(ParseRecipe(prefix + id + "_thumb", recipe, palette));
     WriteSheet(sheet, assetRoot, {LowClass, HighClass});
 }
 } // namespace
@@ -1165,15 +1166,16 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, st
             errors.push_back(id + ": cannot write into " + level.string());
     }
     if (palette && !thumbnails.empty())
-    {
-        try
+        for (const auto& [sheet, prefix] : {std::pair{PreviewSheet, "preview_"}, std::pair{UnlockSheet, "random_"}})
         {
-            WritePreviewSheet(thumbnails, *palette, assetRoot);
+            try
+            {
+                WriteThumbnailSheet(sheet, prefix, thumbnails, *palette, assetRoot);
+            }
+            catch (const std::exception& failure)
+            {
+                errors.push_back(std::string(sheet) + ": " + failure.what());
+            }
         }
-        catch (const std::exception& failure)
-        {
-            errors.push_back(std::string(PreviewSheet) + ": " + failure.what());
-        }
-    }
     return errors.empty();
 }

@@ -43,7 +43,8 @@
 // source (grass with mown stripes and blotches seeded by the id, water with a sand band and foam,
 // islands with a sandy shore, the lane) and the props, the track thumbnail
 // Assets/Textures/<Class>/track_thumbs/<id>_thumb.jpg (150 × 100 units) and, for all the maps
-// together, the sheet "map_preview_thumbs" with the same picture as "preview_<id>_thumb".
+// together, the sheets "map_preview_thumbs" and "random_mission_map_thumbs" with the same picture as
+// "preview_<id>_thumb" and "random_<id>_thumb".
 class CSkyMap
 {
 public:
@@ -73,6 +74,8 @@ public:
     static constexpr const char* SourceName = "map.src.json";
     // The sheet of every map's preview frame "preview_<id>_thumb", drawn as its thumbnail.
     static constexpr const char* PreviewSheet = "map_preview_thumbs";
+    // The sheet of every map's frame "random_<id>_thumb", the picture of its unlock and mission pages.
+    static constexpr const char* UnlockSheet = "random_mission_map_thumbs";
     // The track thumbnail's size in layout units.
     static constexpr double ThumbnailWidth = 150.0;
     static constexpr double ThumbnailHeight = 100.0;

@@ -1,9 +1,14 @@
 #include "Game/Screens/Popups/BaseUnlockPopup.h"
 
+#include "Game/Objects/UI/ObjectScrollerItem.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/BaseScrollerItem.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DynamicScroller.h"
+#include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Utilities/ScreenInfo.h"
 
 namespace
@@ -13,6 +18,11 @@ const CVec2 ContentLayerPosition(0.0f, -80.0f);
 const CVec2 ArrowHolderPosition(0.0f, 100.0f);
 // How far past the first or last page a drag may pull, in pages.
 constexpr float PageOverscroll = 0.3f;
+constexpr float ArrowPagedGap = 10.0f;
+constexpr const char* UILayoutFolder = "Assets/JSON/UILayout/";
+constexpr const char* PageFlareLayout = "spinning_flare.json";
+const CVec2 PageTitlePosition(0.0f, -80.0f);
+constexpr float PageTextWidthShare = 0.8f;
 } // namespace
 
 CBaseUnlockPopup::CBaseUnlockPopup(const std::string& screenName, CGameSystemPointers* pointers)
@@ -61,6 +71,64 @@ CDynamicScroller* CBaseUnlockPopup::CreatePageScroller()
     AddObject(scroller, nullptr, true, 1);
     m_pPageScroller = scroller;
     return scroller;
+}
+
+CDynamicScroller* CBaseUnlockPopup::CreateArrowPagedScroller()
+{
+    CDynamicScroller* scroller = CreatePageScroller();
+    scroller->SetDragEnabled(false);
+    scroller->SetItemSpacing(CVec2(scroller->GetScaledW() + ArrowPagedGap, 0.0f));
+    return scroller;
+}
+
+void CBaseUnlockPopup::AppendClippedPage(CBasePositionableObject* page)
+{
+    auto* item = new CObjectScrollerItem(page);
+    item->clipToScroller = true;
+    m_pPageScroller->AddItem(item);
+}
+
+CCompoundSprite* CBaseUnlockPopup::MakeUILayout(const char* file, bool looping) const
+{
+    auto* layout = new CCompoundSprite(
+        CVec2(), m_pTextureManager ? m_pTextureManager->LoadCompound(UILayoutFolder, file, false) : nullptr,
+        m_pEventManager);
+    if (looping)
+        layout->PlayLooping(0.0f);
+    else if (CAnimationSystem* animation = layout->GetAnimation())
+        animation->PlayOnce(true);
+    return layout;
+}
+
+void CBaseUnlockPopup::UsePageFonts()
+{
+    StartUsingAsset(CAssetBag::Font, PageTitleFont);
+    StartUsingAsset(CAssetBag::Font, PageTextFont);
+}
+
+CTextObject* CBaseUnlockPopup::MakePageTitle(const std::string& text, const CRGBA& colour) const
+{
+    auto* title =
+        new CTextObject(PageTitlePosition, m_pFontManager ? m_pFontManager->GetFont(PageTitleFont) : nullptr, text);
+    title->SetColour(colour, 0);
+    return title;
+}
+
+CTextObject* CBaseUnlockPopup::MakePageText(const std::string& text, float y) const
+{
+    auto* body =
+        new CTextObject(CVec2(0.0f, y), m_pFontManager ? m_pFontManager->GetFont(PageTextFont) : nullptr, text);
+    body->SetXAlignment(SPRITE_ALIGN_CENTRE);
+    body->SetYAlignment(SPRITE_ALIGN_TOP);
+    body->SetWrapWidth(true, static_cast<float>(CScreenInfo::GetInstance()->width) * PageTextWidthShare);
+    return body;
+}
+
+CBasePositionableObject* CBaseUnlockPopup::MakeFlaredPage() const
+{
+    auto* page = new CBasePositionableObject();
+    page->AddChild(MakeUILayout(PageFlareLayout, true));
+    return page;
 }
 
 void CBaseUnlockPopup::CreatePageArrows()

@@ -4,7 +4,9 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Objects/PoppingObject.h"
 #include "Game/Objects/UI/BuildingName.h"
+#include "Game/Objects/UI/MainButton.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -148,6 +150,10 @@ void CTrackSelectionScreen::Init(const IScreenData* data)
     CreateScroller();
     m_homeButton = CreateCloseButton(this, HomeName, true);
     CreateArrows();
+    m_masteryChecked = false;
+    m_popupsDone = false;
+    if (!m_coop)
+        CreateMasteryToggle();
     m_lastCentredIndex = m_scroller->GetCentredIndex();
     CentredItemChanged(m_scroller, m_lastCentredIndex);
 }
@@ -389,6 +395,9 @@ void CTrackSelectionScreen::Uninit()
     TrackDestroyObject(m_bestDifficultyText);
     TrackDestroyObject(m_zedezoMoneyButton);
     TrackDestroyObject(m_homeButton);
+    TrackDestroyObject(m_masteryContainer); // with the toggle and its lights
+    m_masteryToggle = nullptr;
+    m_masteryLight = m_masteryLightOn = m_masteryInfo = nullptr;
     m_tiles.clear();
     m_previousArrow = nullptr;
     m_nextArrow = nullptr;
@@ -474,6 +483,12 @@ void CTrackSelectionScreen::Process(const GameTime& time)
     ProcessArrowStates();
     m_zedezoMoneyButton->Process(time);
     m_homeButton->Process(time);
+    if (m_masteryContainer)
+    {
+        m_masteryContainer->Process(time);
+        m_masteryToggle->Process(time);
+    }
+    ProcessPendingPopups();
 }
 
 bool CTrackSelectionScreen::IsHeldElsewhere(const CTexture& thumbnail)
@@ -624,6 +639,8 @@ void CTrackSelectionScreen::ProcessInput(const GameTime& time)
     m_now += time.deltaSeconds;
     m_homeButton->ProcessInput();
     m_zedezoMoneyButton->ProcessInput();
+    if (m_masteryToggle && !m_statsPanel->IsOpen())
+        m_masteryToggle->ProcessInput();
     m_statsPanel->ProcessInput();
     const bool mouse = m_pInput && m_pInput->IsUsingMouse();
     if (m_statsPanel->IsOpen())
@@ -713,6 +730,8 @@ void CTrackSelectionScreen::Draw()
     m_bestDifficultyText->Draw(true);
     m_zedezoMoneyButton->Draw(true);
     m_homeButton->Draw(true);
+    if (m_masteryContainer)
+        m_masteryContainer->Draw(true);
     m_previousArrow->Draw(true);
     m_nextArrow->Draw(true);
     m_statsPanel->Draw();
@@ -732,6 +751,8 @@ void CTrackSelectionScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
     }
     else if (name == HomeName)
         GoHome();
+    else if (name == MasteryToggleName)
+        PressMasteryToggle();
     else if (name == ZedezoMoneyName && m_pStore && m_pStore->m_bShopAvailable)
         OpenZedezoMoneyShop(this, this, false);
 }

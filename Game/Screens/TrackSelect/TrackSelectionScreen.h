@@ -18,20 +18,27 @@
 class CBuildingName;
 class CCompoundSprite;
 class CDynamicScroller;
+class CMainButton;
 class CMapSelectItem;
 class CPlayerCurrencyButton;
+class CPoppingObject;
+class CSprite;
 class CSpriteButton;
 class CTextObject;
 class CTexture;
 struct SGameModeScreenPacket;
 struct SMapTileInfo;
+struct SSpriteInfo;
 
 // "TrackSelectionScreen": every track of the track list as a map tile in one horizontal row,
 // with the name of the centred tile's difficulty class over it and the player's best round and
 // difficulty on it under it. Swipes, the arrows (with a mouse), the keyboard and a controller
 // move along the row; a tap on the centred playable track opens "GameModeScreen" with an
 // SGameModeScreenPacket. A statistics panel on the left edge counts the medals of each class.
-// Only the thumbnails of the tiles in view are kept in memory.
+// Only the thumbnails of the tiles in view are kept in memory. Beside the centred tile a toggle
+// switches mastery mode (not in co-op); once the screen runs it opens, one after the other, the
+// popups of the player's progress: a new mastery level, a new collectible event's introduction
+// and the tracks unlocked since they were last shown.
 class CTrackSelectionScreen : public CPuffetsBaseScreen,
                               public CDynamicScrollerDelegate,
                               public IButtonDelegate,
@@ -46,6 +53,11 @@ public:
     static constexpr const char* PreviousName = "PrevMission";
     static constexpr const char* NextName = "NextMission";
     static constexpr const char* ZedezoMoneyName = "ZedezoMoney";
+    static constexpr const char* MasteryToggleName = "MasteryToggle";
+    static constexpr const char* MasteryUnlockPopupName = "MasteryUnlockPopupScreen";
+    static constexpr const char* MapUnlockPopupName = "MapUnlockPopupScreen";
+    static constexpr uint32_t MasteryInfoTitleText = 2819;
+    static constexpr uint32_t MasteryInfoText = 2820;
     static constexpr float ItemPitch = 240.0f;
     static constexpr float SwipeSpeed = 500.0f; // points a second
     static constexpr double ArrowDebounceSeconds = 0.15;
@@ -83,6 +95,11 @@ public:
     void RefreshTiles(bool mastery);
     bool IsTrackPlayable(const SMapTileInfo& record, bool mastery) const;
     bool IsMasteryMode() const { return m_rules.IsMasteryMode(); }
+    // Switches mastery mode in the profile (not saved here), relocks every tile and lights the
+    // toggle.
+    void SetMasteryMode(bool on);
+    // Once a frame, while no child screen is open: the progress popups still to show.
+    void ProcessPendingPopups();
 
     // One line a tile: TILE <map> class=<c> locked=<0|1> text="<padlock text>".
     void DumpTiles(std::ostream& out) const;
@@ -99,6 +116,10 @@ public:
     CTextObject* GetBestDifficultyText() const { return m_bestDifficultyText; }
     CBuildingName* GetTitle() const { return m_title; }
     bool IsCoop() const { return m_coop; }
+    // Null in co-op.
+    CMainButton* GetMasteryToggle() const { return m_masteryToggle; }
+    CSprite* GetMasteryLightOn() const { return m_masteryLightOn; }
+    CSprite* GetMasteryInfoIcon() const { return m_masteryInfo; }
 
 private:
     void LoadAssets();
@@ -114,6 +135,19 @@ private:
     int32_t StartIndex() const;
     void CreateArrows();
     void PlaceArrows();
+    // A button of the toggle style with its new-sash, padlock and cross overlays.
+    CMainButton* CreateLockableButton(const std::string& name, const std::string& buttonSprite,
+                                      const std::string& iconSprite, uint32_t labelText, float x, float y);
+    void CreateMasteryToggle();
+    void TintMasteryToggle(bool on);
+    void PressMasteryToggle();
+    void ExplainMastery();
+    void CheckMasteryLevel();
+    // Whether the introduction of a new collectible event was opened (this frame's work).
+    bool ShowCollectibleIntroduction();
+    void ShowMapUnlocks();
+    // A popup of the screen table over this screen; false (logged) when the table has none.
+    bool OpenPopup(const char* name, const IScreenData* data);
 
     void ProcessArrowStates();
     void ProcessHighlights(float deltaSeconds);
@@ -172,6 +206,13 @@ private:
     CCompoundSprite* m_frontLayout = nullptr;
     CCompoundSprite* m_cogLayout = nullptr;
     CCompoundSprite* m_glow = nullptr;
+    CPoppingObject* m_masteryContainer = nullptr;
+    CMainButton* m_masteryToggle = nullptr; // the container's child, as are its sprites
+    CSprite* m_masteryLight = nullptr;
+    CSprite* m_masteryLightOn = nullptr;
+    CSprite* m_masteryInfo = nullptr;
+    bool m_masteryChecked = false;
+    bool m_popupsDone = false;
     double m_now = 0.0;
     double m_lastArrowPress = -1.0e9;
 };

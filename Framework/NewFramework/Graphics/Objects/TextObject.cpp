@@ -16,7 +16,10 @@
 
 namespace
 {
-constexpr CRGBA Black{0, 0, 0, 255};
+// A distance-field glyph's vertices are flags for its shader: red 1 on the top edge and 0 on the
+// bottom edge of a gradient, green 1 on the text's own colours and 0 on the highlight's.
+constexpr CRGBA FieldTop{255, 255, 255, 255};
+constexpr CRGBA FieldBottom{0, 255, 255, 255};
 
 void QueueColour(uint64_t shader, const char* name, const CRGBA& colour, const float* multiplier)
 {
@@ -237,14 +240,14 @@ void CTextObject::SetColour(const CRGBA& colour, int32_t firstGlyph)
 }
 
 // Even vertices are on a glyph's top edge, odd ones on its bottom edge. Distance-field fonts
-// mark them white and black, which their shaders turn into the gradient.
+// mark them, which their shaders turn into the gradient.
 void CTextObject::SetGradientColour(const CRGBA& top, const CRGBA& bottom, int32_t firstGlyph)
 {
     m_topColour = top;
     m_bottomColour = bottom;
     const bool field = IsDistanceField();
     for (size_t i = static_cast<size_t>(std::max(firstGlyph, 0)) * 6; i < m_vertices.size(); ++i)
-        m_vertices[i].colour = i % 2 == 0 ? (field ? White : top) : (field ? Black : bottom);
+        m_vertices[i].colour = i % 2 == 0 ? (field ? FieldTop : top) : (field ? FieldBottom : bottom);
 }
 
 void CTextObject::SetColourMultiplier(float r, float g, float b, float a)
@@ -260,13 +263,21 @@ void CTextObject::SetSubstringColour(const CRGBA& colour, const std::string& sub
 {
     if (substring.empty() || !IsUsableArgument("a substring", substring))
         return;
+    // A distance-field text has one highlight colour, which its marked glyphs take.
+    const bool field = IsDistanceField();
+    if (field)
+        m_highlightColour = colour;
     const size_t length = GlyphCount(substring);
     size_t first = 0, counted = 0;
     for (size_t found = m_text.find(substring); found != std::string::npos;
          found = m_text.find(substring, found + substring.size()))
     {
         first += GlyphCount(std::string_view(m_text).substr(counted, found - counted));
-        ColourVertices(first * 6, (first + length) * 6, colour);
+        if (field)
+            for (size_t i = first * 6; i < std::min((first + length) * 6, m_vertices.size()); ++i)
+                m_vertices[i].colour.g = 0;
+        else
+            ColourVertices(first * 6, (first + length) * 6, colour);
         counted = found;
     }
 }
@@ -421,6 +432,7 @@ void CTextObject::QueueShaderParameters(bool forShadow) const
     }
     QueueColour(shader, "ColourTop", forShadow ? m_shadowColour : m_bottomColour, multiplier);
     QueueColour(shader, "ColourBottom", forShadow ? m_shadowColour : m_topColour, multiplier);
+    QueueColour(shader, "HighlightColour", forShadow ? m_shadowColour : m_highlightColour, multiplier);
     QueueFloat(shader, "GradMarginTop", m_gradientMarginTop);
     QueueFloat(shader, "GradMarginBottom", m_gradientMarginBottom);
 }
@@ -443,7 +455,8 @@ void CTextObject::AppendToBatch()
     for (uint32_t i = 0; i < count; ++i)
     {
         GetMatrix().TransformPoint(out[i].x, out[i].y, out[i].x, out[i].y);
-        if (m_multiplierActive)
+        // A distance-field text's multiplier goes to its shader; its vertices are flags.
+        if (m_multiplierActive && !field)
             out[i].colour = Multiplied(out[i].colour, m_colourMultiplier);
     }
     if (!m_dropShadow)

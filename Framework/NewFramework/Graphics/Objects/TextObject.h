@@ -40,8 +40,10 @@ public:
     // From the glyph firstGlyph on.
     virtual void SetColour(const CRGBA& colour, int32_t firstGlyph);
     virtual void SetColourMultiplier(float r, float g, float b, float a);
-    // Until the next refresh; an empty substring colours nothing.
+    // Every occurrence, until the next refresh; an empty substring colours nothing. A
+    // distance-field text has one such colour: the last one set.
     virtual void SetSubstringColour(const CRGBA& colour, const std::string& substring);
+    const CRGBA& GetHighlightColour() const { return m_highlightColour; }
     // Removes the markers from the text and colours what they enclosed; an open marker with no
     // close marker after it colours nothing.
     virtual void SetTextWithHighlights(const CRGBA& colour, const std::string& openMarker,
@@ -118,6 +120,7 @@ private:
     bool m_dropShadow = false;
     CVec2 m_shadowOffset{1.0f, 1.0f};
     CRGBA m_shadowColour{0, 0, 0, 128};
+    CRGBA m_highlightColour = White; // of a distance-field text's substrings
     float m_colourMultiplier[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_letterSpacing = 0.0f;
     float m_lineSpacing = 0.0f;

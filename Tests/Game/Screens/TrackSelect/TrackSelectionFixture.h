@@ -7,22 +7,23 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The launch's profile in the run's folder: a player of the rank holding these medals (flags of
-// SMapProgress) on these maps, and the zedezo money.
+// SMapProgress) on these maps, with the zedezo money, who has been shown the unlocks of the viewed
+// maps.
 inline void WriteTrackProfile(const TempFolder& folder, int32_t rank,
                               std::initializer_list<std::pair<const char*, uint32_t>> medals,
-                              uint32_t zedezoMoney = 0)
+                              uint32_t zedezoMoney = 0, std::vector<std::string> viewedUnlocks = {})
 {
     ProfileRegistry player;
     player.Profile().Rank = rank;
     player.Profile().ZedezoMoney = zedezoMoney;
+    player.Profile().ViewedMapUnlocks = std::move(viewedUnlocks);
     for (const auto& [map, flags] : medals)
     {
         SMapProgress& progress = player.Profile().GetOrCreateMapProgress(map);
-        progress.HasBronze = flags & SMapProgress::EasyMedal;
-        progress.HasSilver = flags & SMapProgress::MediumMedal;
-        progress.HasGold = flags & SMapProgress::HardMedal;
+        progress.SetMedals(flags);
         progress.HighestRound = 10;
         progress.DifficultyLevel = 1;
     }

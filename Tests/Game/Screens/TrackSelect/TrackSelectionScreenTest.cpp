@@ -1,7 +1,12 @@
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Objects/UI/BuildingName.h"
+#include "Game/Objects/UI/MainButton.h"
+#include "Game/Objects/UI/ObjectScrollerItem.h"
+#include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
+#include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/TrackSelect/GameModeScreenPacket.h"
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
@@ -14,7 +19,10 @@
 #include "Graphics/Render/RenderQueue.h"
 #include "Platform/Core.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+#include "Utilities/StringHelper.h"
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -473,4 +481,154 @@ TEST_F(TrackSelectionScreenTest, APackJumpScrollsToTheFirstTrackOfTheClassAndRet
     EXPECT_TRUE(screen->GetTitle()->IsFullyShown());
     screen->JumpToDifficulty(1); // already there
     EXPECT_FALSE(screen->IsAutoScrolling());
+}
+
+namespace
+{
+// The texts of a popup page in drawing order.
+std::vector<std::string> TrackPageTexts(const CDynamicScroller& pages, int32_t page)
+{
+    std::vector<std::string> texts;
+    const auto* item = dynamic_cast<const CObjectScrollerItem*>(pages.GetItem(page));
+    const std::function<void(const CBasePositionableObject&)> walk = [&](const CBasePositionableObject& object)
+    {
+        if (const auto* text = dynamic_cast<const CTextObject*>(&object))
+            texts.push_back(text->GetText());
+        for (const CBasePositionableObject& child : object.GetChildren())
+            walk(child);
+    };
+    if (item && item->GetObject())
+        walk(*item->GetObject());
+    return texts;
+}
+
+template <typename Screen> Screen* TrackChild(const CBaseScreen& screen, const std::string& name)
+{
+    for (CBaseScreen* child : screen.GetChildren())
+        if (child->GetName() == name && child->GetState() != CBaseScreen::STATE_KILLED)
+            return dynamic_cast<Screen*>(child);
+    return nullptr;
+}
+} // namespace
+
+TEST_F(TrackSelectionScreenTest, WithoutMasteryTheTogglesPadlockShowsAndAPressExplainsWithoutSwitching)
+{
+    AddRow(2);
+    CTrackSelectionScreen* screen = OpenScreen();
+    CMainButton* toggle = screen->GetMasteryToggle();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->GetName(), "MasteryToggle");
+    EXPECT_FLOAT_EQ(toggle->GetScale().x, 0.7f);
+    EXPECT_EQ(toggle->GetWorldPosition().x, std::floor(240.0f - (75.0f + 45.0f)));
+    EXPECT_EQ(toggle->GetWorldPosition().y, std::floor(160.0f - 1.11f * 50.0f));
+    Frame();
+    EXPECT_TRUE(toggle->GetOverlay(CMainButton::PadlockSlot)->IsVisible());
+    EXPECT_TRUE(screen->GetMasteryInfoIcon()->IsVisible());
+    EXPECT_FALSE(screen->GetMasteryLightOn()->IsVisible());
+
+    Press(*screen, toggle);
+    auto* info = TrackChild<CInfoBoxPopUp>(*screen, CInfoBoxPopUp::ScreenName);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetTitle()->GetText(), loc.GetText(CTrackSelectionScreen::MasteryInfoTitleText));
+    EXPECT_FALSE(p.Profile().Mastery.Enabled);
+    EXPECT_FALSE(screen->IsMasteryMode());
+}
+
+TEST_F(TrackSelectionScreenTest, SwitchingMasteryOnWithLevelTwoLocksClassTwoAndAbove)
+{
+    for (int32_t difficulty = 0; difficulty < 5; ++difficulty)
+        AddTrack(difficulty, "class_" + std::to_string(difficulty));
+    p.Profile().Mastery.UnlockedLevel = 2;
+    p.Profile().ViewedMapUnlocks = {"class_1", "class_2", "class_3", "class_4"};
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frames(3);
+    CMainButton* toggle = screen->GetMasteryToggle();
+    EXPECT_FALSE(toggle->GetOverlay(CMainButton::PadlockSlot)->IsVisible());
+    EXPECT_FALSE(screen->GetMasteryInfoIcon()->IsVisible());
+    EXPECT_EQ(toggle->GetColour(0), CRGBA(175, 175, 175, 255));
+
+    Press(*screen, toggle);
+    EXPECT_TRUE(p.Profile().Mastery.Enabled);
+    EXPECT_TRUE(screen->GetMasteryLightOn()->IsVisible());
+    EXPECT_EQ(toggle->GetColour(0), CRGBA(255, 255, 255, 255));
+    EXPECT_EQ(screen->GetMasteryLightOn()->GetColour(3), CRGBA(255, 255, 255, 255));
+    for (const CMapSelectItem* tile : screen->GetTiles())
+        EXPECT_EQ(tile->IsLocked(), tile->GetRecord().Difficulty >= 2) << tile->GetRecord().MapID;
+    EXPECT_TRUE(screen->GetChildren().empty()) << "no explanation once mastery is open";
+
+    Press(*screen, toggle);
+    EXPECT_FALSE(p.Profile().Mastery.Enabled);
+    for (const CMapSelectItem* tile : screen->GetTiles())
+        EXPECT_FALSE(tile->IsLocked()) << tile->GetRecord().MapID;
+}
+
+TEST_F(TrackSelectionScreenTest, TracksUnlockedTogetherShareOnePopupOnceInTileOrder)
+{
+    AddRow(2);
+    AddTrack(1, "brook", 1);
+    AddTrack(1, "harbour", 1);
+    AddTrack(1, "far_off", 2);
+    Beat("track_0");
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frame();
+    EXPECT_EQ(TrackChild<CBaseScreen>(*screen, "MapUnlockPopup"), nullptr) << "the mastery check comes first";
+    Frame();
+    auto* popup = TrackChild<CMapUnlockPopup>(*screen, "MapUnlockPopup");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetPageScroller()->GetItemCount(), 2);
+    for (const auto& [page, map] : {std::pair{0, "brook"}, {1, "harbour"}})
+    {
+        const std::vector<std::string> texts = TrackPageTexts(*popup->GetPageScroller(), page);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), StringHelper::Format(loc.GetText(164u), loc.GetText(std::string("LOC_MAP_") + map)));
+    }
+    EXPECT_EQ(p.Profile().ViewedMapUnlocks, (std::vector<std::string>{"brook", "harbour"}));
+    // Saved once: a second save in the same second waits.
+    EXPECT_FALSE(p.Profile().HasPendingSave());
+    EXPECT_FALSE(p.Profile().InternalSave(p.t.io.get(), false, false));
+
+    parent->KillScreen(screen);
+    Frame();
+    CTrackSelectionScreen* again = OpenScreen();
+    Frames(4);
+    EXPECT_TRUE(again->GetChildren().empty());
+}
+
+TEST_F(TrackSelectionScreenTest, ANewCollectibleEventResetsItsRecordAndIsIntroducedBeforeTheMapUnlocks)
+{
+    using namespace json_spirit;
+    AddRow(1);
+    AddTrack(1, "brook", 1);
+    Beat("track_0");
+    const int64_t now = p.clock.serverTimeMs;
+    const mObject display{{"titleStringID", "LOC_MAP_brook"}, {"introStringID", "LOC_MAP_track_0"},
+                          {"introSheet", "shared_sheet"}, {"introTexture", "mastery_badge"}};
+    const mObject value{{"rewarddata", mObject{{"reward_levels", mArray{5}}, {"rewards", mArray{mObject()}}}},
+                        {"mapsOnDayIndex", mArray{mArray{"brook"}}},
+                        {"displayData", display}};
+    CZLT5SpecialEvents events;
+    events.LoadSpecialEventList(mArray{mObject{{"type", "zlt5_collectible"},
+                                               {"id", "eggs"},
+                                               {"start", now - 1000},
+                                               {"end", now + 86'400'000},
+                                               {"rewards", mArray()},
+                                               {"metadata", mObject{{"value", value}}}}});
+    p.Profile().LastCollectibleEventPopup = "acorns";
+    p.Profile().CollectibleEvent.currency = 40;
+
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frames(2);
+    auto* intro = TrackChild<CInfoBoxPopUp>(*screen, CInfoBoxPopUp::ScreenName);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->GetTitle()->GetText(), loc.GetText("LOC_MAP_brook"));
+    EXPECT_EQ(p.Profile().LastCollectibleEventPopup, "eggs");
+    EXPECT_EQ(p.Profile().CollectibleEvent, SCollectibleRecord());
+    EXPECT_EQ(TrackChild<CBaseScreen>(*screen, "MapUnlockPopup"), nullptr);
+
+    screen->KillScreen(intro);
+    Frame();
+    ASSERT_TRUE(screen->GetChildren().empty());
+    Frame();
+    EXPECT_NE(TrackChild<CBaseScreen>(*screen, "MapUnlockPopup"), nullptr) << "the map pages a frame later";
+    EXPECT_EQ(TrackChild<CBaseScreen>(*screen, CInfoBoxPopUp::ScreenName), nullptr);
 }

@@ -44,13 +44,7 @@ struct RulesWorld
 
     void Beat(const std::string& key, uint32_t medals = SMapProgress::EasyMedal)
     {
-        SMapProgress& progress = world.Profile().GetOrCreateMapProgress(key);
-        progress.HasBronze = medals & SMapProgress::EasyMedal;
-        progress.HasSilver = medals & SMapProgress::MediumMedal;
-        progress.HasGold = medals & SMapProgress::HardMedal;
-        progress.HasReverse = medals & SMapProgress::ReverseMedal;
-        progress.HasZarodazeze = medals & SMapProgress::ZarodazezeMedal;
-        progress.HasClassic = medals & SMapProgress::ClassicMedal;
+        world.Profile().GetOrCreateMapProgress(key).SetMedals(medals);
     }
 
     ProfileRegistry world;

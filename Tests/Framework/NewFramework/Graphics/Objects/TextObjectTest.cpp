@@ -279,12 +279,27 @@ TEST_F(TextObjectTest, DistanceFieldTextSendsItsColoursToTheShader)
     text.Draw(true);
     const auto& v = text.GetVertices();
     for (size_t i = 0; i < v.size(); ++i)
-        EXPECT_EQ(v[i].colour, i % 2 == 0 ? CRGBA(255, 255, 255, 255) : CRGBA(0, 0, 0, 255)) << i;
+        EXPECT_EQ(v[i].colour, i % 2 == 0 ? CRGBA(255, 255, 255, 255) : CRGBA(0, 255, 255, 255)) << i;
     EXPECT_EQ(text.GetShaderId(), CTextObject::SdfOutlineShaderId());
     EXPECT_EQ(ShaderParameter("ColourTop"), (std::vector<float>{0, 0, 1, 0.5f}));
     EXPECT_EQ(ShaderParameter("ColourBottom"), (std::vector<float>{1, 0, 0, 0.5f}));
     EXPECT_EQ(ShaderParameter("OutlineWidth"), std::vector<float>{0.2f});
     EXPECT_EQ(ShaderParameter("OutlineColour")[0], 1.0f / 255.0f);
+    EXPECT_EQ(ShaderParameter("HighlightColour"), (std::vector<float>{1, 1, 1, 0.5f}));
+
+    // A highlighted substring marks its glyphs (green 0) for the shader's highlight colour, every
+    // occurrence of it, and keeps the gradient's marks.
+    Reset();
+    CTextObject marked(fonts.GetFont("field"), "AB CAB");
+    marked.SetColour(Red, 0);
+    marked.RefreshVertices();
+    marked.SetSubstringColour(Blue, "AB");
+    EXPECT_EQ(marked.GetHighlightColour(), Blue);
+    for (size_t glyph = 0; glyph < 5; ++glyph)
+        EXPECT_EQ(marked.GetVertices()[glyph * 6 + 1].colour.g, glyph == 2 ? 255 : 0) << glyph;
+    EXPECT_EQ(marked.GetVertices()[0].colour.r, 255);
+    marked.Draw(true);
+    EXPECT_EQ(ShaderParameter("HighlightColour"), (std::vector<float>{0, 0, 1, 1}));
 
     // The vertices of a plain font are shaded and multiplied on the way into the batch.
     Reset();

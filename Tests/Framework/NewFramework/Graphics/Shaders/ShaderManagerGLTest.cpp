@@ -214,9 +214,10 @@ TEST_F(ShaderManagerTest, ShippedProgramsBuildAndKeepTheUniformsTheEngineSets)
 {
     const std::string shipped = std::string(SKYRALLY_SOURCE_DIR) + "/Content/Shaders/";
     const std::map<std::string, std::vector<std::string>> programs = {
-        {"sdf_font", {"ColourTop", "ColourBottom", "GradMarginTop", "GradMarginBottom"}},
+        {"sdf_font", {"ColourTop", "ColourBottom", "HighlightColour", "GradMarginTop", "GradMarginBottom"}},
         {"sdf_font_outline",
-         {"ColourTop", "ColourBottom", "GradMarginTop", "GradMarginBottom", "OutlineWidth", "OutlineColour"}},
+         {"ColourTop", "ColourBottom", "HighlightColour", "GradMarginTop", "GradMarginBottom", "OutlineWidth",
+          "OutlineColour"}},
         {"default_cutout", {"Texture"}},
         {"saturation_default_alpha", {"Texture", "saturation"}},
     };
