@@ -14,6 +14,10 @@
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/MainMenu/JZSplashScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
+#include "Game/Screens/Pickers/AircraftPathScreen.h"
+#include "Game/Screens/Pickers/InGameTowerSelectionScreen.h"
+#include "Game/Screens/Pickers/ManualTargetScreen.h"
+#include "Game/Screens/Pickers/TowerTargetScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -45,6 +49,10 @@ constexpr SScreenEntry GameScreens[] = {
      &MakeScreen<CTowerSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
+    {"ManualTargetScreen", &MakeScreen<CManualTargetScreen>},
+    {"TowerTargetScreen", &MakeScreen<CTowerTargetScreen>},
+    {"AircraftPathScreen", &MakeScreen<CAircraftPathScreen>},
+    {"InGameTowerSelectionScreen", &MakeScreen<CInGameTowerSelectionScreen>},
     {"PauseScreen", &MakeScreen<CPauseScreen>},
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
