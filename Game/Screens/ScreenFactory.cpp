@@ -10,6 +10,7 @@
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
+#include "Game/Screens/Hud/PuffetSpawningScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/MainMenu/JZSplashScreen.h"
@@ -48,6 +49,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
      &MakeScreen<CTowerSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
+    {"PuffetSpawningScreen", &MakeScreen<CPuffetSpawningScreen_Phone>, &MakeScreen<CPuffetSpawningScreen_Phone5>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
     {"ManualTargetScreen", &MakeScreen<CManualTargetScreen>},
     {"TowerTargetScreen", &MakeScreen<CTowerTargetScreen>},
