@@ -48,12 +48,6 @@ CWeapon* FindWeaponOfType(const CBaseTower& tower, uint32_t type)
             return weapon;
     return nullptr;
 }
-
-CVec2 AnchorOf(const CBaseTower& aircraft)
-{
-    const CBaseTower* parent = aircraft.GetParentTower();
-    return parent ? parent->GetXY() : aircraft.GetXY();
-}
 } // namespace
 
 CCoopMessageReactions::CCoopMessageReactions(CGameScreen& screen, CGameSystemPointers& pointers)

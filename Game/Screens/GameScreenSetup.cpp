@@ -21,6 +21,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
+#include "Game/Screens/InGameBorders.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Management/TextureManager.h"
@@ -321,6 +322,9 @@ void CGameScreen::CreateHud(const SGameScreenPacket& packet)
     if (CPuffetsBaseScreen* screen =
             MakeScreenFromTable(m_ScreenTable, HudScreenName, CurrentParadigm(), m_pSystemPointers))
         AddChildScreen(screen, &hud, 1, HudPriority);
+    SInGameBordersData borders;
+    borders.GameScreen = this;
+    AddChildScreen(new CInGameBorders(m_pSystemPointers), &borders, 0, -1.0f);
     m_bHudLookedUp = false;
     StartGameAudio();
 }

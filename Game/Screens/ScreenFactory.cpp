@@ -14,10 +14,15 @@
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
+#include "Game/Screens/Hud/PuffetSpawningScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/MainMenu/JZSplashScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
+#include "Game/Screens/Pickers/AircraftPathScreen.h"
+#include "Game/Screens/Pickers/InGameTowerSelectionScreen.h"
+#include "Game/Screens/Pickers/ManualTargetScreen.h"
+#include "Game/Screens/Pickers/TowerTargetScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -48,7 +53,12 @@ constexpr SScreenEntry GameScreens[] = {
     {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
      &MakeScreen<CTowerSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
+    {"PuffetSpawningScreen", &MakeScreen<CPuffetSpawningScreen_Phone>, &MakeScreen<CPuffetSpawningScreen_Phone5>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
+    {"ManualTargetScreen", &MakeScreen<CManualTargetScreen>},
+    {"TowerTargetScreen", &MakeScreen<CTowerTargetScreen>},
+    {"AircraftPathScreen", &MakeScreen<CAircraftPathScreen>},
+    {"InGameTowerSelectionScreen", &MakeScreen<CInGameTowerSelectionScreen>},
     {"PauseScreen", &MakeScreen<CPauseScreen>},
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},

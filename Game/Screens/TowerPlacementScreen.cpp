@@ -144,9 +144,7 @@ void CTowerPlacementScreen::Init(const IScreenData* data)
         KillScreen(this);
         return;
     }
-    m_pDividerQuad = m_pGameScreen->m_pSideOverlay.get();
-    m_pDividerLabel = m_pGameScreen->m_pSideOverlayText;
-    m_fDividerFade = 0.0f;
+    m_Divider.Attach(*m_pGameScreen);
     if (IsPointerScheme())
         FollowPointer(CanPlaceHere(nullptr));
 }
@@ -198,10 +196,7 @@ CSpriteButton* CTowerPlacementScreen::MakeButton(const char* decoration)
 void CTowerPlacementScreen::Uninit()
 {
     CPuffetsBaseScreen::Uninit();
-    if (m_pDividerQuad)
-        m_pDividerQuad->SetAlpha(static_cast<uint8_t>(0), CColouredQuad::AllCorners);
-    if (m_pDividerLabel)
-        m_pDividerLabel->SetAlpha(0.0f);
+    m_Divider.Hide();
     // A tower still being placed when the screen goes is thrown away with it.
     if (m_pTower)
     {
@@ -318,7 +313,7 @@ void CTowerPlacementScreen::ProcessInput(const GameTime& time)
     // A button may have ended the placement.
     if (!m_pTower || !IsRunning())
         return;
-    PulseDivider(time.deltaSeconds);
+    m_Divider.Step(m_pTower->GetX(), time.deltaSeconds);
 
     const bool touchDown = m_pInput->TouchHasFlags(0, TOUCH_DOWN);
     const bool pointer = IsPointerScheme();
@@ -369,21 +364,6 @@ bool CTowerPlacementScreen::CheckPlayArea()
     if (!outside)
         m_bEnteredPlayArea = true;
     return false;
-}
-
-void CTowerPlacementScreen::PulseDivider(float seconds)
-{
-    if (!m_pGameScreen->m_Packet.isCoop || !m_pDividerQuad)
-        return;
-    const float left = m_pDividerQuad->GetX();
-    const float right = left + m_pDividerQuad->GetW();
-    const float x = m_pTower->GetX();
-    m_fDividerFade += (x >= left && x <= right) ? seconds : -seconds;
-    m_fDividerFade = std::clamp(m_fDividerFade, 0.0f, DividerFadeSeconds);
-    const float alpha = 0.5f * std::clamp(2.0f * m_fDividerFade, 0.0f, 1.0f);
-    m_pDividerQuad->SetAlpha(CColouredQuad::AllCorners, alpha);
-    if (m_pDividerLabel)
-        m_pDividerLabel->SetAlpha(alpha);
 }
 
 void CTowerPlacementScreen::FollowPointer(bool canPlace)

@@ -4,6 +4,7 @@
 #include "Events/Observer.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
+#include "Game/Screens/PartnerHalfOverlay.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Math/Vec2.h"
@@ -72,7 +73,6 @@ public:
     static constexpr float GrabRadius = 35.0f;
     // A relative drag moves the tower by this share of the finger's movement.
     static constexpr float RelativeDragFactor = 0.25f;
-    static constexpr float DividerFadeSeconds = 0.5f;
     // The pointer scheme's key for placing copies while held.
     static constexpr int32_t KeepPlacingKey = 256;
 
@@ -122,7 +122,6 @@ private:
     void FinishMove(bool canPlace, const CVec2& touch, bool moveChildren);
     // Cancels a tower that left the play area after entering it; notes that it entered.
     bool CheckPlayArea();
-    void PulseDivider(float seconds);
     bool IsOnCoopSide(float x) const;
     void SnapToPath();
     bool MakeNextCopy(const CBaseTower& placed, const CVec2& at);
@@ -157,8 +156,6 @@ private:
     std::vector<SPlacementZone> m_NoPlacementZones;
     bool m_bEnteredPlayArea = false;
     bool m_bHideBeneathWhenTargeting = false;
-    CColouredQuad* m_pDividerQuad = nullptr;
-    CTextObject* m_pDividerLabel = nullptr;
-    float m_fDividerFade = 0.0f;
+    CPartnerHalfOverlay m_Divider;
     CVec2 m_StartPosition;
 };

@@ -153,8 +153,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
-    CheckStepKeys(checks, {"result", "round", "lives", "towers", "cash", "cash_change", "zedezo_money",
-                           "tokens", "screen", "shows", "profile"});
+    CheckStepKeys(checks, {"result", "round", "lives", "towers", "puffets", "cash", "cash_change",
+                           "zedezo_money", "tokens", "screen", "shows", "profile"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -172,6 +172,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.Lives = ReadWhole(lives->second, "lives");
     if (const auto towers = checks.find("towers"); towers != checks.end())
         expect.Towers = ReadWhole(towers->second, "towers", 0, std::numeric_limits<int32_t>::max());
+    if (const auto puffets = checks.find("puffets"); puffets != checks.end())
+        expect.Puffets = ReadWhole(puffets->second, "puffets", 0, std::numeric_limits<int32_t>::max());
     if (const auto cash = checks.find("cash"); cash != checks.end())
         expect.Cash = ReadBoundedReal(cash->second, "cash", ScriptCashLimit);
     if (const auto change = checks.find("cash_change"); change != checks.end())
@@ -211,9 +213,9 @@ void ReadClockStep(const mObject& object, SScriptStep& step)
     const std::string& text = object.at(key).get_str();
     const std::optional<int64_t> value = set ? ParseUTCTimeText(text) : ParseTimeSpanText(text);
     if (!value)
-        RefuseStep(set ? "\"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"" + text + "\""
-                       : "\"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"" + text +
-                             "\"");
+        RefuseStep(
+            set ? "\"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"" + text + "\""
+                : "\"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"" + text + "\"");
     step.Action = set ? SScriptStep::eAction::SetClock : SScriptStep::eAction::AdvanceClock;
     step.ClockMS = *value;
 }
@@ -321,6 +323,12 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
         step.Frames = SScriptStep::DefaultDragFrames;
         ReadScriptPoint(object.at("drag_to"), "drag_to", step.ToX, step.ToY);
     }
+    else if (object.contains("hover"))
+    {
+        CheckStepKeys(object, {"hover", "frames"});
+        step.Action = eAction::Hover;
+        ReadScriptPoint(object.at("hover"), "hover", step.ToX, step.ToY);
+    }
     else if (object.contains("key"))
     {
         CheckStepKeys(object, {"key", "frames"});
@@ -340,7 +348,7 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
 
 bool IsInputStep(const mObject& object)
 {
-    for (const char* key : {"tap", "drag", "drag_to", "key", "capture"})
+    for (const char* key : {"tap", "drag", "drag_to", "hover", "key", "capture"})
         if (object.contains(key))
             return true;
     return false;
@@ -445,7 +453,8 @@ SScriptStep ReadStep(const mValue& value)
     else
         RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
                    "\"start_round\", \"wait\", \"wait_screen\", \"expect\", \"setting\", \"place\", "
-                   "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"key\", \"capture\", \"partner\", "
+                   "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"hover\", \"key\", \"capture\", "
+                   "\"partner\", "
                    "\"sent\", \"built\", \"set_clock\" or \"advance_clock\"");
     return step;
 }
@@ -547,7 +556,8 @@ std::string UnescapePointerPart(std::string part)
 const mValue* FindInList(const json_spirit::mArray& list, const std::string& part)
 {
     if (part.empty() || (part.size() > 1 && part[0] == '0') ||
-        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) || part.size() > 9)
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        part.size() > 9)
         return nullptr;
     const size_t index = std::stoul(part);
     return index < list.size() ? &list[index] : nullptr;
@@ -559,7 +569,7 @@ const mValue* FindAtJSONPointer(const mValue& root, const std::string& pointer)
     if (!IsJSONPointer(pointer))
         return nullptr;
     const mValue* value = &root;
-    for (size_t from = 1; value && from <= pointer.size(); )
+    for (size_t from = 1; value && from <= pointer.size();)
     {
         const size_t end = std::min(pointer.find('/', from), pointer.size());
         const std::string part = UnescapePointerPart(pointer.substr(from, end - from));

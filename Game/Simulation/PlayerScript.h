@@ -29,6 +29,8 @@ struct SScriptExpectation
     std::optional<int32_t> Lives;
     // The towers placed on the map, both players' in co-op.
     std::optional<int32_t> Towers;
+    // The puffets on the map.
+    std::optional<int32_t> Puffets;
     std::optional<double> Cash;
     // The cash gained (or spent, below 0) over the step before this one.
     std::optional<double> CashChange;
@@ -51,18 +53,19 @@ struct SScriptStep
         FastForward, // fast forward on or off, as the HUD's speed button does
         Wait,
         Expect,
-        Setting,    // a setting of the player's profile
-        Place,      // a tower put down through the placement screen
-        Tap,        // a touch that lands and lifts
-        Drag,       // a touch that lands, moves and lifts (or stays down)
-        DragTo,     // the touch left down moves on and lifts (or stays down)
-        Key,        // a key pressed and let go
-        Capture,    // the next drawn frame written to a file
-        Partner,    // a co-op message of the partner, delivered as the translator delivers it
-        Sent,       // a co-op message this game must send
-        WaitScreen, // a screen of the name somewhere in the screen tree
-        Built,      // a co-op tower of this id joins the game at its build time
-        DumpTiles,  // one line a tile of the open track selection screen
+        Setting,      // a setting of the player's profile
+        Place,        // a tower put down through the placement screen
+        Tap,          // a touch that lands and lifts
+        Drag,         // a touch that lands, moves and lifts (or stays down)
+        DragTo,       // the touch left down moves on and lifts (or stays down)
+        Hover,        // a mouse pointer moves there with no button down
+        Key,          // a key pressed and let go
+        Capture,      // the next drawn frame written to a file
+        Partner,      // a co-op message of the partner, delivered as the translator delivers it
+        Sent,         // a co-op message this game must send
+        WaitScreen,   // a screen of the name somewhere in the screen tree
+        Built,        // a co-op tower of this id joins the game at its build time
+        DumpTiles,    // one line a tile of the open track selection screen
         SetClock,     // the device clock set to a UTC instant
         AdvanceClock, // the device clock moved by a span (back, below 0)
     };
@@ -126,7 +129,8 @@ struct SScriptStep
 //   {"wait": "popup", "screen": NAME, "max_frames": M (optional), "if_shown": true|false}: until a
 //   popup of that name stands (left out "if_shown" when none stands within M frames)
 //   {"wait_screen": NAME, "max_frames": M (optional)}: a screen of that name in the screen tree
-//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "cash": C, "cash_change": D,
+//   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "towers": N, "puffets": P,
+//               "cash": C, "cash_change": D,
 //               "zedezo_money": M, "tokens": T, "screen": NAME, "shows": [TEXT, ...],
 //               "profile": {"/Bosses/BossIndex": 1, ...}}}
 //   (any of them; D is the change of cash over the step before; "shows" with "screen"; "profile"
@@ -141,6 +145,8 @@ struct SScriptStep
 //   {"drag": TARGET, "to": [x, y], "frames": MOVES (10), "release": true|false, "pressure": P, "max_frames":
 //   M}
 //   {"drag_to": [x, y], "frames": MOVES (10), "release": true|false}: the touch a drag left down
+//   {"hover": [x, y], "frames": MOVES (1)}: the mouse pointer glides there with no button down (it
+//   keeps the first touch slot from then on, as a desktop's pointer does)
 //   {"key": K, "frames": HELD (1)}, K one character or escape, space, return, tab, backspace
 //   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on two frames later
 // A touch or capture not done within M frames (600) fails the script, except a tap "if_shown",

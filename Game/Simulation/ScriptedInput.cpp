@@ -116,6 +116,16 @@ bool CScriptedInput::Plan(const SScriptStep& step, CScreenManager& screens, std:
         m_Plan.push_back({SEvent::eKind::KeyUp, {}, 1.0f, step.KeyCode});
         return true;
     }
+    if (step.Action == eAction::Hover)
+    {
+        const CVec2 to(step.ToX, step.ToY);
+        const CVec2 from = m_Pointer.value_or(to);
+        for (uint32_t move = 1; move <= step.Frames; ++move)
+            m_Plan.push_back({SEvent::eKind::Hover, from + (to - from) * (static_cast<float>(move) /
+                                                                          static_cast<float>(step.Frames))});
+        m_Pointer = to;
+        return true;
+    }
     if ((step.Action == eAction::DragTo) != m_Held.has_value())
     {
         failed = true;
@@ -181,6 +191,11 @@ void CScriptedInput::Deliver(CScreenManager& screens)
         DeliverSdlInput(*screens.m_pInput, key, ScreenTouchMapping(*CScreenInfo::GetInstance()), 1, 1);
         return;
     }
+    case SEvent::eKind::Hover:
+        // The window's pointer, as the desktop moves it.
+        DeliverSdlInput(*screens.m_pInput, WindowEventOf(event),
+                        ScreenTouchMapping(*CScreenInfo::GetInstance()), 1, 1);
+        return;
     default:
         DeliverTouch(*screens.m_pInput, event);
         return;
@@ -195,13 +210,13 @@ void CScriptedInput::NoteHeldTouch(const SEvent& event)
         m_Held = event;
 }
 
-void CScriptedInput::PushToWindow(const SEvent& event)
+SDL_Event CScriptedInput::WindowEventOf(const SEvent& event)
 {
     SDL_Event pushed{};
     switch (event.Kind)
     {
     case SEvent::eKind::Rest:
-        return;
+        break;
     case SEvent::eKind::KeyDown:
     case SEvent::eKind::KeyUp:
         pushed.type = event.Kind == SEvent::eKind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
@@ -214,10 +229,10 @@ void CScriptedInput::PushToWindow(const SEvent& event)
             ViewPointOf({event.At.x, event.At.y}, ScreenTouchMapping(*CScreenInfo::GetInstance()));
         const int x = static_cast<int>(std::lround(view.x));
         const int y = static_cast<int>(std::lround(view.y));
-        if (event.Kind == SEvent::eKind::Move)
+        if (event.Kind == SEvent::eKind::Move || event.Kind == SEvent::eKind::Hover)
         {
             pushed.type = SDL_MOUSEMOTION;
-            pushed.motion.state = SDL_BUTTON_LMASK;
+            pushed.motion.state = event.Kind == SEvent::eKind::Move ? SDL_BUTTON_LMASK : 0;
             pushed.motion.x = x;
             pushed.motion.y = y;
         }
@@ -233,6 +248,14 @@ void CScriptedInput::PushToWindow(const SEvent& event)
         break;
     }
     }
+    return pushed;
+}
+
+void CScriptedInput::PushToWindow(const SEvent& event)
+{
+    if (event.Kind == SEvent::eKind::Rest)
+        return;
+    SDL_Event pushed = WindowEventOf(event);
     if (SDL_PushEvent(&pushed) < 0)
         SKY_LOG("Scripted input: SDL refused an event: %s", std::string(SDL_GetError()));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CBaseScreen;
+union SDL_Event;
 class CInput;
 class CScreenManager;
 
@@ -54,7 +55,8 @@ private:
             Release,
             KeyDown,
             KeyUp,
-            Rest, // a frame in which the touch or key stays as it is
+            Rest,  // a frame in which the touch or key stays as it is
+            Hover, // the mouse pointer moves with no button down
         };
         eKind Kind = eKind::Press;
         CVec2 At;
@@ -70,6 +72,7 @@ private:
     void NoteHeldTouch(const SEvent& event);
     // The event as the window's mouse and keyboard make it, into SDL's queue.
     void PushToWindow(const SEvent& event);
+    static SDL_Event WindowEventOf(const SEvent& event);
 
     std::vector<SEvent> m_Plan;
     size_t m_Next = 0;
@@ -78,4 +81,6 @@ private:
     std::optional<SEvent> m_Pending;
     // The touch left down by a drag: where it rests, with its pressure.
     std::optional<SEvent> m_Held;
+    // Where the last hover left the mouse pointer.
+    std::optional<CVec2> m_Pointer;
 };

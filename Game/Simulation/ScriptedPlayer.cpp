@@ -2,6 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
@@ -202,9 +203,13 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     const int32_t towers = m_pRegistry->m_pTowerManager
                                ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers())
                                : 0;
+    const int32_t puffets = m_pRegistry->m_pPuffetManager
+                                ? static_cast<int32_t>(m_pRegistry->m_pPuffetManager->GetObjects().size())
+                                : 0;
     m_View = {record->m_CurrentRound,
               record->m_Health,
               towers,
+              puffets,
               record->m_Cash,
               GameStateHash(*m_pRegistry, *record),
               screen->GetPacket().isCoop ? std::optional<uint64_t>(CoopSharedHash(*m_pRegistry, *record))
@@ -273,6 +278,7 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
     case SScriptStep::eAction::Tap:
     case SScriptStep::eAction::Drag:
     case SScriptStep::eAction::DragTo:
+    case SScriptStep::eAction::Hover:
     case SScriptStep::eAction::Key:
         return IsInputDone(step, game);
     case SScriptStep::eAction::Capture:
@@ -596,6 +602,8 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         check("lives", std::to_string(*expect.Lives), std::to_string(m_View.Lives));
     if (expect.Towers)
         check("towers", std::to_string(*expect.Towers), std::to_string(m_View.Towers));
+    if (expect.Puffets)
+        check("puffets", std::to_string(*expect.Puffets), std::to_string(m_View.Puffets));
     if (expect.Cash)
         check("cash", ScriptAmountText(*expect.Cash), ScriptAmountText(m_View.Cash));
     if (expect.CashChange)

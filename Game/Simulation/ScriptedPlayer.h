@@ -76,6 +76,7 @@ private:
         int32_t Round = 0;
         int32_t Lives = 0;
         int32_t Towers = 0;
+        int32_t Puffets = 0;
         double Cash = 0.0;
         uint64_t Hash = 0;
         // A co-op game's state that both sides keep equal.

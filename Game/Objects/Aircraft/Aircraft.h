@@ -42,6 +42,14 @@ private:
     bool m_Subscribed = false;
 };
 
+// Where co-op records measure an aircraft's points from: the tower that launched it, else the
+// aircraft itself.
+inline CVec2 AnchorOf(const CBaseTower& aircraft)
+{
+    const CBaseTower* parent = aircraft.GetParentTower();
+    return parent ? parent->GetXY() : aircraft.GetXY();
+}
+
 // A tower that flies: it fires like a tower but moves every frame by its flight mode. It
 // belongs to the tower that launched it (its parent tower, counted), lives in the aircraft
 // manager and credits its pops to the parent as well. Main thread only.

@@ -9,6 +9,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/SideDisplay.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Graphics/Font/FontManager.h"
@@ -115,6 +116,11 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
     SetButtonShown(m_pPuffetsButton.get(), true);
     if (m_Packet.isNewGame)
         CreateEntryArrows();
+    if (m_Packet.isCoop)
+    {
+        m_pSideDisplay = std::make_unique<CSideDisplay>(m_pSystemPointers);
+        m_pSideDisplay->SetXY(m_pSideDisplay->GetHomePosition());
+    }
 }
 
 void CGameHudScreen_Phone::Uninit()
@@ -146,6 +152,7 @@ void CGameHudScreen_Phone::DeleteDisplayObjects()
     m_pCashText.reset();
     m_pLivesText.reset();
     m_pSideBackground.reset();
+    m_pSideDisplay.reset();
     m_EntryArrows.clear();
 }
 
@@ -315,6 +322,8 @@ void CGameHudScreen_Phone::CreateEntryArrows()
 void CGameHudScreen_Phone::Process(const GameTime& time)
 {
     UpdateReadouts();
+    if (m_pSideDisplay)
+        m_pSideDisplay->Process(time);
     if (m_pSpinner)
         m_pSpinner->Process(time);
     for (const std::unique_ptr<CBouncyArrow>& arrow : m_EntryArrows)
@@ -325,6 +334,8 @@ void CGameHudScreen_Phone::Process(const GameTime& time)
 
 void CGameHudScreen_Phone::Draw()
 {
+    if (m_pSideDisplay && m_pSideDisplay->IsVisible())
+        m_pSideDisplay->Draw(true);
     if (m_pSideBackground)
         m_pSideBackground->Draw(true);
     for (const std::unique_ptr<CBouncyArrow>& arrow : m_EntryArrows)

@@ -22,6 +22,7 @@ class CBaseTower;
 class CBouncyArrow;
 class CColouredButton;
 class CGameScreen;
+class CSideDisplay;
 class CSpinner;
 class CSprite;
 class CSpriteButton;
@@ -129,6 +130,7 @@ public:
     CBasePositionableObject* GetCashGroup() const { return m_pCashGroup.get(); }
     CBasePositionableObject* GetLivesGroup() const { return m_pLivesGroup.get(); }
     CSprite* GetSideBackground() const { return m_pSideBackground.get(); }
+    CSideDisplay* GetSideDisplay() const { return m_pSideDisplay.get(); }
     CSpinner* GetSpinner() const { return m_pSpinner; }
     const std::vector<std::unique_ptr<CBouncyArrow>>& GetEntryArrows() const { return m_EntryArrows; }
     bool AreReadoutsRight() const { return m_bReadoutsRight; }
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<CTextObject> m_pCashText;
     std::unique_ptr<CTextObject> m_pLivesText;
     std::unique_ptr<CSprite> m_pSideBackground;
+    std::unique_ptr<CSideDisplay> m_pSideDisplay; // co-op games only
     SSpriteInfo* m_pPlayFrame = nullptr;
     SSpriteInfo* m_pFastFrame = nullptr;
     SSpriteInfo* m_pFastRedFrame = nullptr;

@@ -10,6 +10,7 @@
 #include "Game/Profile/GameRewardData.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/InGameBorders.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Scripting/ScriptArguments.h"
 #include "Scripting/ScriptLibraries.h"
@@ -24,7 +25,6 @@ using namespace ScriptArguments;
 namespace
 {
 constexpr uint32_t ZedezoMoneyMultiplierSpecial = 101;
-constexpr const char* InGameBordersScreen = "InGameBorders";
 
 CGameSystemPointers& CheckGame(lua_State* state)
 {
@@ -87,7 +87,7 @@ int GiveCollectibleCurrency(lua_State* state)
     const int32_t amount = CheckAmount(state, 1);
     int32_t& currency = profile.CollectibleEvent.currency;
     currency = currency > std::numeric_limits<int32_t>::max() - amount ? std::numeric_limits<int32_t>::max()
-                                                                        : currency + amount;
+                                                                       : currency + amount;
     return 0;
 }
 
@@ -154,8 +154,8 @@ const CZLT5SpecialEvents::CollectibleEvent* CheckCollectibleEvent(lua_State* sta
     const CSpecialEvents* events = CSpecialEvents::GetInstance();
     if (!events)
         luaL_error(state, "no special events");
-    const auto* event =
-        dynamic_cast<const CZLT5SpecialEvents::CollectibleEvent*>(events->FindEventByID(luaL_checkstring(state, position)));
+    const auto* event = dynamic_cast<const CZLT5SpecialEvents::CollectibleEvent*>(
+        events->FindEventByID(luaL_checkstring(state, position)));
     if (!event)
         RaiseArgumentError(state, position, "event doesn't exist");
     return event;
@@ -231,7 +231,10 @@ int GetTowerAvatarIcon(lua_State* state)
 int HasBorders(lua_State* state)
 {
     CScreenManager* screens = CheckGame(state).m_pScreenManager;
-    lua_pushboolean(state, screens && screens->FindScreen(InGameBordersScreen));
+    const auto* borders =
+        screens ? dynamic_cast<const CInGameBorders*>(screens->FindScreen(CInGameBorders::ScreenName))
+                : nullptr;
+    lua_pushboolean(state, borders && borders->IsShown());
     return 1;
 }
 
@@ -260,8 +263,9 @@ constexpr luaL_Reg WindowFunctions[] = {{"has_borders", HasBorders}};
 
 // The new libraries first, then the engine's that the game adds to.
 const SScriptLibrary GameLibraries[] = {
-    {"profile", ProfileFunctions}, {"screen", ScreenFunctions}, {"sfx", SfxFunctions},
-    {"special_events", SpecialEventFunctions}, {"ui", UiFunctions}, {"window", WindowFunctions},
+    {"profile", ProfileFunctions}, {"screen", ScreenFunctions},
+    {"sfx", SfxFunctions},         {"special_events", SpecialEventFunctions},
+    {"ui", UiFunctions},           {"window", WindowFunctions},
 };
 } // namespace
 
@@ -278,8 +282,11 @@ void RegisterGameScriptLibraries(lua_State* state)
         lua_setfield(state, -2, library.name);
     }
     lua_pop(state, 1);
-    RequireScriptLibraries(state, GameLibraries, [](lua_State* s) {
-        const char* name = luaL_checkstring(s, 1);
-        return ExtendScriptLibrary(s, name, FindScriptLibrary(GameLibraries, name)->functions);
-    });
+    RequireScriptLibraries(state, GameLibraries,
+                           [](lua_State* s)
+                           {
+                               const char* name = luaL_checkstring(s, 1);
+                               return ExtendScriptLibrary(s, name,
+                                                          FindScriptLibrary(GameLibraries, name)->functions);
+                           });
 }

@@ -3,6 +3,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/Pickers/PickerScreens.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 
@@ -17,12 +18,14 @@ void CTowerUpgradeScreen::Init(const IScreenData* data)
 {
     CPuffetsBaseScreen::Init(data);
     SCompoundSprite* large =
-        m_pTextureManager ? m_pTextureManager->LoadCompound(ReticuleFolder, LargeReticule, false) : nullptr;
+        m_pTextureManager
+            ? m_pTextureManager->LoadCompound(Pickers::ReticuleFolder, Pickers::LargeReticule, false)
+            : nullptr;
     if (!large)
         return;
     m_pReticule = std::make_unique<CCompoundSprite>(CVec2{}, large, m_pEventManager);
     m_pReticule->SetVisible(false);
-    m_ReticuleFile = LargeReticule;
+    m_ReticuleFile = Pickers::LargeReticule;
 }
 
 void CTowerUpgradeScreen::Uninit()
@@ -39,10 +42,10 @@ void CTowerUpgradeScreen::UpdateReticule()
     const bool manual = m_pSelectedTower->GetTargetMode() == TargetMode::ManualActive;
     m_pReticule->SetVisible(manual);
     m_pReticule->SetXY(m_pSelectedTower->m_TargetPosition);
-    const char* wanted = manual && m_pSelectedTower->GetUpgradeLevel(0) >= 1 ? SmallReticule : LargeReticule;
+    const char* wanted = Pickers::ReticuleFor(*m_pSelectedTower);
     if (m_ReticuleFile == wanted)
         return;
-    if (SCompoundSprite* definition = m_pTextureManager->LoadCompound(ReticuleFolder, wanted, false))
+    if (SCompoundSprite* definition = m_pTextureManager->LoadCompound(Pickers::ReticuleFolder, wanted, false))
     {
         m_pReticule->SetCompound(definition, true, false);
         m_ReticuleFile = wanted;

@@ -14,10 +14,6 @@ struct STowerInfo;
 class CTowerUpgradeScreen : public CPuffetsBaseScreen
 {
 public:
-    static constexpr const char* ReticuleFolder = "Assets/JSON/WeaponSprites/";
-    static constexpr const char* LargeReticule = "mortar_large_reticule.json";
-    static constexpr const char* SmallReticule = "mortar_small_reticule.json";
-
     CTowerUpgradeScreen(const std::string& name, CGameSystemPointers* pointers);
     ~CTowerUpgradeScreen() override;
 

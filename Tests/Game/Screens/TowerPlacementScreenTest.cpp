@@ -31,7 +31,7 @@ struct SPlacementOutcome
     CBaseTower* Tower;
     bool Placed;
     bool Continuing;
-    bool ManualTargetAskedBefore;
+    size_t ManualTargetScreensBefore;
 };
 
 // A game on the test pack's TestMap (500 cash; a TestTower at (100, 100); the lane along y = 160
@@ -47,8 +47,7 @@ protected:
 
     void HandleEvent(CTowerPlacementDone* event) override
     {
-        outcomes.push_back(
-            {event->Tower, event->Placed, event->Continuing, log.Contains("ManualTargetScreen")});
+        outcomes.push_back({event->Tower, event->Placed, event->Continuing, ManualTargetScreens()});
     }
 
     CTowerPlacementScreen& Open(const std::string& type, float x, float y, bool atOnce = false)
@@ -74,6 +73,13 @@ protected:
     static bool IsClosed(const CTowerPlacementScreen& screen)
     {
         return screen.GetState() == CBaseScreen::STATE_KILLED;
+    }
+    size_t ManualTargetScreens() const
+    {
+        const std::vector<CBaseScreen*>& children = game.GetChildren();
+        return static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                 [](const CBaseScreen* child)
+                                                 { return child->GetName() == "ManualTargetScreen"; }));
     }
     CTowerManager& Towers() { return *world.registry->m_pTowerManager; }
     CGameProfile& Record() { return *game.GetGameProfile(); }
@@ -314,13 +320,14 @@ TEST_F(TowerPlacementTest, AManualTargetTowerAsksForItsScreenBeforeTheNewsOnlyWh
         log.Clear();
         Record().m_Cash = c.cash;
         const size_t before = LiveTowers();
+        const size_t targetScreens = ManualTargetScreens();
         CTowerPlacementScreen& screen = Open("MortarTower", c.x, 250.0f);
         Frame(screen);
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].Placed, c.placed);
         EXPECT_FALSE(outcomes[0].Continuing);
-        EXPECT_EQ(outcomes[0].ManualTargetAskedBefore, c.placed);
-        EXPECT_EQ(log.Contains("ManualTargetScreen"), c.placed);
+        EXPECT_EQ(outcomes[0].ManualTargetScreensBefore, targetScreens + (c.placed ? 1 : 0));
+        EXPECT_EQ(ManualTargetScreens(), targetScreens + (c.placed ? 1 : 0));
         EXPECT_TRUE(IsClosed(screen));
         EXPECT_TRUE(Towers().GetPendingTowers().empty());
         EXPECT_EQ(LiveTowers(), before + (c.placed ? 1 : 0));

@@ -82,13 +82,14 @@ TEST(PlayerScript, ReadsInputSteps)
         {"drag": "ZodaZuzeve", "to": [200, 150]},
         {"drag": [500, 100], "to": [300, 90], "frames": 4, "release": false},
         {"drag_to": [250, 80], "frames": 2},
+        {"hover": [120, 60], "frames": 3},
         {"key": "Q"},
         {"key": "escape", "frames": 3},
         {"capture": "hud.png"}
     ])",
                                          error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 9u);
+    ASSERT_EQ(steps->size(), 10u);
     std::vector<SScriptStep> s = *steps;
     EXPECT_FALSE(s[0].IfShown);
     EXPECT_TRUE(s[2].IfShown);
@@ -116,6 +117,11 @@ TEST(PlayerScript, ReadsInputSteps)
     EXPECT_EQ(s[4].Action, eAction::DragTo);
     EXPECT_EQ(s[4].ToX, 250.0f);
     EXPECT_EQ(s[4].Frames, 2u);
+    EXPECT_EQ(s[5].Action, eAction::Hover);
+    EXPECT_EQ(s[5].ToX, 120.0f);
+    EXPECT_EQ(s[5].ToY, 60.0f);
+    EXPECT_EQ(s[5].Frames, 3u);
+    s.erase(s.begin() + 5);
     EXPECT_EQ(s[5].Action, eAction::Key);
     EXPECT_EQ(s[5].KeyCode, 'q') << "keys arrive as the platform names them, lower case";
     EXPECT_EQ(s[6].KeyCode, 27);
@@ -158,7 +164,11 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
          "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
          "\"start_round\", \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-         "\"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or \"advance_clock\""},
+         "\"hover\", \"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "
+         "\"advance_clock\""},
+        {R"([{"hover": "Pause"}])", "step 1: \"hover\" takes a point [x, y]"},
+        {R"([{"hover": [1, 2], "release": true}])", "step 1: unknown key \"release\""},
+        {R"([{"expect": {"puffets": -1}}])", "step 1: \"puffets\" takes a whole number from 0 to 2147483647"},
         {R"([{"wait_screen": ""}])", "step 1: \"wait_screen\" takes a screen's name"},
         {R"([{"wait_screen": "MainMenuScreen", "frames": 3}])", "step 1: unknown key \"frames\""},
         {R"([{"built": 7, "fields": []}])", "step 1: unknown key \"fields\""},
@@ -291,11 +301,14 @@ TEST(PlayerScript, ReadsClockStepsAndProfileValuesRefusingBadForms)
         const char* error;
     } refused[] = {
         {R"([{"set_clock": "2026-02-30T13:00:00Z"}])",
-         "step 1: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-02-30T13:00:00Z\""},
+         "step 1: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not "
+         "\"2026-02-30T13:00:00Z\""},
         {R"([{"set_clock": "2026-03-02 13:00:00"}])",
-         "step 1: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-03-02 13:00:00\""},
+         "step 1: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-03-02 "
+         "13:00:00\""},
         {R"(["start_round", {"set_clock": "2026-03-02T13:00:00+01:00"}])",
-         "step 2: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not \"2026-03-02T13:00:00+01:00\""},
+         "step 2: \"set_clock\" takes a UTC instant such as \"2026-03-02T13:00:00Z\", not "
+         "\"2026-03-02T13:00:00+01:00\""},
         {R"([{"advance_clock": "90"}])",
          "step 1: \"advance_clock\" takes a span such as \"90m\", \"25h\" or \"-2d\", not \"90\""},
         {R"([{"advance_clock": "1.5h"}])",
@@ -329,14 +342,15 @@ TEST(PlayerScript, FindsValuesAtJSONPointers)
         const char* pointer;
         const char* found; // JSON text; null for nothing there
     } cases[] = {
-        {"/Bosses/BossIndex", "2"}, {"/a~1b/m~0n/1", "20"}, {"/", "5"},         {"/a~1b/m~0n/01", nullptr},
-        {"/a~1b/m~0n/2", nullptr},  {"/Bosses/Nope", nullptr}, {"/Bosses/BossIndex/0", nullptr},
-        {"Bosses", nullptr},
+        {"/Bosses/BossIndex", "2"},       {"/a~1b/m~0n/1", "20"},    {"/", "5"},
+        {"/a~1b/m~0n/01", nullptr},       {"/a~1b/m~0n/2", nullptr}, {"/Bosses/Nope", nullptr},
+        {"/Bosses/BossIndex/0", nullptr}, {"Bosses", nullptr},
     };
     for (const auto& row : cases)
     {
         const json_spirit::mValue* value = FindAtJSONPointer(root, row.pointer);
-        EXPECT_EQ(value ? json_spirit::write(*value) : std::string("nothing"), row.found ? row.found : "nothing")
+        EXPECT_EQ(value ? json_spirit::write(*value) : std::string("nothing"),
+                  row.found ? row.found : "nothing")
             << row.pointer;
     }
     EXPECT_EQ(FindAtJSONPointer(root, ""), &root);

@@ -203,6 +203,21 @@ TEST_F(ScriptedInputTest, DragsMoveOneStepAFrameAndCanGoOnLater)
                                                "moved 0 300,80", "moved 0 300,130", "ended 0 300,130"}));
 }
 
+// A hover is the desktop's pointer with no button down: the screens see it hovering there, not
+// touching.
+TEST_F(ScriptedInputTest, AHoverMovesTheMousePointerWithoutAButton)
+{
+    EXPECT_EQ(Run(R"({"hover": [200, 150]})"), 1);
+    EXPECT_TRUE(input.TouchHasFlags(0, TOUCH_HOVER));
+    EXPECT_FALSE(input.TouchHasFlags(0, TOUCH_DOWN | TOUCH_BEGAN));
+    EXPECT_TRUE(input.IsUsingMouse());
+    EXPECT_EQ(ToVec2(input.GetTouchPosition(0, TOUCH_SAMPLE_HOVER)), CVec2(200.0f, 150.0f));
+    EXPECT_EQ(Run(R"({"hover": [300, 150], "frames": 2})"), 2);
+    EXPECT_EQ(ToVec2(input.GetTouchPosition(0, TOUCH_SAMPLE_HOVER)), CVec2(300.0f, 150.0f));
+    EXPECT_TRUE(screen->taps.empty());
+    EXPECT_EQ(screen->lifts, 0);
+}
+
 // A held tap reports its pressure each frame it rests, so a firm press is the platform's own; a
 // tap without one carries the full pressure of 1.
 TEST_F(ScriptedInputTest, AHeldTapKeepsItsPressure)

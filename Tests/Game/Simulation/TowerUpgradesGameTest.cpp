@@ -1,6 +1,8 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -144,4 +146,32 @@ TEST(TowerUpgradesGameTest, PlasmaUpgradesPopLead)
                 EXPECT_GT(pops, 0);
             }
         }
+}
+
+// The Rotor Pilot's third path-A upgrade arms its aircraft with Downdraft in slot 2 and the
+// hand-fired Redeploy in slot 3 (60 s), the only shipped way to the tower selection picker.
+TEST(TowerUpgradesGameTest, TheRotorPilotsThirdPathAUpgradeBringsTheRedeploy)
+{
+    CSimulatedGame simulated(SKYRALLY_ASSET_ROOT, SSimulationSetup(), "1R@0/0");
+    ASSERT_TRUE(simulated.Ready());
+    CGameSimulation& game = simulated.Game();
+    game.Registry().m_pGameProfile->m_Cash = 100000.0f;
+    std::string refusal;
+    CBaseTower* pilot = game.PlaceTower("HeliPilot", {196.0f, 216.0f}, refusal);
+    ASSERT_NE(pilot, nullptr) << refusal;
+    for (int level = 0; level < 3; ++level)
+        ASSERT_TRUE(game.UpgradeTower(*pilot, 0, refusal)) << refusal;
+    const auto found = std::find_if(pilot->GetChildTowers().begin(), pilot->GetChildTowers().end(),
+                                    [](const CBaseTower* child) { return child->m_Properties.IsAircraft; });
+    ASSERT_NE(found, pilot->GetChildTowers().end());
+    const CBaseTower& aircraft = **found;
+    ASSERT_GT(aircraft.GetWeaponSlotCount(), 3u);
+    const CWeapon* downdraft = aircraft.GetWeaponSlot(2)->GetWeapon();
+    const CWeapon* redeploy = aircraft.GetWeaponSlot(3)->GetWeapon();
+    ASSERT_NE(downdraft, nullptr);
+    ASSERT_NE(redeploy, nullptr);
+    EXPECT_EQ(downdraft->Settings.WeaponType, WeaponType::Downdraft);
+    EXPECT_EQ(redeploy->Settings.WeaponType, WeaponType::Redeploy);
+    EXPECT_TRUE(redeploy->Settings.ManuallyFired);
+    EXPECT_EQ(redeploy->Settings.CooldownTime, 60.0f);
 }

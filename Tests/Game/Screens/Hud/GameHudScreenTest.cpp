@@ -61,7 +61,6 @@ std::vector<SScreenEntry> WithHudPanels()
 {
     std::vector<SScreenEntry> screens(GetGameScreens().begin(), GetGameScreens().end());
     screens.push_back({HudAbilities, &MakeScreen<StandInScreen<HudAbilities>>});
-    screens.push_back({HudSpawning, &MakeScreen<StandInScreen<HudSpawning>>});
     // First, so that it stands in for the game's own.
     screens.insert(screens.begin(), SScreenEntry{HudShop, &MakeScreen<StandInScreen<HudShop>>});
     return screens;
@@ -530,8 +529,7 @@ TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
           {"Abilities", HudAbilities},
           {"BuyCashLives", HudShop},
           {"Pause", "PauseScreen"}}},
-        {"Sandbox, shipped", 480, CGameProfile::Sandbox, GetGameScreens(), {{"Puffets", nullptr}}},
-        {"Sandbox, made", 480, CGameProfile::Sandbox, panels, {{"Puffets", HudSpawning}}},
+        {"Sandbox", 480, CGameProfile::Sandbox, GetGameScreens(), {{"Puffets", HudSpawning}}},
         {"a wide phone's abilities beside the column",
          568,
          CGameProfile::Standard,
@@ -576,6 +574,25 @@ TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
         ASSERT_NE(column, nullptr);
         EXPECT_NE(column->GetState(), CBaseScreen::STATE_KILLED);
         EXPECT_TRUE(abilities->IsVisible());
+        EXPECT_FALSE(hud->GetButton("Towers")->IsVisible());
+        world.Close(*game);
+    }
+    {
+        SCOPED_TRACE("a spawning panel that cannot be made leaves the column");
+        std::vector<SScreenEntry> noSpawning(GetGameScreens().begin(), GetGameScreens().end());
+        noSpawning.insert(
+            noSpawning.begin(),
+            SScreenEntry{HudSpawning, [](CGameSystemPointers*) -> CPuffetsBaseScreen* { return nullptr; }});
+        OpenGame(568, StandardGame, noSpawning, CGameProfile::Sandbox);
+        CSpriteButton* puffets = hud->GetButton("Puffets");
+        ASSERT_TRUE(puffets->IsVisible());
+        SButtonCB tapped{};
+        tapped.event = BUTTON_EVENT_TAPPED;
+        hud->ButtonPressed(puffets, tapped);
+        const CBaseScreen* column = hud->FindChildScreen("TowerSelectionScreen");
+        ASSERT_NE(column, nullptr);
+        EXPECT_NE(column->GetState(), CBaseScreen::STATE_KILLED);
+        EXPECT_TRUE(puffets->IsVisible());
         EXPECT_FALSE(hud->GetButton("Towers")->IsVisible());
     }
 }

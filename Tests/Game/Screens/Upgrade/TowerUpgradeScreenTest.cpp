@@ -14,6 +14,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Pickers/PickerScreens.h"
 #include "Game/Screens/Upgrade/TowerUpgradeInfoBox.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DynamicScroller.h"
@@ -494,9 +495,9 @@ TEST_F(TowerUpgradeModePanelTest, TheReticuleMarksTheTargetAndTurnsSmallAtA1)
     ASSERT_NE(reticule, nullptr);
     EXPECT_TRUE(reticule->IsVisible());
     EXPECT_EQ(reticule->GetXY(), tower.m_TargetPosition);
-    EXPECT_EQ(menu.GetReticuleFile(), CTowerUpgradeScreen::LargeReticule);
+    EXPECT_EQ(menu.GetReticuleFile(), Pickers::LargeReticule);
     Press(menu, "FirstUpgrade");
-    EXPECT_EQ(menu.GetReticuleFile(), CTowerUpgradeScreen::SmallReticule);
+    EXPECT_EQ(menu.GetReticuleFile(), Pickers::SmallReticule);
     tower.SetTargetMode(TargetMode::First);
     menu.UpdateReticule();
     EXPECT_FALSE(reticule->IsVisible());

@@ -21,17 +21,13 @@ void CRedeployTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 /
             "given back");
         return;
     }
-    if (!HasScreenEntry(GetGameScreens(), SelectionScreenName))
-    {
-        SKY_LOG(
-            "RedeployTower: \"%s\" cannot be opened; nothing is redeployed and the cooldown is given back",
-            SelectionScreenName);
-        return;
-    }
     SInGameTowerSelectionData selection;
     selection.Tower = GetTower();
     selection.Weapon = GetWeapon();
     m_Opened = OpenChildScreen(game, SelectionScreenName, registry, &selection, 0, -1.0f);
+    if (!m_Opened)
+        SKY_LOG("RedeployTower: the tower selection could not be opened; nothing is redeployed and the "
+                "cooldown is given back");
 }
 
 void CRedeployTowerTask::Process(const GameTime& /*time*/)

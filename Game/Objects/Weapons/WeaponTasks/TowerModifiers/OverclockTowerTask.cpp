@@ -24,17 +24,13 @@ void COverclockTowerTask::FireAt(CPuffet* /*target*/, CVec2 /*position*/, CVec2 
     m_pGameScreen = registry ? registry->m_pGameScreen : nullptr;
     if (m_Chosen)
         return;
-    // Until the screen exists no choice can come: the task ends on its next frame.
-    if (!m_pGameScreen || !HasScreenEntry(GetGameScreens(), TargetScreenName))
-    {
-        SKY_LOG("The overclock cannot open \"%s\": it ends and gives its cooldown back", TargetScreenName);
-        m_CannotBeChosen = true;
-        return;
-    }
     STowerTargetScreenData data;
     data.Tower = GetTower();
     data.Task = this;
+    // Without the screen no choice can come: the task ends on its next frame.
     m_CannotBeChosen = !OpenChildScreen(m_pGameScreen, TargetScreenName, registry, &data, 0, -1.0f);
+    if (m_CannotBeChosen)
+        SKY_LOG("The overclock could not open \"%s\": it ends and gives its cooldown back", TargetScreenName);
 }
 
 bool COverclockTowerTask::Choose(CVec2 point)

@@ -137,7 +137,7 @@ TEST_F(GameScreenTaskTest, AnOverclockFiresAtTheChosenTower)
             EXPECT_TRUE(overclock.Choose(chosen));
         }
         overclock.FireAt(nullptr, {}, {});
-        EXPECT_EQ(log.Contains(COverclockTowerTask::TargetScreenName), !chosenFirst);
+        EXPECT_EQ(screen->FindChildScreen(COverclockTowerTask::TargetScreenName) != nullptr, !chosenFirst);
         EXPECT_EQ(overclock.Choose(chosen), !chosenFirst);
         overclock.Process(GameTime());
         EXPECT_TRUE(overclock.IsTerminated());
@@ -155,11 +155,12 @@ TEST_F(GameScreenTaskTest, AnOverclockFiresAtTheChosenTower)
     CShotRecorderTask::Shots().clear();
 }
 
-// Until the tower target screen exists the overclock cannot be aimed: it ends on its next frame
-// with one log line, and the ability that fired it is ready again.
+// Without a game screen to open the tower target screen on the overclock cannot be aimed: it ends
+// on its next frame with a log line, and the ability that fired it is ready again.
 TEST_F(GameScreenTaskTest, AnOverclockWithoutItsTargetScreenGivesItsCooldownBack)
 {
     ASSERT_TRUE(sim.Ready());
+    Registry().m_pGameScreen = nullptr;
     CBaseTower& tower = MapTower();
     CWeapon& weapon =
         AddTestWeapon(*Registry().m_pWeaponFactory[0], tower, "overclock", R"("ManuallyFired": true)",

@@ -1,0 +1,171 @@
+// A steady frame of the Sandbox spawning panel on a narrow phone (480 x 320 points), open over a
+// game of the first track with Camo and Regen on, so its 14 previews carry both effects: the
+// panel's input, process and draw steps against a reference that draws the same 14 puffets with
+// their effects where the panel shows them and decides nothing. Each iteration runs both in an
+// order that turns from frame to frame. Counters: the median frame of each in microseconds, their
+// ratio and the heap allocations of a frame.
+#include "BaseApplication/GameTime.h"
+#include "Game/Factories/PuffetFactory.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/PuffetSelectionButton.h"
+#include "Game/Screens/Hud/PuffetSpawningData.h"
+#include "Game/Screens/Hud/PuffetSpawningScreen.h"
+#include "Game/Screens/ScreenFactory.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Math/Transitions/Transitions.h"
+#include "Utilities/ScreenInfo.h"
+
+#include "Support/AllocationCounter.h"
+#include "Support/BenchGameScreen.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float FrameSeconds = 1.0f / 60.0f;
+constexpr int SettleFrames = 30;
+constexpr size_t Previews = 14;
+
+bool UseNarrowPhone()
+{
+    CScreenInfo& screen = *CScreenInfo::GetInstance();
+    screen.ApplyLaunchMetrics(CScreenInfo::ComputeLaunchMetrics(960, 640, 1.0f, false));
+    screen.UpdateFromDrawable(480.0f, 320.0f);
+    return true;
+}
+
+double Microseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+void HandOverFrame()
+{
+    CRenderManager::GetInstance()->EndFrame();
+    CRenderQueue& queue = *CRenderQueue::GetInstance();
+    queue.SwapBuffers();
+    queue.GetDrawQueue().Clear();
+}
+
+struct SSandboxBench : SBenchGameScreen
+{
+    SSandboxBench() : SBenchGameScreen("skyrally-bench-sandbox", "zedezo_lane")
+    {
+        SPuffetSpawningData data;
+        CBaseScreen* hud = screen->GetHud();
+        if (!hud || !OpenChildScreen(hud, CPuffetSpawningScreen::ScreenName, registry, &data, 0, -1.0f))
+            std::abort();
+        panel = dynamic_cast<CPuffetSpawningScreen*>(hud->FindChildScreen(CPuffetSpawningScreen::ScreenName));
+        if (!panel || panel->GetPuffetButtons().size() != Previews)
+            std::abort();
+        panel->Start();
+        panel->SetCamo(true);
+        panel->SetRegen(true);
+        for (int i = 0; i < SettleFrames; ++i)
+        {
+            registry->m_pTransitions->Process(FrameSeconds);
+            Decide();
+            panel->Draw();
+            HandOverFrame();
+        }
+        MakeReference();
+    }
+
+    // The same puffets with the same effects, each where its preview stands.
+    void MakeReference()
+    {
+        for (const auto& button : panel->GetPuffetButtons())
+        {
+            std::unique_ptr<CPuffet> puffet = registry->m_pPuffetFactory->InstantiateByName(
+                button->GetTypeName() + CPuffetFactory::Extension, 0);
+            const CPuffet* preview = button->GetPreview();
+            if (!puffet || !preview)
+                std::abort();
+            puffet->AddStatusEffect(new CCamoStatusEffect(), false);
+            puffet->AddStatusEffect(new CRegenStatusEffect(), false);
+            const CVec3 at = preview->GetAbsolutePosition();
+            puffet->SetXY(at.x, at.y);
+            puffet->SetScale(preview->GetScale());
+            reference.push_back(std::move(puffet));
+        }
+    }
+
+    void Decide()
+    {
+        GameTime time;
+        time.deltaSeconds = FrameSeconds;
+        panel->ProcessInput(time);
+        panel->Process(time);
+    }
+    void DrawReference()
+    {
+        for (const std::unique_ptr<CPuffet>& puffet : reference)
+            puffet->DrawWithEffects();
+    }
+
+    CPuffetSpawningScreen* panel = nullptr;
+    std::vector<std::unique_ptr<CPuffet>> reference;
+};
+
+void BM_SandboxPanelFrame(benchmark::State& state)
+{
+    static const bool narrow = UseNarrowPhone();
+    static SSandboxBench bench;
+    (void)narrow;
+    std::vector<double> frames, references;
+    long frameAllocations = 0;
+    long referenceAllocations = 0;
+    bool referenceFirst = false;
+    for (auto _ : state)
+    {
+        const auto frame = [&]
+        {
+            const long before = AllocationCount();
+            const auto start = std::chrono::steady_clock::now();
+            bench.Decide();
+            bench.panel->Draw();
+            const double spent = Microseconds(start);
+            frameAllocations += AllocationCount() - before;
+            frames.push_back(spent);
+            HandOverFrame();
+        };
+        const auto reference = [&]
+        {
+            const long before = AllocationCount();
+            const auto start = std::chrono::steady_clock::now();
+            bench.DrawReference();
+            const double spent = Microseconds(start);
+            referenceAllocations += AllocationCount() - before;
+            references.push_back(spent);
+            HandOverFrame();
+        };
+        referenceFirst ? (reference(), frame()) : (frame(), reference());
+        referenceFirst = !referenceFirst;
+    }
+    const double frame = Median(frames);
+    const double reference = Median(references);
+    const double iterations = double(state.iterations());
+    state.counters["frame_us"] = frame;
+    state.counters["reference_us"] = reference;
+    state.counters["ratio"] = reference > 0.0 ? frame / reference : 0.0;
+    state.counters["frame_allocs"] = double(frameAllocations) / iterations;
+    state.counters["reference_allocs"] = double(referenceAllocations) / iterations;
+}
+BENCHMARK(BM_SandboxPanelFrame)->Unit(benchmark::kMicrosecond);
+} // namespace
