@@ -7,12 +7,14 @@
 #include "Graphics/Management/SpriteInfo.h"
 #include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 #include "Networking/WMAPI/WMFileClient.h"
+#include "Support/ContentServices.h"
 #include "Support/FakeWMFileClient.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFileIO.h"
 #include "Support/WebApiFixture.h"
 #include "Utilities/Compression/ZipArchive.h"
 #include "Utilities/ScreenInfo.h"
+#include "Utilities/VersionNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +311,27 @@ TEST_F(NewsFeedTest, ItemsOutliveARefreshAndDownloadsTheFeed)
     EXPECT_EQ(held[0]->title, "LOC_T");
     Deliver(0);
     EXPECT_EQ(held[0]->images[0]->texture, nullptr);
+}
+
+// The shipped local feed, read from the data archive the build packed: its three items carry the
+// application's version and their pictures are among the shipped textures.
+TEST(NewsFeedContent, TheShippedLocalFeedReadsWithItsPictures)
+{
+    ContentServices content;
+    ASSERT_TRUE(content.app.m_pFileIO->OpenArchive(std::string(SKYRALLY_ASSET_ROOT) + "/Assets/ZLT5.jet", 0,
+                                                   FILE_READ));
+    CNewsFeed feed(content.app.m_pFileIO, content.app.m_pTextureManager);
+    LogCapture log;
+    feed.LoadLocalFeed(SVersionNumber::ParseVersionText(SKYRALLY_VERSION));
+    const tNewsItemList items = feed.GetLocalItems();
+    EXPECT_EQ(Ids(items), (std::vector<int32_t>{30, 20, 10}));
+    for (const std::shared_ptr<SNewsItem>& item : items)
+    {
+        EXPECT_EQ(item->title.rfind("LOC_LOCAL_FEED_", 0), 0u) << item->title;
+        ASSERT_EQ(item->images.size(), 1u);
+        EXPECT_NE(item->images[0]->texture, nullptr) << item->image;
+        EXPECT_NE(item->images[0]->spriteInfo, nullptr) << item->image;
+    }
+    EXPECT_FALSE(log.Contains("no picture")) << "every picture ships";
+    EXPECT_TRUE(feed.GetNewEventItems().empty());
 }
