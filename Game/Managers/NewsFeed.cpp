@@ -7,6 +7,7 @@
 #include "Graphics/Render/RenderSystem.h"
 #include "IO/File/BaseFileIO.h"
 #include "IO/File/File.h"
+#include "Networking/WMAPI/WMCrossPromo.h"
 #include "Networking/WMAPI/WMError.h"
 #include "Networking/WMAPI/WMFileClient.h"
 #include "Networking/WMAPI/WMManager.h"
@@ -14,7 +15,6 @@
 #include "Utilities/Compression/ZipArchive.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
-#include "Utilities/StringHelper.h"
 
 #include <json/json.h>
 
@@ -314,8 +314,7 @@ void CNewsFeed::ImageDownloadCallback(bool success, const std::string& folder, c
 
 std::string CNewsFeed::ResolveImageUrl(const std::string& text)
 {
-    const std::string size = StringHelper::ToUpper(TextureSizeToString(CTextureManager::GetDefaultTextureSize()));
-    return StringHelper::ReplaceAll(text, ResolutionToken, size);
+    return WMCrossPromo::ResolveURL(text, CTextureManager::GetDefaultTextureSize());
 }
 
 std::string CNewsFeed::GetFileNameFromUrl(const std::string& text)

@@ -67,7 +67,6 @@ public:
     static constexpr float ImageWidth = 164.0f;
     static constexpr float ImageHeight = 52.0f;
     static constexpr float ImageInset = 1.0f;
-    static constexpr const char* ResolutionToken = "{{RES}}";
 
     CNewsFeed(CBaseFileIO* fileIO, CTextureManager* textureManager);
     ~CNewsFeed();
@@ -92,7 +91,7 @@ public:
                                const WMError* error);
     static bool CompareItemsByIdDescending(const std::shared_ptr<SNewsItem>& a, const std::shared_ptr<SNewsItem>& b);
 
-    // "{{RES}}" as the upper-case name of the device's texture size.
+    // Every "{{RES}}" as the upper-case name of the device's texture size.
     static std::string ResolveImageUrl(const std::string& text);
     // The text after the last "/", or all of it.
     static std::string GetFileNameFromUrl(const std::string& text);
@@ -117,9 +116,10 @@ public:
     int32_t GetLatestEventNewsId() const { return m_LatestEventNewsId; }
 
 private:
+    // Whether the image text is a URL (http or https).
+    static bool IsWebImage(const std::string& image);
     // Whether an image text may become a file name or a request: a plain name, or a URL of an
     // allowed scheme whose last part is a plain name.
-    static bool IsWebImage(const std::string& image);
     static bool IsAllowedImage(const std::string& image);
     bool LoadCachedDownload(SNewsImage& record, const std::string& url);
     bool LoadImageFromAssets(SNewsImage& record);
