@@ -7,6 +7,7 @@
 #include "Graphics/Render/RenderSystem.h"
 #include "IO/File/BaseFileIO.h"
 #include "IO/File/File.h"
+#include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 #include "Networking/WMAPI/WMCrossPromo.h"
 #include "Networking/WMAPI/WMError.h"
 #include "Networking/WMAPI/WMFileClient.h"
@@ -319,8 +320,7 @@ std::string CNewsFeed::ResolveImageUrl(const std::string& text)
 
 std::string CNewsFeed::GetFileNameFromUrl(const std::string& text)
 {
-    const size_t slash = text.rfind('/');
-    return slash == std::string::npos ? text : text.substr(slash + 1);
+    return WMFileClientImpl::GetURLFileName(text);
 }
 
 std::unique_ptr<SSpriteInfo> CNewsFeed::MakeImageSpriteInfo(CTexture* texture)
