@@ -245,20 +245,37 @@ bool CNewsFeed::LoadImageFromAssets(SNewsImage& record)
 void CNewsFeed::StartImageDownload(const std::string& url)
 {
     ++m_PendingDownloads;
-    if (WMFileClient::IsDownloadPending(url))
+    // A download of ours already runs: its answer serves this request too.
+    if (++m_WaitingRequests[url] > 1)
         return;
     std::weak_ptr<CNewsFeed*> feed = m_pSelf;
     if (WMFileClient::Download(
             url,
-            [feed](bool success, const std::string& folder, const std::string& file, const WMError* error)
+            [feed, url](bool success, const std::string& folder, const std::string& file, const WMError* error)
             {
                 if (const std::shared_ptr<CNewsFeed*> self = feed.lock())
-                    (*self)->ImageDownloadCallback(success, folder, file, error);
+                    (*self)->AnswerWaitingRequests(url, success, folder, file, error);
             },
             SHttpTimeoutOptions(), false, false))
         return;
+    m_WaitingRequests.erase(url);
     const WMError error(kWMErrorRequest, "Failed to send http request for news image file", "", "", -1);
     ImageDownloadCallback(false, "", "", &error);
+}
+
+// One answer for every request that waited for the download.
+void CNewsFeed::AnswerWaitingRequests(const std::string& url, bool success, const std::string& folder,
+                                      const std::string& file, const WMError* error)
+{
+    const auto waiting = m_WaitingRequests.find(url);
+    if (waiting != m_WaitingRequests.end())
+    {
+        std::lock_guard lock(m_Lock);
+        m_PendingDownloads -= waiting->second - 1;
+    }
+    if (waiting != m_WaitingRequests.end())
+        m_WaitingRequests.erase(waiting);
+    ImageDownloadCallback(success, folder, file, error);
 }
 
 // A picture of the cache folder, under its file's name without the extension.
@@ -309,7 +326,6 @@ void CNewsFeed::ImageDownloadCallback(bool success, const std::string& folder, c
                 record->texture = texture;
                 if (!record->spriteInfo)
                     record->spriteInfo = MakeImageSpriteInfo(texture);
-                return;
             }
 }
 

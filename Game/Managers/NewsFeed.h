@@ -3,6 +3,7 @@
 #include "Utilities/JsonSpirit.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,7 +87,8 @@ public:
                               const std::string& eventType);
     void RequestImage(const std::shared_ptr<SNewsItem>& item, const std::string& image);
     void InsertItem(const std::shared_ptr<SNewsItem>& item, tNewsItemList& list);
-    // The file client's answer to a picture's download.
+    // The file client's answer to a picture's download: every event item's record of that file
+    // takes the picture.
     void ImageDownloadCallback(bool success, const std::string& folder, const std::string& file,
                                const WMError* error);
     static bool CompareItemsByIdDescending(const std::shared_ptr<SNewsItem>& a, const std::shared_ptr<SNewsItem>& b);
@@ -124,6 +126,8 @@ private:
     bool LoadCachedDownload(SNewsImage& record, const std::string& url);
     bool LoadImageFromAssets(SNewsImage& record);
     void StartImageDownload(const std::string& url);
+    void AnswerWaitingRequests(const std::string& url, bool success, const std::string& folder,
+                               const std::string& file, const WMError* error);
     CTexture* RegisterDownload(const std::string& path, const std::string& file);
     void NotifyListeners();
 
@@ -137,6 +141,8 @@ private:
     std::vector<INewsReceivedEvent*> m_Listeners;
     bool m_bEventNewsAvailable = false;
     int32_t m_PendingDownloads = 0;
+    // Per URL downloading: the requests that wait for its answer.
+    std::map<std::string, int32_t> m_WaitingRequests;
     int32_t m_MinVersion = 0;
     int32_t m_LatestEventNewsId = 0;
 };

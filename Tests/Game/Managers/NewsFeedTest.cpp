@@ -212,8 +212,9 @@ TEST_F(NewsFeedTest, EventNewsFromNewsAndBossEvents)
 }
 
 // "{{RES}}" resolves to the device's size; a download is asked for once while it runs (each
-// request still counts); its answer gives the picture to every record of that file; a failure and
-// a request that cannot be sent are logged and counted off.
+// request still counts); its answer gives the picture to every record of that file and counts off
+// every request that waited for it; a failure and a request that cannot be sent are logged and
+// counted off.
 TEST_F(NewsFeedTest, ImageDownloads)
 {
     EXPECT_EQ(CNewsFeed::ResolveImageUrl("https://s.test/{{RES}}/a.png"), "https://s.test/HIGH/a.png");
@@ -229,12 +230,15 @@ TEST_F(NewsFeedTest, ImageDownloads)
     EXPECT_EQ(feed.GetPendingDownloads(), 3);
 
     Deliver(0);
-    EXPECT_EQ(feed.GetPendingDownloads(), 2);
+    EXPECT_EQ(feed.GetPendingDownloads(), 1) << "one answer for both requests of a.png";
     ASSERT_TRUE(textures.TextureExists("a"));
     const tNewsItemList items = feed.GetAllItems();
-    ASSERT_EQ(items[1]->images.size(), 1u);
-    EXPECT_EQ(items[1]->images[0]->texture, textures.GetTexture("a"));
-    ASSERT_NE(items[1]->images[0]->spriteInfo, nullptr);
+    for (const size_t i : {1u, 2u})
+    {
+        ASSERT_EQ(items[i]->images.size(), 1u);
+        EXPECT_EQ(items[i]->images[0]->texture, textures.GetTexture("a")) << items[i]->newsId;
+        ASSERT_NE(items[i]->images[0]->spriteInfo, nullptr);
+    }
     // The 164 x 52 picture shown from (1, 1) for 162 x 50 points.
     const SSpriteInfo& sprite = *items[1]->images[0]->spriteInfo;
     EXPECT_FLOAT_EQ(sprite.x, 1.0f);
@@ -246,9 +250,11 @@ TEST_F(NewsFeedTest, ImageDownloads)
     const WMError notFound(kWMErrorHttp, "not found", "HTTP:404", "", 404);
     client->Finish(1, false, "", "missing.png", &notFound);
     EXPECT_TRUE(log.Contains("File download failed for missing.png with error.\nReason: not found"));
-    feed.ImageDownloadCallback(false, "", "x.png", nullptr);
-    EXPECT_TRUE(log.Contains("File download failed for x.png with no or invalid error"));
     EXPECT_EQ(feed.GetPendingDownloads(), 0);
+    EXPECT_EQ(items[0]->images[0]->texture, nullptr);
+    CNewsFeed other(files.io.get(), &textures);
+    other.ImageDownloadCallback(false, "", "x.png", nullptr);
+    EXPECT_TRUE(log.Contains("File download failed for x.png with no or invalid error"));
 
     // Without a file client nothing can be sent.
     WMFileClient::SetImplementation(nullptr);
