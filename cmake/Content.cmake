@@ -20,9 +20,13 @@ if(SKYRALLY_CONTENT_FROM)
   return()
 endif()
 
+# The application's version number (major x 10000 + minor x 100 + patch), stamped on the items of
+# the local news feed.
+math(EXPR skyrally_version_number
+  "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
 add_custom_target(content_copy
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/Content -DDEST=${SKYRALLY_ASSET_ROOT}
-          -P ${PROJECT_SOURCE_DIR}/cmake/CopyContent.cmake
+          -DVERSION_NUMBER=${skyrally_version_number} -P ${PROJECT_SOURCE_DIR}/cmake/CopyContent.cmake
   COMMENT "Copying content sources"
   VERBATIM)
 
@@ -87,6 +91,15 @@ sky_content_step(sprite_sheets
   COMMAND skyart ${PROJECT_SOURCE_DIR}/Content/Art ${SKYRALLY_ASSET_ROOT} ${art_options}
   DEPENDS skyart ${art_sources}
   COMMENT "Drawing the sprite sheets")
+
+# Textures of their own, outside the sheets (the local news feed's pictures): each recipe of
+# Content/Textures drawn with the sheets' palette and parts as Textures/<Class>/<name>.png.
+file(GLOB texture_recipes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Textures/*.recipe.json)
+sky_content_step(textures
+  COMMAND skyart --textures ${PROJECT_SOURCE_DIR}/Content/Textures ${PROJECT_SOURCE_DIR}/Content/Art
+          ${SKYRALLY_ASSET_ROOT} ${art_options}
+  DEPENDS skyart ${texture_recipes} ${PROJECT_SOURCE_DIR}/Content/Art/palette.json
+  COMMENT "Drawing the textures of their own")
 
 # Fonts: every atlas of Content/Fonts/fonts.json for every size class, from DejaVu Sans Bold.
 # skyfont and skyloc rewrite only changed files, so the archive is packed again only for real

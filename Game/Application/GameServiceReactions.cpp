@@ -4,6 +4,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
+#include "Game/Managers/NewsFeed.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -338,8 +339,8 @@ void CGameServiceReactions::SendZedezoMoneyUpdated()
         new CZedezoMoneyUpdated(static_cast<int64_t>(m_Pointers.m_pPlayerProfile->ZedezoMoney)));
 }
 
-// Settings. The calls into the special-event managers, the news feed and the cross-promotion join
-// here with those services.
+// Settings. The calls into the special-event managers join here with those services; the news
+// feed follows each load of the event list.
 void CGameServiceReactions::OnSettingsReady()
 {
     ReplaceEventList();
@@ -360,6 +361,8 @@ void CGameServiceReactions::ReplaceEventList()
         return;
     m_pSpecialEvents->LoadSpecialEventList(events);
     CSpecialEvents::SaveEventList(m_Pointers.m_pFileIO, events);
+    if (m_Pointers.m_pNewsFeed)
+        m_Pointers.m_pNewsFeed->RefreshEventNews();
 }
 
 // The event list was loaded when the settings first came (OnSettingsReady) or at start-up from its

@@ -20,6 +20,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/GameMusicManager.h"
+#include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameClock.h"
 #include "Game/Profile/GameKinds.h"
@@ -118,6 +119,9 @@ CSkyrallyGame::~CSkyrallyGame()
         CSpecialsManager::GetInstance()->Init(nullptr, "");
     }
     m_pServiceReactions.reset();
+    if (m_pSystemPointers)
+        m_pSystemPointers->m_pNewsFeed = nullptr;
+    m_pNewsFeed.reset();
     m_pSpecialEvents.reset();
     m_pScripting.reset();
     m_pSystemPointers.reset();
@@ -194,7 +198,10 @@ bool CSkyrallyGame::Initialise()
         m_pMeasureOverlay = std::make_unique<CDebugMeasureOverlay>(m_pDebugFont);
     if (m_Start.showAdVideo)
         m_pAdVideo = std::make_unique<CAdVideoOverlay>(m_pDebugFont);
-    // The news feed is made here once the game has one.
+    m_pNewsFeed = std::make_unique<CNewsFeed>(m_pFileIO, m_pTextureManager);
+    m_pSystemPointers->m_pNewsFeed = m_pNewsFeed.get();
+    m_pNewsFeed->LoadLocalFeed(m_version.GetNumber());
+    LogStartUpStep("news feed");
     // The splash sets up music and effects; a quick-play game opens in its place at the end of the
     // start-up.
     if (!m_Start.quickPlay && m_Start.openSplash)
@@ -394,6 +401,8 @@ void CSkyrallyGame::StartStoreAndSettings()
         m_pLocalStore->Purchase(m_Start.storeBuy->first, m_Start.storeBuy->second);
 
     StartGameFileClient(m_pFileIO, m_pEventManager);
+    // The news of the kept event list, whose pictures the file client fetches.
+    m_pNewsFeed->RefreshEventNews();
     WMSKUSettings& settings = *WMSKUSettings::GetInstance();
     int32_t appID = WebApiAppId;
     int32_t skuID = WebApiSkuId;

@@ -20,6 +20,7 @@ class CGameTimeTravel;
 class CFont;
 class CGameSystemPointers;
 class CLocalCloudSave;
+class CNewsFeed;
 class CReplayKitInterface;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
@@ -163,6 +164,8 @@ private:
     std::shared_ptr<CFont> m_pDebugFont;
     std::string m_Language;
     std::unique_ptr<CZLT5SpecialEvents> m_pSpecialEvents;
+    // The registry's news feed.
+    std::unique_ptr<CNewsFeed> m_pNewsFeed;
     std::unique_ptr<CLocalStore> m_pLocalStore;
     std::unique_ptr<C_AdManager> m_pAdManager;
     static constexpr float AdUpdateSeconds = 1.0f;

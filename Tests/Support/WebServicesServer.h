@@ -31,6 +31,8 @@ public:
     SWMServices ReadServices() const;
     // One object per request it answered, oldest first.
     std::vector<json_spirit::mObject> LoggedRequests() const;
+    // Its knob route, as the launcher hands it to the game.
+    std::string GetControlURL() const { return m_services.GetControlURL(); }
     // Posts knobs (a JSON object) to its control route; false when they are refused.
     bool Control(const std::string& knobs);
     // Points the web API at it through the request manager: a fresh manager for app 9, SKU 902 on

@@ -331,3 +331,34 @@ TEST(SkyArt, ThePublishedPromotionPicturesAreWhatTheirRecipeDraws)
             << file.filename() << " is not the recipe's drawing";
     }
 }
+
+// The local web services publish the news pictures in size folders, as the event news names them
+// ("{{RES}}/news_boss.png"); a changed recipe needs them drawn again, for each recipe:
+//   skyart --picture Tools/TestServers/art/news/<name>.recipe.json Content/Art
+//   Tools/TestServers/published/files/news --size-folders
+TEST(SkyArt, ThePublishedNewsPicturesAreWhatTheirRecipesDraw)
+{
+    const std::string source = SKYRALLY_SOURCE_DIR;
+    for (const char* name : {"news_boss", "news_towers", "news_events"})
+    {
+        SCOPED_TRACE(name);
+        TempFolder out;
+        const std::vector<std::filesystem::path> files =
+            WritePicture(source + "/Tools/TestServers/art/news/" + name + ".recipe.json", source + "/Content/Art",
+                         out.Path(), PictureClasses, ePictureLayout::CapitalFolders);
+        ASSERT_EQ(files.size(), 4u);
+        for (const std::filesystem::path& file : files)
+        {
+            const std::string relative = std::filesystem::relative(file, out.Path()).generic_string();
+            EXPECT_EQ(relative, file.parent_path().filename().string() + "/" + name + ".png");
+            std::ifstream drawn(file, std::ios::binary);
+            std::ifstream published(source + "/Tools/TestServers/published/files/news/" + relative, std::ios::binary);
+            std::stringstream drawnBytes, publishedBytes;
+            drawnBytes << drawn.rdbuf();
+            publishedBytes << published.rdbuf();
+            EXPECT_FALSE(drawnBytes.str().empty());
+            EXPECT_TRUE(drawnBytes.str() == publishedBytes.str()) << relative << " is not the recipe's drawing";
+        }
+        EXPECT_EQ(files[1].parent_path().filename(), "HIGH");
+    }
+}

@@ -19,7 +19,6 @@ namespace
 {
 constexpr uint32_t Padding = 2;
 constexpr int JpegQuality = 92;
-constexpr const char* RecipeSuffix = ".recipe.json";
 constexpr const char* PartSuffix = ".part.json";
 // Not a sheet: the shared drawings recipes use.
 constexpr const char* PartsFolder = "parts";
@@ -365,7 +364,8 @@ void WriteSheet(const SSheet& sheet, const fs::path& assetRoot, const std::vecto
 }
 
 std::vector<fs::path> WritePicture(const fs::path& recipeFile, const fs::path& artFolder,
-                                   const fs::path& outFolder, const std::vector<SSizeClass>& sizeClasses)
+                                   const fs::path& outFolder, const std::vector<SSizeClass>& sizeClasses,
+                                   ePictureLayout layout)
 {
     std::string name = recipeFile.filename().string();
     if (!name.ends_with(RecipeSuffix) || name.size() == std::string(RecipeSuffix).size())
@@ -374,11 +374,16 @@ std::vector<fs::path> WritePicture(const fs::path& recipeFile, const fs::path& a
     const SRecipe recipe =
         ParseRecipe(name, ReadText(recipeFile), CPalette::Parse(ReadText(artFolder / "palette.json")),
                     ReadParts(artFolder / PartsFolder));
-    fs::create_directories(outFolder);
     std::vector<fs::path> written;
     for (const SSizeClass& sizeClass : sizeClasses)
     {
-        written.push_back(outFolder / (recipe.name + "_" + StringHelper::ToUpper(sizeClass.folder) + ".png"));
+        const std::string capitals = StringHelper::ToUpper(sizeClass.folder);
+        if (layout == ePictureLayout::ClassSuffix)
+            written.push_back(outFolder / (recipe.name + "_" + capitals + ".png"));
+        else
+            written.push_back(outFolder / (layout == ePictureLayout::CapitalFolders ? capitals : sizeClass.folder) /
+                              (recipe.name + ".png"));
+        fs::create_directories(written.back().parent_path());
         WritePage(written.back(), PaintRecipe(recipe, 0, sizeClass.pixelsPerUnit), "png");
     }
     return written;

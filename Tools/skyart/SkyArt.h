@@ -45,6 +45,8 @@ struct SSheetOptions
 };
 
 inline constexpr const char* HolidaySuffix = "_christmas";
+// The file name ending of a recipe.
+inline constexpr const char* RecipeSuffix = ".recipe.json";
 
 struct SSheet
 {
@@ -81,14 +83,22 @@ SSheet ReadSheet(const std::filesystem::path& folder, const CPalette& palette,
 // Draws, packs and writes one sheet (image and XML) in every size class, and its holiday twin.
 void WriteSheet(const SSheet& sheet, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);
-// A picture of its own, outside the sheets (a cross-promotion's, published by the local web
-// services): the recipe drawn once per size class as "<out>/<name>_<CLASS>.png", the class's name
-// in capitals, with the palette and parts of the art folder. Returns the files written. Throws on
-// bad input.
+// Where a picture's size classes go: "<out>/<name>_<CLASS>.png" (the class's name in capitals, as a
+// cross-promotion names them), "<out>/<CLASS>/<name>.png" (news pictures, whose URLs name the class
+// folder) or "<out>/<Class>/<name>.png" (the game's own textures).
+enum class ePictureLayout
+{
+    ClassSuffix,
+    CapitalFolders,
+    ClassFolders
+};
+// A picture of its own, outside the sheets: the recipe drawn once per size class, with the palette
+// and parts of the art folder. Returns the files written. Throws on bad input.
 std::vector<std::filesystem::path> WritePicture(const std::filesystem::path& recipeFile,
                                                 const std::filesystem::path& artFolder,
                                                 const std::filesystem::path& outFolder,
-                                                const std::vector<SSizeClass>& sizeClasses);
+                                                const std::vector<SSizeClass>& sizeClasses,
+                                                ePictureLayout layout = ePictureLayout::ClassSuffix);
 // The whole build; returns the number of sheets written per class. Throws on bad input.
 size_t BuildArt(const std::filesystem::path& artFolder, const std::filesystem::path& assetRoot,
                 const std::vector<SSizeClass>& sizeClasses);

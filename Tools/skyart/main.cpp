@@ -1,11 +1,14 @@
 // skyart <Content/Art folder> <asset root> [--ultra]: draws the sprite sheets (see SkyArt.h).
-// skyart --picture <recipe> <Content/Art folder> <out folder>: draws one picture in the four size
-// classes.
+// skyart --picture <recipe> <Content/Art folder> <out folder> [--size-folders]: draws one picture in
+// the four size classes, as <name>_<CLASS>.png or, with --size-folders, as <CLASS>/<name>.png.
+// skyart --textures <recipe folder> <Content/Art folder> <asset root> [--ultra]: draws each recipe
+// of the folder as a texture of its own, Assets/Textures/<Class>/<name>.png.
 #include "SkyArt.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,10 +16,28 @@
 
 namespace
 {
-int DrawPicture(char** argv)
+int DrawPicture(int argc, char** argv)
 {
-    const std::vector<std::filesystem::path> files = WritePicture(argv[2], argv[3], argv[4], PictureClasses);
+    const ePictureLayout layout = argc == 6 ? ePictureLayout::CapitalFolders : ePictureLayout::ClassSuffix;
+    const std::vector<std::filesystem::path> files = WritePicture(argv[2], argv[3], argv[4], PictureClasses, layout);
     std::printf("skyart: %zu pictures of %s\n", files.size(), argv[2]);
+    return 0;
+}
+
+int DrawTextures(int argc, char** argv)
+{
+    std::vector<SSizeClass> classes{LowClass, HighClass};
+    if (argc == 6)
+        classes.push_back(UltraClass);
+    std::vector<std::filesystem::path> recipes;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(argv[2]))
+        if (entry.path().string().ends_with(RecipeSuffix))
+            recipes.push_back(entry.path());
+    std::sort(recipes.begin(), recipes.end());
+    const std::filesystem::path textures = std::filesystem::path(argv[4]) / "Assets" / "Textures";
+    for (const std::filesystem::path& recipe : recipes)
+        WritePicture(recipe, argv[3], textures, classes, ePictureLayout::ClassFolders);
+    std::printf("skyart: %zu textures of %s\n", recipes.size(), argv[2]);
     return 0;
 }
 
@@ -33,17 +54,22 @@ int DrawSheets(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const bool picture = argc == 5 && std::strcmp(argv[1], "--picture") == 0;
-    if (!picture && (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--ultra") != 0)))
+    const bool picture = (argc == 5 || (argc == 6 && std::strcmp(argv[5], "--size-folders") == 0)) &&
+                         std::strcmp(argv[1], "--picture") == 0;
+    const bool textures = (argc == 5 || (argc == 6 && std::strcmp(argv[5], "--ultra") == 0)) &&
+                          std::strcmp(argv[1], "--textures") == 0;
+    const bool sheets = argc >= 3 && argc <= 4 && (argc == 3 || std::strcmp(argv[3], "--ultra") == 0);
+    if (!picture && !textures && !sheets)
     {
         std::fprintf(stderr, "usage: skyart <art folder> <asset root> [--ultra]\n"
-                             "       skyart --picture <recipe> <art folder> <out folder>\n");
+                             "       skyart --picture <recipe> <art folder> <out folder> [--size-folders]\n"
+                             "       skyart --textures <recipe folder> <art folder> <asset root> [--ultra]\n");
         return 2;
     }
     int status = 0;
     try
     {
-        status = picture ? DrawPicture(argv) : DrawSheets(argc, argv);
+        status = picture ? DrawPicture(argc, argv) : textures ? DrawTextures(argc, argv) : DrawSheets(argc, argv);
     }
     catch (const std::exception& e)
     {

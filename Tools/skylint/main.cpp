@@ -1,5 +1,7 @@
 // skylint [--road M<n>] <asset root>: checks the built assets; exits 1 when anything is wrong. With
 // --road, a placeholder sprite whose recipe carries that milestone's mark is wrong too.
+// skylint --publish <folder>: checks the local web services' publish folder (its event calendar).
+#include "PublishLint.h"
 #include "SkyLint.h"
 
 #include <cstdio>
@@ -7,6 +9,14 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--publish")
+    {
+        std::vector<SLintIssue> issues;
+        CheckPublishFolder(argv[2], issues);
+        for (const SLintIssue& issue : issues)
+            std::fprintf(stderr, "skylint: %s: %s\n", issue.path.c_str(), issue.message.c_str());
+        return issues.empty() ? 0 : 1;
+    }
     std::string road;
     int next = 1;
     if (argc == 4 && std::string(argv[1]) == "--road")
@@ -16,7 +26,7 @@ int main(int argc, char** argv)
     }
     if (argc != next + 1)
     {
-        std::fprintf(stderr, "usage: skylint [--road M1] <asset root>\n");
+        std::fprintf(stderr, "usage: skylint [--road M1] <asset root>\n       skylint --publish <folder>\n");
         return 2;
     }
     const CSkyLint lint(argv[next]);

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -17,8 +18,11 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
+#include "Networking/WMAPI/WMManager.h"
+#include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -331,10 +335,7 @@ CSprite* CWinScreen::GetRewardIcon(eRewardType type, bool mastery) const
         sprite = m_Packet.Experience != 0 ? "xp_icon" : nullptr;
         break;
     case CollectibleReward:
-        // Collectible events join with the special events; until then none can be found.
-        if (m_Packet.Collectibles != 0)
-            SKY_LOG("Collectible event not found!!!");
-        break;
+        return m_Packet.Collectibles != 0 ? GetCollectibleIcon() : nullptr;
     case TokensReward:
         sheet = "shared_sheet";
         sprite = m_Packet.Tokens != 0 ? "tokens_icon_shared" : nullptr;
@@ -353,6 +354,45 @@ CSprite* CWinScreen::GetRewardIcon(eRewardType type, bool mastery) const
     return new CSprite(m_pTextureManager->GetSpriteInfoPtr(sheet, sprite), false, 0.0f, 0.0f);
 }
 
+// The event the player last saw the collectible popup of, else the collectible event running now.
+const CZLT5SpecialEvents::CollectibleEvent* CWinScreen::FindCollectibleEvent() const
+{
+    const CSpecialEvents* events = CSpecialEvents::GetInstance();
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    const CSpecialEvents::SpecialEvent* event = nullptr;
+    if (events && profile && !profile->LastCollectibleEventPopup.empty())
+        event = events->FindEventByID(profile->LastCollectibleEventPopup);
+    if (events && !event)
+        event = events->FindActiveEvent(SpecialEventType::Keys[SpecialEventType::Collectible],
+                                        WMManager::GetInstance()->GetServerTime());
+    const auto* collectible = dynamic_cast<const CZLT5SpecialEvents::CollectibleEvent*>(event);
+    if (!collectible)
+        SKY_ASSERT(false, "Collectible event not found!!!");
+    return collectible;
+}
+
+// The event's reward icon, from its layout folder (a plain name only).
+CSprite* CWinScreen::GetCollectibleIcon() const
+{
+    const CZLT5SpecialEvents::CollectibleEvent* event = FindCollectibleEvent();
+    if (!event || !m_pTextureManager)
+        return nullptr;
+    if (!CBaseFileIO::IsPlainName(event->uiLayoutLocation))
+    {
+        SKY_LOG("The collectible event %s names no plain layout folder ('%s')", event->id, event->uiLayoutLocation);
+        return nullptr;
+    }
+    const std::string folder = std::string(CollectibleLayoutRoot) + event->uiLayoutLocation + "/";
+    if (m_pFileIO && !m_pFileIO->FileExists(folder + CollectibleIconFile, m_pFileIO->AssetPolicy))
+        SKY_LOG("Couldnt find a sprite image for this reward amount (%s)", folder + CollectibleIconFile);
+    SCompoundSprite* layout = m_pTextureManager->LoadCompound(folder, CollectibleIconFile, false);
+    if (!layout)
+        return nullptr;
+    auto* icon = new CCompoundSprite(CVec2(0.0f, 0.0f), layout, m_pEventManager);
+    icon->GetAnimation()->PlayLooping(true);
+    return icon;
+}
+
 std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType type) const
 {
     switch (type)
@@ -369,6 +409,10 @@ std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType 
     case TokensReward:
         return StringHelper::Format("%llu %s", static_cast<unsigned long long>(packet.Tokens),
                                     Text(packet.Tokens == 1 ? OneTokenText : TokensText));
+    case CollectibleReward:
+        if (const CZLT5SpecialEvents::CollectibleEvent* event = FindCollectibleEvent(); event && m_pLoc)
+            return event->GetValueDescription(packet.Collectibles, *m_pLoc);
+        return StringHelper::Format("%llu", static_cast<unsigned long long>(packet.Collectibles));
     case ReverseMedalReward:
         return Text(ReverseMedalText);
     case ClassicMedalReward:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
@@ -36,6 +37,9 @@ class CWinScreen : public CPopupScreenBase
 public:
     static constexpr const char* ScreenName = "WinScreen";
     static constexpr size_t MaxItems = 9;
+    // A collectible event's reward icon: this layout of its "uiLayoutLocation" folder here.
+    static constexpr const char* CollectibleLayoutRoot = "Assets/JSON/UILayout/";
+    static constexpr const char* CollectibleIconFile = "congrats_reward_1_icon.json";
 
     enum eRewardType : int32_t
     {
@@ -84,6 +88,8 @@ public:
 
 private:
     CGameProfile* GetGameRecord() const;
+    const CZLT5SpecialEvents::CollectibleEvent* FindCollectibleEvent() const;
+    CSprite* GetCollectibleIcon() const;
     int32_t GetGameType() const;
     // What the track selection screen is told of a won track or invasion game; null for the others.
     std::unique_ptr<IScreenData> MakeTrackSelectData() const;

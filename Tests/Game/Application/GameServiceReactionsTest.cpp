@@ -3,6 +3,7 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
+#include "Game/Managers/NewsFeed.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "IAP/LocalStore.h"
@@ -14,6 +15,7 @@
 #include "Support/ShippedUi.h"
 #include "Support/WebApiFixture.h"
 #include "Utilities/JSON/SaveFile.h"
+#include "Utilities/StringHelper.h"
 
 #include <filesystem>
 #include <fstream>
@@ -509,4 +511,32 @@ TEST_F(GameServiceReactionsTest, EachSettingsArrivalRebuildsTheSpecialsOnce)
     world.events.ProcessQueuedEvents();
     EXPECT_EQ(CSpecialsManager::GetInstance()->GetModifier(112), 0.0f);
     EXPECT_FALSE(CSpecialsManager::GetInstance()->m_bReloadPending);
+}
+
+// Each settings arrival refreshes the registry's news feed once, from the list it brought.
+TEST_F(GameServiceReactionsTest, EachSettingsArrivalRefreshesTheNewsOnce)
+{
+    struct CountingListener : INewsReceivedEvent
+    {
+        void NewsReceived() override { ++calls; }
+        int32_t calls = 0;
+    } listener;
+    CNewsFeed feed(world.t.io.get(), nullptr);
+    feed.AddListener(&listener);
+    world.registry.m_pNewsFeed = &feed;
+    const std::string news = R"({"events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000,
+        "rewards": [], "metadata": {"Title": "T", "Text": "X", "URL": "", "Image": "pic", "ImageContent": "",
+        "NewsID": 7}}]})";
+    DownloadSettings(news);
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(listener.calls, 1);
+    ASSERT_EQ(feed.GetEventItemCount(), 1u);
+    EXPECT_EQ(feed.GetAllItems()[0]->eventId, "n1");
+
+    DownloadSettings(StringHelper::ReplaceAll(StringHelper::ReplaceAll(news, "\"n1\"", "\"n2\""), "7}", "8}"));
+    world.events.ProcessQueuedEvents();
+    EXPECT_EQ(listener.calls, 2) << "one refresh for the update";
+    ASSERT_EQ(feed.GetEventItemCount(), 1u);
+    EXPECT_EQ(feed.GetAllItems()[0]->newsId, 8);
+    world.registry.m_pNewsFeed = nullptr;
 }

@@ -1,13 +1,10 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 
-#include "BaseApplication/BasePointers.h"
-#include "Events/EventManager.h"
-#include "Networking/Http/CurlHttpRequestManager.h"
-#include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 #include "Networking/WMAPI/WMEndpoints.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Platform/Linux/LocalWebServices.h"
+#include "Support/PublishedSettings.h"
 #include "Support/TempFolder.h"
 #include "Support/TestFileIO.h"
 #include "Support/WebApiFixture.h"
@@ -42,14 +39,6 @@ protected:
         publish.Write("appdocs/9/appdocs/skuBranch.json", R"({"Default": {"branch": "live"}})");
         publish.Write("skusettings/live.json", R"({"settings": {}})");
     }
-    void TearDown() override
-    {
-        WMSKUSettings::GetInstance()->Reset();
-        WMFileClient::SetImplementation(m_previous);
-        WebServicesServer::DisconnectWebApi();
-        http.Shutdown();
-    }
-
     // Starts the server with its clock at now and reads its settings' event list into events.
     void LoadEventsAt(int64_t nowMS, const std::string& calendar)
     {
@@ -57,17 +46,7 @@ protected:
         ASSERT_TRUE(server.Start({"--publish", publish.Path(), "--time-ms", std::to_string(nowMS)},
                                  WebApiFixture::ClientKey))
             << server.Error();
-        server.ConnectWebApi(http);
-        auto client = std::make_shared<WMFileClientImpl>();
-        client->Initialise(files.io.get(), &eventManager);
-        m_previous = WMFileClient::SetImplementation(client);
-        pointers.m_pFileIO = files.io.get();
-        pointers.m_pEventManager = &eventManager;
-        WMSKUSettings& settings = *WMSKUSettings::GetInstance();
-        settings.Reset();
-        int32_t appID = 9;
-        int32_t skuID = 902;
-        ASSERT_TRUE(settings.Init(&pointers, appID, skuID, {"0.1-linux", "Default"}, "Assets", {}));
+        ASSERT_TRUE(settings.Connect(server, files.io.get()));
         ReadEvents();
     }
     // The server's clock moved to now, the settings read again.
@@ -79,23 +58,15 @@ protected:
     }
     void ReadEvents()
     {
-        WMSKUSettings& settings = *WMSKUSettings::GetInstance();
-        ASSERT_TRUE(RunRequestsUntil(http, [&settings] { return !settings.IsDownloading(); }));
-        eventManager.ProcessQueuedEvents();
-        ASSERT_TRUE(settings.HasDownloaded());
-        events.LoadSpecialEventList(settings.GetValue("events", false));
+        ASSERT_TRUE(settings.Read());
+        events.LoadSpecialEventList(settings.Events());
     }
 
     TempFolder publish;
     TestFileIO files;
     WebServicesServer server;
-    CCurlHttpRequestManager http;
-    CEventManager eventManager;
-    IBasePointers pointers;
+    PublishedSettings settings;
     CZLT5SpecialEvents events;
-
-private:
-    std::shared_ptr<IWMFileClientImpl> m_previous;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Networking/WMAPI/WMFileClient.h"
 
+#include "Networking/WMAPI/Impl/WMFileClientImpl.h"
 #include "Utilities/Logger.h"
 
 namespace
@@ -59,6 +60,11 @@ bool WMFileClient::IsDownloadPending(const std::string& url)
 {
     const IWMFileClientImpl* client = Client().get();
     return client && client->IsDownloadPending(url);
+}
+
+std::string WMFileClient::GetDownloadPath(const std::string& url)
+{
+    return WMFileClientImpl::GetURLStoragePath(url) + "/" + WMFileClientImpl::GetURLFileName(url);
 }
 
 std::string WMFileClient::GetCachedETag(const std::string& path)

@@ -77,6 +77,8 @@ public:
                              bool protect);
     static bool IsDownloading(const std::string& filename);
     static bool IsDownloadPending(const std::string& url);
+    // Where a finished download of the URL is kept, below the Cache folder.
+    static std::string GetDownloadPath(const std::string& url);
     static std::string GetCachedETag(const std::string& path);
     // The digest recorded for the stored file.
     static std::string GetCachedDigest(const std::string& path);

@@ -1,11 +1,18 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 
+#include "BuildPaths.h"
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Support/LogCapture.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
+#include <fstream>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -222,4 +229,47 @@ TEST_F(WinScreenTest, ATapPopsTheBalloonsBesideTheRewards)
     CWinScreen* mastery = OpenWin(AllRewards());
     for (CQuickPlayPuffets* balloons : mastery->GetBalloons())
         EXPECT_EQ(balloons, nullptr);
+}
+
+// The local server's collectible, as its calendar publishes it: the win popup finds its icon among
+// the shipped layouts and its words among the shipped texts.
+TEST_F(WinScreenTest, ACollectibleWinShowsTheRunningEventsIconAndWords)
+{
+    std::ifstream file(std::string(SKYRALLY_SOURCE_DIR) + "/Tools/TestServers/published/calendar.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    json_spirit::mValue calendar;
+    ASSERT_TRUE(json_spirit::read(text.str(), calendar));
+    json_spirit::mObject metadata;
+    for (const json_spirit::mValue& entry : calendar.get_obj().at("entries").get_array())
+        if (entry.get_obj().at("type").get_str() == "zlt5_collectible")
+            metadata = entry.get_obj().at("metadata").get_obj();
+    ASSERT_FALSE(metadata.empty());
+    CZLT5SpecialEvents events;
+    SWinScreenData packet;
+    packet.Collectibles = 3;
+    {
+        LogCapture log;
+        CWinScreen* popup = OpenWin(packet);
+        EXPECT_EQ(popup->GetItemCount(), 0u);
+        EXPECT_TRUE(log.Contains("Collectible event not found!!!"));
+        parent->KillScreen(popup);
+        Frame();
+    }
+
+    events.LoadSpecialEventList(json_spirit::mArray{json_spirit::mObject{
+        {"type", "zlt5_collectible"}, {"id", "collectible_1"}, {"start", 0}, {"end", uint64_t{4102444800000}},
+        {"rewards", json_spirit::mArray()}, {"metadata", metadata}}});
+    for (const auto& [count, words] : {std::pair<uint32_t, const char*>{3, "3 acorns"}, {1, "1 acorn"}})
+    {
+        packet.Collectibles = count;
+        LogCapture log;
+        CWinScreen* popup = OpenWin(packet);
+        ASSERT_EQ(popup->GetItemCount(), 1u);
+        EXPECT_NE(dynamic_cast<const CCompoundSprite*>(popup->GetItems()[0]->GetIcon()), nullptr);
+        EXPECT_EQ(popup->GetItems()[0]->GetText()->GetText(), words);
+        EXPECT_FALSE(log.Contains("Couldnt find a sprite image"));
+        parent->KillScreen(popup);
+        Frame();
+    }
 }
