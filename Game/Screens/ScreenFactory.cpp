@@ -9,6 +9,8 @@
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
+#include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone.h"
+#include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone5.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
@@ -18,6 +20,7 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/ProcessingScreen.h"
+#include "Game/Screens/Shops/SpecialAgentScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
@@ -43,6 +46,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
     {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
      &MakeScreen<CTowerSelectionScreen_Phone5>},
+    {"AbilitiesSelectionScreen", &MakeScreen<CAbilitiesSelectionScreen_Phone>,
+     &MakeScreen<CAbilitiesSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
     {"PauseScreen", &MakeScreen<CPauseScreen>},
@@ -59,6 +64,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
+    {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
+    {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ShippedUi.h"
 #include "Support/TestFileIO.h"
+#include "Utilities/StringHelper.h"
 
 #include <gtest/gtest.h>
 
