@@ -117,9 +117,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.options.push_back({"--seed", "N", "start the game's random generator from N (0 to 4294967295)",
                              [&start](const std::string& value) { return ParseSeed(value, start); }});
     table.options.push_back(
-        {"--game", "MAP:DIFFICULTY[:FILE...]",
-         "start a new game on MAP (Easy, Medium, Hard or Zarodazeze) in the splash's place, "
-         "with the mode files FILE after the map's",
+        {"--game", "MAP:DIFFICULTY[:FIELD...]",
+         "start a new game on MAP (Easy, Medium, Hard or Zarodazeze) in the splash's place, as the "
+         "menus start it; each FIELD is mode=Vuraravori|Deflation|Sandbox (played on Medium), "
+         "fasttrack, reverse, classic, mastery=N (1 to 5), coop=SIDE (0 hosts, 1 joins) or a FILE.mode "
+         "read after the map's",
          [&start](const std::string& value) { return ParseQuickPlay(value, start); }});
     table.options.push_back({"--script", "FILE",
                              "play from the launch (or the --game game) by the JSON steps in FILE, print its "
@@ -142,10 +144,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "keep the measuring overlay on screen: three taps at one point draw a 10-point grid, "
          "a drag or R with the mouse measures",
          [&start](const std::string&) { return start.measure = true; }});
-    table.options.push_back({"--clock", "YYYY-MM-DDThh:mm:ssZ",
-                             "start the device clock at this UTC instant and run on from there (with "
-                             "--fixed-dt by the frame time of each frame); the local server's clock travels too",
-                             [&start](const std::string& value) { return ParseClock(value, start); }});
+    table.options.push_back(
+        {"--clock", "YYYY-MM-DDThh:mm:ssZ",
+         "start the device clock at this UTC instant and run on from there (with "
+         "--fixed-dt by the frame time of each frame); the local server's clock travels too",
+         [&start](const std::string& value) { return ParseClock(value, start); }});
     table.options.push_back({"--local-server", "",
                              "start the local web services and the co-op relay (127.0.0.1:2337) on this "
                              "machine and play against them",

@@ -56,7 +56,7 @@ struct SBenchGameScreen
         game = StartBenchGame(home);
         registry = game->GetSystemPointers();
         screen = new CGameScreen(registry);
-        const auto packet = MakeQuickPlayPacket({mapName, EasyDifficulty, {}});
+        const auto packet = MakeQuickPlayPacket(SQuickPlayGame::OnMap(mapName, EasyDifficulty), registry);
         game->m_pScreenManager->AddChildScreen(screen, packet.get(), 0, 6.0f);
         record = registry->m_pGameProfile;
         if (!record)

@@ -126,9 +126,9 @@ SSendingPlayerInfo CCoopLink::OwnInfo() const
     return info;
 }
 
-std::unique_ptr<SGameScreenPacket> CCoopLink::MakePacket() const
+std::unique_ptr<SGameScreenPacket> CCoopLink::MakePacket(CGameSystemPointers* pointers) const
 {
-    std::unique_ptr<SGameScreenPacket> packet = MakeQuickPlayPacket(m_game);
+    std::unique_ptr<SGameScreenPacket> packet = MakeQuickPlayPacket(m_game, pointers);
     packet->coopConnectionHandle = static_cast<int32_t>(m_link);
     if (m_partner)
     {

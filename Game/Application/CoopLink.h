@@ -12,6 +12,7 @@
 #include <string>
 
 class CEventManager;
+class CGameSystemPointers;
 class CLegacyMatchmakingClient_ZLT5;
 class CLegacyNetworkQueue;
 struct GameTime;
@@ -41,8 +42,9 @@ public:
     ~CCoopLink() override;
 
     eState Process(const GameTime& time);
-    // The game's packet, with the partner's fields and the link, once Ready.
-    std::unique_ptr<SGameScreenPacket> MakePacket() const;
+    // The game's packet, with the partner's fields and the link, once Ready; the registry's mode
+    // files give the towers the rules lock.
+    std::unique_ptr<SGameScreenPacket> MakePacket(CGameSystemPointers* pointers) const;
 
     void HandleEvent(CGameNetworkEvent<eNET_SendingPlayerInfo>* event) override;
 

@@ -267,7 +267,7 @@ void CSkyrallyGame::OpenQuickPlayGame()
             std::make_unique<CCoopLink>(m_Start.coopLink, game, m_pLegacyNetworkQueue, m_pEventManager);
         return;
     }
-    OpenQuickPlayPacket(MakeQuickPlayPacket(game));
+    OpenQuickPlayPacket(MakeQuickPlayPacket(game, m_pSystemPointers.get()));
 }
 
 void CSkyrallyGame::OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packet)
@@ -284,7 +284,7 @@ void CSkyrallyGame::ProcessCoopLink()
         return;
     const CCoopLink::eState state = m_pCoopLink->Process(GetGameTime());
     if (state == CCoopLink::eState::Ready)
-        OpenQuickPlayPacket(m_pCoopLink->MakePacket());
+        OpenQuickPlayPacket(m_pCoopLink->MakePacket(m_pSystemPointers.get()));
     else if (state == CCoopLink::eState::Failed)
         RequestQuit(1);
     if (state != CCoopLink::eState::Linking)

@@ -9,33 +9,22 @@
 #include <string>
 #include <utility>
 
-namespace CoopRecordDetail
-{
-void SRecordReader::operator()(float& value)
-{
-    ok = message.ReadFloat(value) && std::isfinite(value) && ok;
-}
-
-void SRecordReader::operator()(double& value)
-{
-    ok = message.ReadDouble(value) && std::isfinite(value) && ok;
-}
-} // namespace CoopRecordDetail
-
 namespace
 {
 std::atomic<bool> networkEventsEnabled{true};
 
-template <size_t I> bool TranslateCoopRecord(CEventManager* events, CNetworkMessage& record, int32_t number)
+template <size_t I>
+bool TranslateCoopRecord(CEventManager* events, CoopRecordDetail::SRecordReader& record, int32_t number,
+                         size_t size)
 {
     using Record = std::tuple_element_t<I, CoopRecordTypes>;
     if constexpr (I + 1 < std::tuple_size_v<CoopRecordTypes>)
         if (Record::Number != number)
-            return TranslateCoopRecord<I + 1>(events, record, number);
+            return TranslateCoopRecord<I + 1>(events, record, number, size);
     Record fields;
     if (!ReadCoopRecordFields(record, fields))
     {
-        SKY_LOG("Co-op message %d is malformed (%u bytes); dropped", number, record.GetSize());
+        SKY_LOG("Co-op message %d is malformed (%zu bytes); dropped", number, size);
         return false;
     }
     events->SendEvent(new CGameNetworkEvent<Record::Number>(&fields));
@@ -45,8 +34,7 @@ template <size_t I> bool TranslateCoopRecord(CEventManager* events, CNetworkMess
 
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record)
 {
-    const std::vector<uint8_t>& bytes = record.GetBytes();
-    return LegacyNet::CGameEventNetworkMessage(std::string(bytes.begin(), bytes.end()));
+    return LegacyNet::CGameEventNetworkMessage(record.GetBytes());
 }
 
 void SetNetworkEventsEnabled(bool enabled)
@@ -59,23 +47,28 @@ bool AreNetworkEventsEnabled()
     return networkEventsEnabled.load(std::memory_order_relaxed);
 }
 
-void SendNetworkEvent(const CNetworkMessage& record, CLegacyNetworkQueue* queue)
+void SendGameEventMessage(LegacyNet::CGameEventNetworkMessage&& message, CLegacyNetworkQueue* queue)
 {
-    if (!AreNetworkEventsEnabled())
-        return;
     if (!queue)
     {
         SKY_LOG("No Network Queue given");
         return;
     }
-    queue->Send(GameEventMessageOf(record));
+    queue->Send(std::move(message));
+}
+
+void SendNetworkEvent(const CNetworkMessage& record, CLegacyNetworkQueue* queue)
+{
+    if (AreNetworkEventsEnabled())
+        SendGameEventMessage(GameEventMessageOf(record), queue);
 }
 
 int32_t PeekCoopMessageNumber(const CNetworkMessage& message)
 {
-    CNetworkMessage copy(message.GetBytes());
+    CoopRecordDetail::SRecordReader reader(message.GetBytes());
     int32_t number = -1;
-    return copy.ReadInt32(number) ? number : -1;
+    reader(number);
+    return reader.ok ? number : -1;
 }
 
 bool NetworkMessageTranslator(CEventManager* events, const CNetworkMessage& received)
@@ -85,17 +78,17 @@ bool NetworkMessageTranslator(CEventManager* events, const CNetworkMessage& rece
         SKY_LOG("No event manager to post network event");
         return false;
     }
-    const LegacyNet::CGameEventNetworkMessage message(received);
-    if (!message.IsValid())
+    const std::optional<std::span<const uint8_t>> payload =
+        LegacyNet::CGameEventNetworkMessage::PayloadOf(received);
+    if (!payload)
         return false;
-    const std::string& payload = message.GetPayload();
-    CNetworkMessage record(std::vector<uint8_t>(payload.begin(), payload.end()));
+    CoopRecordDetail::SRecordReader record(*payload);
     int32_t number = 0;
-    record.ReadInt32(number);
+    record(number);
     if (number < 1 || number > static_cast<int32_t>(std::tuple_size_v<CoopRecordTypes>))
     {
         SKY_LOG("Unsupported network event type %d", number);
         return false;
     }
-    return TranslateCoopRecord<0>(events, record, number);
+    return TranslateCoopRecord<0>(events, record, number, payload->size());
 }

@@ -5,8 +5,12 @@
 #include "Networking/Core/NetworkMessage.h"
 #include "Networking/Legacy/GameEventNetworkMessage.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -44,6 +48,99 @@ template <int32_t N, size_t I = 0> constexpr size_t IndexOfNumber()
 // A field written by itself rather than through its own Fields.
 template <typename T> constexpr bool IsPlainField = std::is_arithmetic_v<T> || std::is_same_v<T, std::string>;
 
+// Fields lists members for reading and writing alike; visitors that only read them call it here.
+template <typename T, typename V> void VisitFields(const T& entry, V& visitor)
+{
+    const_cast<T&>(entry).Fields(visitor);
+}
+
+// Whether an entry's wire form is its bytes in memory: numbers of fixed size only (a bool, whose
+// byte must read as 0 or 1, does not count), at the offsets the order of Fields gives them.
+struct SLayoutCheck
+{
+    const uint8_t* base;
+    size_t offset = 0;
+    bool same = true;
+    template <typename F> void operator()(F& field)
+    {
+        if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>)
+            same = same && reinterpret_cast<const uint8_t*>(&field) == base + offset;
+        else
+            same = false;
+        offset += sizeof(F);
+    }
+};
+
+// Types whose bytes may be their wire form on this machine.
+template <typename T>
+constexpr bool MayBeWireImage = std::endian::native == std::endian::little && !std::is_same_v<T, bool> &&
+                                std::is_trivially_copyable_v<T>;
+
+// True when a list of T travels as one copy of its elements' bytes: numbers, or entries whose
+// layout is their wire form, on a little-endian machine. Found once per type.
+template <typename T> bool IsWireImage()
+{
+    if constexpr (!MayBeWireImage<T>)
+        return false;
+    else if constexpr (std::is_arithmetic_v<T>)
+        return true;
+    else
+    {
+        static const bool image = []
+        {
+            T probe{};
+            SLayoutCheck check{reinterpret_cast<const uint8_t*>(&probe)};
+            probe.Fields(check);
+            return check.same && check.offset == sizeof(T);
+        }();
+        return image;
+    }
+}
+
+// Numbers and strings by themselves, entries through their Fields.
+template <typename T, typename V> void VisitElements(const std::vector<T>& values, V& visitor)
+{
+    for (const T& value : values)
+        if constexpr (IsPlainField<T>)
+            visitor(value);
+        else
+            VisitFields(value, visitor);
+}
+
+// The bytes fields take on the wire.
+struct SRecordSizer
+{
+    size_t size = 0;
+    template <typename F> void operator()(const F& field)
+    {
+        if constexpr (std::is_arithmetic_v<F>)
+            size += sizeof(F);
+        else if constexpr (std::is_same_v<F, std::string>)
+            size += sizeof(uint32_t) + field.size();
+        else
+            AddList(field);
+    }
+    template <typename T> void AddList(const std::vector<T>& values)
+    {
+        size += sizeof(uint32_t);
+        if (IsWireImage<T>())
+            size += values.size() * sizeof(T);
+        else
+            VisitElements(values, *this);
+    }
+};
+
+// The fewest bytes an element takes on the wire: its form with empty strings and lists.
+template <typename T> size_t ElementWireSize()
+{
+    SRecordSizer sizer;
+    if constexpr (IsPlainField<T>)
+        sizer(T{});
+    else
+        VisitFields(T{}, sizer);
+    return sizer.size;
+}
+
 struct SRecordWriter
 {
     CNetworkMessage& message;
@@ -60,47 +157,70 @@ struct SRecordWriter
     template <typename T> void operator()(const std::vector<T>& values)
     {
         message.AddUInt32(static_cast<uint32_t>(values.size()));
-        for (const T& value : values)
-        {
-            if constexpr (IsPlainField<T>)
-                (*this)(value);
-            else
+        if constexpr (MayBeWireImage<T>)
+            if (IsWireImage<T>())
             {
-                T entry = value; // Fields lists members for reading and writing alike
-                entry.Fields(*this);
+                message.AddBytes(values.data(), values.size() * sizeof(T));
+                return;
             }
-        }
+        VisitElements(values, *this);
     }
 };
 
-// Reads with the message's bounds checks; a count that the rest of the message cannot hold
-// fails before anything is reserved, and so does a float that is not finite.
+// Reads a record's little-endian fields from bytes it does not own. A count that the rest cannot
+// hold fails before anything is reserved, and so does a float that is not finite; once a read
+// fails every later one does.
 struct SRecordReader
 {
-    CNetworkMessage& message;
+    explicit SRecordReader(std::span<const uint8_t> bytes) : at(bytes.data()), end(bytes.data() + bytes.size()) {}
+    const uint8_t* at;
+    const uint8_t* end;
     bool ok = true;
-    void operator()(bool& value) { ok = message.ReadBool(value) && ok; }
-    void operator()(uint8_t& value) { ok = message.ReadUInt8(value) && ok; }
-    void operator()(int16_t& value) { ok = message.ReadInt16(value) && ok; }
-    void operator()(int32_t& value) { ok = message.ReadInt32(value) && ok; }
-    void operator()(uint32_t& value) { ok = message.ReadUInt32(value) && ok; }
-    void operator()(int64_t& value) { ok = message.ReadInt64(value) && ok; }
-    void operator()(uint64_t& value) { ok = message.ReadUInt64(value) && ok; }
-    // The message refuses a length beyond its end before anything is copied.
-    void operator()(std::string& value) { ok = message.ReadString(value) && ok; }
-    void operator()(float& value);
-    void operator()(double& value);
+
+    size_t Remaining() const { return static_cast<size_t>(end - at); }
+    bool AtEnd() const { return ok && at == end; }
+
+    void operator()(bool& value)
+    {
+        uint8_t byte = 0;
+        (*this)(byte);
+        value = byte != 0;
+    }
+    template <typename F> requires std::is_arithmetic_v<F> void operator()(F& value)
+    {
+        using Bits = std::conditional_t<sizeof(F) == 1, uint8_t,
+                                        std::conditional_t<sizeof(F) == 2, uint16_t,
+                                                           std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>>>;
+        const uint8_t* bytes = Take(sizeof(F));
+        if (!bytes)
+            return;
+        Bits bits = 0;
+        for (size_t i = 0; i < sizeof(F); ++i)
+            bits = static_cast<Bits>(bits | static_cast<Bits>(static_cast<Bits>(bytes[i]) << (8 * i)));
+        std::memcpy(&value, &bits, sizeof value);
+        if constexpr (std::is_floating_point_v<F>)
+            ok = ok && std::isfinite(value);
+    }
+    void operator()(std::string& value)
+    {
+        uint32_t length = 0;
+        (*this)(length);
+        if (const uint8_t* bytes = ok ? Take(length) : nullptr)
+            value.assign(reinterpret_cast<const char*>(bytes), length);
+    }
     template <typename T> void operator()(std::vector<T>& values)
     {
         uint32_t count = 0;
         (*this)(count);
-        T probe{};
-        const size_t size = ElementSize(probe);
-        if (!ok || size == 0 || count > message.Remaining() / size)
+        const size_t size = ElementWireSize<T>();
+        if (!ok || size == 0 || count > Remaining() / size)
         {
             ok = false;
             return;
         }
+        if constexpr (MayBeWireImage<T>)
+            if (IsWireImage<T>())
+                return ReadImages(values, count);
         values.assign(count, T{});
         for (T& value : values)
         {
@@ -112,20 +232,65 @@ struct SRecordReader
     }
 
 private:
-    // The fewest bytes an element takes on the wire.
-    template <typename T> static size_t ElementSize(T& probe)
+    // Looks at every float without stopping at the first bad one, which keeps the loop free of
+    // branches.
+    struct SFiniteCheck
     {
-        if constexpr (std::is_arithmetic_v<T>)
-            return sizeof(T);
-        else if constexpr (std::is_same_v<T, std::string>)
-            return sizeof(uint32_t);
+        bool ok = true;
+        template <typename F> void operator()(F& value)
+        {
+            if constexpr (std::is_floating_point_v<F>)
+                ok &= std::isfinite(value);
+        }
+    };
+    // One copy of the elements' bytes, then every float checked.
+    template <typename T> void ReadImages(std::vector<T>& values, uint32_t count)
+    {
+        values.resize(count);
+        if (const uint8_t* bytes = count != 0 ? Take(count * sizeof(T)) : nullptr)
+            std::memcpy(values.data(), bytes, count * sizeof(T));
+        if (MayHoldNonFinite(values))
+        {
+            SFiniteCheck check;
+            for (T& value : values)
+                if constexpr (std::is_arithmetic_v<T>)
+                    check(value);
+                else
+                    value.Fields(check);
+            ok = ok && check.ok;
+        }
+    }
+    // A float or double that is not finite has a 4-byte word whose exponent bits (those of a
+    // float) are all set: without such a word no field needs looking at.
+    template <typename T> static bool MayHoldNonFinite(const std::vector<T>& values)
+    {
+        if constexpr (sizeof(T) % sizeof(uint32_t) != 0)
+            return true;
         else
         {
-            CNetworkMessage scratch;
-            SRecordWriter writer{scratch};
-            probe.Fields(writer);
-            return scratch.GetSize();
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values.data());
+            const size_t words = values.size() * sizeof(T) / sizeof(uint32_t);
+            uint32_t suspicious = 0;
+            for (size_t i = 0; i < words; ++i)
+            {
+                uint32_t word;
+                std::memcpy(&word, bytes + i * sizeof word, sizeof word);
+                suspicious |= static_cast<uint32_t>((word & 0x7f800000u) == 0x7f800000u);
+            }
+            return suspicious != 0;
         }
+    }
+    // The next size bytes, or null (and failed for good) when fewer remain.
+    const uint8_t* Take(size_t size)
+    {
+        if (!ok || size > Remaining())
+        {
+            ok = false;
+            return nullptr;
+        }
+        const uint8_t* bytes = at;
+        at += size;
+        return bytes;
     }
 };
 } // namespace CoopRecordDetail
@@ -134,14 +299,29 @@ private:
 template <int32_t N>
 using CoopRecordOf = std::tuple_element_t<CoopRecordDetail::IndexOfNumber<N>(), CoopRecordTypes>;
 
-// The wire form of a record: its number, then its fields.
+// The bytes of a record's wire form.
+template <typename R> size_t CoopRecordSize(const R& record)
+{
+    CoopRecordDetail::SRecordSizer sizer;
+    sizer(R::Number);
+    CoopRecordDetail::VisitFields(record, sizer);
+    return sizer.size;
+}
+
+// Writes a record's wire form, its number and then its fields, at the end of the message.
+template <typename R> void AppendCoopRecord(CNetworkMessage& message, const R& record)
+{
+    message.AddInt32(R::Number);
+    CoopRecordDetail::SRecordWriter writer{message};
+    CoopRecordDetail::VisitFields(record, writer);
+}
+
+// The wire form of a record.
 template <typename R> CNetworkMessage WriteCoopRecord(const R& record)
 {
     CNetworkMessage message;
-    message.AddInt32(R::Number);
-    CoopRecordDetail::SRecordWriter writer{message};
-    R fields = record; // Fields lists members for reading and writing alike
-    fields.Fields(writer);
+    message.Reserve(CoopRecordSize(record));
+    AppendCoopRecord(message, record);
     return message;
 }
 
@@ -158,20 +338,20 @@ template <typename R, typename J> int32_t ReadCoopRecordFromJson(J& json, R& rec
 
 // Reads the fields that follow the number; false for a short or overlong record, an impossible
 // count or a float that is not finite.
-template <typename R> bool ReadCoopRecordFields(CNetworkMessage& message, R& record)
+template <typename R> bool ReadCoopRecordFields(CoopRecordDetail::SRecordReader& reader, R& record)
 {
-    CoopRecordDetail::SRecordReader reader{message};
     record.Fields(reader);
-    return reader.ok && !message.HasFailed() && message.Remaining() == 0;
+    return reader.AtEnd();
 }
 
 // The record of a whole message when it is of R's number and well formed.
 template <typename R> std::optional<R> ReadCoopRecord(const CNetworkMessage& message)
 {
-    CNetworkMessage reader(message.GetBytes());
+    CoopRecordDetail::SRecordReader reader(message.GetBytes());
     int32_t number = 0;
+    reader(number);
     R record;
-    if (!reader.ReadInt32(number) || number != R::Number || !ReadCoopRecordFields(reader, record))
+    if (!reader.ok || number != R::Number || !ReadCoopRecordFields(reader, record))
         return std::nullopt;
     return record;
 }
@@ -180,7 +360,9 @@ template <typename R> std::optional<R> ReadCoopRecord(const CNetworkMessage& mes
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record);
 template <typename R> LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const R& record)
 {
-    return GameEventMessageOf(WriteCoopRecord(record));
+    return LegacyNet::CGameEventNetworkMessage(static_cast<uint32_t>(CoopRecordSize(record)),
+                                               [&record](CNetworkMessage& message)
+                                               { AppendCoopRecord(message, record); });
 }
 
 // The process-wide switch for sending co-op events, on at start. The game screen sets it from its
@@ -188,13 +370,16 @@ template <typename R> LegacyNet::CGameEventNetworkMessage GameEventMessageOf(con
 void SetNetworkEventsEnabled(bool enabled);
 bool AreNetworkEventsEnabled();
 
+// Hands a "GE" message to the partner's queue; without a queue it is dropped with a log line.
+void SendGameEventMessage(LegacyNet::CGameEventNetworkMessage&& message, CLegacyNetworkQueue* queue);
+
 // Hands a record to the partner's queue in a "GE" message, which the queue copies. Nothing is
 // sent while the switch is off; without a queue the record is dropped with a log line.
 void SendNetworkEvent(const CNetworkMessage& record, CLegacyNetworkQueue* queue);
 template <typename R> void SendNetworkEvent(const R& record, CLegacyNetworkQueue* queue)
 {
     if (AreNetworkEventsEnabled())
-        SendNetworkEvent(WriteCoopRecord(record), queue);
+        SendGameEventMessage(GameEventMessageOf(record), queue);
 }
 
 // A received co-op message of number N, delivered at once; the record belongs to its sender and

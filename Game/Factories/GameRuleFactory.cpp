@@ -343,14 +343,31 @@ std::unique_ptr<CGameRules> ComposeGameRules(CGameSystemPointers* systemPointers
     return factory.Instantiate(composed, 0);
 }
 
-uint32_t GetZedezoMoneyRewardForMode(CGameSystemPointers* systemPointers,
-                                     const std::vector<std::string>& modeNames)
+namespace
+{
+// The rules of the mode files alone (no lab items, no game's own rules); null without a file read.
+std::unique_ptr<CGameRules> ComposeRewardRules(CGameSystemPointers* systemPointers,
+                                               const std::vector<std::string>& modeNames)
 {
     CGameRuleFactory factory;
     factory.AssignServices(systemPointers, systemPointers->m_pTextureManager, systemPointers->m_pFileIO);
     factory.Compose(modeNames);
-    const std::unique_ptr<CGameRules> rules =
-        modeNames.empty() ? nullptr : factory.InstantiateByName(modeNames.back(), 0);
+    return modeNames.empty() ? nullptr : factory.InstantiateByName(modeNames.back(), 0);
+}
+} // namespace
+
+uint32_t GetXPRewardForMode(CGameSystemPointers* systemPointers, const std::vector<std::string>& modeNames)
+{
+    const std::unique_ptr<CGameRules> rules = ComposeRewardRules(systemPointers, modeNames);
+    return rules ? SaturatingTruncate<uint32_t>(rules->XPMultiplier * rules->ModeXPMultiplier *
+                                                static_cast<float>(rules->XP))
+                 : 0;
+}
+
+uint32_t GetZedezoMoneyRewardForMode(CGameSystemPointers* systemPointers,
+                                     const std::vector<std::string>& modeNames)
+{
+    const std::unique_ptr<CGameRules> rules = ComposeRewardRules(systemPointers, modeNames);
     if (!rules)
         return 0;
     const float reward = rules->ZedezoMoneyMultiplier * rules->ModeZedezoMoneyMultiplier *

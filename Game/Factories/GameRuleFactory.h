@@ -76,3 +76,5 @@ std::unique_ptr<CGameRules> ComposeGameRules(CGameSystemPointers* systemPointers
 // The premium currency a list of mode files rewards, with the active zedezo-money special.
 uint32_t GetZedezoMoneyRewardForMode(CGameSystemPointers* systemPointers,
                                      const std::vector<std::string>& modeNames);
+// The experience a list of mode files rewards (what an extreme map pays in place of the currency).
+uint32_t GetXPRewardForMode(CGameSystemPointers* systemPointers, const std::vector<std::string>& modeNames);

@@ -1,39 +1,21 @@
 #include "Game/Screens/QuickPlay.h"
 
-#include "Game/Factories/GameSetupFactory.h"
 #include "Game/Profile/GameKinds.h"
+#include "Game/Profile/ProfileRecords.h"
+#include "Game/Screens/NewGamePacket.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace
 {
 constexpr std::string_view CoopField = "coop=";
-// Read after the default rules in every co-op game, as the co-op lobbies compose theirs.
-constexpr const char* CoopModeFile = "Modes/Coop.mode";
+constexpr std::string_view ModeField = "mode=";
+constexpr std::string_view MasteryField = "mastery=";
+constexpr std::string_view ModeFileEnd = ".mode";
+constexpr const char* GameUsage = "MAP:DIFFICULTY[:FIELD...]";
 
-// A "coop=SIDE" field among the files makes a co-op game with no connection, played on SIDE (0
-// hosts); nullopt without one, -1 for a side other than 0 or 1.
-std::optional<int32_t> FindCoopSide(const std::vector<std::string>& fields)
-{
-    for (const std::string& field : fields)
-        if (field.starts_with(CoopField))
-        {
-            const std::string side = field.substr(CoopField.size());
-            return side == "0" ? 0 : side == "1" ? 1 : -1;
-        }
-    return std::nullopt;
-}
-
-bool CoopSideOf(const SQuickPlayGame& game, std::string& error)
-{
-    if (FindCoopSide(game.extraModeFiles).value_or(0) >= 0)
-        return true;
-    error = "coop= takes the side 0 or 1";
-    return false;
-}
-} // namespace
-
-std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::string& error)
+std::vector<std::string> SplitFields(const std::string& text)
 {
     std::vector<std::string> fields;
     for (size_t begin = 0;;)
@@ -41,13 +23,83 @@ std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::s
         const size_t colon = text.find(':', begin);
         fields.push_back(text.substr(begin, colon == std::string::npos ? std::string::npos : colon - begin));
         if (colon == std::string::npos)
-            break;
+            return fields;
         begin = colon + 1;
     }
+}
+
+// A whole number of the text within the bounds.
+std::optional<int32_t> WholeWithin(std::string_view text, int32_t low, int32_t high)
+{
+    int32_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// One field into the game; false with the message.
+bool ReadGameField(const std::string& field, SQuickPlayGame& game, std::string& error)
+{
+    const std::string_view text = field;
+    if (text == "fasttrack")
+        game.fastTrack = true;
+    else if (text == "reverse")
+        game.reverse = true;
+    else if (text == "classic")
+        game.classic = true;
+    else if (text.starts_with(ModeField))
+    {
+        int32_t mode = 0;
+        if (!GameModeFromString(text.substr(ModeField.size()), mode) || mode == CGameProfile::Standard)
+            return error = "mode= takes Vuraravori, Deflation or Sandbox", false;
+        game.gameMode = mode;
+    }
+    else if (text.starts_with(MasteryField))
+    {
+        const auto level = WholeWithin(text.substr(MasteryField.size()), 1, SMastery::MaxLevel);
+        if (!level)
+            return error = "mastery= takes a level from 1 to 5", false;
+        game.masteryLevel = *level;
+    }
+    else if (text.starts_with(CoopField))
+    {
+        const auto side = WholeWithin(text.substr(CoopField.size()), 0, 1);
+        if (!side)
+            return error = "coop= takes the side 0 or 1", false;
+        game.coopSide = side;
+    }
+    else if (text.size() > ModeFileEnd.size() && text.ends_with(ModeFileEnd))
+        game.extraModeFiles.push_back(field);
+    else if (text.empty())
+        return error = "an empty field", false;
+    else
+        return error = "unknown field \"" + field + "\"", false;
+    return true;
+}
+
+// False with the message for a game no menu starts.
+bool IsMenuGame(const SQuickPlayGame& game, std::string& error)
+{
+    const bool coop = game.coopSide.has_value();
+    const bool mastery = game.masteryLevel > 0;
+    if (game.gameMode != CGameProfile::Standard && (coop || mastery))
+        error = "mode= is not played in co-op or in mastery mode";
+    else if (coop && mastery)
+        error = "mastery= is not played in co-op";
+    else if (game.fastTrack && !IsFastTrackAvailable(game.gameMode, false, coop, mastery))
+        error = "fasttrack goes with a standard or Vuraravori game of one player outside mastery mode";
+    return error.empty();
+}
+} // namespace
+
+std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::string& error)
+{
+    const std::vector<std::string> fields = SplitFields(text);
     SQuickPlayGame game;
     if (fields.size() < 2 || fields[0].empty())
     {
-        error = "a map and a difficulty are needed: MAP:DIFFICULTY[:FILE...]";
+        error = std::string("a map and a difficulty are needed: ") + GameUsage;
         return std::nullopt;
     }
     game.map = fields[0];
@@ -56,39 +108,31 @@ std::optional<SQuickPlayGame> ParseQuickPlayGame(const std::string& text, std::s
         error = "unknown difficulty \"" + fields[1] + "\" (Easy, Medium, Hard or Zarodazeze)";
         return std::nullopt;
     }
-    game.extraModeFiles.assign(fields.begin() + 2, fields.end());
-    if (!CoopSideOf(game, error))
-        return std::nullopt;
-    for (const std::string& file : game.extraModeFiles)
-        if (file.empty())
-        {
-            error = "an empty mode file name";
+    for (size_t i = 2; i < fields.size(); ++i)
+        if (!ReadGameField(fields[i], game, error))
             return std::nullopt;
-        }
+    if (!IsMenuGame(game, error))
+        return std::nullopt;
     return game;
 }
 
 std::optional<int32_t> QuickPlayCoopSide(const SQuickPlayGame& game)
 {
-    return FindCoopSide(game.extraModeFiles);
+    return game.coopSide;
 }
 
-std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& game)
+std::unique_ptr<SGameScreenPacket> MakeQuickPlayPacket(const SQuickPlayGame& game,
+                                                       CGameSystemPointers* pointers)
 {
-    auto packet = std::make_unique<SGameScreenPacket>();
-    packet->difficulty = game.difficulty;
-    packet->gameMode = 0;
-    packet->gameType = StandardGame;
-    packet->mapName = game.map;
-    packet->isNewGame = true;
-    packet->modeFiles = QuickPlayModeFiles(game.map, GameKindName(GameDifficultyNames, game.difficulty));
-    const std::optional<int32_t> coopSide = FindCoopSide(game.extraModeFiles);
-    packet->isCoop = coopSide.has_value();
-    packet->localPlayerIndex = coopSide.value_or(0);
-    if (packet->isCoop)
-        packet->modeFiles.insert(packet->modeFiles.begin() + 1, CoopModeFile);
-    for (const std::string& file : game.extraModeFiles)
-        if (!file.starts_with(CoopField))
-            packet->modeFiles.push_back(file);
+    const SNewGameChoice choice{.mapName = game.map,
+                                .difficulty = game.difficulty,
+                                .gameMode = game.gameMode,
+                                .coop = game.coopSide.has_value(),
+                                .mastery = game.masteryLevel > 0,
+                                .masteryLevel = game.masteryLevel};
+    std::unique_ptr<SGameScreenPacket> packet = MakeNewGamePacket(choice);
+    packet->localPlayerIndex = game.coopSide.value_or(0);
+    packet->modeFiles.insert(packet->modeFiles.end(), game.extraModeFiles.begin(), game.extraModeFiles.end());
+    FinaliseNewGamePacket(*packet, game.fastTrack, game.reverse, game.classic, pointers);
     return packet;
 }

@@ -6,6 +6,8 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
+#include "Game/Screens/Generic/Menu/GameModeScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -64,6 +66,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
+    {"GameModeScreen", &MakeScreen<CGameModeScreen>},
+    {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},
     {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
 };

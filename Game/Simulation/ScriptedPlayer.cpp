@@ -4,6 +4,7 @@
 #include "Game/Events/CoopMessageFields.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -132,6 +133,9 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     if (!m_pRegistry && game.GetSystemPointers())
         Watch(*game.GetSystemPointers());
     CGameScreen* screen = FindRunningGame(game);
+    if (screen && !m_GamePrinted)
+        PrintGameLine(*screen);
+    m_GamePrinted = screen != nullptr;
     if (m_Start == eStart::GameStart && !FollowLaunchGame(screen, game))
         return;
     if (screen)
@@ -210,6 +214,19 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     if (game.m_pScreenManager->FindChildScreen(CTransitionScreen::ScreenName))
         return nullptr;
     return screen;
+}
+
+void CScriptedPlayer::PrintGameLine(const CGameScreen& screen)
+{
+    const SGameScreenPacket& packet = screen.GetPacket();
+    const auto name = [](const char* text) { return text ? text : "?"; };
+    std::string files;
+    for (const std::string& file : packet.modeFiles)
+        files += (files.empty() ? "" : ",") + file;
+    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s\n", packet.mapName.c_str(),
+                 name(GameKindName(GameDifficultyNames, packet.difficulty)),
+                 name(GameKindName(GameModeNames, packet.gameMode)),
+                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str());
 }
 
 void CScriptedPlayer::Watch(CGameSystemPointers& registry)
@@ -610,8 +627,9 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
     std::fflush(m_pOutput);
 }
 
-void CScriptedPlayer::CheckProfileValues(const std::vector<std::pair<std::string, json_spirit::mValue>>& expected,
-                                         const json_spirit::mValue& profile, std::string& wrong)
+void CScriptedPlayer::CheckProfileValues(
+    const std::vector<std::pair<std::string, json_spirit::mValue>>& expected,
+    const json_spirit::mValue& profile, std::string& wrong)
 {
     for (const auto& [pointer, value] : expected)
     {

@@ -23,7 +23,8 @@ class CGameSystemPointers;
 // the games they start), or from the moment a game started with the launch runs. It starts
 // rounds, sets the speed, places towers through the placement screen, taps, drags and presses keys
 // as the platform's input does, captures drawn frames, waits for screens, rounds, the game's end or
-// frames, and checks what it expects. It prints a line for each round's start and end, each
+// frames, and checks what it expects. It prints a line for each game's start ("GAME <map>
+// <difficulty> <mode> type=<game type> files=<mode files>"), each round's start and end, each
 // expectation and each failure, and at the end "RESULT <won|lost|none> round=R lives=L cash=C hash=H",
 // in a co-op game followed by "shared=S", the state both sides keep equal;
 // then the game quits, with status 0 only when every expectation held and no wait failed. The
@@ -124,6 +125,7 @@ private:
     const char* Result() const;
     bool HasEnded() const { return m_Won || m_Lost; }
     void PrintRoundLine(const char* what, int32_t round);
+    void PrintGameLine(const CGameScreen& screen);
 
     std::vector<SScriptStep> m_Steps;
     eStart m_Start;
@@ -141,6 +143,8 @@ private:
     double m_CashAtStepStart = 0.0;
     double m_CashAtPreviousStepStart = 0.0;
     bool m_SawGame = false;
+    // The running game's line is printed: until a frame without a game to play.
+    bool m_GamePrinted = false;
     // The control of the current tap "if_shown" has appeared.
     bool m_IfShownFound = false;
     // A loading screen covers the game, which will go on behind it.

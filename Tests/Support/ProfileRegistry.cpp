@@ -1,14 +1,15 @@
 #include "Support/ProfileRegistry.h"
 
 #include "BuildPaths.h"
-#include "skyloc/LocCompiler.h"
 #include "TestPaths.h"
+#include "skyloc/LocCompiler.h"
 
 #include "Game/Factories/UpgradeFactory.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -89,6 +90,16 @@ bool ProfileRegistry::UseShippedTexts()
     texts = std::make_unique<CLoc>(t.io.get());
     registry.m_pLoc = texts.get();
     return true;
+}
+
+void ProfileRegistry::UseShippedModeFiles()
+{
+    const std::filesystem::path folder = "JSON/GameModeDefinitions";
+    const std::filesystem::path target = t.folder / (TestFileIO::AssetFolder() + "Assets");
+    std::filesystem::create_directories(target / folder);
+    std::filesystem::copy(std::filesystem::path(SKYRALLY_SOURCE_DIR) / "Content" / folder, target / folder,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
 }
 
 ProfileRegistry::~ProfileRegistry()

@@ -61,6 +61,8 @@ struct ProfileRegistry
     // The game's own language files, compiled where the game reads them, as the registry's texts.
     // False when they do not compile.
     bool UseShippedTexts();
+    // The game's own mode files (Default, difficulties, modes, maps) where the rule factories read them.
+    void UseShippedModeFiles();
 
     TestFileIO t;
     CEventManager events;

@@ -23,4 +23,7 @@ inline constexpr CRGBA Green = Palette[2];
 inline constexpr CRGBA Gold = Palette[1];
 inline constexpr CRGBA LightBlue = Palette[8];
 inline constexpr CRGBA SkyBlue = Palette[3];
+inline constexpr CRGBA BrightGold = Palette[12];
+inline constexpr CRGBA Grey = Palette[18];
+inline constexpr CRGBA MidGrey = Palette[19];
 } // namespace GameColours

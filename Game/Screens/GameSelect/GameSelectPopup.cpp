@@ -526,10 +526,8 @@ void CGameSelectPopup::StartQuickPlay()
     static const CTrackList NoTracks;
     CPlayerProfileV1* profile = Profile();
     const CTrackList* tracks = m_pSystemPointers ? m_pSystemPointers->m_pTrackList : nullptr;
-    const SQuickPlayGame game =
-        profile
-            ? ChooseQuickPlayGame(tracks ? *tracks : NoTracks, *profile, m_Random)
-            : SQuickPlayGame{.map = FirstQuickPlayMap, .difficulty = EasyDifficulty, .extraModeFiles = {}};
+    const SQuickPlayGame game = profile ? ChooseQuickPlayGame(tracks ? *tracks : NoTracks, *profile, m_Random)
+                                        : SQuickPlayGame::OnMap(FirstQuickPlayMap, EasyDifficulty);
     if (profile)
     {
         profile->UsedQuickPlay = true;
@@ -545,7 +543,7 @@ void CGameSelectPopup::StartQuickPlay()
     event.AddParameter("Difficulty", difficulty);
     JZAnalytics::GetInstance()->SendEvent(event, true, eAnalyticsChannel::Global, AnalyticsLogFlags);
     SKY_LOG("Quick play on %s at %s", game.map, difficulty);
-    OpenBehindLoadingScreen(GameScreenName, MakeQuickPlayPacket(game), true);
+    OpenBehindLoadingScreen(GameScreenName, MakeQuickPlayPacket(game, m_pSystemPointers), true);
     ResetOpenPopupCount();
 }
 

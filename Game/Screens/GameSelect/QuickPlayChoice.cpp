@@ -31,14 +31,14 @@ std::vector<TrackGroup> GroupTracksInListOrder(const CTrackList& tracks)
 SQuickPlayGame PickOne(const TrackGroup& candidates, int32_t difficulty, CRandomNumberGenerator& random)
 {
     const STrack* track = candidates[random.Next() % candidates.size()];
-    return {.map = track->ID, .difficulty = difficulty, .extraModeFiles = {}};
+    return SQuickPlayGame::OnMap(track->ID, difficulty);
 }
 } // namespace
 
 SQuickPlayGame ChooseQuickPlayGame(const CTrackList& tracks, const CPlayerProfileV1& profile,
                                    CRandomNumberGenerator& random)
 {
-    const SQuickPlayGame first{.map = FirstQuickPlayMap, .difficulty = EasyDifficulty, .extraModeFiles = {}};
+    const SQuickPlayGame first = SQuickPlayGame::OnMap(FirstQuickPlayMap, EasyDifficulty);
     if (!profile.UsedQuickPlay && (profile.GetMapMedals(FirstQuickPlayMap) & SMapProgress::EasyMedal) == 0)
         return first;
     auto rankAllows = [&profile](const STrack& track)

@@ -14,19 +14,14 @@ constexpr const char* ChallengeModes[] = {"ChallengeEasy", "ChallengeMedium", "C
 
 void AddModeFile(SGameScreenPacket& packet, int32_t mode)
 {
-    switch (mode)
+    if (mode == CGameProfile::Standard)
+        return;
+    if (const std::string file = GameModeFile(mode); !file.empty())
+        packet.modeFiles.push_back(file);
+    else
     {
-    case CGameProfile::Standard:
-        break;
-    case CGameProfile::Vuraravori:
-    case CGameProfile::Deflation:
-    case CGameProfile::Sandbox:
-        packet.modeFiles.push_back(std::string("Modes/") + GameModeNames[mode] + ".mode");
-        break;
-    default:
         SKY_LOG("Unhandled game mode: %d.", mode);
         packet.gameMode = CGameProfile::Standard;
-        break;
     }
 }
 
@@ -112,7 +107,7 @@ std::unique_ptr<SGameScreenPacket> MakeResumePacket(const CGameProfile& saved)
     packet->modeFiles.push_back("Maps/" + saved.m_MapName + ".mode");
     // The save keeps the game's fast track, whose rules come after the map's.
     if (saved.m_FastTrackEnabled)
-        packet->modeFiles.push_back("Modes/FastTrack.mode");
+        packet->modeFiles.push_back(FastTrackModeFile);
     AddGameTypeFiles(*packet, saved);
     if (saved.m_ClassicEnabled)
         packet->allowedTowers = ClassicTowers;

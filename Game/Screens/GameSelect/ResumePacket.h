@@ -1,14 +1,11 @@
 #pragma once
 
-#include "Game/Screens/GameScreenPacket.h"
+#include "Game/Screens/NewGamePacket.h"
 
 #include <cstdint>
 #include <memory>
 
 class CGameProfile;
-
-// What a resumed classic game may build (the towers of the classic set).
-inline constexpr uint64_t ClassicTowers = 10750190;
 
 // The packet that resumes a saved game: the mode files of its difficulty, mode, mastery, map,
 // fast track and game type, and the saved kinds, options and events. A kind it does not know is

@@ -298,6 +298,14 @@ void CPopupScreenBase::ApplyFade()
                 sprite->SetAlpha(1.0f - fade, CColouredQuad::AllCorners);
 }
 
+CPopupScreenBase* CPopupScreenBase::FindChildPopup(const std::string& name) const
+{
+    for (CBaseScreen* child : GetChildren())
+        if (child->GetName() == name && child->GetState() != STATE_KILLED)
+            return dynamic_cast<CPopupScreenBase*>(child);
+    return nullptr;
+}
+
 bool CPopupScreenBase::HasOpenChildScreen() const
 {
     for (const CBaseScreen* child : GetChildren())

@@ -162,6 +162,8 @@ public:
 
     // A child screen that has not been killed stands over this popup.
     bool HasOpenChildScreen() const;
+    // The child popup of the name that has not been killed; null when there is none.
+    CPopupScreenBase* FindChildPopup(const std::string& name) const;
 
     int32_t GetPopupState() const { return m_iState; }
     float GetStateTime() const { return m_fStateTime; }

@@ -293,6 +293,11 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
         {"infinite offset", "2a000000 0000000000508440 01000000 04000000 0000807f 00000040 00000000", false,
          "malformed"},
         {"count beyond the message", "2a000000 0000000000508440 ffffffff", false, "malformed"},
+        {"an id whose bits look like a float that is not finite",
+         "2a000000 0000000000508440 01000000 ffffffff 0000803f 00000040 00000000", true, ""},
+        {"a NaN offset after good entries",
+         "2a000000 0000000000508440 02000000 01000000 0000803f 00000040 02000000 00000000 0000c07f 00000000", false,
+         "malformed"},
     };
     for (const SCase& row : cases)
     {

@@ -18,6 +18,7 @@
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/NewGamePacket.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
@@ -381,4 +382,28 @@ TEST(GameScreenSetup, ARandomModifiersEntrancesFollowTheGamesSeed)
     };
     EXPECT_EQ(entrances(7), entrances(7));
     EXPECT_NE(entrances(7), entrances(8));
+}
+
+// A game started from a packet the menus finalised plays as they chose: the classic set less the
+// map rules' locked towers may be built, and a won mastery game with Reverse and Classic writes
+// their medals under the mastery key.
+TEST(GameScreenSetup, AFinalisedPacketGivesItsTowersAndItsMedals)
+{
+    GameScreenWorld world;
+    std::unique_ptr<SGameScreenPacket> packet =
+        MakeNewGamePacket({.mapName = "TestMap", .difficulty = EasyDifficulty});
+    FinaliseNewGamePacket(*packet, false, true, true, world.registry.get());
+    packet->masteryEnabled = true;
+    ASSERT_TRUE(packet->allowedTowers);
+    CGameScreen& game = world.Open(*packet);
+    EXPECT_EQ(game.GetGameRules()->LockedTowers, ~*packet->allowedTowers);
+    EXPECT_EQ(*packet->allowedTowers & ~ClassicTowers, 0u);
+
+    game.WinGame();
+    const SMapProgress* mastery = world.registry->m_pPlayerProfile->GetMapProgress("TestMap_mastery");
+    ASSERT_NE(mastery, nullptr);
+    EXPECT_EQ(mastery->GetMedals(),
+              SMapProgress::EasyMedal | SMapProgress::ReverseMedal | SMapProgress::ClassicMedal);
+    EXPECT_EQ(world.registry->m_pPlayerProfile->GetMapProgress("TestMap"), nullptr);
+    world.Close(game);
 }

@@ -883,8 +883,19 @@ std::shared_ptr<Transport::CUdpTransport> CConnectionCore::OnUdpHello(
 
 void CConnectionCore::PushActionLocked(SAction&& action)
 {
-    std::lock_guard<std::mutex> lock(m_actionLock);
-    m_actions.push_back(std::move(action));
+    {
+        std::lock_guard<std::mutex> lock(m_actionLock);
+        m_actions.push_back(std::move(action));
+    }
+    // The network thread delivers as soon as it is free, not only once its slice is over: a
+    // message would otherwise wait up to a slice at every hop.
+    if (m_processOnNetworkThread && !m_deliveryPosted.exchange(true))
+        Post(
+            [this]
+            {
+                m_deliveryPosted = false;
+                DeliverPendingActions(false);
+            });
 }
 
 void CConnectionCore::SetProcessActionsOnNetworkThread(bool onNetworkThread)

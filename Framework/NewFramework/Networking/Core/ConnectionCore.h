@@ -167,6 +167,8 @@ private:
 
     std::mutex m_actionLock;
     std::vector<SAction> m_actions;
+    // A delivery is waiting its turn on the network thread.
+    std::atomic<bool> m_deliveryPosted{false};
 
     // Held while delivering, so that two threads never deliver at once and order holds.
     std::mutex m_deliveryLock;

@@ -41,14 +41,19 @@ void CNetworkMessage::CopyBytesFrom(const CNetworkMessage& source)
         m_readCursor = GetSize();
 }
 
-uint8_t* CNetworkMessage::Grow(size_t size)
+bool CNetworkMessage::HasRoomFor(size_t size)
 {
     // The cursors are 32-bit: a message never grows past what they can address.
-    if (size > MaxMessageSize - m_bytes.size())
-    {
-        m_failed = true;
+    if (size <= MaxMessageSize - m_bytes.size())
+        return true;
+    m_failed = true;
+    return false;
+}
+
+uint8_t* CNetworkMessage::Grow(size_t size)
+{
+    if (!HasRoomFor(size))
         return nullptr;
-    }
     size_t offset = m_bytes.size();
     m_bytes.resize(offset + size);
     return m_bytes.data() + offset;
@@ -169,11 +174,10 @@ void CNetworkMessage::AddDouble(double value)
 
 void CNetworkMessage::AddBytes(const void* data, size_t size)
 {
-    if (size == 0)
+    if (size == 0 || !HasRoomFor(size))
         return;
-    uint8_t* out = Grow(size);
-    if (out)
-        std::memcpy(out, data, size);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
 }
 
 void CNetworkMessage::AddString(const std::string& text)

@@ -17,6 +17,8 @@ public:
     explicit CNetworkMessage(std::vector<uint8_t> bytes);
     CNetworkMessage(const CNetworkMessage&) = default;
     CNetworkMessage& operator=(const CNetworkMessage&) = default;
+    CNetworkMessage(CNetworkMessage&&) noexcept = default;
+    CNetworkMessage& operator=(CNetworkMessage&&) noexcept = default;
     virtual ~CNetworkMessage();
 
     // Typed messages fill themselves from a received one; the base accepts anything.
@@ -24,6 +26,9 @@ public:
 
     // Process-wide, counted from 1 in construction order.
     uint64_t GetID() const { return m_id; }
+
+    // Room for this many bytes in all, so that writing up to them allocates nothing more.
+    void Reserve(size_t size) { m_bytes.reserve(size); }
 
     void AddUInt8(uint8_t value);
     void AddBool(bool value);
@@ -68,6 +73,8 @@ protected:
     void CopyBytesFrom(const CNetworkMessage& source);
 
 private:
+    // False, and failed, when size more bytes would take the message past its largest size.
+    bool HasRoomFor(size_t size);
     uint8_t* Grow(size_t size);
     bool Take(size_t size, const uint8_t*& data);
     // Integers and floats, little-endian in sizeof(T) bytes.

@@ -1,11 +1,49 @@
 #include "Networking/Legacy/GameEventNetworkMessage.h"
 
+#include <string_view>
+
 namespace LegacyNet
 {
-CGameEventNetworkMessage::CGameEventNetworkMessage(const std::string& payload)
+CGameEventNetworkMessage::CGameEventNetworkMessage(std::span<const uint8_t> payload)
 {
-    AddString(Tag);
-    AddString(payload);
+    StartPayload(static_cast<uint32_t>(payload.size()));
+    AddBytes(payload.data(), payload.size());
+}
+
+void CGameEventNetworkMessage::StartPayload(uint32_t payloadSize)
+{
+    const size_t tagSize = std::char_traits<char>::length(Tag);
+    Reserve(2 * sizeof(uint32_t) + tagSize + payloadSize);
+    AddUInt32(static_cast<uint32_t>(tagSize));
+    AddBytes(Tag, tagSize);
+    AddUInt32(payloadSize);
+}
+
+CGameEventNetworkMessage::CGameEventNetworkMessage(const std::string& payload)
+    : CGameEventNetworkMessage(std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()))
+{
+}
+
+std::optional<std::span<const uint8_t>> CGameEventNetworkMessage::PayloadOf(const CNetworkMessage& message)
+{
+    std::span<const uint8_t> rest(message.GetData(), message.GetSize());
+    // A string at the front of rest, which then starts after it.
+    const auto nextString = [&rest]() -> std::optional<std::span<const uint8_t>>
+    {
+        if (rest.size() < sizeof(uint32_t))
+            return std::nullopt;
+        const uint32_t length = uint32_t(rest[0]) | uint32_t(rest[1]) << 8 | uint32_t(rest[2]) << 16 |
+                                uint32_t(rest[3]) << 24;
+        if (length > rest.size() - sizeof(uint32_t))
+            return std::nullopt;
+        const std::span<const uint8_t> text = rest.subspan(sizeof(uint32_t), length);
+        rest = rest.subspan(sizeof(uint32_t) + length);
+        return text;
+    };
+    const std::optional<std::span<const uint8_t>> tag = nextString();
+    if (!tag || std::string_view(reinterpret_cast<const char*>(tag->data()), tag->size()) != Tag)
+        return std::nullopt;
+    return nextString();
 }
 
 CGameEventNetworkMessage::CGameEventNetworkMessage(const CNetworkMessage& received)

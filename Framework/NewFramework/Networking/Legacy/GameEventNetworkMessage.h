@@ -2,6 +2,9 @@
 
 #include "Networking/Core/NetworkMessage.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace LegacyNet
@@ -14,7 +17,14 @@ public:
     static constexpr const char* Tag = "GE";
 
     // The message that carries this record.
+    explicit CGameEventNetworkMessage(std::span<const uint8_t> payload);
     explicit CGameEventNetworkMessage(const std::string& payload);
+    // The message of a record of payloadSize bytes, which write appends to it.
+    template <typename Write> CGameEventNetworkMessage(uint32_t payloadSize, Write&& write)
+    {
+        StartPayload(payloadSize);
+        write(static_cast<CNetworkMessage&>(*this));
+    }
     // The game event a received message carries, if it is one: see IsValid.
     explicit CGameEventNetworkMessage(const CNetworkMessage& received);
 
@@ -22,10 +32,17 @@ public:
     // read cursor stands; false for another tag or a string that runs past the end.
     bool ReadFrom(const CNetworkMessage& message) override;
 
+    // The record a game event message carries, found from its first byte without a copy: it lives
+    // as long as the message's bytes. Nothing for another tag or a string that runs past the end.
+    static std::optional<std::span<const uint8_t>> PayloadOf(const CNetworkMessage& message);
+
     const std::string& GetPayload() const { return m_payload; }
     bool IsValid() const { return m_valid; }
 
 private:
+    // The tag and the payload's length, with room for the payload.
+    void StartPayload(uint32_t payloadSize);
+
     std::string m_payload;
     bool m_valid = false;
 };

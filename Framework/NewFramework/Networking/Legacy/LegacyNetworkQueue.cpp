@@ -42,6 +42,11 @@ CLegacyNetworkQueue::~CLegacyNetworkQueue()
 
 void CLegacyNetworkQueue::Send(const CNetworkMessage& message)
 {
+    Send(CNetworkMessage(message));
+}
+
+void CLegacyNetworkQueue::Send(CNetworkMessage&& message)
+{
     if (!IsConnected())
     {
         ++m_droppedCount;
@@ -51,7 +56,7 @@ void CLegacyNetworkQueue::Send(const CNetworkMessage& message)
         m_dropLogged = true;
         return;
     }
-    m_outgoing.push_back(message);
+    m_outgoing.push_back(std::move(message));
 }
 
 bool CLegacyNetworkQueue::Receive(CNetworkMessage& out)

@@ -26,8 +26,9 @@ public:
     CLegacyNetworkQueue(const CLegacyNetworkQueue&) = delete;
     CLegacyNetworkQueue& operator=(const CLegacyNetworkQueue&) = delete;
 
-    // Keeps its own copy of the message for the connection.
+    // Keeps its own copy of the message for the connection, or takes the one it is handed.
     void Send(const CNetworkMessage& message);
+    void Send(CNetworkMessage&& message);
     // While connected, moves the oldest received message into out.
     bool Receive(CNetworkMessage& out);
     bool IsConnected() const { return m_connection != 0 && m_connected; }

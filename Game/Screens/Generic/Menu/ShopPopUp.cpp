@@ -597,7 +597,7 @@ void CShopPopUp::BuyMoreLives()
 bool CShopPopUp::SpendOnDeal(uint32_t cost, const char* description)
 {
     CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
-    auto* buy = dynamic_cast<CPopupScreenBase*>(FindBuyPopup());
+    auto* buy = FindChildPopup(CBuyPopupBase::ScreenName);
     bool spent = false;
     if (profile && profile->ZedezoMoney < cost)
     {
@@ -631,19 +631,11 @@ void CShopPopUp::RefreshHud() const
         hud->UpdateReadouts();
 }
 
-CBaseScreen* CShopPopUp::FindBuyPopup() const
-{
-    for (CBaseScreen* child : GetChildren())
-        if (child->GetName() == CBuyPopupBase::ScreenName && child->GetState() != STATE_KILLED)
-            return child;
-    return nullptr;
-}
-
 void CShopPopUp::ChildScreenClosed(const std::string& name, bool hidden)
 {
     if (hidden)
         return;
-    auto* buy = dynamic_cast<CPopupScreenBase*>(FindBuyPopup());
+    auto* buy = FindChildPopup(CBuyPopupBase::ScreenName);
     if (name == CInfoBoxPopUp::ScreenName || name == "ConfirmationScreen")
     {
         if (buy)

@@ -137,7 +137,6 @@ private:
     bool SpendOnDeal(uint32_t cost, const char* description);
     void RefreshHud() const;
     void EndWait() { m_bTransactionFinished = true; }
-    CBaseScreen* FindBuyPopup() const;
 
     int32_t m_iCurrency = SShopPopUpData::ZedezoMoneyShop;
     std::shared_ptr<CFont> m_pTextFont;

@@ -9,12 +9,14 @@
 #include <utility>
 
 // The launch's profile in the run's folder: a player of the rank holding these medals (flags of
-// SMapProgress) on these maps.
+// SMapProgress) on these maps, and the zedezo money.
 inline void WriteTrackProfile(const TempFolder& folder, int32_t rank,
-                              std::initializer_list<std::pair<const char*, uint32_t>> medals)
+                              std::initializer_list<std::pair<const char*, uint32_t>> medals,
+                              uint32_t zedezoMoney = 0)
 {
     ProfileRegistry player;
     player.Profile().Rank = rank;
+    player.Profile().ZedezoMoney = zedezoMoney;
     for (const auto& [map, flags] : medals)
     {
         SMapProgress& progress = player.Profile().GetOrCreateMapProgress(map);

@@ -53,6 +53,9 @@ protected:
         list.DifficultyColours = {CRGBA(110, 200, 80, 255), CRGBA(250, 200, 60, 255),
                                   CRGBA(245, 140, 50, 255), CRGBA(225, 70, 60, 255),
                                   CRGBA(150, 90, 200, 255)};
+        // The stand-in takes the game mode screen's place in the table.
+        std::erase_if(table, [](const SScreenEntry& entry)
+                      { return std::string(entry.Name) == CTrackSelectionScreen::GameModeScreenName; });
         table.push_back({CTrackSelectionScreen::GameModeScreenName, &MakeScreen<TrackTestGameMode>});
         p.Profile().Rank = 1;
     }

@@ -1,0 +1,97 @@
+#include "Game/Screens/NewGamePacket.h"
+
+#include "Game/Factories/GameRuleFactory.h"
+#include "Game/Factories/GameSetupFactory.h"
+#include "Game/Profile/ProfileRecords.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* CoopModeFile = "Modes/Coop.mode";
+
+bool IsDifficulty(int32_t difficulty)
+{
+    return GameKindName(GameDifficultyNames, difficulty) != nullptr;
+}
+} // namespace
+
+std::string GameModeFile(int32_t gameMode)
+{
+    if (gameMode == CGameProfile::Standard)
+        return {};
+    const char* name = GameKindName(GameModeNames, gameMode);
+    return name ? std::string("Modes/") + name + ".mode" : std::string();
+}
+
+int32_t DifficultyOfChoice(const SNewGameChoice& choice)
+{
+    if (choice.gameMode != CGameProfile::Standard)
+        return MediumDifficulty;
+    return IsDifficulty(choice.difficulty) ? choice.difficulty : MediumDifficulty;
+}
+
+std::unique_ptr<SGameScreenPacket> MakeNewGamePacket(const SNewGameChoice& choice)
+{
+    if (!IsDifficulty(choice.difficulty))
+        SKY_LOG("A game of difficulty %d is played on Medium", choice.difficulty);
+    auto packet = std::make_unique<SGameScreenPacket>();
+    packet->difficulty = DifficultyOfChoice(choice);
+    packet->gameMode =
+        GameKindName(GameModeNames, choice.gameMode) ? choice.gameMode : CGameProfile::Standard;
+    packet->gameType = StandardGame;
+    packet->mapName = choice.mapName;
+    packet->isCoop = choice.coop;
+    packet->masteryEnabled = choice.mastery;
+    packet->masteryLevel = choice.mastery ? static_cast<uint32_t>(std::max(choice.masteryLevel, 0)) : 0;
+    std::vector<std::string> files =
+        QuickPlayModeFiles(choice.mapName, GameKindName(GameDifficultyNames, packet->difficulty));
+    // Between the defaults and the difficulty's: co-op. Between the difficulty's and the map's: the
+    // game mode's and the mastery level's.
+    if (choice.coop)
+        files.insert(files.begin() + 1, CoopModeFile);
+    auto mapFile = files.end() - 1;
+    if (const std::string mode = GameModeFile(packet->gameMode); !mode.empty())
+        mapFile = files.insert(mapFile, mode) + 1;
+    if (choice.mastery)
+        files.insert(mapFile, "Modes/Mastery" + std::to_string(packet->masteryLevel) + ".mode");
+    packet->modeFiles = std::move(files);
+    return packet;
+}
+
+std::string TrackProgressKey(const std::string& mapName, bool coop, bool mastery)
+{
+    if (coop)
+        return mapName + "_coop";
+    return mastery ? mapName + "_mastery" : mapName;
+}
+
+uint32_t MedalOfDifficulty(int32_t difficulty)
+{
+    static constexpr uint32_t Medals[] = {SMapProgress::EasyMedal, SMapProgress::MediumMedal,
+                                          SMapProgress::HardMedal, SMapProgress::ZarodazezeMedal};
+    return IsDifficulty(difficulty) ? Medals[difficulty] : 0;
+}
+
+bool IsFastTrackAvailable(int32_t gameMode, bool extreme, bool coop, bool mastery)
+{
+    return (gameMode == CGameProfile::Standard || gameMode == CGameProfile::Vuraravori) && !extreme &&
+           !coop && !mastery;
+}
+
+void FinaliseNewGamePacket(SGameScreenPacket& packet, bool fastTrack, bool reverse, bool classic,
+                           CGameSystemPointers* pointers)
+{
+    packet.fastTrackEnabled = fastTrack;
+    if (fastTrack)
+        packet.modeFiles.emplace_back(FastTrackModeFile);
+    packet.reverseEnabled = reverse;
+    packet.classicEnabled = classic;
+    if (classic)
+        packet.allowedTowers = ClassicTowers;
+    else if (!packet.allowedTowers)
+        packet.allowedTowers = ~uint64_t{0};
+    if (const std::unique_ptr<CGameRules> rules = ComposeGameRules(pointers, packet.modeFiles, nullptr, {}))
+        *packet.allowedTowers &= ~rules->LockedTowers;
+}
