@@ -1,11 +1,12 @@
 #pragma once
 
-#include "BaseApplication/BaseScreen.h"
+#include "BaseApplication/ScreenData.h"
 #include "Events/Observer.h"
 #include "Game/Events/TowerEvents.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
+#include "Utilities/JsonSpirit.h"
 
 #include <cstdint>
 #include <memory>
