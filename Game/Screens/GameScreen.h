@@ -205,6 +205,9 @@ public:
     // An overlay over the game (the shop popup, the tower information) halts its step as the
     // pause does, without the pause popup, until it clears the flag.
     void SetOverlayPause(bool paused) { m_bOverlayPause = paused; }
+    // A shop popup stands over the game: the game halts and leaves its agent tip to the popup
+    // until RestoreMusicVolume.
+    void SetPopupOpen() { m_bHalted = true; }
     bool IsOverlayPaused() const { return m_bOverlayPause; }
     // Writes the game record unless this kind of game is never saved.
     void SaveGameProgress();

@@ -13,6 +13,8 @@
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
+#include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone.h"
+#include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone5.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/PuffetSpawningScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
@@ -27,6 +29,7 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/ProcessingScreen.h"
+#include "Game/Screens/Shops/SpecialAgentScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
@@ -52,6 +55,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"TowerPlacementScreen", &MakeScreen<CTowerPlacementScreen>},
     {"TowerSelectionScreen", &MakeScreen<CTowerSelectionScreen_Phone>,
      &MakeScreen<CTowerSelectionScreen_Phone5>},
+    {"AbilitiesSelectionScreen", &MakeScreen<CAbilitiesSelectionScreen_Phone>,
+     &MakeScreen<CAbilitiesSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
     {"PuffetSpawningScreen", &MakeScreen<CPuffetSpawningScreen_Phone>, &MakeScreen<CPuffetSpawningScreen_Phone5>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
@@ -77,6 +82,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
     {"GameModeScreen", &MakeScreen<CGameModeScreen>},
     {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},
+    {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
+    {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "Game/Simulation/PlayerScript.h"
 
 #include "Game/Events/CoopMessageFields.h"
-
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/UTCClock.h"
@@ -154,7 +154,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "puffets", "cash", "cash_change",
-                           "zedezo_money", "tokens", "screen", "shows", "profile"});
+                           "zedezo_money", "tokens", "inventory", "screen", "shows", "profile"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -182,6 +182,17 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.ZedezoMoney = zedezoMoney->second.get_int64();
     if (const auto tokens = checks.find("tokens"); tokens != checks.end())
         expect.Tokens = tokens->second.get_int64();
+    if (const auto inventory = checks.find("inventory"); inventory != checks.end())
+    {
+        if (inventory->second.get_obj().empty())
+            RefuseStep("\"inventory\" checks nothing");
+        for (const auto& [type, count] : inventory->second.get_obj())
+        {
+            if (BitOfName(TowerType::Names, type) == 0)
+                RefuseStep("\"inventory\" takes tower types such as \"MeerkatSpy\", not \"" + type + "\"");
+            expect.Inventory.emplace_back(type, ReadWhole(count, "inventory", 0, std::numeric_limits<int32_t>::max()));
+        }
+    }
     if (const auto screen = checks.find("screen"); screen != checks.end())
         expect.Screen = screen->second.get_str();
     if (const auto shows = checks.find("shows"); shows != checks.end())

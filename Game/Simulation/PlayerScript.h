@@ -37,6 +37,8 @@ struct SScriptExpectation
     // The player profile's currencies.
     std::optional<int64_t> ZedezoMoney;
     std::optional<int64_t> Tokens;
+    // The agents the profile owns of each tower type named ("MeerkatSpy").
+    std::vector<std::pair<std::string, int64_t>> Inventory;
     // A screen of this name is open, and these texts show on it (each in one of its texts).
     std::optional<std::string> Screen;
     std::vector<std::string> Shows;

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameKinds.h"
@@ -615,6 +616,9 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
             check("zedezo money", std::to_string(*expect.ZedezoMoney), std::to_string(profile->ZedezoMoney));
         if (expect.Tokens)
             check("tokens", std::to_string(*expect.Tokens), std::to_string(profile->Tokens));
+        for (const auto& [type, count] : expect.Inventory)
+            check((type + " agents").c_str(), std::to_string(count),
+                  std::to_string(profile->GetTowerInventoryCount(BitOfName(TowerType::Names, type))));
         if (!expect.Profile.empty())
             CheckProfileValues(expect.Profile, json_spirit::mValue(profile->ToJSON()), wrong);
     }

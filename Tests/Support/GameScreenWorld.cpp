@@ -1,6 +1,8 @@
 #include "Support/GameScreenWorld.h"
 #include "TestPaths.h"
 
+#include "BaseApplication/BaseScreen.h"
+#include "BaseApplication/GameTime.h"
 #include "Game/Profile/GameProfile.h"
 
 #include <cstdlib>
@@ -30,4 +32,17 @@ void GameScreenWorld::SaveAtRound(int32_t gameType, int32_t round)
     game.GetGameProfile()->m_CurrentRound = round;
     game.SaveGameProgress();
     Close(game);
+}
+
+void GameScreenWorld::Step(CBaseScreen& screen, float seconds)
+{
+    transitions.Process(seconds);
+    GameTime time;
+    time.deltaSeconds = seconds;
+    if (screen.GetState() == CBaseScreen::STATE_RUNNING)
+    {
+        screen.ProcessInput(time);
+        screen.Process(time);
+    }
+    input.EndFrame();
 }

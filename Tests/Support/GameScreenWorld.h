@@ -22,6 +22,8 @@ struct GameScreenDocuments
     std::unique_ptr<FaultyFileIO> io;
 };
 
+class CBaseScreen;
+
 // Games on the test pack's TestMap with the documents in a temporary folder and a real input the
 // tests feed touches into.
 struct GameScreenWorld : GameScreenDocuments, GameScreenServices
@@ -34,4 +36,7 @@ struct GameScreenWorld : GameScreenDocuments, GameScreenServices
     std::filesystem::path Document(const std::string& name) const;
     // A saved game of the type at the round, written by a game of that type.
     void SaveAtRound(int32_t gameType, int32_t round);
+    // One frame as the application runs a screen: transitions, then the screen's input and
+    // processing while it runs, then the input ages.
+    void Step(CBaseScreen& screen, float seconds);
 };

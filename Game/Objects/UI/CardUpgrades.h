@@ -67,10 +67,13 @@ public:
     CSpriteButton* GetCardButton() const { return m_pCardButton; }
     CToggleButton* GetToggle() const { return m_pToggle; }
     CTextObject* GetStatusText() const { return m_pStatusText; }
+    CTextObject* GetCardButtonLabel() const { return m_pCardButtonLabel; }
     CTextObject* GetTitleText() const { return m_pTitleText; }
     CTextObject* GetDescriptionText() const { return m_pDescriptionText; }
     CCompoundSprite* GetXpBar() const { return m_pXpBar; }
     CTextObject* GetXpText() const { return m_pXpText; }
+    // The sprite at the bar's left end: an icon, or the fill of a progress bar.
+    CSprite* GetXpFill() const { return m_pXpIcon; }
     CBasePositionableObject* GetFrontLayer() const { return m_pFrontLayer; }
     CBasePositionableObject* GetBackLayer() const { return m_pBackLayer; }
     CBasePositionableObject* GetCommonLayer() const { return m_pCommonLayer; }

@@ -69,6 +69,8 @@ public:
 
     // The count labels, drawn by the panel after all rows.
     void DrawLabels();
+    // The agents lists draw the icon without its box.
+    void SetDrawBox(bool draw) { m_bDrawBox = draw; }
 
     uint64_t GetTowerType() const { return m_TowerType; }
     // The definition the button was made from, which the state decision reads every frame.
@@ -85,6 +87,9 @@ public:
     CTextObject* GetGameAgentsLabel() const { return m_pGameAgentsLabel.get(); }
     bool IsPressed() const { return pressedLookApplied; }
     bool IsPopRunning() const;
+
+    // An agent placed with a tap, without being dragged onto the map.
+    bool autoPlace = false;
 
 private:
     SSpriteInfo* IconFrame(bool greyed);

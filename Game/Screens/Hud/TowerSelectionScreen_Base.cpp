@@ -238,18 +238,23 @@ eTowerButtonState CTowerSelectionScreen_Base::GetButtonState(const CTowerSelecti
 
 bool CTowerSelectionScreen_Base::IsTowerAllowed(uint64_t towerType) const
 {
-    const CGameRules* rules = m_pSystemPointers->m_pGameRules;
-    const CGameProfile* game = m_pSystemPointers->m_pGameProfile;
-    const CTowerManager& towers = *m_pSystemPointers->m_pTowerManager;
-    if (!rules || !game)
+    return IsTowerAllowedInGame(*m_pSystemPointers, towerType);
+}
+
+bool IsTowerAllowedInGame(const CGameSystemPointers& systems, uint64_t towerType)
+{
+    const CGameRules* rules = systems.m_pGameRules;
+    const CGameProfile* game = systems.m_pGameProfile;
+    const CTowerManager* manager = systems.m_pTowerManager;
+    if (!rules || !game || !manager)
         return false;
     if ((rules->LockedTowers & towerType) || (game->m_AllowedTowers && !(game->m_AllowedTowers & towerType)))
         return false;
     if (rules->MaxNumberOfEachTower != -1 &&
-        static_cast<int64_t>(towers.CountTowersOfType(towerType)) >= rules->MaxNumberOfEachTower)
+        static_cast<int64_t>(manager->CountTowersOfType(towerType)) >= rules->MaxNumberOfEachTower)
         return false;
     if (rules->MaxNumberOfTotalTowers != -1 &&
-        static_cast<int64_t>(towers.CountPlacedTowers()) >= rules->MaxNumberOfTotalTowers)
+        static_cast<int64_t>(manager->CountPlacedTowers()) >= rules->MaxNumberOfTotalTowers)
         return false;
     return !rules->FreeTowersSecondRound || game->GetInventoryCount(towerType) != 0;
 }

@@ -24,6 +24,10 @@ class CSpriteButton;
 class CTextObject;
 struct SPlacementZone;
 
+// Whether the game's rules let one more tower of the type be placed now: not locked, inside the
+// special event's towers, under both caps, and from the game's own stock in a free-towers game.
+bool IsTowerAllowedInGame(const CGameSystemPointers& systems, uint64_t towerType);
+
 // What the two tower panels share: the two rows (or columns) and the fixed slot under each,
 // filled from the tower order files; the state decision of a tower button; the preferred-zedezo
 // marks; the Info and page buttons, the name box; showing a touched tower and handing a dragged

@@ -161,6 +161,7 @@ void CMainMenuScreen_Phone::Process(const GameTime& time)
         else
             ++texture;
     }
+    HideViewedAgentSash();
     if (m_bSnapping)
         StepSnap(time.deltaSeconds);
 }

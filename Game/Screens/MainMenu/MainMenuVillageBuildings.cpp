@@ -218,6 +218,13 @@ void CMainMenuScreen_Phone::AddSash(CCompoundSpriteButton* building)
     *slot = sash;
 }
 
+void CMainMenuScreen_Phone::HideViewedAgentSash()
+{
+    if (m_pAgentSash && m_pAgentSash->IsVisible() &&
+        CountVillageUnviewedAgents(*m_pSystemPointers->m_pPlayerProfile) == 0)
+        m_pAgentSash->SetVisible(false);
+}
+
 void CMainMenuScreen_Phone::OpenSubItemScreen(const std::string& subItem, const std::string& building)
 {
     if (building != GameSelectionName)

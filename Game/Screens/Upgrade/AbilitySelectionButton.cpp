@@ -3,6 +3,7 @@
 #include "BaseApplication/GameTime.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Screens/GameScreen.h"
 #include "Graphics/Objects/DebugCircle.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
@@ -116,4 +117,14 @@ void CAbilitySelectionButton::Fire(const tFiredCallback& fired)
             fired(*weapon);
         return;
     }
+}
+
+void ReportAbilityToPartner(CGameScreen& game, CWeapon& weapon)
+{
+    CBaseTower* tower = weapon.GetTower();
+    if (!tower)
+        return;
+    game.SendNetworkEvent(SOpponentUsedAbility{.TowerId = tower->GetTowerId(),
+                                               .Slot = tower->GetWeaponSlotIndex(weapon.FindSlot()),
+                                               .Aircraft = tower->m_Properties.IsAircraft});
 }

@@ -18,6 +18,8 @@ struct SSpriteInfo;
 // several towers. Shows the icon, how many are ready when more than one is, and a red sector for
 // the cooldown of the weapon nearest to ready when none is. Holds plain weapon pointers: its
 // owner rebuilds it before any of them goes. Main thread only.
+class CGameScreen;
+
 class CAbilitySelectionButton : public CBaseScrollerItem
 {
 public:
@@ -36,6 +38,7 @@ public:
     // Fires the first ready weapon of the group and reports it; nothing when none is ready.
     void Fire(const tFiredCallback& fired);
     int32_t GetReadyCount() const { return m_ReadyCount; }
+    const tWeaponSet& GetWeapons() const { return m_Weapons; }
 
     CTextObject* GetReadyText() const { return m_pReadyText.get(); }
     CDebugCircle* GetCooldownSector() const { return m_pSector.get(); }
@@ -51,3 +54,6 @@ private:
     int32_t m_ReadyCount = 0;
     tWeaponSet m_Weapons;
 };
+
+// Tells the co-op partner which weapon slot of which tower fired (nothing outside co-op).
+void ReportAbilityToPartner(CGameScreen& game, CWeapon& weapon);

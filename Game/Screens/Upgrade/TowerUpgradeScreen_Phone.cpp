@@ -551,17 +551,7 @@ void CTowerUpgradeScreen_Phone::ItemTapped(CDynamicScroller* scroller, int32_t i
     auto* button = dynamic_cast<CAbilitySelectionButton*>(scroller->GetItem(index));
     if (!button || button->GetReadyCount() == 0)
         return;
-    button->Fire(
-        [this](CWeapon& weapon)
-        {
-            CBaseTower* tower = weapon.GetTower();
-            if (!tower)
-                return;
-            m_pGameScreen->SendNetworkEvent(
-                SOpponentUsedAbility{.TowerId = tower->GetTowerId(),
-                                     .Slot = tower->GetWeaponSlotIndex(weapon.FindSlot()),
-                                     .Aircraft = tower->m_Properties.IsAircraft});
-        });
+    button->Fire([this](CWeapon& weapon) { ReportAbilityToPartner(*m_pGameScreen, weapon); });
 }
 
 // The background as it is drawn: from its left-aligned anchor, mirrored on the left side and

@@ -270,6 +270,23 @@ TEST(PlayerScript, ReadsTheProfilesCurrencies)
     EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
 }
 
+TEST(PlayerScript, ReadsTheAgentsOwnedByTowerTypeAndRefusesOtherNames)
+{
+    std::string error;
+    const auto steps =
+        ParsePlayerScript(R"([{"expect": {"inventory": {"MeerkatSpy": 2, "PontoonPro": 0}}}])", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ((*steps)[0].Expectation.Inventory,
+              (std::vector<std::pair<std::string, int64_t>>{{"MeerkatSpy", 2}, {"PontoonPro", 0}}));
+    for (const char* bad : {R"({"inventory": {}})", R"({"inventory": {"Meerkat": 1}})",
+                            R"({"inventory": {"MeerkatSpy": -1}})", R"({"inventory": {"MeerkatSpy": "two"}})"})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParsePlayerScript(std::string(R"([{"expect": )") + bad + "}]", error));
+        EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+    }
+}
+
 // The clock steps and the profile's values at JSON pointers, read and refused before the launch.
 TEST(PlayerScript, ReadsClockStepsAndProfileValuesRefusingBadForms)
 {

@@ -7,6 +7,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Support/ProfileRegistry.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
 
@@ -82,6 +83,17 @@ protected:
             table.push_back({"BuyPopup", &MakeScreen<TestBuyPopup>});
         if (shop)
             table.push_back({"ShopPopUp", &MakeScreen<TestShopPopUp>});
+    }
+    // The remote "settings" value, as the local settings give it.
+    void Settings(const std::string& settings)
+    {
+        json_spirit::mValue value;
+        ASSERT_TRUE(json_spirit::read(R"({"settings": )" + settings + "}", value));
+        int32_t appID = 9;
+        int32_t skuID = 902;
+        WMSKUSettings& skuSettings = *WMSKUSettings::GetInstance();
+        skuSettings.Init(&p.registry, appID, skuID, {}, "Assets", [](bool) {});
+        skuSettings.ApplyLocalSettings(value.get_obj());
     }
     // An answer of a popup this one opened, or a press of one of its own buttons by name.
     template <typename Popup> void Answer(Popup& popup, const std::string& name)

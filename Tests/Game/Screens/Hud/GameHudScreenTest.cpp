@@ -503,8 +503,9 @@ TEST_F(GameHudTest, TheStartButtonWaitsForThePartner)
 TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
 {
     const std::vector<SScreenEntry> panels = WithHudPanels();
-    std::vector<SScreenEntry> failing(GetGameScreens().begin(), GetGameScreens().end());
-    failing.push_back({HudAbilities, [](CGameSystemPointers*) -> CPuffetsBaseScreen* { return nullptr; }});
+    // The abilities panel's entry there, but nothing made from it.
+    std::vector<SScreenEntry> failing{{HudAbilities, [](CGameSystemPointers*) -> CPuffetsBaseScreen* { return nullptr; }}};
+    failing.insert(failing.end(), GetGameScreens().begin(), GetGameScreens().end());
     const struct
     {
         const char* name;
@@ -518,7 +519,7 @@ TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
          CGameProfile::Standard,
          GetGameScreens(),
          {{"Towers", "TowerSelectionScreen"},
-          {"Abilities", nullptr},
+          {"Abilities", HudAbilities},
           {"BuyCashLives", HudShop},
           {"Pause", "PauseScreen"}}},
         {"every panel made",
@@ -534,6 +535,11 @@ TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
          568,
          CGameProfile::Standard,
          panels,
+         {{"Abilities", HudAbilities}}},
+        {"a wide phone's shipped side panel in place of the column",
+         568,
+         CGameProfile::Standard,
+         GetGameScreens(),
          {{"Abilities", HudAbilities}}},
     };
     for (const auto& c : cases)

@@ -75,18 +75,7 @@ protected:
         return *panel;
     }
     // One frame as the application runs it: transitions, input, processing, then the input ages.
-    void Frame(CBaseScreen& screen)
-    {
-        world.transitions.Process(FrameSeconds);
-        GameTime time;
-        time.deltaSeconds = FrameSeconds;
-        if (screen.GetState() == CBaseScreen::STATE_RUNNING)
-        {
-            screen.ProcessInput(time);
-            screen.Process(time);
-        }
-        world.input.EndFrame();
-    }
+    void Frame(CBaseScreen& screen) { world.Step(screen, FrameSeconds); }
     void Frames(CBaseScreen& screen, int count)
     {
         for (int i = 0; i < count; ++i)

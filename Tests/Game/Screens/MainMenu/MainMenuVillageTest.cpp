@@ -25,11 +25,12 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     Village* village = OpenVillage();
     ASSERT_TRUE(village->HasVillage());
     const auto& buildings = village->GetBuildings();
-    ASSERT_EQ(buildings.size(), 3u);
+    ASSERT_EQ(buildings.size(), 4u);
     EXPECT_EQ(buildings[0]->GetName(), "GameSelectionScreen");
     EXPECT_EQ(buildings[1]->GetName(), "UpgradeShop");
     EXPECT_EQ(buildings[2]->GetName(), "ZedezoLabScreen");
-    // Anchors every 233 points, one lap a path tile of 466: three buildings take two tiles.
+    EXPECT_EQ(buildings[3]->GetName(), "SpecialAgentScreen");
+    // Anchors every 233 points, one lap a path tile of 466: four buildings take two tiles.
     EXPECT_FLOAT_EQ(buildings[1]->GetX() - buildings[0]->GetX(), 233.0f);
     EXPECT_FLOAT_EQ(village->GetVillageWidth(), 932.0f);
     EXPECT_EQ(village->GetTitles()[0]->GetText(), "Play");
@@ -86,7 +87,7 @@ TEST_F(VillageTest, AReleaseAtFiveHundredPointsASecondFlicksOneBuildingOn)
     {
         float travel;
         int32_t centred;
-    } cases[] = {{62.5f, 2}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
+    } cases[] = {{62.5f, 3}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.travel);

@@ -96,16 +96,6 @@ protected:
         p.t.folder.Write(TestFileIO::AssetFolder() + CPremiumCatalogue::FileName,
                          R"({"Premiums": [)" + premiums + "]}");
     }
-    void Settings(const std::string& settings)
-    {
-        json_spirit::mValue value;
-        ASSERT_TRUE(json_spirit::read(R"({"settings": )" + settings + "}", value));
-        int32_t appID = 9;
-        int32_t skuID = 902;
-        WMSKUSettings& skuSettings = *WMSKUSettings::GetInstance();
-        skuSettings.Init(&p.registry, appID, skuID, {}, "Assets", [](bool) {});
-        skuSettings.ApplyLocalSettings(value.get_obj());
-    }
     void Special(int32_t code, float modifier, std::vector<std::string> ids = {})
     {
         SSpecial special;
