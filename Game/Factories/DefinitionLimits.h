@@ -18,8 +18,10 @@ inline constexpr uint32_t MaxChildPuffets = 100;
 inline constexpr uint32_t MaxWaveCount = 10000;
 // A tower's price.
 inline constexpr uint32_t MaxTowerCost = 10000000;
-// A round number: a mode's start round and the round it is won at.
+// A round number: a mode's start round and the round it starts counting from.
 inline constexpr int32_t MaxGameRound = 10000;
+// The round a mode is won at: Sandbox's 100000 is one no game reaches.
+inline constexpr int32_t MaxTargetRound = 100000;
 // A mode's starting lives and money.
 inline constexpr int32_t MaxStartingLives = 1000000;
 inline constexpr float MaxStartingMoney = 1e9f;

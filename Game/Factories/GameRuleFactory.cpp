@@ -131,7 +131,7 @@ void CGameRuleFactory::ReadRulesMembers(SGameRulesInfo& target, const mObject& r
     Reader.ReadIfPresent(target.CanEarnMoney, "CanEarnMoney");
     Reader.ReadIfPresent(target.CanSave, "CanSave");
     Reader.ReadIfPresent(target.PauseBetweenRounds, "PauseBetweenRounds");
-    Reader.ReadWithinIfPresent(target.TargetRound, "TargetRound", 0, MaxGameRound);
+    Reader.ReadWithinIfPresent(target.TargetRound, "TargetRound", 0, MaxTargetRound);
     Reader.ReadIfPresent(target.BonusTokenRound, "BonusTokenRound");
     Reader.ReadIfPresent(target.RoundStep, "RoundStep");
     Reader.ReadIfPresent(target.PriceModifier, "PriceModifier");

@@ -182,9 +182,9 @@ TEST(GameRulesTest, RoundNumbersBeyondAnyGameAreBounded)
 {
     LogCapture log;
     const CGameRules rules = RulesWith(R"({"TargetRound":2147483647,"StartRoundOffset":-4})");
-    EXPECT_EQ(rules.TargetRound, 10000);
+    EXPECT_EQ(rules.TargetRound, 100000);
     EXPECT_EQ(rules.StartRoundOffset, 0);
-    EXPECT_TRUE(log.Contains("\"TargetRound\" is 2147483647, beyond 0 to 10000; 10000 is used"));
+    EXPECT_TRUE(log.Contains("\"TargetRound\" is 2147483647, beyond 0 to 100000; 100000 is used"));
     EXPECT_TRUE(log.Contains("\"StartRoundOffset\" is -4, beyond 0 to 10000; 0 is used"));
 }
 
