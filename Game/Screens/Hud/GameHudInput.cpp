@@ -10,6 +10,7 @@
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/UI/Spinner.h"
+#include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"

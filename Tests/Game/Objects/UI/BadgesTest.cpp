@@ -1,6 +1,8 @@
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Objects/UI/NotificationDot.h"
 
+#include "Graphics/Management/TextureLoader.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/TextObject.h"

@@ -5,6 +5,8 @@
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Objects/UI/AgentItem.h"
 #include "Game/Objects/UI/Deck.h"
+#include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
