@@ -6,7 +6,9 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
+#include "Game/Screens/Generic/Menu/UpgradesShop.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
@@ -58,6 +60,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopup", &MakeScreen<CBuyPopup>},
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
+    {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
+    {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
 };
 } // namespace

@@ -680,11 +680,7 @@ bool CShopPopUp::FindTouchTarget(const std::string& name, CVec2& point) const
 void CShopPopUp::TransactionStarted()
 {
     m_bTransactionFinished = false;
-    STransitionScreenData wait;
-    wait.loader = this;
-    wait.maximumTime = PurchaseWait;
-    wait.killOthers = false;
-    OpenChildScreen(this, CTransitionScreen::FactoryName, m_pSystemPointers, &wait, 0, -2.0f);
+    OpenStoreWait(this, this, m_pSystemPointers, PurchaseWait);
 }
 
 void CShopPopUp::ProductPurchaseCancelled(const std::string& reason)
