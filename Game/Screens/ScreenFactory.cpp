@@ -8,6 +8,7 @@
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
 #include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
+#include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -23,6 +24,7 @@
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Unlocks/PresentPopUp.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
@@ -62,6 +64,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
+    {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
+    {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
 };
 } // namespace

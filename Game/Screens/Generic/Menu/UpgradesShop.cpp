@@ -59,9 +59,6 @@ constexpr uint32_t PremiumPriceText = 339;
 constexpr uint32_t PremiumRankText = 340;
 constexpr uint32_t PremiumSkinSubtitle = 1401;
 constexpr uint32_t PremiumSaverSticker = 1356;
-constexpr uint32_t PremiumStoreAlertTitle = 3089;
-constexpr uint32_t PremiumOfflineText = 3091;
-constexpr uint32_t PremiumNotReadyText = 468;
 constexpr int32_t PremiumSaleSpecial = 113;
 constexpr int32_t PremiumBuyCue = 15;
 constexpr float PremiumMaxStep = 0.5f;
@@ -150,12 +147,7 @@ void CUpgradeShopScreen::Init(const IScreenData* data)
     CObserver<CZedezoMoneyUpdated>::Subscribe(m_pEventManager);
     CObserver<CFakeSubPurchasedEvent>::Subscribe(m_pEventManager);
     CObserver<CPremiumUpgradeAddedEvent>::Subscribe(m_pEventManager);
-    CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
-    if (profile && !profile->HasViewedScreenHelp(ScreenName))
-    {
-        m_bStartWaiting = true;
-        m_bHelpPending = true;
-    }
+    WaitForFirstHelp();
     if (const auto* packet = dynamic_cast<const SUpgradeShopScreenPacket*>(data))
         m_FocusProduct = packet->item;
     if (m_pStore)
@@ -492,16 +484,8 @@ void CUpgradeShopScreen::Process(const GameTime& time)
     if (step.deltaSeconds > PremiumMaxStep)
         step.deltaSeconds = 0.0f;
     CPopupScreenBase::Process(step);
-    if (m_bHelpPending && m_iState == POPUP_WAITING_TO_OPEN)
-    {
-        m_bHelpPending = false;
-        if (CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile)
-        {
-            profile->SetViewedScreenHelp(ScreenName);
-            SavePlayerProfileOf(m_pSystemPointers);
-        }
+    if (TakeFirstHelp())
         ShowHelp();
-    }
     if (m_pCurrencyButton)
         m_pCurrencyButton->Process(step);
     if (CanTakeStoreRequest())
@@ -596,11 +580,7 @@ void CUpgradeShopScreen::BackButtonPressed()
 
 void CUpgradeShopScreen::ChildScreenClosed(const std::string& name, bool hidden)
 {
-    if (hidden)
-        return;
-    if (m_iState == POPUP_WAITING_TO_OPEN)
-        SetPopupState(POPUP_OPENING);
-    else
+    if (!hidden && !OpenAfterFirstHelp())
         ShowAllButtons();
 }
 
@@ -617,8 +597,7 @@ void CUpgradeShopScreen::ShowHelp()
     if (!OpenChildScreen(this, CInfoBoxPopUp::ScreenName, m_pSystemPointers, &help, 0, -1.0f))
     {
         delete picture;
-        if (m_iState == POPUP_WAITING_TO_OPEN)
-            SetPopupState(POPUP_OPENING);
+        OpenAfterFirstHelp();
     }
     if (m_pInput)
         m_pInput->Reset();
@@ -694,16 +673,8 @@ void CUpgradeShopScreen::BuyWithZedezoMoney(CShopItemCard& card)
 
 void CUpgradeShopScreen::BuyCardProduct(CShopItemCard& card)
 {
-    if (!m_pStore)
-        return;
-    const int32_t status = m_pStore->GetStoreStatus();
-    if (status != CStoreInterface::StoreReady)
-    {
-        CCore::ShowAlert(LocText(status == CStoreInterface::StoreOffline ? PremiumOfflineText : PremiumNotReadyText),
-                         LocText(PremiumStoreAlertTitle));
-        return;
-    }
-    m_pStore->BuyProduct(card.GetBuyProductId(), ScreenName, LocText(card.GetTitleTextId()));
+    if (IsStoreReadyToBuy())
+        m_pStore->BuyProduct(card.GetBuyProductId(), ScreenName, LocText(card.GetTitleTextId()));
 }
 
 void CUpgradeShopScreen::ToggleCentredCard()

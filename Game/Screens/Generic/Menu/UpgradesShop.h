@@ -143,7 +143,6 @@ private:
     bool m_bRestoreRunning = false;
     bool m_bSwallowNextTap = false;
     bool m_bStoreDelegate = false;
-    bool m_bHelpPending = false;
     // Not recursive: nothing run under it calls back into ProductPurchased.
     std::mutex m_Lock;
 };
