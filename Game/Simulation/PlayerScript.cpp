@@ -1,6 +1,7 @@
 #include "Game/Simulation/PlayerScript.h"
 
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Utilities/JsonSpirit.h"
@@ -154,7 +155,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "cash", "cash_change", "zedezo_money",
-                           "tokens", "screen", "shows", "profile"});
+                           "tokens", "screen", "shows", "profile", "premium", "levelups"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -180,6 +181,17 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
         expect.ZedezoMoney = zedezoMoney->second.get_int64();
     if (const auto tokens = checks.find("tokens"); tokens != checks.end())
         expect.Tokens = tokens->second.get_int64();
+    if (const auto premium = checks.find("premium"); premium != checks.end())
+        for (const auto& [id, held] : premium->second.get_obj())
+            expect.Premium.emplace_back(id, held.get_bool());
+    if (const auto levelUps = checks.find("levelups"); levelUps != checks.end())
+        for (const auto& [tower, count] : levelUps->second.get_obj())
+        {
+            const uint64_t type = BitOfName(TowerType::Names, tower);
+            if (type == 0)
+                RefuseStep("\"levelups\" takes tower types, not \"" + tower + "\"");
+            expect.LevelUps.emplace_back(type, ReadWhole(count, "levelups", 0, 8));
+        }
     if (const auto screen = checks.find("screen"); screen != checks.end())
         expect.Screen = screen->second.get_str();
     if (const auto shows = checks.find("shows"); shows != checks.end())

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -565,7 +566,7 @@ void CScriptedPlayer::BeginStep()
 void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
 {
     std::string wrong;
-    auto check = [&wrong](const char* name, const std::string& expected, const std::string& seen)
+    auto check = [&wrong](const std::string& name, const std::string& expected, const std::string& seen)
     {
         if (expected != seen)
             wrong +=
@@ -590,6 +591,18 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
             check("zedezo money", std::to_string(*expect.ZedezoMoney), std::to_string(profile->ZedezoMoney));
         if (expect.Tokens)
             check("tokens", std::to_string(*expect.Tokens), std::to_string(profile->Tokens));
+        for (const auto& [id, held] : expect.Premium)
+            check("premium " + id, held ? "held" : "not held",
+                  profile->HasPremiumUpgrade(id) ? "held" : "not held");
+        for (const auto& [type, count] : expect.LevelUps)
+        {
+            int32_t held = 0;
+            for (uint32_t path = 0; path < 2; ++path)
+                for (uint32_t level = 0; level < 4; ++level)
+                    held += profile->IsTowerLevelUpUnlocked(type, path, level) ? 1 : 0;
+            check(std::string("level-ups of ") + NameOfBit(TowerType::Names, type), std::to_string(count),
+                  std::to_string(held));
+        }
         if (!expect.Profile.empty())
             CheckProfileValues(expect.Profile, json_spirit::mValue(profile->ToJSON()), wrong);
     }
