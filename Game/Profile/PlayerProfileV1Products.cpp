@@ -2,6 +2,7 @@
 
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/IdList.h"
+#include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Utilities/Logger.h"
 
@@ -34,7 +35,10 @@ void CPlayerProfileV1::AddPremiumUpgrade(const std::string& id, bool on)
     if (id.empty())
         SKY_LOG("AddPremiumUpgrade: no product id");
     else if (on)
+    {
         IdList::Add(PremiumUpgrades, id);
+        SendEvent(new CPremiumUpgradeAddedEvent);
+    }
     else
         IdList::Remove(PremiumUpgrades, id);
 }

@@ -47,6 +47,12 @@ public:
     double m_cash;
 };
 
+// A premium upgrade was switched on in the profile (bought, restored or switched back on); an
+// open shop shows it.
+class CPremiumUpgradeAddedEvent : public IEvent
+{
+};
+
 // The zedezo-money saver was bought and its plan started.
 class CFakeSubPurchasedEvent : public IEvent
 {

@@ -18,6 +18,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
+#include "Platform/Core.h"
 #include "Math/MathHelper.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
@@ -358,4 +359,18 @@ CPuffetsBaseScreen::eShopOpened CPuffetsBaseScreen::OpenTokensShop(CBaseScreen* 
                                text(TokensInfoOk), nullptr, text(TokensInfoText), true);
     return OpenFromTable(m_ScreenTable, parent, "BuyPopup", m_pSystemPointers, &notice) ? eShopOpened::Notice
                                                                                         : eShopOpened::None;
+}
+
+bool CPuffetsBaseScreen::IsStoreReadyToBuy() const
+{
+    constexpr uint32_t StoreAlertTitle = 3089;
+    constexpr uint32_t StoreOfflineText = 3091;
+    constexpr uint32_t StoreNotReadyText = 468;
+    const int32_t status = m_pStore ? m_pStore->GetStoreStatus() : CStoreInterface::StoreNotInitialised;
+    if (status == CStoreInterface::StoreReady)
+        return true;
+    auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
+    CCore::ShowAlert(text(status == CStoreInterface::StoreOffline ? StoreOfflineText : StoreNotReadyText),
+                     text(StoreAlertTitle));
+    return false;
 }

@@ -78,6 +78,10 @@ public:
     // The token page, else an information buy popup on how tokens are earned.
     eShopOpened OpenTokensShop(CBaseScreen* parent, IButtonDelegate* delegate);
 
+    // Whether the store can start a purchase now; otherwise a system alert tells the player why
+    // (offline, or not ready).
+    bool IsStoreReadyToBuy() const;
+
     CGameSystemPointers* GetSystemPointers() const { return m_pSystemPointers; }
     const std::shared_ptr<CFont>& GetMainFont() const { return m_pMainFont; }
 

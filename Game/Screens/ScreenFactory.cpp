@@ -10,7 +10,10 @@
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
+#include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
+#include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
+#include "Game/Screens/Generic/Menu/UpgradesShop.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone.h"
@@ -33,6 +36,7 @@
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Unlocks/PresentPopUp.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
@@ -79,6 +83,10 @@ constexpr SScreenEntry GameScreens[] = {
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"MasteryUnlockPopupScreen", &MakeScreen<CMasteryUnlockPopup>},
     {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
+    {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
+    {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
+    {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
+    {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
     {"GameModeScreen", &MakeScreen<CGameModeScreen>},
     {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},

@@ -277,3 +277,13 @@ bool CTransitionScreen::IsAddedTargetAlive() const
     return m_pAddedTarget && parent &&
            std::ranges::find(parent->GetChildren(), m_pAddedTarget) != parent->GetChildren().end();
 }
+
+bool OpenStoreWait(CBaseScreen* over, ITransitionLoader* loader, CGameSystemPointers* pointers,
+                   float maximumSeconds)
+{
+    STransitionScreenData wait;
+    wait.loader = loader;
+    wait.maximumTime = maximumSeconds;
+    wait.killOthers = false;
+    return OpenChildScreen(over, CTransitionScreen::FactoryName, pointers, &wait, 0, -2.0f);
+}

@@ -49,6 +49,12 @@ struct STransitionScreenData : public IScreenData
     int32_t targetFlags = 0;
 };
 
+// Covers the screen while the store works on a purchase: a loading screen over it, at priority
+// -2, that stays until the loader is finished or the seconds have passed. False when it could
+// not be opened.
+bool OpenStoreWait(CBaseScreen* over, ITransitionLoader* loader, CGameSystemPointers* pointers,
+                   float maximumSeconds);
+
 // The loading screen shown while the game moves from one screen to another: it covers the display
 // with an animated layout and a spinner, kills the screens it replaces, lets the loader work
 // behind it, adds the target, and removes itself with an outro once the target runs and the

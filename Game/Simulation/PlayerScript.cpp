@@ -154,7 +154,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "puffets", "cash", "cash_change",
-                           "zedezo_money", "tokens", "inventory", "screen", "shows", "profile"});
+                           "zedezo_money", "tokens", "inventory", "screen", "shows", "profile", "premium",
+                           "levelups"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -193,6 +194,17 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
             expect.Inventory.emplace_back(type, ReadWhole(count, "inventory", 0, std::numeric_limits<int32_t>::max()));
         }
     }
+    if (const auto premium = checks.find("premium"); premium != checks.end())
+        for (const auto& [id, held] : premium->second.get_obj())
+            expect.Premium.emplace_back(id, held.get_bool());
+    if (const auto levelUps = checks.find("levelups"); levelUps != checks.end())
+        for (const auto& [tower, count] : levelUps->second.get_obj())
+        {
+            const uint64_t type = BitOfName(TowerType::Names, tower);
+            if (type == 0)
+                RefuseStep("\"levelups\" takes tower types, not \"" + tower + "\"");
+            expect.LevelUps.emplace_back(type, ReadWhole(count, "levelups", 0, 8));
+        }
     if (const auto screen = checks.find("screen"); screen != checks.end())
         expect.Screen = screen->second.get_str();
     if (const auto shows = checks.find("shows"); shows != checks.end())

@@ -39,6 +39,10 @@ struct SScriptExpectation
     std::optional<int64_t> Tokens;
     // The agents the profile owns of each tower type named ("MeerkatSpy").
     std::vector<std::pair<std::string, int64_t>> Inventory;
+    // Whether the profile holds each premium upgrade (switched on), by product id.
+    std::vector<std::pair<std::string, bool>> Premium;
+    // How many of a tower type's eight level-ups (two paths of four) the profile holds.
+    std::vector<std::pair<uint64_t, int32_t>> LevelUps;
     // A screen of this name is open, and these texts show on it (each in one of its texts).
     std::optional<std::string> Screen;
     std::vector<std::string> Shows;

@@ -589,7 +589,7 @@ void CScriptedPlayer::BeginStep()
 void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
 {
     std::string wrong;
-    auto check = [&wrong](const char* name, const std::string& expected, const std::string& seen)
+    auto check = [&wrong](const std::string& name, const std::string& expected, const std::string& seen)
     {
         if (expected != seen)
             wrong +=
@@ -619,6 +619,18 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         for (const auto& [type, count] : expect.Inventory)
             check((type + " agents").c_str(), std::to_string(count),
                   std::to_string(profile->GetTowerInventoryCount(BitOfName(TowerType::Names, type))));
+        for (const auto& [id, held] : expect.Premium)
+            check("premium " + id, held ? "held" : "not held",
+                  profile->HasPremiumUpgrade(id) ? "held" : "not held");
+        for (const auto& [type, count] : expect.LevelUps)
+        {
+            int32_t held = 0;
+            for (uint32_t path = 0; path < 2; ++path)
+                for (uint32_t level = 0; level < 4; ++level)
+                    held += profile->IsTowerLevelUpUnlocked(type, path, level) ? 1 : 0;
+            check(std::string("level-ups of ") + NameOfBit(TowerType::Names, type), std::to_string(count),
+                  std::to_string(held));
+        }
         if (!expect.Profile.empty())
             CheckProfileValues(expect.Profile, json_spirit::mValue(profile->ToJSON()), wrong);
     }

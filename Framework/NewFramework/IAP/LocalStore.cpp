@@ -182,6 +182,8 @@ void CLocalStore::Purchase(const std::string& productId, ePurchaseOutcome outcom
         unfinished.push_back(productId);
         if (!WriteUnfinished(unfinished))
             SKY_LOG("Store: cannot write %s; an interrupted purchase would be lost", TransactionsFile);
+        if (IsNonConsumable(productId))
+            RecordInHistory(productId);
     }
     m_Pending.push_back({productId, outcome, false});
 }
@@ -207,6 +209,8 @@ void CLocalStore::Process()
         m_bProductsArrived = false;
         NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.ProductsReceived(); });
     }
+    if (std::exchange(m_bRestoreRequested, false))
+        Restore();
     while (!m_Pending.empty())
     {
         SPending next = std::move(m_Pending.front());
@@ -300,4 +304,72 @@ void CLocalStore::PostSubscriptions()
     if (file.empty() || !m_pEvents)
         return;
     m_pEvents->QueueEvent(new CIAPSubscriptionEvent(std::move(subscriptions)));
+}
+
+bool CLocalStore::IsNonConsumable(const std::string& productId) const
+{
+    const SProductInfo* product = GetProductInfo(productId);
+    return product && !product->m_bConsumable;
+}
+
+std::optional<std::vector<std::string>> CLocalStore::ReadHistory() const
+{
+    std::vector<std::string> products;
+    if (!m_pFileIO || !m_pFileIO->FileExists(HistoryFile, m_pFileIO->DocumentPolicy))
+        return products;
+    CJSONWrapper json(m_pFileIO);
+    const json_spirit::mValue list = json.ReadValue(HistoryFile, m_pFileIO->DocumentPolicy);
+    if (list.type() != json_spirit::array_type)
+        return std::nullopt;
+    for (const json_spirit::mValue& entry : list.get_array())
+        if (entry.type() == json_spirit::str_type)
+            products.push_back(entry.get_str());
+    return products;
+}
+
+void CLocalStore::RecordInHistory(const std::string& productId) const
+{
+    std::optional<std::vector<std::string>> history = ReadHistory();
+    if (!history)
+    {
+        SKY_LOG("Store: %s cannot be read; %s is not added to it", HistoryFile, productId);
+        return;
+    }
+    if (std::find(history->begin(), history->end(), productId) != history->end())
+        return;
+    history->push_back(productId);
+    json_spirit::mArray list(history->begin(), history->end());
+    CJSONWrapper json(m_pFileIO);
+    if (!json.Write(json_spirit::mValue(list), HistoryFile, ENCRYPTION_NONE, IFile::WRITE_SYNC))
+        SKY_LOG("Store: cannot write %s; a restore would miss %s", HistoryFile, productId);
+}
+
+void CLocalStore::_RestorePurchases()
+{
+    std::lock_guard lock(m_StoreMutex);
+    m_bRestoreRequested = true;
+}
+
+void CLocalStore::Restore()
+{
+    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(); });
+    const std::optional<std::vector<std::string>> history = ReadHistory();
+    if (!history)
+    {
+        const std::string message = StringHelper::Format("%s cannot be read", HistoryFile);
+        SKY_LOG("Store: %s; nothing is restored", message);
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.RestoreFailed(message); });
+        return;
+    }
+    for (const std::string& productId : *history)
+    {
+        if (!IsKnownProduct(productId) || !IsNonConsumable(productId))
+        {
+            SKY_LOG("Store: %s in %s is not a non-consumable of the catalogue; not restored", productId,
+                    HistoryFile);
+            continue;
+        }
+        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchased(productId); });
+    }
+    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.RestoreCompleted(); });
 }

@@ -28,7 +28,8 @@ std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text);
 // on the main thread in Process. A paid purchase stays in a file of the documents folder until the
 // game has saved what it granted for it (FinishDeliveredPurchases), so one cut short by the end of
 // the process or by a failed save is delivered again at the next Init. The player's subscriptions
-// come from a second file there. Init readies the store: a catalogue with a "Products" list is
+// come from a second file there, and a third keeps every non-consumable bought, which a restore
+// replays. Init readies the store: a catalogue with a "Products" list is
 // ready, and "PaymentsAllowed" (true unless it says otherwise) lets the player pay.
 class CLocalStore : public CStoreInterface
 {
@@ -36,6 +37,7 @@ public:
     static constexpr const char* CatalogueFile = "Assets/JSON/Store/LocalStore.json";
     static constexpr const char* TransactionsFile = "StoreTransactions.json";
     static constexpr const char* SubscriptionsFile = "StoreSubscriptions.json";
+    static constexpr const char* HistoryFile = "StorePurchases.json";
 
     CLocalStore(CBaseFileIO* fileIO, CEventManager* events, CApp* app = nullptr);
 
@@ -57,12 +59,17 @@ public:
     // Paid purchases delivered whose grants are not known to be saved yet.
     const std::vector<std::string>& GetPurchasesAwaitingFinish() const { return m_AwaitingFinish; }
 
+    // This store sells subscriptions.
+    bool HasSubscriptionSupport() const override { return true; }
+
     // The price the catalogue gives a product; empty when it has none.
     std::string GetCataloguePrice(const std::string& productId) const;
 
 protected:
     // The catalogue's outcome for the product's store id.
     bool _BuyProduct(const SProductInfo& product, const std::string& displayName) override;
+    // Replayed in the next Process.
+    void _RestorePurchases() override;
 
 private:
     void ReadCatalogue();
@@ -70,6 +77,11 @@ private:
     bool WriteUnfinished(const std::vector<std::string>& products) const;
     void Deliver(const std::string& productId, ePurchaseOutcome outcome);
     void NotifyError(const SStoreError& error);
+    // The history's products, or nullopt when its file is there but is not a list of ids.
+    std::optional<std::vector<std::string>> ReadHistory() const;
+    void RecordInHistory(const std::string& productId) const;
+    bool IsNonConsumable(const std::string& productId) const;
+    void Restore();
     bool IsKnownProduct(const std::string& productId) const;
     // A paid purchase of the product is still in the queue (waiting or not yet finished).
     bool IsPurchaseQueued(const std::string& productId) const;
@@ -89,4 +101,5 @@ private:
     std::vector<std::string> m_AwaitingFinish;
     bool m_bFinishFailed = false;
     bool m_bProductsArrived = false;
+    bool m_bRestoreRequested = false;
 };

@@ -103,3 +103,20 @@ bool CStoreInterface::BuyProduct(const std::string& id, const std::string& origi
                                          eAnalyticsChannel::Global, 2);
     return _BuyProduct(product, displayName);
 }
+
+void CStoreInterface::GrantProduct(const std::string& id)
+{
+    const SProductInfo* found = GetProductInfo(id);
+    if (!found)
+    {
+        SKY_LOG("Store: %s is not a product; nothing is granted", id);
+        return;
+    }
+    const std::string productId = found->m_PlatformProductID;
+    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchased(productId); });
+}
+
+void CStoreInterface::_RestorePurchases()
+{
+    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.RestoreCompleted(); });
+}

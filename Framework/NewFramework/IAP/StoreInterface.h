@@ -114,6 +114,15 @@ public:
     // is logged. False when nothing was started.
     bool BuyProduct(const std::string& id, const std::string& originatingScreen,
                     const std::string& displayName);
+    // Every delegate hears the product (either id, any case) purchased, by its store id, exactly
+    // as after a paid purchase: the game's own purchases in its currencies grant this way. An id
+    // the list does not hold reaches nobody.
+    void GrantProduct(const std::string& id);
+    // Asks the platform store to replay the purchases the player keeps; the delegates hear each
+    // through ProductPurchased, then RestoreCompleted or RestoreFailed.
+    void RestorePurchases() { _RestorePurchases(); }
+    // Whether the store sells subscriptions (and so restores purchases).
+    virtual bool HasSubscriptionSupport() const { return false; }
 
     // True unless the player may not pay; the game then pays rewards in zedezo money twice
     // over and hides its ways into the shops.
@@ -128,6 +137,8 @@ protected:
     // Hands the payment to the platform store; true when it started. A store without a platform
     // sells nothing.
     virtual bool _BuyProduct(const SProductInfo& product, const std::string& displayName) { return false; }
+    // A store without a platform keeps nothing to restore: the restore completes at once.
+    virtual void _RestorePurchases();
     // The application's reachability; logged and false without an application.
     bool _IsOnline() const;
 

@@ -66,6 +66,8 @@ public:
     CSpriteButton* GetBackButton() const { return m_pBackButton; }
     CSpriteButton* GetCardButton() const { return m_pCardButton; }
     CToggleButton* GetToggle() const { return m_pToggle; }
+    CTextObject* GetCardButtonLabel() const { return m_pCardButtonLabel; }
+    bool IsStatusShown() const { return m_bStatusMode; }
     CTextObject* GetStatusText() const { return m_pStatusText; }
     CTextObject* GetCardButtonLabel() const { return m_pCardButtonLabel; }
     CTextObject* GetTitleText() const { return m_pTitleText; }

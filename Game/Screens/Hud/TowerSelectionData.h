@@ -15,10 +15,13 @@ struct STowerSelectionData : public IScreenData
 };
 
 // "TowerInfoScreen": the tower the player asked about, from a panel's Info button or a hard press.
+// Without a packet the almanac opens over the menu on the first tower.
 struct STowerInfoScreenData : public IScreenData
 {
-    bool FromMenu = false;
-    bool FromHardPress = false;
-    uint64_t TowerType = 0;
-    CGameScreen* GameScreen = nullptr;
+    // Over the menu; over a game the almanac closes at the end of a round.
+    bool fromMainMenu = true;
+    // The centred tower's upgrades show at the first input frame.
+    bool openUpgrades = false;
+    uint64_t towerType = 2; // ZodaZuzeve
+    CGameScreen* gameScreen = nullptr;
 };

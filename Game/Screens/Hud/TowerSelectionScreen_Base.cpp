@@ -507,9 +507,10 @@ std::span<const SScreenEntry> CTowerSelectionScreen_Base::ScreenTable() const
 void CTowerSelectionScreen_Base::OpenTowerInfo(uint64_t towerType, bool fromHardPress)
 {
     STowerInfoScreenData data;
-    data.FromHardPress = fromHardPress;
-    data.TowerType = towerType ? towerType : DefaultInfoTower;
-    data.GameScreen = m_pGameScreen;
+    data.fromMainMenu = false;
+    data.openUpgrades = fromHardPress;
+    data.towerType = towerType ? towerType : DefaultInfoTower;
+    data.gameScreen = m_pGameScreen;
     OpenInGamePopup(m_pScreenManager, ScreenTable(), TowerInfoScreenName, m_pSystemPointers, &data);
 }
 

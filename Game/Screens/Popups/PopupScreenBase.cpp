@@ -2,6 +2,9 @@
 
 #include "BaseApplication/Input.h"
 #include "Game/Objects/UI/BuildingName.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"
@@ -304,6 +307,34 @@ CPopupScreenBase* CPopupScreenBase::FindChildPopup(const std::string& name) cons
         if (child->GetName() == name && child->GetState() != STATE_KILLED)
             return dynamic_cast<CPopupScreenBase*>(child);
     return nullptr;
+}
+
+void CPopupScreenBase::WaitForFirstHelp()
+{
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (!profile || profile->HasViewedScreenHelp(GetName()))
+        return;
+    m_bStartWaiting = true;
+    m_bFirstHelpPending = true;
+}
+
+bool CPopupScreenBase::TakeFirstHelp()
+{
+    CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (!m_bFirstHelpPending || m_iState != POPUP_WAITING_TO_OPEN || !profile)
+        return false;
+    m_bFirstHelpPending = false;
+    profile->SetViewedScreenHelp(GetName());
+    SavePlayerProfileOf(m_pSystemPointers);
+    return true;
+}
+
+bool CPopupScreenBase::OpenAfterFirstHelp()
+{
+    if (m_iState != POPUP_WAITING_TO_OPEN)
+        return false;
+    SetPopupState(POPUP_OPENING);
+    return true;
 }
 
 bool CPopupScreenBase::HasOpenChildScreen() const

@@ -165,6 +165,15 @@ public:
     // The child popup of the name that has not been killed; null when there is none.
     CPopupScreenBase* FindChildPopup(const std::string& name) const;
 
+    // The first time the profile meets the popup (by its name) its help shows first: Init calls
+    // WaitForFirstHelp, which holds the popup closed; Process calls TakeFirstHelp, true once, with
+    // the visit recorded and the profile saved, when the help is to open; the help's closing then
+    // opens the popup (OpenAfterFirstHelp).
+    void WaitForFirstHelp();
+    bool TakeFirstHelp();
+    // True when the popup was waiting for its help and now opens.
+    bool OpenAfterFirstHelp();
+
     int32_t GetPopupState() const { return m_iState; }
     float GetStateTime() const { return m_fStateTime; }
     float GetDimAlpha() const { return m_fDimAlpha; }
@@ -196,6 +205,7 @@ protected:
     bool m_bProcessLayers = false;
     bool m_bCloseOnTouch = false;
     bool m_bStartWaiting = false;
+    bool m_bFirstHelpPending = false;
     float m_fCloseShrink = 1.3f;
     float m_fHideButtonsShrink = 1.3f;
     bool m_bNotifyParent = true;

@@ -6,6 +6,7 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -16,7 +17,9 @@
 #include "Game/Objects/Weapons/Weapon.h"
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/AbilityPressGesture.h"
 #include "Game/Screens/Hud/CollectablePickUp.h"
@@ -32,6 +35,7 @@
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Loc/Loc.h"
+#include "Platform/Core.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/StringHelper.h"
@@ -46,6 +50,8 @@ constexpr const char* PanelBackgroundFrame = "side_hud_bg";
 constexpr const char* SidePanelFrame = "upgrade_panel_side";
 constexpr uint32_t SellText = 243;
 constexpr uint32_t CannotSellText = 245;
+constexpr uint32_t UnlockUpgradesText = 189;
+constexpr int32_t BuyCue = 15;
 constexpr int32_t NoLifespan = -1;
 const CRGBA NameYellow{255, 234, 0, 255};
 const CRGBA TextWhite{255, 255, 255, 255};
@@ -62,6 +68,8 @@ CTowerUpgradeScreen_Phone::CTowerUpgradeScreen_Phone(CGameSystemPointers* pointe
 
 CTowerUpgradeScreen_Phone::~CTowerUpgradeScreen_Phone()
 {
+    if (m_bStoreDelegate && m_pStore)
+        m_pStore->RemoveDelegate(this);
     CObserver<CTowerRemovedEvent>::Unsubscribe(m_pEventManager);
     CObserver<CRoundEndedEvent>::Unsubscribe(m_pEventManager);
     CObserver<CLostGameEvent>::Unsubscribe(m_pEventManager);
@@ -162,6 +170,7 @@ void CTowerUpgradeScreen_Phone::Init(const IScreenData* data)
     CreateBoxes(c);
     CreateHeader(c);
     CreateSellButton();
+    CreateUnlockUpgradesButton();
     CreatePath(0, m_ScreenH - 135.0f);
     CreatePath(1, m_ScreenH - 68.0f);
     CreatePathTexts(0);
@@ -408,6 +417,7 @@ void CTowerUpgradeScreen_Phone::RefreshAll()
     UpdateBankBalanceText();
     UpdateSellText();
     RefreshUpgradePaths();
+    UpdateUnlockUpgradesButton();
     RefreshModePanel();
     UpdatePopsText();
     RefreshAbilityRow();
@@ -569,14 +579,15 @@ bool CTowerUpgradeScreen_Phone::IsInsidePanel(const CVec2& point) const
 void CTowerUpgradeScreen_Phone::ProcessWidgetInput(const GameTime& time)
 {
     const bool upgradable = m_pSelectedTower->m_CanUpgradeInMenu;
-    const std::array<CSpriteButton*, 7> buttons = {m_pModeBox && !m_pModeBox->IsDisabled() ? m_pModeBox.get()
+    const std::array<CSpriteButton*, 8> buttons = {m_pModeBox && !m_pModeBox->IsDisabled() ? m_pModeBox.get()
                                                                                            : nullptr,
                                                    m_pPreviousArrow.get(),
                                                    m_pNextArrow.get(),
                                                    upgradable ? m_Paths[0].Button.get() : nullptr,
                                                    upgradable ? m_Paths[1].Button.get() : nullptr,
                                                    m_pInfoButton.get(),
-                                                   m_pSellButton.get()};
+                                                   m_pSellButton.get(),
+                                                   m_pUnlockButton.get()};
     // A press may rebuild the mode panel: each button is looked at once, as it was.
     for (CSpriteButton* button : buttons)
     {
@@ -654,7 +665,8 @@ CSpriteButton* CTowerUpgradeScreen_Phone::GetButton(const std::string& name) con
 {
     for (CSpriteButton* button :
          {m_pCloseButton.get(), m_pInfoButton.get(), m_pSellButton.get(), m_Paths[0].Button.get(),
-          m_Paths[1].Button.get(), m_pModeBox.get(), m_pPreviousArrow.get(), m_pNextArrow.get()})
+          m_Paths[1].Button.get(), m_pModeBox.get(), m_pPreviousArrow.get(), m_pNextArrow.get(),
+          m_pUnlockButton.get()})
         if (button && button->GetName() == name)
             return button;
     return nullptr;
@@ -673,6 +685,12 @@ void CTowerUpgradeScreen_Phone::ButtonPressed(CBaseButton* button, SButtonCB&)
         PressUpgrade(0, true);
     else if (name == "Sell")
         Sell();
+    else if (name == UnlockUpgradesName)
+        BuyLevelUp(true);
+    else if (name == "BuyYes")
+        BuyLevelUp(false);
+    else if (name == "BuyNo" && m_pSystemPointers->m_pPlayerProfile)
+        m_pSystemPointers->m_pPlayerProfile->pendingLevelUpTower = 0;
     else if (name == "Info")
     {
         m_bTouchUsed = true;
@@ -727,6 +745,8 @@ void CTowerUpgradeScreen_Phone::Draw()
 
 void CTowerUpgradeScreen_Phone::Uninit()
 {
+    if (std::exchange(m_bStoreDelegate, false) && m_pStore)
+        m_pStore->RemoveDelegate(this);
     CTowerUpgradeScreen::Uninit();
     m_PanelLayer.RemoveAllChildren();
     m_TextLayer.RemoveAllChildren();
@@ -740,6 +760,8 @@ void CTowerUpgradeScreen_Phone::Uninit()
     m_pHourglass.reset();
     m_pSellText.reset();
     m_pSellButton.reset();
+    m_pUnlockLabel.reset();
+    m_pUnlockButton.reset();
     m_pInfoButton.reset();
     m_pCloseButton.reset();
     m_pTowerName.reset();
@@ -771,4 +793,87 @@ void CTowerUpgradeScreen_Phone::AppEnteredBackground()
     KillScreen(this);
     if (m_pSystemPointers->m_pTowerManager)
         m_pSystemPointers->m_pTowerManager->HideAllRanges();
+}
+
+void CTowerUpgradeScreen_Phone::CreateUnlockUpgradesButton()
+{
+    m_pUnlockButton = MakeButton(UnlockUpgradesName, "max_upgrades_unlock", &m_PanelLayer, {}, SPRITE_ALIGN_CENTRE,
+                                 SPRITE_ALIGN_CENTRE);
+    m_pUnlockButton->SetXY(-10.0f - m_pUnlockButton->GetHalfW(), m_ScreenH - m_pUnlockButton->GetHalfH() - 1.0f);
+    m_pUnlockLabel = MakeText(m_pMainFont22, m_pUnlockButton.get(), {}, SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_CENTRE,
+                              m_pLoc ? m_pLoc->GetText(UnlockUpgradesText) : std::string(), TextWhite);
+    if (m_pStore)
+    {
+        m_pStore->AddDelegate(this);
+        m_bStoreDelegate = true;
+    }
+}
+
+void CTowerUpgradeScreen_Phone::UpdateUnlockUpgradesButton()
+{
+    if (!m_pUnlockButton || !m_pSelectedTower)
+        return;
+    const CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
+    const uint64_t type = m_pSelectedTower->m_TowerType;
+    const bool upgradable = m_pTowerInfo && (!m_pTowerInfo->UpgradeNames[0].empty() ||
+                                             !m_pTowerInfo->UpgradeNames[1].empty());
+    const bool offered = m_pStore && m_pStore->m_bPurchasesEnabled && !m_pGameScreen->IsCoopGame() &&
+                         !m_pSelectedTower->m_Properties.IsAgent && upgradable && profile &&
+                         !profile->IsTowerLevelUpUnlocked(type, 1, 3) && !m_pSelectedTower->HasManualWeapon();
+    m_pUnlockButton->SetDisabled(!offered);
+    m_pUnlockLabel->SetVisible(offered);
+}
+
+void CTowerUpgradeScreen_Phone::BuyLevelUp(bool record)
+{
+    CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
+    if (!profile || !m_pStore)
+        return;
+    if (record)
+        profile->pendingLevelUpTower = m_pSelectedTower->m_TowerType;
+    if (!IsStoreReadyToBuy())
+    {
+        // No purchase goes on: a later level-up must not land on this tower.
+        profile->pendingLevelUpTower = 0;
+        return;
+    }
+    SavePlayerProfileOf(m_pSystemPointers);
+    CTowerFactory* towers = m_pSystemPointers->m_pTowerFactory;
+    if (!m_pStore->BuyProduct(LevelUpProduct, ScreenName, towers->GetTowerName(m_pSelectedTower->m_TowerType)))
+        profile->pendingLevelUpTower = 0;
+}
+
+void CTowerUpgradeScreen_Phone::TransactionStarted()
+{
+    m_bPurchaseFinished = false;
+    m_pGameScreen->Pause(false);
+    OpenStoreWait(this, this, m_pSystemPointers, PurchaseWait);
+}
+
+void CTowerUpgradeScreen_Phone::ProductPurchased(std::string productId)
+{
+    m_bPurchaseFinished = true;
+    if (productId == LevelUpProduct)
+    {
+        UpdateUnlockUpgradesButton();
+        C_GameSFXManager::GetInstance()->PlayCue(BuyCue);
+    }
+    else
+        SKY_LOG("Product %s purchased without corrosponding ID in app.", productId);
+    SavePlayerProfileOf(m_pSystemPointers);
+    m_pGameScreen->RestoreMusicVolume();
+}
+
+void CTowerUpgradeScreen_Phone::OnPurchaseEnded()
+{
+    m_bPurchaseFinished = true;
+    if (CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile)
+        profile->pendingLevelUpTower = 0;
+    m_pGameScreen->RestoreMusicVolume();
+}
+
+void CTowerUpgradeScreen_Phone::OnTransitionDone()
+{
+    if (!m_bPurchaseFinished)
+        m_pGameScreen->RestoreMusicVolume();
 }

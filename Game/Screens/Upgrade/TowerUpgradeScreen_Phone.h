@@ -8,7 +8,9 @@
 #include "Game/Screens/Upgrade/TowerUpgradePaths.h"
 #include "Game/Screens/Upgrade/TowerUpgradeScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
+#include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
+#include "IAP/StoreInterface.h"
 #include "Math/RGBA.h"
 #include "Math/Transitions/Transitions.h"
 
@@ -42,7 +44,9 @@ class CTowerUpgradeScreen_Phone : public CTowerUpgradeScreen,
                                   public CObserver<CRoundEndedEvent>,
                                   public CObserver<CLostGameEvent>,
                                   public IButtonDelegate,
-                                  public CDynamicScrollerDelegate
+                                  public CDynamicScrollerDelegate,
+                                  public CStoreInterfaceDelegate,
+                                  public ITransitionLoader
 {
 public:
     static constexpr const char* ScreenName = "TowerUpgradeScreen";
@@ -59,6 +63,9 @@ public:
     static constexpr float MessageSeconds = 2.0f;
     static constexpr int32_t CellsPerPath = 4;
     static constexpr float AbilityPitch = 49.0f;
+    static constexpr const char* UnlockUpgradesName = "UnlockUpgrades";
+    static constexpr const char* LevelUpProduct = "zlt5towerlevelup";
+    static constexpr float PurchaseWait = 25.0f;
 
     explicit CTowerUpgradeScreen_Phone(CGameSystemPointers* pointers);
     ~CTowerUpgradeScreen_Phone() override;
@@ -80,6 +87,26 @@ public:
     void HandleEvent(CRoundEndedEvent* event) override;
     void HandleEvent(CLostGameEvent* event) override;
     void ItemTapped(CDynamicScroller* scroller, int32_t index) override;
+
+    // The level-up purchase: the game waits, paused, behind the loading screen until the store
+    // answers; the tower chosen for it is forgotten whenever no purchase goes on.
+    void TransactionStarted() override;
+    void ProductPurchaseCancelled(const std::string& reason) override { OnPurchaseEnded(); }
+    void ProductPurchaseError(const SStoreError& error) override { OnPurchaseEnded(); }
+    void ProductPurchased(std::string productId) override;
+    void RestoreFailed(const std::string& message) override { OnPurchaseEnded(); }
+    void RestoreCompleted() override { OnPurchaseEnded(); }
+    bool IsLoadFinished() override { return m_bPurchaseFinished; }
+    void StartLoading() override {}
+    // A wait that ran out with the purchase still going: the game goes on; a late answer is
+    // still granted.
+    void OnTransitionDone() override;
+    // Offered while the store takes payments, outside co-op, for an upgradable tower that is no
+    // agent, fires nothing by hand and has not every level-up yet.
+    void UpdateUnlockUpgradesButton();
+    CSpriteButton* GetUnlockUpgradesButton() const { return m_pUnlockButton.get(); }
+    CTextObject* GetUnlockUpgradesLabel() const { return m_pUnlockLabel.get(); }
+    bool IsPurchaseFinished() const { return m_bPurchaseFinished; }
 
     // Slides the panel out; the slide then closes the menu.
     void CloseMenu();
@@ -149,6 +176,9 @@ private:
     void CreateBoxes(float c);
     void CreateHeader(float c);
     void CreateSellButton();
+    void CreateUnlockUpgradesButton();
+    void BuyLevelUp(bool record);
+    void OnPurchaseEnded();
     void CreatePath(uint32_t path, float y);
     void CreatePathTexts(uint32_t path);
     void CreateAbilityRow();
@@ -227,6 +257,10 @@ private:
     std::unique_ptr<CSpriteButton> m_pCloseButton;
     std::unique_ptr<CSpriteButton> m_pInfoButton;
     std::unique_ptr<CSpriteButton> m_pSellButton;
+    std::unique_ptr<CSpriteButton> m_pUnlockButton;
+    std::unique_ptr<CTextObject> m_pUnlockLabel;
+    bool m_bPurchaseFinished = true;
+    bool m_bStoreDelegate = false;
     std::unique_ptr<CTextObject> m_pSellText;
     std::unique_ptr<CSprite> m_pHourglass;
     std::array<SPath, 2> m_Paths;

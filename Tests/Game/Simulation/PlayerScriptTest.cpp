@@ -1,5 +1,6 @@
 #include "Game/Simulation/PlayerScript.h"
 
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Support/TempFolder.h"
 
@@ -283,6 +284,29 @@ TEST(PlayerScript, ReadsTheAgentsOwnedByTowerTypeAndRefusesOtherNames)
     {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParsePlayerScript(std::string(R"([{"expect": )") + bad + "}]", error));
+        EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
+    }
+}
+
+// Premium upgrades by product id and level-up counts by tower type; an unknown tower or a count
+// outside 0-8 is refused.
+TEST(PlayerScript, ReadsPremiumUpgradesAndLevelUpCounts)
+{
+    std::string error;
+    const auto steps = ParsePlayerScript(
+        R"([{"expect": {"premium": {"zlt5healthybananas": true, "zlt5biggerbeacons": false},
+            "levelups": {"VuduzuVod": 8}}}])",
+        error);
+    ASSERT_TRUE(steps) << error;
+    const SScriptExpectation& expect = (*steps)[0].Expectation;
+    EXPECT_EQ(expect.Premium, (std::vector<std::pair<std::string, bool>>{{"zlt5biggerbeacons", false},
+                                                                          {"zlt5healthybananas", true}}));
+    EXPECT_EQ(expect.LevelUps, (std::vector<std::pair<uint64_t, int32_t>>{{TowerType::VuduzuVod, 8}}));
+    for (const char* text : {R"([{"expect": {"levelups": {"NoSuchTower": 1}}}])",
+                             R"([{"expect": {"levelups": {"VuduzuVod": 9}}}])",
+                             R"([{"expect": {"premium": {"zlt5healthybananas": 1}}}])"})
+    {
+        EXPECT_FALSE(ParsePlayerScript(text, error)) << text;
         EXPECT_EQ(error.rfind("step 1: ", 0), 0u) << error;
     }
 }

@@ -53,9 +53,6 @@ constexpr uint32_t ShopLivesSecondText = 209;
 constexpr uint32_t ShopLivesAmountText = 210;
 constexpr uint32_t ShopCashSecondText = 211;
 constexpr uint32_t ShopCashAmountText = 212;
-constexpr uint32_t ShopStoreAlertTitle = 3089;
-constexpr uint32_t ShopOfflineAlertText = 3091;
-constexpr uint32_t ShopNotReadyAlertText = 468;
 constexpr int32_t ShopIAPSale = 113;
 constexpr int32_t ShopBuyCue = 15;
 constexpr int32_t ShopZarodazeze = 3;
@@ -551,16 +548,8 @@ void CShopPopUp::ButtonPressed(CBaseButton* button, SButtonCB& callback)
 void CShopPopUp::PressPack(CShopPopUpButton& button)
 {
     m_pPressedButton = &button;
-    const int32_t status = m_pStore ? m_pStore->GetStoreStatus() : CStoreInterface::StoreNotInitialised;
-    if (status == CStoreInterface::StoreReady)
+    if (IsStoreReadyToBuy())
         m_pStore->BuyProduct(button.GetItem().productId, ScreenName, button.GetItem().amountText);
-    else
-    {
-        auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
-        CCore::ShowAlert(
-            text(status == CStoreInterface::StoreOffline ? ShopOfflineAlertText : ShopNotReadyAlertText),
-            text(ShopStoreAlertTitle));
-    }
     if (m_pInput)
         m_pInput->Reset();
 }
@@ -672,11 +661,7 @@ bool CShopPopUp::FindTouchTarget(const std::string& name, CVec2& point) const
 void CShopPopUp::TransactionStarted()
 {
     m_bTransactionFinished = false;
-    STransitionScreenData wait;
-    wait.loader = this;
-    wait.maximumTime = PurchaseWait;
-    wait.killOthers = false;
-    OpenChildScreen(this, CTransitionScreen::FactoryName, m_pSystemPointers, &wait, 0, -2.0f);
+    OpenStoreWait(this, this, m_pSystemPointers, PurchaseWait);
 }
 
 void CShopPopUp::ProductPurchaseCancelled(const std::string& reason)

@@ -21,6 +21,8 @@ struct RecordingDelegate : CStoreInterfaceDelegate
     }
     void ProductPurchased(std::string id) override { Hear("purchased " + id); }
     void ProductsReceived() override { Hear("products"); }
+    void RestoreFailed(const std::string& message) override { Hear("restore failed"); }
+    void RestoreCompleted() override { Hear("restore completed"); }
 
     void Hear(const std::string& what)
     {
@@ -258,4 +260,62 @@ TEST_F(LocalStoreTest, ProductsTakeTheCataloguePriceAndSubscriptionsArePostedUnt
     ASSERT_EQ(subscriptions.events.size(), 1u);
     EXPECT_EQ(subscriptions.events[0].m_Subscriptions,
               (std::map<std::string, uint64_t>{{"zlt5doublecash_sub", 1900000000000u}}));
+}
+
+// Granting names the product by its store id to every delegate; an id outside the list reaches
+// nobody.
+TEST_F(LocalStoreTest, AGrantReachesEveryDelegateByTheStoreId)
+{
+    auto store = StartStore();
+    RecordingDelegate second;
+    store->AddDelegate(&second);
+    store->SetProductList({Product("ZedezoMoney", "zlt5zedezomoney")});
+    store->Process();
+    delegate.heard.clear();
+    second.heard.clear();
+    store->GrantProduct("ZEDEZOMONEY");
+    store->GrantProduct("zlt5nothing");
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{"purchased zlt5zedezomoney"});
+    EXPECT_EQ(second.heard, delegate.heard);
+    EXPECT_FALSE(CStoreInterface().HasSubscriptionSupport());
+    EXPECT_TRUE(store->HasSubscriptionSupport());
+}
+
+// A restore replays the non-consumables bought (once each, however often bought) in the next
+// Process, then completes; a history that cannot be read restores nothing and fails.
+TEST_F(LocalStoreTest, ARestoreReplaysTheNonConsumablesOfTheHistory)
+{
+    t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
+                   R"({"Products": [{"id": "zlt5zedezomoney", "price": "0.99"},
+                       {"id": "zlt5healthybananas", "price": "0.99"}]})");
+    auto store = StartStore();
+    SProductInfo pack = Product("ZedezoMoney", "zlt5zedezomoney");
+    pack.m_bConsumable = true;
+    store->SetProductList({pack, Product("HealthyBananas", "zlt5healthybananas")});
+    store->RestorePurchases();
+    store->Process();
+    EXPECT_EQ(delegate.heard,
+              (std::vector<std::string>{"products", "started", "restore completed"}));
+
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
+        store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
+        store->Process();
+        store->FinishDeliveredPurchases();
+    }
+    EXPECT_EQ(t.folder.Read(TestFileIO::DocumentFolder() + CLocalStore::HistoryFile),
+              R"(["zlt5healthybananas"])");
+    delegate.heard.clear();
+    store->RestorePurchases();
+    EXPECT_TRUE(delegate.heard.empty());
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5healthybananas",
+                                                        "restore completed"}));
+
+    t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::HistoryFile, "not json");
+    delegate.heard.clear();
+    store->RestorePurchases();
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "restore failed"}));
 }

@@ -573,13 +573,16 @@ constexpr char TowerInfo[] = "TowerInfoScreen";
 // end does not bring it back before.
 TEST_F(TowerPanelTest, TheInfoButtonShowsOnlyWhileItsScreenCanBeMade)
 {
-    std::vector<SScreenEntry> withInfo(GetGameScreens().begin(), GetGameScreens().end());
+    std::vector<SScreenEntry> withoutInfo;
+    std::copy_if(GetGameScreens().begin(), GetGameScreens().end(), std::back_inserter(withoutInfo),
+                 [](const SScreenEntry& entry) { return std::string(entry.Name) != TowerInfo; });
+    std::vector<SScreenEntry> withInfo = withoutInfo;
     withInfo.push_back({TowerInfo, &MakeScreen<StandInScreen<TowerInfo>>});
     for (const int32_t width : {480, 568})
         for (const bool made : {false, true})
         {
             SCOPED_TRACE(testing::Message() << width << (made ? " with" : " without") << " the screen");
-            StartGame(width, 0, {}, made ? std::span<const SScreenEntry>(withInfo) : GetGameScreens());
+            StartGame(width, 0, {}, made ? std::span<const SScreenEntry>(withInfo) : withoutInfo);
             // The HUD of a wide phone opens the column itself.
             auto* column =
                 dynamic_cast<CTowerSelectionScreen_Base*>(game->FindChildScreen("TowerSelectionScreen"));

@@ -62,8 +62,9 @@ protected:
     VillageTest()
     {
         services.app.m_pEventManager = &p.events;
-        table.push_back({"GameSelectionScreen", &MakeScreen<PlayMenuStandIn>});
-        table.push_back({"UpgradeShop", &MakeScreen<UpgradeShopStandIn>});
+        // The stand-ins come first: the table's first entry of a name makes the screen.
+        table.insert(table.begin(), {{"GameSelectionScreen", &MakeScreen<PlayMenuStandIn>},
+                                     {"UpgradeShop", &MakeScreen<UpgradeShopStandIn>}});
         for (const char* file :
              {VillageBuildingFile, "Assets/JSON/tracklist.json", "Assets/JSON/coop_tracklist.json"})
             WriteAsset(file, ShippedText(file));

@@ -1,4 +1,7 @@
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
+#include "Game/Application/GameServiceReactions.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "IAP/StoreInterface.h"
 
 #include "BaseApplication/GameTime.h"
 #include "Events/Observer.h"
@@ -614,3 +617,113 @@ TEST_F(TowerUpgradeModePanelTest, AFirmPressInsideTheMenuFiresTheTowersAbilityOn
     EXPECT_EQ(Messages(), std::vector<int32_t>{29});
 }
 } // namespace
+
+namespace
+{
+// Outlives the game world, whose menus leave it as they go.
+struct LevelUpStore
+{
+    CStoreInterface store;
+};
+
+// The menu over a store that takes payments and the game's own store delegate.
+class TowerLevelUpPurchaseTest : protected LevelUpStore, public TowerUpgradeScreenTest
+{
+protected:
+    TowerLevelUpPurchaseTest()
+    {
+        game.m_pStore = &store;
+        store.AddDelegate(&grants);
+        store.SetProductList({{.m_ProductID = "TowerMaxRank",
+                               .m_PlatformProductID = "zlt5towerlevelup",
+                               .m_DefaultPrice = "0.99",
+                               .m_LocalPrice = "",
+                               .m_Number = 8,
+                               .m_bConsumable = true,
+                               .m_bSubscription = false,
+                               .m_bRestorable = false}});
+    }
+    ~TowerLevelUpPurchaseTest() override { store.RemoveDelegate(&grants); }
+    bool Offered(CTowerUpgradeScreen_Phone& menu)
+    {
+        menu.RefreshAll();
+        return !menu.GetUnlockUpgradesButton()->IsDisabled() && menu.GetUnlockUpgradesLabel()->IsVisible();
+    }
+    CPlayerProfileV1& Profile() { return *world.registry->m_pPlayerProfile; }
+
+    bool saveProfile = false;
+    CGameServiceReactions grants{*world.registry, nullptr, saveProfile};
+};
+} // namespace
+
+// The level-up is offered for an upgradable tower of the player's own game while the store takes
+// payments; never in co-op, for agents, without upgrades, once the last level-up is the player's or
+// for a tower fired by hand.
+TEST_F(TowerLevelUpPurchaseTest, TheLevelUpIsOfferedOnlyWhereItCanBeGranted)
+{
+    CBaseTower& tower = PlaceTower(300.0f, 250.0f);
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    ASSERT_NE(menu.GetUnlockUpgradesButton(), nullptr);
+    ASSERT_TRUE(Offered(menu));
+
+    store.m_bPurchasesEnabled = false;
+    EXPECT_FALSE(Offered(menu));
+    store.m_bPurchasesEnabled = true;
+    game.m_bCoopGame = true;
+    EXPECT_FALSE(Offered(menu));
+    game.m_bCoopGame = false;
+    tower.m_Properties.IsAgent = true;
+    EXPECT_FALSE(Offered(menu));
+    tower.m_Properties.IsAgent = false;
+    Profile().UnlockTowerLevelUp(tower.m_TowerType, 1, 3);
+    EXPECT_FALSE(Offered(menu));
+    Profile().UnlockedTowerLevelUps.clear();
+    STowerInfo& info = *world.registry->m_pTowerFactory->GetTowerInfo(tower.m_TowerType);
+    const auto names = info.UpgradeNames;
+    info.UpgradeNames = {};
+    EXPECT_FALSE(Offered(menu));
+    info.UpgradeNames = names;
+    ASSERT_TRUE(Offered(menu));
+    CWeapon* weapon = tower.GetWeaponSlot(0) ? tower.GetWeaponSlot(0)->GetWeapon() : nullptr;
+    ASSERT_NE(weapon, nullptr);
+    weapon->Settings.ManuallyFired = true;
+    EXPECT_FALSE(Offered(menu));
+}
+
+// A store that is not ready, "BuyNo" and a purchase that does not go through all forget the
+// tower; a store that never answers lets the game go on after the wait, and its late answer is
+// still granted to the tower.
+TEST_F(TowerLevelUpPurchaseTest, TheTowerIsForgottenUnlessBoughtAndALateAnswerStillGrants)
+{
+    CBaseTower& tower = PlaceTower(300.0f, 250.0f);
+    CTowerUpgradeScreen_Phone& menu = Open(tower);
+    Frames(menu, 12);
+    Press(menu, CTowerUpgradeScreen_Phone::UnlockUpgradesName);
+    EXPECT_EQ(Profile().pendingLevelUpTower, 0u) << "the store is not ready";
+
+    Profile().pendingLevelUpTower = tower.m_TowerType;
+    SButtonCB callback{};
+    CSpriteButton no(&world.input, "BuyNo", nullptr, false, 0.0f, 0.0f);
+    menu.ButtonPressed(&no, callback);
+    EXPECT_EQ(Profile().pendingLevelUpTower, 0u);
+
+    Profile().pendingLevelUpTower = tower.m_TowerType;
+    menu.TransactionStarted();
+    EXPECT_TRUE(game.IsHalted());
+    EXPECT_FALSE(menu.IsLoadFinished());
+    menu.ProductPurchaseCancelled("Cancelled");
+    EXPECT_FALSE(game.IsHalted());
+    EXPECT_EQ(Profile().pendingLevelUpTower, 0u);
+
+    Profile().pendingLevelUpTower = tower.m_TowerType;
+    menu.TransactionStarted();
+    menu.OnTransitionDone();
+    EXPECT_FALSE(game.IsHalted());
+    EXPECT_FALSE(menu.IsPurchaseFinished());
+    store.GrantProduct("zlt5towerlevelup");
+    EXPECT_TRUE(menu.IsPurchaseFinished());
+    EXPECT_TRUE(Profile().IsTowerLevelUpUnlocked(tower.m_TowerType, 1, 3));
+    EXPECT_EQ(Profile().pendingLevelUpTower, 0u);
+    EXPECT_FALSE(Offered(menu));
+}

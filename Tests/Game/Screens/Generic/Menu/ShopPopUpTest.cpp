@@ -8,7 +8,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "IAP/LocalStore.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
-#include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+#include "Tests/Game/Screens/Generic/Menu/StoreShopFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,58 +52,19 @@ const CTextObject* ShopTextOn(const CBasePositionableObject& object, const std::
     return nullptr;
 }
 
-class ShopPopUpTest : public EndOfGameTest
+class ShopPopUpTest : public StoreShopTest
 {
 protected:
     ShopPopUpTest()
     {
-        parent->m_pFileIO = p.t.io.get();
-        parent->m_pStore = &store;
-        parent->m_pEventManager = &p.events;
-        p.registry.m_pStore = &store;
-        services.app.SetReachability(1);
-        p.t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
-                         R"({"Products": [{"id": "zlt5stashozedezomoney", "price": "1.99"},
-                             {"id": "zlt5vaultozedezomoney", "price": "19.99"},
-                             {"id": "zlt5vaultozedezomoney_sale", "price": "11.99"},
-                             {"id": "zlt5handfulotokens", "price": "0.99"}]})");
         granting.profile = &p.Profile();
-        store.AddDelegate(&granting);
-        store.Init("");
-        std::vector<SProductInfo> products;
-        for (const SStoreProductInfo& row : GetStoreProducts())
-        {
-            SProductInfo product;
-            product.m_ProductID = GetStoreProductName(row);
-            product.m_PlatformProductID = row.m_PlatformProductID;
-            products.push_back(product);
-        }
-        store.SetProductList(products);
-        WMSKUSettings::GetInstance()->Reset();
-        CSpecialsManager::GetInstance()->ClearSpecials();
-    }
-    ~ShopPopUpTest() override
-    {
-        // The shops leave the store while it stands.
-        parent->DestroyScreenTree();
-        parent = new PopupParent();
-        WMSKUSettings::GetInstance()->Reset();
-        CSpecialsManager::GetInstance()->ClearSpecials();
+        StartStore(R"([{"id": "zlt5stashozedezomoney", "price": "1.99"},
+                       {"id": "zlt5vaultozedezomoney", "price": "19.99"},
+                       {"id": "zlt5vaultozedezomoney_sale", "price": "11.99"},
+                       {"id": "zlt5handfulotokens", "price": "0.99"}])",
+                   &granting);
     }
 
-    void Catalogue(const std::string& premiums)
-    {
-        p.t.folder.Write(TestFileIO::AssetFolder() + CPremiumCatalogue::FileName,
-                         R"({"Premiums": [)" + premiums + "]}");
-    }
-    void Special(int32_t code, float modifier, std::vector<std::string> ids = {})
-    {
-        SSpecial special;
-        special.type = code;
-        special.modifier = modifier;
-        special.ids = std::move(ids);
-        CSpecialsManager::GetInstance()->AddSpecial(special, code);
-    }
     CShopPopUp* OpenShop(int32_t currency)
     {
         SShopPopUpData data;
@@ -133,17 +94,6 @@ protected:
         store.Process();
         Frame();
     }
-    // The store's outcomes; a loading screen the shop opened starts (its sheets never count as
-    // uploaded here).
-    void DeliverOutcomes(CShopPopUp& shop)
-    {
-        store.Process();
-        if (CBaseScreen* wait = shop.FindChildScreen(CTransitionScreen::ScreenName);
-            wait && wait->GetState() == CBaseScreen::STATE_LOADING)
-            wait->Start();
-    }
-
-    CLocalStore store{p.t.io.get(), &p.events, &services.app};
     ShopGrantingDelegate granting;
 };
 } // namespace
