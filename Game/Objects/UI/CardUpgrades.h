@@ -69,7 +69,6 @@ public:
     CTextObject* GetCardButtonLabel() const { return m_pCardButtonLabel; }
     bool IsStatusShown() const { return m_bStatusMode; }
     CTextObject* GetStatusText() const { return m_pStatusText; }
-    CTextObject* GetCardButtonLabel() const { return m_pCardButtonLabel; }
     CTextObject* GetTitleText() const { return m_pTitleText; }
     CTextObject* GetDescriptionText() const { return m_pDescriptionText; }
     CCompoundSprite* GetXpBar() const { return m_pXpBar; }

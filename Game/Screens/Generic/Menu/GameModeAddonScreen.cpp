@@ -1,6 +1,8 @@
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
+#include "Events/EventManager.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
