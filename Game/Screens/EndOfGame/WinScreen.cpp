@@ -6,6 +6,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/EveryplayPopup.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
@@ -190,6 +191,7 @@ void CWinScreen::Init(const IScreenData* data)
             button->SetDisabled(true);
     CreateRewards();
     ArrangeButtons();
+    m_pReplayButton = AddReplayButton(*this, m_pSystemPointers);
     if (gameType == OdysseyGame && m_pSystemPointers && m_pSystemPointers->m_pFileIO)
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, OdysseyGame);
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
@@ -477,7 +479,10 @@ size_t CWinScreen::GetItemCount() const
 
 void CWinScreen::Process(const GameTime& time)
 {
+    if (m_pRecordingLoader)
+        m_pRecordingLoader->Update(m_pSystemPointers);
     CPopupScreenBase::Process(time);
+    RefreshReplayButton(m_pReplayButton, m_pSystemPointers);
     for (CQuickPlayPuffets* balloons : m_Balloons)
         if (balloons)
             balloons->Process(time);
@@ -588,6 +593,8 @@ void CWinScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
         }
     if (button == m_pCloseButton || button == m_pContinueButton)
         Leave();
+    else if (button == m_pReplayButton)
+        ShowRecordingPreview(m_pSystemPointers, m_pRecordingLoader, CEveryplayPopup::WinSheets);
     else if (button == m_pFreeplayButton)
         ClosePopup();
 }
@@ -666,7 +673,8 @@ void CWinScreen::Uninit()
     m_Balloons = {};
     m_pHeader = nullptr;
     m_pGameInfo = nullptr;
-    m_pFreeplayButton = m_pContinueButton = nullptr;
+    m_pFreeplayButton = m_pContinueButton = m_pReplayButton = nullptr;
+    m_pRecordingLoader.reset();
     m_pRewardsContainer = nullptr;
     if (m_pTransitions)
     {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CCompoundSprite;
+class CEveryplayPopup;
 class CFont;
 class CGameProfile;
 class CQuickPlayPuffets;
@@ -75,6 +76,7 @@ public:
     bool AreButtonsShown() const { return m_bButtonsShown; }
     CMainButton* GetFreeplayButton() const { return m_pFreeplayButton; }
     CMainButton* GetContinueButton() const { return m_pContinueButton; }
+    CMainButton* GetReplayButton() const { return m_pReplayButton; }
     CTextObject* GetHeader() const { return m_pHeader; }
     CTextObject* GetGameInfo() const { return m_pGameInfo; }
     // The balloons either side of the rewards; null in a mastery game.
@@ -116,6 +118,9 @@ private:
     CTextObject* m_pHeader = nullptr;
     CMainButton* m_pFreeplayButton = nullptr;
     CMainButton* m_pContinueButton = nullptr;
+    CMainButton* m_pReplayButton = nullptr;
+    // Stands behind the loading screen while the recording shows.
+    std::unique_ptr<CEveryplayPopup> m_pRecordingLoader;
     CBasePositionableObject* m_pRewardsContainer = nullptr;
     std::shared_ptr<CFont> m_pFont;
 };
