@@ -58,7 +58,7 @@ void CCoopFreeplayChoice::Init(const IScreenData* data)
     if (CTextObject* body = CreateBodyText(text(VoteBody), VoteRed))
         body->SetY(130.0f - static_cast<float>(CScreenInfo::GetInstance()->height) / 2.0f);
     AddLockableButton("FreeplayNo", "newshared_button_wide", "", text(StopLabel), 0.0f, 0.0f);
-    AddButton(new CBasePositionableObject(), nullptr);
+    AddButton(new CBasePositionableObject(), m_pButtonLayer);
     AddLockableButton("FreeplayYes", "newshared_button_wide", "", text(FreeplayLabel), 0.0f, 0.0f);
     AddDecisions();
     ArrangeButtons();

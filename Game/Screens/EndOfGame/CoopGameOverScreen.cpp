@@ -71,12 +71,12 @@ void CCoopGameOverScreen::Init(const IScreenData* data)
     m_ButtonStyle.iconSheet = DefeatSheet;
     auto* second = new CTextObject(m_pMainFont, text(SecondText));
     second->SetColour(DefeatRed, 0);
-    auto spacer = [this] { AddButton(new CBasePositionableObject(), nullptr); };
+    auto spacer = [this] { AddButton(new CBasePositionableObject(), m_pButtonLayer); };
     spacer();
-    AddButton(m_pRoundText, nullptr);
+    AddButton(m_pRoundText, m_pButtonLayer);
     spacer();
     spacer();
-    AddButton(second, nullptr);
+    AddButton(second, m_pButtonLayer);
     spacer();
     AddAnimatedButton("Home", "newshared_button_wide", "", text(HomeLabel), 0.0f, 0.0f);
     spacer();

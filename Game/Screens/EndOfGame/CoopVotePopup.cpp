@@ -17,10 +17,10 @@ void CCoopVotePopup::AddDecisions()
     const CGameProfile* record = m_pSystemPointers ? m_pSystemPointers->m_pGameProfile : nullptr;
     m_pLocalDecision =
         new CDecisionObject(m_pSystemPointers, m_pButtonFont, true, record ? record->m_LocalPlayerName : "");
-    AddButton(m_pLocalDecision, nullptr);
+    AddButton(m_pLocalDecision, m_pButtonLayer);
     m_pPartnerDecision =
         new CDecisionObject(m_pSystemPointers, m_pButtonFont, false, record ? record->m_PartnerName : "");
-    AddButton(m_pPartnerDecision, nullptr);
+    AddButton(m_pPartnerDecision, m_pButtonLayer);
 }
 
 void CCoopVotePopup::Uninit()

@@ -36,19 +36,15 @@ constexpr int32_t CoopPuffetSeeds[] = {3, 4};
 
 enum eCoopWinText : uint32_t
 {
-    CoopSeparatorText = 2,
     CoopQuitLabel = 263,
     CoopVictoryTitle = 365,
     CoopRandomInfo = 368,
     CoopSpecialInfo = 369,
     CoopReverseMedalText = 371,
-    CoopOneTokenText = 372,
-    CoopTokensText = 373,
     CoopClassicMedalText = 378,
     CoopStandardInfo = 381,
     CoopPreferredText = 2979,
     CoopOtherText = 2986,
-    CoopXPText = 3105,
 };
 
 struct SCoopMedal
@@ -284,12 +280,11 @@ std::string CCoopWinScreen::GetRewardText(const SWinScreenData& packet, eCoopRew
         return medal ? Text(medal->text) : std::string();
     }
     case ZedezoMoneyReward:
-        return "$" + StringHelper::FormatNumberWithSeparator(packet.ZedezoMoney, Text(CoopSeparatorText));
+        return SRewardTexts::ZedezoMoney(packet.ZedezoMoney, m_pLoc);
     case XPReward:
-        return StringHelper::Format("%u %s", packet.Experience, Text(CoopXPText));
+        return SRewardTexts::Experience(packet.Experience, m_pLoc);
     case TokensReward:
-        return StringHelper::Format("%llu %s", static_cast<unsigned long long>(packet.Tokens),
-                                    Text(packet.Tokens == 1 ? CoopOneTokenText : CoopTokensText));
+        return SRewardTexts::Tokens(packet.Tokens, m_pLoc);
     case ReverseMedalReward:
         return Text(CoopReverseMedalText);
     case ClassicMedalReward:

@@ -37,7 +37,6 @@ constexpr const char* MedalSheet = "medal_icons";
 
 enum eWinText : uint32_t
 {
-    SeparatorText = 2,
     VictoryTitle = 365,
     StandardInfo = 366,
     MasteryInfo = 367,
@@ -48,14 +47,11 @@ enum eWinText : uint32_t
     CrucibleInfo = 3178,
     MixNMatchInfo = 3186,
     ReverseMedalText = 371,
-    OneTokenText = 372,
-    TokensText = 373,
     ClassicMedalText = 378,
     HeaderText = 379,
     FreeplayLabel = 380,
     OdysseyContinueLabel = 301,
     EventContinueLabel = 263,
-    XPText = 3105,
     PreferredBadgeText = 2979,
     TeamBadgeText = 2986,
 };
@@ -365,12 +361,11 @@ std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType 
         return id ? Text(id) : std::string();
     }
     case ZedezoMoneyReward:
-        return "$" + StringHelper::FormatNumberWithSeparator(packet.ZedezoMoney, Text(SeparatorText));
+        return SRewardTexts::ZedezoMoney(packet.ZedezoMoney, m_pLoc);
     case XPReward:
-        return StringHelper::Format("%u %s", packet.Experience, Text(XPText));
+        return SRewardTexts::Experience(packet.Experience, m_pLoc);
     case TokensReward:
-        return StringHelper::Format("%llu %s", static_cast<unsigned long long>(packet.Tokens),
-                                    Text(packet.Tokens == 1 ? OneTokenText : TokensText));
+        return SRewardTexts::Tokens(packet.Tokens, m_pLoc);
     case ReverseMedalReward:
         return Text(ReverseMedalText);
     case ClassicMedalReward:

@@ -196,6 +196,9 @@ TEST_F(CoopEndTest, TheFreeplayVoteClosesOnceThePartnersChoiceIsKnown)
         sent.clear();
         record.m_AllyFreeplayDecision = c.partnerBefore;
         auto* vote = OpenStill<CCoopFreeplayChoice>(&gold);
+        // The two decisions make the row under the buttons, this player's on the left.
+        EXPECT_EQ(vote->GetLocalDecision()->GetParent(), vote->GetButtonLayer());
+        EXPECT_LT(vote->GetLocalDecision()->GetX(), vote->GetPartnerDecision()->GetX());
         EXPECT_EQ(vote->GetPartnerDecision()->IsDecided(), c.partnerBefore != 0);
         EXPECT_EQ(vote->GetPartnerDecision()->GetSpinner()->IsVisible(), c.partnerBefore == 0);
         Answer(*vote, "FreeplayYes");
