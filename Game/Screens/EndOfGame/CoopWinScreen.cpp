@@ -8,6 +8,7 @@
 #include "Game/Screens/EndOfGame/EveryplayPopup.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
+#include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
@@ -40,8 +41,6 @@ enum eCoopWinText : uint32_t
     CoopVictoryTitle = 365,
     CoopRandomInfo = 368,
     CoopSpecialInfo = 369,
-    CoopReverseMedalText = 371,
-    CoopClassicMedalText = 378,
     CoopStandardInfo = 381,
     CoopPreferredText = 2979,
     CoopOtherText = 2986,
@@ -51,19 +50,18 @@ struct SCoopMedal
 {
     uint32_t flag;
     const char* sprite;
-    uint32_t text;
 };
-constexpr SCoopMedal CoopMedals[] = {{1, "bronze_coop_medal", 374},
-                                     {4, "silver_coop_medal", 375},
-                                     {8, "gold_coop_medal", 376},
-                                     {32, "zarodazeze_coop_medal", 377},
-                                     {64, "classic_coop_medal", 378}};
+constexpr SCoopMedal CoopMedals[] = {{1, "bronze_coop_medal"},
+                                     {4, "silver_coop_medal"},
+                                     {8, "gold_coop_medal"},
+                                     {32, "zarodazeze_coop_medal"},
+                                     {64, "classic_coop_medal"}};
 
-const SCoopMedal* FindCoopMedal(uint32_t flag)
+const char* CoopMedalSprite(uint32_t flag)
 {
     for (const SCoopMedal& medal : CoopMedals)
         if (medal.flag == flag)
-            return &medal;
+            return medal.sprite;
     return nullptr;
 }
 
@@ -251,10 +249,7 @@ const char* CCoopWinScreen::GetRewardSprite(const SWinScreenData& packet, eCoopR
     switch (reward)
     {
     case MedalReward:
-    {
-        const SCoopMedal* medal = FindCoopMedal(packet.MedalFlags);
-        return medal ? medal->sprite : nullptr;
-    }
+        return CoopMedalSprite(packet.MedalFlags);
     case ZedezoMoneyReward:
         return packet.ZedezoMoney != 0 ? "zedezo_money_icon_shared" : nullptr;
     case XPReward:
@@ -272,26 +267,13 @@ const char* CCoopWinScreen::GetRewardSprite(const SWinScreenData& packet, eCoopR
 
 std::string CCoopWinScreen::GetRewardText(const SWinScreenData& packet, eCoopReward reward) const
 {
-    switch (reward)
-    {
-    case MedalReward:
-    {
-        const SCoopMedal* medal = FindCoopMedal(packet.MedalFlags);
-        return medal ? Text(medal->text) : std::string();
-    }
-    case ZedezoMoneyReward:
-        return SRewardTexts::ZedezoMoney(packet.ZedezoMoney, m_pLoc);
-    case XPReward:
-        return SRewardTexts::Experience(packet.Experience, m_pLoc);
-    case TokensReward:
-        return SRewardTexts::Tokens(packet.Tokens, m_pLoc);
-    case ReverseMedalReward:
-        return Text(CoopReverseMedalText);
-    case ClassicMedalReward:
-        return Text(CoopClassicMedalText);
-    default:
-        return {};
-    }
+    // The co-op rewards say what the one-player ones say.
+    constexpr CWinScreen::eRewardType WinRewards[] = {
+        CWinScreen::MedalReward,  CWinScreen::ZedezoMoneyReward,  CWinScreen::XPReward,
+        CWinScreen::TokensReward, CWinScreen::ReverseMedalReward, CWinScreen::ClassicMedalReward};
+    return reward >= 0 && reward < CoopRewardCount
+               ? CWinScreen::GetRewardText(packet, WinRewards[reward], m_pLoc)
+               : std::string();
 }
 
 void CCoopWinScreen::CreateItems()

@@ -351,25 +351,23 @@ CSprite* CWinScreen::GetRewardIcon(eRewardType type, bool mastery) const
     return new CSprite(m_pTextureManager->GetSpriteInfoPtr(sheet, sprite), false, 0.0f, 0.0f);
 }
 
-std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType type) const
+std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType type, const CLoc* loc)
 {
+    auto text = [loc](uint32_t id) { return loc && id ? loc->GetText(id) : std::string(); };
     switch (type)
     {
     case MedalReward:
-    {
-        const uint32_t id = GetMedalText(packet.MedalFlags);
-        return id ? Text(id) : std::string();
-    }
+        return text(GetMedalText(packet.MedalFlags));
     case ZedezoMoneyReward:
-        return SRewardTexts::ZedezoMoney(packet.ZedezoMoney, m_pLoc);
+        return SRewardTexts::ZedezoMoney(packet.ZedezoMoney, loc);
     case XPReward:
-        return SRewardTexts::Experience(packet.Experience, m_pLoc);
+        return SRewardTexts::Experience(packet.Experience, loc);
     case TokensReward:
-        return SRewardTexts::Tokens(packet.Tokens, m_pLoc);
+        return SRewardTexts::Tokens(packet.Tokens, loc);
     case ReverseMedalReward:
-        return Text(ReverseMedalText);
+        return text(ReverseMedalText);
     case ClassicMedalReward:
-        return Text(ClassicMedalText);
+        return text(ClassicMedalText);
     default:
         return {};
     }
@@ -391,8 +389,8 @@ void CWinScreen::CreateRewards()
         CSprite* icon = GetRewardIcon(type, mastery);
         if (!icon)
             continue;
-        const std::string text = GetRewardText(m_Packet, type);
-        const std::string bonus = HasBonus() ? GetRewardText(m_BonusPacket, type) : std::string();
+        const std::string text = GetRewardText(m_Packet, type, m_pLoc);
+        const std::string bonus = HasBonus() ? GetRewardText(m_BonusPacket, type, m_pLoc) : std::string();
         CWinRewardItem* item = nullptr;
         if (count == FadingItem)
             item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, text, bonus, nullptr, m_FadeCycleB,

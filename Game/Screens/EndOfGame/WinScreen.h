@@ -15,6 +15,7 @@ class CCompoundSprite;
 class CEveryplayPopup;
 class CFont;
 class CGameProfile;
+class CLoc;
 class CQuickPlayPuffets;
 class CTextObject;
 class CWinRewardItem;
@@ -63,7 +64,8 @@ public:
 
     // A new icon for the reward, or null when the packet holds none of it.
     CSprite* GetRewardIcon(eRewardType type, bool mastery) const;
-    std::string GetRewardText(const SWinScreenData& packet, eRewardType type) const;
+    // The reward's text, as both win popups show it.
+    static std::string GetRewardText(const SWinScreenData& packet, eRewardType type, const CLoc* loc);
     static const char* GetMedalSprite(uint32_t medalFlag, bool mastery);
     static uint32_t GetMedalText(uint32_t medalFlag);
     // The leave of a game type; the mission is read without throwing.
