@@ -564,6 +564,14 @@ void CWinScreen::UpdateButtonTransitions()
     }
 }
 
+// The won game's recording ends when the popup stands.
+void CWinScreen::SetPopupState(int32_t state)
+{
+    CPopupScreenBase::SetPopupState(state);
+    if (state == POPUP_STATIC)
+        StopRunningRecording(m_pSystemPointers);
+}
+
 void CWinScreen::ProcessInput(const GameTime& time)
 {
     CPopupScreenBase::ProcessInput(time);

@@ -61,6 +61,7 @@ public:
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+    void SetPopupState(int32_t state) override;
 
     // A new icon for the reward, or null when the packet holds none of it.
     CSprite* GetRewardIcon(eRewardType type, bool mastery) const;
