@@ -173,6 +173,10 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "private match NAME (1 to 64 printable characters) on the --matchmaking server",
          [&start](const std::string& value)
          { return start.coopLink = value, CCoopLink::IsValidName(value); }});
+    table.options.push_back({"--recorder", "refuse",
+                             "the screen recorder refuses every start, as a player who declines it",
+                             [&start](const std::string& value)
+                             { return start.refuseRecording = value == "refuse", value == "refuse"; }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});

@@ -34,6 +34,7 @@
 #include "Graphics/AssetBag.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/TimerTrackerGraph.h"
+#include "Graphics/Render/RenderSystem.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
@@ -41,9 +42,11 @@
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMUniqueDeviceId.h"
 #include "Platform/Core.h"
+#include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/Linux/NetworkReachability.h"
 #include "Platform/ReplayKitInterface.h"
+#include "Platform/ScreenRecorder.h"
 #include "Scripting/DebugMeasureOverlay.h"
 #include "Scripting/ScriptingSystem.h"
 #include "Utilities/JSON/JSONWrapper.h"
@@ -134,11 +137,21 @@ CSkyrallyGame::~CSkyrallyGame()
     m_pDebugFont.reset();
     m_pAssetBag.reset();
     m_pScreenRecorder = nullptr;
+    m_pScreenRecording.reset();
+    if (m_pRecorderBackend)
+        RenderSystem::RemoveFrameObserver(m_pRecorderBackend.get());
+    m_pRecorderBackend.reset();
 }
 
 void CSkyrallyGame::PreInit()
 {
-    m_pScreenRecording = std::make_unique<CReplayKitInterface>();
+    CScreenRecorder::SSettings recording;
+    recording.root = CLinuxFileIO::CacheFolder() + "/recordings";
+    recording.refuse = m_Start.refuseRecording;
+    recording.headless = !m_Start.showAdVideo;
+    m_pRecorderBackend = std::make_unique<CScreenRecorder>(*GetMainThreadQueue(), recording);
+    RenderSystem::AddFrameObserver(m_pRecorderBackend.get());
+    m_pScreenRecording = std::make_unique<CReplayKitInterface>(m_pRecorderBackend.get());
     m_pScreenRecorder = m_pScreenRecording.get();
     CApp::PreInit();
 }

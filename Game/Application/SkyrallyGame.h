@@ -22,6 +22,7 @@ class CGameSystemPointers;
 class CLocalCloudSave;
 class CNewsFeed;
 class CReplayKitInterface;
+class CScreenRecorder;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
@@ -75,6 +76,8 @@ struct SGameStartOptions
     std::string serverClockControl;
     // A co-op quick-play game meets its partner first through the private match of this name.
     std::string coopLink;
+    // The screen recorder refuses every start (its failure path, by hand and in tests).
+    bool refuseRecording = false;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -156,6 +159,7 @@ private:
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};
     uint32_t m_StartSeed = 0;
+    std::unique_ptr<CScreenRecorder> m_pRecorderBackend;
     std::unique_ptr<CReplayKitInterface> m_pScreenRecording;
     std::unique_ptr<CLocalCloudSave> m_pCloudSave;
     std::shared_ptr<CAssetBag> m_pAssetBag;

@@ -55,6 +55,8 @@ void CGameProfile::SetupFromPacket(const SGameScreenPacket& packet, const SGameS
     m_IsCoop = packet.isCoop;
     m_PartnerName = packet.allyName;
     m_AllyCash = static_cast<float>(packet.allyCash);
+    // Every game starts with the partner undecided: a vote of the game before is over.
+    m_AllyFreeplayDecision = 0;
     m_PartnerLoadout = {packet.allySpecialties, packet.allySpecialtyLevels, packet.allySkins,
                         packet.allyLabItems,    packet.allyLabXP,           packet.allyItemFlags};
 

@@ -11,6 +11,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/MapVocabulary.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Factories/TrackList.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameMusicManager.h"
@@ -37,6 +38,8 @@
 #include "Graphics/Render/RenderSystem.h"
 #include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
@@ -136,6 +139,7 @@ void CGameScreen::Init(const IScreenData* data)
     if (m_bCoopGame)
         QueuePopup(std::make_unique<CPopupEvent>(CPopupEvent::CoopWelcome));
     SendStartAnalytics();
+    SetRecordingMetadata();
     m_pGameProfile->m_Ready = false;
     m_pGameProfile->AddMoney(0.0);
     if (m_pPlayerProfile)
@@ -148,6 +152,27 @@ std::map<std::string, std::string> CGameScreen::TrackAnalyticsParameters() const
     return {{"Rank", std::to_string(m_pPlayerProfile ? m_pPlayerProfile->Rank : 0)},
             {"Map", m_Packet.mapName},
             {"Game Type", gameType ? gameType : ""}};
+}
+
+// What a recording of this game is kept with.
+void CGameScreen::SetRecordingMetadata() const
+{
+    CReplayKitInterface* recorder = m_pSystemPointers->m_pScreenRecorder;
+    if (!recorder || !recorder->IsAvailable())
+        return;
+    std::string map = m_Packet.mapName;
+    if (const CTrackList* tracks = m_pSystemPointers->m_pTrackList)
+        for (const auto& [id, track] : tracks->Tracks)
+            if (id == m_Packet.mapName && !track.NameLocID.empty() && m_pLoc)
+                map = m_pLoc->GetText(track.NameLocID);
+    const char* gameType = GameKindName(GameTypeNames, m_Packet.gameType);
+    std::map<std::string, std::string> metadata{{"map", map}, {"gameMode", gameType ? gameType : ""}};
+    if (m_Packet.gameType == StandardGame)
+        if (const char* difficulty = GameKindName(GameDifficultyNames, m_Packet.difficulty))
+            metadata["difficulty"] = difficulty;
+    if (!m_Packet.missionLocId.empty() && m_pLoc)
+        metadata["missionName"] = m_pLoc->GetText(m_Packet.missionLocId);
+    recorder->SetMetadata(metadata);
 }
 
 // The game's session opens with the track's options; "starttrack" says the same.
@@ -304,6 +329,8 @@ void CGameScreen::Uninit()
         m_pSecondWeaponFactory.reset();
     }
     C_GameMusicManager::GetInstance()->ResumeMusic();
+    if (CReplayKitInterface* recorder = m_pSystemPointers->m_pScreenRecorder)
+        recorder->GameEnded();
     // Only a game that started sends its end.
     if (m_pMap)
         SendEndAnalytics();
@@ -320,6 +347,7 @@ void CGameScreen::Uninit()
     C_GameMusicManager::GetInstance()->PlayMusic(C_GameMusicManager::MenuTrack);
     C_GameMusicManager::GetInstance()->m_fTargetVolume = 1.0f;
     C_GameSFXManager::GetInstance()->LoadSounds(eSoundSet::Menu, true);
+    CloseCoopConnection();
     if (m_pSystemPointers->m_pGameScreen == this)
         m_pSystemPointers->m_pGameScreen = nullptr;
 }
@@ -421,6 +449,12 @@ void CGameScreen::AppEnteredBackground()
     CPuffetsBaseScreen::AppEnteredBackground();
     if (!IsInGamePopupOpen())
         Pause(true);
+    // The partner cannot wait for a game the system may end: the co-op game ends here.
+    if (m_bCoopGame)
+    {
+        CloseCoopConnection();
+        ReportDisconnect();
+    }
 }
 
 bool CGameScreen::IsLoadFinished()

@@ -271,6 +271,10 @@ public:
     SGameRewards CalculateRewards(float multiplier);
 
     void ContinueAloneAfterDisconnect();
+    // Tells the game (this screen, the HUD and the votes) that the partner is gone.
+    void ReportDisconnect();
+    // The host part of a server address: "127.0.0.1" for "127.0.0.1:5000", "::1" for "[::1]:5000".
+    static std::string ServerLabel(const std::string& address);
     void QuitHuntToTrackSelection();
     // Not a co-op game, no round of it started yet, or the partner has completed this game's round.
     bool IsPartnerCaughtUp() const;
@@ -460,6 +464,7 @@ private:
     // "Rank", "Map" and "Game Type", which every track event carries.
     std::map<std::string, std::string> TrackAnalyticsParameters() const;
     void SendStartAnalytics() const;
+    void SetRecordingMetadata() const;
     void SendEndAnalytics() const;
     static void ReportScore(const std::string& leaderboard, int64_t score);
 
@@ -471,6 +476,10 @@ private:
     void ShowTowerUnlock(const CTowerUnlockedEvent& unlock);
     void ShowLevelUps();
     void ShowDisconnect(const CDisconnectGameEvent& disconnect);
+    // The partner is reported gone once the co-op link has ended: the report ends the co-op game.
+    void WatchCoopConnection();
+    // Ends the link to the partner when one is open.
+    void CloseCoopConnection();
     void ShowWin(const CWonGameEvent& won);
     void ShowLoss(const CLostGameEvent& lost);
     void ShowHint(const CHintEvent& hint);

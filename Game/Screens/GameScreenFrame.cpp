@@ -8,6 +8,7 @@
 #include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/WeaponFactory.h"
+#include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -16,7 +17,9 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Graphics/Objects/BaseButton.h"
+#include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
 
 #include <algorithm>
 
@@ -25,6 +28,8 @@ namespace
 // A remainder this small is dropped rather than carried to the next frame.
 constexpr float AccumulatorFloor = 0.001f;
 constexpr double CoopActionMargin = 0.2;
+
+constexpr uint32_t PartnerLeftText = 260;
 
 constexpr const char* GiveUpButton = "GenericConfirmNo";
 constexpr const char* PlayAloneButton = "GenericConfirmYes";
@@ -46,8 +51,7 @@ void CGameScreen::Process(const GameTime& time)
     if (m_pPlayerProfile)
         m_pPlayerProfile->ProcessPendingSave(m_pSystemPointers->m_pFileIO);
     RunFixedSteps(time.deltaSeconds);
-    // The co-op watch needs the legacy network queue, which this build does not have: a co-op game
-    // learns of a lost partner from the disconnect event alone.
+    WatchCoopConnection();
     if (m_fTickAccumulator < AccumulatorFloor)
         m_fTickAccumulator = 0.0f;
     ProcessAgentIcon();
@@ -65,6 +69,23 @@ void CGameScreen::RunFixedSteps(float frameStep)
         ProcessGame(m_fTickLength);
         m_fTickAccumulator -= m_fTickLength;
     }
+}
+
+void CGameScreen::WatchCoopConnection()
+{
+    if (m_bCoopGame && m_pLegacyNetworkQueue && !m_pLegacyNetworkQueue->IsConnected())
+        ReportDisconnect();
+}
+
+void CGameScreen::ReportDisconnect()
+{
+    SendGameEvent(new CDisconnectGameEvent(m_pLoc ? m_pLoc->GetText(PartnerLeftText) : std::string()));
+}
+
+void CGameScreen::CloseCoopConnection()
+{
+    if (m_pLegacyNetworkQueue && m_pLegacyNetworkQueue->IsConnected())
+        m_pLegacyNetworkQueue->Disconnect(false);
 }
 
 void CGameScreen::ProcessAgentIcon()
@@ -107,13 +128,24 @@ void CGameScreen::ContinueAloneAfterDisconnect()
     m_Packet.localPlayerIndex = 0;
     const int32_t survivor = std::clamp(m_pGameProfile->m_LocalPlayerIndex, 0, 1);
     m_pGameProfile->m_LocalPlayerIndex = 0;
-    for (CBaseTower* tower : m_pSystemPointers->m_pTowerManager->GetLiveTowers())
+    for (CTowerManager* manager : {m_pSystemPointers->m_pTowerManager,
+                                   static_cast<CTowerManager*>(m_pSystemPointers->m_pAircraftManager)})
     {
-        tower->m_PlayerSlot = 0;
-        for (size_t i = 0; i < tower->GetWeaponSlotCount(); ++i)
-            if (CWeapon* weapon = tower->GetWeaponSlot(i)->GetWeapon())
-                weapon->ClearManualWeaponRegistration();
-        tower->RegisterManualWeapons();
+        if (!manager)
+            continue;
+        // Towers and aircraft still waiting to join the game come in as the survivor's.
+        for (CBaseTower* waiting : manager->GetPendingTowers())
+            waiting->m_PlayerSlot = 0;
+        for (const CTowerManager::STimedTower& timed : manager->GetTimedTowers())
+            timed.Tower->m_PlayerSlot = 0;
+        for (CBaseTower* tower : manager->GetLiveTowers())
+        {
+            tower->m_PlayerSlot = 0;
+            for (size_t i = 0; i < tower->GetWeaponSlotCount(); ++i)
+                if (CWeapon* weapon = tower->GetWeaponSlot(i)->GetWeapon())
+                    weapon->ClearManualWeaponRegistration();
+            tower->RegisterManualWeapons();
+        }
     }
     m_pGameProfile->AddMoney(m_pGameProfile->m_AllyCash);
     m_pGameProfile->m_AllyCash = 0.0f;

@@ -11,8 +11,10 @@
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Loc/Loc.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
+#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 
@@ -53,6 +55,7 @@ enum eStartHintText : uint32_t
 constexpr uint32_t DisconnectTitle = 259;
 constexpr uint32_t YesText = 261;
 constexpr uint32_t NoText = 262;
+constexpr uint32_t ContinueOnServerText = 271;
 
 // Popups of a lower type show first.
 bool PopupAfter(const std::unique_ptr<CPopupEvent>& a, const std::unique_ptr<CPopupEvent>& b)
@@ -291,9 +294,24 @@ void CGameScreen::ShowDisconnect(const CDisconnectGameEvent& disconnect)
     auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
     SGenericConfirmationScreenData data(this, text(DisconnectTitle), disconnect.Message, text(YesText),
                                         text(NoText));
-    // Text 271's note names the partner's server; no legacy connection runs in this build, so
-    // there is no address to name and the popup goes without it.
+    if (m_pLegacyNetworkQueue)
+        data.note = StringHelper::Format(text(ContinueOnServerText),
+                                         ServerLabel(m_pLegacyNetworkQueue->GetServerAddress()));
     OpenPopupScreen("GenericConfirmationScreen", &data, PopupPriority);
+}
+
+std::string CGameScreen::ServerLabel(const std::string& address)
+{
+    if (address.starts_with('['))
+    {
+        const size_t end = address.find(']');
+        return end == std::string::npos ? address : address.substr(1, end - 1);
+    }
+    const size_t colon = address.find(':');
+    // More than one colon is a bare IPv6 address, which has no port.
+    if (colon == std::string::npos || address.find(':', colon + 1) != std::string::npos)
+        return address;
+    return address.substr(0, colon);
 }
 
 void CGameScreen::ShowWin(const CWonGameEvent& won)

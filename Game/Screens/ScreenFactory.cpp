@@ -1,5 +1,8 @@
 #include "Game/Screens/ScreenFactory.h"
 
+#include "Game/Screens/EndOfGame/CoopFreeplayChoice.h"
+#include "Game/Screens/EndOfGame/CoopGameOverScreen.h"
+#include "Game/Screens/EndOfGame/CoopWinScreen.h"
 #include "Game/Screens/EndOfGame/GameOverScreen.h"
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
@@ -71,6 +74,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"PauseScreen", &MakeScreen<CPauseScreen>},
     {"GameOverScreen", &MakeScreen<CGameOverScreen>},
     {"WinScreen", &MakeScreen<CWinScreen>},
+    {"CoopWinScreen", &MakeScreen<CCoopWinScreen>},
+    {"CoopFreeplayChoice", &MakeScreen<CCoopFreeplayChoice>},
+    {"CoopGameOverScreen", &MakeScreen<CCoopGameOverScreen>},
     {"HintsPopup", &MakeScreen<CHintsScreen>},
     {"TipsPopup", &MakeScreen<CTipsScreen>},
     {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},

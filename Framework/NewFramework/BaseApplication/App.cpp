@@ -27,8 +27,10 @@
 #include "Platform/GLView.h"
 #include "Platform/GameController.h"
 #include "Platform/Linux/LinuxFileIO.h"
+#include "Platform/MainThreadQueue.h"
 #include "Platform/MusicManager.h"
 #include "Platform/OpenGL/GLTextureLoader.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Platform/SoundManager.h"
 #include "Utilities/Assert.h"
 #include "Utilities/DebugXml.h"
@@ -45,7 +47,7 @@
 
 GameTime CApp::s_gameTime;
 
-CApp::CApp() : m_maxFrameDelta(DBL_MAX)
+CApp::CApp() : m_maxFrameDelta(DBL_MAX), m_mainThreadQueue(std::make_unique<CMainThreadQueue>())
 {
     s_gameTime = GameTime();
     s_gameTime.wallClock = CCore::GetCalendarTime();
@@ -190,6 +192,8 @@ bool CApp::InitServices(bool startNetworking)
     m_pEventManager = m_eventManager.get();
     if (C_GameController* controller = m_input->GetGameController())
         controller->SetEventManager(m_pEventManager);
+    if (m_pScreenRecorder)
+        m_pScreenRecorder->SetEventManager(m_pEventManager);
     m_musicManager->Init(m_soundManager->OpenDevice());
     // Before the screens, which take the store with the other services.
     m_pStore = CreateStoreInterface();
@@ -352,6 +356,7 @@ void CApp::SFrameHandover::operator()() noexcept
 
 void CApp::Shutdown()
 {
+    m_mainThreadQueue->Clear();
     if (m_pConnectionManager)
         m_pConnectionManager->Shutdown();
     // Screens may still detach their HTTP callbacks afterwards; nothing is called back.
@@ -409,6 +414,8 @@ void CApp::BeginFrame()
 void CApp::Process()
 {
     ++m_frameCount;
+    // Between the frames: what was posted during the last one runs before this one's screens.
+    m_mainThreadQueue->RunDue(s_gameTime.totalSeconds);
     Console::ExecuteInput();
     if (m_pHttpRequestManager)
         m_pHttpRequestManager->Update();

@@ -25,6 +25,7 @@ class GLTextureLoader;
 class CTimerTracker;
 class CTimerTrackerGraph;
 class IGLView;
+class CMainThreadQueue;
 
 // Sent when the network reachability changes.
 class CEvent_ReachabilityChanged_iOSOnly : public IEvent
@@ -98,6 +99,8 @@ public:
     // Whether the partner of a co-op game is met or played with: the frames must then keep the
     // wall clock's pace, so that both games and the matchmaking time-outs count seconds.
     bool IsMeetingPartner() const;
+    // Work for the main thread between frames, on the frame clock.
+    CMainThreadQueue* GetMainThreadQueue() const { return m_mainThreadQueue.get(); }
     // A frame in place of BeginFrame, Process and EndFrame while assets load: the render thread
     // presents what the last frame recorded and hands decoded textures over, but nothing is
     // processed, no time passes and the empty frame is not presented. A launcher on a fixed frame
@@ -150,6 +153,7 @@ protected:
     std::unique_ptr<CMusicManager> m_musicManager;
     std::unique_ptr<CTransitions> m_transitions;
     std::unique_ptr<CEventManager> m_eventManager;
+    std::unique_ptr<CMainThreadQueue> m_mainThreadQueue;
     std::unique_ptr<CDebugXml> m_debugXml;
     std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;
     std::unique_ptr<CLoc> m_loc;

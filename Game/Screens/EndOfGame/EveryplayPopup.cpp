@@ -37,12 +37,12 @@ void CEveryplayPopup::Update(CGameSystemPointers* pointers)
     if (!pointers || !m_pRecorder)
         return;
     const bool touchHeld = pointers->m_pInput && pointers->m_pInput->TouchHasFlags(0, TOUCH_DOWN);
-    bool previewShown = m_pRecorder->IsPreviewShown();
+    bool previewShown = m_pRecorder->IsPreviewShowing();
     // Touches reach the game again only once the preview has gone, so the first one ends it.
     if (previewShown && touchHeld)
     {
         m_pRecorder->DismissPreview();
-        m_pRecorder->ClearPreviewShown();
+        m_pRecorder->OnPreviewDismissed();
         previewShown = false;
     }
     if (!m_bActive || previewShown || m_bDone)
@@ -58,8 +58,8 @@ void CEveryplayPopup::Release(CGameSystemPointers& pointers)
     for (const std::string& sheet : m_Sheets)
         RenderSystem::UnloadTexture(sheet);
     m_bReleased = true;
-    m_pRecorder->SetPreviewShown();
-    m_pRecorder->ShowLastRecording();
+    m_pRecorder->OnPreviewShown();
+    m_pRecorder->ShowRecording();
     m_bReloadRequested = false;
     if (pointers.m_pInput)
         pointers.m_pInput->Reset();

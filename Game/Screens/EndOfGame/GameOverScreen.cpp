@@ -11,6 +11,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/EveryplayPopup.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hints/HintsData.h"
 #include "Game/Screens/InGamePopupData.h"
@@ -143,6 +144,7 @@ void CGameOverScreen::Init(const IScreenData* data)
     for (CMainButton* button : {m_pContinueButton, m_pRetryButton, m_pQuitButton})
         if (button)
             button->SetY(m_fButtonY);
+    m_pReplayButton = AddReplayButton(*this, m_pSystemPointers);
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
     {
         ++profile->GamePlaysSinceAd;
@@ -288,7 +290,6 @@ void CGameOverScreen::CreateButtons()
     m_ButtonStyle.iconSheet = PopupSheet;
     const CGameRules* rules = GetRules();
     const bool coop = IsCoopGame();
-    // No recorder runs on this platform, so there is no Replay button.
     if (m_Reason != DeclinedContinue && !coop && m_GameType != OdysseyGame && m_GameType != BossGame &&
         (!rules || rules->AllowRetryOnGameOver))
         m_pRetryButton = AddAnimatedButton("Retry", "newshared_button", "try_again_icon", "", 0.0f, 0.0f);
@@ -374,6 +375,8 @@ void CGameOverScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
         Quit();
     else if (name == "Retry")
         Retry();
+    else if (button == m_pReplayButton)
+        ShowRecordingPreview(m_pSystemPointers, m_pRecordingLoader, CEveryplayPopup::GameOverSheets);
     else if (name == "Continue")
     {
         m_ExitAction = ContinueExit;
@@ -546,9 +549,19 @@ void CGameOverScreen::ProcessInput(const GameTime& time)
     }
 }
 
+void CGameOverScreen::SetPopupState(int32_t state)
+{
+    CPopupScreenBase::SetPopupState(state);
+    if (state == POPUP_STATIC)
+        StopRunningRecording(m_pSystemPointers);
+}
+
 void CGameOverScreen::Process(const GameTime& time)
 {
+    if (m_pRecordingLoader)
+        m_pRecordingLoader->Update(m_pSystemPointers);
     CPopupScreenBase::Process(time);
+    RefreshReplayButton(m_pReplayButton, m_pSystemPointers);
     m_fEyeTime += time.deltaSeconds;
     const float glow = (std::sin(2.0f * m_fEyeTime) + 1.0f) * 0.5f;
     for (CSprite* eye : m_EyeGlows)
@@ -595,7 +608,8 @@ void CGameOverScreen::Uninit()
         while (m_pHintScroller->GetItemCount() > 0)
             m_pHintScroller->RemoveItem(0);
     CPopupScreenBase::Uninit();
-    m_pContinueButton = m_pRetryButton = m_pQuitButton = nullptr;
+    m_pContinueButton = m_pRetryButton = m_pQuitButton = m_pReplayButton = nullptr;
+    m_pRecordingLoader.reset();
     m_pHintScroller = nullptr;
     m_pLossText = m_pRoundText = nullptr;
     m_EyeGlows = {};

@@ -11,6 +11,7 @@
 #include <span>
 
 class CDynamicScroller;
+class CEveryplayPopup;
 class CFont;
 class CGameProfile;
 class CGameRules;
@@ -55,6 +56,7 @@ public:
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+    void SetPopupState(int32_t state) override;
 
     int32_t GetExitAction() const { return m_ExitAction; }
     eAskedPopup GetAskedPopup() const { return m_AskedPopup; }
@@ -107,6 +109,9 @@ private:
     CMainButton* m_pContinueButton = nullptr;
     CMainButton* m_pRetryButton = nullptr;
     CMainButton* m_pQuitButton = nullptr;
+    CMainButton* m_pReplayButton = nullptr;
+    // Stands behind the loading screen while the recording shows.
+    std::unique_ptr<CEveryplayPopup> m_pRecordingLoader;
     CTextObject* m_pLossText = nullptr;
     CTextObject* m_pRoundText = nullptr;
     CDynamicScroller* m_pHintScroller = nullptr;

@@ -1,12 +1,17 @@
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 
 #include "BaseApplication/ScreenManager.h"
+#include "Game/Factories/GameRules.h"
+#include "Game/Managers/GameMusicManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Loc/Loc.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
+#include "Utilities/ScreenInfo.h"
 
 #include <set>
 
@@ -70,6 +75,37 @@ bool StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader
     data.killOthers = killOthers;
     root->AddChildScreen(screen, &data, 0, priority);
     return true;
+}
+
+void StopRunningRecording(const CGameSystemPointers* pointers)
+{
+    CReplayKitInterface* recorder = pointers ? pointers->m_pScreenRecorder : nullptr;
+    if (!recorder || !recorder->IsRecording())
+        return;
+    C_GameMusicManager::GetInstance()->ResumeMusic();
+    recorder->StopRecording();
+}
+
+CMainButton* AddReplayButton(CPopupScreenBase& popup, const CGameSystemPointers* pointers)
+{
+    const CReplayKitInterface* recorder = pointers ? pointers->m_pScreenRecorder : nullptr;
+    const CGameRules* rules = pointers ? pointers->m_pGameRules : nullptr;
+    if (!recorder || !recorder->IsAvailable() || (rules && rules->DisableEveryplay))
+        return nullptr;
+    const CScreenInfo& screen = *CScreenInfo::GetInstance();
+    CMainButton* replay =
+        popup.CreateAnimatedButton(popup.GetMainLayer(), "Replay", "newshared_button", "camera_icon", "",
+                                   static_cast<float>(50 - screen.width / 2),
+                                   static_cast<float>(screen.height / 2 - 50));
+    replay->SetActive(recorder->HasRecording());
+    return replay;
+}
+
+void RefreshReplayButton(CMainButton* replay, const CGameSystemPointers* pointers)
+{
+    const CReplayKitInterface* recorder = pointers ? pointers->m_pScreenRecorder : nullptr;
+    if (replay && !replay->IsActive() && recorder && recorder->HasRecording())
+        replay->SetActive(true);
 }
 
 void LogPopupNotMade(const std::string& popupName, const char* button)

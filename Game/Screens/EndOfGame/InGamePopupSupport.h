@@ -7,6 +7,8 @@
 #include <string>
 
 class CBaseScreen;
+class CMainButton;
+class CPopupScreenBase;
 class CGameScreen;
 class CGameSystemPointers;
 class IButtonDelegate;
@@ -50,6 +52,17 @@ bool StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader
 
 // The player profile written now (or as soon as its one write a second allows).
 void SavePlayerProfileOf(const CGameSystemPointers* pointers);
+
+// A running screen recording stops and the game's music, which recording silences, comes back;
+// nothing happens when no recording runs.
+void StopRunningRecording(const CGameSystemPointers* pointers);
+
+// "Replay" of an end-of-game popup, in its main layer at the top left corner and outside its row of
+// buttons, when recording is available and the game's rules allow it: active while there is a
+// recording to show. Null otherwise.
+CMainButton* AddReplayButton(CPopupScreenBase& popup, const CGameSystemPointers* pointers);
+// The button takes the active look as soon as a recording exists.
+void RefreshReplayButton(CMainButton* replay, const CGameSystemPointers* pointers);
 
 // Logged once a process for each name: a button left out because its popup cannot be made yet.
 void LogPopupNotMade(const std::string& popupName, const char* button);

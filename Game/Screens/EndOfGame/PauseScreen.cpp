@@ -11,6 +11,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/EveryplayPopup.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
@@ -24,6 +25,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Loc/Loc.h"
 #include "Math/MathHelper.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/StringHelper.h"
@@ -107,7 +109,12 @@ void CPauseScreen::CreateRowButtons(bool coop)
                                            FindButtonFrame("newshared", "newshared_large_cross"), 0.0f, 0.0f);
         m_pRestartButton->SetOverlayVisible(CMainButton::CrossSlot, true);
     }
-    // No recorder runs on this platform, so there is no recording button.
+    const CReplayKitInterface* recorder = m_pSystemPointers ? m_pSystemPointers->m_pScreenRecorder : nullptr;
+    if (recorder && recorder->IsAvailable())
+    {
+        m_pRecordingButton = AddLockableButton("Recording", "newshared_button", "camera_icon", "", 0.0f, 0.0f);
+        m_pRecordingButton->SetActive(recorder->HasRecording());
+    }
     if (HasScreenEntry(m_ScreenTable, "ShopPopUp"))
     {
         m_pCashButton =
@@ -237,6 +244,8 @@ void CPauseScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
         Leave(eResume);
     else if (button == m_pRestartButton)
         PressRestart();
+    else if (m_pRecordingButton && button == m_pRecordingButton)
+        ShowRecordingPreview(m_pSystemPointers, m_pRecordingLoader, CEveryplayPopup::PauseSheets);
     else if (m_pCashButton && button == m_pCashButton)
         HideAllButtons([this](int32_t step) { OpenCashShop(step); });
     else if (button == m_pMusicToggle)
@@ -307,6 +316,7 @@ void CPauseScreen::AnswerQuit()
         return;
     m_AskedPopup = eAskedPopup::None;
     C_GameMusicManager::GetInstance()->ResumeMusic();
+    StopRunningRecording(m_pSystemPointers);
     // Quitting a Puffetvasion game ends its attempt only while an event runs; none runs offline.
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     STransitionScreenData settings;
@@ -323,6 +333,7 @@ void CPauseScreen::AnswerRestart()
     m_AskedPopup = eAskedPopup::None;
     SavePlayerProfileOf(m_pSystemPointers);
     C_GameMusicManager::GetInstance()->ResumeMusic();
+    StopRunningRecording(m_pSystemPointers);
     Leave(eRestart);
 }
 
@@ -339,6 +350,7 @@ void CPauseScreen::AnswerPurchase()
         m_AskedPopup = eAskedPopup::None;
         SavePlayerProfileOf(m_pSystemPointers);
         C_GameMusicManager::GetInstance()->ResumeMusic();
+        StopRunningRecording(m_pSystemPointers);
         if (buy)
             buy->ClosePopup();
         Leave(eRestart);
@@ -442,10 +454,18 @@ void CPauseScreen::ChildScreenClosed(const std::string& name, bool hiddenOnly)
     }
 }
 
+void CPauseScreen::Process(const GameTime& time)
+{
+    if (m_pRecordingLoader)
+        m_pRecordingLoader->Update(m_pSystemPointers);
+    CPopupScreenBase::Process(time);
+}
+
 void CPauseScreen::Uninit()
 {
     CPopupScreenBase::Uninit();
-    m_pResumeButton = m_pRestartButton = m_pCashButton = m_pQuitButton = nullptr;
+    m_pResumeButton = m_pRestartButton = m_pCashButton = m_pQuitButton = m_pRecordingButton = nullptr;
+    m_pRecordingLoader.reset();
     m_pMusicToggle = m_pEffectsToggle = m_pHintsToggle = m_pAutoRoundToggle = nullptr;
     m_pControlsButton = nullptr;
     m_pSchemeLabel = nullptr;

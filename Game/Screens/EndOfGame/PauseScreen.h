@@ -10,6 +10,7 @@
 class CFont;
 class CGameProfile;
 class CGameRules;
+class CEveryplayPopup;
 class CSpriteButton;
 class CTextObject;
 class CToggleButton;
@@ -38,6 +39,7 @@ public:
     void LoadAssets() override;
     void Init(const IScreenData* data) override;
     void Uninit() override;
+    void Process(const GameTime& time) override;
     void BackButtonPressed() override;
     void ChildScreenClosed(const std::string& name, bool hiddenOnly) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
@@ -47,6 +49,7 @@ public:
     CMainButton* GetResumeButton() const { return m_pResumeButton; }
     CMainButton* GetRestartButton() const { return m_pRestartButton; }
     CMainButton* GetCashButton() const { return m_pCashButton; }
+    CMainButton* GetRecordingButton() const { return m_pRecordingButton; }
     CMainButton* GetQuitButton() const { return m_pQuitButton; }
     CToggleButton* GetMusicToggle() const { return m_pMusicToggle; }
     CToggleButton* GetEffectsToggle() const { return m_pEffectsToggle; }
@@ -88,6 +91,10 @@ private:
     CMainButton* m_pResumeButton = nullptr;
     CMainButton* m_pRestartButton = nullptr;
     CMainButton* m_pCashButton = nullptr;
+    // Null when recording is unavailable.
+    CMainButton* m_pRecordingButton = nullptr;
+    // Stands behind the loading screen while the recording shows.
+    std::unique_ptr<CEveryplayPopup> m_pRecordingLoader;
     CMainButton* m_pQuitButton = nullptr;
     CToggleButton* m_pMusicToggle = nullptr;
     CToggleButton* m_pEffectsToggle = nullptr;

@@ -7,7 +7,9 @@
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
+#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 
@@ -178,4 +180,36 @@ void CWinRewardItem::Draw(bool drawChildren)
         m_pSparkles->Draw(true);
     if (m_pTextContainer)
         m_pTextContainer->Draw(drawChildren);
+}
+
+namespace
+{
+enum eRewardAmountText : uint32_t
+{
+    AmountSeparatorText = 2,
+    OneTokenAmountText = 372,
+    TokensAmountText = 373,
+    ExperienceAmountText = 3105,
+};
+
+std::string AmountText(const CLoc* loc, uint32_t id)
+{
+    return loc ? loc->GetText(id) : std::string();
+}
+} // namespace
+
+std::string SRewardTexts::ZedezoMoney(uint32_t amount, const CLoc* loc)
+{
+    return "$" + StringHelper::FormatNumberWithSeparator(amount, AmountText(loc, AmountSeparatorText));
+}
+
+std::string SRewardTexts::Experience(uint32_t amount, const CLoc* loc)
+{
+    return StringHelper::Format("%u %s", amount, AmountText(loc, ExperienceAmountText));
+}
+
+std::string SRewardTexts::Tokens(uint32_t amount, const CLoc* loc)
+{
+    return StringHelper::Format("%llu %s", static_cast<unsigned long long>(amount),
+                                AmountText(loc, amount == 1 ? OneTokenAmountText : TokensAmountText));
 }

@@ -3,11 +3,13 @@
 #include "Graphics/Objects/BasePositionableObject.h"
 #include "Math/Transitions/Transitions.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class CFont;
 class CGameSystemPointers;
+class CLoc;
 class CSparkleLayer;
 class CSprite;
 class CTextObject;
@@ -18,6 +20,14 @@ namespace PARTICLES
 {
 class CParticleEmitter;
 } // namespace PARTICLES
+
+// The texts of the amounts a win pays, as both win popups show them: "$1,500", "40 XP", "1 token".
+struct SRewardTexts
+{
+    static std::string ZedezoMoney(uint32_t amount, const CLoc* loc);
+    static std::string Experience(uint32_t amount, const CLoc* loc);
+    static std::string Tokens(uint32_t amount, const CLoc* loc);
+};
 
 // One reward of the win popup: an icon that bounces in with its text, a struck-through value
 // above a bonus value when the bonus differs, a sparkle burst when it lands, then a slow pulse.

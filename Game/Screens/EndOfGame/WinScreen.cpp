@@ -7,6 +7,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/EndOfGame/EveryplayPopup.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
@@ -40,7 +41,6 @@ constexpr const char* MedalSheet = "medal_icons";
 
 enum eWinText : uint32_t
 {
-    SeparatorText = 2,
     VictoryTitle = 365,
     StandardInfo = 366,
     MasteryInfo = 367,
@@ -51,14 +51,11 @@ enum eWinText : uint32_t
     CrucibleInfo = 3178,
     MixNMatchInfo = 3186,
     ReverseMedalText = 371,
-    OneTokenText = 372,
-    TokensText = 373,
     ClassicMedalText = 378,
     HeaderText = 379,
     FreeplayLabel = 380,
     OdysseyContinueLabel = 301,
     EventContinueLabel = 263,
-    XPText = 3105,
     PreferredBadgeText = 2979,
     TeamBadgeText = 2986,
 };
@@ -194,6 +191,7 @@ void CWinScreen::Init(const IScreenData* data)
             button->SetDisabled(true);
     CreateRewards();
     ArrangeButtons();
+    m_pReplayButton = AddReplayButton(*this, m_pSystemPointers);
     if (gameType == OdysseyGame && m_pSystemPointers && m_pSystemPointers->m_pFileIO)
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, OdysseyGame);
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
@@ -393,30 +391,28 @@ CSprite* CWinScreen::GetCollectibleIcon() const
     return icon;
 }
 
-std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType type) const
+std::string CWinScreen::GetRewardText(const SWinScreenData& packet, eRewardType type, const CLoc* loc,
+                                      const CZLT5SpecialEvents::CollectibleEvent* collectible)
 {
+    auto text = [loc](uint32_t id) { return loc && id ? loc->GetText(id) : std::string(); };
     switch (type)
     {
     case MedalReward:
-    {
-        const uint32_t id = GetMedalText(packet.MedalFlags);
-        return id ? Text(id) : std::string();
-    }
+        return text(GetMedalText(packet.MedalFlags));
     case ZedezoMoneyReward:
-        return "$" + StringHelper::FormatNumberWithSeparator(packet.ZedezoMoney, Text(SeparatorText));
+        return SRewardTexts::ZedezoMoney(packet.ZedezoMoney, loc);
     case XPReward:
-        return StringHelper::Format("%u %s", packet.Experience, Text(XPText));
+        return SRewardTexts::Experience(packet.Experience, loc);
     case TokensReward:
-        return StringHelper::Format("%llu %s", static_cast<unsigned long long>(packet.Tokens),
-                                    Text(packet.Tokens == 1 ? OneTokenText : TokensText));
+        return SRewardTexts::Tokens(packet.Tokens, loc);
     case CollectibleReward:
-        if (const CZLT5SpecialEvents::CollectibleEvent* event = FindCollectibleEvent(); event && m_pLoc)
-            return event->GetValueDescription(packet.Collectibles, *m_pLoc);
+        if (collectible && loc)
+            return collectible->GetValueDescription(packet.Collectibles, *loc);
         return StringHelper::Format("%llu", static_cast<unsigned long long>(packet.Collectibles));
     case ReverseMedalReward:
-        return Text(ReverseMedalText);
+        return text(ReverseMedalText);
     case ClassicMedalReward:
-        return Text(ClassicMedalText);
+        return text(ClassicMedalText);
     default:
         return {};
     }
@@ -438,8 +434,11 @@ void CWinScreen::CreateRewards()
         CSprite* icon = GetRewardIcon(type, mastery);
         if (!icon)
             continue;
-        const std::string text = GetRewardText(m_Packet, type);
-        const std::string bonus = HasBonus() ? GetRewardText(m_BonusPacket, type) : std::string();
+        const CZLT5SpecialEvents::CollectibleEvent* collectible =
+            type == CollectibleReward ? FindCollectibleEvent() : nullptr;
+        const std::string text = GetRewardText(m_Packet, type, m_pLoc, collectible);
+        const std::string bonus =
+            HasBonus() ? GetRewardText(m_BonusPacket, type, m_pLoc, collectible) : std::string();
         CWinRewardItem* item = nullptr;
         if (count == FadingItem)
             item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, text, bonus, nullptr, m_FadeCycleB,
@@ -521,7 +520,10 @@ size_t CWinScreen::GetItemCount() const
 
 void CWinScreen::Process(const GameTime& time)
 {
+    if (m_pRecordingLoader)
+        m_pRecordingLoader->Update(m_pSystemPointers);
     CPopupScreenBase::Process(time);
+    RefreshReplayButton(m_pReplayButton, m_pSystemPointers);
     for (CQuickPlayPuffets* balloons : m_Balloons)
         if (balloons)
             balloons->Process(time);
@@ -610,6 +612,14 @@ void CWinScreen::UpdateButtonTransitions()
     }
 }
 
+// The won game's recording ends when the popup stands.
+void CWinScreen::SetPopupState(int32_t state)
+{
+    CPopupScreenBase::SetPopupState(state);
+    if (state == POPUP_STATIC)
+        StopRunningRecording(m_pSystemPointers);
+}
+
 void CWinScreen::ProcessInput(const GameTime& time)
 {
     CPopupScreenBase::ProcessInput(time);
@@ -632,6 +642,8 @@ void CWinScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
         }
     if (button == m_pCloseButton || button == m_pContinueButton)
         Leave();
+    else if (button == m_pReplayButton)
+        ShowRecordingPreview(m_pSystemPointers, m_pRecordingLoader, CEveryplayPopup::WinSheets);
     else if (button == m_pFreeplayButton)
         ClosePopup();
 }
@@ -710,7 +722,8 @@ void CWinScreen::Uninit()
     m_Balloons = {};
     m_pHeader = nullptr;
     m_pGameInfo = nullptr;
-    m_pFreeplayButton = m_pContinueButton = nullptr;
+    m_pFreeplayButton = m_pContinueButton = m_pReplayButton = nullptr;
+    m_pRecordingLoader.reset();
     m_pRewardsContainer = nullptr;
     if (m_pTransitions)
     {

@@ -13,8 +13,10 @@
 #include <vector>
 
 class CCompoundSprite;
+class CEveryplayPopup;
 class CFont;
 class CGameProfile;
+class CLoc;
 class CQuickPlayPuffets;
 class CTextObject;
 class CWinRewardItem;
@@ -63,10 +65,14 @@ public:
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
+    void SetPopupState(int32_t state) override;
 
     // A new icon for the reward, or null when the packet holds none of it.
     CSprite* GetRewardIcon(eRewardType type, bool mastery) const;
-    std::string GetRewardText(const SWinScreenData& packet, eRewardType type) const;
+    // The reward's text, as both win popups show it; collectibles in the words of their event when
+    // one is given.
+    static std::string GetRewardText(const SWinScreenData& packet, eRewardType type, const CLoc* loc,
+                                     const CZLT5SpecialEvents::CollectibleEvent* collectible = nullptr);
     static const char* GetMedalSprite(uint32_t medalFlag, bool mastery);
     static uint32_t GetMedalText(uint32_t medalFlag);
     // The leave of a game type; the mission is read without throwing.
@@ -79,6 +85,7 @@ public:
     bool AreButtonsShown() const { return m_bButtonsShown; }
     CMainButton* GetFreeplayButton() const { return m_pFreeplayButton; }
     CMainButton* GetContinueButton() const { return m_pContinueButton; }
+    CMainButton* GetReplayButton() const { return m_pReplayButton; }
     CTextObject* GetHeader() const { return m_pHeader; }
     CTextObject* GetGameInfo() const { return m_pGameInfo; }
     // The balloons either side of the rewards; null in a mastery game.
@@ -122,6 +129,9 @@ private:
     CTextObject* m_pHeader = nullptr;
     CMainButton* m_pFreeplayButton = nullptr;
     CMainButton* m_pContinueButton = nullptr;
+    CMainButton* m_pReplayButton = nullptr;
+    // Stands behind the loading screen while the recording shows.
+    std::unique_ptr<CEveryplayPopup> m_pRecordingLoader;
     CBasePositionableObject* m_pRewardsContainer = nullptr;
     std::shared_ptr<CFont> m_pFont;
 };

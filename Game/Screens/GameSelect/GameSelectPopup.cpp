@@ -22,6 +22,7 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Loc/Loc.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/StringHelper.h"
@@ -167,7 +168,7 @@ void CGameSelectPopup::Init(const IScreenData* data)
     m_ButtonStyle.wrapWidth = LabelWidth;
     CreateTitleFromLoc(MenuTitle);
     CreateCloseButton("");
-    // No recording button: screen recording is not available on this platform.
+    m_pRecordingButton = AddReplayButton(*this, m_pSystemPointers);
     CreatePlayButtons();
     AddAttentionMarks();
     AddNewSashes();
@@ -326,7 +327,7 @@ void CGameSelectPopup::Uninit()
         m_pTransitions->DeleteTransition(m_QuickPlayRise);
     m_QuickPlayRise = InvalidTransition;
     CPopupScreenBase::Uninit();
-    m_pNewGameButton = m_pCoopButton = m_pOdysseyButton = m_pResumeButton = nullptr;
+    m_pNewGameButton = m_pCoopButton = m_pOdysseyButton = m_pResumeButton = m_pRecordingButton = nullptr;
     m_pRandomMissionsButton = m_pChallengeButton = m_pSpecialMissionsButton = nullptr;
     m_pOdysseyBurst = m_pChallengeBurst = nullptr;
 }
@@ -402,6 +403,8 @@ void CGameSelectPopup::ButtonPressed(CBaseButton* button, SButtonCB&)
     }
     else if (name == "ResumeGame")
         Resume();
+    else if (m_pRecordingButton && button == m_pRecordingButton)
+        m_pSystemPointers->m_pScreenRecorder->ShowRecording();
     else if (name == "RandomMissions" || name == "SpecialMissions")
     {
         const char* target = name == "RandomMissions" ? MissionScreen : SpecialMissionScreen;

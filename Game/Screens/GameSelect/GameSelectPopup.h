@@ -108,6 +108,8 @@ private:
     void Leave();
 
     std::shared_ptr<CFont> m_pLockFont;
+    // Null when recording is unavailable.
+    CMainButton* m_pRecordingButton = nullptr;
     CMainButton* m_pNewGameButton = nullptr;
     CMainButton* m_pCoopButton = nullptr;
     CMainButton* m_pOdysseyButton = nullptr;

@@ -71,7 +71,8 @@ bool CGameHudScreen_Phone::ProcessBuyButtonInput()
 void CGameHudScreen_Phone::ProcessButtons()
 {
     for (CSpriteButton* button :
-         {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(), m_pPauseButton.get()})
+         {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(), m_pPauseButton.get(),
+          m_pRecordButton.get()})
         if (IsButtonShown(button))
             button->ProcessInput();
     if (m_pStartButton)
@@ -151,6 +152,8 @@ void CGameHudScreen_Phone::ButtonPressed(CBaseButton* button, SButtonCB& callbac
         m_pGameScreen->Pause(true);
     else if (name == "BuyCashLives")
         PressBuyCashLives();
+    else if (name == "Record")
+        PressRecord();
 }
 
 // Each press opens its panel first: the other panels close, and the buttons change, only once it

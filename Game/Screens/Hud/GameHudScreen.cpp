@@ -145,6 +145,8 @@ void CGameHudScreen_Phone::DeleteDisplayObjects()
     m_pPuffetsButton.reset();
     m_pStartButton.reset();
     m_pPauseButton.reset();
+    m_pRecordButton.reset();
+    m_pRecordingIndicator.reset();
     m_pBuyCashLives.reset();
     m_pCashGroup.reset();
     m_pLivesGroup.reset();
@@ -272,6 +274,7 @@ void CGameHudScreen_Phone::CreateDriveButtons()
     m_pPauseButton = MakeButton("Pause", "pause_icon");
     PlaceByCorner(*m_pPauseButton, m_Layout.PauseButton, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_TOP);
     m_pPauseButton->SetVisible(CanOpen(PauseScreenName));
+    CreateRecordButton();
 }
 
 std::unique_ptr<CSpriteButton> CGameHudScreen_Phone::MakeButton(const std::string& name, const char* frame)
@@ -326,6 +329,7 @@ void CGameHudScreen_Phone::Process(const GameTime& time)
         m_pSideDisplay->Process(time);
     if (m_pSpinner)
         m_pSpinner->Process(time);
+    ProcessRecording(time);
     for (const std::unique_ptr<CBouncyArrow>& arrow : m_EntryArrows)
         arrow->Process(time);
     std::erase_if(m_EntryArrows,
@@ -354,6 +358,7 @@ void CGameHudScreen_Phone::Draw()
                                   m_pStartButton.get(), m_pPauseButton.get()})
         if (button)
             button->Draw(true);
+    DrawRecordButton();
 }
 
 CVec2 CGameHudScreen_Phone::GetTowerButtonPosition() const
@@ -369,7 +374,7 @@ CVec2 CGameHudScreen_Phone::GetAbilitiesButtonPosition() const
 CSpriteButton* CGameHudScreen_Phone::GetButton(const std::string& name) const
 {
     for (CSpriteButton* button : {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(),
-                                  m_pStartButton.get(), m_pPauseButton.get()})
+                                  m_pStartButton.get(), m_pPauseButton.get(), m_pRecordButton.get()})
         if (button && button->GetName() == name)
             return button;
     return nullptr;

@@ -21,6 +21,7 @@ class CBaseButton;
 class CBaseTower;
 class CBouncyArrow;
 class CColouredButton;
+class CCompoundSprite;
 class CGameScreen;
 class CSideDisplay;
 class CSpinner;
@@ -177,6 +178,11 @@ private:
     void PressPuffets();
     void PressStartRound();
     void PressBuyCashLives();
+    // The Record button and the indicator shown in its place while recording (GameHudRecording.cpp).
+    void CreateRecordButton();
+    void ProcessRecording(const GameTime& time);
+    void DrawRecordButton();
+    void PressRecord();
     bool CloseChild(const char* name);
     // The tower or abilities panel; false (logged) when it cannot be made.
     bool OpenPanel(const char* name);
@@ -215,6 +221,9 @@ private:
     std::unique_ptr<CSpriteButton> m_pPuffetsButton;
     std::unique_ptr<CSpriteButton> m_pStartButton;
     std::unique_ptr<CSpriteButton> m_pPauseButton;
+    std::unique_ptr<CSpriteButton> m_pRecordButton;
+    std::unique_ptr<CCompoundSprite> m_pRecordingIndicator;
+    bool m_bRecordingShown = false;
     std::unique_ptr<CColouredButton> m_pBuyCashLives;
     CSpinner* m_pSpinner = nullptr; // a child of the start button
     std::unique_ptr<CBasePositionableObject> m_pCashGroup;

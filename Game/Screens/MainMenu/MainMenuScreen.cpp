@@ -27,6 +27,7 @@
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
 #include "Platform/Core.h"
+#include "Platform/ReplayKitInterface.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -99,7 +100,11 @@ bool IsClosing(const CBaseScreen& screen)
 
 CMainMenuScreen::CMainMenuScreen(CGameSystemPointers* pointers) : CPuffetsBaseScreen(ScreenName, pointers)
 {
-    // The profile's recording switch reaches the screen recorder here once the platform has one.
+    // The profile's recording switch reaches the screen recorder.
+    CReplayKitInterface* recorder = pointers ? pointers->m_pScreenRecorder : nullptr;
+    const CPlayerProfileV1* profile = pointers ? pointers->m_pPlayerProfile : nullptr;
+    if (recorder && profile)
+        recorder->SetEnabled(profile->EveryplayOn);
 }
 
 CMainMenuScreen::~CMainMenuScreen()

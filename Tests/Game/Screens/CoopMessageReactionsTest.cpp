@@ -16,12 +16,14 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
+#include "Graphics/Objects/SpriteButton.h"
 #include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -550,4 +552,65 @@ TEST(CoopTowerIdTest, TheSidesHandOutDisjointIdsAndTheHostTakesTheJoinersTower)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->TowerId, joinersTower);
     EXPECT_TRUE(answer->Ok);
+}
+
+// The partner's towers and aircraft, built or still waiting for their build time, become this
+// player's, and the game plays on alone.
+TEST_F(CoopMessageReactionsTest, PlayingOnAloneMakesEveryTowerAndAircraftThePlayersOwn)
+{
+    LivePartnerTowerAt({-60.0f, 40.0f}, 9020);
+    Receive(SOpponentBuiltATower{.TowerId = 9021,
+                                 .TowerType = TowerType::HeliPilot,
+                                 .X = 40.0f,
+                                 .Y = 20.0f,
+                                 .Seed = 9,
+                                 .ActivationTime = 0.5,
+                                 .AircraftIds = {9022}});
+    Receive(SOpponentBuiltATower{.TowerId = 9023,
+                                 .TowerType = TowerType::HeliPilot,
+                                 .X = 60.0f,
+                                 .Y = -20.0f,
+                                 .Seed = 9,
+                                 .ActivationTime = 60.0,
+                                 .AircraftIds = {9024}});
+    CAircraftManager& aircraft = *world.registry->m_pAircraftManager;
+    game.GetGameProfile()->m_TimePlayed = 1.0;
+    world.registry->ProcessGameObjects(GameTime{});
+    ASSERT_NE(aircraft.FindTowerById(9022), nullptr);
+    ASSERT_EQ(aircraft.FindTowerById(9022)->m_PlayerSlot, 1);
+
+    CSpriteButton yes(&world.input, "GenericConfirmYes", nullptr, false, 0.0f, 0.0f);
+    SButtonCB callback;
+    game.ButtonPressed(&yes, callback);
+    EXPECT_FALSE(game.GetPacket().isCoop);
+    auto sides = [](const CTowerManager& manager)
+    {
+        std::vector<int32_t> slots;
+        for (const CBaseTower* tower : manager.GetLiveTowers())
+            slots.push_back(tower->m_PlayerSlot);
+        for (const CTowerManager::STimedTower& timed : manager.GetTimedTowers())
+            slots.push_back(timed.Tower->m_PlayerSlot);
+        for (const CBaseTower* tower : manager.GetPendingTowers())
+            slots.push_back(tower->m_PlayerSlot);
+        return slots;
+    };
+    for (const CTowerManager* manager : {static_cast<const CTowerManager*>(&Towers()), static_cast<const CTowerManager*>(&aircraft)})
+    {
+        const std::vector<int32_t> slots = sides(*manager);
+        EXPECT_FALSE(slots.empty());
+        EXPECT_EQ(std::count(slots.begin(), slots.end(), 0), static_cast<std::ptrdiff_t>(slots.size()));
+    }
+    // The game plays on, and the waiting tower joins at its time as the survivor's.
+    game.GetGameProfile()->m_Ready = true;
+    const double played = game.GetGameProfile()->m_TimePlayed;
+    GameTime frame;
+    frame.deltaSeconds = 0.1f;
+    for (int i = 0; i < 10; ++i)
+        game.Process(frame);
+    EXPECT_GT(game.GetGameProfile()->m_TimePlayed, played);
+    game.GetGameProfile()->m_TimePlayed = 61.0;
+    world.registry->ProcessGameObjects(GameTime{});
+    ASSERT_NE(Towers().FindTowerById(9023), nullptr);
+    EXPECT_EQ(Towers().FindTowerById(9023)->m_PlayerSlot, 0);
+    EXPECT_EQ(aircraft.FindTowerById(9024)->m_PlayerSlot, 0);
 }

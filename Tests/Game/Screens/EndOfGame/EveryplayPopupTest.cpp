@@ -16,7 +16,7 @@ class FakeRecorder : public CReplayKitInterface
 public:
     bool IsAvailable() const override { return true; }
     bool HasRecording() const override { return true; }
-    void ShowLastRecording() override { ++shown; }
+    void ShowRecording() override { ++shown; }
     void DismissPreview() override { ++dismissed; }
 
     int shown = 0;
@@ -65,7 +65,7 @@ TEST_F(EveryplayPopupTest, ThePreviewWaitsForATouchAndTheRegisteredSheetsForThei
     Touch(); // a touch from before the preview is cleared with it
     Frames(loader, 1);
     EXPECT_TRUE(loader.IsReleased());
-    EXPECT_TRUE(recorder.IsPreviewShown());
+    EXPECT_TRUE(recorder.IsPreviewShowing());
     EXPECT_EQ(recorder.shown, 1);
     EXPECT_FALSE(input.TouchHasFlags(0, TOUCH_DOWN));
     Frames(loader, 30);
@@ -75,7 +75,7 @@ TEST_F(EveryplayPopupTest, ThePreviewWaitsForATouchAndTheRegisteredSheetsForThei
     Touch();
     Frames(loader, 1);
     EXPECT_EQ(recorder.dismissed, 1);
-    EXPECT_FALSE(recorder.IsPreviewShown());
+    EXPECT_FALSE(recorder.IsPreviewShowing());
     EXPECT_TRUE(loader.IsReloadRequested());
     EXPECT_EQ(recorder.shown, 1);
     // Without a render thread the sheet never comes back, and the loading screen stays.
@@ -89,7 +89,7 @@ TEST_F(EveryplayPopupTest, WithoutRegisteredSheetsTheFirstReloadFinishes)
          {std::vector<std::string>{}, std::vector<std::string>{"no_such_sheet", "nor_this"}})
     {
         SCOPED_TRACE(sheets.size());
-        recorder.ClearPreviewShown();
+        recorder.OnPreviewDismissed();
         CEveryplayPopup loader(&recorder, sheets);
         loader.StartLoading();
         Frames(loader, 1);

@@ -22,10 +22,14 @@
 #include "Graphics/Objects/TextObject.h"
 #include "IO/File/FilePolicy.h"
 #include "Platform/Core.h"
+#include "Platform/MainThreadQueue.h"
+#include "Platform/ReplayKitInterface.h"
+#include "Platform/ScreenRecorder.h"
 #include "Support/GameScreenWorld.h"
 #include "Support/LogCapture.h"
 #include "Support/ShippedUi.h"
 #include "Support/StandInScreen.h"
+#include "Support/TempFolder.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -601,4 +605,31 @@ TEST_F(GameHudTest, EveryButtonOpensItsScreenOrIsHiddenUntilItCanBeMade)
         EXPECT_TRUE(puffets->IsVisible());
         EXPECT_FALSE(hud->GetButton("Towers")->IsVisible());
     }
+}
+
+// With a recorder the column gets the Record button under Pause; a tap asks for a recording, which
+// the recorder starts on a later frame, and the indicator stands in the button's place meanwhile
+// only once it runs.
+TEST_F(GameHudTest, TheRecordButtonStandsUnderPauseAndAsksForARecording)
+{
+    CMainThreadQueue queue;
+    TempFolder recordings;
+    CScreenRecorder recorder(queue, {.root = recordings.Path()});
+    CReplayKitInterface recording(&recorder);
+    world.registry->m_pScreenRecorder = &recording;
+    OpenGame(480);
+    CSpriteButton* record = hud->GetButton("Record");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(ButtonCorner(*record, SPRITE_ALIGN_RIGHT, SPRITE_ALIGN_TOP), hud->GetLayout().RecordButton);
+    Tap(*hud, record->GetXY());
+    EXPECT_TRUE(recording.IsStartPending());
+    EXPECT_FALSE(recording.IsRecording());
+    EXPECT_EQ(queue.GetPendingCount(), 1u) << "the start waits for its two seconds";
+
+    // The rules can keep recording out of a game.
+    world.registry->m_pGameRules->DisableEveryplay = true;
+    SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+    EXPECT_EQ(ExtraHud(packet).GetButton("Record"), nullptr);
+    world.registry->m_pGameRules->DisableEveryplay = false;
+    world.registry->m_pScreenRecorder = nullptr;
 }
