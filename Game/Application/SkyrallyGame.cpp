@@ -36,6 +36,7 @@
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
+#include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMUniqueDeviceId.h"
@@ -203,7 +204,8 @@ bool CSkyrallyGame::Initialise()
         LogStartUpStep("splash");
     }
     StartWebApi();
-    // Game Center and the invite codes start here once the game has them.
+    // A friends service joins the invite codes here once the game has one.
+    StartInviteCodes();
 
     SAnalyticsEvent device("DeviceInfo");
     device.AddParameter("game", "skyrally");
@@ -231,6 +233,21 @@ bool CSkyrallyGame::Initialise()
     if (m_Start.quickPlay)
         OpenQuickPlayGame();
     return true;
+}
+
+int32_t DrawScreenSeed(CApp* app)
+{
+    if (auto* game = dynamic_cast<CSkyrallyGame*>(app))
+        return static_cast<int32_t>(game->GetRandom().Next());
+    return 1;
+}
+
+void CSkyrallyGame::StartInviteCodes()
+{
+    m_pInviteCodes = std::make_unique<InviteCodeInterface>(
+        m_pEventManager, [this] { return m_InviteCodeRandom.Next(); },
+        [] { return static_cast<uint32_t>(GetGameTime().wallClock); });
+    m_PrivateGameInterfaces[InviteCodeInterface::Type] = m_pInviteCodes.get();
 }
 
 void CSkyrallyGame::StartScripting()

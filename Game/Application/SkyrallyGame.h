@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -26,10 +27,15 @@ class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
 class CAdVideoOverlay;
 class CCoopLink;
+class InviteCodeInterface;
 class CDebugMeasureOverlay;
 class ScriptingSystem;
 
 struct SAnalyticsEvent;
+
+// The seed of a screen's own generator, drawn from the game's (1 outside the game), so that a
+// seeded game's screens draw the same from run to run.
+int32_t DrawScreenSeed(CApp* app);
 
 // Adds a whole number to an analytics event as decimal text.
 SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value);
@@ -133,6 +139,8 @@ private:
     bool MountDataArchive();
     void BuildGameServices();
     void StartWebApi();
+    // The invite codes' service, entered in the private-game table under its key.
+    void StartInviteCodes();
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
@@ -176,4 +184,7 @@ private:
     CMeasureOverlayDriver m_MeasureDriver;
     std::unique_ptr<CGameTimeTravel> m_pTimeTravel;
     std::unique_ptr<CCoopLink> m_pCoopLink;
+    // The codes' last letters differ from run to run whatever the game's seed.
+    CRandomNumberGenerator m_InviteCodeRandom{static_cast<int32_t>(std::random_device()())};
+    std::unique_ptr<InviteCodeInterface> m_pInviteCodes;
 };

@@ -8,8 +8,6 @@
 namespace
 {
 constexpr std::string_view CoopField = "coop=";
-// Read after the default rules in every co-op game, as the co-op lobbies compose theirs.
-constexpr const char* CoopModeFile = "Modes/Coop.mode";
 
 // A "coop=SIDE" field among the files makes a co-op game with no connection, played on SIDE (0
 // hosts); nullopt without one, -1 for a side other than 0 or 1.

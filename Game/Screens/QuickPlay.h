@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Read after the default rules in every co-op game, as the co-op lobbies compose theirs.
+inline constexpr const char* CoopModeFile = "Modes/Coop.mode";
+
 // A new Standard game on a map at a difficulty, as quick play starts one.
 struct SQuickPlayGame
 {

@@ -5,7 +5,9 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
+#include "Game/Screens/Generic/Game/CoopWelcomePopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -59,6 +61,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"BuyPopupCard", &MakeScreen<CBuyPopupCard>},
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
+    {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
+    {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
 };
 } // namespace
 

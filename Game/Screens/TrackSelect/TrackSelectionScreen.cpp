@@ -353,7 +353,7 @@ void CTrackSelectionScreen::CreateArrows()
     m_nextArrow->SetScale(-1.0f, 1.0f);
     for (CSpriteButton* arrow : {m_previousArrow, m_nextArrow})
     {
-        arrow->AddDelegate(TapDelegate(this));
+        arrow->AddDelegate({ButtonTouchMask, ButtonEventMask, this});
         m_scroller->AddChild(arrow);
     }
     PlaceArrows();

@@ -25,6 +25,7 @@ class CTextObject;
 class CTexture;
 struct SGameModeScreenPacket;
 struct SMapTileInfo;
+struct SSpriteInfo;
 
 // "TrackSelectionScreen": every track of the track list as a map tile in one horizontal row,
 // with the name of the centred tile's difficulty class over it and the player's best round and
