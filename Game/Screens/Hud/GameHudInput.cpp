@@ -14,6 +14,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Generic/Game/CoopAllyInfoSlider.h"
 #include "Game/Screens/Hud/AbilityPressGesture.h"
 #include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/PuffetSpawningData.h"
@@ -25,7 +26,7 @@
 
 #include <algorithm>
 
-void CGameHudScreen_Phone::ProcessInput(const GameTime&)
+void CGameHudScreen_Phone::ProcessInput(const GameTime& time)
 {
     m_bButtonHandled = false;
     if (!m_pGameScreen)
@@ -44,6 +45,7 @@ void CGameHudScreen_Phone::ProcessInput(const GameTime&)
     if (!m_bButtonsHidden && !m_bReadoutsRight)
         ProcessButtons();
     ProcessCollectables();
+    ProcessButtonsInput(m_pAllySlider.get(), time);
     if (m_bButtonHandled)
         return;
     ProcessAbilityPressGesture(m_pSystemPointers);

@@ -9,6 +9,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Generic/Game/CoopAllyInfoSlider.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Graphics/Font/FontManager.h"
@@ -115,6 +116,15 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
     SetButtonShown(m_pPuffetsButton.get(), true);
     if (m_Packet.isNewGame)
         CreateEntryArrows();
+    if (m_Packet.isCoop)
+        CreateAllySlider(input.Left);
+}
+
+// The panel stands at the play area's left edge, its closed part off that edge.
+void CGameHudScreen_Phone::CreateAllySlider(float playAreaLeft)
+{
+    m_pAllySlider = std::make_unique<CCoopAllyInfoSlider>(m_pSystemPointers, AllySlideDistance);
+    m_pAllySlider->SetXY(std::max(0.0f, playAreaLeft - 34.0f), 130.0f);
 }
 
 void CGameHudScreen_Phone::Uninit()
@@ -147,6 +157,7 @@ void CGameHudScreen_Phone::DeleteDisplayObjects()
     m_pLivesText.reset();
     m_pSideBackground.reset();
     m_EntryArrows.clear();
+    m_pAllySlider.reset();
 }
 
 void CGameHudScreen_Phone::Start()
@@ -321,6 +332,8 @@ void CGameHudScreen_Phone::Process(const GameTime& time)
         arrow->Process(time);
     std::erase_if(m_EntryArrows,
                   [](const std::unique_ptr<CBouncyArrow>& arrow) { return !arrow->IsVisible(); });
+    if (m_pAllySlider)
+        m_pAllySlider->Process(time);
 }
 
 void CGameHudScreen_Phone::Draw()
@@ -337,6 +350,8 @@ void CGameHudScreen_Phone::Draw()
           static_cast<CBasePositionableObject*>(m_pLivesText.get())})
         if (readout)
             readout->Draw(true);
+    if (m_pAllySlider)
+        m_pAllySlider->Draw(true);
     if (m_bButtonsHidden || m_bReadoutsRight || HasOpenScreen(ButtonCoveringScreens))
         return;
     for (CSpriteButton* button : {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(),

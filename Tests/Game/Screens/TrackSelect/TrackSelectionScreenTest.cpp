@@ -6,6 +6,7 @@
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Graphics/Management/Texture.h"
+#include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
