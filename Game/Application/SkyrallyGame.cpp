@@ -26,6 +26,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/Scripting/ScriptedScreen.h"
@@ -262,15 +263,32 @@ void CSkyrallyGame::StartScripting()
     LogStartUpStep("scripting");
 }
 
-void CSkyrallyGame::OpenScriptedPopupOverMainMenu()
+CBaseScreen* CSkyrallyGame::FindRunningMainMenu() const
 {
     CBaseScreen* menu = m_pScreenManager->FindScreen(CMainMenuScreen::ScreenName);
-    if (!menu || menu->GetState() != CBaseScreen::STATE_RUNNING)
+    return menu && menu->GetState() == CBaseScreen::STATE_RUNNING ? menu : nullptr;
+}
+
+void CSkyrallyGame::OpenLauncherPopupsOverMainMenu()
+{
+    const bool scripted = !m_Start.scriptedPopup.empty() && !m_bScriptedPopupOpened;
+    const bool quickMatch = m_Start.coopQuickMatch && !m_bCoopQuickMatchOpened;
+    CBaseScreen* menu = scripted || quickMatch ? FindRunningMainMenu() : nullptr;
+    if (!menu)
         return;
-    m_bScriptedPopupOpened = true;
-    SKY_LOG("Opening the scripted popup of %s", m_Start.scriptedPopup);
-    const ScriptedScreenData data(m_Start.scriptedPopup);
-    menu->AddChildScreen(new ScriptedScreen(m_pSystemPointers.get()), &data, 0, -1.0f);
+    if (scripted)
+    {
+        m_bScriptedPopupOpened = true;
+        SKY_LOG("Opening the scripted popup of %s", m_Start.scriptedPopup);
+        const ScriptedScreenData data(m_Start.scriptedPopup);
+        menu->AddChildScreen(new ScriptedScreen(m_pSystemPointers.get()), &data, 0, -1.0f);
+    }
+    if (quickMatch)
+    {
+        m_bCoopQuickMatchOpened = true;
+        SKY_LOG("Opening the co-op quick match over the main menu");
+        OpenChildScreen(menu, CCoopQuickMatchScreen::ScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+    }
 }
 
 void CSkyrallyGame::OpenQuickPlayGame()
@@ -496,8 +514,7 @@ void CSkyrallyGame::Process()
         m_bSaveProfile = false;
         profile->InternalSave(m_pFileIO, true, true);
     }
-    if (!m_Start.scriptedPopup.empty() && !m_bScriptedPopupOpened)
-        OpenScriptedPopupOverMainMenu();
+    OpenLauncherPopupsOverMainMenu();
     // Saves deferred or failed while any screen is in front are retried here.
     profile->ProcessPendingSave(m_pFileIO);
     FinishSavedPurchases();

@@ -16,6 +16,7 @@
 
 class C_AdManager;
 class CAssetBag;
+class CBaseScreen;
 class CGameServiceReactions;
 class CGameTimeTravel;
 class CFont;
@@ -80,6 +81,8 @@ struct SGameStartOptions
     std::string serverClockControl;
     // A co-op quick-play game meets its partner first through the private match of this name.
     std::string coopLink;
+    // The quick-match lobby opens over the main menu once the menu runs.
+    bool coopQuickMatch = false;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -153,8 +156,10 @@ private:
     void FinishSavedPurchases();
     // The one Lua state, reachable through every screen's record, with the game's libraries.
     void StartScripting();
-    // The launcher's scripted popup opens over the main menu once the menu runs.
-    void OpenScriptedPopupOverMainMenu();
+    // The main menu once it runs; null before.
+    CBaseScreen* FindRunningMainMenu() const;
+    // The launcher's scripted popup and quick-match lobby open over the main menu once it runs.
+    void OpenLauncherPopupsOverMainMenu();
     // The partner's messages to their observers, then one latency sample to the window.
     void PumpCoopMessages();
     // Opens the quick-play game once its co-op link is made; quits with status 1 when it fails.
@@ -179,6 +184,7 @@ private:
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
     std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
     bool m_bScriptedPopupOpened = false;
+    bool m_bCoopQuickMatchOpened = false;
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
     std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;

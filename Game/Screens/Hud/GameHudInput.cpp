@@ -31,6 +31,8 @@ void CGameHudScreen_Phone::ProcessInput(const GameTime& time)
     m_bButtonHandled = false;
     if (!m_pGameScreen)
         return;
+    // The partner's panel stands over the map: its buttons take their touches first.
+    ProcessButtonsInput(m_pAllySlider.get(), time);
     if (m_pBuyCashLives)
     {
         m_pBuyCashLives->ProcessInput();
@@ -45,7 +47,6 @@ void CGameHudScreen_Phone::ProcessInput(const GameTime& time)
     if (!m_bButtonsHidden && !m_bReadoutsRight)
         ProcessButtons();
     ProcessCollectables();
-    ProcessButtonsInput(m_pAllySlider.get(), time);
     if (m_bButtonHandled)
         return;
     ProcessAbilityPressGesture(m_pSystemPointers);

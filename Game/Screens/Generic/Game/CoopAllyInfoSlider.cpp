@@ -11,6 +11,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Loc/Loc.h"
 #include "Math/MathHelper.h"
+#include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
@@ -254,6 +255,7 @@ void CCoopAllyInfoSlider::ButtonPressed(CBaseButton* button, SButtonCB&)
     if (!button || m_iState == Opening || m_iState == Closing || m_bDisconnected)
         return;
     const std::string& name = button->GetName();
+    SKY_LOG("Ally panel: %s pressed while %s", name, m_iState == Open ? "open" : "closed");
     if (name == ToggleName)
     {
         if (m_iState == Closed)

@@ -52,6 +52,9 @@ const CRGBA LobbyStatusColour{72, 185, 255, 255};
 CCoopQuickMatchScreen::CCoopQuickMatchScreen(CGameSystemPointers* pointers)
     : CPopupScreenBase(ScreenName, pointers)
 {
+    // The toggles and Play stand in the main layer beside the close button.
+    m_bInputToLayers = true;
+    m_bProcessLayers = true;
 }
 
 CCoopQuickMatchScreen::~CCoopQuickMatchScreen() = default;

@@ -174,3 +174,18 @@ TEST_F(CoopAllySliderTest, TheGiveLabelIsWrittenOnlyWhenTheAmountChanges)
     Receive(SAllySentMoneyUpdate{1234.4});
     EXPECT_EQ(slider->GetAllyCashText()->GetText(), "1234");
 }
+
+// A tap on the face, where a player or a script finds it, opens the panel.
+TEST_F(CoopAllySliderTest, ATapOnTheFaceOpensThePanel)
+{
+    slider->SetXY(0.0f, 130.0f);
+    slider->UpdateMatrixRecursive();
+    for (int i = 0; i < 2; ++i)
+        CPuffetsBaseScreen::ProcessButtonsInput(slider.get(), GameTime{.deltaSeconds = Step});
+    const std::optional<CVec2> centre = slider->GetToggleButton()->GetScreenCentre();
+    ASSERT_TRUE(centre.has_value());
+    Tap(*centre);
+    CPuffetsBaseScreen::ProcessButtonsInput(slider.get(), GameTime{.deltaSeconds = Step});
+    input.EndFrame();
+    EXPECT_EQ(slider->GetState(), CCoopAllyInfoSlider::Opening);
+}

@@ -123,3 +123,16 @@ TEST_F(CoopWelcomeTest, TheHostStandsOnTheLeft)
         EXPECT_TRUE(RunUntilGone(*parent, CCoopWelcomePopup::ScreenName));
     }
 }
+
+// A tap on "OK" closes the popup.
+TEST_F(CoopWelcomeTest, ATapOnOkClosesIt)
+{
+    PayReward(10);
+    CCoopWelcomePopup* popup = OpenWelcome();
+    Frame();
+    const std::optional<CVec2> centre = popup->GetOkButton()->GetScreenCentre();
+    ASSERT_TRUE(centre.has_value());
+    Tap(*centre);
+    Frame();
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+}
