@@ -177,6 +177,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                              "the screen recorder refuses every start, as a player who declines it",
                              [&start](const std::string& value)
                              { return start.refuseRecording = value == "refuse", value == "refuse"; }});
+    table.options.push_back({"--coop", "quick",
+                             "open the co-op quick match over the main menu once the start-up work is done, "
+                             "meeting any partner on the --matchmaking server",
+                             [&start](const std::string& value)
+                             { return start.coopQuickMatch = value == "quick", start.coopQuickMatch; }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});
@@ -221,6 +226,12 @@ int main(int argc, char** argv)
     if (!start.coopLink.empty() && !(start.quickPlay && QuickPlayCoopSide(*start.quickPlay)))
     {
         std::fprintf(stderr, "skyrally: --coop-link needs a --game MAP:DIFFICULTY:coop=SIDE game\n%s",
+                     LaunchUsage(game).c_str());
+        return 2;
+    }
+    if (start.coopQuickMatch && start.quickPlay)
+    {
+        std::fprintf(stderr, "skyrally: --coop quick meets its partner from the main menu, without --game\n%s",
                      LaunchUsage(game).c_str());
         return 2;
     }

@@ -1,6 +1,7 @@
 #include "Game/Application/CoopLink.h"
 
 #include "BaseApplication/GameTime.h"
+#include "Game/Screens/Generic/Menu/CoopLobby.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Networking/Legacy/LegacyNetConnectionManager.h"
 #include "Networking/Legacy/LegacyNetMessages.h"
@@ -131,15 +132,7 @@ std::unique_ptr<SGameScreenPacket> CCoopLink::MakePacket(CGameSystemPointers* po
     std::unique_ptr<SGameScreenPacket> packet = MakeQuickPlayPacket(m_game, pointers);
     packet->coopConnectionHandle = static_cast<int32_t>(m_link);
     if (m_partner)
-    {
-        packet->allyName = m_partner->PlayerName;
-        packet->allySpecialties = m_partner->SpecialtyBuildings;
-        packet->allySpecialtyLevels = m_partner->SpecialtyLevels;
-        packet->allySkins = m_partner->PremiumUpgrades;
-        packet->allyLabItems = m_partner->LabItems;
-        packet->allyLabXP.assign(m_partner->LabXp.begin(), m_partner->LabXp.end());
-        packet->allyItemFlags = m_partner->SpecialItems;
-    }
+        AddPartnerLoadout(*packet, *m_partner);
     return packet;
 }
 

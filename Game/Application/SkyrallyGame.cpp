@@ -27,6 +27,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/Scripting/ScriptedScreen.h"
@@ -38,6 +39,7 @@
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
+#include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Networking/WMAPI/WMManager.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMUniqueDeviceId.h"
@@ -223,7 +225,8 @@ bool CSkyrallyGame::Initialise()
         LogStartUpStep("splash");
     }
     StartWebApi();
-    // Game Center and the invite codes start here once the game has them.
+    // A friends service joins the invite codes here once the game has one.
+    StartInviteCodes();
 
     SAnalyticsEvent device("DeviceInfo");
     device.AddParameter("game", "skyrally");
@@ -253,6 +256,21 @@ bool CSkyrallyGame::Initialise()
     return true;
 }
 
+int32_t DrawScreenSeed(CApp* app)
+{
+    if (auto* game = dynamic_cast<CSkyrallyGame*>(app))
+        return static_cast<int32_t>(game->GetRandom().Next());
+    return 1;
+}
+
+void CSkyrallyGame::StartInviteCodes()
+{
+    m_pInviteCodes = std::make_unique<InviteCodeInterface>(
+        m_pEventManager, [this] { return m_InviteCodeRandom.Next(); },
+        [] { return static_cast<uint32_t>(GetGameTime().wallClock); });
+    m_PrivateGameInterfaces[InviteCodeInterface::Type] = m_pInviteCodes.get();
+}
+
 void CSkyrallyGame::StartScripting()
 {
     m_pScripting = std::make_unique<ScriptingSystem>(*m_pSystemPointers);
@@ -265,15 +283,32 @@ void CSkyrallyGame::StartScripting()
     LogStartUpStep("scripting");
 }
 
-void CSkyrallyGame::OpenScriptedPopupOverMainMenu()
+CBaseScreen* CSkyrallyGame::FindRunningMainMenu() const
 {
     CBaseScreen* menu = m_pScreenManager->FindScreen(CMainMenuScreen::ScreenName);
-    if (!menu || menu->GetState() != CBaseScreen::STATE_RUNNING)
+    return menu && menu->GetState() == CBaseScreen::STATE_RUNNING ? menu : nullptr;
+}
+
+void CSkyrallyGame::OpenLauncherPopupsOverMainMenu()
+{
+    const bool scripted = !m_Start.scriptedPopup.empty() && !m_bScriptedPopupOpened;
+    const bool quickMatch = m_Start.coopQuickMatch && !m_bCoopQuickMatchOpened;
+    CBaseScreen* menu = scripted || quickMatch ? FindRunningMainMenu() : nullptr;
+    if (!menu)
         return;
-    m_bScriptedPopupOpened = true;
-    SKY_LOG("Opening the scripted popup of %s", m_Start.scriptedPopup);
-    const ScriptedScreenData data(m_Start.scriptedPopup);
-    menu->AddChildScreen(new ScriptedScreen(m_pSystemPointers.get()), &data, 0, -1.0f);
+    if (scripted)
+    {
+        m_bScriptedPopupOpened = true;
+        SKY_LOG("Opening the scripted popup of %s", m_Start.scriptedPopup);
+        const ScriptedScreenData data(m_Start.scriptedPopup);
+        menu->AddChildScreen(new ScriptedScreen(m_pSystemPointers.get()), &data, 0, -1.0f);
+    }
+    if (quickMatch)
+    {
+        m_bCoopQuickMatchOpened = true;
+        SKY_LOG("Opening the co-op quick match over the main menu");
+        OpenChildScreen(menu, CCoopQuickMatchScreen::ScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+    }
 }
 
 void CSkyrallyGame::OpenQuickPlayGame()
@@ -501,8 +536,7 @@ void CSkyrallyGame::Process()
         m_bSaveProfile = false;
         profile->InternalSave(m_pFileIO, true, true);
     }
-    if (!m_Start.scriptedPopup.empty() && !m_bScriptedPopupOpened)
-        OpenScriptedPopupOverMainMenu();
+    OpenLauncherPopupsOverMainMenu();
     // Saves deferred or failed while any screen is in front are retried here.
     profile->ProcessPendingSave(m_pFileIO);
     FinishSavedPurchases();

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
 class C_AdManager;
 class CAssetBag;
+class CBaseScreen;
 class CGameServiceReactions;
 class CGameTimeTravel;
 class CFont;
@@ -28,10 +30,15 @@ class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
 class CAdVideoOverlay;
 class CCoopLink;
+class InviteCodeInterface;
 class CDebugMeasureOverlay;
 class ScriptingSystem;
 
 struct SAnalyticsEvent;
+
+// The seed of a screen's own generator, drawn from the game's (1 outside the game), so that a
+// seeded game's screens draw the same from run to run.
+int32_t DrawScreenSeed(CApp* app);
 
 // Adds a whole number to an analytics event as decimal text.
 SAnalyticsEvent& SetAnalyticsIntParam(SAnalyticsEvent& event, const std::string& key, int32_t value);
@@ -78,6 +85,8 @@ struct SGameStartOptions
     std::string coopLink;
     // The screen recorder refuses every start (its failure path, by hand and in tests).
     bool refuseRecording = false;
+    // The quick-match lobby opens over the main menu once the menu runs.
+    bool coopQuickMatch = false;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -137,6 +146,8 @@ private:
     bool MountDataArchive();
     void BuildGameServices();
     void StartWebApi();
+    // The invite codes' service, entered in the private-game table under its key.
+    void StartInviteCodes();
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();
@@ -149,8 +160,10 @@ private:
     void FinishSavedPurchases();
     // The one Lua state, reachable through every screen's record, with the game's libraries.
     void StartScripting();
-    // The launcher's scripted popup opens over the main menu once the menu runs.
-    void OpenScriptedPopupOverMainMenu();
+    // The main menu once it runs; null before.
+    CBaseScreen* FindRunningMainMenu() const;
+    // The launcher's scripted popup and quick-match lobby open over the main menu once it runs.
+    void OpenLauncherPopupsOverMainMenu();
     // The partner's messages to their observers, then one latency sample to the window.
     void PumpCoopMessages();
     // Opens the quick-play game once its co-op link is made; quits with status 1 when it fails.
@@ -178,9 +191,13 @@ private:
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
     std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
     bool m_bScriptedPopupOpened = false;
+    bool m_bCoopQuickMatchOpened = false;
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
     std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;
     std::unique_ptr<CGameTimeTravel> m_pTimeTravel;
     std::unique_ptr<CCoopLink> m_pCoopLink;
+    // The codes' last letters differ from run to run whatever the game's seed.
+    CRandomNumberGenerator m_InviteCodeRandom{static_cast<int32_t>(std::random_device()())};
+    std::unique_ptr<InviteCodeInterface> m_pInviteCodes;
 };

@@ -1,6 +1,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
 #include "Game/Profile/IdList.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace
 // Co-op and mastery results are kept under the map name with these endings.
 bool IsSoloTrackKey(std::string_view key)
 {
-    return !key.ends_with("_coop") && !key.ends_with("_mastery");
+    return !key.ends_with(CoopTrackSuffix) && !key.ends_with(MasteryTrackSuffix);
 }
 } // namespace
 

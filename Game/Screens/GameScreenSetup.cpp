@@ -1,5 +1,6 @@
 #include "Game/Screens/GameScreen.h"
 
+#include "BaseApplication/App.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Events/RoundEvents.h"
@@ -410,6 +411,5 @@ void CGameScreen::ReloadSkins()
 
 std::string CGameScreen::GetLocalPlayerName() const
 {
-    // No online service signs a player in yet.
-    return OfflinePlayerName;
+    return m_pApp ? GetPrivateGamePlayerName(m_pApp->m_PrivateGameInterfaces) : OfflinePlayerName;
 }

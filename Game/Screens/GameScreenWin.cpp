@@ -3,6 +3,7 @@
 #include "Analytics/JZAnalytics.h"
 #include "Events/EventManager.h"
 #include "Game/Events/PopupEvents.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/LabFactory.h"
@@ -141,9 +142,9 @@ void CGameScreen::SendAnalytics(const std::string& name, const std::map<std::str
 std::string CGameScreen::GetTrackProgressKey() const
 {
     if (m_Packet.isCoop)
-        return m_Packet.mapName + "_coop";
+        return GetCoopTrackName(m_Packet.mapName);
     if (m_Packet.masteryEnabled)
-        return m_Packet.mapName + "_mastery";
+        return GetMasteryTrackName(m_Packet.mapName);
     return m_Packet.mapName;
 }
 

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr const char* CoopModeFile = "Modes/Coop.mode";
-
 bool IsDifficulty(int32_t difficulty)
 {
     return GameKindName(GameDifficultyNames, difficulty) != nullptr;

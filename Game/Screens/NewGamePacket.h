@@ -14,6 +14,8 @@ class CGameSystemPointers;
 // The towers of a classic game (ZodaZuzeve, TackTower, SniperZedezo, ZodizZedezo, BombTower,
 // IceTower, SuperZedezo, HeliPilot, ZedezoEngineer, VuduzuVod).
 inline constexpr uint64_t ClassicTowers = 10750190;
+// Read after the default rules in every co-op game.
+inline constexpr const char* CoopModeFile = "Modes/Coop.mode";
 // Read after the map's file: it moves the start to a later round with the cash for it.
 inline constexpr const char* FastTrackModeFile = "Modes/FastTrack.mode";
 

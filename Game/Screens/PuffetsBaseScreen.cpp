@@ -175,7 +175,7 @@ CPlayerCurrencyButton* CPuffetsBaseScreen::CreateZedezoMoneyButton(IButtonDelega
 }
 
 uint32_t CPuffetsBaseScreen::CountUnbeatenTracks(const std::string& trackListFile,
-                                                 const std::string& mapSuffix) const
+                                                 TrackKeyFunction progressKey) const
 {
     // The list reader logs and leaves out a row without its id or is-new flag.
     CTrackList list;
@@ -197,7 +197,7 @@ uint32_t CPuffetsBaseScreen::CountUnbeatenTracks(const std::string& trackListFil
                 }
         if (!playable)
             continue;
-        const SMapProgress* progress = profile.GetMapProgress(id + mapSuffix);
+        const SMapProgress* progress = profile.GetMapProgress(progressKey ? progressKey(id) : id);
         if (!progress || progress->HighestRound == 0)
             ++count;
     }

@@ -50,9 +50,11 @@ public:
     CPlayerCurrencyButton* CreateZedezoMoneyButton(IButtonDelegate* delegate, bool showAddSymbol,
                                                    const std::string& name, bool inset);
 
-    // The new tracks of a track list ("tracklist.json" with no suffix, "coop_tracklist.json" with
-    // "_coop") the player may play and has not reached a round on yet.
-    uint32_t CountUnbeatenTracks(const std::string& trackListFile, const std::string& mapSuffix) const;
+    // The new tracks of a track list the player may play and has not reached a round on yet, by
+    // the records under the progress key of each map (without one, the map's own:
+    // "coop_tracklist.json" is counted with GetCoopTrackName).
+    using TrackKeyFunction = std::string (*)(const std::string& mapName);
+    uint32_t CountUnbeatenTracks(const std::string& trackListFile, TrackKeyFunction progressKey = nullptr) const;
 
     // A sprite button whose anchor names the edge given by the alignments; attached to the parent
     // when one is given.

@@ -8,12 +8,14 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
+#include "Game/Screens/Generic/Game/CoopWelcomePopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
+#include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
-#include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
@@ -98,6 +100,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},
     {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
+    {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
+    {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
 };
 } // namespace
 

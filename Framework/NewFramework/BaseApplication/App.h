@@ -4,6 +4,7 @@
 #include "BaseApplication/GameTime.h"
 #include "Events/Event.h"
 #include "Math/Vec2.h"
+#include "Networking/PrivateGame/PrivateGameInterface.h"
 #include "Utilities/VersionNumber.h"
 
 #include <atomic>
@@ -132,6 +133,9 @@ public:
 
     bool m_lowMemoryDevice = false;
     double m_maxFrameDelta;
+    // The private-game services by key (1 friends service, 5 invite codes), entered by the game's
+    // start-up; not owned.
+    PrivateGameInterfaces m_PrivateGameInterfaces;
     SVersionNumber m_version;
     bool m_useAssetBundles = true;
 

@@ -9,6 +9,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameSelect/QuickPlayChoice.h"
@@ -85,14 +86,6 @@ constexpr float WideQuickPlayInset = 240.0f;
 constexpr float NarrowQuickPlayInset = 220.0f;
 constexpr float QuickPlayRaise = 160.0f;
 const CRGBA LockLabelColour(255, 255, 255, 255);
-
-// Without the game's generator (a test's popup) the draws start from a fixed seed.
-int32_t MenuSeed(CApp* app)
-{
-    if (auto* game = dynamic_cast<CSkyrallyGame*>(app))
-        return static_cast<int32_t>(game->GetRandom().Next());
-    return 1;
-}
 } // namespace
 
 struct CGameSelectPopup::SPlayButton
@@ -155,7 +148,7 @@ void CGameSelectPopup::Init(const IScreenData* data)
 {
     CPopupScreenBase::Init(data);
     m_pLockFont = m_pFontManager ? m_pFontManager->GetFont(LockFontName) : nullptr;
-    m_Random = CRandomNumberGenerator(MenuSeed(m_pApp));
+    m_Random = CRandomNumberGenerator(DrawScreenSeed(m_pApp));
     m_bInputToLayers = true;
     m_bProcessLayers = true;
     m_ButtonRowLayout = SButtonRowLayout{CVec2(0.0f, 0.0f), ButtonSpacing, ButtonsPerRow};
@@ -280,8 +273,8 @@ void CGameSelectPopup::AddNewSashes()
     };
     if (!Profile())
         return;
-    addSash(m_pNewGameButton, CountUnbeatenTracks(CTrackList::SinglePlayerFile, ""));
-    addSash(m_pCoopButton, CountUnbeatenTracks(CTrackList::CoopFile, "_coop"));
+    addSash(m_pNewGameButton, CountUnbeatenTracks(CTrackList::SinglePlayerFile));
+    addSash(m_pCoopButton, CountUnbeatenTracks(CTrackList::CoopFile, &GetCoopTrackName));
     // The odyssey's sash waits for the odyssey manager, which knows when a new odyssey is out.
 }
 

@@ -15,6 +15,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Generic/Game/CoopAllyInfoSlider.h"
 #include "Game/Screens/Hud/AbilityPressGesture.h"
 #include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/PuffetSpawningData.h"
@@ -26,11 +27,13 @@
 
 #include <algorithm>
 
-void CGameHudScreen_Phone::ProcessInput(const GameTime&)
+void CGameHudScreen_Phone::ProcessInput(const GameTime& time)
 {
     m_bButtonHandled = false;
     if (!m_pGameScreen)
         return;
+    // The partner's panel stands over the map: its buttons take their touches first.
+    ProcessButtonsInput(m_pAllySlider.get(), time);
     if (m_pBuyCashLives)
     {
         m_pBuyCashLives->ProcessInput();

@@ -9,6 +9,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Generic/Game/CoopAllyInfoSlider.h"
 #include "Game/Screens/Hud/SideDisplay.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/TowerPlacementScreen.h"
@@ -120,7 +121,15 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
     {
         m_pSideDisplay = std::make_unique<CSideDisplay>(m_pSystemPointers);
         m_pSideDisplay->SetXY(m_pSideDisplay->GetHomePosition());
+        CreateAllySlider(input.Left);
     }
+}
+
+// The panel stands at the play area's left edge, its closed part off that edge.
+void CGameHudScreen_Phone::CreateAllySlider(float playAreaLeft)
+{
+    m_pAllySlider = std::make_unique<CCoopAllyInfoSlider>(m_pSystemPointers, AllySlideDistance);
+    m_pAllySlider->SetXY(std::max(0.0f, playAreaLeft - 34.0f), 130.0f);
 }
 
 void CGameHudScreen_Phone::Uninit()
@@ -156,6 +165,7 @@ void CGameHudScreen_Phone::DeleteDisplayObjects()
     m_pSideBackground.reset();
     m_pSideDisplay.reset();
     m_EntryArrows.clear();
+    m_pAllySlider.reset();
 }
 
 void CGameHudScreen_Phone::Start()
@@ -334,6 +344,8 @@ void CGameHudScreen_Phone::Process(const GameTime& time)
         arrow->Process(time);
     std::erase_if(m_EntryArrows,
                   [](const std::unique_ptr<CBouncyArrow>& arrow) { return !arrow->IsVisible(); });
+    if (m_pAllySlider)
+        m_pAllySlider->Process(time);
 }
 
 void CGameHudScreen_Phone::Draw()
@@ -352,6 +364,8 @@ void CGameHudScreen_Phone::Draw()
           static_cast<CBasePositionableObject*>(m_pLivesText.get())})
         if (readout)
             readout->Draw(true);
+    if (m_pAllySlider)
+        m_pAllySlider->Draw(true);
     if (m_bButtonsHidden || m_bReadoutsRight || HasOpenScreen(ButtonCoveringScreens))
         return;
     for (CSpriteButton* button : {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(),

@@ -22,6 +22,7 @@ class CBaseTower;
 class CBouncyArrow;
 class CColouredButton;
 class CCompoundSprite;
+class CCoopAllyInfoSlider;
 class CGameScreen;
 class CSideDisplay;
 class CSpinner;
@@ -90,6 +91,8 @@ public:
     // Arrows of a Sandbox game go after this long; others at the first round.
     static constexpr float SandboxArrowSeconds = 15.0f;
     static constexpr float ChildPriority = -1.0f;
+    // How far the partner's panel slides open.
+    static constexpr float AllySlideDistance = 120.0f;
 
     explicit CGameHudScreen_Phone(CGameSystemPointers* pointers);
     ~CGameHudScreen_Phone() override;
@@ -136,6 +139,8 @@ public:
     const std::vector<std::unique_ptr<CBouncyArrow>>& GetEntryArrows() const { return m_EntryArrows; }
     bool AreReadoutsRight() const { return m_bReadoutsRight; }
     bool AreButtonsHidden() const { return m_bButtonsHidden; }
+    // The partner's panel of a co-op game; null in other games.
+    CCoopAllyInfoSlider* GetAllySlider() const { return m_pAllySlider.get(); }
     // Texts rewritten since the HUD was made: one a changed readout.
     uint32_t GetTextRebuildCount() const { return m_TextRebuilds; }
 
@@ -166,6 +171,7 @@ private:
 
     // ProcessInput's steps.
     void ProcessButtons();
+    void CreateAllySlider(float playAreaLeft);
     // True when the touch landed on a collectable (the input is then consumed).
     bool ProcessCollectables();
     // True when a tower was selected.
@@ -239,4 +245,5 @@ private:
     SSpriteInfo* m_pFastFrame = nullptr;
     SSpriteInfo* m_pFastRedFrame = nullptr;
     std::vector<std::unique_ptr<CBouncyArrow>> m_EntryArrows;
+    std::unique_ptr<CCoopAllyInfoSlider> m_pAllySlider;
 };

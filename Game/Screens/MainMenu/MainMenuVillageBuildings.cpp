@@ -9,6 +9,7 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/MainMenu/VillageBuildings.h"
 #include "Graphics/Management/StageData.h"
@@ -194,8 +195,8 @@ void CMainMenuScreen_Phone::AddSash(CCompoundSpriteButton* building)
     if (name == GameSelectionName)
     {
         // New odysseys join the count with the odyssey manager.
-        count = CountUnbeatenTracks(CTrackList::SinglePlayerFile, "") +
-                CountUnbeatenTracks(CTrackList::CoopFile, "_coop");
+        count = CountUnbeatenTracks(CTrackList::SinglePlayerFile) +
+                CountUnbeatenTracks(CTrackList::CoopFile, &GetCoopTrackName);
         place = {50.0f, -130.0f};
         slot = &m_pGameSelectionSash;
     }

@@ -3,6 +3,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/TrackSelect/MapTileInfo.h"
 #include "Loc/Loc.h"
@@ -37,8 +38,8 @@ bool CTrackUnlockRules::IsMasteryMode() const
 std::string CTrackUnlockRules::GetProgressKey(const std::string& mapID, bool mastery) const
 {
     if (m_coop)
-        return mapID + "_coop";
-    return mastery ? mapID + "_mastery" : mapID;
+        return GetCoopTrackName(mapID);
+    return mastery ? GetMasteryTrackName(mapID) : mapID;
 }
 
 bool CTrackUnlockRules::AreTowersUnlocked(const std::vector<std::string>& towers) const

@@ -1,4 +1,5 @@
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Support/ProfileRegistry.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +65,11 @@ TEST(ProfileTracks, MedalsCountOnlyTracksPlayedAlone)
     profile.GetOrCreateMapProgress("zedezo_lane") = {.HasBronze = true, .HasGold = true, .HasClassic = true};
     profile.GetOrCreateMapProgress("snowy_backyard") = {
         .HasGold = true, .HasZarodazeze = true, .HasReverse = true};
-    profile.GetOrCreateMapProgress("zedezo_lane_coop") = {.HasGold = true};
-    profile.GetOrCreateMapProgress("snowy_backyard_mastery") = {.HasGold = true, .HasZarodazeze = true};
+    profile.GetOrCreateMapProgress(GetCoopTrackName("zedezo_lane")) = {.HasGold = true};
+    profile.GetOrCreateMapProgress(GetMasteryTrackName("snowy_backyard")) = {.HasGold = true, .HasZarodazeze = true};
     EXPECT_EQ(profile.GetMapMedals("zedezo_lane"), 1u | 8u | 64u);
     EXPECT_EQ(profile.GetMapMedals("snowy_backyard"), 8u | 32u | 16u);
-    EXPECT_EQ(profile.GetMapMedals("snowy_backyard_mastery"), 8u | 32u);
+    EXPECT_EQ(profile.GetMapMedals(GetMasteryTrackName("snowy_backyard")), 8u | 32u);
 
     EXPECT_EQ(profile.GetMedalCount(SMapProgress::HardMedal), 2);
     EXPECT_EQ(profile.GetMedalCount(SMapProgress::ZarodazezeMedal), 1);

@@ -6,6 +6,7 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Support/ContentServices.h"
 #include "Support/LogCapture.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Support/ProfileRegistry.h"
 #include "Tests/Game/Objects/Weapons/WeaponWorld.h"
 
@@ -250,11 +251,11 @@ TEST_F(PuffetsBaseScreenTest, CountUnbeatenTracksCountsNewPlayableTracksNotReach
     // fresh, needs_nothing_listed, needs_unlocked, needs_flag_off, played_round_0,
     // played_round_1_coop; the broken row is logged and left out.
     LogCapture log;
-    EXPECT_EQ(screen.CountUnbeatenTracks("list.json", ""), 6u);
+    EXPECT_EQ(screen.CountUnbeatenTracks("list.json"), 6u);
     EXPECT_TRUE(log.Contains("track 8"));
-    // With the co-op suffix the progress of other keys counts: fresh_coop is reached.
-    EXPECT_EQ(screen.CountUnbeatenTracks("list.json", "_coop"), 6u);
-    EXPECT_EQ(screen.CountUnbeatenTracks("missing.json", ""), 0u);
+    // By the co-op keys the progress of other records counts: fresh_coop is reached.
+    EXPECT_EQ(screen.CountUnbeatenTracks("list.json", &GetCoopTrackName), 6u);
+    EXPECT_EQ(screen.CountUnbeatenTracks("missing.json"), 0u);
 }
 
 using TryFireTest = WeaponWorld;

@@ -1,0 +1,73 @@
+#include "Support/CoopRelayRun.h"
+#include "Support/ScriptedGameRun.h"
+#include "Support/TempFolder.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::string QuickSharedHash(const std::string& result)
+{
+    const size_t at = result.find("shared=");
+    return at == std::string::npos ? "" : result.substr(at + 7);
+}
+
+// What a run's lobby started: "TRACK at difficulty N", empty when it started nothing.
+std::string QuickStartedGame(const TempFolder& folder)
+{
+    const std::string log = LauncherLog(folder);
+    const std::string marker = "Quick match: starting ";
+    const size_t at = log.find(marker);
+    return at == std::string::npos ? "" : log.substr(at + marker.size(), log.find('\n', at) - at - marker.size());
+}
+
+// The side a run played, from its log's hand-over line.
+int QuickSide(const TempFolder& folder)
+{
+    return LauncherLog(folder).find("linked to the partner, hosting") != std::string::npos ? 0 : 1;
+}
+} // namespace
+
+// Two games on the default pack meet by quick match through the relay: one hosts, one joins, both
+// open the game the host chose from the tracks both accept from the start (z_factor and
+// twin_brook, at easy or medium) behind the loading screen and show the welcome popup, alike.
+TEST(CoopQuickGame, TwoGamesMeetByQuickMatchAndOpenTheSameGame)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder first, second;
+    const std::array<SCommandRun, 2> runs =
+        RunLauncherPair({&first, &second},
+                        [&relay](int)
+                        {
+                            return "--headless --seed 7 --fixed-dt 0.05 --matchmaking " + relay.GetAddress() +
+                                   " --coop quick --script " + ScriptPath("coop_quick.json");
+                        });
+    EXPECT_NE(QuickSide(first), QuickSide(second)) << "one hosts, one joins";
+    for (size_t run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_EQ(runs[run].status, 0);
+        EXPECT_EQ(ResultLine(runs[run]).rfind("RESULT none round=1 ", 0), 0u) << ResultLine(runs[run]);
+    }
+    const std::string started = QuickStartedGame(first);
+    EXPECT_TRUE(started.starts_with("z_factor at difficulty ") || started.starts_with("twin_brook at difficulty "))
+        << started;
+    EXPECT_EQ(QuickStartedGame(second), started);
+    EXPECT_FALSE(QuickSharedHash(ResultLine(runs[0])).empty());
+    EXPECT_EQ(QuickSharedHash(ResultLine(runs[0])), QuickSharedHash(ResultLine(runs[1])));
+}
+
+// --coop takes "quick" alone, and not beside a --game game.
+TEST(CoopQuickGame, ABadCoopOptionIsRefusedWithTheUsage)
+{
+    TempFolder folder;
+    for (const char* arguments : {"--headless --coop private", "--headless --coop quick --game z_factor:Easy"})
+    {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunLauncher(folder, arguments).status, 2);
+    }
+}
