@@ -30,8 +30,9 @@ void CInfoBoxPopUp::Init(const IScreenData* data)
     m_bProcessLayers = true;
     if (packet->hasActionButton)
         MakeActionButton(*packet);
+    // Text 0 is the word for an unknown thing, not "no title".
     auto localised = [this](int32_t id)
-    { return m_pLoc ? m_pLoc->GetText(static_cast<uint32_t>(id)) : std::string(); };
+    { return m_pLoc && id != 0 ? m_pLoc->GetText(static_cast<uint32_t>(id)) : std::string(); };
     CreateTitle(packet->title.empty() ? localised(packet->titleLocId) : packet->title);
     CreateCloseButton(packet->closeButtonName);
     SetAnimationGroupSettings(1, false, false, -1.0f);

@@ -12,7 +12,7 @@
 // popup's once it is opened.
 struct SInfoBoxPopUpData : public IScreenData
 {
-    int32_t titleLocId = 0;
+    int32_t titleLocId = 0; // 0: none
     CRGBA titleColour{255, 222, 0, 255};  // for derived popups
     std::string fontName = "oetztype_44"; // for callers
     std::string closeButtonName = "Close";
