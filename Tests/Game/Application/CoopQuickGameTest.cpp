@@ -33,7 +33,9 @@ int QuickSide(const TempFolder& folder)
 
 // Two games on the default pack meet by quick match through the relay: one hosts, one joins, both
 // open the game the host chose from the tracks both accept from the start (z_factor and
-// twin_brook, at easy or medium) behind the loading screen and show the welcome popup, alike.
+// twin_brook, at easy or medium) behind the loading screen and show the welcome popup, alike. Then
+// the joiner's tower plays on both, the host gives the joiner 500 from the ally panel, and both
+// play round 1.
 TEST(CoopQuickGame, TwoGamesMeetByQuickMatchAndOpenTheSameGame)
 {
     CTestCoopRelay relay;

@@ -1,6 +1,7 @@
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/AppStorePage.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/TowerFactory.h"
@@ -363,7 +364,8 @@ void CCoopQuickMatchScreen::StartGame()
     SKY_LOG("Quick match: starting %s at difficulty %d", m_Track, m_iDifficulty);
     STransitionScreenData settings;
     settings.targetLoads = true;
-    OpenThroughLoadingScreen(GetParent(), m_pSystemPointers, CGameScreen::ScreenName,
+    // On the screen manager, as every game opens: the loading screen then ends the main menu.
+    OpenThroughLoadingScreen(m_pSystemPointers->m_pScreenManager, m_pSystemPointers, CGameScreen::ScreenName,
                              MakeCoopGamePacket(m_Track, m_iDifficulty, m_PartnerInfo, m_bIsHost, m_Link),
                              std::move(settings));
     ResetOpenPopupCount();
