@@ -25,6 +25,7 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/BenchGameScreen.h"
+#include "Support/BenchTiming.h"
 
 #include <algorithm>
 #include <array>
@@ -86,19 +87,6 @@ bool UseDefaultWindow()
     screen.ApplyLaunchMetrics(CScreenInfo::ComputeLaunchMetrics(1136, 640, 1.0f, false));
     screen.UpdateFromDrawable(568.0f, 320.0f);
     return true;
-}
-
-double Microseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 size_t TakeDirtyTexts(CBasePositionableObject& object)

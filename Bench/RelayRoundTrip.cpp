@@ -8,6 +8,8 @@
 #include "Networking/Legacy/LegacyNetMessages.h"
 #include "coop_relay/CoopRelay.h"
 
+#include "Support/BenchTiming.h"
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -160,12 +162,6 @@ struct SRoundTrips
     bool linked = false;
     uint32_t sequence = 0;
 };
-
-double Median(std::vector<double> samples)
-{
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
-}
 
 void BM_PingThroughRelay(benchmark::State& state)
 {

@@ -20,6 +20,7 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/BenchGameScreen.h"
+#include "Support/BenchTiming.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -40,19 +41,6 @@ bool UseNarrowPhone()
     screen.ApplyLaunchMetrics(CScreenInfo::ComputeLaunchMetrics(960, 640, 1.0f, false));
     screen.UpdateFromDrawable(480.0f, 320.0f);
     return true;
-}
-
-double Microseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 void HandOverFrame()

@@ -16,6 +16,8 @@
 #include "Platform/Linux/LinuxRenderLayer.h"
 #include "Utilities/ScreenInfo.h"
 
+#include "Support/BenchTiming.h"
+
 #include <GLES2/gl2.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -277,13 +279,6 @@ double Milliseconds(const std::function<void()>& draw)
     const auto start = std::chrono::steady_clock::now();
     draw();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t half = values.size() / 2;
-    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
 }
 
 // Arguments: sprite size in pixels, sprite count.

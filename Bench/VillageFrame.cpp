@@ -29,6 +29,7 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/BenchGameScreen.h"
+#include "Support/BenchTiming.h"
 
 #include <algorithm>
 #include <array>
@@ -316,12 +317,6 @@ SDrawArea MeasureDrawArea(const CRenderCommandList& commands)
             AddBatchArea(*static_cast<const IRenderBatch*>(command.payload), scissors.back(), area);
     const double screenArea = Area(view);
     return {area.drawn / screenArea, area.visible / screenArea};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void BM_VillageGlidingFrame(benchmark::State& state)
