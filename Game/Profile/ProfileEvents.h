@@ -71,3 +71,16 @@ public:
     int32_t m_zedezoMoney;
     int32_t m_tokens;
 };
+
+// A specialty building was bought or raised a tier, after the profile was saved. The daily quest
+// about specialty buildings counts it.
+class SSpecialityBuildingPurchasedEvent : public IEvent
+{
+public:
+    SSpecialityBuildingPurchasedEvent(uint64_t relatedTower, int32_t level)
+        : m_relatedTower(relatedTower), m_level(level)
+    {
+    }
+    uint64_t m_relatedTower; // the building's "RelatedTower" flag
+    int32_t m_level;         // the building's level after the purchase, 1 to 4
+};
