@@ -322,7 +322,9 @@ void CSkyrallyGame::OpenQuickPlayGame()
             std::make_unique<CCoopLink>(m_Start.coopLink, game, m_pLegacyNetworkQueue, m_pEventManager);
         return;
     }
-    OpenQuickPlayPacket(MakeQuickPlayPacket(game, m_pSystemPointers.get()));
+    std::unique_ptr<SGameScreenPacket> packet = MakeQuickPlayPacket(game, m_pSystemPointers.get());
+    packet->coopWithoutLink = packet->isCoop;
+    OpenQuickPlayPacket(std::move(packet));
 }
 
 void CSkyrallyGame::OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packet)

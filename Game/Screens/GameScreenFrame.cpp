@@ -73,7 +73,7 @@ void CGameScreen::RunFixedSteps(float frameStep)
 
 void CGameScreen::WatchCoopConnection()
 {
-    if (m_bCoopGame && m_pLegacyNetworkQueue && !m_pLegacyNetworkQueue->IsConnected())
+    if (m_bCoopGame && !m_Packet.coopWithoutLink && m_pLegacyNetworkQueue && !m_pLegacyNetworkQueue->IsConnected())
         ReportDisconnect();
 }
 

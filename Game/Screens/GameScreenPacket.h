@@ -59,6 +59,9 @@ struct SGameScreenPacket : public IScreenData
     // 0: the game takes the calendar second, which a synthetic clock keeps the same run to run.
     uint32_t gameSeed = 0;
     bool isCoop = false;
+    // A co-op game the launcher plays with no partner link at all (scripted tests): it has no
+    // partner to lose, so the connection watch leaves it alone.
+    bool coopWithoutLink = false;
     int32_t coopConnectionHandle = 0;
     std::string allyName;
     double allyCash = 0.0;
