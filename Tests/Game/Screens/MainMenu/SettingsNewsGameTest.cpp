@@ -63,3 +63,37 @@ TEST(SettingsNewsGameTest, OfflineTheNewsBuildingShowsTheLocalFeed)
     EXPECT_NE(folder.Read("cache/skyrally/skyrally.log").find("No screen by name MoreGames"),
               std::string::npos);
 }
+
+// The launcher names the cloud's folder and whether the platform reports it; without a folder
+// (of its own or from the variable) there is no cloud.
+TEST(SettingsNewsGameTest, TheLauncherNamesTheCloudFolderAndItsAvailability)
+{
+    struct Case
+    {
+        const char* options;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"--cloud-folder CLOUD", "Cloud save: the container CLOUD"},
+        {"--cloud-folder CLOUD --cloud-available 0", "Cloud save: unavailable"},
+        {"--cloud-available 1", "reported available but no folder is named"},
+        {"", "Cloud save: unavailable"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        TempFolder folder;
+        const std::string cloud = folder / "cloud";
+        std::string options = c.options;
+        if (const size_t at = options.find("CLOUD"); at != std::string::npos)
+            options.replace(at, 5, cloud);
+        const SCommandRun run = RunLauncher(folder, "--headless --fixed-dt 0.05 --frames 3 " + options);
+        EXPECT_EQ(run.status, 0);
+        std::string logged = c.logged;
+        if (const size_t at = logged.find("CLOUD"); at != std::string::npos)
+            logged.replace(at, 5, cloud);
+        EXPECT_NE(folder.Read("cache/skyrally/skyrally.log").find(logged), std::string::npos);
+    }
+    TempFolder folder;
+    EXPECT_EQ(RunLauncher(folder, "--headless --cloud-available 2").status, 2) << "0 or 1 only";
+}
