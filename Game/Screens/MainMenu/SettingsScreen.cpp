@@ -164,8 +164,10 @@ bool CSettingsScreen::IsCloudUsable() const
 
 CMainMenuScreen* CSettingsScreen::FindMainMenu() const
 {
+    // A menu on its way out (a new language replaces the screens) hears nothing.
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
-    return root ? dynamic_cast<CMainMenuScreen*>(root->FindScreen(CMainMenuScreen::ScreenName)) : nullptr;
+    auto* menu = root ? dynamic_cast<CMainMenuScreen*>(root->FindScreen(CMainMenuScreen::ScreenName)) : nullptr;
+    return menu && menu->GetState() == STATE_RUNNING ? menu : nullptr;
 }
 
 void CSettingsScreen::Start()
