@@ -1,4 +1,4 @@
-// A frame of the main menu village with 12 buildings while it glides from building to building (the
+// A frame of the main menu village with 12 buildings, one of them the news building, while it glides from building to building (the
 // arrows keep it gliding): input, per-frame work and the recording of its draw list, against a
 // reference that records the same draw list (the wrapped layers and the path twice, the buildings on
 // screen once, what lies off the screen culled) from objects left where they stand, with no
@@ -49,6 +49,8 @@ constexpr int Buildings = 12;
 constexpr float FrameSeconds = 1.0f / 60.0f;
 constexpr const char* BuildingStages[] = {"main_menu_building_play.json", "main_menu_building_upgrade.json",
                                           "main_menu_building_lab.json"};
+// This one shows the news, turning its pictures while it stands in the middle.
+constexpr int NewsBuilding = 5;
 
 class CParent : public CBaseScreen
 {
@@ -61,9 +63,12 @@ std::string WriteBuildingList(const std::filesystem::path& assets)
 {
     std::string list = R"({"Buildings": [)";
     for (int i = 0; i < Buildings; ++i)
-        list += std::string(i ? "," : "") + R"({"Screen": "Building)" + std::to_string(i) +
-                R"(", "SpriteFile": ")" + BuildingStages[i % 3] +
-                R"(", "Name": "LOC_BUILDING_PLAY", "Type": "Compound"})";
+        list += std::string(i ? "," : "") +
+                (i == NewsBuilding
+                     ? std::string(R"({"Screen": "MoreGames", "SpriteFile": "main_menu_building_news.json", )"
+                                   R"("Name": "LOC_BUILDING_NEWS", "Type": "News"})")
+                     : R"({"Screen": "Building)" + std::to_string(i) + R"(", "SpriteFile": ")" +
+                           BuildingStages[i % 3] + R"(", "Name": "LOC_BUILDING_PLAY", "Type": "Compound"})");
     const std::filesystem::path file = assets / VillageBuildingFile;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << list << "]}";

@@ -182,6 +182,20 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                              "meeting any partner on the --matchmaking server",
                              [&start](const std::string& value)
                              { return start.coopQuickMatch = value == "quick", start.coopQuickMatch; }});
+    table.options.push_back({"--cloud-folder", "DIR",
+                             "keep the cloud save in DIR (a folder shared with other machines; default: the "
+                             "variable SKYRALLY_CLOUD_FOLDER, and without either no cloud)",
+                             [&start](const std::string& value)
+                             { return start.cloudFolder = value, !value.empty(); }});
+    table.options.push_back({"--cloud-available", "0|1",
+                             "whether the platform reports the cloud save (default: 1 when a folder is named)",
+                             [&start](const std::string& value)
+                             {
+                                 if (value != "0" && value != "1")
+                                     return false;
+                                 start.cloudAvailable = value == "1";
+                                 return true;
+                             }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});

@@ -372,10 +372,16 @@ void CSkyrallyGame::StartWebApi()
 void CSkyrallyGame::BuildGameServices()
 {
     auto* profile = new CPlayerProfileV1();
-    const char* cloudFolder = std::getenv(CloudFolderVariable);
-    const bool cloudAvailable = cloudFolder && *cloudFolder;
-    m_pCloudSave =
-        std::make_unique<CLocalCloudSave>(m_pFileIO, cloudAvailable ? cloudFolder : "", cloudAvailable);
+    const char* variable = std::getenv(CloudFolderVariable);
+    const std::string cloudFolder = !m_Start.cloudFolder.empty() ? m_Start.cloudFolder : variable ? variable : "";
+    const bool cloudAvailable = !cloudFolder.empty() && m_Start.cloudAvailable.value_or(true);
+    if (m_Start.cloudAvailable.value_or(false) && cloudFolder.empty())
+        SKY_LOG("The cloud save is reported available but no folder is named; it stays unavailable");
+    else if (cloudAvailable)
+        SKY_LOG("Cloud save: the container %s", cloudFolder);
+    else
+        SKY_LOG("Cloud save: unavailable");
+    m_pCloudSave = std::make_unique<CLocalCloudSave>(m_pFileIO, cloudFolder, cloudAvailable);
     m_pAdManager = std::make_unique<C_AdManager>(this, m_pEventManager);
     m_pSystemPointers = BuildGameSystemPointers(
         *this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get(), .AdManager = m_pAdManager.get()});

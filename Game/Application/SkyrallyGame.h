@@ -87,6 +87,11 @@ struct SGameStartOptions
     bool refuseRecording = false;
     // The quick-match lobby opens over the main menu once the menu runs.
     bool coopQuickMatch = false;
+    // The cloud save's container folder; empty: the variable SKYRALLY_CLOUD_FOLDER names it. Without
+    // a folder the cloud is unavailable.
+    std::string cloudFolder;
+    // Whether the platform reports the cloud; unset: available whenever a folder is named.
+    std::optional<bool> cloudAvailable;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -96,7 +101,8 @@ class CSkyrallyGame : public CApp
 public:
     static constexpr const char* DataArchiveName = "Assets/ZLT5.jet";
     static constexpr const char* ProfileFileName = "Profile.save";
-    // A folder shared with the game on other machines; without it the cloud save is unavailable.
+    // A folder shared with the game on other machines, when the launcher names none; without one
+    // the cloud save is unavailable.
     static constexpr const char* CloudFolderVariable = "SKYRALLY_CLOUD_FOLDER";
     static constexpr const char* DebugFontName = "oetztype_20_black_stroke";
     static constexpr const char* SplashScreenName = "JZSplashScreen";

@@ -28,7 +28,9 @@
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/MainMenu/JZSplashScreen.h"
+#include "Game/Screens/MainMenu/LanguageScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen_Phone.h"
+#include "Game/Screens/MainMenu/SettingsScreen.h"
 #include "Game/Screens/Pickers/AircraftPathScreen.h"
 #include "Game/Screens/Pickers/InGameTowerSelectionScreen.h"
 #include "Game/Screens/Pickers/ManualTargetScreen.h"
@@ -102,6 +104,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
+    {"SettingsScreen", &MakeScreen<CSettingsScreen>},
+    {"LanguageScreen", &MakeScreen<CLanguageScreen>},
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "SkyLint.h"
 
 #include "AbilityLint.h"
+#include "LocLint.h"
 #include "ModeLint.h"
 #include "PuffetLint.h"
 #include "RoundLint.h"
@@ -318,6 +319,7 @@ std::vector<SLintIssue> CSkyLint::Run() const
     CheckSoundSets(m_root, issues);
     CheckTowerFiles(m_root, issues, &sheets);
     CheckWeaponTasks(m_root, sheets, issues);
+    CheckLanguages(m_root, sheets, issues);
     for (const auto& entry : fs::recursive_directory_iterator(m_root, error))
     {
         if (!entry.is_regular_file())

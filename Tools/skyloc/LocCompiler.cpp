@@ -243,17 +243,33 @@ std::vector<SRow> CCompiler::NumberEnglish(std::vector<SRow> rows)
     return ordered;
 }
 
-// A translation names its texts by number or by id; numbers mean the English entry's id.
+// A translation names its texts by number or by id; numbers mean the English entry's id. Each
+// takes the English text's arguments, in their order.
 std::vector<SRow> CCompiler::ResolveTranslation(std::vector<SRow> rows, const std::vector<SRow>& english)
 {
     for (SRow& row : rows)
     {
+        const SRow* original = nullptr;
         if (row.number < 0)
-            continue;
-        if (row.number >= static_cast<int32_t>(english.size()) || english[row.number].number != row.number)
+        {
+            // A text of the translation's own has nothing to match.
+            auto found =
+                std::find_if(english.begin(), english.end(), [&](const SRow& e) { return e.id == row.id; });
+            if (found == english.end())
+                continue;
+            original = &*found;
+        }
+        else if (row.number < static_cast<int32_t>(english.size()) &&
+                 english[row.number].number == row.number)
+            original = &english[row.number];
+        if (!original)
+        {
             Error(row.where, "number " + std::to_string(row.number) + " has no English text");
-        else
-            row.id = english[row.number].id;
+            continue;
+        }
+        row.id = original->id;
+        if (row.conversions != original->conversions)
+            Error(row.where, "the translation's signature differs from the English text's");
     }
     return rows;
 }

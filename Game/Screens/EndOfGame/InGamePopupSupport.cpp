@@ -115,6 +115,15 @@ void LogPopupNotMade(const std::string& popupName, const char* button)
         SKY_LOG("The %s button is left out: the popup %s cannot be made yet", button, popupName);
 }
 
+std::string ControlSchemeText(const CLoc* loc, int32_t scheme)
+{
+    constexpr uint32_t SchemeOffText = 184;
+    constexpr uint32_t SchemeTouchText = 185;
+    constexpr uint32_t SchemeMouseText = 3119;
+    const uint32_t id = scheme == 1 ? SchemeTouchText : scheme == 2 ? SchemeMouseText : SchemeOffText;
+    return loc ? loc->GetText(id) : std::string();
+}
+
 void SavePlayerProfileOf(const CGameSystemPointers* pointers)
 {
     if (pointers && pointers->m_pPlayerProfile && pointers->m_pFileIO)

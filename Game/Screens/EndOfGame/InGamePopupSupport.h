@@ -7,6 +7,7 @@
 #include <string>
 
 class CBaseScreen;
+class CLoc;
 class CMainButton;
 class CPopupScreenBase;
 class CGameScreen;
@@ -49,6 +50,10 @@ eAskedPopup OpenZedezoMoneyStore(CPuffetsBaseScreen& screen, IButtonDelegate* ca
 // could be made.
 bool StartLoadingScreen(CGameSystemPointers* pointers, ITransitionLoader* loader, float priority,
                         bool killOthers = true);
+
+// The name of the profile's control scheme (0 off, 1 touch, 2 mouse) that the pause and settings
+// popups show on their control button.
+std::string ControlSchemeText(const CLoc* loc, int32_t scheme);
 
 // The player profile written now (or as soon as its one write a second allows).
 void SavePlayerProfileOf(const CGameSystemPointers* pointers);

@@ -38,9 +38,6 @@ enum ePauseText : uint32_t
 {
     TitleText = 182,
     ControlsText = 183,
-    SchemeOffText = 184,
-    SchemeTouchText = 185,
-    SchemeMouseText = 3119,
     RankText = 416,
     RestartTitle = 111,
     RestartBody = 112,
@@ -52,9 +49,6 @@ enum ePauseText : uint32_t
     QuitUnsavedText = 101,
     QuitSavedText = 99,
 };
-
-constexpr int32_t TouchScheme = 1;
-constexpr int32_t MouseScheme = 2;
 } // namespace
 
 CPauseScreen::CPauseScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
@@ -171,7 +165,7 @@ void CPauseScreen::CreateControls(float referenceHeight)
     const int32_t scheme = m_pSystemPointers && m_pSystemPointers->m_pPlayerProfile
                                ? m_pSystemPointers->m_pPlayerProfile->GetControlScheme()
                                : 0;
-    m_pSchemeLabel = new CTextObject(CVec2(0.0f, 0.0f), m_pTextFont, SchemeText(scheme));
+    m_pSchemeLabel = new CTextObject(CVec2(0.0f, 0.0f), m_pTextFont, ControlSchemeText(m_pLoc, scheme));
     m_pControlsButton->AddChild(m_pSchemeLabel);
 }
 
@@ -216,14 +210,6 @@ CGameProfile* CPauseScreen::GetGameRecord() const
 CGameRules* CPauseScreen::GetRules() const
 {
     return m_pSystemPointers ? m_pSystemPointers->m_pGameRules : nullptr;
-}
-
-std::string CPauseScreen::SchemeText(int32_t scheme) const
-{
-    const uint32_t id = scheme == TouchScheme   ? SchemeTouchText
-                        : scheme == MouseScheme ? SchemeMouseText
-                                                : SchemeOffText;
-    return m_pLoc ? m_pLoc->GetText(id) : std::string();
 }
 
 void CPauseScreen::BackButtonPressed()
@@ -307,7 +293,7 @@ void CPauseScreen::ToggleControlScheme()
     const int32_t scheme = profile->ToggleControlScheme();
     SavePlayerProfileOf(m_pSystemPointers);
     if (m_pSchemeLabel)
-        UpdateTextObject(m_pSchemeLabel, SchemeText(scheme));
+        UpdateTextObject(m_pSchemeLabel, ControlSchemeText(m_pLoc, scheme));
 }
 
 void CPauseScreen::AnswerQuit()

@@ -66,7 +66,6 @@ private:
     bool IsCoopGame() const;
     CGameProfile* GetGameRecord() const;
     CGameRules* GetRules() const;
-    std::string SchemeText(int32_t scheme) const;
 
     void PressRestart();
     void ToggleControlScheme();

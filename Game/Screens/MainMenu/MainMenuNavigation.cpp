@@ -13,6 +13,7 @@
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
+#include "Game/Screens/MainMenu/NewsBuilding.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -150,9 +151,33 @@ void CMainMenuScreen::OpenBuilding(CCompoundSpriteButton* building)
             m_bProcessingEnabled = false;
     }
     else if (name == "MoreGames")
-        SKY_LOG("A more-games building shows the news; this one has none");
+        OpenNews(dynamic_cast<CNewsBuilding*>(building));
     else
         OpenThroughLoading(name);
+}
+
+// What the news building's shown item points to: its boss event, the premium store, or the item
+// itself in the more-games popup.
+void CMainMenuScreen::OpenNews(const CNewsBuilding* news)
+{
+    if (!news)
+    {
+        SKY_LOG("A more-games building that shows no news opens nothing");
+        return;
+    }
+    const std::unique_ptr<CMoreGamesData> data = news->CreateMoreGamesData();
+    const std::string type = news->HasEventData() ? news->GetEventType() : std::string();
+    if (type == "zlt5_boss")
+    {
+        const SBossFightPopUpData boss(news->GetEventID(), true);
+        OpenMenuChild("BossFightPopUp", &boss);
+    }
+    else if (type == "zlt5_news" && data && data->link == UpgradeShopName)
+        OpenMenuChild(UpgradeShopName, nullptr);
+    else if (data)
+        OpenMenuChild("MoreGames", data.get());
+    else
+        SKY_LOG("The news building shows no item yet; nothing opens");
 }
 
 void CMainMenuScreen::OpenThroughLoading(const std::string& name)
@@ -166,7 +191,7 @@ void CMainMenuScreen::OpenThroughLoading(const std::string& name)
 CCompoundSpriteButton* CMainMenuScreen::CreateBuilding(const std::string& spriteFile, const std::string& type,
                                                        const std::string& name)
 {
-    if (type != "Compound")
+    if (type == "Specialty" || type == "Chest")
     {
         SKY_LOG("The building %s of kind \"%s\" comes with its own issue; left out", name, type);
         return nullptr;
@@ -178,6 +203,9 @@ CCompoundSpriteButton* CMainMenuScreen::CreateBuilding(const std::string& sprite
         SKY_LOG("The building %s has no layout %s%s; left out", name, GetLayoutFolder(), spriteFile);
         return nullptr;
     }
+    // Every other kind shows the news.
+    if (type != "Compound")
+        return new CNewsBuilding(m_pInput, name, true, definition, m_pSystemPointers);
     auto* building = new CCompoundSpriteButton(m_pInput, name, definition, false, 0.0f, 0.0f);
     if (CAnimationSystem* animation = building->GetAnimation())
         animation->PlayLooping(false);

@@ -23,6 +23,7 @@
 class CColouredQuad;
 class CCompoundSprite;
 class CCompoundSpriteButton;
+class CNewsBuilding;
 class CPlayerCurrencyButton;
 class CSprite;
 class CSpriteButton;
@@ -105,8 +106,8 @@ public:
     // when it shows. A layout places the banner's parts after this answered true.
     virtual bool ShowSpecial(const SSpecial* special);
 
-    // A new building button of the kind ("Compound") named name on the layout's compound file;
-    // the caller owns it. Null, logged, for a kind the menu cannot build or a file that is missing.
+    // A new building button of the kind named name on the layout's compound file: "Compound" a plain
+    // one, any kind but "Specialty" and "Chest" a news building; the caller owns it. Null, logged, for a kind the menu cannot build or a file that is missing.
     CCompoundSpriteButton* CreateBuilding(const std::string& spriteFile, const std::string& type,
                                           const std::string& name);
     // Builds the offer banner's members, hidden; the layout calls it from its Init.
@@ -215,6 +216,7 @@ private:
     void OpenSkinShop(const std::string& tower);
     void DismissInfoBox();
     void OpenThroughLoading(const std::string& name);
+    void OpenNews(const CNewsBuilding* news);
     void FlyToTopBar(int32_t amount, int32_t kind, float x, float y, CPlayerCurrencyButton* button);
     void OfferSpecial();
     CBasePositionableObject* MakeOfferIcon(const std::string& name) const;

@@ -62,6 +62,9 @@ struct CMoreGamesData : public IScreenData
     CMoreGamesData();
     CMoreGamesData(const std::string& title, const std::string& text, const std::string& link,
                    int32_t advertNumber);
+    // A news item's: its image sheet too, taken only when it is a plain name (it becomes a path).
+    CMoreGamesData(const std::string& title, const std::string& text, const std::string& link,
+                   int32_t advertNumber, const std::string& imageSheet);
 
     std::string title;
     std::string text;
@@ -83,6 +86,15 @@ struct CMoreGamesData : public IScreenData
     std::string closeButtonSprite;
     CVec2 closeButtonPosition;
     std::vector<SPopupExtraImage> extraImages;
+};
+
+// "BossFightPopUp": the boss event of the id, opened by the start-up popups and the news.
+struct SBossFightPopUpData : public IScreenData
+{
+    SBossFightPopUpData(const std::string& eventId, bool fromNews) : eventId(eventId), fromNews(fromNews) {}
+
+    std::string eventId;
+    bool fromNews = false;
 };
 
 // "PromoScreen": a downloaded promotion of another game.

@@ -1,8 +1,12 @@
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 
 #include "BaseApplication/ScreenManager.h"
+#include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/NewsFeed.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/StoreProductTable.h"
+#include "Game/Screens/MainMenu/NewsBuilding.h"
+#include "Game/Screens/MainMenu/SettingsScreen.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
@@ -15,6 +19,7 @@
 #include "IAP/StoreInterface.h"
 #include "Platform/Core.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/WebApiFixture.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +45,8 @@ public:
     void RefreshSpecialtyBuilding() override { ++specialtyRefreshes; }
     void BuildBuildings() override {}
     void DrawBuildings() override {}
+    void OnPopupShown() override { ++popupsShown; }
+    void OnPopupHidden() override { ++popupsHidden; }
 
     using CMainMenuScreen::m_IntroState;
     using CMainMenuScreen::m_pOfferCountdown;
@@ -49,6 +56,8 @@ public:
     using CMainMenuScreen::m_pZedezoMoneyButton;
     using CMainMenuScreen::m_ScreenTable;
     int specialtyRefreshes = 0;
+    int popupsShown = 0;
+    int popupsHidden = 0;
 };
 
 // A screen the menu opens, standing in for the one later work builds: it keeps its packet's type.
@@ -73,6 +82,7 @@ constexpr char SpecialAgent[] = "SpecialAgentScreen";
 constexpr char BuyPopup[] = "BuyPopup";
 constexpr char ShopPopUp[] = "ShopPopUp";
 constexpr char CurrencyReward[] = "CurrencyRewardScreen";
+constexpr char BossFight[] = "BossFightPopUp";
 
 constexpr SScreenEntry StandIns[] = {
     {GameSelection, &MakeScreen<StandIn<GameSelection>>},
@@ -566,4 +576,82 @@ TEST(MainMenuHolidays, TheSeasonRunsFromTheSecondOfDecemberToTheSeventhOfJanuary
     else
         unsetenv("TZ");
     tzset();
+}
+
+// A news building opens what its shown item names: its boss event's popup, the premium store for a
+// news event of that address, anything else in the more-games popup; with no item shown, nothing.
+TEST_F(MainMenuTest, ANewsBuildingOpensWhatItsShownItemNames)
+{
+    WebApiFixture web;
+    constexpr uint64_t Now = 1'772'409'600'000;
+    web.utcNow = static_cast<int64_t>(Now);
+    CTextureLoader loader{p.t.io.get()};
+    CTextureManager textures{&loader, p.t.io.get()};
+    CZLT5SpecialEvents events;
+    CNewsFeed feed{p.t.io.get(), &textures};
+    p.registry.m_pNewsFeed = &feed;
+    std::vector<SScreenEntry> table(std::begin(StandIns), std::end(StandIns));
+    table.push_back({BossFight, &MakeScreen<StandIn<BossFight>>});
+    menu->m_ScreenTable = table;
+    const struct
+    {
+        const char* type; // null: no event news
+        const char* url;
+        const char* opens; // null: nothing
+    } cases[] = {
+        {"zlt5_boss", "", BossFight},
+        {"zlt5_news", "UpgradeShop", UpgradeShop},
+        {"zlt5_news", "https://news.test/more", MoreGames},
+        {nullptr, "", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        json_spirit::mArray list;
+        if (c.type)
+        {
+            const json_spirit::mObject news{{"Title", "T"},      {"Text", "X"},        {"URL", c.url},
+                                            {"Image", "news_x"}, {"ImageContent", ""}, {"NewsID", 5}};
+            const bool boss = std::string(c.type) == "zlt5_boss";
+            const json_spirit::mObject bossData{{"newsData", news},
+                                                {"bossesActive", json_spirit::mArray{"Vortex"}},
+                                                {"rewardsData", json_spirit::mArray{"reward_1"}}};
+            list.push_back(json_spirit::mObject{{"type", c.type},
+                                                {"id", "event_5"},
+                                                {"start", Now - 1000},
+                                                {"end", Now + 86'400'000},
+                                                {"rewards", json_spirit::mArray()},
+                                                {"metadata", boss ? bossData : news}});
+        }
+        events.LoadSpecialEventList(list);
+        feed.RefreshEventNews();
+        {
+            CNewsBuilding news(&input, MoreGames, true, nullptr, &p.registry);
+            menu->OpenBuilding(&news);
+        }
+        for (const char* name : {BossFight, UpgradeShop, MoreGames})
+            EXPECT_EQ(CountChildren(name), c.opens && std::string(c.opens) == name ? 1 : 0) << name;
+        KillChildren();
+    }
+    p.registry.m_pNewsFeed = nullptr;
+}
+
+// The settings building's popup puts the menu's overlay away while it stands.
+TEST_F(MainMenuTest, TheSettingsPopupTellsTheMenuItCameAndWent)
+{
+    std::vector<SScreenEntry> table(std::begin(StandIns), std::end(StandIns));
+    table.push_back({CSettingsScreen::ScreenName, &MakeScreen<CSettingsScreen>});
+    menu->m_ScreenTable = table;
+    p.registry.m_pScreenManager = manager;
+    OpenBuilding(CSettingsScreen::ScreenName);
+    auto* settings = dynamic_cast<CSettingsScreen*>(Child(CSettingsScreen::ScreenName));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(menu->popupsShown, 1);
+    ASSERT_TRUE(RunUntilState(*settings, CPopupScreenBase::POPUP_STATIC));
+    settings->BackButtonPressed();
+    for (int i = 0; i < 120 && menu->FindChildScreen(CSettingsScreen::ScreenName); ++i)
+        MenuFrame();
+    EXPECT_EQ(menu->FindChildScreen(CSettingsScreen::ScreenName), nullptr);
+    EXPECT_EQ(menu->popupsHidden, 1);
+    p.registry.m_pScreenManager = nullptr;
 }
