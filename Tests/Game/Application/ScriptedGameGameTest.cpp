@@ -391,3 +391,21 @@ TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);
 }
+
+// From the launch on a profile with 200 zedezo money, in the default window: the village's agent
+// hut sells two Meerkat Spies and a Pontoon (30 + 30 + 40), and in the first round of a quick play
+// one spy is dragged from the abilities side panel onto the map.
+TEST(ScriptedGameGameTest, AgentsBoughtInTheHutArePlacedFromTheSidePanel)
+{
+    TempFolder folder;
+    ProfileRegistry player;
+    player.Profile().ZedezoMoney = 200;
+    ASSERT_TRUE(player.Profile().InternalSave(player.t.io.get(), true, true));
+    folder.Write("data/skyrally/Documents/Profile.save",
+                 player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
+    const SCommandRun run =
+        RunLauncher(folder, std::string("--headless --seed 1 --fixed-dt 0.1 --script ") + ScriptPath("agents.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 33 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 57 held").size(), 1u);
+}
