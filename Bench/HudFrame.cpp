@@ -1,19 +1,25 @@
 // A steady frame of the in-game HUD on the default window (568 x 320 points, the tower column
 // open) over a game with 200 towers and 30 entries in the column's order files: the input, process
 // and draw steps of the HUD and its column against a reference that draws the same sprites and
-// texts and decides nothing; then the same with the upgrade menu open on a tower. Each iteration
+// texts and decides nothing; then the same with the upgrade menu open on a tower, and with the
+// abilities side panel open in the column's place over twelve agents and the fifteen ability
+// groups of the shipped towers (every hand-fired weapon type the pack has). Each iteration
 // runs both variants in an order that turns from frame to frame, so load from elsewhere falls on
 // both alike. Counters: the median frame of each in microseconds, their ratio, the heap allocations
 // of a frame and the texts left to lay out again by a frame's decisions.
 #include "BaseApplication/GameTime.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/AbilitiesSelectionScreen_Base.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Game/Screens/Hud/TowerUpgradeData.h"
 #include "Game/Screens/Upgrade/TowerUpgradeScreen_Phone.h"
+#include "Graphics/Objects/BaseButton.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -51,6 +57,24 @@ constexpr const char* OrderTypes[] = {
     "ZedezoAce",     "SpikeFactory",    "DartlingGun",  "ZedezoVillage",     "HeliPilot",  "ZedezoEngineer",
     "Puffetchipper", "SuperZedezo",     "RoadSpikes",   "ExplodingPineapple"};
 constexpr const char* MapTowerTypes[] = {"ZodaZuzeve", "TackTower", "SniperZedezo", "BombTower"};
+// The agents the panel lists, and the upgrades that give each shipped hand-fired weapon type.
+constexpr uint64_t PanelAgents[] = {
+    TowerType::MeerkatSpy,       TowerType::TribalTurtle,  TowerType::PortableLake,     TowerType::Pontoon,
+    TowerType::PuffetsdayDevice, TowerType::AngrySquirrel, TowerType::SuperZedezoStorm, TowerType::BeeKeeper,
+    TowerType::PuffetberryBush,  TowerType::Radadactyl,    TowerType::BananaFarmer,     TowerType::Wexmoor};
+struct SAbilityTower
+{
+    const char* Type;
+    uint32_t Path;
+    int Levels;
+};
+constexpr SAbilityTower AbilityTowers[] = {
+    {"TackTower", 1, 4},        {"GlueGunner", 1, 4},  {"BoomerangThrower", 1, 4}, {"IceTower", 1, 4},
+    {"ZodizZedezo", 1, 4},      {"ZedezoApprentice", 0, 4}, {"ZedezoVillage", 0, 3}, {"MortarTower", 0, 4},
+    {"ZedezoAce", 0, 4},        {"SpikeFactory", 0, 4}, {"DartlingGun", 1, 4},     {"HeliPilot", 0, 3},
+    {"HeliPilot", 0, 4},        {"ZedezoEngineer", 1, 2}, {"SuperZedezo", 1, 4}};
+// Redeploy (third level) and Supply Run (fourth) of the Rotor Pilot are two types.
+constexpr int32_t PanelAbilityGroups = 15;
 constexpr const char* OrderFolder = "Assets/JSON/ScreenDefinitions/TowerSelectionScreen/";
 
 std::string LowerCase(std::string text)
@@ -142,6 +166,57 @@ struct SHudBench : SBenchGameScreen
         towers.SortTowers();
     }
 
+    // The side panel in the column's place, as the HUD's Abilities button opens it, over the
+    // agents and the towers with their hand-fired weapons.
+    void OpenPanel()
+    {
+        if (menu)
+        {
+            hud->KillScreen(menu);
+            menu = nullptr;
+        }
+        for (uint64_t agent : PanelAgents)
+            registry->m_pPlayerProfile->AddToTowerInventory(agent);
+        AddAbilityTowers();
+        SButtonCB tap;
+        tap.event = BUTTON_EVENT_TAPPED;
+        hud->ButtonPressed(hud->GetButton("Abilities"), tap);
+        hud->DeleteStoppedScreens();
+        column = nullptr;
+        panel = dynamic_cast<CAbilitiesSelectionScreen_Base*>(
+            hud->FindChildScreen(CGameHudScreen_Phone::AbilitiesScreenName));
+        if (!panel)
+            std::abort();
+        panel->Start();
+        for (int i = 0; i < SettleFrames; ++i)
+            RunFrame();
+        const int32_t agents = panel->GetList(CAbilitiesSelectionScreen_Base::AgentList)->GetItemCount();
+        const int32_t abilities = panel->GetList(CAbilitiesSelectionScreen_Base::AbilityList)->GetItemCount();
+        if (agents != int32_t(std::size(PanelAgents)) + 1 || abilities != PanelAbilityGroups)
+            std::abort();
+    }
+
+    void AddAbilityTowers()
+    {
+        CTowerManager& towers = *registry->m_pTowerManager;
+        float x = 30.0f;
+        for (const SAbilityTower& entry : AbilityTowers)
+        {
+            std::unique_ptr<CBaseTower> made =
+                registry->m_pTowerFactory->InstantiateByName(std::string(entry.Type) + ".tower", 0);
+            if (!made)
+                std::abort();
+            CBaseTower* tower = made.release();
+            tower->SetXY(x, 300.0f);
+            x += 26.0f;
+            towers.Add(tower);
+            for (int level = 0; level < entry.Levels; ++level)
+                if (!towers.UpgradeTower(tower, entry.Path, false))
+                    std::abort();
+        }
+        towers.SortTowers();
+    }
+
     void OpenMenu()
     {
         STowerUpgradeData data;
@@ -201,23 +276,32 @@ struct SHudBench : SBenchGameScreen
         if (!menu)
             for (const char* name : {"Abilities", "StartRound", "Pause"})
                 hud->GetButton(name)->Draw(true);
-        column->Draw();
-        if (menu)
-            menu->Draw();
+        for (CBaseScreen* shown : {static_cast<CBaseScreen*>(column), static_cast<CBaseScreen*>(menu),
+                                   static_cast<CBaseScreen*>(panel)})
+            if (shown)
+                shown->Draw();
     }
 
-    std::array<CBaseScreen*, 3> Screens() const { return {hud, column, menu}; }
+    std::array<CBaseScreen*, 4> Screens() const { return {hud, column, menu, panel}; }
 
     // The texts the frame's decisions changed, laid out again here so that the next frame starts
     // from none.
     size_t TakeDirtyTexts()
     {
         size_t dirty = 0;
-        for (CTextObject* text : {hud->GetRoundText(), hud->GetCashText(), hud->GetLivesText(),
-                                  column->GetNameText(), column->GetPriceText()})
+        for (CTextObject* text : {hud->GetRoundText(), hud->GetCashText(), hud->GetLivesText()})
             dirty += ::TakeDirtyTexts(*text);
-        for (CDynamicScroller* scroller : {column->GetTopRow(), column->GetBottomRow(),
-                                           column->GetFixedTopSlot(), column->GetFixedBottomSlot()})
+        std::vector<CDynamicScroller*> scrollers;
+        if (column)
+        {
+            dirty += ::TakeDirtyTexts(*column->GetNameText()) + ::TakeDirtyTexts(*column->GetPriceText());
+            scrollers = {column->GetTopRow(), column->GetBottomRow(), column->GetFixedTopSlot(),
+                         column->GetFixedBottomSlot()};
+        }
+        if (panel)
+            scrollers = {panel->GetList(CAbilitiesSelectionScreen_Base::AgentList),
+                         panel->GetList(CAbilitiesSelectionScreen_Base::AbilityList)};
+        for (CDynamicScroller* scroller : scrollers)
             for (int32_t i = 0; i < scroller->GetItemCount(); ++i)
                 dirty += ::TakeDirtyTexts(*scroller->GetItem(i));
         if (menu)
@@ -237,6 +321,7 @@ struct SHudBench : SBenchGameScreen
     CGameHudScreen_Phone* hud = nullptr;
     CTowerSelectionScreen_Base* column = nullptr;
     CTowerUpgradeScreen_Phone* menu = nullptr;
+    CAbilitiesSelectionScreen_Base* panel = nullptr;
 };
 
 SHudBench& SharedHudBench()
@@ -316,4 +401,13 @@ void BM_HudFrameWithTheUpgradeMenu(benchmark::State& state)
     MeasureAgainstReference(state, bench);
 }
 BENCHMARK(BM_HudFrameWithTheUpgradeMenu)->Unit(benchmark::kMicrosecond);
+
+void BM_HudFrameWithTheAbilitiesPanel(benchmark::State& state)
+{
+    SHudBench& bench = SharedHudBench();
+    if (!bench.panel)
+        bench.OpenPanel();
+    MeasureAgainstReference(state, bench);
+}
+BENCHMARK(BM_HudFrameWithTheAbilitiesPanel)->Unit(benchmark::kMicrosecond);
 } // namespace

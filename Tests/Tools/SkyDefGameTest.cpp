@@ -47,7 +47,7 @@ TEST(SkyDefGameTest, PrintsATowerAsTheGameReadsIt)
                                  "  task [0] MultiFire", "  task [0,0] Projectile", "  task [0,0,0] Damage",
                                  "path A levels 4 prices 120,230,900,3400", "stop none"})
         EXPECT_TRUE(Has(lines, expected)) << expected;
-    RunSkyDef("tower Pontoon", 1);
+    RunSkyDef("tower WizardLord", 1); // a tower name the pack ships no definition for
     RunSkyDef("tower", 2);
 }
 

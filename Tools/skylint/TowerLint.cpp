@@ -207,7 +207,9 @@ void CheckTowerPictures(const STowerInfo& info, const mObject& tower, const CSky
     if (!info.Icon.empty())
         for (const std::string& icon : {info.Icon, info.Icon + "_greyed"})
             CheckSpriteInSheet(sheets, "in_game_hud", icon, relative, issues);
-    CheckSpriteInSheet(sheets, "upgrades_popup", info.FE_Avatar, relative, issues);
+    // An agent's avatar is the agent hut's, where its rewards show it.
+    CheckSpriteInSheet(sheets, info.IsAgent() ? "special_agent_hut_avatars_icons" : "upgrades_popup", info.FE_Avatar,
+                       relative, issues);
     for (const std::string& icon : PathListNames(tower, "UpgradeIcons"))
         CheckSpriteInSheet(sheets, "upgrade_icons", icon, relative, issues);
     for (const std::string& avatar : PathListNames(tower, "UpgradeAvatars"))

@@ -10,6 +10,7 @@
 #include "Game/Screens/Hud/CollectablePickUp.h"
 #include "Game/Screens/Hud/TowerSelectionButtons.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Game/Screens/Shops/SpecialAgentScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Graphics/Management/TextureManager.h"
@@ -180,8 +181,9 @@ void CAbilitiesSelectionScreen_Phone::ProcessSlide()
     const auto H = static_cast<float>(CScreenInfo::GetInstance()->height);
     const float value = m_pTransitions->GetValue(m_SlideTransition);
     const CPopupScreenBase* shop =
-        m_pScreenManager ? dynamic_cast<const CPopupScreenBase*>(m_pScreenManager->FindChildScreen(ShopPopupName))
-                         : nullptr;
+        m_pScreenManager
+            ? dynamic_cast<const CPopupScreenBase*>(m_pScreenManager->FindChildScreen(CSpecialAgentScreen::ScreenName))
+            : nullptr;
     if (IsAtRest())
     {
         if (shop && shop->GetPopupState() == CPopupScreenBase::POPUP_OPENING && value > 0.5f)

@@ -169,8 +169,9 @@ void CTowerSelectionButtons::Process(const GameTime& time)
     const CGameProfile* game = m_pSystems ? m_pSystems->m_pGameProfile : nullptr;
     const CPlayerProfileV1* profile = m_pSystems ? m_pSystems->m_pPlayerProfile : nullptr;
     const bool sandbox = game && game->m_Mode == CGameProfile::Sandbox;
+    // The abilities bar's buy-more button has no tower type and no count.
     UpdateAgentsLabel(m_pProfileAgentsLabel.get(),
-                      sandbox || !profile ? 0u : profile->GetTowerInventoryCount(m_TowerType),
+                      sandbox || !profile || m_TowerType == 0 ? 0u : profile->GetTowerInventoryCount(m_TowerType),
                       m_ShownProfileAgents);
     UpdateAgentsLabel(m_pGameAgentsLabel.get(), sandbox || !game ? 0u : game->GetInventoryCount(m_TowerType),
                       m_ShownGameAgents);

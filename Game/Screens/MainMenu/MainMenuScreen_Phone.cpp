@@ -18,6 +18,8 @@
 #include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <algorithm>
+
 namespace
 {
 // Where the village stood when the menu last closed; a new menu opens there.
@@ -168,6 +170,10 @@ void CMainMenuScreen_Phone::Process(const GameTime& time)
 
 void CMainMenuScreen_Phone::ProcessInput(const GameTime& time)
 {
+    // A shop or popup opened over the village takes the touches: the village stands still under
+    // it, so a swipe through a shop's cards neither glides it nor opens a building.
+    if (HasRunningChildScreen())
+        return;
     CMainMenuScreen::ProcessInput(time);
     m_bPressedThisPass = false;
     if (m_IntroState != IntroRunning)
@@ -176,6 +182,12 @@ void CMainMenuScreen_Phone::ProcessInput(const GameTime& time)
         return;
     }
     ProcessVillageInput(time);
+}
+
+bool CMainMenuScreen_Phone::HasRunningChildScreen() const
+{
+    return std::any_of(GetChildren().begin(), GetChildren().end(),
+                       [](const CBaseScreen* child) { return child->GetState() == STATE_RUNNING; });
 }
 
 void CMainMenuScreen_Phone::Draw()

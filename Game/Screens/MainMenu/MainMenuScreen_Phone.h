@@ -122,6 +122,7 @@ public:
     float GetWrap(const CBasePositionableObject* layer) const;
 
 private:
+    bool HasRunningChildScreen() const;
     // A scenery object and how it drifts; objects without drift stay centred.
     struct SScenery
     {

@@ -53,6 +53,16 @@ private:
     std::atomic<bool> m_Stop{false};
     std::vector<std::jthread> m_Spinners;
 };
+
+// The launch's profile in the folder: a new player's with this much zedezo money.
+void WriteProfileWithZedezoMoney(const TempFolder& folder, uint32_t money)
+{
+    ProfileRegistry player;
+    player.Profile().ZedezoMoney = money;
+    ASSERT_TRUE(player.Profile().InternalSave(player.t.io.get(), true, true));
+    folder.Write("data/skyrally/Documents/Profile.save",
+                 player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
+}
 } // namespace
 
 // The test pack's towers placed by the mode file hold all three rounds: the game is won at the
@@ -366,11 +376,7 @@ TEST(ScriptedGameGameTest, ABusyMachinePlaysTheSameGame)
 TEST(ScriptedGameGameTest, TheCashDealPaysWithZedezoMoneyAndTheLivesDealSendsToTheShop)
 {
     TempFolder folder;
-    ProfileRegistry player;
-    player.Profile().ZedezoMoney = 600;
-    ASSERT_TRUE(player.Profile().InternalSave(player.t.io.get(), true, true));
-    folder.Write("data/skyrally/Documents/Profile.save",
-                 player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
+    WriteProfileWithZedezoMoney(folder, 600);
     const SCommandRun run =
         RunScriptedGame(folder, SKYRALLY_ASSET_ROOT, "zedezo_lane:Easy", ScriptPath("cash_lives.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
@@ -390,4 +396,18 @@ TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);
+}
+
+// From the launch on a profile with 200 zedezo money, in the default window: the village's agent
+// hut sells two Meerkat Spies and a Pontoon (30 + 30 + 40), and in the first round of a quick play
+// one spy is dragged from the abilities side panel onto the map.
+TEST(ScriptedGameGameTest, AgentsBoughtInTheHutArePlacedFromTheSidePanel)
+{
+    TempFolder folder;
+    WriteProfileWithZedezoMoney(folder, 200);
+    const SCommandRun run =
+        RunLauncher(folder, std::string("--headless --seed 1 --fixed-dt 0.1 --script ") + ScriptPath("agents.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 33 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 57 held").size(), 1u);
 }

@@ -8,12 +8,16 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
+#include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/TowerSelectionButtons.h"
 #include "Game/Screens/Hud/TowerSelectionData.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/Shops/SpecialAgentScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/Upgrade/AbilitySelectionButton.h"
 #include "Graphics/Objects/DynamicScroller.h"
@@ -73,6 +77,20 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             Frame(screen);
+    }
+    // One frame of the bar and of the popup standing over the game beside it.
+    void FrameWithPopup(CBaseScreen& bar, CBaseScreen& popup)
+    {
+        world.transitions.Process(AbilitiesFrame);
+        GameTime time;
+        time.deltaSeconds = AbilitiesFrame;
+        for (CBaseScreen* screen : {&popup, &bar})
+            if (screen->GetState() == CBaseScreen::STATE_RUNNING)
+            {
+                screen->ProcessInput(time);
+                screen->Process(time);
+            }
+        world.input.EndFrame();
     }
     CBaseTower& PlaceTower(float x, float y, const char* definition)
     {
@@ -263,5 +281,71 @@ TEST_F(AbilitiesSelectionTest, ADraggedAgentCarriesTheNoDropRectanglesOfItsLayou
         panel.ItemDraggedSideways(panel.GetList(CAbilitiesSelectionScreen_Base::AgentList), 1);
         EXPECT_EQ(panel.GetChildren().size(), 0u);
         Profile().TowerInventory.clear();
+    }
+}
+
+TEST_F(AbilitiesSelectionTest, TheBarSlidesDownForTheShopItsBuyMoreOpensAndUpWhenItClosesListingTheBoughtAgent)
+{
+    StartGame(480);
+    // The shop opens over everything, on the screen manager the game was given.
+    auto* manager = new CScreenManager(world.services);
+    world.registry->m_pScreenManager = manager;
+    game->m_pScreenManager = manager;
+    auto& bar = dynamic_cast<CAbilitiesSelectionScreen_Phone&>(Open());
+    const float rest = bar.GetBackground()->GetY();
+    const auto height = static_cast<float>(CScreenInfo::GetInstance()->height);
+    Profile().SetViewedScreenHelp(CSpecialAgentScreen::ScreenName); // no first-visit help holds it
+    bar.ItemTapped(bar.GetList(CAbilitiesSelectionScreen_Base::AgentList), 0);
+    auto* shop = dynamic_cast<CPopupScreenBase*>(manager->FindChildScreen(CSpecialAgentScreen::ScreenName));
+    ASSERT_NE(shop, nullptr) << "the buy-more button opens the agent shop";
+    shop->Start();
+    for (int i = 0; i < 40; ++i)
+        FrameWithPopup(bar, *shop);
+    EXPECT_GT(bar.GetBackground()->GetY(), height) << "the bar is out of the shop's way";
+    EXPECT_EQ(bar.GetState(), CBaseScreen::STATE_RUNNING) << "and waits for it below the screen";
+
+    Profile().AddToTowerInventory(TowerType::MeerkatSpy);
+    world.events.SendEvent(new CTowerPurchaseAgentEvent(nullptr, TowerType::MeerkatSpy, false));
+    EXPECT_EQ(AgentTypes(bar), (std::vector<uint64_t>{TowerType::MeerkatSpy, 0})) << "the bought agent at once";
+
+    shop->ClosePopup();
+    for (int i = 0; i < 120 && shop->GetState() == CBaseScreen::STATE_RUNNING; ++i)
+        FrameWithPopup(bar, *shop);
+    EXPECT_NE(shop->GetState(), CBaseScreen::STATE_RUNNING) << "the shop has closed";
+    Frames(bar, 30);
+    EXPECT_FLOAT_EQ(bar.GetBackground()->GetY(), rest) << "back up where it rested";
+    EXPECT_TRUE(bar.IsAtRest());
+    Close(bar);
+    manager->DestroyScreenTree();
+    world.registry->m_pScreenManager = nullptr;
+}
+
+TEST_F(AbilitiesSelectionTest, ATapOnTheMapReleasedNearACollectableCollectsItAndKeepsTheBar)
+{
+    StartGame(480);
+    auto& bar = dynamic_cast<CAbilitiesSelectionScreen_Phone&>(Open());
+    CWeaponTaskManager& tasks = *world.registry->m_pWeaponTaskManager;
+    const CVec2 tap = {200.0f, 100.0f};
+    const struct
+    {
+        float Distance;
+        bool Collected;
+    } cases[] = {{40.0f, true}, {60.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Distance);
+        auto* collectable =
+            new CCollectableTask(static_cast<SSpriteInfo*>(nullptr), world.registry->m_pWeaponFactory[0]);
+        collectable->m_TaskType = TaskType::Collectable;
+        collectable->SetXY(tap.x + c.Distance, tap.y);
+        tasks.Add(collectable);
+        world.input.TouchBegan(0, 1, 0, tap.x, tap.y, 1.0f);
+        Frame(bar);
+        world.input.TouchEnded(0, 1, 0, tap.x, tap.y);
+        Frame(bar);
+        EXPECT_EQ(collectable->IsTerminated(), c.Collected);
+        EXPECT_EQ(bar.IsAtRest(), c.Collected) << "a pick-up keeps the bar; a tap on the map closes it";
+        tasks.Remove(collectable);
+        delete collectable;
     }
 }

@@ -311,3 +311,35 @@ TEST_F(VillageTest, TheOpeningFadesPlaysLiftsAndPopsTheTopBarInTurn)
     RunSeconds(1.0f);
     EXPECT_TRUE(village->GetTitles()[0]->IsFullyShown());
 }
+
+// A screen standing over the village takes the touches: a drag under it neither moves the village
+// nor opens a building, and once it has gone the village follows the finger again.
+TEST_F(VillageTest, TheVillageStandsStillUnderAScreenOpenedOverIt)
+{
+    CMainMenuScreen_Phone::SetSavedScrollX(0.0f);
+    Village* village = OpenVillage();
+    auto* over = new CBaseScreen("Over");
+    village->AddChildScreen(over, nullptr, 0, -1.0f);
+    over->Start();
+    ASSERT_EQ(over->GetState(), CBaseScreen::STATE_RUNNING);
+    const auto dragBy = [this](float travel)
+    {
+        Press(Middle);
+        Tick();
+        Move({Centre + travel, 160.0f});
+        Tick();
+    };
+    dragBy(40.0f);
+    EXPECT_FLOAT_EQ(village->GetScrollX(), 0.0f);
+    Release({Centre + 40.0f, 160.0f});
+    Tick();
+    EXPECT_FALSE(village->IsSnapping());
+    EXPECT_EQ(village->FindChildScreen("GameSelectionScreen"), nullptr);
+
+    village->KillScreen(over);
+    Frame();
+    dragBy(40.0f);
+    EXPECT_FLOAT_EQ(village->GetScrollX(), 40.0f - village->GetVillageWidth()) << "the village follows the finger";
+    Release({Centre + 40.0f, 160.0f});
+    Tick();
+}
