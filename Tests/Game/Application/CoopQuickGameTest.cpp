@@ -145,3 +145,28 @@ TEST(CoopQuickGame, TwoGamesMeetByInviteCode)
     EXPECT_EQ(PrivateStartedGame(joiner),
               "z_factor at difficulty 0 on side 1, private game type 5, last setup Maps/z_factor.mode");
 }
+
+// The menu road of a co-op game: from launch, the play building, "COOP", "QuickMatch" and "Play"
+// on both games bring them into the same game.
+TEST(CoopQuickGame, TheMenuRoadLeadsBothGamesIntoTheGame)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder first, second;
+    const std::array<SCommandRun, 2> runs =
+        RunLauncherPair({&first, &second},
+                        [&relay](int)
+                        {
+                            return "--headless --seed 7 --fixed-dt 0.05 --matchmaking " + relay.GetAddress() +
+                                   " --script " + ScriptPath("coop_menu_quick.json");
+                        });
+    for (size_t run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_EQ(runs[run].status, 0) << ResultLine(runs[run]);
+        EXPECT_NE(std::find(runs[run].lines.begin(), runs[run].lines.end(), "SCREEN GameScreen"), runs[run].lines.end());
+    }
+    EXPECT_NE(QuickSide(first), QuickSide(second)) << "one hosts, one joins";
+    EXPECT_FALSE(QuickStartedGame(first).empty());
+    EXPECT_EQ(QuickStartedGame(second), QuickStartedGame(first));
+}

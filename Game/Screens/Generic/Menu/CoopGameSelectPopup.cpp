@@ -46,6 +46,9 @@ constexpr SCoopChoice CoopChoices[] = {
 CCoopGameSelectPopup::CCoopGameSelectPopup(CGameSystemPointers* pointers)
     : CPopupScreenBase(ScreenName, pointers)
 {
+    // The four choices stand in the main layer beside the close button.
+    m_bInputToLayers = true;
+    m_bProcessLayers = true;
 }
 
 void CCoopGameSelectPopup::Init(const IScreenData* data)
