@@ -15,12 +15,14 @@
 #include "Utilities/Logger.h"
 #include "Utilities/UTCClock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,29 @@ bool ParseQuickPlay(const std::string& text, SGameStartOptions& start)
     if (!start.quickPlay)
         std::fprintf(stderr, "skyrally: --game %s: %s\n", text.c_str(), error.c_str());
     return start.quickPlay.has_value();
+}
+
+// "quick", "join" or "host:MAP:DIFFICULTY".
+bool ParseCoopLobby(const std::string& text, SGameStartOptions& start)
+{
+    using eCoopLobby = SGameStartOptions::eCoopLobby;
+    constexpr std::string_view HostPrefix = "host:";
+    if (text == "quick" || text == "join")
+    {
+        start.coopLobby = text == "quick" ? eCoopLobby::QuickMatch : eCoopLobby::Join;
+        return true;
+    }
+    if (!text.starts_with(HostPrefix) || std::count(text.begin(), text.end(), ':') != 2)
+        return false;
+    std::string error;
+    start.coopHostGame = ParseQuickPlayGame(text.substr(HostPrefix.size()) + ":coop=0", error);
+    if (!start.coopHostGame)
+    {
+        std::fprintf(stderr, "skyrally: --coop %s: %s\n", text.c_str(), error.c_str());
+        return false;
+    }
+    start.coopLobby = eCoopLobby::Host;
+    return true;
 }
 
 // "ID" or "ID:OUTCOME" (purchased, cancelled, failed or deferred).
@@ -177,11 +202,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                              "the screen recorder refuses every start, as a player who declines it",
                              [&start](const std::string& value)
                              { return start.refuseRecording = value == "refuse", value == "refuse"; }});
-    table.options.push_back({"--coop", "quick",
-                             "open the co-op quick match over the main menu once the start-up work is done, "
-                             "meeting any partner on the --matchmaking server",
-                             [&start](const std::string& value)
-                             { return start.coopQuickMatch = value == "quick", start.coopQuickMatch; }});
+    table.options.push_back({"--coop", "quick|join|host:MAP:DIFFICULTY",
+                             "open a co-op lobby over the main menu once the start-up work is done, on the "
+                             "--matchmaking server: the quick match, the private match's join popup, or its "
+                             "host popup for a co-op game of MAP at DIFFICULTY",
+                             [&start](const std::string& value) { return ParseCoopLobby(value, start); }});
     table.options.push_back({"--cloud-folder", "DIR",
                              "keep the cloud save in DIR (a folder shared with other machines; default: the "
                              "variable SKYRALLY_CLOUD_FOLDER, and without either no cloud)",
@@ -243,9 +268,9 @@ int main(int argc, char** argv)
                      LaunchUsage(game).c_str());
         return 2;
     }
-    if (start.coopQuickMatch && start.quickPlay)
+    if (start.coopLobby != SGameStartOptions::eCoopLobby::None && start.quickPlay)
     {
-        std::fprintf(stderr, "skyrally: --coop quick meets its partner from the main menu, without --game\n%s",
+        std::fprintf(stderr, "skyrally: --coop meets its partner from the main menu, without --game\n%s",
                      LaunchUsage(game).c_str());
         return 2;
     }

@@ -27,6 +27,9 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/CoopHostPrivateGameScreenData.h"
+#include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
+#include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
@@ -292,8 +295,8 @@ CBaseScreen* CSkyrallyGame::FindRunningMainMenu() const
 void CSkyrallyGame::OpenLauncherPopupsOverMainMenu()
 {
     const bool scripted = !m_Start.scriptedPopup.empty() && !m_bScriptedPopupOpened;
-    const bool quickMatch = m_Start.coopQuickMatch && !m_bCoopQuickMatchOpened;
-    CBaseScreen* menu = scripted || quickMatch ? FindRunningMainMenu() : nullptr;
+    const bool coopLobby = m_Start.coopLobby != SGameStartOptions::eCoopLobby::None && !m_bCoopLobbyOpened;
+    CBaseScreen* menu = scripted || coopLobby ? FindRunningMainMenu() : nullptr;
     if (!menu)
         return;
     if (scripted)
@@ -303,11 +306,36 @@ void CSkyrallyGame::OpenLauncherPopupsOverMainMenu()
         const ScriptedScreenData data(m_Start.scriptedPopup);
         menu->AddChildScreen(new ScriptedScreen(m_pSystemPointers.get()), &data, 0, -1.0f);
     }
-    if (quickMatch)
+    if (coopLobby)
     {
-        m_bCoopQuickMatchOpened = true;
+        m_bCoopLobbyOpened = true;
+        OpenCoopLobby(*menu);
+    }
+}
+
+void CSkyrallyGame::OpenCoopLobby(CBaseScreen& menu)
+{
+    switch (m_Start.coopLobby)
+    {
+    case SGameStartOptions::eCoopLobby::QuickMatch:
         SKY_LOG("Opening the co-op quick match over the main menu");
-        OpenChildScreen(menu, CCoopQuickMatchScreen::ScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+        OpenChildScreen(&menu, CCoopQuickMatchScreen::ScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+        break;
+    case SGameStartOptions::eCoopLobby::Join:
+        SKY_LOG("Opening the private match's join popup over the main menu");
+        OpenChildScreen(&menu, CCoopJoinGameScreen::ScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
+        break;
+    case SGameStartOptions::eCoopLobby::Host:
+    {
+        // The game as the game mode screens compose a co-op game.
+        SCoopHostPrivateGameScreenData data;
+        data.gamePacket = *MakeQuickPlayPacket(*m_Start.coopHostGame, m_pSystemPointers.get());
+        SKY_LOG("Opening the private match's host popup over the main menu for %s", data.gamePacket.mapName);
+        OpenChildScreen(&menu, CCoopHostPrivateGameScreen::ScreenName, m_pSystemPointers.get(), &data, 0, -1.0f);
+        break;
+    }
+    case SGameStartOptions::eCoopLobby::None:
+        break;
     }
 }
 

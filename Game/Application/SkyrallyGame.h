@@ -85,8 +85,17 @@ struct SGameStartOptions
     std::string coopLink;
     // The screen recorder refuses every start (its failure path, by hand and in tests).
     bool refuseRecording = false;
-    // The quick-match lobby opens over the main menu once the menu runs.
-    bool coopQuickMatch = false;
+    // The co-op lobby that opens over the main menu once the menu runs: the quick match, the join
+    // popup, or the host popup of the game in coopHostGame.
+    enum class eCoopLobby
+    {
+        None,
+        QuickMatch,
+        Host,
+        Join,
+    };
+    eCoopLobby coopLobby = eCoopLobby::None;
+    std::optional<SQuickPlayGame> coopHostGame;
     // The cloud save's container folder; empty: the variable SKYRALLY_CLOUD_FOLDER names it. Without
     // a folder the cloud is unavailable.
     std::string cloudFolder;
@@ -168,8 +177,10 @@ private:
     void StartScripting();
     // The main menu once it runs; null before.
     CBaseScreen* FindRunningMainMenu() const;
-    // The launcher's scripted popup and quick-match lobby open over the main menu once it runs.
+    // The launcher's scripted popup and co-op lobby open over the main menu once it runs.
     void OpenLauncherPopupsOverMainMenu();
+    // The lobby of the launcher's --coop over the running main menu.
+    void OpenCoopLobby(CBaseScreen& menu);
     // The partner's messages to their observers, then one latency sample to the window.
     void PumpCoopMessages();
     // Opens the quick-play game once its co-op link is made; quits with status 1 when it fails.
@@ -197,7 +208,7 @@ private:
     std::unique_ptr<CGameServiceReactions> m_pServiceReactions;
     std::unique_ptr<JZAnalytics_Redshift> m_pAnalyticsUploader;
     bool m_bScriptedPopupOpened = false;
-    bool m_bCoopQuickMatchOpened = false;
+    bool m_bCoopLobbyOpened = false;
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
     std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
     CMeasureOverlayDriver m_MeasureDriver;

@@ -106,6 +106,7 @@ void CGameScreen::Init(const IScreenData* data)
     else
         SKY_LOG("The game screen was opened without a game packet; a default game starts");
     m_bCoopGame = m_Packet.isCoop;
+    m_CoopGameKey = m_Packet.privateGameType;
     SetNetworkEventsEnabled(m_bCoopGame);
     m_bCanRestart = m_Packet.isNewGame;
     AddGameAssets();
@@ -348,6 +349,7 @@ void CGameScreen::Uninit()
     C_GameMusicManager::GetInstance()->m_fTargetVolume = 1.0f;
     C_GameSFXManager::GetInstance()->LoadSounds(eSoundSet::Menu, true);
     CloseCoopConnection();
+    EndCoopMatch();
     if (m_pSystemPointers->m_pGameScreen == this)
         m_pSystemPointers->m_pGameScreen = nullptr;
 }

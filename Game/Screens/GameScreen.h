@@ -312,6 +312,8 @@ public:
     bool m_bReverseTrack = false;
     bool m_bClassicMode = false;
     bool m_bCoopGame = false;
+    // The private-game service the co-op match was made through, told when the game ends.
+    int32_t m_CoopGameKey = 0;
     CPuffet* m_pBossPuffet = nullptr;
     bool m_bBossGame = false;
     bool m_bBossDefeated = false;
@@ -480,6 +482,8 @@ private:
     void WatchCoopConnection();
     // Ends the link to the partner when one is open.
     void CloseCoopConnection();
+    // The private-game service under m_CoopGameKey hears that the co-op game has ended.
+    void EndCoopMatch();
     void ShowWin(const CWonGameEvent& won);
     void ShowLoss(const CLostGameEvent& lost);
     void ShowHint(const CHintEvent& hint);

@@ -1,5 +1,6 @@
 #include "Game/Screens/GameScreen.h"
 
+#include "BaseApplication/App.h"
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
@@ -80,6 +81,17 @@ void CGameScreen::WatchCoopConnection()
 void CGameScreen::ReportDisconnect()
 {
     SendGameEvent(new CDisconnectGameEvent(m_pLoc ? m_pLoc->GetText(PartnerLeftText) : std::string()));
+    EndCoopMatch();
+}
+
+void CGameScreen::EndCoopMatch()
+{
+    CApp* app = m_pSystemPointers->m_pApp;
+    if (!app || m_CoopGameKey == 0)
+        return;
+    const auto service = app->m_PrivateGameInterfaces.find(m_CoopGameKey);
+    if (service != app->m_PrivateGameInterfaces.end() && service->second)
+        service->second->Disconnect();
 }
 
 void CGameScreen::CloseCoopConnection()

@@ -58,6 +58,8 @@ struct SGameScreenPacket : public IScreenData
     // The game's seed, which a map's random entrances follow (a partner plays with the host's);
     // 0: the game takes the calendar second, which a synthetic clock keeps the same run to run.
     uint32_t gameSeed = 0;
+    // Co-op: the key of the private-game service the match was made through (0: none).
+    int32_t privateGameType = 0;
     bool isCoop = false;
     // A co-op game the launcher plays with no partner link at all (scripted tests): it has no
     // partner to lose, so the connection watch leaves it alone.

@@ -10,6 +10,11 @@
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Generic/Game/CoopWelcomePopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/CoopAvailableGameScreen.h"
+#include "Game/Screens/Generic/Menu/CoopEnterCodeScreen.h"
+#include "Game/Screens/Generic/Menu/CoopGameSelectPopup.h"
+#include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
+#include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 #include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
@@ -103,6 +108,11 @@ constexpr SScreenEntry GameScreens[] = {
     {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
+    {"CoopGameSelectScreen", &MakeScreen<CCoopGameSelectPopup>},
+    {"CoopHostPrivateGameScreen", &MakeScreen<CCoopHostPrivateGameScreen>},
+    {"CoopJoinGameScreen", &MakeScreen<CCoopJoinGameScreen>},
+    {"CoopAvailableGameScreen", &MakeScreen<CCoopAvailableGameScreen>},
+    {"CoopEnterCodeScreen", &MakeScreen<CCoopEnterCodeScreen>},
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
     {"SettingsScreen", &MakeScreen<CSettingsScreen>},
     {"LanguageScreen", &MakeScreen<CLanguageScreen>},

@@ -358,6 +358,14 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
         step.Action = eAction::Key;
         step.KeyCode = ReadKeyCode(object.at("key").get_str());
     }
+    else if (object.contains("type"))
+    {
+        CheckStepKeys(object, {"type"});
+        step.Action = eAction::Type;
+        step.Text = object.at("type").get_str();
+        if (step.Text.empty())
+            RefuseStep("\"type\" takes a text");
+    }
     else
     {
         CheckStepKeys(object, {"capture", "max_frames"});
@@ -371,7 +379,7 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
 
 bool IsInputStep(const mObject& object)
 {
-    for (const char* key : {"tap", "drag", "drag_to", "hover", "key", "capture"})
+    for (const char* key : {"tap", "drag", "drag_to", "hover", "key", "type", "capture"})
         if (object.contains(key))
             return true;
     return false;
@@ -412,6 +420,11 @@ SScriptStep ReadStep(const mValue& value)
             step.Action = SScriptStep::eAction::StartRound;
         else if (name == "fast_forward")
             step.Action = SScriptStep::eAction::FastForward;
+        else if (name == "print_code")
+        {
+            step.Action = SScriptStep::eAction::PrintCode;
+            step.MaxFrames = SScriptStep::DefaultInputMaxFrames;
+        }
         else if (name == "dump_tiles")
         {
             step.Action = SScriptStep::eAction::DumpTiles;
@@ -474,9 +487,9 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
-                   "\"start_round\", \"wait\", \"wait_screen\", \"expect\", \"setting\", \"place\", "
-                   "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"hover\", \"key\", \"capture\", "
+        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", or an object "
+                   "with \"start_round\", \"wait\", \"wait_screen\", \"expect\", \"setting\", \"place\", "
+                   "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"hover\", \"key\", \"type\", \"capture\", "
                    "\"partner\", "
                    "\"sent\", \"built\", \"set_clock\" or \"advance_clock\"");
     return step;

@@ -66,6 +66,8 @@ struct SScriptStep
         DragTo,       // the touch left down moves on and lifts (or stays down)
         Hover,        // a mouse pointer moves there with no button down
         Key,          // a key pressed and let go
+        Type,         // text typed on the keyboard ("\n" is the return key)
+        PrintCode,    // the invite code service's code written to the output
         Capture,      // the next drawn frame written to a file
         Partner,      // a co-op message of the partner, delivered as the translator delivers it
         Sent,         // a co-op message this game must send
@@ -112,6 +114,7 @@ struct SScriptStep
     bool Release = true;
     // The key's code as the platform reports it: the character, or 27 for escape.
     int32_t KeyCode = 0;
+    std::string Text;
     std::string File;
     // The screen a wait_screen step waits for, or the popup a wait for a standing popup waits for.
     std::string ScreenName;

@@ -4,6 +4,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Graphics/Objects/BaseButton.h"
 #include "Graphics/Objects/BasePositionableObject.h"
+#include "Platform/Linux/LinuxKeyboard.h"
 #include "Platform/Linux/SdlInput.h"
 #include "Platform/TouchMapping.h"
 #include "Utilities/Logger.h"
@@ -21,6 +22,9 @@ namespace
 constexpr SDL_TouchID ScriptTouchDevice = 7;
 constexpr SDL_FingerID ScriptFinger = 1;
 constexpr int32_t EscapeKeyCode = 27;
+constexpr int32_t ReturnKeyCode = SDLK_RETURN;
+// The bytes of text one window text event carries.
+constexpr size_t TextEventBytes = sizeof(SDL_TextInputEvent::text) - 1;
 
 bool FindScreenTouchTarget(const CBaseScreen& screen, const std::string& name, CVec2& point)
 {
@@ -116,6 +120,11 @@ bool CScriptedInput::Plan(const SScriptStep& step, CScreenManager& screens, std:
         m_Plan.push_back({SEvent::eKind::KeyUp, {}, 1.0f, step.KeyCode});
         return true;
     }
+    if (step.Action == eAction::Type)
+    {
+        PlanTyping(step.Text);
+        return true;
+    }
     if (step.Action == eAction::Hover)
     {
         const CVec2 to(step.ToX, step.ToY);
@@ -170,6 +179,28 @@ void CScriptedInput::PlanTouchPath(CVec2 from, CVec2 to, uint32_t moves, float p
         m_Plan.push_back({SEvent::eKind::Release, to, pressure});
 }
 
+void CScriptedInput::PlanTyping(const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        if (text[at] == '\n')
+        {
+            m_Plan.push_back({SEvent::eKind::KeyDown, {}, 1.0f, ReturnKeyCode});
+            m_Plan.push_back({SEvent::eKind::KeyUp, {}, 1.0f, ReturnKeyCode});
+            ++at;
+            continue;
+        }
+        size_t end = std::min(text.find('\n', at), text.size());
+        // A piece never splits a character.
+        end = std::min(end, at + TextEventBytes);
+        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        m_Plan.push_back({.Kind = SEvent::eKind::Text, .Text = text.substr(at, end - at)});
+        at = end;
+    }
+}
+
 void CScriptedInput::Deliver(CScreenManager& screens)
 {
     if (!m_Pending || !screens.m_pInput)
@@ -179,12 +210,16 @@ void CScriptedInput::Deliver(CScreenManager& screens)
     {
     case SEvent::eKind::Rest:
         return;
+    case SEvent::eKind::Text:
+        // As the window's pump, the shown keyboard takes the text.
+        CLinuxKeyboard::HandleEvent(WindowEventOf(event));
+        return;
     case SEvent::eKind::KeyDown:
     case SEvent::eKind::KeyUp:
     {
-        SDL_Event key{};
-        key.type = event.Kind == SEvent::eKind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
-        key.key.keysym.sym = event.KeyCode;
+        const SDL_Event key = WindowEventOf(event);
+        if (CLinuxKeyboard::HandleEvent(key))
+            return;
         // The window's pump makes escape the back button before the key reaches the input.
         if (key.type == SDL_KEYDOWN && event.KeyCode == EscapeKeyCode)
             screens.BroadcastBackButton();
@@ -216,6 +251,10 @@ SDL_Event CScriptedInput::WindowEventOf(const SEvent& event)
     switch (event.Kind)
     {
     case SEvent::eKind::Rest:
+        break;
+    case SEvent::eKind::Text:
+        pushed.type = SDL_TEXTINPUT;
+        event.Text.copy(pushed.text.text, TextEventBytes);
         break;
     case SEvent::eKind::KeyDown:
     case SEvent::eKind::KeyUp:

@@ -57,15 +57,19 @@ private:
             KeyUp,
             Rest,  // a frame in which the touch or key stays as it is
             Hover, // the mouse pointer moves with no button down
+            Text,  // typed text, as the window's text input gives it
         };
         eKind Kind = eKind::Press;
-        CVec2 At;
+        CVec2 At{};
         float Pressure = 1.0f;
         int32_t KeyCode = 0;
+        std::string Text{};
     };
 
     // False while the step's control is not there yet; a step that cannot run fails.
     bool Plan(const SScriptStep& step, CScreenManager& screens, std::string& error, bool& failed);
+    // The text in pieces of the window's text events, each return its key going down and up.
+    void PlanTyping(const std::string& text);
     void PlanTouchPath(CVec2 from, CVec2 to, uint32_t moves, float pressure, bool press, bool release);
     void DeliverTouch(CInput& input, const SEvent& event);
     // The touch a drag leaves down, from the moment its event is planned.

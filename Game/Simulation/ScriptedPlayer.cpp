@@ -16,6 +16,7 @@
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Simulation/GameStateHash.h"
+#include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Graphics/Render/RenderSystem.h"
@@ -281,7 +282,10 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
     case SScriptStep::eAction::DragTo:
     case SScriptStep::eAction::Hover:
     case SScriptStep::eAction::Key:
+    case SScriptStep::eAction::Type:
         return IsInputDone(step, game);
+    case SScriptStep::eAction::PrintCode:
+        return IsCodePrinted(step, game);
     case SScriptStep::eAction::Capture:
         return IsCaptured(step);
     case SScriptStep::eAction::DumpTiles:
@@ -342,6 +346,22 @@ bool CScriptedPlayer::IsScreenOpen(const SScriptStep& step, CSkyrallyGame& game)
     }
     if (m_StepFrames >= step.MaxFrames)
         Fail("no screen " + step.ScreenName + " within " + std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
+bool CScriptedPlayer::IsCodePrinted(const SScriptStep& step, CSkyrallyGame& game)
+{
+    const auto service = game.m_PrivateGameInterfaces.find(InviteCodeInterface::Type);
+    const std::string code =
+        service != game.m_PrivateGameInterfaces.end() && service->second ? service->second->GetInviteCode() : "";
+    if (!code.empty())
+    {
+        std::fprintf(m_pOutput, "CODE %s\n", code.c_str());
+        std::fflush(m_pOutput);
+        return true;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no invite code within " + std::to_string(step.MaxFrames) + " frames");
     return false;
 }
 

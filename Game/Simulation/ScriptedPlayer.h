@@ -99,6 +99,8 @@ private:
     bool IsInputDone(const SScriptStep& step, CSkyrallyGame& game);
     // Asks for the next drawn frame on the step's first frame; over once the file is written.
     bool IsCaptured(const SScriptStep& step);
+    // Prints "CODE <letters>" once the invite code service has made its code.
+    bool IsCodePrinted(const SScriptStep& step, CSkyrallyGame& game);
     bool AreTilesDumped(const SScriptStep& step, CSkyrallyGame& game);
     bool IsWaitOver(const SScriptStep& step);
     // Starts the next round as the HUD's start button does: not while the button waits for the

@@ -184,6 +184,13 @@ void CPopupScreenBase::SetAnimationGroupSettings(int32_t group, bool first, bool
 
 void CPopupScreenBase::RemoveObject(CBasePositionableObject* object)
 {
+    ForgetObject(object);
+    if (CBasePositionableObject* parent = object->GetParent())
+        parent->RemoveChild(object);
+}
+
+void CPopupScreenBase::ForgetObject(CBasePositionableObject* object)
+{
     for (SPopupAnimationGroup& group : m_AnimationGroups)
         if (auto found = std::find(group.objects.begin(), group.objects.end(), object);
             found != group.objects.end())
@@ -192,8 +199,6 @@ void CPopupScreenBase::RemoveObject(CBasePositionableObject* object)
             --m_iAnimatedCount;
         }
     std::erase(m_Buttons, object);
-    if (CBasePositionableObject* parent = object->GetParent())
-        parent->RemoveChild(object);
 }
 
 CBuildingName* CPopupScreenBase::CreateTitle(const std::string& text)

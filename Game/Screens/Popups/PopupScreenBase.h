@@ -133,6 +133,8 @@ public:
     void SetAnimationGroupSettings(int32_t group, bool first, bool second, float value);
     // Takes the object out of the groups and its parent; the caller owns it again.
     void RemoveObject(CBasePositionableObject* object);
+    // Leaves the animation groups and the buttons without leaving its parent (which deletes it).
+    void ForgetObject(CBasePositionableObject* object);
     CBuildingName* CreateTitle(const std::string& text);
     CBuildingName* CreateTitleFromLoc(uint32_t id);
     void SetTitle(const std::string& text);

@@ -162,11 +162,12 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "screen": "WinScreen"}])",
          "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", or an object with "
-         "\"start_round\", \"wait\", \"wait_screen\", "
+         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", or an object "
+         "with \"start_round\", \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-         "\"hover\", \"key\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "
+         "\"hover\", \"key\", \"type\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "
          "\"advance_clock\""},
+        {R"([{"type": ""}])", "step 1: \"type\" takes a text"},
         {R"([{"hover": "Pause"}])", "step 1: \"hover\" takes a point [x, y]"},
         {R"([{"hover": [1, 2], "release": true}])", "step 1: unknown key \"release\""},
         {R"([{"expect": {"puffets": -1}}])", "step 1: \"puffets\" takes a whole number from 0 to 2147483647"},

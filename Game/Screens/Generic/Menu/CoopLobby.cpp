@@ -31,7 +31,7 @@ void CMatchmakingTimeout::OnState(int32_t state)
         m_fLeft = ServerSeconds;
         break;
     case 7:
-        m_fLeft = PartnerSearchSeconds;
+        m_fLeft = m_fRequestSeconds;
         break;
     case 8:
         break;
@@ -85,12 +85,6 @@ std::string ChooseCoopTrack(const std::vector<STrack>& tracks, uint32_t ownMask,
     return candidates[random.Next() % candidates.size()]->ID;
 }
 
-std::string CoopDifficultyModeFile(int32_t difficulty)
-{
-    const char* name = GameKindName(GameDifficultyNames, difficulty);
-    return std::string("Difficulty/") + (name ? name : "Medium") + ".mode";
-}
-
 uint64_t UnlockedTowerBits(const CGameSystemPointers& registry)
 {
     uint64_t bits = 0;
@@ -140,21 +134,7 @@ void AddPartnerLoadout(SGameScreenPacket& packet, const SSendingPlayerInfo& part
     packet.allyItemFlags = partner.SpecialItems;
 }
 
-std::unique_ptr<SGameScreenPacket> MakeCoopGamePacket(const std::string& track, int32_t difficulty,
-                                                      const SSendingPlayerInfo& partner, bool isHost,
-                                                      uint64_t connection)
+std::unique_ptr<SGameScreenPacket> MakeCoopGamePacket(const std::string& track, int32_t difficulty)
 {
-    auto packet = std::make_unique<SGameScreenPacket>();
-    packet->modeFiles = {"Default/Default.mode", CoopModeFile, CoopDifficultyModeFile(difficulty),
-                         "Maps/" + track + ".mode"};
-    packet->difficulty = difficulty;
-    packet->gameMode = 0;
-    packet->gameType = StandardGame;
-    packet->mapName = track;
-    packet->isNewGame = true;
-    AddPartnerLoadout(*packet, partner);
-    packet->isCoop = true;
-    packet->localPlayerIndex = isHost ? 0 : 1;
-    packet->coopConnectionHandle = static_cast<int32_t>(connection);
-    return packet;
+    return MakeNewGamePacket({.mapName = track, .difficulty = difficulty, .coop = true});
 }

@@ -32,13 +32,17 @@ inline constexpr int32_t ChoiceRows = 4;
 uint32_t MatchmakingStateText(int32_t state);
 
 // The lobby's time-out, set only on a change of state: 5 s into 2, 6, 9 and 12 (a failed partner
-// link would otherwise leave the lobby waiting for ever), 60 s into 7 (again on each re-send
-// from 8), the running one kept into 8, none into any other state.
+// link would otherwise leave the lobby waiting for ever), the request's seconds into 7 (again on
+// each re-send from 8; 60 s for a quick match, 20 s for a private one), the running one kept into
+// 8, none into any other state.
 class CMatchmakingTimeout
 {
 public:
     static constexpr float ServerSeconds = 5.0f;
     static constexpr float PartnerSearchSeconds = 60.0f;
+    static constexpr float PrivateRequestSeconds = 20.0f;
+
+    explicit CMatchmakingTimeout(float requestSeconds = PartnerSearchSeconds) : m_fRequestSeconds(requestSeconds) {}
 
     // The first state seen is compared with state 0.
     void OnState(int32_t state);
@@ -50,6 +54,7 @@ public:
     float GetSecondsLeft() const { return m_fLeft; }
 
 private:
+    float m_fRequestSeconds;
     int32_t m_LastState = 0;
     float m_fLeft = -1.0f;
 };
@@ -72,10 +77,6 @@ std::string ChooseCoopTrack(const std::vector<STrack>& tracks, uint32_t ownMask,
                             const SCoopTowerCheck& towers, CRandomNumberGenerator& random);
 inline constexpr const char* FallbackCoopTrack = "z_factor";
 
-// "Difficulty/Easy.mode", "Difficulty/Medium.mode", "Difficulty/Hard.mode" or
-// "Difficulty/Zarodazeze.mode" for 0 to 3; Medium for any other value.
-std::string CoopDifficultyModeFile(int32_t difficulty);
-
 // The local player's unlocked towers as bits, by the registry's tower vocabulary.
 uint64_t UnlockedTowerBits(const CGameSystemPointers& registry);
 
@@ -86,8 +87,6 @@ SSendingPlayerInfo MakeOwnPlayerInfo(const CGameSystemPointers& registry, uint32
 // The partner's name and loadout, which the game gives the ally.
 void AddPartnerLoadout(SGameScreenPacket& packet, const SSendingPlayerInfo& partner);
 
-// The packet both sides start "GameScreen" with: the co-op setup files ending with the track's,
-// the partner's loadout, the link and the side.
-std::unique_ptr<SGameScreenPacket> MakeCoopGamePacket(const std::string& track, int32_t difficulty,
-                                                      const SSendingPlayerInfo& partner, bool isHost,
-                                                      uint64_t connection);
+// The new game of a co-op track: the co-op setup files ending with the track's; the lobby adds
+// the partner and the side.
+std::unique_ptr<SGameScreenPacket> MakeCoopGamePacket(const std::string& track, int32_t difficulty);

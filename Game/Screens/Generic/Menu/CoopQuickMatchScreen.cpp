@@ -1,8 +1,6 @@
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
 
 #include "BaseApplication/Input.h"
-#include "BaseApplication/ScreenManager.h"
-#include "Game/Application/AppStorePage.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
@@ -12,17 +10,13 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
-#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
-#include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/TextObject.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
-#include "Networking/Legacy/LegacyNetConnectionManager.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
-#include "Platform/Core.h"
 #include "Utilities/Logger.h"
 
 namespace
@@ -34,10 +28,6 @@ constexpr uint32_t LobbyFirstMapDifficultyText = 1118;
 constexpr uint32_t LobbyFirstGameDifficultyText = 1105;
 constexpr uint32_t LobbyTimeoutTitleText = 440;
 constexpr uint32_t LobbyTimeoutMessageText = 441;
-constexpr uint32_t LobbyVersionTitleText = 469;
-constexpr uint32_t LobbyVersionMessageText = 470;
-constexpr uint32_t LobbyVersionYesText = 94;
-constexpr uint32_t LobbyVersionNoText = 262;
 constexpr const char* LobbyHeaderFont = "oetztype_36";
 constexpr const char* LobbyStatusFont = "oetztype_30";
 constexpr const char* LobbySheet = "newshared";
@@ -47,7 +37,6 @@ constexpr float LobbyFirstRowY = -45.0f;
 constexpr float LobbyRowSpacing = 35.0f;
 constexpr float LobbyPlayY = 110.0f;
 const CRGBA LobbySpinnerColour{173, 255, 0, 255};
-const CRGBA LobbyStatusColour{72, 185, 255, 255};
 } // namespace
 
 CCoopQuickMatchScreen::CCoopQuickMatchScreen(CGameSystemPointers* pointers)
@@ -83,7 +72,7 @@ void CCoopQuickMatchScreen::Init(const IScreenData* data)
     m_pPlayButton = CreateLockableButton(GetMainLayer(), PlayName, "newshared_button", "new_icon_shared", "",
                                          0.0f, LobbyPlayY);
     CObserver<CGameNetworkEvent<eNET_SendingPlayerInfo>>::Subscribe(m_pEventManager);
-    m_pClient = std::make_unique<CLegacyMatchmakingClient_ZLT5>(m_pLegacyNetworkQueue, "");
+    m_Lobby.CreateClient();
     SetNetworkEventsEnabled(true);
     m_Random = CRandomNumberGenerator(DrawScreenSeed(m_pApp));
 }
@@ -123,7 +112,8 @@ void CCoopQuickMatchScreen::BuildToggles()
 
 void CCoopQuickMatchScreen::Uninit()
 {
-    DropClient();
+    m_Lobby.DeleteClient();
+    m_Lobby.SetStatusText(nullptr);
     CObserver<CGameNetworkEvent<eNET_SendingPlayerInfo>>::Unsubscribe(m_pEventManager);
     m_pStatusText = nullptr;
     m_pSpinner = nullptr;
@@ -138,7 +128,7 @@ void CCoopQuickMatchScreen::Process(const GameTime& time)
     CPopupScreenBase::Process(time);
     UpdatePlayButton();
     if (GetPopupState() == POPUP_STATIC)
-        CheckMatchMaking(time);
+        m_Lobby.CheckMatchMaking(time);
 }
 
 void CCoopQuickMatchScreen::UpdatePlayButton()
@@ -177,18 +167,18 @@ void CCoopQuickMatchScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
             StartSearch();
     }
     else if (button == GetCloseButton() || name == "ConfirmNo")
-        Leave();
+        LeaveLobby();
     else if (name == "ConfirmYes")
         Retry();
     else if (name == SGenericConfirmationScreenData::DefaultYesName)
-        CCore::OpenURL(GetAppStoreURL());
+        CMatchmakingLobby::OpenStorePage();
 }
 
 void CCoopQuickMatchScreen::StartSearch()
 {
     m_bSearching = true;
-    if (m_pClient)
-        m_pClient->Connect();
+    if (m_Lobby.GetClient())
+        m_Lobby.GetClient()->Connect();
     if (!m_pPlayButton)
         return;
     m_pPlayButton->SetDisabled(true);
@@ -201,6 +191,7 @@ void CCoopQuickMatchScreen::StartSearch()
     const std::shared_ptr<CFont> font = m_pFontManager ? m_pFontManager->GetFont(LobbyStatusFont) : nullptr;
     m_pStatusText = new CTextObject(font, "");
     m_pSpinner->AddChild(m_pStatusText);
+    m_Lobby.SetStatusText(m_pStatusText);
     const float textHeight = m_pStatusText->GetH() > 0.0f ? m_pStatusText->GetH() : (font ? 30.0f : 0.0f);
     m_pStatusText->SetXY(0.0f, m_pSpinner->GetH() + textHeight + 15.0f);
     // The text stands the right way round under the mirrored spinner.
@@ -210,7 +201,7 @@ void CCoopQuickMatchScreen::StartSearch()
 void CCoopQuickMatchScreen::BackButtonPressed()
 {
     if (GetPopupState() == POPUP_STATIC)
-        Leave();
+        LeaveLobby();
 }
 
 void CCoopQuickMatchScreen::ChildScreenClosed(const std::string&, bool hidden)
@@ -219,110 +210,71 @@ void CCoopQuickMatchScreen::ChildScreenClosed(const std::string&, bool hidden)
         ShowAllButtons();
 }
 
-void CCoopQuickMatchScreen::Leave()
+void CCoopQuickMatchScreen::LeaveLobby()
 {
     if (m_pInput)
         m_pInput->Reset();
     ClosePopup();
-    DropClient();
+    m_Lobby.DeleteClient();
     if (m_pLegacyNetworkQueue)
         m_pLegacyNetworkQueue->Disconnect(true);
 }
 
-void CCoopQuickMatchScreen::DropClient()
-{
-    m_pClient.reset();
-}
-
 void CCoopQuickMatchScreen::Retry()
 {
-    m_pClient = std::make_unique<CLegacyMatchmakingClient_ZLT5>(m_pLegacyNetworkQueue, "");
-    m_pClient->Connect();
+    m_Lobby.CreateClient();
+    m_Lobby.GetClient()->Connect();
     m_Timeout.Restart();
     ShowAllButtons();
 }
 
-void CCoopQuickMatchScreen::CheckMatchMaking(const GameTime& time)
+void CCoopQuickMatchScreen::OnLobbyServerState(int32_t state, const GameTime&)
 {
-    if (!m_pClient)
+    if (state != 3)
         return;
-    const int32_t state = m_pClient->GetState();
-    if (m_pStatusText)
-    {
-        m_pStatusText->SetText(Text(MatchmakingStateText(state)));
-        m_pStatusText->SetColour(LobbyStatusColour, 0);
-    }
-    if (state == 15 || state == 16)
-    {
-        TakeOneMessage();
-        if (!m_bConnected)
-            HandOverLink();
-        else if (m_bPartnerInfoReceived)
-        {
-            if (m_bInfoSent && !m_bStarted)
-                StartGame();
-            else if (m_bIsHost && !m_bInfoSent)
-                SendPlayerInfo();
-        }
-    }
-    else if (state == 3)
-    {
-        const CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
-        const float rank = profile ? static_cast<float>(profile->Rank) : 1.0f;
-        m_pClient->LookForQuickMatch(m_ChoiceMask, rank);
-    }
-    if (m_bStarted || !m_pClient)
-        return;
-    m_Timeout.OnState(m_pClient->GetState());
-    m_pClient->Process(time);
-    if (m_pClient->HasFailed())
-    {
-        m_Timeout.Stop();
-        if (!m_bFailureShown)
-            ShowVersionFailure();
-        else if (!FindChildScreen(VersionPopupName))
-            Leave();
-        return;
-    }
+    const CPlayerProfileV1* profile = m_pSystemPointers->m_pPlayerProfile;
+    const float rank = profile ? static_cast<float>(profile->Rank) : 1.0f;
+    m_Lobby.GetClient()->LookForQuickMatch(m_ChoiceMask, rank);
+}
+
+void CCoopQuickMatchScreen::OnLobbyLinked()
+{
+    if (!m_Lobby.IsHost())
+        m_Lobby.SendPlayerInfo();
+}
+
+void CCoopQuickMatchScreen::OnLobbyLinkedFrame()
+{
+    if (m_Lobby.IsHost() && m_Lobby.HasPartnerInfo() && !m_Lobby.IsInfoSent())
+        m_Lobby.SendPlayerInfo();
+}
+
+void CCoopQuickMatchScreen::OnLobbyStateSeen(int32_t state)
+{
+    m_Timeout.OnState(state);
+}
+
+void CCoopQuickMatchScreen::OnLobbyFrameEnd(const GameTime& time)
+{
     if (m_Timeout.Tick(time.deltaSeconds))
         OnTimeout();
 }
 
-void CCoopQuickMatchScreen::TakeOneMessage()
+void CCoopQuickMatchScreen::OnLobbyFailed()
 {
-    CNetworkMessage message;
-    if (!m_pClient->ReceiveMessage(message))
-        return;
-    if (!NetworkMessageTranslator(m_pEventManager, message))
-        SKY_LOG("Matchmaking client received network message that it didn't understand");
+    m_Timeout.Stop();
 }
 
-void CCoopQuickMatchScreen::HandOverLink()
-{
-    m_Link = m_pClient->GetPlayerConnection();
-    if (!m_Link)
-        return;
-    CLegacyNetConnectionManager* manager = CLegacyNetConnectionManager::GetInstance();
-    if (m_pClient->GetState() != 16 && manager && m_pLegacyNetworkQueue)
-        manager->SetConnectionDelegate(m_Link, m_pLegacyNetworkQueue->GetLegacyConnectionDelegate());
-    m_bConnected = true;
-    m_bIsHost = m_pClient->IsHost();
-    SKY_LOG("Quick match: linked to the partner, %s", m_bIsHost ? "hosting" : "joining");
-    if (!m_bIsHost)
-        SendPlayerInfo();
-}
-
-void CCoopQuickMatchScreen::SendPlayerInfo()
+SSendingPlayerInfo CCoopQuickMatchScreen::MakeLobbyPlayerInfo()
 {
     SSendingPlayerInfo info = MakeOwnPlayerInfo(*m_pSystemPointers, m_ChoiceMask);
-    if (m_bIsHost)
+    if (m_Lobby.IsHost())
     {
         ChooseGame();
         info.MapName = m_Track;
         info.Difficulty = m_iDifficulty;
     }
-    SendNetworkEvent(info, m_pLegacyNetworkQueue);
-    m_bInfoSent = true;
+    return info;
 }
 
 void CCoopQuickMatchScreen::ChooseGame()
@@ -332,10 +284,10 @@ void CCoopQuickMatchScreen::ChooseGame()
     const CTowerFactory* towers = m_pSystemPointers->m_pTowerFactory;
     const SCoopTowerCheck check{
         .ownTowers = UnlockedTowerBits(*m_pSystemPointers),
-        .partnerTowers = m_PartnerInfo.UnlockedTowers,
+        .partnerTowers = m_Lobby.GetPartnerInfo().UnlockedTowers,
         .towerBit = [towers](const std::string& name) { return towers ? towers->GetFlagFromString(0, name) : 0; }};
-    m_Track = ChooseCoopTrack(list.GetTracks(), m_ChoiceMask, m_PartnerInfo.ChoiceMask, check, m_Random);
-    m_iDifficulty = ChooseCoopDifficulty(m_ChoiceMask, m_PartnerInfo.ChoiceMask, m_Random);
+    m_Track = ChooseCoopTrack(list.GetTracks(), m_ChoiceMask, m_Lobby.GetPartnerInfo().ChoiceMask, check, m_Random);
+    m_iDifficulty = ChooseCoopDifficulty(m_ChoiceMask, m_Lobby.GetPartnerInfo().ChoiceMask, m_Random);
     SKY_LOG("Quick match: the host chose %s at difficulty %d", m_Track, m_iDifficulty);
 }
 
@@ -343,18 +295,16 @@ void CCoopQuickMatchScreen::HandleEvent(CGameNetworkEvent<eNET_SendingPlayerInfo
 {
     if (!event || !event->m_pRecord)
         return;
-    m_PartnerInfo = *event->m_pRecord;
-    if (!m_bIsHost)
+    m_Lobby.OnPartnerInfo(*event->m_pRecord);
+    if (!m_Lobby.IsHost())
     {
-        m_Track = m_PartnerInfo.MapName;
-        m_iDifficulty = m_PartnerInfo.Difficulty;
+        m_Track = event->m_pRecord->MapName;
+        m_iDifficulty = event->m_pRecord->Difficulty;
     }
-    m_bPartnerInfoReceived = true;
 }
 
-void CCoopQuickMatchScreen::StartGame()
+std::unique_ptr<SGameScreenPacket> CCoopQuickMatchScreen::MakeLobbyGamePacket()
 {
-    m_bStarted = true;
     // The joiner plays the host's track, which names a file of the game's setups.
     if (!CBaseFileIO::IsPlainName(m_Track))
     {
@@ -362,34 +312,15 @@ void CCoopQuickMatchScreen::StartGame()
         m_Track = FallbackCoopTrack;
     }
     SKY_LOG("Quick match: starting %s at difficulty %d", m_Track, m_iDifficulty);
-    STransitionScreenData settings;
-    settings.targetLoads = true;
-    // On the screen manager, as every game opens: the loading screen then ends the main menu.
-    OpenThroughLoadingScreen(m_pSystemPointers->m_pScreenManager, m_pSystemPointers, CGameScreen::ScreenName,
-                             MakeCoopGamePacket(m_Track, m_iDifficulty, m_PartnerInfo, m_bIsHost, m_Link),
-                             std::move(settings));
-    ResetOpenPopupCount();
-}
-
-void CCoopQuickMatchScreen::ShowVersionFailure()
-{
-    m_bFailureShown = true;
-    HideAllButtons(
-        [this](int32_t)
-        {
-            const SLanguage* english = m_pLoc ? m_pLoc->GetDefaultLanguage() : nullptr;
-            auto englishText = [this, english](uint32_t id)
-            { return m_pLoc ? m_pLoc->GetText(id, english) : std::string(); };
-            SGenericConfirmationScreenData data(this, englishText(LobbyVersionTitleText), englishText(LobbyVersionMessageText),
-                                                Text(LobbyVersionYesText), Text(LobbyVersionNoText));
-            OpenInGamePopup(this, m_ScreenTable, VersionPopupName, m_pSystemPointers, &data);
-        });
+    std::unique_ptr<SGameScreenPacket> packet = MakeCoopGamePacket(m_Track, m_iDifficulty);
+    m_Lobby.CompletePacket(*packet, 0);
+    return packet;
 }
 
 void CCoopQuickMatchScreen::OnTimeout()
 {
-    SKY_LOG("Quick match: timed out in state %d", m_pClient->GetState());
-    DropClient();
+    SKY_LOG("Quick match: timed out in state %d", m_Lobby.GetClient()->GetState());
+    m_Lobby.DeleteClient();
     if (m_pLegacyNetworkQueue)
         m_pLegacyNetworkQueue->Disconnect(true);
     HideAllButtons(

@@ -4,6 +4,7 @@
 #include "Game/Events/CoopMessages.h"
 #include "Game/Events/CoopRecords.h"
 #include "Game/Screens/Generic/Menu/CoopLobby.h"
+#include "Game/Screens/Generic/Menu/MatchmakingLobby.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Math/RandomNumberGenerator.h"
 
@@ -24,7 +25,9 @@ class CToggleButton;
 // difficulty it chose from both players' choices, and both open the game behind the loading
 // screen. Time-outs offer a retry; a refused version offers the store page. Main thread only:
 // the partner's messages arrive by the translator's immediate dispatch.
-class CCoopQuickMatchScreen : public CPopupScreenBase, public CObserver<CGameNetworkEvent<eNET_SendingPlayerInfo>>
+class CCoopQuickMatchScreen : public CPopupScreenBase,
+                              public CObserver<CGameNetworkEvent<eNET_SendingPlayerInfo>>,
+                              private IMatchmakingLobbyScreen
 {
 public:
     static constexpr const char* ScreenName = "CoopQuickMatchScreen";
@@ -32,7 +35,7 @@ public:
     static constexpr const char* GameToggleName = "GameDifficulty";
     static constexpr const char* PlayName = "Play";
     static constexpr const char* TimeoutPopupName = "ConfirmationScreen";
-    static constexpr const char* VersionPopupName = "GenericConfirmationScreen";
+    static constexpr const char* VersionPopupName = CMatchmakingLobby::FailurePopupName;
 
     explicit CCoopQuickMatchScreen(CGameSystemPointers* pointers);
     ~CCoopQuickMatchScreen() override;
@@ -47,12 +50,12 @@ public:
 
     uint32_t GetChoiceMask() const { return m_ChoiceMask; }
     bool IsSearching() const { return m_bSearching; }
-    bool IsHost() const { return m_bIsHost; }
-    bool HasStarted() const { return m_bStarted; }
+    bool IsHost() const { return m_Lobby.IsHost(); }
+    bool HasStarted() const { return m_Lobby.HasStarted(); }
     const std::string& GetTrack() const { return m_Track; }
     int32_t GetDifficulty() const { return m_iDifficulty; }
     const CMatchmakingTimeout& GetTimeout() const { return m_Timeout; }
-    const CLegacyMatchmakingClient_ZLT5* GetClient() const { return m_pClient.get(); }
+    const CLegacyMatchmakingClient_ZLT5* GetClient() const { return m_Lobby.GetClient(); }
     CMainButton* GetPlayButton() const { return m_pPlayButton; }
     CTextObject* GetStatusText() const { return m_pStatusText; }
     // The toggles made, column by column (map difficulties, then game difficulties).
@@ -63,38 +66,34 @@ private:
     void BuildToggles();
     void UpdatePlayButton();
     void StartSearch();
-    void CheckMatchMaking(const GameTime& time);
-    void TakeOneMessage();
-    void HandOverLink();
-    void SendPlayerInfo();
     void ChooseGame();
-    void StartGame();
-    void ShowVersionFailure();
     void OnTimeout();
     void Retry();
-    void Leave();
-    void DropClient();
     std::string Text(uint32_t id) const;
 
-    std::unique_ptr<CLegacyMatchmakingClient_ZLT5> m_pClient;
+    // IMatchmakingLobbyScreen: the joiner sends its info on the link, the host once it has the
+    // joiner's choices; a time-out runs on the server's states.
+    void OnLobbyServerState(int32_t state, const GameTime& time) override;
+    void OnLobbyLinked() override;
+    void OnLobbyLinkedFrame() override;
+    void OnLobbyStateSeen(int32_t state) override;
+    void OnLobbyFrameEnd(const GameTime& time) override;
+    void OnLobbyFailed() override;
+    SSendingPlayerInfo MakeLobbyPlayerInfo() override;
+    std::unique_ptr<SGameScreenPacket> MakeLobbyGamePacket() override;
+    void LeaveLobby() override;
+
+    CMatchmakingLobby m_Lobby{*this, *this, m_pSystemPointers};
     CTextObject* m_pStatusText = nullptr;
     CSpinner* m_pSpinner = nullptr;
     CMainButton* m_pPlayButton = nullptr;
     CMatchmakingTimeout m_Timeout;
     std::vector<CToggleButton*> m_MapToggles;
     std::vector<CToggleButton*> m_GameToggles;
-    bool m_bConnected = false;
     bool m_bSearching = false;
-    bool m_bStarted = false;
-    bool m_bInfoSent = false;
-    bool m_bPartnerInfoReceived = false;
-    bool m_bIsHost = false;
     std::string m_Track;
     int32_t m_iDifficulty = 0;
     uint32_t m_ChoiceMask = 0;
-    bool m_bFailureShown = false;
-    uint64_t m_Link = 0;
-    SSendingPlayerInfo m_PartnerInfo;
     // The host's draws, from the game's seeded generator.
     CRandomNumberGenerator m_Random{1};
 };

@@ -46,7 +46,7 @@ constexpr char PlaySpecialMissions[] = "SpecialMissionSelectionScreen";
 
 // Every play-menu button but resume, which opens the game screen, and new game, whose track
 // selection screen is there.
-constexpr const char* PlayButtonsWithScreensToCome[] = {"COOP", "Odyssey", "RandomMissions", "DailyChallenge",
+constexpr const char* PlayButtonsWithScreensToCome[] = {"Odyssey", "RandomMissions", "DailyChallenge",
                                                         "SpecialMissions"};
 
 // The play menu over a main menu, with the player's profile, "Game.save" and a screen manager for the
@@ -224,6 +224,7 @@ TEST_F(GameSelectPopupTest, AButtonIsLeftOutUntilItsScreenCanBeMade)
     }
     ASSERT_NE(Button(*popup, "ResumeGame"), nullptr);
     EXPECT_NE(Button(*popup, "NewGame"), nullptr);
+    EXPECT_NE(Button(*popup, "COOP"), nullptr);
     EXPECT_EQ(popup->GetChallengeBurst(), nullptr);
     menu->KillScreen(popup);
     Frame();

@@ -5,6 +5,7 @@
 #include "Networking/Legacy/LegacyNetMessages.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Support/LogCapture.h"
+#include "Support/ScriptedMatchmakingServer.h"
 #include "Support/TaggedMessages.h"
 
 #include <chrono>
@@ -18,70 +19,8 @@
 
 namespace
 {
-using Replies = std::vector<CNetworkMessage>;
-// What the scripted server answers to a message of a tag; nothing for a tag it has no rule for.
-using Script = std::map<std::string, std::function<Replies(const CNetworkMessage&)>>;
-
-// A matchmaking server and relay that plays a script, on its own network thread.
-class CScriptedServer : public IConnectionDelegate
-{
-public:
-    explicit CScriptedServer(Script script)
-        : m_script(std::move(script)), m_manager(std::make_shared<CConnectionManager>(nullptr, nullptr))
-    {
-        m_manager->StartNetworkThread();
-    }
-    ~CScriptedServer() override { m_manager->Shutdown(); }
-
-    uint16_t Listen(const std::shared_ptr<CScriptedServer>& self)
-    {
-        return m_manager->GetLocalPort(m_manager->Listen("127.0.0.1", 0, Transport::eKind::Tcp, self));
-    }
-    void OnMessageReceived(ConnectionHandle connection, CNetworkMessage& message) override
-    {
-        const std::string tag = LegacyNet::PeekTag(message).value_or("");
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_received.push_back(message);
-        }
-        const auto rule = m_script.find(tag);
-        if (rule == m_script.end())
-            return;
-        for (const CNetworkMessage& reply : rule->second(message))
-            m_manager->Send(connection, reply);
-    }
-    void OnConnectionEnded(ConnectionHandle, eConnectionEndReason) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        ++m_ended;
-    }
-    std::vector<CNetworkMessage> Received(const std::string& tag)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return MessagesOfTag(m_received, tag);
-    }
-    int Ended()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_ended;
-    }
-
-private:
-    const Script m_script;
-    std::shared_ptr<CConnectionManager> m_manager;
-    std::mutex m_lock;
-    std::vector<CNetworkMessage> m_received;
-    int m_ended = 0;
-};
-
-Replies Reply(CNetworkMessage message)
-{
-    Replies replies;
-    replies.push_back(std::move(message));
-    return replies;
-}
-
-const std::string PairingToken(32, 'a');
+using Replies = CScriptedServer::Replies;
+using Script = CScriptedServer::Script;
 
 struct MatchmakingClient : testing::Test
 {
@@ -114,10 +53,6 @@ struct MatchmakingClient : testing::Test
     std::string Server(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 };
 
-CNetworkMessage Paired(const std::string& token)
-{
-    return LegacyNet::WritePaired({.IsHost = true, .LinkHost = "", .LinkPort = 0, .Token = token});
-}
 } // namespace
 
 // The server's answers lead the client through its states; a bad answer closes the connection.

@@ -75,15 +75,13 @@ TEST(CoopLobby, TheHostChoosesFromWhatBothAccept)
         }
         const int32_t difficulty = ChooseCoopDifficulty(c.own, c.partner, random);
         EXPECT_EQ(difficulty, c.difficulty);
-        const auto packet = MakeCoopGamePacket(track, difficulty, SSendingPlayerInfo{}, true, 9);
+        const auto packet = MakeCoopGamePacket(track, difficulty);
         ASSERT_EQ(packet->modeFiles.size(), 4u);
         EXPECT_EQ(packet->modeFiles[0], "Default/Default.mode");
         EXPECT_EQ(packet->modeFiles[1], "Modes/Coop.mode");
         EXPECT_EQ(packet->modeFiles[2], c.difficultyFile);
         EXPECT_EQ(packet->modeFiles[3], "Maps/" + track + ".mode");
         EXPECT_TRUE(packet->isCoop);
-        EXPECT_EQ(packet->localPlayerIndex, 0);
-        EXPECT_EQ(packet->coopConnectionHandle, 9);
     }
 }
 
@@ -112,16 +110,16 @@ TEST(CoopLobby, TheJoinersPacketTakesTheHostsRecord)
     host.SpecialItems = 1;
     for (int32_t difficulty : {7, -1, 4})
     {
-        const auto packet = MakeCoopGamePacket("z_factor", difficulty, host, false, 3);
+        const auto packet = MakeCoopGamePacket("z_factor", difficulty);
+        AddPartnerLoadout(*packet, host);
         EXPECT_EQ(packet->modeFiles[2], "Difficulty/Medium.mode") << difficulty;
-        EXPECT_EQ(packet->localPlayerIndex, 1);
         EXPECT_EQ(packet->allyName, "HOST");
         EXPECT_EQ(packet->allySpecialties, std::vector<std::string>{"Mill"});
         EXPECT_EQ(packet->allySpecialtyLevels, std::vector<int32_t>{2});
         EXPECT_EQ(packet->allyLabXP, std::vector<int32_t>{40});
         EXPECT_EQ(packet->allyItemFlags, 1u);
     }
-    EXPECT_EQ(CoopDifficultyModeFile(3), "Difficulty/Zarodazeze.mode");
+    EXPECT_EQ(MakeCoopGamePacket("z_factor", 3)->modeFiles[2], "Difficulty/Zarodazeze.mode");
 }
 
 // The status line's text by state.
@@ -174,4 +172,16 @@ TEST(CoopLobby, TimeoutsFollowTheStateChanges)
     link.OnState(12);
     EXPECT_FALSE(link.Tick(4.9f));
     EXPECT_TRUE(link.Tick(0.1f));
+
+    // A private match's request waits 20 s, kept through 8 and fresh on each re-send.
+    CMatchmakingTimeout request(CMatchmakingTimeout::PrivateRequestSeconds);
+    request.OnState(7);
+    EXPECT_FLOAT_EQ(request.GetSecondsLeft(), 20.0f);
+    EXPECT_FALSE(request.Tick(15.0f));
+    request.OnState(8);
+    EXPECT_FLOAT_EQ(request.GetSecondsLeft(), 5.0f);
+    request.OnState(9);
+    EXPECT_FLOAT_EQ(request.GetSecondsLeft(), 5.0f);
+    request.OnState(3);
+    EXPECT_FALSE(request.IsRunning());
 }

@@ -3,6 +3,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
+#include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreenPacket.h"
 #include "Game/Screens/NewGamePacket.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
@@ -114,21 +115,18 @@ TEST_F(GameModeAddonScreenTest, PlayOverASavedGameAsksFirst)
     }
 }
 
-// Co-op goes to the host screen, which no issue has built yet: the factory logs, nothing starts and
-// the popup may be played or left again.
-TEST_F(GameModeAddonScreenTest, CoopWithoutItsHostScreenShowsTheButtonsAgain)
+// Co-op goes to the host screen of a private match, which hosts the game the popup composed.
+TEST_F(GameModeAddonScreenTest, CoopOpensTheHostScreenWithItsGame)
 {
     CGameModeAddonScreen* popup =
         OpenAddons({.mapName = "z_factor", .difficulty = HardDifficulty, .coop = true});
     EXPECT_TRUE(popup->GetAddonButton(CGameModeAddonScreen::FastTrackAddon)->IsDisabled());
     Press(*popup, popup->GetPlayButton());
-    for (int i = 0; i < 60; ++i)
-        Frame();
-    EXPECT_TRUE(log.Contains("CoopHostPrivateGameScreen"));
-    EXPECT_FALSE(popup->IsGameStarting());
-    EXPECT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
-    EXPECT_FALSE(popup->AreButtonsHidden());
-    EXPECT_EQ(popup->GetGamePacket().modeFiles[1], "Modes/Coop.mode");
+    auto* host = dynamic_cast<CCoopHostPrivateGameScreen*>(RunUntilChild(*popup, CGameModeAddonScreen::CoopHostScreenName));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetGamePacket().modeFiles, popup->GetGamePacket().modeFiles);
+    EXPECT_EQ(host->GetGamePacket().modeFiles[1], "Modes/Coop.mode");
+    EXPECT_EQ(host->GetGamePacket().mapName, "z_factor");
 }
 
 // The fee of an extreme track is taken once the game screen is made, so a game that cannot be made
