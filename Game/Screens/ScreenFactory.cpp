@@ -11,6 +11,7 @@
 #include "Game/Screens/Generic/Game/CoopWelcomePopup.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
+#include "Game/Screens/Generic/Menu/DailyQuestsPopup.h"
 #include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
@@ -93,6 +94,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
     {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
+    {"DailyQuests", &MakeScreen<CDailyQuestsPopup>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
     {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},
