@@ -81,6 +81,10 @@ struct SQuestPopBench
             reference.upgrades = quests[k]->m_UpgradeMask;
             reference.Subscribe(&referenceEvents);
         }
+        // The event managers' first delivery sets up their dispatch lists.
+        CPuffetPoppedEvent first(&puffet, nullptr, false);
+        questEvents.SendEvent(first);
+        referenceEvents.SendEvent(first);
     }
     ~SQuestPopBench() { puffet.Info = nullptr; }
 
@@ -110,8 +114,9 @@ void BM_PopsToThreeQuests(benchmark::State& state)
     for (auto _ : state)
     {
         const long before = AllocationCount();
-        questTimes.push_back(bench.RunNanoseconds(bench.questEvents));
+        const double questTime = bench.RunNanoseconds(bench.questEvents);
         allocations += AllocationCount() - before;
+        questTimes.push_back(questTime);
         referenceTimes.push_back(bench.RunNanoseconds(bench.referenceEvents));
     }
     const double quest = Median(questTimes);
