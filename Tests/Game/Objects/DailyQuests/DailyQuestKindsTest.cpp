@@ -277,7 +277,7 @@ TEST(DailyQuestKinds, DescriptionsFollowTheirSettings)
         {"PopPuffet", R"({"IsCamo": true, "IsRegen": true, "WithTower": "TackTower"})", 7,
          "Pop 7 regrowing camo puffets with Spur Wheels"},
         {"PopPuffet", R"({"IsFrozen": true})", 7, "Pop 7 frozen puffets"},
-        {"TracksCompleted", "", 2, "Win 2 games"},
+        {"TracksCompleted", "", 2, "Games to win: 2"},
         {"TracksCompleted", R"({"GameDifficulty": "Hard", "GameDifficultyAndAbove": true})", 3,
          "Win 3 games on Hard or harder"},
         {"TracksCompleted", R"({"Type": "Special"})", 1, "Win a special mission"},
