@@ -433,15 +433,19 @@ void CDailyQuestInfoPanel::ProcessSlams()
         const bool tick = k == m_RewardIcons.size();
         CBasePositionableObject* target = tick ? static_cast<CBasePositionableObject*>(m_pLockSprite) : m_RewardIcons[k];
         target->SetUniformScale(t.GetValue(m_Slams[k]), false);
-        if (t.IsEnded(m_Slams[k]))
+        if (!t.IsEnded(m_Slams[k]))
+            continue;
+        t.RewindTransition(m_Slams[k]);
+        if (!tick)
+            continue;
+        if (m_pQuest && !m_pQuest->m_bActive)
         {
-            t.RewindTransition(m_Slams[k]);
-            if (tick && m_pQuest && !m_pQuest->m_bActive)
-            {
-                t.RewindTransition(m_WindowBounce);
-                t.ResumeTransition(m_WindowBounce);
-            }
+            t.RewindTransition(m_WindowBounce);
+            t.ResumeTransition(m_WindowBounce);
         }
+        else
+            // The quest stays: no bounce will end the collecting, so the tick does.
+            m_bCollecting = false;
     }
 }
 

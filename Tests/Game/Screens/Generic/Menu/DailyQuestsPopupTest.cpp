@@ -147,6 +147,7 @@ TEST_F(DailyQuestsPopupTest, CollectingAQuestThatStaysSlamsWithoutABounce)
     EXPECT_EQ(card.GetCollectTextObject()->GetText(), "Collected");
     EXPECT_TRUE(card.GetCollectButton()->IsDisabled());
     EXPECT_TRUE(transitions.IsPaused(card.GetWindowBounce())) << "the quest stays: no bounce";
+    EXPECT_FALSE(card.IsCollecting()) << "the tick ended the collecting";
     EXPECT_EQ(card.GetQuest()->GetId(), "done");
     EXPECT_EQ(card.GetPendingQuest(), nullptr);
 }
