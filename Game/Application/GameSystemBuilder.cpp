@@ -10,6 +10,7 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/PathManager.h"
@@ -60,6 +61,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PuffetAbilityFactory = new CPuffetAbilityFactory();
     if (!members.BossManager)
         members.BossManager = new CBossManager();
+    if (!members.DailyQuestManager)
+        members.DailyQuestManager = new CDailyQuestManager();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

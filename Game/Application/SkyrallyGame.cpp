@@ -19,6 +19,7 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/CoopLatencyWindow.h"
+#include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/SpecialsManager.h"
@@ -243,7 +244,8 @@ bool CSkyrallyGame::Initialise()
     StartEventServices();
     // After the special events of the last run, which the settings' list replaces.
     StartStoreAndSettings();
-    // Daily quests and daily rewards load their data here once the game has them.
+    m_pSystemPointers->m_pDailyQuestManager->LoadQuestData();
+    // The daily rewards load their data here once the game has them.
 
     SAnalyticsEvent run("Game Run");
     run.AddParameter("Game Language", m_Language);

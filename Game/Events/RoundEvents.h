@@ -43,15 +43,16 @@ public:
     bool On;
 };
 
-// A game won on a track (daily quests count these).
+// A game won on a track (daily quests count these): its type, its difficulty and the track's
+// difficulty class (0 "Beginner" to 4 "Extreme").
 class CTrackCompletedEvent : public IEvent
 {
 public:
-    CTrackCompletedEvent(int32_t gameType, int32_t difficulty, int32_t mode)
-        : GameType(gameType), Difficulty(difficulty), Mode(mode)
+    CTrackCompletedEvent(int32_t gameType, int32_t difficulty, int32_t mapDifficulty)
+        : GameType(gameType), Difficulty(difficulty), MapDifficulty(mapDifficulty)
     {
     }
     int32_t GameType;
     int32_t Difficulty;
-    int32_t Mode;
+    int32_t MapDifficulty;
 };

@@ -1,5 +1,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
+#include "Game/Managers/DailyQuestManager.h"
+
 #include "Events/EventManager.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Profile/ProfileEvents.h"
@@ -207,9 +209,10 @@ bool CPlayerProfileV1::WroteWithinSpacing() const
     return m_hasWritten && elapsed >= 0.0 && elapsed < SaveSpacingSeconds;
 }
 
-bool CPlayerProfileV1::InternalSave(CBaseFileIO* fileIO, bool stampTime, bool)
+bool CPlayerProfileV1::InternalSave(CBaseFileIO* fileIO, bool stampTime, bool writeQuests)
 {
     m_pendingStampTime = m_pendingStampTime || stampTime;
+    m_pendingWriteQuests = m_pendingWriteQuests || writeQuests;
     if (WroteWithinSpacing())
     {
         m_savePending = true;
@@ -228,11 +231,15 @@ bool CPlayerProfileV1::ProcessPendingSave(CBaseFileIO* fileIO)
 bool CPlayerProfileV1::Flush(CBaseFileIO* fileIO)
 {
     m_pendingStampTime = true;
+    m_pendingWriteQuests = true;
     return WritePending(fileIO);
 }
 
 bool CPlayerProfileV1::WritePending(CBaseFileIO* fileIO)
 {
+    if (m_pendingWriteQuests && m_pSystemPointers && m_pSystemPointers->m_pDailyQuestManager)
+        m_pSystemPointers->m_pDailyQuestManager->WriteQuestsToProfile();
+    m_pendingWriteQuests = false;
     if (m_pendingStampTime)
         DateTime = m_clock->IsServerTimeSynced() ? m_clock->GetServerTimeMs() / 1000
                                                  : m_clock->GetDeviceUtcSeconds();
@@ -297,12 +304,18 @@ bool CPlayerProfileV1::LoadCloudProfile(bool makeCurrent)
         SKY_LOG("The cloud copy %s is not a readable profile; the profile stays as it was", cloud->GetName());
         return false;
     }
+    CDailyQuestManager* quests = m_pSystemPointers ? m_pSystemPointers->m_pDailyQuestManager : nullptr;
+    if (makeCurrent && quests)
+        quests->ClearActiveQuests();
     Reset();
     ApplyJSON(copy);
     if (makeCurrent)
     {
-        // The file being replaced becomes the backup.
-        Flush(FileIO());
+        // The file being replaced becomes the backup. The cleared quests write nothing: the cloud
+        // copy's quest records stay for the quests' next update to restore.
+        m_pendingStampTime = true;
+        m_pendingWriteQuests = false;
+        WritePending(FileIO());
         SendEvent(new SProfileRefreshedEvent());
     }
     return true;

@@ -199,7 +199,7 @@ public:
     // Writes the profile to its file, unless the previous write was less than a second ago: the
     // request then waits, with its flags, for ProcessPendingSave. A failed write waits the same
     // way (and is logged once per series). stampTime sets "DateTime" to now. writeQuests asks the
-    // daily quests to store their records first; the registry holds no quest manager yet.
+    // daily quests to store their records first.
     bool InternalSave(CBaseFileIO* fileIO, bool stampTime, bool writeQuests);
     // Performs a waiting save once the second has passed; true when nothing is waiting afterwards.
     bool ProcessPendingSave(CBaseFileIO* fileIO);
@@ -213,7 +213,8 @@ public:
     // Replaces the profile by the local copy of the cloud document (makeCurrent: and writes it to
     // the profile's file, stamped, keeping the previous file as its backup) or only reads it into
     // this profile (a peek, which writes nothing). False, changing nothing, when the cloud is
-    // not usable or its copy is not a readable profile.
+    // not usable or its copy is not a readable profile. Made current, the daily quests drop their
+    // active quests first; the caller brings them back with UpdateQuests(true) after a good load.
     bool LoadCloudProfile(bool makeCurrent);
     // Writes the profile now and hands the written file to the cloud.
     bool SaveToCloud();
@@ -507,6 +508,7 @@ private:
 
     bool m_savePending = false;
     bool m_pendingStampTime = false;
+    bool m_pendingWriteQuests = false;
     bool m_hasWritten = false;
     double m_lastWriteTime = 0.0;
     uint64_t m_savedWrites = 0;

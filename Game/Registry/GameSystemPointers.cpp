@@ -12,6 +12,7 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/PathManager.h"
@@ -95,6 +96,8 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pSpecialtyFactory);
     DeleteMember(m_pLabFactory);
     DeleteMember(m_pPuffetAbilityFactory);
+    // Its quests leave the event manager; its last records are already in the profile.
+    DeleteMember(m_pDailyQuestManager);
     DeleteMember(m_pPlayerProfile);
     // Whoever runs a game lets go of its map when the game ends; one still set has no other owner.
     DeleteMember(m_pMap);
@@ -137,6 +140,8 @@ void CGameSystemPointers::DistributeSystemPointers()
     }
     if (m_pMasteryManager)
         m_pMasteryManager->SetSystemPointers(this);
+    if (m_pDailyQuestManager)
+        m_pDailyQuestManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

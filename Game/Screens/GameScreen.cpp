@@ -14,6 +14,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
@@ -127,6 +128,8 @@ void CGameScreen::Init(const IScreenData* data)
         return;
     CreateSideOverlay();
     SubscribeReactions(m_pEventManager);
+    if (CDailyQuestManager* quests = m_pSystemPointers->m_pDailyQuestManager)
+        quests->SubscribeQuestsToGameEvents(m_Packet.gameMode);
     // Towers the player's rank has reached are announced before the first round: a new player
     // starts with them rather than after the first round's end.
     if (m_pSystemPointers->m_pTowerFactory && m_pPlayerProfile)
@@ -322,6 +325,8 @@ void CGameScreen::CreateSideOverlay()
 void CGameScreen::Uninit()
 {
     SubscribeReactions(nullptr);
+    if (CDailyQuestManager* quests = m_pSystemPointers->m_pDailyQuestManager)
+        quests->UnsubscribeQuestsFromGameEvents();
     DropSkins();
     m_pSkinData = {};
     if (m_pSecondWeaponFactory)

@@ -462,6 +462,10 @@ private:
     void ApplySurvivorSkin(size_t survivor);
     void SendGameEvent(IEvent* event) const;
     void SavePlayerProfile() const;
+    // Clears the daily quests' progress mark; true when it was set.
+    bool TakeQuestProgressChange() const;
+    // A save that also writes the daily quests' records.
+    void SavePlayerProfileWithQuests() const;
     static void SendAnalytics(const std::string& name, const std::map<std::string, std::string>& parameters);
     // "Rank", "Map" and "Game Type", which every track event carries.
     std::map<std::string, std::string> TrackAnalyticsParameters() const;

@@ -11,6 +11,7 @@
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
@@ -268,7 +269,9 @@ void CGameScreen::ProcessRoundEnd()
     }
     if (!m_bGameOver)
         SaveGameProgress();
-    if (saveProfile)
+    if (TakeQuestProgressChange())
+        SavePlayerProfileWithQuests();
+    else if (saveProfile)
         SavePlayerProfile();
     // A round already started above is not started twice.
     if (!nextRoundStarted && !won && ShouldStartRoundsItself())
@@ -510,4 +513,16 @@ void CGameScreen::SavePlayerProfile() const
 {
     if (m_pPlayerProfile)
         m_pPlayerProfile->InternalSave(m_pSystemPointers->m_pFileIO, false, false);
+}
+
+bool CGameScreen::TakeQuestProgressChange() const
+{
+    CDailyQuestManager* quests = m_pSystemPointers->m_pDailyQuestManager;
+    return quests && std::exchange(quests->m_bProgressChanged, false);
+}
+
+void CGameScreen::SavePlayerProfileWithQuests() const
+{
+    if (m_pPlayerProfile)
+        m_pPlayerProfile->InternalSave(m_pSystemPointers->m_pFileIO, true, true);
 }

@@ -248,7 +248,8 @@ SGameRewards CGameScreen::CalculateRewards(float multiplier)
 
 void CGameScreen::SettleTrackWin(double& experience, double& money, double& tokens, uint32_t& medals)
 {
-    SendGameEvent(new CTrackCompletedEvent(m_Packet.gameType, m_Packet.difficulty, m_Packet.gameMode));
+    SendGameEvent(
+        new CTrackCompletedEvent(m_Packet.gameType, m_Packet.difficulty, m_pGameProfile->m_MapDifficultyClass));
     CPlayerProfileV1& profile = *m_pPlayerProfile;
     switch (m_Packet.gameType)
     {

@@ -16,6 +16,7 @@
 #include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
+#include "Game/Screens/Generic/Menu/DailyQuestsPopup.h"
 #include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
@@ -100,6 +101,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
     {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
+    {"DailyQuests", &MakeScreen<CDailyQuestsPopup>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
     {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},

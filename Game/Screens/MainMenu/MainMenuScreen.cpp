@@ -5,6 +5,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/DailyQuestManager.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -145,7 +146,8 @@ void CMainMenuScreen::Init(const IScreenData* data)
     if (!(packet && packet->fromSplash) && profile && profile->Rank >= RatingPromptRank)
         CCore::LogRatingEvent();
     CPopupScreenBase::ResetOpenPopupCount();
-    // The daily quests are brought up to date here once the game has them.
+    if (CDailyQuestManager* quests = m_pSystemPointers ? m_pSystemPointers->m_pDailyQuestManager : nullptr)
+        quests->UpdateQuests(true);
 }
 
 std::string CMainMenuScreen::ActiveCollectibleEventSheet() const
@@ -448,13 +450,16 @@ void CMainMenuScreen::SubmitMedalStatistics()
 
 void CMainMenuScreen::UpdateQuestMarks()
 {
-    // Without daily quests nothing is complete and nothing is new.
-    for (CCompoundSprite* mark : {m_pNewQuestsMark, m_pRewardReadyMark})
+    const CDailyQuestManager* quests = m_pSystemPointers ? m_pSystemPointers->m_pDailyQuestManager : nullptr;
+    // A reward waiting to be collected outranks new quests.
+    const bool rewardReady = quests && quests->HasUnclaimedReward();
+    const bool newQuests = quests && quests->m_bUpdated && !rewardReady;
+    for (auto [mark, shown] : {std::pair{m_pNewQuestsMark, newQuests}, std::pair{m_pRewardReadyMark, rewardReady}})
         if (mark)
         {
-            mark->SetVisible(false);
+            mark->SetVisible(shown);
             if (CAnimationSystem* animation = mark->GetAnimation())
-                animation->Pause();
+                shown ? animation->PlayLooping(true) : animation->Pause();
         }
 }
 

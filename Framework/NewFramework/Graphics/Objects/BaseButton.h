@@ -113,6 +113,7 @@ public:
     std::optional<CVec2> GetScreenCentre() const;
     const CVec2& GetHitAreaScale() const { return m_hitAreaScale; }
     const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
     bool IsDisabled() const { return (m_flags & DisabledFlag) != 0; }
     bool IsHovered() const { return m_hovered; }
     bool IsPointerOver() const { return m_pointerOver; }

@@ -14,6 +14,7 @@
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
 

@@ -1,0 +1,36 @@
+#include "Support/ScriptedGameRun.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+// On 2026-03-02 (day 20514) a fresh profile's village deals PopPuffets and TracksCompleted in the
+// first two slots and the first long quest in the third, and the Postie opens them; a day later
+// the popup, opened again, finds the two short ones run out and deals CollectCash and
+// SpecialAbility in their slots while the long quest stays.
+TEST(DailyQuestsGameTest, TheVillageDealsTheDaysQuestsAndTheNextDayReplacesTheShortOnes)
+{
+    TempFolder folder;
+    const std::string script = folder / "next_day.json";
+    std::ofstream(script) << R"([
+  {"wait_screen": "MainMenuScreen", "max_frames": 400},
+  {"wait": "frames", "frames": 60},
+  {"advance_clock": "24h"},
+  {"wait": "frames", "frames": 10},
+  {"tap": "Postie"},
+  {"wait": "popup", "screen": "DailyQuests"},
+  {"wait": "frames", "frames": 40},
+  {"expect": {"profile": {"/Quests/QuestProgress/0/Name": "CollectFigs",
+                          "/Quests/QuestProgress/1/Name": "FireAbilities",
+                          "/Quests/QuestProgress/2/Name": "EarnMoreZedezoMoney",
+                          "/Quests/QuestProgress/2/Day": 20514}}}
+])";
+    const std::string launch = "--headless --seed 1 --fixed-dt 0.05 --clock 2026-03-02T09:00:00Z --script ";
+    const SCommandRun today = RunLauncher(folder, launch + ScriptPath("quest_deals.json"));
+    EXPECT_EQ(today.status, 0);
+    EXPECT_EQ(LinesStartingWith(today.lines, "CAPTURED quests.png").size(), 1u);
+    TempFolder fresh;
+    const SCommandRun tomorrow = RunLauncher(fresh, launch + script);
+    EXPECT_EQ(tomorrow.status, 0);
+}
