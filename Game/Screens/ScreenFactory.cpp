@@ -18,6 +18,7 @@
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
+#include "Game/Screens/Generic/Menu/TrackListPopup.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -102,6 +103,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
+    {"TrackListPopup", &MakeScreen<CTrackListPopup>},
 };
 } // namespace
 
