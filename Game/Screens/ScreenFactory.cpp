@@ -24,6 +24,7 @@
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
+#include "Game/Screens/Generic/Menu/TrackListPopup.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
@@ -118,6 +119,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
     {"SettingsScreen", &MakeScreen<CSettingsScreen>},
     {"LanguageScreen", &MakeScreen<CLanguageScreen>},
+    {"TrackListPopup", &MakeScreen<CTrackListPopup>},
 };
 } // namespace
 

@@ -2,8 +2,11 @@
 #include "Game/Factories/GameRules.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/TrackKeys.h"
+#include "Game/Screens/EndOfGame/CoopWinScreen.h"
 #include "Game/Screens/EndOfGame/PauseScreen.h"
 #include "Game/Screens/EndOfGame/WinScreen.h"
+#include "Game/Screens/Generic/Menu/TrackListPopup.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Loc/Loc.h"
@@ -15,7 +18,7 @@
 
 namespace
 {
-// The end-of-game popups drawn from the shipped sheets, fonts and English texts on a 480 × 320
+// The end-of-game and co-op popups drawn from the shipped sheets, fonts and English texts on a 480 × 320
 // phone, over a game record of zedezo_lane on Easy, each compared with its golden picture once it
 // stands still.
 class EndOfGamePopupsTest : public ContentScreenTest
@@ -36,6 +39,7 @@ protected:
         p.registry.m_pTransitions = app.m_pTransitions;
         p.registry.m_pScreenManager = app.m_pScreenManager;
         p.registry.m_pTextureManager = app.m_pTextureManager;
+        p.registry.m_pFontManager = app.m_pFontManager;
         p.registry.m_pGameProfile = &record;
         p.registry.m_pGameRules = &rules;
         p.registry.m_pRoundManager = &rounds;
@@ -51,6 +55,7 @@ protected:
         p.registry.m_pTransitions = nullptr;
         p.registry.m_pScreenManager = nullptr;
         p.registry.m_pTextureManager = nullptr;
+        p.registry.m_pFontManager = nullptr;
         p.registry.m_pGameProfile = nullptr;
         p.registry.m_pGameRules = nullptr;
         p.registry.m_pRoundManager = nullptr;
@@ -92,4 +97,25 @@ TEST_F(EndOfGamePopupsTest, AWinWithFourRewardsMatchesItsGolden)
     // The items come one after another; then the buttons pop in.
     ShowPopup(new CWinScreen(&p.registry), &packet, 4.0f);
     EXPECT_TRUE(MatchesGolden(frame.Keep("win_popup_four_rewards"), "win_popup_four_rewards", 8, 0.01));
+}
+
+// The shipped co-op list's first track with the bronze, gold and reverse co-op medals on its pins.
+TEST_F(EndOfGamePopupsTest, TheCoopMedalsListMatchesItsGolden)
+{
+    p.Profile().GetOrCreateMapProgress(GetCoopTrackName("z_factor")) = {
+        .HasBronze = true, .HasGold = true, .HasReverse = true};
+    ShowPopup(new CTrackListPopup(&p.registry), nullptr, 0.5f);
+    EXPECT_TRUE(MatchesGolden(frame.Keep("coop_medals_list"), "coop_medals_list", 8, 0.01));
+}
+
+// The partner named in the subtitle, the three rewards in one row.
+TEST_F(EndOfGamePopupsTest, ACoopWinWithThreeRewardsMatchesItsGolden)
+{
+    SWinScreenData packet;
+    packet.MedalFlags = 8;
+    packet.ZedezoMoney = 300;
+    packet.Tokens = 1;
+    record.m_PartnerName = "SAM";
+    ShowPopup(new CCoopWinScreen(&p.registry), &packet, 4.0f);
+    EXPECT_TRUE(MatchesGolden(frame.Keep("coop_win_three_rewards"), "coop_win_three_rewards", 8, 0.01));
 }
