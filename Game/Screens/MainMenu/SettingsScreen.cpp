@@ -26,7 +26,7 @@ namespace
 {
 enum eSettingsText : uint32_t
 {
-    TitleText = 181,
+    SettingsTitleText = 181,
     ControlText = 183,
     LanguageText = 186,
     VersionText = 187,
@@ -78,7 +78,7 @@ void CSettingsScreen::Init(const IScreenData* data)
     m_ButtonRowLayout.perRow = ButtonsPerRow;
     m_ButtonStyle.buttonSheet = "newshared";
     m_ButtonStyle.iconSheet = "shared_sheet";
-    CreateTitleFromLoc(TitleText);
+    CreateTitleFromLoc(SettingsTitleText);
     CreateCloseButton("");
     CreateRowButtons();
     CreateControlRow();
