@@ -16,7 +16,9 @@
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
+#include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
+#include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
 #include "Game/Screens/Hints/HintsScreen.h"
@@ -102,6 +104,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
+    {"MissionSelectionScreen", &MakeScreen<CMissionSelectionScreen>},
+    {"SpecialMissionSelectionScreen", &MakeScreen<CSpecialMissionSelectionScreen>},
 };
 } // namespace
 
