@@ -16,7 +16,6 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "IAP/StoreInterface.h"
-#include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -25,6 +24,8 @@
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -144,6 +145,21 @@ CSprite* CMissionInfoPanel::AddSprite(const char* sheet, const std::string& name
     return sprite;
 }
 
+bool CMissionInfoPanel::IsMissionFileId(int32_t gameType, const std::string& id)
+{
+    if (gameType == RandomGame)
+    {
+        int32_t number = -1;
+        const char* end = id.data() + id.size();
+        const auto parsed = std::from_chars(id.data(), end, number);
+        return !id.empty() && id.front() != '-' && parsed.ec == std::errc() && parsed.ptr == end && number >= 0 &&
+               number < RandomMissionCount;
+    }
+    return gameType == SpecialGame && !id.empty() &&
+           std::all_of(id.begin(), id.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+}
+
 void CMissionInfoPanel::SetRandomMission(int32_t number)
 {
     ResetMission();
@@ -168,7 +184,7 @@ void CMissionInfoPanel::SetSpecialMission(const std::string& id)
     ResetMission();
     m_Kind = SpecialMission;
     m_Number = 0;
-    if (!CBaseFileIO::IsPlainName(id))
+    if (!IsMissionFileId(SpecialGame, id))
     {
         SKY_LOG("Mission panel: \"%s\" is no special mission's name; the card stays empty", id);
         m_Kind = NoMission;

@@ -69,7 +69,11 @@ public:
                       const std::shared_ptr<CFont>& rewardFont, const std::shared_ptr<CFont>& labelFont);
     ~CMissionInfoPanel() override;
 
-    // A number outside 0-249 or an id that is not a plain name names no file: the card is left
+    // Whether an id from a packet or a save may name a mission file: a random mission's number
+    // 0-249 in decimal, a special mission's id of letters, digits, "_" and "-".
+    static bool IsMissionFileId(int32_t gameType, const std::string& id);
+
+    // A number outside 0-249 or an id that IsMissionFileId refuses names no file: the card is left
     // with what it has, logged.
     void SetRandomMission(int32_t number);
     void SetSpecialMission(const std::string& id);
