@@ -455,13 +455,13 @@ std::vector<SAchievementProgress> CGameScreen::BuildAchievementList() const
     list.push_back({"ZLT5_UltimateSpecialist", allBuildings ? FullPercent : 0.0});
     if (m_Packet.gameType == SpecialGame)
     {
-        for (const SAchievementPair& row :
-             std::span(GetSpecialMissionAchievements(), static_cast<size_t>(GetSpecialMissionAchievementCount())))
+        for (const SAchievementPair& row : std::span(
+                 GetSpecialMissionAchievements(), static_cast<size_t>(GetSpecialMissionAchievementCount())))
             if (row.Key == m_Packet.missionId)
                 list.push_back(
                     {row.AchievementId, profile.IsSpecialMissionCompleted(row.Key) ? FullPercent : 0.0});
-        list.push_back({"ZLT5_MissionAccomplished",
-                        PercentOf(profile.GetSpecialMissionsCompletedCount(), GetSpecialMissionAchievementCount())});
+        list.push_back({"ZLT5_MissionAccomplished", PercentOf(profile.GetSpecialMissionsCompletedCount(),
+                                                              GetSpecialMissionAchievementCount())});
     }
     const int32_t zarodazezeTracks = profile.GetMedalCount(SMapProgress::ZarodazezeMedal);
     list.push_back({"ZLT5_Poppable", zarodazezeTracks >= 1 ? FullPercent : 0.0});

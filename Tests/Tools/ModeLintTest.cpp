@@ -88,7 +88,8 @@ TEST(ModeLintTest, MissionsNameAMapTheirTextsAndOnlyRulesTheGameReads)
     TempFolder root;
     root.Write(Folder + "Default/Default.mode", GoodDefault);
     root.Write("Assets/JSON/LevelDefinitions/zedezo_lane/zedezo_lane.map", "{}");
-    const std::string good = R"({"wm_description":"LOC_D","wm_track":"zedezo_lane","Rules":{"TowerLifespan":8}})";
+    const std::string good =
+        R"({"wm_description":"LOC_D","wm_track":"zedezo_lane","Rules":{"TowerLifespan":8}})";
     root.Write(Folder + "missions/0.txt", good);
     root.Write(Folder + "special_missions/short_lived.mode", good);
     // An event's rules in the same folder are no mission.

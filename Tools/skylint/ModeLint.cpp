@@ -27,11 +27,11 @@ constexpr const char* LevelFolder = "Assets/JSON/LevelDefinitions";
 // misspelt rule the game would silently skip.
 constexpr const char* MissionRuleKeys[] = {
     "AllowContinueOnGameOver", "AllowRetryOnGameOver", "BlockedLabUpgrades", "BlockedPremiumUpgrades",
-    "BlockedSpecialties", "BonusTokenRound", "BossDamageCash", "CanEarnMoney", "CanSave", "CashPerPopModifier",
-    "CashRoundModifiers", "ConsumeMostExpensiveTowerRounds", "CrucibleLimit", "CrucibleRangeCheck",
-    "DisableEveryplay", "DisableHints", "DisableRegenPuffets", "FreeTowersSecondRound", "LockedTowers",
-    "LockedUpgrades", "LoseLivesAmount", "LoseLivesGracePeriod", "LoseLivesTimer", "MaxNumberOfEachTower",
-    "MaxNumberOfTotalTowers", "MoneyPerRound", "PauseBetweenRounds", "PriceModifier",
+    "BlockedSpecialties", "BonusTokenRound", "BossDamageCash", "CanEarnMoney", "CanSave",
+    "CashPerPopModifier", "CashRoundModifiers", "ConsumeMostExpensiveTowerRounds", "CrucibleLimit",
+    "CrucibleRangeCheck", "DisableEveryplay", "DisableHints", "DisableRegenPuffets", "FreeTowersSecondRound",
+    "LockedTowers", "LockedUpgrades", "LoseLivesAmount", "LoseLivesGracePeriod", "LoseLivesTimer",
+    "MaxNumberOfEachTower", "MaxNumberOfTotalTowers", "MoneyPerRound", "PauseBetweenRounds", "PriceModifier",
     "PuffetHuntPuffetStartHealth", "PuffetInitialHealthModifier", "PuffetLevelOffsets", "PuffetsForcedCamo",
     "Reward", "RoundStep", "SellPriceModifier", "SpeedModifier", "StartRoundOffset", "TargetRound",
     "TowerLifespan", "TowersAutoUpgrade", "WaterToCrucible"};
@@ -146,11 +146,13 @@ void CheckMission(const fs::path& root, const mObject& mission, const SModeRepor
     if (!rules || rules->type() != json_spirit::obj_type)
         return;
     for (const auto& [key, value] : rules->get_obj())
-        if (std::find(std::begin(MissionRuleKeys), std::end(MissionRuleKeys), key) == std::end(MissionRuleKeys))
+        if (std::find(std::begin(MissionRuleKeys), std::end(MissionRuleKeys), key) ==
+            std::end(MissionRuleKeys))
             report.Add("\"Rules\": \"" + key + "\" is not a rule the game reads");
 }
 
-void CheckModeFile(const fs::path& root, const fs::path& file, bool first, bool mission, const SModeReport& report)
+void CheckModeFile(const fs::path& root, const fs::path& file, bool first, bool mission,
+                   const SModeReport& report)
 {
     mValue content;
     if (!json_spirit::read(ToolFiles::ReadAll(file), content) || content.type() != json_spirit::obj_type)

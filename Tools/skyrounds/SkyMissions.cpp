@@ -25,10 +25,11 @@ const std::array<std::pair<const char*, std::vector<const char*>>, 6> MissionRol
 }};
 // Every regular tower, whose upgrades a cap limits.
 constexpr const char* MissionTowers[] = {
-    "ZodaZuzeve",  "TackTower",    "SniperZedezo",     "BoomerangThrower", "ZodizZedezo",  "BombTower",
-    "IceTower",    "GlueGunner",   "ZedezoBuccaneer",  "ZedezoAce",        "SuperZedezo",  "ZedezoApprentice",
-    "ZedezoVillage", "BananaFarm", "MortarTower",      "DartlingGun",      "SpikeFactory", "HeliPilot",
-    "RoadSpikes",  "ExplodingPineapple", "ZedezoEngineer", "Puffetchipper", "VuduzuVod"};
+    "ZodaZuzeve",     "TackTower",        "SniperZedezo",  "BoomerangThrower", "ZodizZedezo",
+    "BombTower",      "IceTower",         "GlueGunner",    "ZedezoBuccaneer",  "ZedezoAce",
+    "SuperZedezo",    "ZedezoApprentice", "ZedezoVillage", "BananaFarm",       "MortarTower",
+    "DartlingGun",    "SpikeFactory",     "HeliPilot",     "RoadSpikes",       "ExplodingPineapple",
+    "ZedezoEngineer", "Puffetchipper",    "VuduzuVod"};
 // Zedezo money paid by Easy, Medium and Hard.
 constexpr int32_t MissionRewards[] = {60, 100, 150};
 
@@ -94,7 +95,8 @@ std::string AddConstraint(eConstraint constraint, CMissionDraw& draw, mObject& r
         const uint32_t cap = draw.Between(1, 3);
         mArray caps;
         for (const char* tower : MissionTowers)
-            caps.emplace_back(mObject{{"Type", tower}, {"Upgrades", mArray{static_cast<int>(cap), static_cast<int>(cap)}}});
+            caps.emplace_back(
+                mObject{{"Type", tower}, {"Upgrades", mArray{static_cast<int>(cap), static_cast<int>(cap)}}});
         rules["LockedUpgrades"] = caps;
         return "LOC_MISSION_UPGRADE_CAP_" + std::to_string(cap);
     }
@@ -146,7 +148,8 @@ std::vector<std::string> CSkyMissions::Make(uint32_t seed)
     return files;
 }
 
-bool CSkyMissions::WriteAll(uint32_t seed, const std::filesystem::path& assetRoot, std::vector<std::string>& errors)
+bool CSkyMissions::WriteAll(uint32_t seed, const std::filesystem::path& assetRoot,
+                            std::vector<std::string>& errors)
 {
     const std::vector<std::string> files = Make(seed);
     for (size_t number = 0; number < files.size(); ++number)

@@ -23,5 +23,6 @@ public:
 
     // The mission files' texts, by number.
     static std::vector<std::string> Make(uint32_t seed);
-    static bool WriteAll(uint32_t seed, const std::filesystem::path& assetRoot, std::vector<std::string>& errors);
+    static bool WriteAll(uint32_t seed, const std::filesystem::path& assetRoot,
+                         std::vector<std::string>& errors);
 };

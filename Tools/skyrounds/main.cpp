@@ -41,10 +41,9 @@ int main(int argc, char** argv)
     }
     if (argc - first != 2)
     {
-        std::fprintf(
-            stderr,
-            "usage: skyrounds [--puffets <puffet definitions folder>] <rounds folder> <asset root>\n"
-            "       skyrounds --missions <seed> <asset root>\n");
+        std::fprintf(stderr,
+                     "usage: skyrounds [--puffets <puffet definitions folder>] <rounds folder> <asset root>\n"
+                     "       skyrounds --missions <seed> <asset root>\n");
         return 2;
     }
     std::vector<std::string> errors;

@@ -1,6 +1,5 @@
 #include "Game/Screens/EndOfGame/WinScreen.h"
 
-#include "Game/Screens/Generic/Menu/MissionSelectData.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"

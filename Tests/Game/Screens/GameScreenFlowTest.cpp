@@ -176,7 +176,8 @@ TEST_F(GameFlowTest, AchievementIdsComeFromTheTablesAndCompletedOnesAreAnnounced
         return std::any_of(screen->m_PopupQueue.begin(), screen->m_PopupQueue.end(),
                            [&](const std::unique_ptr<CPopupEvent>& popup)
                            {
-                               const auto* unlocked = dynamic_cast<const CAchievementUnlockedEvent*>(popup.get());
+                               const auto* unlocked =
+                                   dynamic_cast<const CAchievementUnlockedEvent*>(popup.get());
                                return unlocked && unlocked->Id == id;
                            });
     };

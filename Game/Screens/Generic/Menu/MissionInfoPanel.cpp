@@ -10,11 +10,11 @@
 #include "Game/Screens/NewGamePacket.h"
 #include "Graphics/Font/Font.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
-#include "Graphics/Objects/AnimationSystem.h"
 #include "IAP/StoreInterface.h"
 #include "Loc/Loc.h"
 #include "Utilities/JSON/JSONWrapper.h"
@@ -62,7 +62,8 @@ constexpr double PanelCompletedMoneyShare = 0.4;
 constexpr double PanelCompletedExperienceShare = 0.2;
 
 // Special missions whose repeat pays a fixed amount.
-constexpr std::pair<const char*, int32_t> PanelFixedRepeatRewards[] = {{"vazi_madness", 5}, {"fast_upgrades", 30}};
+constexpr std::pair<const char*, int32_t> PanelFixedRepeatRewards[] = {{"vazi_madness", 5},
+                                                                       {"fast_upgrades", 30}};
 
 // "wm_mode" to the packet's difficulty, game mode and mode-file name.
 struct SMissionModeRow
@@ -89,14 +90,16 @@ const SMissionModeRow* FindModeRow(int32_t mode)
 }
 } // namespace
 
-CMissionInfoPanel::CMissionInfoPanel(CGameSystemPointers* pointers, const std::shared_ptr<CFont>& descriptionFont,
+CMissionInfoPanel::CMissionInfoPanel(CGameSystemPointers* pointers,
+                                     const std::shared_ptr<CFont>& descriptionFont,
                                      const std::shared_ptr<CFont>& rewardFont,
                                      const std::shared_ptr<CFont>& labelFont)
     : m_pPointers(pointers), m_pDescriptionFont(descriptionFont), m_pRewardFont(rewardFont),
       m_pLabelFont(labelFont)
 {
     CTextureManager* textures = m_pPointers ? m_pPointers->m_pTextureManager : nullptr;
-    SCompoundSprite* compound = textures ? textures->LoadCompound(PanelLayoutFolder, CompoundFile, false) : nullptr;
+    SCompoundSprite* compound =
+        textures ? textures->LoadCompound(PanelLayoutFolder, CompoundFile, false) : nullptr;
     if (!compound)
         SKY_LOG("Mission panel: no %s%s; the card has no frame", PanelLayoutFolder, CompoundFile);
     m_pCompound = new CCompoundSprite(CVec2(0.0f, 0.0f), compound, nullptr);
@@ -110,7 +113,8 @@ CMissionInfoPanel::CMissionInfoPanel(CGameSystemPointers* pointers, const std::s
     m_pDescriptionText->SetAlignment(SPRITE_ALIGN_LEFT, SPRITE_ALIGN_CENTRE);
     m_pDescriptionText->SetColour(PanelTextColour, 0);
     m_pCompound->AddChild(m_pDescriptionText);
-    m_pRewardIcon = AddSprite(PanelSharedSheet, PanelMoneyIcon, PanelRewardAt.x, PanelRewardAt.y, m_pCompound);
+    m_pRewardIcon =
+        AddSprite(PanelSharedSheet, PanelMoneyIcon, PanelRewardAt.x, PanelRewardAt.y, m_pCompound);
     m_pRewardText = new CTextObject(PanelRewardAt, m_pRewardFont, "");
     m_pRewardText->SetColour(PanelTextColour, 0);
     m_pCompound->AddChild(m_pRewardText);
@@ -137,7 +141,8 @@ CSprite* CMissionInfoPanel::AddSprite(const char* sheet, const std::string& name
                                       CBasePositionableObject* parent)
 {
     CTextureManager* textures = m_pPointers ? m_pPointers->m_pTextureManager : nullptr;
-    SSpriteInfo* info = textures && textures->SpriteExists(sheet, name) ? textures->GetSpriteInfoPtr(sheet, name) : nullptr;
+    SSpriteInfo* info =
+        textures && textures->SpriteExists(sheet, name) ? textures->GetSpriteInfoPtr(sheet, name) : nullptr;
     if (!info)
         SKY_LOG("Mission panel: no sprite %s in %s", name, sheet);
     auto* sprite = new CSprite(info, false, x, y);
@@ -152,12 +157,13 @@ bool CMissionInfoPanel::IsMissionFileId(int32_t gameType, const std::string& id)
         int32_t number = -1;
         const char* end = id.data() + id.size();
         const auto parsed = std::from_chars(id.data(), end, number);
-        return !id.empty() && id.front() != '-' && parsed.ec == std::errc() && parsed.ptr == end && number >= 0 &&
-               number < RandomMissionCount;
+        return !id.empty() && id.front() != '-' && parsed.ec == std::errc() && parsed.ptr == end &&
+               number >= 0 && number < RandomMissionCount;
     }
     return gameType == SpecialGame && !id.empty() &&
            std::all_of(id.begin(), id.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+                       [](char c)
+                       { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
 }
 
 void CMissionInfoPanel::SetRandomMission(int32_t number)
@@ -167,7 +173,8 @@ void CMissionInfoPanel::SetRandomMission(int32_t number)
     m_MissionId.clear();
     if (number < 0 || number >= RandomMissionCount)
     {
-        SKY_LOG("Mission panel: no random mission %d (0-%d); the card stays empty", number, RandomMissionCount - 1);
+        SKY_LOG("Mission panel: no random mission %d (0-%d); the card stays empty", number,
+                RandomMissionCount - 1);
         m_Kind = NoMission;
         BuildGamePacket();
         return;
@@ -175,7 +182,8 @@ void CMissionInfoPanel::SetRandomMission(int32_t number)
     m_Number = number;
     ReadMissionFile("missions/" + std::to_string(number) + ".txt");
     if (IsCompleted())
-        m_pOverlay->SetAnimationTime(m_pOverlay->GetAnimation() ? m_pOverlay->GetAnimation()->GetLength() : 0.0f);
+        m_pOverlay->SetAnimationTime(m_pOverlay->GetAnimation() ? m_pOverlay->GetAnimation()->GetLength()
+                                                                : 0.0f);
     m_pOverlay->SetVisible(IsCompleted());
 }
 
@@ -194,7 +202,8 @@ void CMissionInfoPanel::SetSpecialMission(const std::string& id)
     m_MissionId = id;
     ReadMissionFile("special_missions/" + id + ".mode");
     if (IsCompleted())
-        m_pOverlay->SetAnimationTime(m_pOverlay->GetAnimation() ? m_pOverlay->GetAnimation()->GetLength() : 0.0f);
+        m_pOverlay->SetAnimationTime(m_pOverlay->GetAnimation() ? m_pOverlay->GetAnimation()->GetLength()
+                                                                : 0.0f);
     m_pOverlay->SetVisible(IsCompleted());
 }
 
@@ -270,9 +279,10 @@ void CMissionInfoPanel::ReadMissionFile(const std::string& path)
     {
         ShowTowerIcons();
         ShowModeIcon();
-        m_bNoTowersAvailable = m_InventoryEntries == 0 &&
-                               std::none_of(m_AvailableTowers.begin(), m_AvailableTowers.end(),
-                                            [this](const std::string& name) { return IsTowerUnlocked(name); });
+        m_bNoTowersAvailable =
+            m_InventoryEntries == 0 &&
+            std::none_of(m_AvailableTowers.begin(), m_AvailableTowers.end(),
+                         [this](const std::string& name) { return IsTowerUnlocked(name); });
     }
     if (m_pThumbnail)
         m_pOverlay->SetParent(m_pThumbnail);
@@ -302,7 +312,8 @@ void CMissionInfoPanel::ReadKeys(const json_spirit::mObject& mission)
     reader.PropertyObject = &mission;
     std::string description;
     reader.Read(description, "wm_description");
-    m_Description = m_pPointers && m_pPointers->m_pLoc ? m_pPointers->m_pLoc->GetText(description) : description;
+    m_Description =
+        m_pPointers && m_pPointers->m_pLoc ? m_pPointers->m_pLoc->GetText(description) : description;
     reader.Read(m_Track, "wm_track");
 }
 
@@ -415,10 +426,12 @@ void CMissionInfoPanel::ShowRankLock()
         });
     m_pRewardText->SetColour(PanelTextColour, 0);
     m_pRewardText->SetAlpha(PanelLockedRewardAlpha);
-    CBasePositionableObject* holder = m_pThumbnail ? static_cast<CBasePositionableObject*>(m_pThumbnail) : m_pCompound;
+    CBasePositionableObject* holder =
+        m_pThumbnail ? static_cast<CBasePositionableObject*>(m_pThumbnail) : m_pCompound;
     m_pPadlock = AddSprite(PanelSharedSheet, PanelPadlock, PanelPadlockAt.x, PanelPadlockAt.y, holder);
-    m_pRankLabel = new CTextObject(CVec2(PanelPadlockAt.x, PanelPadlockAt.y + PanelRankLabelDrop), m_pLabelFont,
-                                   StringHelper::FormatDataPattern(Text(RankLockText), m_RequiredRank));
+    m_pRankLabel =
+        new CTextObject(CVec2(PanelPadlockAt.x, PanelPadlockAt.y + PanelRankLabelDrop), m_pLabelFont,
+                        StringHelper::FormatDataPattern(Text(RankLockText), m_RequiredRank));
     holder->AddChild(m_pRankLabel);
     if (holder == m_pCompound)
     {
@@ -442,15 +455,16 @@ void CMissionInfoPanel::ShowTowerIcons()
     CTowerFactory* towers = m_pPointers ? m_pPointers->m_pTowerFactory : nullptr;
     for (const std::string& name : showLocked ? m_LockedTowers : m_AvailableTowers)
     {
-        const auto bit = static_cast<size_t>(
-            std::find(std::begin(TowerType::Names), std::end(TowerType::Names), name) - std::begin(TowerType::Names));
+        const auto bit =
+            static_cast<size_t>(std::find(std::begin(TowerType::Names), std::end(TowerType::Names), name) -
+                                std::begin(TowerType::Names));
         const STowerInfo* info = towers ? towers->GetTowerInfo(uint64_t(1) << bit) : nullptr;
         if (info && info->HideWhenLocked && !IsTowerUnlocked(name))
             continue;
         const auto n = static_cast<int32_t>(m_ShownTowers.size());
-        CSprite* back = AddSprite(SelectSheet, PanelIconBack, (n % PanelIconsPerRow) * PanelIconPitch + PanelIconLeft,
-                                  PanelIconTop - static_cast<float>(n / PanelIconsPerRow) * PanelIconPitch,
-                                  m_pCompound);
+        CSprite* back =
+            AddSprite(SelectSheet, PanelIconBack, (n % PanelIconsPerRow) * PanelIconPitch + PanelIconLeft,
+                      PanelIconTop - static_cast<float>(n / PanelIconsPerRow) * PanelIconPitch, m_pCompound);
         AddSprite(TowerIconSheet, "daily_quests_" + StringHelper::ToLower(name), 0.0f, 0.0f, back);
         if (showLocked)
             AddSprite(SelectSheet, PanelUnavailableMark, 0.0f, 0.0f, back);
@@ -468,7 +482,8 @@ void CMissionInfoPanel::ShowModeIcon()
         return;
     }
     m_ModeIcon = row->icon;
-    m_MissionObjects.push_back(AddSprite(SelectSheet, m_ModeIcon, PanelModeIconAt.x, PanelModeIconAt.y, m_pCompound));
+    m_MissionObjects.push_back(
+        AddSprite(SelectSheet, m_ModeIcon, PanelModeIconAt.x, PanelModeIconAt.y, m_pCompound));
 }
 
 void CMissionInfoPanel::BuildGamePacket()

@@ -93,7 +93,7 @@ public:
     {
         int32_t zedezoMoney = 0;
         int32_t experience = 0;
-        float multiplier = 1.0f;     // the zedezo-money special
+        float multiplier = 1.0f;      // the zedezo-money special
         bool purchasesEnabled = true; // without purchases the money is doubled
         bool completed = false;
         std::string specialId;

@@ -82,7 +82,8 @@ void CMissionScreenBase::BuildScene(const std::vector<const char*>& sheets)
     m_pCogLayout = LoadLayout("rotating_cog_layout.json");
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     m_pTitle = new CBuildingName(m_pTitleFont, m_pTransitions, 0.0f);
-    m_pTitle->SetXY(static_cast<float>(screen.width) / 2.0f, static_cast<float>(screen.height) / 2.0f - MissionTitleRaise);
+    m_pTitle->SetXY(static_cast<float>(screen.width) / 2.0f,
+                    static_cast<float>(screen.height) / 2.0f - MissionTitleRaise);
     m_pTitle->SetColour(MissionTextColour, 0);
     m_pTitle->HideImmediately();
     m_pZedezoMoneyButton =
@@ -93,7 +94,8 @@ void CMissionScreenBase::BuildScene(const std::vector<const char*>& sheets)
 
 CCompoundSprite* CMissionScreenBase::LoadLayout(const char* file)
 {
-    SCompoundSprite* layout = m_pTextureManager ? m_pTextureManager->LoadCompound(MissionLayoutFolder, file, false) : nullptr;
+    SCompoundSprite* layout =
+        m_pTextureManager ? m_pTextureManager->LoadCompound(MissionLayoutFolder, file, false) : nullptr;
     if (!layout)
     {
         SKY_LOG("%s: no layout %s%s; left out", GetName(), MissionLayoutFolder, file);
@@ -101,7 +103,8 @@ CCompoundSprite* CMissionScreenBase::LoadLayout(const char* file)
     }
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     auto* sprite = new CCompoundSprite(
-        CVec2(static_cast<float>(screen.width) / 2.0f, static_cast<float>(screen.height) / 2.0f), layout, nullptr);
+        CVec2(static_cast<float>(screen.width) / 2.0f, static_cast<float>(screen.height) / 2.0f), layout,
+        nullptr);
     sprite->PlayLooping(0.0f);
     return sprite;
 }
@@ -115,7 +118,8 @@ void CMissionScreenBase::CreateScroller(float width, bool drag)
 {
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     const float h = static_cast<float>(screen.height);
-    m_pScroller = new CDynamicScroller(this, static_cast<float>(screen.width) / 2.0f, h / 2.0f, width, h / 2.0f);
+    m_pScroller =
+        new CDynamicScroller(this, static_cast<float>(screen.width) / 2.0f, h / 2.0f, width, h / 2.0f);
     m_pScroller->SetScrollLimits(SCROLL_LIMIT_ITEM_COUNT, 0.5f, 0.0f);
     m_pScroller->SetItemSpacing(CVec2(ItemPitch, 0.0f));
     m_pScroller->SetItemLength(ItemPitch);
@@ -232,7 +236,8 @@ void CMissionScreenBase::ProcessRow(const GameTime& time)
         const float offset = -distance;
         const float step = std::clamp(offset * -AutoScrollRate * time.deltaSeconds, -std::fabs(distance),
                                       std::fabs(distance));
-        const float position = std::fabs(distance - step) < 0.01f ? target : m_pScroller->GetScrollPosition() + step;
+        const float position =
+            std::fabs(distance - step) < 0.01f ? target : m_pScroller->GetScrollPosition() + step;
         m_pScroller->SetScrollPosition(position);
         for (int32_t i = 0; i < GetCardCount(); ++i)
             GetCard(i)->Process(time);
@@ -303,8 +308,8 @@ bool CMissionScreenBase::PressCommonButton(const std::string& name)
 
 void CMissionScreenBase::GoHome()
 {
-    OpenThroughLoadingScreen(m_pSystemPointers->m_pScreenManager, m_pSystemPointers, "MainMenuScreen", nullptr,
-                             STransitionScreenData());
+    OpenThroughLoadingScreen(m_pSystemPointers->m_pScreenManager, m_pSystemPointers, "MainMenuScreen",
+                             nullptr, STransitionScreenData());
 }
 
 void CMissionScreenBase::StartMission(CMissionInfoPanel& card)
@@ -338,7 +343,8 @@ bool CMissionScreenBase::RunPendingStart()
 
 void CMissionScreenBase::OpenGame(CMissionInfoPanel& card)
 {
-    CPuffetsBaseScreen* game = MakeScreenFromTable(m_ScreenTable, GameScreenName, CurrentParadigm(), m_pSystemPointers);
+    CPuffetsBaseScreen* game =
+        MakeScreenFromTable(m_ScreenTable, GameScreenName, CurrentParadigm(), m_pSystemPointers);
     if (!game)
     {
         SKY_LOG("%s: \"%s\" cannot be made; the mission does not start", GetName(), GameScreenName);
@@ -347,12 +353,14 @@ void CMissionScreenBase::OpenGame(CMissionInfoPanel& card)
     STransitionScreenData settings;
     settings.targetLoads = true;
     OpenThroughLoadingScreen(m_pSystemPointers->m_pScreenManager, m_pSystemPointers,
-                             std::unique_ptr<CPuffetsBaseScreen>(game), card.CopyGamePacket(), std::move(settings));
+                             std::unique_ptr<CPuffetsBaseScreen>(game), card.CopyGamePacket(),
+                             std::move(settings));
 }
 
 bool CMissionScreenBase::OpenUnlockNotice(const std::vector<SMapUnlockItem>& items)
 {
-    CPuffetsBaseScreen* popup = MakeScreenFromTable(m_ScreenTable, MapUnlockPopupName, CurrentParadigm(), m_pSystemPointers);
+    CPuffetsBaseScreen* popup =
+        MakeScreenFromTable(m_ScreenTable, MapUnlockPopupName, CurrentParadigm(), m_pSystemPointers);
     if (!popup)
     {
         SKY_LOG("%s: \"%s\" cannot be made; the unlock notice is not shown", GetName(), MapUnlockPopupName);
@@ -385,7 +393,8 @@ void CMissionScreenBase::HandleEvent(CZedezoMoneyUpdated*)
         return;
     const std::string separator = m_pLoc ? m_pLoc->GetText(MissionSeparatorText) : std::string(",");
     m_pZedezoMoneyButton->SetAmountText(
-        "$" + StringHelper::FormatNumberWithSeparator(m_pSystemPointers->m_pPlayerProfile->ZedezoMoney, separator));
+        "$" +
+        StringHelper::FormatNumberWithSeparator(m_pSystemPointers->m_pPlayerProfile->ZedezoMoney, separator));
 }
 
 void CMissionScreenBase::HandleEvent(CTokensUpdated*) {}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Events/Observer.h"
-#include "Game/Screens/Generic/Menu/MissionInfoPanel.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Screens/Generic/Menu/MissionInfoPanel.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"

@@ -25,9 +25,15 @@
 
 namespace
 {
-constexpr const char* RandomScreenSheets[] = {"shared_sheet",     "newshared",      "cog_sheet",
-                                              "map_select",       "map_select_walls", "mission_select",
-                                              "mission_select_panels", "quest_icons", "random_mission_map_thumbs"};
+constexpr const char* RandomScreenSheets[] = {"shared_sheet",
+                                              "newshared",
+                                              "cog_sheet",
+                                              "map_select",
+                                              "map_select_walls",
+                                              "mission_select",
+                                              "mission_select_panels",
+                                              "quest_icons",
+                                              "random_mission_map_thumbs"};
 constexpr const char* RandomCountFont = "oetztype_36";
 constexpr const char* RandomExtraFont = "oetztype_30_black_stroke";
 constexpr const char* RandomButtonSheet = "newshared";
@@ -143,13 +149,15 @@ void CMissionSelectionScreen::CreateRandomButton()
     style.iconSheet = RandomIconSheet;
     const auto frame = [this](const char* sheet, const char* sprite)
     { return m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(sheet, sprite) : nullptr; };
-    m_pRandomButton = new CMainButton(m_pInput, this, RandomName, m_pLoc ? m_pLoc->GetText(RandomLabelText) : "",
-                                      frame(RandomButtonSheet, "newshared_button"),
-                                      frame(RandomIconSheet, "new_mission_btn"), style);
-    m_pRandomButton->SetXY(RandomButtonAcross * static_cast<float>(screen.width), 0.5f * static_cast<float>(screen.height));
+    m_pRandomButton = new CMainButton(
+        m_pInput, this, RandomName, m_pLoc ? m_pLoc->GetText(RandomLabelText) : "",
+        frame(RandomButtonSheet, "newshared_button"), frame(RandomIconSheet, "new_mission_btn"), style);
+    m_pRandomButton->SetXY(RandomButtonAcross * static_cast<float>(screen.width),
+                           0.5f * static_cast<float>(screen.height));
     if (m_pTransitions)
     {
-        m_Spin = m_pTransitions->AddTransition(TRANSITION_BOUNCE_OUT, 0, true, 0.0f, 360.0f, RandomSpinSeconds);
+        m_Spin =
+            m_pTransitions->AddTransition(TRANSITION_BOUNCE_OUT, 0, true, 0.0f, 360.0f, RandomSpinSeconds);
         m_pTransitions->PauseTransition(m_Spin);
     }
 }
@@ -190,8 +198,8 @@ bool CMissionSelectionScreen::AddRandomCard()
 void CMissionSelectionScreen::ShowEmptyRow()
 {
     m_pRandomButton->SetDisabled(true);
-    const bool allCompleted =
-        m_pSystemPointers->m_pPlayerProfile->GetRandomMissionsCompletedCount() >= CMissionInfoPanel::RandomMissionCount;
+    const bool allCompleted = m_pSystemPointers->m_pPlayerProfile->GetRandomMissionsCompletedCount() >=
+                              CMissionInfoPanel::RandomMissionCount;
     if (m_pLoc)
         m_pEmptyText->SetText(m_pLoc->GetText(allCompleted ? AllCompletedText : NoCardText));
     m_pEmptyText->SetVisible(true);
@@ -200,8 +208,9 @@ void CMissionSelectionScreen::ShowEmptyRow()
 void CMissionSelectionScreen::RefreshCount()
 {
     const int32_t completed = m_pSystemPointers->m_pPlayerProfile->GetRandomMissionsCompletedCount();
-    m_pCountText->SetText(StringHelper::FormatDataPattern(m_pLoc ? m_pLoc->GetText(CountText) : std::string("%d/%d"),
-                                                          completed, CMissionInfoPanel::RandomMissionCount));
+    m_pCountText->SetText(
+        StringHelper::FormatDataPattern(m_pLoc ? m_pLoc->GetText(CountText) : std::string("%d/%d"), completed,
+                                        CMissionInfoPanel::RandomMissionCount));
 }
 
 void CMissionSelectionScreen::Uninit()

@@ -18,8 +18,9 @@
 
 namespace
 {
-constexpr const char* SpecialScreenSheets[] = {"shared_sheet",     "newshared",           "cog_sheet",
-                                               "map_select",       "map_select_walls",    "mission_select_panels",
+constexpr const char* SpecialScreenSheets[] = {"shared_sheet",     "newshared",
+                                               "cog_sheet",        "map_select",
+                                               "map_select_walls", "mission_select_panels",
                                                "mission_select",   "special_mission_map_thumbs"};
 constexpr float SpecialArrowInset = 50.0f;
 using CRowPaging = CTrackSelectionScreen;
@@ -82,7 +83,9 @@ void CSpecialMissionSelectionScreen::Init(const IScreenData* data)
 
 void CSpecialMissionSelectionScreen::CreateArrows()
 {
-    SSpriteInfo* frame = m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_blue_arrow") : nullptr;
+    SSpriteInfo* frame = m_pTextureManager
+                             ? m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_blue_arrow")
+                             : nullptr;
     m_pPreviousArrow = new CSpriteButton(m_pInput, PreviousName, frame, true, 0.0f, 0.0f);
     m_pNextArrow = new CSpriteButton(m_pInput, NextName, frame, true, 0.0f, 0.0f);
     m_pNextArrow->SetScale(-1.0f, 1.0f);

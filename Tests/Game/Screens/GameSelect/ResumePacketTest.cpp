@@ -180,9 +180,10 @@ TEST(ResumePacketTest, NamesThatLeaveTheSetupFolderAreNotResumed)
         int32_t type;
         const char* mission;
         bool resumed;
-    } missions[] = {{RandomGame, "249", true},   {RandomGame, "250", false},     {RandomGame, "-1", false},
-                    {RandomGame, "7x", false},   {RandomGame, "", false},        {SpecialGame, "no_escape", true},
-                    {SpecialGame, "a b", false}, {SpecialGame, "x.mode", false}, {SpecialGame, "", false}};
+    } missions[] = {
+        {RandomGame, "249", true},   {RandomGame, "250", false},     {RandomGame, "-1", false},
+        {RandomGame, "7x", false},   {RandomGame, "", false},        {SpecialGame, "no_escape", true},
+        {SpecialGame, "a b", false}, {SpecialGame, "x.mode", false}, {SpecialGame, "", false}};
     for (const auto& c : missions)
     {
         SCOPED_TRACE(c.mission);

@@ -12,10 +12,14 @@ TEST(AchievementTablesTest, KeysFindTheirRegisteredIdsExactly)
         const char* key;
         const char* id;
     } cases[] = {
-        {"maze", "ZLT5_ParkPathOlympian"},     {"Maze", ""},
-        {"mount_magma", "ZLT5_MountMagma"},    {"snowman_coop", "ZLT5_CoopSnowman"},
-        {"promontory", "ZLT5_LandsEndOlympian"}, {"zedezo_lane", "ZLT5_ZedezoLaneOlympian"},
-        {"dark_dungeon_coop", "ZLT5_DarkDungeonCoopOlympian"}, {"no_such_track", ""},
+        {"maze", "ZLT5_ParkPathOlympian"},
+        {"Maze", ""},
+        {"mount_magma", "ZLT5_MountMagma"},
+        {"snowman_coop", "ZLT5_CoopSnowman"},
+        {"promontory", "ZLT5_LandsEndOlympian"},
+        {"zedezo_lane", "ZLT5_ZedezoLaneOlympian"},
+        {"dark_dungeon_coop", "ZLT5_DarkDungeonCoopOlympian"},
+        {"no_such_track", ""},
         {"", ""},
     };
     for (const auto& c : cases)

@@ -67,9 +67,10 @@ protected:
         {
             const std::string id = CSpecialMissionSelectionScreen::Missions[i];
             WriteMission("special_missions/" + id + ".mode",
-                         R"({"wm_title": "LOC_SPECIAL_)" + id + R"(_TITLE", "wm_description": "LOC_SPECIAL_)" + id +
-                             R"(_DESC", "wm_track": "zedezo_lane", "wm_rank_required": )" + std::to_string(20 + i) +
-                             R"(, "Rules": {"Reward": {"ZedezoMoney": 100}}})");
+                         R"({"wm_title": "LOC_SPECIAL_)" + id +
+                             R"(_TITLE", "wm_description": "LOC_SPECIAL_)" + id +
+                             R"(_DESC", "wm_track": "zedezo_lane", "wm_rank_required": )" +
+                             std::to_string(20 + i) + R"(, "Rules": {"Reward": {"ZedezoMoney": 100}}})");
         }
     }
     std::unique_ptr<CMissionInfoPanel> Card()
@@ -100,10 +101,7 @@ protected:
         for (int i = 0; i < count; ++i)
             Frame();
     }
-    template <typename Screen> void Press(Screen& screen, const std::string& name)
-    {
-        Answer(screen, name);
-    }
+    template <typename Screen> void Press(Screen& screen, const std::string& name) { Answer(screen, name); }
     static std::vector<int32_t> Numbers(const CMissionSelectionScreen& screen)
     {
         std::vector<int32_t> numbers;
@@ -141,8 +139,8 @@ TEST_F(MissionScreensTest, RewardsShowFortyPercentOnceCompletedWithTheFixedRepea
         CMissionInfoPanel::SRewardInput input;
         const char* text;
     };
-    const auto with = [](int32_t money, int32_t xp, float multiplier, bool purchases, bool completed,
-                         const char* id)
+    const auto with =
+        [](int32_t money, int32_t xp, float multiplier, bool purchases, bool completed, const char* id)
     {
         CMissionInfoPanel::SRewardInput input;
         input.zedezoMoney = money;
@@ -177,7 +175,9 @@ TEST_F(MissionScreensTest, RewardsShowFortyPercentOnceCompletedWithTheFixedRepea
 
 TEST_F(MissionScreensTest, ACardReadsItsFileForTheRewardTheTowersAndItsPacket)
 {
-    WriteRandom(5, R"(, "Rules": {"Reward": {"ZedezoMoney": 100}, "LockedTowers": ["TackTower", "TackTower", "Nobody"]})");
+    WriteRandom(
+        5,
+        R"(, "Rules": {"Reward": {"ZedezoMoney": 100}, "LockedTowers": ["TackTower", "TackTower", "Nobody"]})");
     WriteRandom(6, R"(, "Rules": {"Reward": {"ZedezoMoney": 0, "XP": 500}}, "wm_mode": 2)");
     p.Profile().AddRandomMissionCompleted(5);
     auto card = Card();
@@ -186,7 +186,8 @@ TEST_F(MissionScreensTest, ACardReadsItsFileForTheRewardTheTowersAndItsPacket)
     // Named twice, locked once; a name that is no tower is ignored.
     EXPECT_EQ(card->GetLockedTowers(), std::vector<std::string>{"TackTower"});
     EXPECT_EQ(card->GetAvailableTowers().size(), 22u);
-    EXPECT_EQ(std::count(card->GetAvailableTowers().begin(), card->GetAvailableTowers().end(), "TackTower"), 0);
+    EXPECT_EQ(std::count(card->GetAvailableTowers().begin(), card->GetAvailableTowers().end(), "TackTower"),
+              0);
     EXPECT_EQ(card->GetShownTowers(), std::vector<std::string>{"TackTower"});
     EXPECT_TRUE(card->GetCompletedOverlay()->IsVisible());
     const SGameScreenPacket& packet = *card->GetGamePacket();
@@ -228,16 +229,35 @@ TEST_F(MissionScreensTest, ModesGiveTheirDifficultyAndFilesAndAnUndefinedModeIsA
         const char* icon;
     };
     const SCase cases[] = {
-        {0, EasyDifficulty, CGameProfile::Standard, {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/z_factor.mode", "missions/9.txt"}, "easy_icon"},
-        {3, MediumDifficulty, CGameProfile::Standard, {"Default/Default.mode", "Difficulty/Medium.mode", "Maps/z_factor.mode", "missions/9.txt"}, ""},
-        {4, MediumDifficulty, CGameProfile::Deflation, {"Default/Default.mode", "Difficulty/Medium.mode", "Modes/Deflation.mode", "Maps/z_factor.mode", "missions/9.txt"}, "deflation_icon"},
-        {5, MediumDifficulty, CGameProfile::Vuraravori, {"Default/Default.mode", "Difficulty/Medium.mode", "Modes/Vuraravori.mode", "Maps/z_factor.mode", "missions/9.txt"}, "apopalypse_icon"},
+        {0,
+         EasyDifficulty,
+         CGameProfile::Standard,
+         {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/z_factor.mode", "missions/9.txt"},
+         "easy_icon"},
+        {3,
+         MediumDifficulty,
+         CGameProfile::Standard,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "Maps/z_factor.mode", "missions/9.txt"},
+         ""},
+        {4,
+         MediumDifficulty,
+         CGameProfile::Deflation,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "Modes/Deflation.mode", "Maps/z_factor.mode",
+          "missions/9.txt"},
+         "deflation_icon"},
+        {5,
+         MediumDifficulty,
+         CGameProfile::Vuraravori,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "Modes/Vuraravori.mode", "Maps/z_factor.mode",
+          "missions/9.txt"},
+         "apopalypse_icon"},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.mode);
-        WriteMission("missions/9.txt", R"({"wm_description": "LOC_MISSION_ONE_LIFE", "wm_track": "z_factor", "wm_mode": )" +
-                                           std::to_string(c.mode) + "}");
+        WriteMission("missions/9.txt",
+                     R"({"wm_description": "LOC_MISSION_ONE_LIFE", "wm_track": "z_factor", "wm_mode": )" +
+                         std::to_string(c.mode) + "}");
         auto card = Card();
         card->SetRandomMission(9);
         EXPECT_EQ(card->GetGamePacket()->difficulty, c.difficulty);
@@ -251,7 +271,9 @@ TEST_F(MissionScreensTest, ModesGiveTheirDifficultyAndFilesAndAnUndefinedModeIsA
 TEST_F(MissionScreensTest, BadFilesAndNamesStillGiveACardAndNeverReachAPath)
 {
     // A missing required key is logged; what was read stays and the packet is built.
-    WriteMission("missions/3.txt", R"({"wm_title": "LOC_MISSION_TITLE_ONE_LIFE", "wm_track": "z_factor", "wm_rank_required": -4})");
+    WriteMission(
+        "missions/3.txt",
+        R"({"wm_title": "LOC_MISSION_TITLE_ONE_LIFE", "wm_track": "z_factor", "wm_rank_required": -4})");
     auto card = Card();
     card->SetRandomMission(3);
     EXPECT_TRUE(log.Contains("wm_description"));
@@ -278,9 +300,11 @@ TEST_F(MissionScreensTest, NoTowersAvailableOnlyWhenEveryAllowedTowerIsLockedAnd
 {
     std::string lockedAllButDart;
     for (size_t bit = 2; bit <= 23; ++bit)
-        lockedAllButDart += std::string(lockedAllButDart.empty() ? "" : ", ") + "\"" + TowerType::Names[bit] + "\"";
+        lockedAllButDart +=
+            std::string(lockedAllButDart.empty() ? "" : ", ") + "\"" + TowerType::Names[bit] + "\"";
     WriteRandom(1, R"(, "Rules": {"LockedTowers": [)" + lockedAllButDart + "]}");
-    WriteRandom(2, R"(, "Rules": {"LockedTowers": [)" + lockedAllButDart + R"(]}, "Setup": {"Inventory": [{"Type": "ZodaZuzeve", "Amount": 1}]})");
+    WriteRandom(2, R"(, "Rules": {"LockedTowers": [)" + lockedAllButDart +
+                       R"(]}, "Setup": {"Inventory": [{"Type": "ZodaZuzeve", "Amount": 1}]})");
     auto card = Card();
     card->SetRandomMission(1);
     EXPECT_FALSE(card->IsNoTowersAvailable());
