@@ -336,6 +336,8 @@ bool CMissionScreenBase::RunPendingStart()
     CMissionInfoPanel* card = std::exchange(m_pPendingCard, nullptr);
     if (!card)
         return false;
+    // The game screen resumes a save it finds: the player chose the new mission over it.
+    CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, RandomGame);
     m_bSaveExists = false;
     OpenGame(*card);
     return true;

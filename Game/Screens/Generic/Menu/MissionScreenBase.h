@@ -89,7 +89,7 @@ protected:
     bool PressCommonButton(const std::string& name);
     // Plays the card's mission, or asks first while a saved game exists.
     void StartMission(CMissionInfoPanel& card);
-    // The answer "ConfirmYes" to the saved-game question: the mission starts over the save.
+    // The answer "ConfirmYes" to the saved-game question: the save goes and the mission starts.
     bool RunPendingStart();
     // The unlock notice over this screen with the pages; false when it could not be opened.
     bool OpenUnlockNotice(const std::vector<SMapUnlockItem>& items);

@@ -437,6 +437,8 @@ TEST_F(MissionScreensTest, OnlyTheCentredCardStartsAndASavedGameIsAskedAboutFirs
     EXPECT_FALSE(HasLoadingScreen());
     Press(*screen, CConfirmationScreen::YesName);
     EXPECT_TRUE(HasLoadingScreen());
+    // The game screen would resume a save it found: the one the player gave up is gone.
+    EXPECT_FALSE(CGameProfile::HasValidSave(p.t.io.get(), RandomGame));
     // Answering yes starts the mission; it does not reset the completed missions.
     EXPECT_EQ(screen->GetCardCount(), 3);
 }
