@@ -93,6 +93,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"MasteryUnlockPopupScreen", &MakeScreen<CMasteryUnlockPopup>},
     {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
+    {"MissionSelectionScreen", &MakeScreen<CMissionSelectionScreen>},
+    {"SpecialMissionSelectionScreen", &MakeScreen<CSpecialMissionSelectionScreen>},
     {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
@@ -104,8 +106,6 @@ constexpr SScreenEntry GameScreens[] = {
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
-    {"MissionSelectionScreen", &MakeScreen<CMissionSelectionScreen>},
-    {"SpecialMissionSelectionScreen", &MakeScreen<CSpecialMissionSelectionScreen>},
 };
 } // namespace
 
