@@ -80,6 +80,13 @@ sky_content_step(rounds
   DEPENDS skyrounds ${round_sources} ${puffet_definitions}
   COMMENT "Making the round files")
 
+# Random missions: skyrounds draws the 250 mission files from a fixed seed.
+set(SKYRALLY_MISSION_SEED 62)
+sky_content_step(missions
+  COMMAND skyrounds --missions ${SKYRALLY_MISSION_SEED} ${SKYRALLY_ASSET_ROOT}
+  DEPENDS skyrounds
+  COMMENT "Making the random missions")
+
 # Sprite sheets drawn from the recipes in Content/Art.
 option(SKYRALLY_ULTRA "Also draw the Ultra size class of the sprite sheets" OFF)
 file(GLOB_RECURSE art_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Art/*.json)

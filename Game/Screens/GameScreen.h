@@ -266,6 +266,8 @@ public:
     void WinGame();
     void BossEnd();
     void CheckAchievements();
+    bool IsAchievementQueued(const std::string& id) const;
+    void MoveAchievementsToTableIds();
     void RecordTrackProgress(int32_t round);
     void SubmitModeScore();
     SGameRewards CalculateRewards(float multiplier);

@@ -15,11 +15,13 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
+#include "Game/Screens/Hud/AchievementTables.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -372,19 +374,60 @@ void CGameScreen::SubmitModeScore()
 void CGameScreen::CheckAchievements()
 {
     ReportScore("ZLT5_Popped", static_cast<int64_t>(m_pPlayerProfile->TotalPuffetsPopped));
+    MoveAchievementsToTableIds();
     for (const SAchievementProgress& entry : BuildAchievementList())
     {
-        const bool complete = entry.Percent >= FullPercent;
-        const bool recorded = m_pPlayerProfile->GetAchievementProgress(entry.Id) >= FullPercent;
-        if (complete && !recorded)
-        {
-            m_pPlayerProfile->RecordAchievementProgress(entry.Id, static_cast<float>(FullPercent));
-            QueuePopup(
-                std::make_unique<CAchievementUnlockedEvent>(entry.Id, static_cast<float>(FullPercent)));
-        }
-        if (!recorded)
-            ReportAchievement(entry.Id, std::min(entry.Percent, FullPercent));
+        const bool reported = m_pPlayerProfile->GetAchievementProgress(entry.Id) >= FullPercent;
+        const double percent = std::min(entry.Percent, FullPercent);
+        // Kept in the profile until the platform's service takes the reports.
+        m_pPlayerProfile->RecordAchievementProgress(entry.Id, static_cast<float>(percent));
+        if (!reported)
+            ReportAchievement(entry.Id, percent);
     }
+    // Every completed achievement is announced until the achievement popup has shown it, so one
+    // completed while there was no popup, in this game or an earlier one, is announced later.
+    std::vector<std::string> unviewed;
+    for (const auto& [id, percent] : m_pPlayerProfile->Achievements)
+        if (percent >= FullPercent && !m_pPlayerProfile->HasViewedAchievement(id) && !IsAchievementQueued(id))
+            unviewed.push_back(id);
+    for (const std::string& id : unviewed)
+        QueuePopup(std::make_unique<CAchievementUnlockedEvent>(id, static_cast<float>(FullPercent)));
+}
+
+bool CGameScreen::IsAchievementQueued(const std::string& id) const
+{
+    return std::any_of(m_PopupQueue.begin(), m_PopupQueue.end(),
+                       [&](const std::unique_ptr<CPopupEvent>& popup)
+                       {
+                           const auto* unlocked = dynamic_cast<const CAchievementUnlockedEvent*>(popup.get());
+                           return unlocked && unlocked->Id == id;
+                       });
+}
+
+// Progress recorded under a track's or a special mission's own name moves to the id the tables
+// give it, keeping the larger value.
+void CGameScreen::MoveAchievementsToTableIds()
+{
+    CPlayerProfileV1& profile = *m_pPlayerProfile;
+    const auto move = [&profile](const SAchievementPair* rows, int32_t count)
+    {
+        for (const SAchievementPair& row : std::span(rows, static_cast<size_t>(count)))
+        {
+            const auto old = profile.Achievements.find(row.Key);
+            if (old == profile.Achievements.end())
+                continue;
+            const float percent = old->second;
+            profile.Achievements.erase(old);
+            profile.RecordAchievementProgress(row.AchievementId, percent);
+            if (profile.HasViewedAchievement(row.Key))
+            {
+                profile.SetAchievementViewed(row.Key, false);
+                profile.SetAchievementViewed(row.AchievementId, true);
+            }
+        }
+    };
+    move(GetTrackAchievements(), GetTrackAchievementCount());
+    move(GetSpecialMissionAchievements(), GetSpecialMissionAchievementCount());
 }
 
 std::vector<SAchievementProgress> CGameScreen::BuildAchievementList() const
@@ -413,10 +456,13 @@ std::vector<SAchievementProgress> CGameScreen::BuildAchievementList() const
     list.push_back({"ZLT5_UltimateSpecialist", allBuildings ? FullPercent : 0.0});
     if (m_Packet.gameType == SpecialGame)
     {
-        list.push_back(
-            {m_Packet.missionId, profile.IsSpecialMissionCompleted(m_Packet.missionId) ? FullPercent : 0.0});
-        list.push_back(
-            {"ZLT5_MissionAccomplished", PercentOf(profile.GetSpecialMissionsCompletedCount(), 10)});
+        for (const SAchievementPair& row : std::span(
+                 GetSpecialMissionAchievements(), static_cast<size_t>(GetSpecialMissionAchievementCount())))
+            if (row.Key == m_Packet.missionId)
+                list.push_back(
+                    {row.AchievementId, profile.IsSpecialMissionCompleted(row.Key) ? FullPercent : 0.0});
+        list.push_back({"ZLT5_MissionAccomplished", PercentOf(profile.GetSpecialMissionsCompletedCount(),
+                                                              GetSpecialMissionAchievementCount())});
     }
     const int32_t zarodazezeTracks = profile.GetMedalCount(SMapProgress::ZarodazezeMedal);
     list.push_back({"ZLT5_Poppable", zarodazezeTracks >= 1 ? FullPercent : 0.0});
@@ -494,6 +540,9 @@ void CGameScreen::AddTrackAchievements(std::vector<SAchievementProgress>& list) 
     int32_t trackMedals = 0;
     for (uint32_t medal : {SMapProgress::EasyMedal, SMapProgress::MediumMedal, SMapProgress::HardMedal})
         trackMedals += (medals & medal) ? 1 : 0;
-    list.push_back({m_Packet.mapName, trackMedals * TrackMedalPercent});
+    // A track without a row of its own reports nothing.
+    if (const std::string id = GetTrackAchievement(m_Packet.mapName + (m_Packet.isCoop ? "_coop" : ""));
+        !id.empty())
+        list.push_back({id, trackMedals * TrackMedalPercent});
     list.push_back({"ZLT5_Reverse", (medals & SMapProgress::ReverseMedal) ? FullPercent : 0.0});
 }

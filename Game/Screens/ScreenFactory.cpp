@@ -22,7 +22,9 @@
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
+#include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
+#include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/TrackListPopup.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
@@ -100,6 +102,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"ShopPopUp", &MakeScreen<CShopPopUp>},
     {"MasteryUnlockPopupScreen", &MakeScreen<CMasteryUnlockPopup>},
     {"MapUnlockPopupScreen", &MakeScreen<CMapUnlockPopup>},
+    {"MissionSelectionScreen", &MakeScreen<CMissionSelectionScreen>},
+    {"SpecialMissionSelectionScreen", &MakeScreen<CSpecialMissionSelectionScreen>},
     {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
     {"DailyQuests", &MakeScreen<CDailyQuestsPopup>},

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace
 {
 const std::string Folder = "Assets/JSON/GameModeDefinitions/";
@@ -77,4 +81,31 @@ TEST(ModeLintTest, TheFirstFileSetsTheKeysWithoutDefault)
     TempFolder empty;
     empty.Write(Folder + "Maps/x.mode", R"({"Rules":{}})");
     EXPECT_EQ(Messages(empty), std::vector<std::string>{Folder + "Default/Default.mode: missing"});
+}
+
+TEST(ModeLintTest, MissionsNameAMapTheirTextsAndOnlyRulesTheGameReads)
+{
+    TempFolder root;
+    root.Write(Folder + "Default/Default.mode", GoodDefault);
+    root.Write("Assets/JSON/LevelDefinitions/zedezo_lane/zedezo_lane.map", "{}");
+    const std::string good =
+        R"({"wm_description":"LOC_D","wm_track":"zedezo_lane","Rules":{"TowerLifespan":8}})";
+    root.Write(Folder + "missions/0.txt", good);
+    root.Write(Folder + "special_missions/short_lived.mode", good);
+    // An event's rules in the same folder are no mission.
+    root.Write(Folder + "special_missions/the_crucible.mode", R"({"Rules":{"CrucibleLimit":3}})");
+    EXPECT_TRUE(Messages(root).empty());
+    root.Write(Folder + "missions/1.txt", R"({"wm_description":"LOC_D","wm_track":"nowhere","Rules":{}})");
+    root.Write(Folder + "missions/2.txt", R"({"wm_track":"zedezo_lane","Rules":{"TowerLifeSpan":8,
+        "LockedTowers":["Nobody"]}})");
+    const std::vector<std::string> messages = Messages(root);
+    const std::vector<std::string> expected = {
+        Folder + "missions/1.txt: \"wm_track\": \"nowhere\" is not a map",
+        Folder + "missions/2.txt: a mission must name its \"wm_description\"",
+        Folder + "missions/2.txt: \"Rules\": \"TowerLifeSpan\" is not a rule the game reads",
+        Folder + "missions/2.txt: \"LockedTowers\": \"Nobody\" is not a known type",
+    };
+    for (const std::string& message : expected)
+        EXPECT_NE(std::find(messages.begin(), messages.end(), message), messages.end()) << message;
+    EXPECT_EQ(messages.size(), expected.size());
 }

@@ -1,11 +1,19 @@
 #include "skyrounds/SkyRounds.h"
+#include "skyrounds/SkyMissions.h"
 
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Loc/Loc.h"
+#include "Support/ProfileRegistry.h"
 #include "Support/TempFolder.h"
 #include "Support/TestJson.h"
 #include "common/ToolFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 TEST(SkyRounds, WritesEachRoundAtItsIndexWithRoundOneAgainAtZero)
 {
@@ -78,4 +86,34 @@ TEST(SkyRounds, StrengthsAreCheckedAgainstThePuffetDefinitions)
     folder.Write("rounds/Bad.txt", "1: 3R/1; 2B/1 = 8\n");
     EXPECT_TRUE(CSkyRounds::BuildAll(base / "rounds", base / "root", "", errors));
     EXPECT_TRUE(errors.empty());
+}
+
+// The random missions: one constraint each on a shipped map, the rank rising by one every ten
+// missions, every text one the shipped language has, and the same files for the same seed.
+TEST(SkyRounds, MissionsFollowTheSeedAndNameShippedMapsAndTexts)
+{
+    const std::vector<std::string> files = CSkyMissions::Make(62);
+    ASSERT_EQ(files.size(), 250u);
+    EXPECT_EQ(CSkyMissions::Make(62), files);
+    EXPECT_NE(CSkyMissions::Make(63), files);
+    ProfileRegistry shipped;
+    ASSERT_TRUE(shipped.UseShippedTexts());
+    std::set<std::string> constraints;
+    for (size_t number = 0; number < files.size(); ++number)
+    {
+        SCOPED_TRACE(number);
+        json_spirit::mValue mission;
+        ASSERT_TRUE(json_spirit::read(files[number], mission));
+        const json_spirit::mObject& object = mission.get_obj();
+        const std::string track = object.at("wm_track").get_str();
+        EXPECT_NE(std::find(std::begin(CSkyMissions::Maps), std::end(CSkyMissions::Maps), track),
+                  std::end(CSkyMissions::Maps));
+        EXPECT_EQ(object.at("wm_rank_required").get_int(), 20 + static_cast<int>(number) / 10);
+        EXPECT_LE(object.at("wm_mode").get_int(), 2);
+        for (const char* key : {"wm_title", "wm_description"})
+            EXPECT_NE(shipped.texts->GetTextEntry(object.at(key).get_str()), nullptr) << key;
+        constraints.insert(object.at("wm_title").get_str());
+        EXPECT_EQ(object.at("Rules").get_obj().count("Reward"), 1u);
+    }
+    EXPECT_EQ(constraints.size(), 7u);
 }

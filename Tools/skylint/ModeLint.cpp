@@ -5,6 +5,8 @@
 #include "LintJson.h"
 #include "common/ToolFiles.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 using json_spirit::mArray;
 using json_spirit::mObject;
@@ -18,6 +20,21 @@ constexpr const char* FirstModeFile = "Default/Default.mode";
 constexpr const char* FirstFileKeys[] = {
     "CanEarnMoney", "CanSave", "PauseBetweenRounds", "TargetRound", "CashPerPopModifier", "SpeedModifier"};
 constexpr size_t LevelOffsetCount = 15;
+constexpr const char* RandomMissionFolder = "missions";
+constexpr const char* SpecialMissionFolder = "special_missions";
+constexpr const char* LevelFolder = "Assets/JSON/LevelDefinitions";
+// What the game rules reader reads of a "Rules" object: a mission naming anything else has a
+// misspelt rule the game would silently skip.
+constexpr const char* MissionRuleKeys[] = {
+    "AllowContinueOnGameOver", "AllowRetryOnGameOver", "BlockedLabUpgrades", "BlockedPremiumUpgrades",
+    "BlockedSpecialties", "BonusTokenRound", "BossDamageCash", "CanEarnMoney", "CanSave",
+    "CashPerPopModifier", "CashRoundModifiers", "ConsumeMostExpensiveTowerRounds", "CrucibleLimit",
+    "CrucibleRangeCheck", "DisableEveryplay", "DisableHints", "DisableRegenPuffets", "FreeTowersSecondRound",
+    "LockedTowers", "LockedUpgrades", "LoseLivesAmount", "LoseLivesGracePeriod", "LoseLivesTimer",
+    "MaxNumberOfEachTower", "MaxNumberOfTotalTowers", "MoneyPerRound", "PauseBetweenRounds", "PriceModifier",
+    "PuffetHuntPuffetStartHealth", "PuffetInitialHealthModifier", "PuffetLevelOffsets", "PuffetsForcedCamo",
+    "Reward", "RoundStep", "SellPriceModifier", "SpeedModifier", "StartRoundOffset", "TargetRound",
+    "TowerLifespan", "TowersAutoUpgrade", "WaterToCrucible"};
 
 struct SModeReport
 {
@@ -115,12 +132,36 @@ void CheckRules(const mObject& rules, const SModeReport& report)
     }
 }
 
-void CheckModeFile(const fs::path& file, bool first, const SModeReport& report)
+// A mission names its map and its texts, and only rules the game reads.
+void CheckMission(const fs::path& root, const mObject& mission, const SModeReport& report)
 {
-    mValue root;
-    if (!json_spirit::read(ToolFiles::ReadAll(file), root) || root.type() != json_spirit::obj_type)
+    for (const char* key : {"wm_description", "wm_track"})
+        if (const mValue* value = Find(mission, key); !value || !IsString(*value))
+            report.Add(std::string("a mission must name its \"") + key + "\"");
+    const mValue* track = Find(mission, "wm_track");
+    std::error_code error;
+    if (track && IsString(*track) && !fs::is_directory(root / LevelFolder / track->get_str(), error))
+        report.Add("\"wm_track\": \"" + track->get_str() + "\" is not a map");
+    const mValue* rules = Find(mission, "Rules");
+    if (!rules || rules->type() != json_spirit::obj_type)
+        return;
+    for (const auto& [key, value] : rules->get_obj())
+        if (std::find(std::begin(MissionRuleKeys), std::end(MissionRuleKeys), key) ==
+            std::end(MissionRuleKeys))
+            report.Add("\"Rules\": \"" + key + "\" is not a rule the game reads");
+}
+
+void CheckModeFile(const fs::path& root, const fs::path& file, bool first, bool mission,
+                   const SModeReport& report)
+{
+    mValue content;
+    if (!json_spirit::read(ToolFiles::ReadAll(file), content) || content.type() != json_spirit::obj_type)
         return report.Add("not a JSON object");
-    const mValue* rules = Find(root.get_obj(), "Rules");
+    // An event's rules share the special missions' folder without being a mission.
+    if (mission && (Find(content.get_obj(), "wm_track") || Find(content.get_obj(), "wm_description") ||
+                    file.extension() == ".txt"))
+        CheckMission(root, content.get_obj(), report);
+    const mValue* rules = Find(content.get_obj(), "Rules");
     if (!rules || rules->type() != json_spirit::obj_type)
         return report.Add("no \"Rules\" object");
     CheckRules(rules->get_obj(), report);
@@ -139,10 +180,14 @@ void CheckModeFiles(const fs::path& root, std::vector<SLintIssue>& issues)
         return;
     for (const auto& entry : fs::recursive_directory_iterator(folder, error))
     {
-        if (!entry.is_regular_file() || entry.path().extension() != ".mode")
+        const fs::path relative = fs::relative(entry.path(), folder);
+        const std::string group = relative.begin() == relative.end() ? "" : relative.begin()->string();
+        const bool randomMission = group == RandomMissionFolder && entry.path().extension() == ".txt";
+        if (!entry.is_regular_file() || (entry.path().extension() != ".mode" && !randomMission))
             continue;
-        const bool first = fs::relative(entry.path(), folder).generic_string() == FirstModeFile;
-        CheckModeFile(entry.path(), first, {fs::relative(entry.path(), root).generic_string(), issues});
+        const bool first = relative.generic_string() == FirstModeFile;
+        CheckModeFile(root, entry.path(), first, randomMission || group == SpecialMissionFolder,
+                      {fs::relative(entry.path(), root).generic_string(), issues});
     }
     if (!fs::exists(folder / FirstModeFile))
         issues.push_back({std::string(ModeFolder) + "/" + FirstModeFile, "missing"});

@@ -10,6 +10,7 @@
 #include "Game/Screens/EndOfGame/EveryplayPopup.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
+#include "Game/Screens/Generic/Menu/MissionSelectData.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
@@ -650,27 +651,29 @@ void CWinScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
 
 SWinLeave CWinScreen::GetLeave(int32_t gameType, const std::string& missionId)
 {
-    int32_t mission = 0;
-    const char* end = missionId.data() + missionId.size();
-    const auto parsed = std::from_chars(missionId.data(), end, mission);
-    if (parsed.ec != std::errc() || parsed.ptr != end)
-        mission = 0;
     switch (gameType)
     {
     case StandardGame:
-        return {"TrackSelectionScreen", StandardGame, 0};
+        return {"TrackSelectionScreen", StandardGame, -1, ""};
     case RandomGame:
-        return {"MissionSelectionScreen", RandomGame, mission};
+    {
+        int32_t mission = -1;
+        const char* end = missionId.data() + missionId.size();
+        const auto parsed = std::from_chars(missionId.data(), end, mission);
+        if (parsed.ec != std::errc() || parsed.ptr != end)
+            mission = -1;
+        return {"MissionSelectionScreen", RandomGame, mission, ""};
+    }
     case SpecialGame:
-        return {"SpecialMissionSelectionScreen", SpecialGame, mission};
+        return {"SpecialMissionSelectionScreen", SpecialGame, -1, missionId};
     case ChallengeGame:
-        return {"MainMenuScreen", ChallengeGame, 0};
+        return {"MainMenuScreen", ChallengeGame, -1, ""};
     case OdysseyGame:
-        return {"OdysseyPathSelectionScreen", -1, 0};
+        return {"OdysseyPathSelectionScreen", -1, -1, ""};
     case PuffetvasionGame:
-        return {"TrackSelectionScreen", -1, 0};
+        return {"TrackSelectionScreen", -1, -1, ""};
     default:
-        return {"MainMenuScreen", -1, 0};
+        return {"MainMenuScreen", -1, -1, ""};
     }
 }
 
@@ -682,9 +685,22 @@ void CWinScreen::Leave()
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, leave.DeletedSave);
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     // Screens the game cannot make yet give the main menu (logged by the loading screen's opener).
-    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, MakeTrackSelectData(),
+    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, leave.Target, MakeLeaveData(leave),
                                            STransitionScreenData()))
         SKY_LOG("Nowhere to go after the win (%s)", leave.Target);
+}
+
+std::unique_ptr<IScreenData> CWinScreen::MakeLeaveData(const SWinLeave& leave) const
+{
+    switch (GetGameType())
+    {
+    case RandomGame:
+        return std::make_unique<CMissionSelectData>(leave.Mission, true);
+    case SpecialGame:
+        return std::make_unique<CSpecialMissionSelectData>(leave.MissionId, true);
+    default:
+        return MakeTrackSelectData();
+    }
 }
 
 std::unique_ptr<IScreenData> CWinScreen::MakeTrackSelectData() const

@@ -27,8 +27,10 @@ struct SWinLeave
     const char* Target = "MainMenuScreen";
     // The in-progress save of this game type is deleted first; -1 keeps every save.
     int32_t DeletedSave = -1;
-    // The mission chosen again on the mission screens; 0 when the record names none.
-    int32_t Mission = 0;
+    // The random mission shown again on its screen: -1 when the record names no number.
+    int32_t Mission = -1;
+    // The special mission shown again on its screen.
+    std::string MissionId;
 };
 
 // "WinScreen": the end of a won one-player game, a child of the HUD. It shows what the game screen
@@ -100,6 +102,8 @@ private:
     int32_t GetGameType() const;
     // What the track selection screen is told of a won track or invasion game; null for the others.
     std::unique_ptr<IScreenData> MakeTrackSelectData() const;
+    // What the screen the popup leaves for is opened with.
+    std::unique_ptr<IScreenData> MakeLeaveData(const SWinLeave& leave) const;
     // Balloons either side of the rewards, or the mastery icon in a mastery game.
     void CreateDecorations();
     void CreateGameInfo();

@@ -2,6 +2,7 @@
 
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Screens/Generic/Menu/MissionInfoPanel.h"
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/Logger.h"
 
@@ -86,7 +87,7 @@ std::unique_ptr<SGameScreenPacket> MakeResumePacket(const CGameProfile& saved)
 {
     const bool missionGame = saved.m_GameType == RandomGame || saved.m_GameType == SpecialGame;
     if (!CBaseFileIO::IsPlainName(saved.m_MapName) ||
-        (missionGame && !CBaseFileIO::IsPlainName(saved.m_MissionId)))
+        (missionGame && !CMissionInfoPanel::IsMissionFileId(saved.m_GameType, saved.m_MissionId)))
     {
         SKY_LOG("The saved game names its map \"%s\" or mission \"%s\" with more than a plain name; it is "
                 "not resumed",

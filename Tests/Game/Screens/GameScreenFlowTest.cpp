@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -157,13 +158,62 @@ TEST_F(GameFlowTest, AchievementsAreCheckedEveryFifthRoundAndAtTheTarget)
             EXPECT_GE(Player().GetAchievementProgress("ZLT5_TokenAffection"), 100.0f);
         }
     }
-    // An achievement already recorded is not announced again.
+    // An achievement its popup has shown is not announced again.
     screen->m_PopupQueue.clear();
     Player().RecordAchievementProgress("ZLT5_TokenAffection", 100.0f);
+    Player().SetAchievementViewed("ZLT5_TokenAffection", true);
     Rounds().SetRoundNumber(15);
     Rounds().SetRoundRunning(true);
     screen->ProcessGame(Tick);
     EXPECT_TRUE(screen->m_PopupQueue.empty());
+}
+
+TEST_F(GameFlowTest, AchievementIdsComeFromTheTablesAndCompletedOnesAreAnnouncedUntilViewed)
+{
+    ASSERT_TRUE(sim.Ready());
+    const auto announced = [&](const std::string& id)
+    {
+        return std::any_of(screen->m_PopupQueue.begin(), screen->m_PopupQueue.end(),
+                           [&](const std::unique_ptr<CPopupEvent>& popup)
+                           {
+                               const auto* unlocked =
+                                   dynamic_cast<const CAchievementUnlockedEvent*>(popup.get());
+                               return unlocked && unlocked->Id == id;
+                           });
+    };
+    // The first special mission won: its own achievement and one tenth of all ten.
+    screen->m_Packet.gameType = SpecialGame;
+    screen->m_Packet.missionId = "short_lived";
+    Player().AddSpecialMissionCompleted("short_lived");
+    screen->CheckAchievements();
+    EXPECT_FLOAT_EQ(Player().GetAchievementProgress("ZLT5_ShortLived"), 100.0f);
+    EXPECT_FLOAT_EQ(Player().GetAchievementProgress("ZLT5_MissionAccomplished"), 10.0f);
+    EXPECT_EQ(Player().Achievements.count("short_lived"), 0u);
+    // A track without a row of its own reports nothing.
+    EXPECT_EQ(Player().Achievements.count("TestMap"), 0u);
+    EXPECT_TRUE(announced("ZLT5_ShortLived"));
+
+    // Progress an older game saved under the map's name moves to the table's id once, the larger
+    // value kept; completed but never shown, it is announced.
+    screen->m_PopupQueue.clear();
+    Player().Achievements["zedezo_lane"] = 100.0f;
+    Player().Achievements["fast_upgrades"] = 40.0f;
+    Player().Achievements["ZLT5_FastTrack"] = 60.0f;
+    screen->CheckAchievements();
+    EXPECT_EQ(Player().Achievements.count("zedezo_lane"), 0u);
+    EXPECT_FLOAT_EQ(Player().GetAchievementProgress("ZLT5_ZedezoLaneOlympian"), 100.0f);
+    EXPECT_FLOAT_EQ(Player().GetAchievementProgress("ZLT5_FastTrack"), 60.0f);
+    EXPECT_TRUE(announced("ZLT5_ZedezoLaneOlympian"));
+    // Still in the queue: not queued twice; once viewed, no more.
+    const size_t queued = screen->m_PopupQueue.size();
+    screen->CheckAchievements();
+    EXPECT_EQ(screen->m_PopupQueue.size(), queued);
+    screen->m_PopupQueue.clear();
+    Player().SetAchievementViewed("ZLT5_ZedezoLaneOlympian", true);
+    Player().SetAchievementViewed("ZLT5_ShortLived", true);
+    screen->CheckAchievements();
+    EXPECT_FALSE(announced("ZLT5_ZedezoLaneOlympian"));
+    EXPECT_FALSE(announced("ZLT5_ShortLived"));
 }
 
 TEST_F(GameFlowTest, LivesDrainOnlyWhilePuffetsAreOnTheTrack)

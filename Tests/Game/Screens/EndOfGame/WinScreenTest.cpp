@@ -170,19 +170,21 @@ TEST_F(WinScreenTest, LeavingGoesWhereTheGameCameFromAndRemovesItsSave)
         const char* target;
         int32_t deleted;
         int32_t number;
+        const char* id;
     };
     const Case cases[] = {
-        {StandardGame, "", "TrackSelectionScreen", StandardGame, 0},
-        {RandomGame, "12", "MissionSelectionScreen", RandomGame, 12},
-        {RandomGame, "twelve", "MissionSelectionScreen", RandomGame, 0},
-        {SpecialGame, "99999999999", "SpecialMissionSelectionScreen", SpecialGame, 0},
-        {SpecialGame, "7x", "SpecialMissionSelectionScreen", SpecialGame, 0},
-        {ChallengeGame, "", "MainMenuScreen", ChallengeGame, 0},
-        {OdysseyGame, "", "OdysseyPathSelectionScreen", -1, 0},
-        {BossGame, "", "MainMenuScreen", -1, 0},
-        {PuffetvasionGame, "", "TrackSelectionScreen", -1, 0},
-        {TheCrucibleGame, "", "MainMenuScreen", -1, 0},
-        {MixNMatchGame, "", "MainMenuScreen", -1, 0},
+        {StandardGame, "", "TrackSelectionScreen", StandardGame, -1, ""},
+        {RandomGame, "12", "MissionSelectionScreen", RandomGame, 12, ""},
+        {RandomGame, "twelve", "MissionSelectionScreen", RandomGame, -1, ""},
+        {RandomGame, "99999999999", "MissionSelectionScreen", RandomGame, -1, ""},
+        {SpecialGame, "wizard_lord", "SpecialMissionSelectionScreen", SpecialGame, -1, "wizard_lord"},
+        {SpecialGame, "7x", "SpecialMissionSelectionScreen", SpecialGame, -1, "7x"},
+        {ChallengeGame, "", "MainMenuScreen", ChallengeGame, -1, ""},
+        {OdysseyGame, "", "OdysseyPathSelectionScreen", -1, -1, ""},
+        {BossGame, "", "MainMenuScreen", -1, -1, ""},
+        {PuffetvasionGame, "", "TrackSelectionScreen", -1, -1, ""},
+        {TheCrucibleGame, "", "MainMenuScreen", -1, -1, ""},
+        {MixNMatchGame, "", "MainMenuScreen", -1, -1, ""},
     };
     for (const Case& c : cases)
     {
@@ -191,6 +193,7 @@ TEST_F(WinScreenTest, LeavingGoesWhereTheGameCameFromAndRemovesItsSave)
         EXPECT_STREQ(leave.Target, c.target);
         EXPECT_EQ(leave.DeletedSave, c.deleted);
         EXPECT_EQ(leave.Mission, c.number);
+        EXPECT_EQ(leave.MissionId, c.id);
     }
     // A standard win's close removes "Game.save".
     CGameProfile saved(&p.registry);

@@ -46,8 +46,7 @@ constexpr char PlaySpecialMissions[] = "SpecialMissionSelectionScreen";
 
 // Every play-menu button but resume, which opens the game screen, and new game, whose track
 // selection screen is there.
-constexpr const char* PlayButtonsWithScreensToCome[] = {"Odyssey", "RandomMissions", "DailyChallenge",
-                                                        "SpecialMissions"};
+constexpr const char* PlayButtonsWithScreensToCome[] = {"Odyssey", "DailyChallenge"};
 
 // The play menu over a main menu, with the player's profile, "Game.save" and a screen manager for the
 // loading screen that starts a game.

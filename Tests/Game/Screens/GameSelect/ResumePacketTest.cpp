@@ -174,6 +174,25 @@ TEST(ResumePacketTest, NamesThatLeaveTheSetupFolderAreNotResumed)
         saved.m_MissionId = mission;
         EXPECT_EQ(MakeResumePacket(saved), nullptr);
     }
+    // A random mission is a number of its files, a special mission's id a plain word.
+    const struct
+    {
+        int32_t type;
+        const char* mission;
+        bool resumed;
+    } missions[] = {
+        {RandomGame, "249", true},   {RandomGame, "250", false},     {RandomGame, "-1", false},
+        {RandomGame, "7x", false},   {RandomGame, "", false},        {SpecialGame, "no_escape", true},
+        {SpecialGame, "a b", false}, {SpecialGame, "x.mode", false}, {SpecialGame, "", false}};
+    for (const auto& c : missions)
+    {
+        SCOPED_TRACE(c.mission);
+        CGameProfile saved(nullptr);
+        saved.m_GameType = c.type;
+        saved.m_MapName = "zedezo_lane";
+        saved.m_MissionId = c.mission;
+        EXPECT_EQ(MakeResumePacket(saved) != nullptr, c.resumed);
+    }
     EXPECT_TRUE(log.Contains("plain name"));
 }
 

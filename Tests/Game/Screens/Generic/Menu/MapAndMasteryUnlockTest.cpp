@@ -147,11 +147,11 @@ TEST_F(MapAndMasteryUnlockTest, EachPageLoadsOnlyTheThumbnailSheetsItsItemsNeed)
     const struct
     {
         std::vector<SMapUnlockItem> items;
-        bool tracks, missions; // the special missions' sheet is not shipped: never held
+        bool tracks, missions;
     } cases[] = {
         {{{eMapUnlock_RandomMissions, ""}, {eMapUnlock_RandomMissions, ""}}, false, false},
         {{{eMapUnlock_Track, "twin_brook"}}, true, false},
-        {{{eMapUnlock_SpecialMission, "short_lived"}, {eMapUnlock_Track, "twin_brook"}}, true, false},
+        {{{eMapUnlock_SpecialMission, "short_lived"}, {eMapUnlock_Track, "twin_brook"}}, true, true},
     };
     for (const auto& c : cases)
     {
