@@ -17,8 +17,10 @@
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
+#include "Game/Screens/Generic/Menu/SpecialtiesScreen.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
+#include "Game/Screens/Generic/Menu/ZedezoLabScreen.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone.h"
@@ -100,6 +102,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},
     {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
+    {"ZedezoLabScreen", &MakeScreen<CZedezoLabScreen>},
+    {"SpecialtiesScreen", &MakeScreen<CSpecialtiesScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
     {"CoopWelcomePopup", &MakeScreen<CCoopWelcomePopup>},
 };

@@ -1,6 +1,7 @@
 #include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone5.h"
 
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Phone5.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Graphics/Render/RenderSystem.h"

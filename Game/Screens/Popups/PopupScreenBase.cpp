@@ -5,6 +5,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
+#include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -335,6 +337,19 @@ bool CPopupScreenBase::OpenAfterFirstHelp()
         return false;
     SetPopupState(POPUP_OPENING);
     return true;
+}
+
+void CPopupScreenBase::OpenHelpBox(SInfoBoxPopUpData& help)
+{
+    if (!OpenInGamePopup(this, m_ScreenTable, CInfoBoxPopUp::ScreenName, m_pSystemPointers, &help))
+    {
+        if (help.ExtraIcon)
+            help.ExtraIcon->DestroyChildren();
+        delete std::exchange(help.ExtraIcon, nullptr);
+        OpenAfterFirstHelp();
+    }
+    if (m_pInput)
+        m_pInput->Reset();
 }
 
 bool CPopupScreenBase::HasOpenChildScreen() const
