@@ -1,4 +1,5 @@
 #include "Support/ProfileRegistry.h"
+#include "Support/ScriptedGameRun.h"
 #include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
 #include "TestPaths.h"
@@ -65,4 +66,25 @@ TEST(LabSpecialtyGameTest, SkySimPlaysUnderTheProfilesLabItemsAndSpecialty)
     const std::vector<std::string> plain = RunSkySim(game.substr(1));
     EXPECT_TRUE(HasLabLine(plain, "STATS t=0.00 ZodaZuzeve@80,140 range=64.0 cooldown=0.850 pierce=2\n"));
     EXPECT_NE(SecondOneLine(plain).find(" cash=520"), std::string::npos) << SecondOneLine(plain);
+}
+
+// From the launch on a profile with 30 tokens and 2,000 zedezo money: the lab building's Starting
+// Cash for a token, the specialty plot's land and Dart Training Facility (250 + 400), and quick
+// play on zedezo_lane Easy starts with 800 + 50 cash.
+TEST(LabSpecialtyGameTest, TheLabAndTheSpecialtyPlotReachAQuickPlayGame)
+{
+    TempFolder folder;
+    WriteLabProfile(folder, "data/skyrally/Documents/Profile.save",
+                    [](CPlayerProfileV1& profile)
+                    {
+                        profile.Tokens = 30;
+                        profile.ZedezoMoney = 2000;
+                    });
+    const SCommandRun run =
+        RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView + " --script " +
+                                ScriptPath("lab_specialty.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    for (const char* held : {"EXPECT step 14 held", "EXPECT step 25 held", "EXPECT step 31 held",
+                             "EXPECT step 44 held"})
+        EXPECT_EQ(LinesStartingWith(run.lines, held).size(), 1u) << held;
 }

@@ -58,7 +58,11 @@ SCompoundSprite* SpecialtiesLayout(CTextureManager* textures, const char* file)
 }
 } // namespace
 
-CSpecialtiesScreen::CSpecialtiesScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers) {}
+// The village beneath does not follow the drags of the deck.
+CSpecialtiesScreen::CSpecialtiesScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
+{
+    m_flags |= FLAG_HOLD_INPUT;
+}
 
 CSpecialtiesScreen::~CSpecialtiesScreen() = default;
 
@@ -269,10 +273,15 @@ bool CSpecialtiesScreen::IsLandBought() const
     return profile && profile->HasSpecialty(CSpecialtyBuildingItem::LandName);
 }
 
+// The touch that pressed a card's button, which held the decks still, never ends now: the decks
+// follow drags again.
 void CSpecialtiesScreen::CancelPressingTouch()
 {
     if (m_pInput)
         m_pInput->Reset();
+    for (CDeck* deck : {m_pBuildingDeck, m_pTierDeck})
+        if (deck)
+            deck->SetDragEnabled(true);
 }
 
 void CSpecialtiesScreen::ButtonPressed(CBaseButton* button, SButtonCB& callback)
@@ -314,6 +323,7 @@ void CSpecialtiesScreen::ButtonPressed(CBaseButton* button, SButtonCB& callback)
 
 void CSpecialtiesScreen::PressBuy(bool front)
 {
+
     if (m_pBuildingDeck->IsAnimating() || m_pTierDeck->IsAnimating() || m_bButtonsHidden)
         return;
     CSpecialtyBuildingItem* building = GetCentredBuilding();

@@ -323,11 +323,14 @@ void CSpecialtyBuildingItem::Refresh()
     m_pStateLabel->SetText(Text(active ? SwitchOffText : SwitchOnText));
 }
 
+// A hidden button stays disabled: "State" and "BuyFront" stand in one place.
 void CSpecialtyBuildingItem::SetButtonsDisabled(bool disabled)
 {
     for (CSpriteButton* button : {m_pStateButton, m_pBuyFrontButton})
         if (button)
-            button->SetDisabled(disabled);
+            button->SetDisabled(disabled || !button->IsVisible());
+    if (!IsLand() && !SpecialtyCardLandBought(m_pSystemPointers) && m_pBuyFrontButton)
+        m_pBuyFrontButton->SetDisabled(true);
 }
 
 void CSpecialtyBuildingItem::OnTransitionEnded(TRANS_ID transition)
@@ -495,7 +498,8 @@ void CSpecialtyBuildingUpgradeItem::Refresh()
 void CSpecialtyBuildingUpgradeItem::SetButtonsDisabled(bool disabled)
 {
     if (m_pBuyBackButton)
-        m_pBuyBackButton->SetDisabled(disabled);
+        m_pBuyBackButton->SetDisabled(disabled || !m_pBuyBackButton->IsVisible() ||
+                                      !SpecialtyCardLandBought(m_pSystemPointers));
 }
 
 void CSpecialtyBuildingUpgradeItem::PlayUnlockEffect()

@@ -65,7 +65,11 @@ std::string LabDisplayValue(const SLabInfo& info, uint32_t index)
 }
 } // namespace
 
-CZedezoLabScreen::CZedezoLabScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers) {}
+// The village beneath does not follow the drags of the deck.
+CZedezoLabScreen::CZedezoLabScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
+{
+    m_flags |= FLAG_HOLD_INPUT;
+}
 
 CZedezoLabScreen::~CZedezoLabScreen() = default;
 
@@ -395,8 +399,11 @@ void CZedezoLabScreen::Process(const GameTime& time)
         PurchaseCurrentItem();
     else if (m_CloseOperation != CloseCancelled)
         SKY_LOG("Unhandled close operation: %d.", m_CloseOperation);
+    // The touch that pressed the card's button, which held the deck still, never ends now.
     if (m_pInput)
         m_pInput->Reset();
+    if (m_pDeck)
+        m_pDeck->SetDragEnabled(true);
     m_CloseOperation = CloseNone;
 }
 

@@ -309,3 +309,22 @@ TEST_F(SpecialtiesScreenTest, ClosingSavesAndMarksTheDefinitionsStaleEvenWithNot
     EXPECT_TRUE(p.towers.DefinitionsStale);
     EXPECT_TRUE(p.t.folder.Exists(save));
 }
+
+// "State" and "BuyFront" stand in one place: only the shown one takes a press, and the press that
+// bought leaves the deck following drags again.
+TEST_F(SpecialtiesScreenTest, OnlyTheShownButtonOfACentredCardIsEnabledAndTheDeckDragsAfterAPurchase)
+{
+    p.Profile().AddSpecialty(SpecialtiesTestLand);
+    CSpecialtiesScreen* screen = OpenScreen();
+    CSpecialtyBuildingItem* dart = screen->GetCentredBuilding();
+    ASSERT_EQ(dart->GetName(), SpecialtiesTestDart);
+    EXPECT_FALSE(dart->GetBuyFrontButton()->IsDisabled());
+    EXPECT_TRUE(dart->GetStateButton()->IsDisabled());
+    screen->GetBuildingDeck()->SetDragEnabled(false); // as the press on "BuyFront" began
+    Press(*screen, CSpecialtyBuildingItem::BuyFrontName);
+    EXPECT_EQ(p.Profile().GetSpecialtyLevel(SpecialtiesTestDart), 1);
+    EXPECT_TRUE(screen->GetBuildingDeck()->IsDragEnabled());
+    dart->SetButtonsDisabled(false);
+    EXPECT_FALSE(dart->GetStateButton()->IsDisabled());
+    EXPECT_TRUE(dart->GetBuyFrontButton()->IsDisabled());
+}
