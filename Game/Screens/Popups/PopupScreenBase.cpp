@@ -352,6 +352,15 @@ void CPopupScreenBase::OpenHelpBox(SInfoBoxPopUpData& help)
         m_pInput->Reset();
 }
 
+bool CPopupScreenBase::FindButtonPoint(CBasePositionableObject* button, CVec2& point)
+{
+    if (!button || !button->IsVisible())
+        return false;
+    const CVec3 world = button->GetWorldPosition();
+    point = CVec2(world.x, world.y);
+    return true;
+}
+
 bool CPopupScreenBase::HasOpenChildScreen() const
 {
     for (const CBaseScreen* child : GetChildren())

@@ -619,9 +619,5 @@ bool CSpecialtiesScreen::FindTouchTarget(const std::string& name, CVec2& point) 
         target = centred->GetStateButton();
     else if (centred && (name == CSpecialtyBuildingItem::BuyFrontName || name == centred->GetName()))
         target = centred->GetBuyFrontButton();
-    if (!target || !target->IsVisible())
-        return false;
-    const CVec3 world = target->GetWorldPosition();
-    point = CVec2(world.x, world.y);
-    return true;
+    return FindButtonPoint(target, point);
 }

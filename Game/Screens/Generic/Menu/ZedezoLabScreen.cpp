@@ -503,9 +503,5 @@ bool CZedezoLabScreen::FindTouchTarget(const std::string& name, CVec2& point) co
         target = centred->GetToggle();
     else if (centred && (name == CCardUpgrades::CardButtonName || name == centred->GetName()))
         target = centred->GetCardButton();
-    if (!target || !target->IsVisible())
-        return false;
-    const CVec3 world = target->GetWorldPosition();
-    point = CVec2(world.x, world.y);
-    return true;
+    return FindButtonPoint(target, point);
 }
