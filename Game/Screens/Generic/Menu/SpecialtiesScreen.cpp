@@ -59,7 +59,7 @@ SCompoundSprite* SpecialtiesLayout(CTextureManager* textures, const char* file)
 } // namespace
 
 // The village beneath does not follow the drags of the deck.
-CSpecialtiesScreen::CSpecialtiesScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
+CSpecialtiesScreen::CSpecialtiesScreen(CGameSystemPointers* pointers) : CCurrencyPopup(ScreenName, pointers, false)
 {
     m_flags |= FLAG_HOLD_INPUT;
 }
@@ -68,7 +68,7 @@ CSpecialtiesScreen::~CSpecialtiesScreen() = default;
 
 void CSpecialtiesScreen::LoadAssets()
 {
-    CPopupScreenBase::LoadAssets();
+    CCurrencyPopup::LoadAssets();
     for (const char* sheet : {"shared_sheet", "newshared", SpecialtiesPopupSheet, SpecialtiesImageSheet})
         StartUsingAsset(CAssetBag::Texture, sheet);
     for (const char* font : {SpecialtiesTitleFont, SpecialtiesStrokeFont, SpecialtiesLargeFont, SpecialtiesSmallFont})
@@ -77,7 +77,7 @@ void CSpecialtiesScreen::LoadAssets()
 
 void CSpecialtiesScreen::Init(const IScreenData* data)
 {
-    CPopupScreenBase::Init(data);
+    CCurrencyPopup::Init(data);
     if (m_pFontManager)
     {
         m_pSmallFont = m_pFontManager->GetFont(SpecialtiesSmallFont);
@@ -96,7 +96,7 @@ void CSpecialtiesScreen::Init(const IScreenData* data)
     CreateTitleFromLoc(TitleText);
     CreateCloseButton("");
     const bool shop = m_pStore && m_pStore->m_bShopAvailable;
-    m_pZedezoMoneyButton.reset(CreateZedezoMoneyButton(this, shop, ZedezoMoneyName, true));
+    m_pCurrencyButton.reset(CreateZedezoMoneyButton(this, shop, ZedezoMoneyName, true));
     CreateItems();
     const float width = static_cast<float>(CScreenInfo::GetInstance()->width);
     m_pNegativeText = new CTextObject(CVec2(0.0f, m_DeckHeight + SpecialtiesTextGap), m_pStrokeFont, " ");
@@ -209,9 +209,6 @@ void CSpecialtiesScreen::CreateTierDeck(float height)
 void CSpecialtiesScreen::Uninit()
 {
     CObserver<CZedezoMoneyUpdated>::Unsubscribe(m_pEventManager);
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->DestroyChildren();
-    m_pZedezoMoneyButton.reset();
     for (CBasePositionableObject* object : {static_cast<CBasePositionableObject*>(m_pNegativeText),
                                             static_cast<CBasePositionableObject*>(m_pWarningIcon)})
         if (object)
@@ -221,15 +218,14 @@ void CSpecialtiesScreen::Uninit()
         }
     m_pNegativeText = nullptr;
     m_pWarningIcon = nullptr;
-    CPopupScreenBase::Uninit();
+    CCurrencyPopup::Uninit();
     m_pBuildingDeck = m_pTierDeck = nullptr;
     m_pRoot = nullptr;
-    m_pHelpButton = nullptr;
 }
 
 void CSpecialtiesScreen::Start()
 {
-    CPopupScreenBase::Start();
+    CCurrencyPopup::Start();
     if (IPopupHost* host = FindPopupHost(*this, SpecialtiesMainMenu))
         host->PopupOpened();
 }
@@ -423,16 +419,16 @@ void CSpecialtiesScreen::TellVillage() const
 void CSpecialtiesScreen::RefreshZedezoMoney()
 {
     const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
-    if (m_pZedezoMoneyButton && profile)
-        m_pZedezoMoneyButton->SetAmountText(
+    if (m_pCurrencyButton && profile)
+        m_pCurrencyButton->SetAmountText(
             "$" + StringHelper::FormatNumberWithSeparator(static_cast<uint32_t>(profile->ZedezoMoney),
                                                           ThousandsSeparator()));
 }
 
 void CSpecialtiesScreen::ShowHelp()
 {
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->SetAddSymbolVisible(false);
+    if (m_pCurrencyButton)
+        m_pCurrencyButton->SetAddSymbolVisible(false);
     auto* picture = new CSprite(
         m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(SpecialtiesPopupSheet, "specialty_pop_up_icon") : nullptr,
         false, -5.0f, 125.0f);
@@ -480,11 +476,9 @@ void CSpecialtiesScreen::HideNegative()
 
 void CSpecialtiesScreen::Process(const GameTime& time)
 {
-    CPopupScreenBase::Process(time);
+    CCurrencyPopup::Process(time);
     if (TakeFirstHelp())
         ShowHelp();
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->Process(time);
     if (m_bCloseRequested && m_iState == POPUP_STATIC)
     {
         ClosePopup();
@@ -499,16 +493,12 @@ void CSpecialtiesScreen::ProcessInput(const GameTime& time)
                              (m_pTierDeck && m_pTierDeck->IsAnimating());
     if (decksMoving || m_iState != POPUP_STATIC || m_bCloseRequested || m_bButtonsHidden)
         return;
-    CPopupScreenBase::ProcessInput(time);
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->ProcessInput();
+    CCurrencyPopup::ProcessInput(time);
 }
 
 void CSpecialtiesScreen::Draw()
 {
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->Draw(true);
-    CPopupScreenBase::Draw();
+    CCurrencyPopup::Draw();
     for (CBasePositionableObject* object : {static_cast<CBasePositionableObject*>(m_pNegativeText),
                                             static_cast<CBasePositionableObject*>(m_pWarningIcon)})
         if (object && object->IsVisible())
@@ -517,7 +507,7 @@ void CSpecialtiesScreen::Draw()
 
 void CSpecialtiesScreen::SetPopupState(int32_t state)
 {
-    CPopupScreenBase::SetPopupState(state);
+    CCurrencyPopup::SetPopupState(state);
     if (state == POPUP_HIDING || state == POPUP_CLOSING || state == POPUP_HIDING_BUTTONS)
         HideNegative();
 }
@@ -569,18 +559,9 @@ void CSpecialtiesScreen::HandleEvent(CZedezoMoneyUpdated* /*event*/)
     RefreshZedezoMoney();
 }
 
-void CSpecialtiesScreen::ChildScreenClosed(const std::string& /*name*/, bool /*hidden*/)
-{
-    if (OpenAfterFirstHelp())
-        return;
-    ShowAllButtons();
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->SetAddSymbolVisible(true);
-}
-
 void CSpecialtiesScreen::BackButtonPressed()
 {
-    CPopupScreenBase::BackButtonPressed();
+    CCurrencyPopup::BackButtonPressed();
     if (m_iState == POPUP_STATIC && !m_bCloseRequested && !m_bButtonsHidden && !HasOpenChildScreen())
     {
         SavePlayerProfileOf(m_pSystemPointers);
@@ -595,29 +576,20 @@ void CSpecialtiesScreen::ScreenResized()
     for (CDeck* deck : {m_pBuildingDeck, m_pTierDeck})
         if (deck)
             deck->ScreenSizeChanged();
-    if (m_pZedezoMoneyButton)
-        m_pZedezoMoneyButton->CalculatePosition();
-    CPopupScreenBase::ScreenResized();
+    CCurrencyPopup::ScreenResized();
 }
 
-bool CSpecialtiesScreen::FindTouchTarget(const std::string& name, CVec2& point) const
+CBasePositionableObject* CSpecialtiesScreen::FindOwnTarget(const std::string& name) const
 {
-    CSpriteButton* target = nullptr;
     const CSpecialtyBuildingItem* centred = GetCentredBuilding();
-    if (name == ZedezoMoneyName)
-        target = m_pZedezoMoneyButton.get();
-    else if (name == HelpName)
-        target = m_pHelpButton;
-    else if (name == "Close")
-        target = m_pCloseButton;
-    else if (name == CSpecialtyBuildingUpgradeItem::BuyBackName && IsTierDeckShown())
+    if (name == CSpecialtyBuildingUpgradeItem::BuyBackName && IsTierDeckShown())
     {
-        if (const auto* tier = dynamic_cast<const CSpecialtyBuildingUpgradeItem*>(m_pTierDeck->GetCentredCard()))
-            target = tier->GetBuyBackButton();
+        const auto* tier = dynamic_cast<const CSpecialtyBuildingUpgradeItem*>(m_pTierDeck->GetCentredCard());
+        return tier ? tier->GetBuyBackButton() : nullptr;
     }
-    else if (centred && name == CSpecialtyBuildingItem::StateName)
-        target = centred->GetStateButton();
-    else if (centred && (name == CSpecialtyBuildingItem::BuyFrontName || name == centred->GetName()))
-        target = centred->GetBuyFrontButton();
-    return FindButtonPoint(target, point);
+    if (centred && name == CSpecialtyBuildingItem::StateName)
+        return centred->GetStateButton();
+    if (centred && (name == CSpecialtyBuildingItem::BuyFrontName || name == centred->GetName()))
+        return centred->GetBuyFrontButton();
+    return nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "Events/Observer.h"
 #include "Game/Profile/ProfileEvents.h"
-#include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Game/Screens/Popups/CurrencyPopup.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Utilities/JsonSpirit.h"
 
@@ -23,7 +23,7 @@ class CTextObject;
 // of its four tiers. At most one building is active, the one the towers get in games; the first
 // bought becomes it, and "State" switches a building on (every other off) or off. Closing saves
 // the profile and marks the tower definitions stale. Main thread only.
-class CSpecialtiesScreen : public CPopupScreenBase,
+class CSpecialtiesScreen : public CCurrencyPopup,
                            public CDynamicScrollerDelegate,
                            public CObserver<CZedezoMoneyUpdated>
 {
@@ -47,16 +47,11 @@ public:
     void Start() override;
     void BackButtonPressed() override;
     void ScreenResized() override;
-    void ChildScreenClosed(const std::string& name, bool hidden) override;
     void Process(const GameTime& time) override;
     void ProcessInput(const GameTime& time) override;
     void Draw() override;
     void SetPopupState(int32_t state) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
-    // The scripted player names a building's buy button by its profile key
-    // ("DartTrainingFacility.json"), the centred card's "BuyFront", "State" and "BuyBack", and
-    // the corner buttons by their names.
-    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
     void CentredItemChanged(CDynamicScroller* scroller, int32_t index) override;
     void ItemTapped(CDynamicScroller* scroller, int32_t index) override;
@@ -72,10 +67,14 @@ public:
     CSpecialtyBuildingUpgradeItem* GetTierCard(int32_t index) const;
     CDeck* GetBuildingDeck() const { return m_pBuildingDeck; }
     CDeck* GetTierDeck() const { return m_pTierDeck; }
-    CPlayerCurrencyButton* GetZedezoMoneyButton() const { return m_pZedezoMoneyButton.get(); }
     CTextObject* GetNegativeText() const { return m_pNegativeText; }
     bool IsCloseRequested() const { return m_bCloseRequested; }
     bool IsTierDeckShown() const;
+
+protected:
+    // The scripted player names a building's buy button by its profile key
+    // ("DartTrainingFacility.json"), and the centred cards' "BuyFront", "State" and "BuyBack".
+    CBasePositionableObject* FindOwnTarget(const std::string& name) const override;
 
 private:
     void CreateItems();
@@ -97,8 +96,6 @@ private:
     CDeck* m_pBuildingDeck = nullptr; // the main layer's
     CDeck* m_pTierDeck = nullptr;     // the root's
     CBasePositionableObject* m_pRoot = nullptr;
-    std::unique_ptr<CPlayerCurrencyButton> m_pZedezoMoneyButton;
-    CSpriteButton* m_pHelpButton = nullptr;
     CTextObject* m_pNegativeText = nullptr; // the foreground layer's
     CSprite* m_pWarningIcon = nullptr;      // the foreground layer's
     std::shared_ptr<CFont> m_pSmallFont;

@@ -66,7 +66,7 @@ std::string LabDisplayValue(const SLabInfo& info, uint32_t index)
 } // namespace
 
 // The village beneath does not follow the drags of the deck.
-CZedezoLabScreen::CZedezoLabScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
+CZedezoLabScreen::CZedezoLabScreen(CGameSystemPointers* pointers) : CCurrencyPopup(ScreenName, pointers, true)
 {
     m_flags |= FLAG_HOLD_INPUT;
 }
@@ -99,7 +99,7 @@ std::string CZedezoLabScreen::BuildLevelDescription(const CLoc* loc, const SLabI
 
 void CZedezoLabScreen::LoadAssets()
 {
-    CPopupScreenBase::LoadAssets();
+    CCurrencyPopup::LoadAssets();
     for (const char* sheet : {"shared_sheet", "newshared", Sheet})
         StartUsingAsset(CAssetBag::Texture, sheet);
     for (const char* font : {LabHelpFont, LabCardFont, LabCardStrokeFont})
@@ -108,7 +108,7 @@ void CZedezoLabScreen::LoadAssets()
 
 void CZedezoLabScreen::Init(const IScreenData* data)
 {
-    CPopupScreenBase::Init(data);
+    CCurrencyPopup::Init(data);
     CObserver<CTokensUpdated>::Subscribe(m_pEventManager);
     m_bProcessLayers = true;
     m_bInputToLayers = true;
@@ -125,7 +125,7 @@ void CZedezoLabScreen::Init(const IScreenData* data)
     CreateTitleFromLoc(TitleText);
     CreateCloseButton("");
     const bool shop = m_pStore && m_pStore->m_bShopAvailable;
-    m_pTokensButton.reset(CreateTokensButton(this, shop, 1));
+    m_pCurrencyButton.reset(CreateTokensButton(this, shop, 1));
     CreateItems();
     m_pHelpButton = CreateHelpButton(this, HelpName);
 }
@@ -229,12 +229,8 @@ void CZedezoLabScreen::RefreshCardText(CZedezoLabItem& item)
 void CZedezoLabScreen::Uninit()
 {
     CObserver<CTokensUpdated>::Unsubscribe(m_pEventManager);
-    if (m_pTokensButton)
-        m_pTokensButton->DestroyChildren();
-    m_pTokensButton.reset();
-    CPopupScreenBase::Uninit();
+    CCurrencyPopup::Uninit();
     m_pDeck = nullptr;
-    m_pHelpButton = nullptr;
 }
 
 CZedezoLabItem* CZedezoLabScreen::GetItem(int32_t index) const
@@ -364,14 +360,14 @@ void CZedezoLabScreen::PurchaseCurrentItem()
 void CZedezoLabScreen::RefreshTokens()
 {
     const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
-    if (m_pTokensButton && profile)
-        m_pTokensButton->SetAmountText(StringHelper::Format("%llu", static_cast<unsigned long long>(profile->Tokens)));
+    if (m_pCurrencyButton && profile)
+        m_pCurrencyButton->SetAmountText(StringHelper::Format("%llu", static_cast<unsigned long long>(profile->Tokens)));
 }
 
 void CZedezoLabScreen::ShowHelp()
 {
-    if (m_pTokensButton)
-        m_pTokensButton->SetAddSymbolVisible(false);
+    if (m_pCurrencyButton)
+        m_pCurrencyButton->SetAddSymbolVisible(false);
     auto* picture = new CSprite(m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(Sheet, "flask") : nullptr,
                                 false, LabHelpPictureX, LabHelpPictureY);
     picture->SetUniformScale(LabHelpPictureScale, false);
@@ -388,11 +384,9 @@ void CZedezoLabScreen::ShowHelp()
 
 void CZedezoLabScreen::Process(const GameTime& time)
 {
-    CPopupScreenBase::Process(time);
+    CCurrencyPopup::Process(time);
     if (TakeFirstHelp())
         ShowHelp();
-    if (m_pTokensButton)
-        m_pTokensButton->Process(time);
     if (m_CloseOperation == CloseNone)
         return;
     if (m_CloseOperation == ClosePurchase)
@@ -405,20 +399,6 @@ void CZedezoLabScreen::Process(const GameTime& time)
     if (m_pDeck)
         m_pDeck->SetDragEnabled(true);
     m_CloseOperation = CloseNone;
-}
-
-void CZedezoLabScreen::ProcessInput(const GameTime& time)
-{
-    CPopupScreenBase::ProcessInput(time);
-    if (m_iState == POPUP_STATIC && m_pTokensButton)
-        m_pTokensButton->ProcessInput();
-}
-
-void CZedezoLabScreen::Draw()
-{
-    CPopupScreenBase::Draw();
-    if (m_pTokensButton)
-        m_pTokensButton->Draw(true);
 }
 
 void CZedezoLabScreen::CentredItemChanged(CDynamicScroller* scroller, int32_t index)
@@ -463,19 +443,15 @@ void CZedezoLabScreen::HandleEvent(CTokensUpdated* /*event*/)
     RefreshTokens();
 }
 
-void CZedezoLabScreen::ChildScreenClosed(const std::string& /*name*/, bool hidden)
+void CZedezoLabScreen::ChildScreenClosed(const std::string& name, bool hidden)
 {
     m_bShopOpen = false;
-    if (hidden || OpenAfterFirstHelp())
-        return;
-    ShowAllButtons();
-    if (m_pTokensButton)
-        m_pTokensButton->SetAddSymbolVisible(true);
+    CCurrencyPopup::ChildScreenClosed(name, hidden);
 }
 
 void CZedezoLabScreen::BackButtonPressed()
 {
-    CPopupScreenBase::BackButtonPressed();
+    CCurrencyPopup::BackButtonPressed();
     if (m_iState == POPUP_STATIC && !m_bButtonsHidden && !HasOpenChildScreen() && !FindChildScreen("LoadingScreen"))
         ClosePopup();
 }
@@ -484,24 +460,17 @@ void CZedezoLabScreen::ScreenResized()
 {
     if (m_pDeck)
         m_pDeck->ScreenSizeChanged();
-    if (m_pTokensButton)
-        m_pTokensButton->CalculatePosition();
-    CPopupScreenBase::ScreenResized();
+    CCurrencyPopup::ScreenResized();
 }
 
-bool CZedezoLabScreen::FindTouchTarget(const std::string& name, CVec2& point) const
+CBasePositionableObject* CZedezoLabScreen::FindOwnTarget(const std::string& name) const
 {
-    CSpriteButton* target = nullptr;
     const CZedezoLabItem* centred = GetCentredItem();
-    if (name == TokensName)
-        target = m_pTokensButton.get();
-    else if (name == HelpName)
-        target = m_pHelpButton;
-    else if (name == "Close")
-        target = m_pCloseButton;
-    else if (centred && name == CCardUpgrades::ToggleName)
-        target = centred->GetToggle();
-    else if (centred && (name == CCardUpgrades::CardButtonName || name == centred->GetName()))
-        target = centred->GetCardButton();
-    return FindButtonPoint(target, point);
+    if (!centred)
+        return nullptr;
+    if (name == CCardUpgrades::ToggleName)
+        return centred->GetToggle();
+    if (name == CCardUpgrades::CardButtonName || name == centred->GetName())
+        return centred->GetCardButton();
+    return nullptr;
 }

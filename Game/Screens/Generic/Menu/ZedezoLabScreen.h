@@ -2,7 +2,7 @@
 
 #include "Events/Observer.h"
 #include "Game/Profile/ProfileEvents.h"
-#include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Game/Screens/Popups/CurrencyPopup.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Utilities/JsonSpirit.h"
 
@@ -23,7 +23,7 @@ struct SLabInfo;
 // so the next game is built with them. The tokens button opens the tokens shop, as does a press
 // of a card the player cannot pay for; the help shows by itself at the first visit. Main thread
 // only.
-class CZedezoLabScreen : public CPopupScreenBase, public CDynamicScrollerDelegate, public CObserver<CTokensUpdated>
+class CZedezoLabScreen : public CCurrencyPopup, public CDynamicScrollerDelegate, public CObserver<CTokensUpdated>
 {
 public:
     static constexpr const char* ScreenName = "ZedezoLabScreen";
@@ -65,12 +65,7 @@ public:
     void ScreenResized() override;
     void ChildScreenClosed(const std::string& name, bool hidden) override;
     void Process(const GameTime& time) override;
-    void ProcessInput(const GameTime& time) override;
-    void Draw() override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
-    // The scripted player names a card's buy button by the item's "Type" ("StartingCash"), the
-    // centred card's "CardButton" and "Toggle", and the corner buttons by their names.
-    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
     void CentredItemChanged(CDynamicScroller* scroller, int32_t index) override;
     void ItemTapped(CDynamicScroller* scroller, int32_t index) override;
@@ -84,11 +79,14 @@ public:
     // The state of the card's item from the profile.
     SLabItemState GetItemState(const CZedezoLabItem& item) const;
     CDeck* GetDeck() const { return m_pDeck; }
-    CPlayerCurrencyButton* GetTokensButton() const { return m_pTokensButton.get(); }
-    CSpriteButton* GetHelpButton() const { return m_pHelpButton; }
     int32_t GetCloseOperation() const { return m_CloseOperation; }
     bool IsShopOpen() const { return m_bShopOpen; }
     bool IsIgnoringNextTap() const { return m_bIgnoreNextTap; }
+
+protected:
+    // The scripted player names a card's buy button by the item's "Type" ("StartingCash"), and the
+    // centred card's "CardButton" and "Toggle".
+    CBasePositionableObject* FindOwnTarget(const std::string& name) const override;
 
 private:
     void CreateItems();
@@ -105,8 +103,6 @@ private:
     CDeck* m_pDeck = nullptr; // the main layer's
     std::shared_ptr<CFont> m_pCardFont;
     std::shared_ptr<CFont> m_pCardStrokeFont;
-    std::unique_ptr<CPlayerCurrencyButton> m_pTokensButton;
-    CSpriteButton* m_pHelpButton = nullptr; // the main layer's
     int32_t m_CloseOperation = CloseNone;
     bool m_bShopOpen = false;
     bool m_bIgnoreNextTap = false;

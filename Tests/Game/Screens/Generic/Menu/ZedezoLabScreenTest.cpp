@@ -207,7 +207,7 @@ TEST_F(ZedezoLabScreenTest, APurchaseSpendsTheNextLevelsPriceActivatesTheItemAnd
     CZedezoLabItem* item = lab->GetItem(0);
     EXPECT_EQ(item->GetXpText()->GetText(), "Level 2 of 13");
     EXPECT_EQ(item->GetCardButtonLabel()->GetText(), "2");
-    EXPECT_EQ(lab->GetTokensButton()->GetAmountText()->GetText(), "29");
+    EXPECT_EQ(lab->GetCurrencyButton()->GetAmountText()->GetText(), "29");
 }
 
 TEST_F(ZedezoLabScreenTest, AnItemPastItsThresholdsBelowTheCapCostsNothingAndIsOnlyReactivated)
