@@ -330,7 +330,7 @@ void CGameServiceReactions::HandleEvent(CIAPSubscriptionEvent* event)
 
 void CGameServiceReactions::MarkTowerFactoryForRebuild()
 {
-    m_Pointers.m_pTowerFactory->m_bRebuildCache = true;
+    m_Pointers.m_pTowerFactory->DefinitionsStale = true;
 }
 
 void CGameServiceReactions::SendZedezoMoneyUpdated()

@@ -1,6 +1,7 @@
 #include "Game/Factories/LabAdjustments.h"
 
 #include "Game/Factories/LabFactory.h"
+#include "Game/Profile/PlayerProfileV1.h"
 
 #include <algorithm>
 #include <map>
@@ -48,6 +49,16 @@ bool AppliesToTarget(const std::string& item, eLabTarget target, bool zarodazeze
     return target == eLabTarget::Setup && !zarodazeze;
 }
 } // namespace
+
+std::vector<std::pair<std::string, uint32_t>> ProfileLabItems(CPlayerProfileV1* profile)
+{
+    std::vector<std::pair<std::string, uint32_t>> items;
+    if (!profile)
+        return items;
+    for (const std::string& item : profile->GetLabItems())
+        items.emplace_back(item, static_cast<uint32_t>(std::max(0.0f, profile->GetLabXP(item))));
+    return items;
+}
 
 std::vector<mObject> CollectLabAdjustments(CLabFactory* labs, const SLabLoadout& loadout, eLabTarget target,
                                            const std::function<bool(const std::string&)>& allowed)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CLabFactory;
+class CPlayerProfileV1;
 
 // The lab items a game is played with: the player's and, in co-op, the partner's, each with its
 // experience.
@@ -19,6 +20,9 @@ struct SLabLoadout
     // The hardest difficulty gives no extra lives.
     bool Zarodazeze = false;
 };
+
+// The player's active lab items with their experience (never below 0); none without a profile.
+std::vector<std::pair<std::string, uint32_t>> ProfileLabItems(CPlayerProfileV1* profile);
 
 // Which composition the adjustments are for: the starting lives adjust the setup only.
 enum class eLabTarget

@@ -289,9 +289,9 @@ public:
     // The key where reading of the last definition stopped ("" when it read through).
     const std::string& GetStopKey() const { return StopKey; }
 
-    // Set when owned premium upgrades changed what the definitions give: the cached definitions
-    // are rebuilt before the next game.
-    bool m_bRebuildCache = false;
+    // Set when what the meta-game gives towers changed (premium upgrades, lab items, specialty
+    // buildings): the game screen rebuilds the cached definitions before the next game.
+    bool DefinitionsStale = false;
 
 protected:
     // Caches the upgraded task trees of one type's weapons at each pair; a type without a

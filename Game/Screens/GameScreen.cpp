@@ -464,10 +464,20 @@ void CGameScreen::AppEnteredBackground()
     }
 }
 
+// Definitions made stale by the meta-game are rebuilt once no caching run reads them.
 bool CGameScreen::IsLoadFinished()
 {
-    const CTowerFactory* towers = m_pSystemPointers->m_pTowerFactory;
-    return !towers || !towers->IsCachingWeapons();
+    CTowerFactory* towers = m_pSystemPointers->m_pTowerFactory;
+    if (!towers)
+        return true;
+    if (towers->IsCachingWeapons())
+        return false;
+    if (towers->DefinitionsStale)
+    {
+        towers->RebuildCache();
+        towers->DefinitionsStale = false;
+    }
+    return true;
 }
 
 bool CGameScreen::IsReadyToReveal()

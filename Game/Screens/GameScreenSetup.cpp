@@ -57,16 +57,6 @@ constexpr const char* SnowSprite = "snowflake";
 constexpr int32_t SnowWarmUpSteps = 3600;
 constexpr double SnowWarmUpStep = 1.0 / 60.0;
 
-std::vector<std::pair<std::string, uint32_t>> PlayerLabItems(CPlayerProfileV1* profile)
-{
-    std::vector<std::pair<std::string, uint32_t>> items;
-    if (!profile)
-        return items;
-    for (const std::string& item : profile->GetLabItems())
-        items.emplace_back(item, static_cast<uint32_t>(std::max(0.0f, profile->GetLabXP(item))));
-    return items;
-}
-
 std::vector<std::pair<std::string, uint32_t>> PartnerLabItems(const SGameScreenPacket& packet)
 {
     std::vector<std::pair<std::string, uint32_t>> items;
@@ -189,7 +179,7 @@ void CGameScreen::LayoutPlayArea()
 
 void CGameScreen::SetupRules(const SGameScreenPacket& packet)
 {
-    SLabLoadout labs{PlayerLabItems(m_pPlayerProfile), PartnerLabItems(packet),
+    SLabLoadout labs{ProfileLabItems(m_pPlayerProfile), PartnerLabItems(packet),
                      packet.difficulty == ZarodazezeDifficulty};
     m_pSystemPointers->m_pGameRules = nullptr;
     m_pGameRules = ComposeGameRules(m_pSystemPointers, packet.modeFiles, &packet.additionalRules, labs);
@@ -230,7 +220,7 @@ void CGameScreen::SetupGameProfile(const SGameScreenPacket& packet)
 
 void CGameScreen::SetupGameSetup(const SGameScreenPacket& packet, bool resuming)
 {
-    SLabLoadout labs{PlayerLabItems(m_pPlayerProfile), PartnerLabItems(packet),
+    SLabLoadout labs{ProfileLabItems(m_pPlayerProfile), PartnerLabItems(packet),
                      packet.difficulty == ZarodazezeDifficulty};
     const CGameRules& rules = *m_pGameRules;
     const std::vector<mObject> adjustments =

@@ -25,9 +25,11 @@
 #include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
+#include "Game/Screens/Generic/Menu/SpecialtiesScreen.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/TrackListPopup.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
+#include "Game/Screens/Generic/Menu/ZedezoLabScreen.h"
 #include "Game/Screens/Hints/HintsScreen.h"
 #include "Game/Screens/Hints/TipsScreen.h"
 #include "Game/Screens/Hud/AbilitiesSelectionScreen_Phone.h"
@@ -114,6 +116,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"GameModeAddonScreen", &MakeScreen<CGameModeAddonScreen>},
     {"SpecialAgentScreen", &MakeScreen<CSpecialAgentScreen>},
     {"SpecialAgentPopup", &MakeScreen<CSpecialAgentScreen>},
+    {"ZedezoLabScreen", &MakeScreen<CZedezoLabScreen>},
+    {"SpecialtiesScreen", &MakeScreen<CSpecialtiesScreen>},
     {"CoopQuickMatchScreen", &MakeScreen<CCoopQuickMatchScreen>},
     {"CoopGameSelectScreen", &MakeScreen<CCoopGameSelectPopup>},
     {"CoopHostPrivateGameScreen", &MakeScreen<CCoopHostPrivateGameScreen>},

@@ -95,7 +95,7 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     if (game.Modes.empty())
         game.Modes = QuickPlayModeFiles(setup.Map, setup.Difficulty);
     m_Seed = setup.Seed;
-    if (!IsOnTrackList(setup.Map) || !LoadRules(game.Modes) || !LoadMap(setup))
+    if (!IsOnTrackList(setup.Map) || !LoadRules(setup, game.Modes) || !LoadMap(setup))
         return false;
     StartGame(game);
     return true;
@@ -110,12 +110,18 @@ bool CGameSimulation::IsOnTrackList(const std::string& map) const
     return false;
 }
 
-bool CGameSimulation::LoadRules(const std::vector<std::string>& modes)
+// The profile's lab items reach the rules and the setup as they reach a game's.
+SLabLoadout CGameSimulation::ProfileLabLoadout(const SSimulationSetup& setup) const
+{
+    return {ProfileLabItems(m_pRegistry->m_pPlayerProfile), {}, setup.Difficulty == "Zarodazeze"};
+}
+
+bool CGameSimulation::LoadRules(const SSimulationSetup& setup, const std::vector<std::string>& modes)
 {
     for (const std::string& mode : modes)
         if (!m_pFileIO->FileExists(std::string(CGameRuleFactory::FolderName) + mode, m_pFileIO->AssetPolicy))
             SKY_LOG("Game mode \"%s\" does not exist", mode.c_str());
-    m_pRules = ComposeGameRules(m_pRegistry.get(), modes, nullptr, {});
+    m_pRules = ComposeGameRules(m_pRegistry.get(), modes, nullptr, ProfileLabLoadout(setup));
     m_pRegistry->m_pGameRules = m_pRules.get();
     return m_pRules != nullptr;
 }
@@ -215,7 +221,11 @@ bool CGameSimulation::CanAfford(int32_t price, std::string& refusal) const
 
 void CGameSimulation::StartGame(const SSimulationSetup& setup)
 {
-    const SGameSetup start = ComposeGameSetup(m_pRegistry.get(), setup.Modes, nullptr, {});
+    const CGameRules& rules = *m_pRules;
+    const std::vector<json_spirit::mObject> adjustments =
+        CollectLabAdjustments(m_pRegistry->m_pLabFactory, ProfileLabLoadout(setup), eLabTarget::Setup,
+                              [&rules](const std::string& item) { return rules.IsLabUpgradeAllowed(item); });
+    const SGameSetup start = ComposeGameSetup(m_pRegistry.get(), setup.Modes, nullptr, adjustments);
     m_StartRound = setup.StartRound > 0 ? setup.StartRound : start.StartRound;
     m_pGame = std::make_unique<CGameProfile>(m_pRegistry.get(), 0);
     m_pGame->m_MapName = setup.Map;

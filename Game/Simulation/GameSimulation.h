@@ -5,6 +5,7 @@
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Events/RewardEvents.h"
 #include "Game/Events/WeaponEvents.h"
+#include "Game/Factories/LabAdjustments.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Simulation/WaveShorthand.h"
 #include "Math/Vec2.h"
@@ -45,8 +46,9 @@ struct SSimulationSetup
     // As the game at start-up: a weapon caching run builds the upgraded task trees first.
     bool CacheWeapons = false;
     // The player's profile, as keys of its save over a new profile's: the towers it has unlocked,
-    // its rank and its tower experience open towers and upgrades as the game's menus do. Absent:
-    // nothing is locked.
+    // its rank and its tower experience open towers and upgrades as the game's menus do, and its
+    // active lab items and specialty building change the towers, the rules and the setup as in a
+    // game. Absent: nothing is locked.
     std::optional<json_spirit::mObject> Profile = std::nullopt;
 };
 
@@ -148,7 +150,8 @@ public:
 private:
     bool IsOnTrackList(const std::string& map) const;
     bool LoadMap(const SSimulationSetup& setup);
-    bool LoadRules(const std::vector<std::string>& modes);
+    SLabLoadout ProfileLabLoadout(const SSimulationSetup& setup) const;
+    bool LoadRules(const SSimulationSetup& setup, const std::vector<std::string>& modes);
     void StartGame(const SSimulationSetup& setup);
     // The waves as a one-round file that defines the start round.
     void UseWaveRoundFile(const std::vector<SWaveSpec>& waves);

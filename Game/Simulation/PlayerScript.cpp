@@ -155,7 +155,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "puffets", "cash", "cash_change",
                            "zedezo_money", "tokens", "inventory", "screen", "shows", "profile", "premium",
-                           "levelups"});
+                           "levelups", "lab", "specialty"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -204,6 +204,17 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
             if (type == 0)
                 RefuseStep("\"levelups\" takes tower types, not \"" + tower + "\"");
             expect.LevelUps.emplace_back(type, ReadWhole(count, "levelups", 0, 8));
+        }
+    if (const auto lab = checks.find("lab"); lab != checks.end())
+        for (const auto& [type, level] : lab->second.get_obj())
+            expect.LabLevels.emplace_back(type, ReadWhole(level, "lab", 0, 13));
+    if (const auto specialty = checks.find("specialty"); specialty != checks.end())
+        for (const auto& [building, level] : specialty->second.get_obj())
+        {
+            if (!building.ends_with(".json"))
+                RefuseStep("\"specialty\" takes profile keys such as \"DartTrainingFacility.json\", not \"" +
+                           building + "\"");
+            expect.SpecialtyLevels.emplace_back(building, ReadWhole(level, "specialty", 0, 4));
         }
     if (const auto screen = checks.find("screen"); screen != checks.end())
         expect.Screen = screen->second.get_str();

@@ -43,6 +43,10 @@ struct SScriptExpectation
     std::vector<std::pair<std::string, bool>> Premium;
     // How many of a tower type's eight level-ups (two paths of four) the profile holds.
     std::vector<std::pair<uint64_t, int32_t>> LevelUps;
+    // The level of each lab item, by its "Type", that the profile's experience gives.
+    std::vector<std::pair<std::string, int32_t>> LabLevels;
+    // The level of each specialty building, by its profile key ("DartTrainingFacility.json").
+    std::vector<std::pair<std::string, int32_t>> SpecialtyLevels;
     // A screen of this name is open, and these texts show on it (each in one of its texts).
     std::optional<std::string> Screen;
     std::vector<std::string> Shows;
@@ -141,7 +145,8 @@ struct SScriptStep
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "towers": N, "puffets": P,
 //               "cash": C, "cash_change": D,
 //               "zedezo_money": M, "tokens": T, "screen": NAME, "shows": [TEXT, ...],
-//               "profile": {"/Bosses/BossIndex": 1, ...}}}
+//               "profile": {"/Bosses/BossIndex": 1, ...}, "lab": {"StartingCash": 1, ...},
+//               "specialty": {"DartTrainingFacility.json": 1, ...}}}
 //   (any of them; D is the change of cash over the step before; "shows" with "screen"; "profile"
 //   maps JSON pointers into the profile as its next save writes it to the values expected there)
 //   {"set_clock": "2026-03-02T13:00:00Z"}: the device clock (and the server's) jumps to the instant

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Game/Factories/LabFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -651,6 +652,11 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
             check(std::string("level-ups of ") + NameOfBit(TowerType::Names, type), std::to_string(count),
                   std::to_string(held));
         }
+        for (const auto& [type, level] : expect.LabLevels)
+            check("lab level of " + type, std::to_string(level), std::to_string(LabLevelOf(type)));
+        for (const auto& [building, level] : expect.SpecialtyLevels)
+            check("specialty level of " + building, std::to_string(level),
+                  std::to_string(profile->GetSpecialtyLevel(building)));
         if (!expect.Profile.empty())
             CheckProfileValues(expect.Profile, json_spirit::mValue(profile->ToJSON()), wrong);
     }
@@ -665,6 +671,19 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         m_Failed = true;
     }
     std::fflush(m_pOutput);
+}
+
+int32_t CScriptedPlayer::LabLevelOf(const std::string& type) const
+{
+    const CPlayerProfileV1* profile = m_pRegistry->m_pPlayerProfile;
+    CLabFactory* labs = m_pRegistry->m_pLabFactory;
+    const SLabInfo* info = labs ? labs->GetInfo(type + CLabFactory::Extension) : nullptr;
+    if (!profile || !info)
+        return 0;
+    // Read without making an entry: checking must not change the next save.
+    const auto experience = profile->LabXP.find(type);
+    const float xp = experience == profile->LabXP.end() ? 0.0f : std::max(0.0f, experience->second);
+    return static_cast<int32_t>(info->GetLevel(static_cast<uint32_t>(xp)));
 }
 
 void CScriptedPlayer::CheckProfileValues(

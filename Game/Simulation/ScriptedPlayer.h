@@ -117,6 +117,8 @@ private:
     // A step's first frame: the cash it starts from, for the next step's cash change.
     void BeginStep();
     void CheckExpectation(const SScriptExpectation& expect);
+    // The level the profile's experience gives the lab item; 0 without its definition.
+    int32_t LabLevelOf(const std::string& type) const;
     // Adds to what is wrong each pointer whose value in the profile's JSON differs, with the value found.
     static void CheckProfileValues(const std::vector<std::pair<std::string, json_spirit::mValue>>& expected,
                                    const json_spirit::mValue& profile, std::string& wrong);

@@ -23,6 +23,7 @@
 #include "Game/Simulation/SimulationScript.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Utilities/Compression/ZipArchive.h"
+#include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JsonSpirit.h"
 
 #include <charconv>
@@ -505,13 +506,17 @@ std::vector<SScriptLine> RoundRangeScript(int32_t first, int32_t last)
     return lines;
 }
 
-// A profile file: one JSON object.
+// A profile file: one JSON object, plain or in the save's protected format ("Profile.save").
 std::optional<json_spirit::mObject> ReadProfile(const std::string& path)
 {
     std::error_code failure;
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes;
+    if (std::filesystem::is_regular_file(path, failure) && file)
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
     json_spirit::mValue value;
-    if (std::filesystem::is_regular_file(path, failure) && file && json_spirit::read(std::string(std::istreambuf_iterator<char>(file), {}), value) &&
+    if (!bytes.empty() &&
+        CJSONWrapper(nullptr).ParseJSONData(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), value, true) &&
         value.type() == json_spirit::obj_type)
         return value.get_obj();
     std::fprintf(stderr, "skysim: %s: not a profile (a JSON object)\n", path.c_str());

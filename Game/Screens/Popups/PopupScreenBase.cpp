@@ -5,6 +5,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
+#include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -334,6 +336,28 @@ bool CPopupScreenBase::OpenAfterFirstHelp()
     if (m_iState != POPUP_WAITING_TO_OPEN)
         return false;
     SetPopupState(POPUP_OPENING);
+    return true;
+}
+
+void CPopupScreenBase::OpenHelpBox(SInfoBoxPopUpData& help)
+{
+    if (!OpenInGamePopup(this, m_ScreenTable, CInfoBoxPopUp::ScreenName, m_pSystemPointers, &help))
+    {
+        if (help.ExtraIcon)
+            help.ExtraIcon->DestroyChildren();
+        delete std::exchange(help.ExtraIcon, nullptr);
+        OpenAfterFirstHelp();
+    }
+    if (m_pInput)
+        m_pInput->Reset();
+}
+
+bool CPopupScreenBase::FindButtonPoint(CBasePositionableObject* button, CVec2& point)
+{
+    if (!button || !button->IsVisible())
+        return false;
+    const CVec3 world = button->GetWorldPosition();
+    point = CVec2(world.x, world.y);
     return true;
 }
 

@@ -20,6 +20,7 @@ class CCompoundSprite;
 class CFont;
 class CSprite;
 class CSpriteButton;
+struct SInfoBoxPopUpData;
 struct SSpriteInfo;
 class CTextObject;
 class CToggleButton;
@@ -175,6 +176,11 @@ public:
     bool TakeFirstHelp();
     // True when the popup was waiting for its help and now opens.
     bool OpenAfterFirstHelp();
+    // Opens "InfoBoxPopUp" over this popup with the help; when it cannot open, its picture is
+    // deleted and a popup waiting for its first help opens. The input is reset either way.
+    void OpenHelpBox(SInfoBoxPopUpData& help);
+    // Where a script's tap presses the button: its centre, when it is shown.
+    static bool FindButtonPoint(CBasePositionableObject* button, CVec2& point);
 
     int32_t GetPopupState() const { return m_iState; }
     float GetStateTime() const { return m_fStateTime; }

@@ -127,7 +127,7 @@ TEST_F(GameServiceReactionsTest, TheComboPackPaysOnceButRaisesEveryTowerEachTime
     EXPECT_TRUE(Profile().HasPremiumUpgrade("zlt5biggerbeacons"));
     EXPECT_EQ(Profile().GetTowerXP(zoda), 400.0f);
     EXPECT_TRUE(Profile().IsTowerLevelUpUnlocked(zoda, 1, 3));
-    EXPECT_TRUE(world.towers.m_bRebuildCache);
+    EXPECT_TRUE(world.towers.DefinitionsStale);
 
     Profile().GetTowerXP(zoda) = 50.0f;
     reactions.ProductPurchased("zlt5supercombopack");
@@ -224,9 +224,9 @@ TEST_F(GameServiceReactionsTest, SubscriptionsFollowTheStoreButNeverLapseOnTheDe
     EXPECT_TRUE(Profile().HasPremiumUpgrade("zlt5doublecashmode"));
 
     // Reported again unchanged: nothing to switch.
-    world.towers.m_bRebuildCache = false;
+    world.towers.DefinitionsStale = false;
     reactions.SetSubscriptionContent(booster, true);
-    EXPECT_FALSE(world.towers.m_bRebuildCache);
+    EXPECT_FALSE(world.towers.DefinitionsStale);
 
     // Both lapse: the booster goes, double cash stays owned.
     world.events.QueueEvent(new CIAPSubscriptionEvent({}));

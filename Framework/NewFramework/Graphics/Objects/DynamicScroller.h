@@ -93,6 +93,7 @@ public:
     void SetItemLength(float length) { m_itemLength = length; }
     void SetTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
     void SetDragEnabled(bool enabled) { m_dragEnabled = enabled; }
+    bool IsDragEnabled() const { return m_dragEnabled; }
     void SetScrollingEnabled(bool enabled) { m_scrollingEnabled = enabled; }
     void SetDragThreshold(float points) { m_dragThreshold = points; }
     void SetSnapToItems(bool snap) { m_snapToItems = snap; }

@@ -688,7 +688,7 @@ void CUpgradeShopScreen::ToggleCentredCard()
     profile->AddPremiumUpgrade(upgrade, on);
     SavePlayerProfileOf(m_pSystemPointers);
     if (m_pSystemPointers->m_pTowerFactory)
-        m_pSystemPointers->m_pTowerFactory->m_bRebuildCache = true;
+        m_pSystemPointers->m_pTowerFactory->DefinitionsStale = true;
     card->SetToggleLight(on);
 }
 

@@ -285,13 +285,13 @@ TEST_F(UpgradeShopTest, ToggleProductsAndTheRankUpShowWhatTheyGranted)
     EXPECT_TRUE(bananas->IsPurchased());
     ASSERT_TRUE(bananas->GetToggle()->IsVisible());
     EXPECT_TRUE(bananas->GetToggle()->IsToggled());
-    EXPECT_TRUE(p.towers.m_bRebuildCache);
+    EXPECT_TRUE(p.towers.DefinitionsStale);
 
-    p.towers.m_bRebuildCache = false;
+    p.towers.DefinitionsStale = false;
     Press(*shop, bananas->GetToggle());
     EXPECT_FALSE(p.Profile().HasPremiumUpgrade("zlt5healthybananas"));
     EXPECT_FALSE(bananas->GetToggle()->IsToggled());
-    EXPECT_TRUE(p.towers.m_bRebuildCache);
+    EXPECT_TRUE(p.towers.DefinitionsStale);
     Press(*shop, bananas->GetToggle());
     EXPECT_TRUE(p.Profile().HasPremiumUpgrade("zlt5healthybananas"));
 
