@@ -2,6 +2,7 @@
 
 #include "BaseApplication/App.h"
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Objects/UI/ToggleButton.h"
