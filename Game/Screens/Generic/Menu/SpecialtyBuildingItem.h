@@ -2,6 +2,7 @@
 
 #include "Game/Objects/UI/Card.h"
 #include "Graphics/Objects/ButtonDelegate.h"
+#include "Math/RGBA.h"
 #include "Math/Transitions/Transitions.h"
 
 #include <array>
@@ -16,6 +17,7 @@ class CSprite;
 class CSpriteButton;
 class CTextObject;
 struct CSpecialtyInfo;
+struct SSpriteInfo;
 
 namespace PARTICLES
 {
