@@ -25,14 +25,16 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     Village* village = OpenVillage();
     ASSERT_TRUE(village->HasVillage());
     const auto& buildings = village->GetBuildings();
-    ASSERT_EQ(buildings.size(), 4u);
+    ASSERT_EQ(buildings.size(), 5u);
     EXPECT_EQ(buildings[0]->GetName(), "GameSelectionScreen");
     EXPECT_EQ(buildings[1]->GetName(), "UpgradeShop");
     EXPECT_EQ(buildings[2]->GetName(), "ZedezoLabScreen");
     EXPECT_EQ(buildings[3]->GetName(), "SpecialAgentScreen");
-    // Anchors every 233 points, one lap a path tile of 466: four buildings take two tiles.
+    EXPECT_EQ(buildings[4]->GetName(), "TowerInfoScreen");
+    // Anchors every 233 points, one lap a path tile of 466: five buildings take three tiles, the
+    // odd one out standing a half tile further.
     EXPECT_FLOAT_EQ(buildings[1]->GetX() - buildings[0]->GetX(), 233.0f);
-    EXPECT_FLOAT_EQ(village->GetVillageWidth(), 932.0f);
+    EXPECT_FLOAT_EQ(village->GetVillageWidth(), 1398.0f);
     EXPECT_EQ(village->GetTitles()[0]->GetText(), "Play");
     EXPECT_EQ(village->GetRankText()->GetText(), "Rank 1");
     EXPECT_EQ(CentredBuilding(*village), 0);
@@ -87,7 +89,7 @@ TEST_F(VillageTest, AReleaseAtFiveHundredPointsASecondFlicksOneBuildingOn)
     {
         float travel;
         int32_t centred;
-    } cases[] = {{62.5f, 3}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
+    } cases[] = {{62.5f, 4}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.travel);
