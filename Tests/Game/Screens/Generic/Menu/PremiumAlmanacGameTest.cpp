@@ -19,7 +19,7 @@ std::string PremiumSettingsFile(const char* name)
 // opens the premium shop after its first-visit help; Healthy Bananas is bought at the local store
 // and switched off again on its card; the saver bought next opens its award screen, whose
 // confirmation pays the first day's 200.
-TEST(PremiumShopGameTest, AnUpgradeIsBoughtAndSwitchedOffAndTheSaverPaysItsFirstAward)
+TEST(PremiumAlmanacGameTest, AnUpgradeIsBoughtAndSwitchedOffAndTheSaverPaysItsFirstAward)
 {
     TempFolder folder;
     const SCommandRun run =
@@ -36,7 +36,7 @@ TEST(PremiumShopGameTest, AnUpgradeIsBoughtAndSwitchedOffAndTheSaverPaysItsFirst
 // present opens its parcel and unlocks the tower; the almanac opens on the Deep Diver for its
 // reveal, and its level-up is bought at the local store; the track row then opens challenger_deep,
 // whose rank and required tower are both met.
-TEST(PremiumShopGameTest, ThePresentUnlocksTheDeepDiverWhoseLevelUpTheAlmanacSells)
+TEST(PremiumAlmanacGameTest, ThePresentUnlocksTheDeepDiverWhoseLevelUpTheAlmanacSells)
 {
     TempFolder folder;
     ProfileRegistry player;
