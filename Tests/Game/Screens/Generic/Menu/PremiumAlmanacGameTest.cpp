@@ -22,10 +22,9 @@ std::string PremiumSettingsFile(const char* name)
 TEST(PremiumAlmanacGameTest, AnUpgradeIsBoughtAndSwitchedOffAndTheSaverPaysItsFirstAward)
 {
     TempFolder folder;
-    const SCommandRun run =
-        RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
-                                PremiumSettingsFile("premium_saver.json") + " --script " +
-                                ScriptPath("premium_shop.json"));
+    const SCommandRun run = RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
+                                                    PremiumSettingsFile("premium_saver.json") + " --script " +
+                                                    ScriptPath("premium_shop.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     for (const char* step : {"EXPECT step 29 held", "EXPECT step 32 held", "EXPECT step 41 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
