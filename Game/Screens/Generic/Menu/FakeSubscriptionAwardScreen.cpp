@@ -47,6 +47,7 @@ void CFakeSubscriptionAwardScreen::Init(const IScreenData* data)
     AddObject(display, nullptr, true, 1);
 
     const int32_t height = CScreenInfo::GetInstance()->height;
+    m_ButtonStyle.buttonSheet = "newshared";
     m_pConfirmButton = CreateButton(ConfirmName, "newshared_button_wide", "",
                                     m_pLoc ? m_pLoc->GetText(AwardConfirmText) : std::string(), 0.0f,
                                     static_cast<float>(height / 2 - 50));

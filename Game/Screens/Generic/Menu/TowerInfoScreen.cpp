@@ -130,7 +130,7 @@ void CTowerInfoScreen::CreateTowerCards()
     const std::unique_ptr<CCompoundSprite> measured(layout(AlmanacCard));
     const auto height = static_cast<float>(static_cast<int32_t>(measured->GetScaledH()));
     m_pTowersDeck = new CDeck(m_pSystemPointers, 0.0f, 0.0f, static_cast<float>(screen.width), height);
-    AddObject(m_pTowersDeck, nullptr, false, 1);
+    AddObject(m_pTowersDeck, nullptr, true, 1);
     m_pTowersDeck->CreateArrowButtons(this);
 
     CTowerFactory* towers = m_pSystemPointers ? m_pSystemPointers->m_pTowerFactory : nullptr;

@@ -22,6 +22,8 @@ constexpr float UpgradeCardAsianOffset = 8.0f;
 constexpr float UpgradeCardIconAlpha = 0.7f;
 constexpr float UpgradeCardLockedIconAlpha = 0.4f;
 constexpr float UpgradeCardLockedTextAlpha = 0.5f;
+// The almanac's larger drawings of the upgrade icons, under the icons' own names.
+constexpr const char* UpgradeCardIconSheet = "towers_almanac_upgrades";
 } // namespace
 
 CTowerUpgradeItem::CTowerUpgradeItem(CBasePositionableObject* content, CGameSystemPointers* systems,
@@ -77,9 +79,7 @@ void CTowerUpgradeItem::Setup(uint64_t towerType, STowerInfo* towerInfo, uint32_
             m_Anchors[path]->RemoveChild(m_Icons[path]);
             delete m_Icons[path];
         }
-        const auto& icons = towerInfo ? towerInfo->UpgradeIcons[path] : std::vector<const SSpriteInfo*>();
-        m_Icons[path] = new CSprite(level < icons.size() ? const_cast<SSpriteInfo*>(icons[level]) : nullptr,
-                                    false, 0.0f, 0.0f);
+        m_Icons[path] = new CSprite(AlmanacIcon(towerInfo, path, level), false, 0.0f, 0.0f);
         m_Icons[path]->SetXAlignment(SPRITE_ALIGN_RIGHT);
         m_Icons[path]->SetParent(m_Anchors[path]);
         const STowerUpgradeId upgrade{path, level};
@@ -88,6 +88,14 @@ void CTowerUpgradeItem::Setup(uint64_t towerType, STowerInfo* towerInfo, uint32_
         PlaceTexts(path, offset + (path == 0 ? UpgradeCardNameTopA : UpgradeCardNameTopB));
         ShowLock(path, profile && profile->IsTowerLevelUpUnlocked(towerType, path, level));
     }
+}
+
+SSpriteInfo* CTowerUpgradeItem::AlmanacIcon(const STowerInfo* towerInfo, uint32_t path, uint32_t level) const
+{
+    CTextureManager* textures = m_pSystemPointers ? m_pSystemPointers->m_pTextureManager : nullptr;
+    if (!towerInfo || !textures || level >= towerInfo->UpgradeIconNames[path].size())
+        return nullptr;
+    return textures->GetSpriteInfoPtr(UpgradeCardIconSheet, towerInfo->UpgradeIconNames[path][level]);
 }
 
 void CTowerUpgradeItem::PlaceTexts(uint32_t path, float top)
@@ -101,6 +109,8 @@ void CTowerUpgradeItem::PlaceTexts(uint32_t path, float top)
         text->SetWrapWidth(false, wrap);
         text->SetColour(GameColours::DarkBrown, 0);
         text->SetScale(1.0f, 1.0f);
+        // Laid out now: the blocks are placed by their measured heights.
+        text->RefreshVertices();
     }
     name.SetXY(0.0f, top);
     description.SetXY(0.0f, top + name.GetScaledH() + UpgradeCardTextGap);

@@ -11,6 +11,7 @@ class CSprite;
 class CSpriteButton;
 class CTextObject;
 class IButtonDelegate;
+struct SSpriteInfo;
 struct STowerInfo;
 
 // One card of the tower almanac's upgrades deck: the level-up of upgrade path A at one level in
@@ -41,6 +42,8 @@ public:
     uint32_t GetLevel() const { return m_Level; }
 
 private:
+    // The icon of the path's upgrade at the level, from the almanac's sheet; null when none.
+    SSpriteInfo* AlmanacIcon(const STowerInfo* towerInfo, uint32_t path, uint32_t level) const;
     void PlaceTexts(uint32_t path, float top);
     void ShowLock(uint32_t path, bool unlocked);
 

@@ -797,9 +797,12 @@ void CUpgradeShopScreen::HandleEvent(CZedezoMoneyUpdated* event)
 void CUpgradeShopScreen::HandleEvent(CFakeSubPurchasedEvent* event)
 {
     ClosePopup();
-    if (m_pSystemPointers && m_pSystemPointers->m_pScreenManager)
-        OpenChildScreen(m_pSystemPointers->m_pScreenManager, "FakeSubscriptionAwardScreen", m_pSystemPointers,
-                        nullptr, 0, -1.0f);
+    // The award outlives the shop: it opens over the shop's own opener, which it holds input from.
+    CBaseScreen* opener = GetParent();
+    if (!opener && m_pSystemPointers)
+        opener = m_pSystemPointers->m_pScreenManager;
+    if (opener)
+        OpenChildScreen(opener, "FakeSubscriptionAwardScreen", m_pSystemPointers, nullptr, 0, -1.0f);
 }
 
 bool CUpgradeShopScreen::FindTouchTarget(const std::string& name, CVec2& point) const

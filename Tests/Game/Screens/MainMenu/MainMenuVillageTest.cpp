@@ -26,16 +26,17 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     Village* village = OpenVillage();
     ASSERT_TRUE(village->HasVillage());
     const auto& buildings = village->GetBuildings();
-    ASSERT_EQ(buildings.size(), 7u);
+    ASSERT_EQ(buildings.size(), 8u);
     EXPECT_EQ(buildings[0]->GetName(), "GameSelectionScreen");
     EXPECT_EQ(buildings[1]->GetName(), "UpgradeShop");
     EXPECT_EQ(buildings[2]->GetName(), "SpecialtiesScreen");
     EXPECT_EQ(buildings[3]->GetName(), "ZedezoLabScreen");
     EXPECT_EQ(buildings[4]->GetName(), "SpecialAgentScreen");
-    EXPECT_EQ(buildings[5]->GetName(), "MoreGames");
-    EXPECT_NE(dynamic_cast<CNewsBuilding*>(buildings[5].get()), nullptr) << "the news kind";
-    EXPECT_EQ(buildings[6]->GetName(), "SettingsScreen");
-    // Anchors every 233 points, one lap whole path tiles of 466: seven buildings take four tiles.
+    EXPECT_EQ(buildings[5]->GetName(), "TowerInfoScreen");
+    EXPECT_EQ(buildings[6]->GetName(), "MoreGames");
+    EXPECT_NE(dynamic_cast<CNewsBuilding*>(buildings[6].get()), nullptr) << "the news kind";
+    EXPECT_EQ(buildings[7]->GetName(), "SettingsScreen");
+    // Anchors every 233 points, one lap whole path tiles of 466: eight buildings take four tiles.
     EXPECT_FLOAT_EQ(buildings[1]->GetX() - buildings[0]->GetX(), 233.0f);
     EXPECT_FLOAT_EQ(village->GetVillageWidth(), 1864.0f);
     EXPECT_EQ(village->GetTitles()[0]->GetText(), "Play");
@@ -92,7 +93,7 @@ TEST_F(VillageTest, AReleaseAtFiveHundredPointsASecondFlicksOneBuildingOn)
     {
         float travel;
         int32_t centred;
-    } cases[] = {{62.5f, 6}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
+    } cases[] = {{62.5f, 7}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.travel);

@@ -394,8 +394,9 @@ TEST_F(UpgradeShopTest, TheSaverOpensItsAwardScreenAndTheAwardIsPaidOnConfirmati
     Press(*shop, shop->GetCentredCard()->GetCardButton());
     p.clock.serverTimeMs += 1000;
     DeliverOutcomes(*shop);
+    // Over the shop's opener, which it holds input from.
     auto* award = dynamic_cast<CFakeSubscriptionAwardScreen*>(
-        manager->FindChildScreen(CFakeSubscriptionAwardScreen::ScreenName));
+        parent->FindChildScreen(CFakeSubscriptionAwardScreen::ScreenName));
     ASSERT_NE(award, nullptr);
     EXPECT_EQ(p.registry.m_pFakeSubscriptions->GetPendingReward().ZedezoMoney, 200);
     EXPECT_TRUE(RunUntilGone(*parent, CUpgradeShopScreen::ScreenName));
@@ -405,7 +406,7 @@ TEST_F(UpgradeShopTest, TheSaverOpensItsAwardScreenAndTheAwardIsPaidOnConfirmati
         GameTime time;
         time.deltaSeconds = Step;
         transitions.Process(Step);
-        manager->ProcessScreenTree(time);
+        parent->ProcessScreenTree(time);
     }
     ASSERT_EQ(award->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
     Press(*award, award->GetConfirmButton());
