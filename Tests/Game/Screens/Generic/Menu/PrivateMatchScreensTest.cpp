@@ -280,7 +280,7 @@ protected:
 };
 } // namespace
 
-// Offline, the three online choices give the alert; "Medals" asks for the track list all the same.
+// Offline, the three online choices give the alert; "Medals" opens the track list all the same.
 TEST_F(CoopSelectTest, OfflineTheOnlineChoicesGiveTheAlert)
 {
     services.app.SetReachability(REACHABILITY_NONE);
@@ -297,9 +297,7 @@ TEST_F(CoopSelectTest, OfflineTheOnlineChoicesGiveTheAlert)
     }
     CCoopGameSelectPopup* popup = OpenSelect();
     Press(*popup, Button(*popup, CCoopGameSelectPopup::MedalsName));
-    for (int i = 0; i < 100 && !log.Contains("TrackListPopup"); ++i)
-        Frame();
-    EXPECT_TRUE(log.Contains("The popup TrackListPopup could not be opened"));
+    EXPECT_NE(RunUntilChild(*popup, "TrackListPopup"), nullptr);
 }
 
 // Online, join opens the join popup; back does nothing to the select popup while it is open.
