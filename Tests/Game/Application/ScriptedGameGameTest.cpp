@@ -408,6 +408,6 @@ TEST(ScriptedGameGameTest, AgentsBoughtInTheHutArePlacedFromTheSidePanel)
     const SCommandRun run =
         RunLauncher(folder, std::string("--headless --seed 1 --fixed-dt 0.1 --script ") + ScriptPath("agents.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 33 held").size(), 1u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 57 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 39 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 69 held").size(), 1u);
 }

@@ -47,7 +47,7 @@ TEST(PremiumAlmanacGameTest, ThePresentUnlocksTheDeepDiverWhoseLevelUpTheAlmanac
     const SCommandRun run = RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
                                                     " --script " + ScriptPath("almanac_present.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 25 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 27 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "TILE challenger_deep class=4 locked=0").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
 }
