@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr uint32_t TitleText = 186;
+constexpr uint32_t LanguageTitleText = 186;
 constexpr const char* ButtonSprite = "newshared_button_wide";
 
 // The column's height is this share of the room beneath the title; the row of the close button
@@ -94,7 +94,7 @@ void CLanguageScreen::Init(const IScreenData* data)
     m_ButtonStyle.colour = CRGBA(255, 255, 255, 255);
     m_ButtonStyle.labelOffset = CVec2(20.0f, 0.0f);
     m_ButtonStyle.font = m_pFontManager ? m_pFontManager->GetFont(ButtonFont) : nullptr;
-    CreateTitleFromLoc(TitleText);
+    CreateTitleFromLoc(LanguageTitleText);
     CreateCloseButton(CloseName);
     CreateScroller();
     FillColumn();

@@ -1,7 +1,9 @@
 #include "TestPaths.h"
 
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Support/SimulatedGame.h"
 
 #include <gtest/gtest.h>
