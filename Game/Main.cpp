@@ -89,6 +89,23 @@ bool ParseStoreBuy(const std::string& text, SGameStartOptions& start)
     return true;
 }
 
+// A JSON object with the "Rules" and "Setup" of a mode file.
+bool ReadQuickPlayMode(const std::string& path, SGameStartOptions& start)
+{
+    std::string error;
+    const std::optional<std::string> text = ReadScriptFile(path, error);
+    json_spirit::mValue mode;
+    if (text && (!json_spirit::read(*text, mode) || mode.type() != json_spirit::obj_type))
+        error = "is not a JSON object";
+    if (!error.empty())
+    {
+        std::fprintf(stderr, "skyrally: --quick-play-mode %s %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    start.quickPlayMode = mode.get_obj();
+    return true;
+}
+
 bool ParseClock(const std::string& text, SGameStartOptions& start)
 {
     start.clockStartMS = ParseUTCTimeText(text);
@@ -148,6 +165,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "fasttrack, reverse, classic, mastery=N (1 to 5), coop=SIDE (0 hosts, 1 joins) or a FILE.mode "
          "read after the map's",
          [&start](const std::string& value) { return ParseQuickPlay(value, start); }});
+    table.options.push_back(
+        {"--quick-play-mode", "FILE",
+         "read the mode file FILE (a test's rules and setup) after the mode files of every game the "
+         "menus' quick play starts",
+         [&start](const std::string& value) { return ReadQuickPlayMode(value, start); }});
     table.options.push_back({"--script", "FILE",
                              "play from the launch (or the --game game) by the JSON steps in FILE, print its "
                              "RESULT line and quit (status 0 only when every expectation held)",

@@ -101,6 +101,9 @@ struct SGameStartOptions
     std::string cloudFolder;
     // Whether the platform reports the cloud; unset: available whenever a folder is named.
     std::optional<bool> cloudAvailable;
+    // A test's mode (its "Rules" and "Setup") that the menus' quick play reads after the game's
+    // own mode files; empty: none.
+    json_spirit::mObject quickPlayMode;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -147,6 +150,8 @@ public:
     CGameServiceReactions* GetServiceReactions() const { return m_pServiceReactions.get(); }
     // The quick-play game waits for its co-op partner.
     bool IsLinkingPartner() const { return m_pCoopLink != nullptr; }
+    // The launcher's test mode for the menus' quick-play games; empty: none.
+    const json_spirit::mObject& GetQuickPlayMode() const { return m_Start.quickPlayMode; }
 
     // Sets the device clock to the UTC instant (ms), travelling in time from here on; the server's
     // time and the game clock move with it.

@@ -539,7 +539,10 @@ void CGameSelectPopup::StartQuickPlay()
     event.AddParameter("Difficulty", difficulty);
     JZAnalytics::GetInstance()->SendEvent(event, true, eAnalyticsChannel::Global, AnalyticsLogFlags);
     SKY_LOG("Quick play on %s at %s", game.map, difficulty);
-    OpenBehindLoadingScreen(GameScreenName, MakeQuickPlayPacket(game, m_pSystemPointers), true);
+    std::unique_ptr<SGameScreenPacket> packet = MakeQuickPlayPacket(game, m_pSystemPointers);
+    if (const auto* app = dynamic_cast<CSkyrallyGame*>(m_pApp))
+        packet->additionalRules = app->GetQuickPlayMode();
+    OpenBehindLoadingScreen(GameScreenName, std::move(packet), true);
     ResetOpenPopupCount();
 }
 
