@@ -227,14 +227,7 @@ void CDailyQuestInfoPanel::Refresh()
         m_pDescriptionLabel->SetUniformScale(LongDescriptionScale, false);
     }
 
-    const int32_t goal = m_pQuest->GetGoal();
-    const int32_t shown = std::min(m_pQuest->GetProgress(), goal);
-    const float clipWidth = goal > 0 ? m_fBarLength * static_cast<float>(shown) / static_cast<float>(goal) : m_fBarLength;
-    const float left = -m_fBarLength / 2.0f;
-    m_pClip->SetWH(clipWidth, static_cast<float>(CScreenInfo::GetInstance()->height));
-    m_pClip->SetXY(left + clipWidth / 2.0f, 0.0f);
-    m_pFill->SetXY(-(left + clipWidth / 2.0f), 0.0f);
-    m_pProgressLabel->SetText(StringHelper::Format("%d / %d", shown, goal));
+    ShowProgress();
 
     const bool complete = m_pQuest->IsComplete();
     CTextureManager* textures = m_pSystems->m_pTextureManager;
@@ -269,6 +262,18 @@ void CDailyQuestInfoPanel::Refresh()
     m_RewardIcons.clear();
     SetupRewardIcons();
     UpdateTimeLeft();
+}
+
+void CDailyQuestInfoPanel::ShowProgress()
+{
+    const int32_t goal = m_pQuest->GetGoal();
+    const int32_t shown = std::min(m_pQuest->GetProgress(), goal);
+    const float clipWidth = goal > 0 ? m_fBarLength * static_cast<float>(shown) / static_cast<float>(goal) : m_fBarLength;
+    const float left = -m_fBarLength / 2.0f;
+    m_pClip->SetWH(clipWidth, static_cast<float>(CScreenInfo::GetInstance()->height));
+    m_pClip->SetXY(left + clipWidth / 2.0f, 0.0f);
+    m_pFill->SetXY(-(left + clipWidth / 2.0f), 0.0f);
+    m_pProgressLabel->SetText(StringHelper::Format("%d / %d", shown, goal));
 }
 
 void CDailyQuestInfoPanel::SetupRewardIcons()
@@ -508,8 +513,12 @@ void CDailyQuestInfoPanel::CollectReward()
 
 void CDailyQuestInfoPanel::SetQuest(CDailyQuest* quest)
 {
-    if (quest == m_pQuest)
+    // The shown quest may have moved on meanwhile (a claim counts toward an earning quest).
+    if (quest == m_pQuest && m_pQuest)
+    {
+        ShowProgress();
         UpdateCollectButton();
+    }
     else
         m_pPendingQuest = quest;
 }

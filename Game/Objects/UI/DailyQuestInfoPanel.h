@@ -77,6 +77,8 @@ private:
     // Enough slams for the icons and the tick.
     void EnsureSlams(size_t count);
     void Refresh();
+    // The bar and the "progress / goal" text of the quest shown.
+    void ShowProgress();
     void SetupRewardIcons();
     void UpdateCollectButton();
     void ShowTexts(bool show, float scale, float delay);

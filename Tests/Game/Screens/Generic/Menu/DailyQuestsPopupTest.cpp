@@ -150,6 +150,9 @@ TEST_F(DailyQuestsPopupTest, CollectingAQuestThatStaysSlamsWithoutABounce)
     EXPECT_FALSE(card.IsCollecting()) << "the tick ended the collecting";
     EXPECT_EQ(card.GetQuest()->GetId(), "done");
     EXPECT_EQ(card.GetPendingQuest(), nullptr);
+    // The money collected counts toward the earning quests, whose cards show it at once.
+    for (size_t slot : {1u, 2u})
+        EXPECT_EQ(popup->GetPanels()[slot]->GetProgressLabel()->GetText(), "20 / 50") << slot;
 }
 
 TEST_F(DailyQuestsPopupTest, AReplacedQuestWaitsForTheBounceBeforeItShows)
