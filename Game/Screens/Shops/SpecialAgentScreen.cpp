@@ -162,23 +162,10 @@ void CSpecialAgentScreen::CreateAgents()
     const std::string starter = ReadStarterAgent();
     CJSONWrapper json(m_pFileIO);
     const json_spirit::mObject file = json.ReadObject(ShopFile, false);
-    try
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &file;
-        json_spirit::mArray agents;
-        reader.Read(agents, "Agents");
-        for (size_t index = 0; index < agents.size(); ++index)
-        {
-            if (agents[index].type() != json_spirit::obj_type)
-                throw std::runtime_error("an agent that is not an object");
-            AddAgentCard(agents[index].get_obj(), static_cast<int32_t>(index), starter);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        SKY_LOG("%s", error.what());
-    }
+    if (const std::optional<std::string> stop = ForEachListedObject(
+            file, "Agents", [this, &starter](const json_spirit::mObject& agent, size_t index)
+            { AddAgentCard(agent, static_cast<int32_t>(index), starter); }))
+        SKY_LOG("%s: the agents read before stay: %s", ShopFile, stop->c_str());
     m_pDeck->SetScrollPosition(StarterPosition());
     CentredItemChanged(m_pDeck, m_pDeck->GetCentredIndex());
     m_pDeck->LayoutItems();

@@ -25,26 +25,15 @@ void ReadIconItems(CBaseFileIO* fileIO, const std::string& path, ReadEntry&& rea
 {
     CJSONWrapper json(fileIO);
     const json_spirit::mObject file = json.ReadObject(path, false);
-    try
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &file;
-        json_spirit::mArray items;
-        reader.Read(items, "Items");
-        for (const json_spirit::mValue& value : items)
-        {
-            if (value.type() != json_spirit::obj_type)
-                throw std::runtime_error("an item that is not an object");
-            JSON_PropertyReader entry;
-            entry.PropertyObject = &value.get_obj();
-            read(entry);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        SKY_LOG("The icon file %s stops at a bad value (%s); the entries read so far stay", path,
-                error.what());
-    }
+    const std::optional<std::string> stop = ForEachListedObject(file, "Items",
+                                                                [&read](const json_spirit::mObject& item, size_t)
+                                                                {
+                                                                    JSON_PropertyReader entry;
+                                                                    entry.PropertyObject = &item;
+                                                                    read(entry);
+                                                                });
+    if (stop)
+        SKY_LOG("The icon file %s stops at a bad value (%s); the entries read so far stay", path, stop->c_str());
 }
 } // namespace
 

@@ -487,3 +487,27 @@ SKY_INSTANTIATE_BOUNDED_READS(int32_t)
 SKY_INSTANTIATE_BOUNDED_READS(uint32_t)
 SKY_INSTANTIATE_BOUNDED_READS(float)
 SKY_INSTANTIATE_BOUNDED_READS(double)
+
+std::optional<std::string> ForEachListedObject(
+    const json_spirit::mObject& file, const std::string& key,
+    const std::function<void(const json_spirit::mObject& entry, size_t index)>& each)
+{
+    try
+    {
+        JSON_PropertyReader reader;
+        reader.PropertyObject = &file;
+        json_spirit::mArray entries;
+        reader.Read(entries, key);
+        for (size_t index = 0; index < entries.size(); ++index)
+        {
+            if (entries[index].type() != json_spirit::obj_type)
+                return "an entry of \"" + key + "\" that is not an object";
+            each(entries[index].get_obj(), index);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return std::nullopt;
+}

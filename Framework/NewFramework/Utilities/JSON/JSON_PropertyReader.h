@@ -3,6 +3,8 @@
 #include "Utilities/JsonSpirit.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -110,3 +112,11 @@ struct SPropertyScaleGuard
         Reader.AdjustmentScale = 1.0f;
     }
 };
+
+// Hands each entry of the list under key in a file's object, in order, to each with its index.
+// An entry that is not an object, a list that is missing or of another type, or an entry that
+// each refuses by throwing ends the list there: the entries handed over before it stay. Nothing,
+// or why the list ended early.
+std::optional<std::string> ForEachListedObject(
+    const json_spirit::mObject& file, const std::string& key,
+    const std::function<void(const json_spirit::mObject& entry, size_t index)>& each);

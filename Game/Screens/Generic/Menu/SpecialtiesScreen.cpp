@@ -129,23 +129,10 @@ void CSpecialtiesScreen::CreateItems()
     int32_t activeIndex = -1;
     CJSONWrapper json(m_pFileIO);
     const json_spirit::mObject file = json.ReadObject(ShopFile, false);
-    try
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &file;
-        json_spirit::mArray items;
-        reader.Read(items, "SpecialtyItems");
-        for (const json_spirit::mValue& item : items)
-        {
-            if (item.type() != json_spirit::obj_type)
-                throw std::runtime_error("an entry of \"SpecialtyItems\" that is not an object");
-            AddBuildingCard(item.get_obj(), active, activeIndex);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        SKY_LOG("%s: void CSpecialtiesScreen::CreateItems(): %s", ShopFile, error.what());
-    }
+    if (const std::optional<std::string> stop = ForEachListedObject(
+            file, "SpecialtyItems", [&](const json_spirit::mObject& item, size_t)
+            { AddBuildingCard(item, active, activeIndex); }))
+        SKY_LOG("%s: void CSpecialtiesScreen::CreateItems(): %s", ShopFile, stop->c_str());
     m_pBuildingDeck->AddDelegate(this);
     m_pBuildingDeck->SetScrollPosition(-static_cast<float>(std::max(0, activeIndex)));
     m_pBuildingDeck->LayoutItems();

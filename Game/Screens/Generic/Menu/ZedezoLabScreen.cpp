@@ -149,23 +149,10 @@ void CZedezoLabScreen::CreateItems()
 
     CJSONWrapper json(m_pFileIO);
     const json_spirit::mObject file = json.ReadObject(ShopFile, false);
-    try
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &file;
-        json_spirit::mArray items;
-        reader.Read(items, "LabItems");
-        for (size_t index = 0; index < items.size(); ++index)
-        {
-            if (items[index].type() != json_spirit::obj_type)
-                throw std::runtime_error("an entry of \"LabItems\" that is not an object");
-            AddItemCard(items[index].get_obj(), static_cast<int32_t>(index));
-        }
-    }
-    catch (const std::exception& error)
-    {
-        SKY_LOG("%s: void CZedezoLabScreen::CreateItems(): %s", ShopFile, error.what());
-    }
+    if (const std::optional<std::string> stop =
+            ForEachListedObject(file, "LabItems", [this](const json_spirit::mObject& item, size_t index)
+                                { AddItemCard(item, static_cast<int32_t>(index)); }))
+        SKY_LOG("%s: void CZedezoLabScreen::CreateItems(): %s", ShopFile, stop->c_str());
     m_pDeck->AddDelegate(this);
     m_pDeck->SetScrollPosition(0.0f);
     CentredItemChanged(m_pDeck, m_pDeck->GetCentredIndex());

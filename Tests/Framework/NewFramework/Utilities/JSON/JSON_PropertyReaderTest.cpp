@@ -401,3 +401,38 @@ TEST(JSON_PropertyReader, AListenerHearsEachKeyWithTheValueOutHoldsAfterTheRead)
         EXPECT_EQ(listener.heard, expected);
     }
 }
+
+// A list of objects read entry by entry: a bad entry, or one its reader refuses, ends the list
+// there and keeps what came before; a missing list reads nothing.
+TEST(ForEachListedObject, ABadEntryEndsTheListAndKeepsWhatCameBefore)
+{
+    struct SCase
+    {
+        const char* file;
+        std::vector<std::string> read;
+        bool stopped;
+    } cases[] = {
+        {R"({"Items": [{"N": "a"}, {"N": "b"}]})", {"a", "b"}, false},
+        {R"({"Items": []})", {}, false},
+        {R"({"Items": [{"N": "a"}, 3, {"N": "c"}]})", {"a"}, true},
+        {R"({"Items": [{"N": "a"}, {"N": "refused"}, {"N": "c"}]})", {"a"}, true},
+        {R"({"Items": {"N": "a"}})", {}, true},
+        {R"({"Other": []})", {}, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> read;
+        const auto stop = ForEachListedObject(ParseJsonObject(c.file), "Items",
+                                              [&read](const mObject& entry, size_t index)
+                                              {
+                                                  const std::string name = entry.at("N").get_str();
+                                                  if (name == "refused")
+                                                      throw std::runtime_error("refused");
+                                                  EXPECT_EQ(index, read.size());
+                                                  read.push_back(name);
+                                              });
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(stop.has_value(), c.stopped);
+    }
+}
