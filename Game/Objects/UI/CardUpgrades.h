@@ -27,6 +27,12 @@ public:
     static constexpr const char* InfoButtonName = "InfoButton";
     static constexpr const char* BackButtonName = "BackButton";
     static constexpr const char* CardButtonName = "CardButton";
+    // A press that buys the centred card: its own buy button, or the yes of the buy popup or the
+    // confirmation that button opened.
+    static bool IsBuyPress(const std::string& name)
+    {
+        return name == CardButtonName || name == "BuyYes" || name == "ConfirmYes";
+    }
     static constexpr const char* ToggleName = "Toggle";
     static constexpr const char* XpBarFile = "xp_progress_bar.json";
     static constexpr const char* StripFontName = "oetztype_24_black_stroke";

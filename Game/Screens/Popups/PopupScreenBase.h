@@ -143,6 +143,11 @@ public:
     CTextObject* CreateBodyText(const std::string& text, const CRGBA& colour);
     // A layout from "Assets/JSON/UILayout/" at (0, 30) in the main layer.
     CCompoundSprite* LoadLayout(const std::string& name);
+    // The corners the two corner sprites below stand in.
+    static constexpr int32_t CornerTopLeft = 0;
+    static constexpr int32_t CornerTopRight = 1;
+    static constexpr int32_t CornerBottomLeft = 2;
+    static constexpr int32_t CornerBottomRight = 3;
     CSprite* SetBackgroundCornerSprite(const std::string& sheet, const std::string& sprite, int32_t corner,
                                        uint32_t scaleX, uint32_t scaleY, int32_t flip);
     CSprite* SetForegroundCornerSprite(const std::string& sheet, const std::string& sprite, int32_t corner,

@@ -47,15 +47,6 @@ constexpr const char* AgentShopBuyIcon = "zedezo_money_icon_small_shared";
 constexpr float AgentShopBuyIconX = 65.0f;
 constexpr float AgentShopHelpPictureY = 130.0f;
 constexpr float AgentShopHelpPictureScale = 0.95f;
-constexpr int32_t AgentShopTopLeft = 0;
-constexpr int32_t AgentShopTopRight = 1;
-constexpr int32_t AgentShopBottomLeft = 2;
-constexpr int32_t AgentShopBottomRight = 3;
-
-bool AgentShopIsBuyButton(const std::string& name)
-{
-    return name == CCardUpgrades::CardButtonName || name == "ConfirmYes" || name == "BuyYes";
-}
 } // namespace
 
 CSpecialAgentScreen::CSpecialAgentScreen(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
@@ -95,10 +86,10 @@ void CSpecialAgentScreen::Init(const IScreenData* data)
         game->SetPopupOpen();
     const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
     m_bStartWaiting = profile && !profile->HasViewedScreenHelp(ScreenName);
-    SetForegroundCornerSprite("newshared", "newshared_vines", AgentShopTopLeft, 1, 1, 0);
-    SetForegroundCornerSprite("newshared", "newshared_vines", AgentShopTopRight, 1, 1, 1);
-    SetForegroundCornerSprite("special_agent_hut", "front_desk", AgentShopBottomLeft, 1, 1, 0);
-    SetForegroundCornerSprite("special_agent_hut", "front_desk", AgentShopBottomRight, 1, 1, 1);
+    SetForegroundCornerSprite("newshared", "newshared_vines", CornerTopLeft, 1, 1, 0);
+    SetForegroundCornerSprite("newshared", "newshared_vines", CornerTopRight, 1, 1, 1);
+    SetForegroundCornerSprite("special_agent_hut", "front_desk", CornerBottomLeft, 1, 1, 0);
+    SetForegroundCornerSprite("special_agent_hut", "front_desk", CornerBottomRight, 1, 1, 1);
     CreateTitleFromLoc(TitleText);
     CreateCloseButton("");
     SCompoundSprite* glow =
@@ -290,7 +281,7 @@ void CSpecialAgentScreen::ButtonPressed(CBaseButton* button, SButtonCB& callback
     const std::string& name = button->GetName();
     if (button == m_pCloseButton)
         ClosePopup();
-    else if (AgentShopIsBuyButton(name))
+    else if (CCardUpgrades::IsBuyPress(name))
     {
         if (!m_bButtonsHidden)
             m_bTouched = true;

@@ -44,9 +44,6 @@ constexpr const char* SpecialtiesStrokeFont = "oetztype_24_black_stroke";
 constexpr const char* SpecialtiesLargeFont = "oetztype_36";
 constexpr const char* SpecialtiesTitleFont = "oetztype_44";
 constexpr const char* SpecialtiesMainMenu = "MainMenuScreen";
-constexpr int32_t SpecialtiesTopLeft = 0;
-constexpr int32_t SpecialtiesBottomLeft = 2;
-constexpr int32_t SpecialtiesBottomRight = 3;
 constexpr float SpecialtiesTextGap = 20.0f;
 
 SCompoundSprite* SpecialtiesLayout(CTextureManager* textures, const char* file)
@@ -88,9 +85,9 @@ void CSpecialtiesScreen::Init(const IScreenData* data)
     m_bInputToLayers = true;
     CObserver<CZedezoMoneyUpdated>::Subscribe(m_pEventManager);
     WaitForFirstHelp();
-    SetForegroundCornerSprite("newshared", "newshared_vines", SpecialtiesTopLeft, 1, 1, 0);
-    SetForegroundCornerSprite(SpecialtiesPopupSheet, "corner_dirt", SpecialtiesBottomLeft, 1, 1, 0);
-    SetForegroundCornerSprite(SpecialtiesPopupSheet, "corner_dirt", SpecialtiesBottomRight, 1, 1, 1);
+    SetForegroundCornerSprite("newshared", "newshared_vines", CornerTopLeft, 1, 1, 0);
+    SetForegroundCornerSprite(SpecialtiesPopupSheet, "corner_dirt", CornerBottomLeft, 1, 1, 0);
+    SetForegroundCornerSprite(SpecialtiesPopupSheet, "corner_dirt", CornerBottomRight, 1, 1, 1);
     m_pRoot = new CBasePositionableObject();
     AddObject(m_pRoot, nullptr, false, 1);
     CreateTitleFromLoc(TitleText);

@@ -42,17 +42,8 @@ constexpr float LabBuyIconX = 50.0f;
 constexpr float LabHelpPictureX = -35.0f;
 constexpr float LabHelpPictureY = 130.0f;
 constexpr float LabHelpPictureScale = 0.95f;
-constexpr int32_t LabTopLeft = 0;
-constexpr int32_t LabTopRight = 1;
-constexpr int32_t LabBottomLeft = 2;
-constexpr int32_t LabBottomRight = 3;
 // Levels of the plain back text; above them the "_full" text.
 constexpr uint32_t LabLastPlainLevel = 12;
-
-bool LabIsBuyButton(const std::string& name)
-{
-    return name == CCardUpgrades::CardButtonName || name == "BuyYes" || name == "ConfirmYes";
-}
 
 // The display value of an upgrade; an index past the list is logged and shows empty.
 std::string LabDisplayValue(const SLabInfo& info, uint32_t index)
@@ -118,10 +109,10 @@ void CZedezoLabScreen::Init(const IScreenData* data)
         m_pCardFont = m_pFontManager->GetFont(LabCardFont);
         m_pCardStrokeFont = m_pFontManager->GetFont(LabCardStrokeFont);
     }
-    SetForegroundCornerSprite(Sheet, "front_cables", LabTopLeft, 1, 1, 0);
-    SetForegroundCornerSprite(Sheet, "front_cables", LabTopRight, 1, 1, 1);
-    SetForegroundCornerSprite(Sheet, "front_desk", LabBottomLeft, 1, 1, 0);
-    SetForegroundCornerSprite(Sheet, "front_desk", LabBottomRight, 1, 1, 1);
+    SetForegroundCornerSprite(Sheet, "front_cables", CornerTopLeft, 1, 1, 0);
+    SetForegroundCornerSprite(Sheet, "front_cables", CornerTopRight, 1, 1, 1);
+    SetForegroundCornerSprite(Sheet, "front_desk", CornerBottomLeft, 1, 1, 0);
+    SetForegroundCornerSprite(Sheet, "front_desk", CornerBottomRight, 1, 1, 1);
     CreateTitleFromLoc(TitleText);
     CreateCloseButton("");
     const bool shop = m_pStore && m_pStore->m_bShopAvailable;
@@ -288,7 +279,7 @@ void CZedezoLabScreen::ButtonPressed(CBaseButton* button, SButtonCB& callback)
         if (CZedezoLabItem* item = GetCentredItem(); item && !m_bButtonsHidden)
             item->Flip();
     }
-    else if (LabIsBuyButton(name))
+    else if (CCardUpgrades::IsBuyPress(name))
         PressBuy();
     else if (name == "ConfirmNo" || name == "BuyNo")
         m_CloseOperation = CloseCancelled;
