@@ -28,6 +28,10 @@ constexpr const char* CoopTrackListScreen = "TrackListPopup";
 constexpr const char* CoopTrackSelectionScreen = "TrackSelectionScreen";
 constexpr CVec2 CoopSashPosition{25.0f, -25.0f};
 constexpr float CoopSashScale = 0.65f;
+// The labels sit under the buttons, as on the play menu this popup opens from.
+constexpr CVec2 CoopLabelOffset{0.0f, 48.0f};
+constexpr const char* CoopLabelFont = "oetztype_24_black_stroke";
+constexpr int32_t CoopLabelWidth = 150;
 
 struct SCoopChoice
 {
@@ -56,7 +60,13 @@ void CCoopGameSelectPopup::Init(const IScreenData* data)
     CPopupScreenBase::Init(data);
     m_ButtonStyle.buttonSheet = "newshared";
     m_ButtonStyle.iconSheet = "shared_sheet";
+    // The block of buttons is centred on the popup; the default centre is the screen's corner.
+    m_ButtonRowLayout.centre = {0.0f, 0.0f};
     m_ButtonRowLayout.spacing = {165.0f, 105.0f};
+    m_ButtonStyle.labelOffset = CoopLabelOffset;
+    m_ButtonStyle.wrapWidth = CoopLabelWidth;
+    if (m_pFontManager)
+        m_ButtonStyle.font = m_pFontManager->GetFont(CoopLabelFont);
     CreateTitleFromLoc(CoopSelectTitleText);
     CreateCloseButton("");
     for (const SCoopChoice& choice : CoopChoices)

@@ -18,6 +18,8 @@
 #include "Platform/Core.h"
 #include "Utilities/Logger.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr uint32_t HostInviteText = 435;
@@ -69,7 +71,17 @@ void CCoopHostPrivateGameScreen::BuildCodeLine(const std::shared_ptr<CFont>& fon
     if (CCore::IsClipboardSupported())
         m_pCopyButton = MakeCodeButton(CopyName, "copy", 52.0f, 32.0f);
     if (CCore::CanShare())
-        m_pShareButton = MakeCodeButton(ShareName, "share", 75.0f, 33.0f);
+        m_pShareButton = MakeCodeButton(ShareName, "share", ShareButtonX(), 33.0f);
+}
+
+// Share stands beside copy where both exist, so that neither covers the other.
+float CCoopHostPrivateGameScreen::ShareButtonX() const
+{
+    constexpr float ShareAlone = 75.0f;
+    constexpr float Gap = 4.0f;
+    if (!m_pCopyButton)
+        return ShareAlone;
+    return std::max(ShareAlone, m_pCopyButton->GetX() + m_pCopyButton->GetScaledW() + Gap);
 }
 
 CSpriteButton* CCoopHostPrivateGameScreen::MakeCodeButton(const char* name, const char* sprite, float x, float y)

@@ -34,6 +34,7 @@ public:
 private:
     void BuildCodeLine(const std::shared_ptr<CFont>& font);
     CSpriteButton* MakeCodeButton(const char* name, const char* sprite, float x, float y);
+    float ShareButtonX() const;
     void Invite(int32_t type);
     void OnInviteCompleted(const std::vector<std::string>& playerIds);
     void SwitchToTypeButtons();

@@ -35,6 +35,9 @@ constexpr float LobbyColumnX = 110.0f;
 constexpr float LobbyHeaderY = -85.0f;
 constexpr float LobbyFirstRowY = -45.0f;
 constexpr float LobbyRowSpacing = 35.0f;
+// Each toggle's box stands left of its column's centre, its label reads on from the box's right.
+constexpr float LobbyBoxX = -55.0f;
+constexpr CVec2 LobbyToggleLabelOffset{20.0f, 0.0f};
 constexpr float LobbyPlayY = 110.0f;
 const CRGBA LobbySpinnerColour{173, 255, 0, 255};
 } // namespace
@@ -93,6 +96,9 @@ void CCoopQuickMatchScreen::BuildToggles()
         {GameToggleName, LobbyFirstGameDifficultyText, LobbyColumnX, m_GameToggles, &GameDifficultyChoiceBit},
     };
     m_ChoiceMask = 0;
+    const SButtonStyle style = m_ButtonStyle;
+    m_ButtonStyle.labelOffset = LobbyToggleLabelOffset;
+    m_ButtonStyle.xAlignment = SPRITE_ALIGN_LEFT;
     for (const SColumn& column : columns)
         for (int32_t row = 0; row < ChoiceRows; ++row)
         {
@@ -101,13 +107,15 @@ void CCoopQuickMatchScreen::BuildToggles()
                 continue;
             const float y = LobbyFirstRowY + LobbyRowSpacing * static_cast<float>(column.toggles.size());
             CToggleButton* toggle = CreateToggleButton(GetMainLayer(), column.name, "newshared_box", "",
-                                                       "newshared_box_selected", label, false, column.x, y,
+                                                       "newshared_box_selected", label, false,
+                                                       column.x + LobbyBoxX, y,
                                                        CVec2(0.0f, 0.0f));
             toggle->SetToggled(row < 2);
             if (row < 2)
                 m_ChoiceMask |= column.bit(static_cast<int32_t>(column.toggles.size()));
             column.toggles.push_back(toggle);
         }
+    m_ButtonStyle = style;
 }
 
 void CCoopQuickMatchScreen::Uninit()

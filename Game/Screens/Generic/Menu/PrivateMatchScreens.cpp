@@ -108,6 +108,8 @@ void CPrivateMatchPopup::InitPopup()
     m_pFont = m_pFontManager ? m_pFontManager->GetFont(PrivateMatch::TextFont) : nullptr;
     m_ButtonRowLayout = {.centre = {0.0f, 0.0f}, .spacing = {160.0f, 100.0f}, .perRow = 3};
     m_ButtonStyle.buttonSheet = "newshared";
+    // A type button's label sits under it, clear of its icon.
+    m_ButtonStyle.labelOffset = PrivateMatch::TypeLabelOffset;
     CreateTitleFromLoc(PrivateMatch::TitleText);
     CreateCloseButton("");
     m_Views.BuildStatus(FindButtonFrame("newshared", "newshared_loading_spinner"), m_pFont);

@@ -40,6 +40,7 @@ inline constexpr uint32_t TitleText = 434;
 inline constexpr uint32_t UnavailableText = 444;
 inline constexpr const char* NoticePopupName = "ConfirmationScreen";
 inline constexpr const char* TextFont = "oetztype_30";
+inline constexpr CVec2 TypeLabelOffset{0.0f, 48.0f};
 
 // The service of the key, null when the application has none.
 CPrivateGameInterface* FindService(const CGameSystemPointers* pointers, int32_t type);

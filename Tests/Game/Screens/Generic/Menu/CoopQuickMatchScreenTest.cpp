@@ -7,6 +7,7 @@
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+#include "Tests/Support/WorldRect.h"
 
 #include <string>
 #include <vector>
@@ -64,6 +65,25 @@ TEST_F(CoopQuickMatchTest, TogglesMakeTheChoiceMask)
     Frame();
     EXPECT_TRUE(lobby->GetPlayButton()->IsActive());
     EXPECT_FALSE(lobby->GetPlayButton()->IsDisabled());
+}
+
+// Every label reads beside its own box, clear of every box, and the whole list stays on screen.
+TEST_F(CoopQuickMatchTest, LabelsStandBesideTheirBoxes)
+{
+    CCoopQuickMatchScreen* lobby = OpenLobby();
+    std::vector<CToggleButton*> toggles = lobby->GetMapToggles();
+    toggles.insert(toggles.end(), lobby->GetGameToggles().begin(), lobby->GetGameToggles().end());
+    ASSERT_EQ(toggles.size(), 8u);
+    for (CToggleButton* toggle : toggles)
+    {
+        ASSERT_NE(toggle->GetLabel(), nullptr);
+        const SWorldRect label = WorldRectOf(*toggle->GetLabel());
+        SCOPED_TRACE(toggle->GetLabel()->GetText());
+        EXPECT_TRUE(label.IsOnScreen()) << label;
+        EXPECT_GE(label.left, WorldRectOf(*toggle).right);
+        for (CToggleButton* box : toggles)
+            EXPECT_FALSE(label.Overlaps(WorldRectOf(*box))) << WorldRectOf(*box);
+    }
 }
 
 // A label the language lacks makes no toggle, and the later toggles of its column take the

@@ -16,6 +16,7 @@
 #include "Platform/Core.h"
 #include "Platform/Linux/NetworkReachability.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+#include "Tests/Support/WorldRect.h"
 
 #include <string>
 #include <vector>
@@ -126,6 +127,24 @@ TEST_F(PrivateMatchTest, TheHostWaitsForTheServerBeforeOfferingItsServices)
     EXPECT_EQ(host->GetLobby().GetClient(), nullptr);
     EXPECT_EQ(host->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
     EXPECT_TRUE(RunUntilGone(*parent, CCoopHostPrivateGameScreen::ScreenName));
+}
+
+// Copy and share stand side by side, and each type button's label reads under it.
+TEST_F(PrivateMatchTest, TheHostsControlsLeaveEachOtherClear)
+{
+    UseFriends();
+    UseCodes();
+    SCoopHostPrivateGameScreenData data;
+    auto* host = OpenStatic(new CCoopHostPrivateGameScreen(&p.registry), &data);
+    ASSERT_NE(host->GetCopyButton(), nullptr);
+    ASSERT_NE(host->GetShareButton(), nullptr);
+    EXPECT_FALSE(WorldRectOf(*host->GetCopyButton()).Overlaps(WorldRectOf(*host->GetShareButton())));
+    ASSERT_FALSE(host->GetTypeButtons().empty());
+    for (const auto& [type, button] : host->GetTypeButtons())
+    {
+        ASSERT_NE(button->GetLabel(), nullptr) << type;
+        EXPECT_GE(WorldRectOf(*button->GetLabel()).top, WorldRectOf(*button).bottom) << type;
+    }
 }
 
 // Without any service the host has no type button at all.
@@ -279,6 +298,27 @@ protected:
     }
 };
 } // namespace
+
+// The four choices stand on the screen, none over another, each label under its own button.
+TEST_F(CoopSelectTest, TheChoicesStandOnTheScreenApart)
+{
+    CCoopGameSelectPopup* popup = OpenSelect();
+    std::vector<SWorldRect> placed;
+    for (const char* name : {CCoopGameSelectPopup::QuickMatchName, CCoopGameSelectPopup::MedalsName,
+                             CCoopGameSelectPopup::PrivateMatchName, CCoopGameSelectPopup::JoinMatchName})
+    {
+        SCOPED_TRACE(name);
+        CMainButton* button = Button(*popup, name);
+        ASSERT_NE(button, nullptr);
+        const SWorldRect rect = WorldRectOf(*button);
+        EXPECT_TRUE(rect.IsOnScreen()) << rect;
+        for (const SWorldRect& other : placed)
+            EXPECT_FALSE(rect.Overlaps(other)) << rect << " over " << other;
+        ASSERT_NE(button->GetLabel(), nullptr);
+        EXPECT_GE(WorldRectOf(*button->GetLabel()).top, rect.bottom);
+        placed.push_back(rect);
+    }
+}
 
 // Offline, the three online choices give the alert; "Medals" opens the track list all the same.
 TEST_F(CoopSelectTest, OfflineTheOnlineChoicesGiveTheAlert)
