@@ -13,6 +13,7 @@
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -97,6 +98,10 @@ CMainButton* AddReplayButton(CPopupScreenBase& popup, const CGameSystemPointers*
         popup.CreateAnimatedButton(popup.GetMainLayer(), "Replay", "newshared_button", "camera_icon", "",
                                    static_cast<float>(50 - screen.width / 2),
                                    static_cast<float>(screen.height / 2 - 50));
+    // 50 points in from the left edge, unless the button is too wide to show whole there.
+    constexpr float EdgeMargin = 8.0f;
+    const float left = std::max(50.0f, replay->GetW() / 2.0f + EdgeMargin);
+    replay->SetX(left - static_cast<float>(screen.width / 2));
     replay->SetActive(recorder->HasRecording());
     return replay;
 }
