@@ -1,5 +1,6 @@
 #include "BaseApplication/LegacyFeatures.h"
 #include "Game/Events/CoopMessages.h"
+#include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/MainButton.h"
 #include "Game/Screens/CoopHostPrivateGameScreenData.h"
 #include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
@@ -229,9 +230,12 @@ TEST_F(LobbyNetTest, TheRetryAfterACodeTimeOutSearchesTheInvitedGames)
     EXPECT_EQ(server->Received("LPG").size(), 1u);
 }
 
-// A refused version ends in the store popup in English; once it has closed, the lobby closes too.
+// A refused version ends in the store popup in English, whatever language the player chose;
+// once it has closed, the lobby closes too.
 TEST_F(LobbyNetTest, ARefusedVersionShowsTheStorePopupThenCloses)
 {
+    ASSERT_TRUE(loc.LoadLanguage("fr", false));
+    ASSERT_TRUE(loc.SetLanguage("fr", false));
     Serve({{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteTagOnly("BADVER")); }}});
     services.app.m_PrivateGameInterfaces[InviteCodeInterface::Type] = &codes;
     SCoopHostPrivateGameScreenData data;
@@ -239,6 +243,8 @@ TEST_F(LobbyNetTest, ARefusedVersionShowsTheStorePopupThenCloses)
     auto* failure = NetRunUntilChild<CGenericConfirmationScreen>(*host, CMatchmakingLobby::FailurePopupName);
     ASSERT_NE(failure, nullptr);
     ASSERT_TRUE(RunUntil(*failure, CPopupScreenBase::POPUP_STATIC));
+    ASSERT_NE(failure->GetTitle(), nullptr);
+    EXPECT_EQ(failure->GetTitle()->GetText(), "Update needed");
     failure->ClosePopup();
     EXPECT_TRUE(NetFramesUntil([&] { return parent->FindChildScreen(CCoopHostPrivateGameScreen::ScreenName) == nullptr; }));
 }

@@ -7,7 +7,7 @@
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
-#include "Tests/Support/WorldRect.h"
+#include "Support/WorldRect.h"
 
 #include <string>
 #include <vector>
@@ -74,11 +74,20 @@ TEST_F(CoopQuickMatchTest, LabelsStandBesideTheirBoxes)
     std::vector<CToggleButton*> toggles = lobby->GetMapToggles();
     toggles.insert(toggles.end(), lobby->GetGameToggles().begin(), lobby->GetGameToggles().end());
     ASSERT_EQ(toggles.size(), 8u);
+    auto labelOf = [](CToggleButton& toggle) -> CTextObject*
+    {
+        // The label is the toggle's text child; placing it reads its world matrix.
+        for (const CBasePositionableObject& child : toggle.GetChildren())
+            if (const auto* text = dynamic_cast<const CTextObject*>(&child))
+                return const_cast<CTextObject*>(text);
+        return nullptr;
+    };
     for (CToggleButton* toggle : toggles)
     {
-        ASSERT_NE(toggle->GetLabel(), nullptr);
-        const SWorldRect label = WorldRectOf(*toggle->GetLabel());
-        SCOPED_TRACE(toggle->GetLabel()->GetText());
+        CTextObject* text = labelOf(*toggle);
+        ASSERT_NE(text, nullptr);
+        const SWorldRect label = WorldRectOf(*text);
+        SCOPED_TRACE(text->GetText());
         EXPECT_TRUE(label.IsOnScreen()) << label;
         EXPECT_GE(label.left, WorldRectOf(*toggle).right);
         for (CToggleButton* box : toggles)

@@ -8,6 +8,7 @@
 #include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Objects/UI/Deck.h"
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/TrackKeys.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -15,8 +16,9 @@
 #include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/NetworkReachability.h"
+#include "Support/GameScreenWorld.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
-#include "Tests/Support/WorldRect.h"
+#include "Support/WorldRect.h"
 
 #include <string>
 #include <vector>
@@ -127,6 +129,37 @@ TEST_F(PrivateMatchTest, TheHostWaitsForTheServerBeforeOfferingItsServices)
     EXPECT_EQ(host->GetLobby().GetClient(), nullptr);
     EXPECT_EQ(host->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
     EXPECT_TRUE(RunUntilGone(*parent, CCoopHostPrivateGameScreen::ScreenName));
+}
+
+// The private match's service hears that the game is over: when the partner is lost, and again
+// when the game screen closes.
+TEST(PrivateMatchGameEndTest, TheGameTellsItsServiceWhenItEnds)
+{
+    class TestApp : public CApp
+    {
+    public:
+        std::string GetGameCode() const override { return "test"; }
+    };
+    for (const bool partnerLost : {true, false})
+    {
+        SCOPED_TRACE(partnerLost ? "partner lost" : "closed");
+        TestApp app;
+        TestFriendsService friends;
+        app.m_PrivateGameInterfaces[1] = &friends;
+        GameScreenWorld world;
+        SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
+        packet.isCoop = true;
+        packet.privateGameType = 1;
+        CGameScreen& game = world.Open(packet);
+        world.registry->m_pApp = &app;
+        if (partnerLost)
+        {
+            game.ReportDisconnect();
+            EXPECT_EQ(friends.disconnects, 1);
+        }
+        world.Close(game);
+        EXPECT_EQ(friends.disconnects, partnerLost ? 2 : 1);
+    }
 }
 
 // Copy and share stand side by side, and each type button's label reads under it.
