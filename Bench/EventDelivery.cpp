@@ -1,4 +1,6 @@
-// Event delivery cost with 50 observers of one type: one map lookup and a walk per event.
+// Event delivery cost with 50 observers of one type: one map lookup and a walk per event; and the
+// cost of an observer leaving and coming back among many of its type (a puffet's handle does so
+// on every pop), which should not grow with their count.
 #include "Events/Observer.h"
 
 #include <benchmark/benchmark.h>
@@ -65,4 +67,26 @@ void BM_QueuedEvents50Observers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * perFrame);
 }
 BENCHMARK(BM_QueuedEvents50Observers)->Arg(1)->Arg(100);
+
+void BM_LeaveAndReturnAmongObservers(benchmark::State& state)
+{
+    CEventManager manager;
+    std::vector<std::unique_ptr<Counter>> counters(static_cast<size_t>(state.range(0)));
+    for (auto& counter : counters)
+    {
+        counter = std::make_unique<Counter>();
+        counter->Subscribe(&manager);
+    }
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        // The earliest subscribers leave in turn, from the front of the list.
+        Counter& counter = *counters[next];
+        next = (next + 1) % counters.size();
+        counter.Unsubscribe(&manager);
+        counter.Subscribe(&manager);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeaveAndReturnAmongObservers)->Arg(100)->Arg(10000);
 } // namespace

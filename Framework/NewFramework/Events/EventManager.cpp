@@ -5,11 +5,50 @@
 
 #include <algorithm>
 
+CEventManager::SEntry* CEventManager::CObserverList::FindEntry(const IObserver* observer)
+{
+    const uint32_t* position = m_positions.Find(observer);
+    return position ? &m_entries[*position] : nullptr;
+}
+
+void CEventManager::CObserverList::Add(IObserver* observer)
+{
+    if (m_positions.Find(observer))
+        return;
+    m_positions.Set(observer, static_cast<uint32_t>(m_entries.size()));
+    m_entries.push_back({true, observer});
+}
+
+void CEventManager::CObserverList::Remove(const IObserver* observer)
+{
+    const uint32_t* position = m_positions.Find(observer);
+    if (!position)
+        return;
+    m_entries[*position] = {false, nullptr};
+    m_positions.Erase(observer);
+    if (++m_gaps * 2 > m_entries.size())
+        CloseGaps();
+}
+
+void CEventManager::CObserverList::CloseGaps()
+{
+    size_t kept = 0;
+    for (const SEntry& entry : m_entries)
+        if (entry.observer)
+        {
+            m_positions.Set(entry.observer, static_cast<uint32_t>(kept));
+            m_entries[kept++] = entry;
+        }
+    m_entries.resize(kept);
+    m_gaps = 0;
+}
+
 CEventManager::~CEventManager()
 {
     for (auto& [type, list] : m_observers)
-        for (SEntry& entry : list)
-            entry.observer->ResetManager();
+        for (const SEntry& entry : list.Entries())
+            if (entry.observer)
+                entry.observer->ResetManager();
     for (IEvent* event : m_queue)
         delete event;
 }
@@ -21,11 +60,7 @@ void CEventManager::SubscribeNow(IObserver* observer, const std::type_info& type
     auto [found, created] = m_observers.try_emplace(&type);
     if (created)
         m_typeSlots.fill({});
-    tObserverList& list = found->second;
-    for (const SEntry& entry : list)
-        if (entry.observer == observer)
-            return;
-    list.push_back({true, observer});
+    found->second.Add(observer);
 }
 
 void CEventManager::Subscribe(IObserver* observer, const std::type_info& type)
@@ -35,18 +70,28 @@ void CEventManager::Subscribe(IObserver* observer, const std::type_info& type)
         SubscribeNow(observer, type);
         return;
     }
-    bool reactivated = false;
-    std::erase(m_pendingUnsubscriptions, observer);
+    // An entry deactivated in this delivery comes back in its old place (and is no longer
+    // removed after the delivery); otherwise the subscription waits for the delivery's end.
     auto it = m_observers.find(&type);
-    if (it != m_observers.end())
-        for (SEntry& entry : it->second)
-            if (entry.observer == observer)
-            {
-                entry.active = true;
-                reactivated = true;
-            }
-    if (!reactivated)
-        m_pendingSubscriptions.push_back({observer, &type});
+    SEntry* entry = it == m_observers.end() ? nullptr : it->second.FindEntry(observer);
+    if (entry)
+    {
+        entry->active = true;
+        return;
+    }
+    const uint32_t* latest = m_latestPendingSubscription.Find(observer);
+    m_pendingSubscriptions.push_back({observer, &type, latest ? *latest : NoEarlier});
+    m_latestPendingSubscription.Set(observer, static_cast<uint32_t>(m_pendingSubscriptions.size() - 1));
+}
+
+void CEventManager::CancelPendingSubscriptions(const IObserver* observer)
+{
+    const uint32_t* latest = m_latestPendingSubscription.Find(observer);
+    if (!latest)
+        return;
+    for (uint32_t request = *latest; request != NoEarlier; request = m_pendingSubscriptions[request].earlier)
+        m_pendingSubscriptions[request].observer = nullptr;
+    m_latestPendingSubscription.Erase(observer);
 }
 
 void CEventManager::Unsubscribe(IObserver* observer, const std::type_info& type)
@@ -54,44 +99,39 @@ void CEventManager::Unsubscribe(IObserver* observer, const std::type_info& type)
     auto it = m_observers.find(&type);
     if (m_dispatchDepth == 0)
     {
-        if (it == m_observers.end())
-            return;
-        auto& list = it->second;
-        auto entry =
-            std::find_if(list.begin(), list.end(), [&](const SEntry& e) { return e.observer == observer; });
-        if (entry != list.end())
-            list.erase(entry);
+        if (it != m_observers.end())
+            it->second.Remove(observer);
         return;
     }
-    bool found = false;
-    if (it != m_observers.end())
-        for (SEntry& entry : it->second)
-            if (entry.observer == observer)
-            {
-                entry.active = false;
-                found = true;
-            }
-    std::erase_if(m_pendingSubscriptions,
-                  [&](const SPendingSubscription& p) { return p.observer == observer; });
-    if (found)
-        m_pendingUnsubscriptions.push_back(observer);
+    // The entry is skipped from now on, nested deliveries included, and goes after the delivery.
+    SEntry* entry = it == m_observers.end() ? nullptr : it->second.FindEntry(observer);
+    CancelPendingSubscriptions(observer);
+    if (!entry)
+        return;
+    entry->active = false;
+    m_pendingUnsubscriptions.push_back({observer, &it->second});
 }
 
 void CEventManager::ApplyPendingChanges()
 {
-    for (IObserver* observer : m_pendingUnsubscriptions)
-        for (auto& [type, list] : m_observers)
-            std::erase_if(list, [&](const SEntry& e) { return e.observer == observer; });
+    for (const SPendingUnsubscription& pending : m_pendingUnsubscriptions)
+    {
+        const SEntry* entry = pending.list->FindEntry(pending.observer);
+        if (entry && !entry->active)
+            pending.list->Remove(pending.observer);
+    }
     m_pendingUnsubscriptions.clear();
 
     std::vector<SPendingSubscription> subscriptions;
     subscriptions.swap(m_pendingSubscriptions);
-    for (const SPendingSubscription& p : subscriptions)
-        SubscribeNow(p.observer, *p.type);
+    m_latestPendingSubscription.Clear();
+    for (const SPendingSubscription& pending : subscriptions)
+        if (pending.observer)
+            SubscribeNow(pending.observer, *pending.type);
 }
 
 // One map look-up per type until another type gains its first list; a slot holds the answer.
-CEventManager::tObserverList* CEventManager::FindList(const std::type_info& type)
+CEventManager::CObserverList* CEventManager::FindList(const std::type_info& type)
 {
     const auto key = reinterpret_cast<uintptr_t>(&type);
     STypeSlot& slot = m_typeSlots[(key >> 4 ^ key >> 10) % TypeSlots];
@@ -106,15 +146,16 @@ CEventManager::tObserverList* CEventManager::FindList(const std::type_info& type
 bool CEventManager::Notify(IEvent& event)
 {
     // News nobody listens to (cash on every pop in a solo game) returns before any delivery work.
-    const tObserverList* list = FindList(typeid(event));
-    if (!list || list->empty())
+    const CObserverList* list = FindList(typeid(event));
+    if (!list || list->Empty())
         return false;
     ++m_dispatchDepth;
     bool received = false;
     // The list is never resized while a delivery runs (changes are deferred), so its storage
     // stays where it is; entries only turn inactive.
     bool consumed = false;
-    for (const SEntry *entry = list->data(), *end = entry + list->size(); entry != end && !consumed; ++entry)
+    const std::vector<SEntry>& entries = list->Entries();
+    for (const SEntry *entry = entries.data(), *end = entry + entries.size(); entry != end && !consumed; ++entry)
     {
         if (!entry->active)
             continue;

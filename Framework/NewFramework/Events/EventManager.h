@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/Event.h"
+#include "Utilities/PointerIndex.h"
 
 #include <array>
 #include <cstdint>
@@ -50,43 +51,73 @@ private:
     struct SEntry
     {
         bool active;
-        IObserver* observer;
+        IObserver* observer; // null where an observer left (a gap closed up later)
+    };
+    // A type's observers in subscription order, and where each one's entry is. Leaving makes a
+    // gap instead of moving the entries behind; the gaps close up, in order, once they outnumber
+    // the entries, so that subscribing and unsubscribing cost the same whatever the count.
+    class CObserverList
+    {
+    public:
+        const std::vector<SEntry>& Entries() const { return m_entries; }
+        SEntry* FindEntry(const IObserver* observer);
+        // Nothing when the observer has an entry (active or not).
+        void Add(IObserver* observer);
+        void Remove(const IObserver* observer);
+        bool Empty() const { return m_entries.size() == m_gaps; }
+
+    private:
+        void CloseGaps();
+
+        std::vector<SEntry> m_entries;
+        CPointerIndex m_positions; // observer -> its entry
+        size_t m_gaps = 0;
     };
     struct SPendingSubscription
     {
-        IObserver* observer;
+        IObserver* observer; // null once cancelled
         const std::type_info* type;
+        uint32_t earlier; // the observer's pending subscription before this one, or NoEarlier
+    };
+    static constexpr uint32_t NoEarlier = UINT32_MAX;
+    // An entry deactivated during a delivery, removed after it unless it became active again.
+    struct SPendingUnsubscription
+    {
+        IObserver* observer;
+        CObserverList* list;
     };
     struct TypeBefore
     {
         bool operator()(const std::type_info* a, const std::type_info* b) const { return a->before(*b); }
     };
 
-    using tObserverList = std::vector<SEntry>;
     // A recently delivered type and its list (null while it has none).
     struct STypeSlot
     {
         const std::type_info* type = nullptr;
-        tObserverList* list = nullptr;
+        CObserverList* list = nullptr;
     };
 
     // Returns true when the event was kept (queued, persistent and received by nobody).
     bool Deliver(IEvent* event, bool queued);
     // Hands the event to its type's observers; whether any received it.
     bool Notify(IEvent& event);
-    tObserverList* FindList(const std::type_info& type);
+    CObserverList* FindList(const std::type_info& type);
     void SubscribeNow(IObserver* observer, const std::type_info& type);
+    // Drops every pending subscription of the observer.
+    void CancelPendingSubscriptions(const IObserver* observer);
     void ApplyPendingChanges();
     bool HasPendingChanges() const
     {
         return !m_pendingSubscriptions.empty() || !m_pendingUnsubscriptions.empty();
     }
 
-    std::map<const std::type_info*, tObserverList, TypeBefore> m_observers;
+    std::map<const std::type_info*, CObserverList, TypeBefore> m_observers;
     // The map's lists never move or go, so a slot stays good until a type gains its first list.
     std::array<STypeSlot, TypeSlots> m_typeSlots{};
-    std::vector<SPendingSubscription> m_pendingSubscriptions;
-    std::vector<IObserver*> m_pendingUnsubscriptions;
+    std::vector<SPendingSubscription> m_pendingSubscriptions; // in request order
+    CPointerIndex m_latestPendingSubscription;               // observer -> its last request
+    std::vector<SPendingUnsubscription> m_pendingUnsubscriptions;
     int32_t m_dispatchDepth = 0;
     std::mutex m_queueMutex;
     std::deque<IEvent*> m_queue;

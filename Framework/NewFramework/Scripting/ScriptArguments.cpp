@@ -84,8 +84,20 @@ float CheckFloat(lua_State* state, int position)
 
 CVec2 CheckVec2(lua_State* state, int position)
 {
+    position = lua_absindex(state, position);
     CheckTableOfLength(state, position, 2, "vec2 must be a table with 2 elements");
-    return {CheckElement(state, position, 1), CheckElement(state, position, 2)};
+    // Makers and setters read a vector on every call: both elements at once, checked after.
+    lua_geti(state, position, 1);
+    lua_geti(state, position, 2);
+    int xIsNumber = 0, yIsNumber = 0;
+    const CVec2 xy(static_cast<float>(lua_tonumberx(state, -2, &xIsNumber)),
+                   static_cast<float>(lua_tonumberx(state, -1, &yIsNumber)));
+    if (!xIsNumber)
+        lua_pop(state, 1); // the standard error names the element on top
+    if (!xIsNumber || !yIsNumber)
+        luaL_checknumber(state, -1);
+    lua_pop(state, 2);
+    return xy;
 }
 
 void CheckVec4(lua_State* state, int position, float values[4])

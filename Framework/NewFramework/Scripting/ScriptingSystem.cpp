@@ -194,12 +194,11 @@ void ScriptRefs::Release(lua_State* state, int tableIndex)
 }
 
 ScriptingSystem::ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit)
-    : m_pBasePointers(&pointers), m_pActiveScene(&EmptyScene)
+    : m_pBasePointers(&pointers), m_allocator(memoryLimit), m_pActiveScene(&EmptyScene)
 {
     ScriptContext = m_pBasePointers;
     m_searchTemplates = {"Assets/Scripts/?.lua", "Assets/Scripts/?/init.lua"};
-    m_allocator.limit = memoryLimit;
-    m_pState = lua_newstate(Allocate, &m_allocator);
+    m_pState = lua_newstate(CScriptAllocator::Reallocate, &m_allocator);
     if (!m_pState)
     {
         SKY_LOG("Failed to create lua state");
@@ -228,24 +227,6 @@ ScriptingSystem::~ScriptingSystem()
 ScriptingSystem& ScriptingSystem::FromState(lua_State* state)
 {
     return **static_cast<ScriptingSystem**>(lua_getextraspace(state));
-}
-
-void* ScriptingSystem::Allocate(void* user, void* block, size_t oldSize, size_t newSize)
-{
-    auto& allocator = *static_cast<SAllocator*>(user);
-    const uint64_t held = block ? oldSize : 0;
-    if (newSize == 0)
-    {
-        allocator.bytes -= held;
-        std::free(block);
-        return nullptr;
-    }
-    if (newSize > held && allocator.bytes - held + newSize > allocator.limit)
-        return nullptr;
-    void* moved = std::realloc(block, newSize);
-    if (moved)
-        allocator.bytes = allocator.bytes - held + newSize;
-    return moved;
 }
 
 void ScriptingSystem::SetActiveScene(ActiveUiScene* scene)
@@ -373,7 +354,7 @@ uint64_t ScriptingSystem::RegisterObject(CBasePositionableObject* object, const 
     }
     m_slots[slot].object = object;
     m_slots[slot].button = button;
-    m_slotOf[object] = slot;
+    m_slotOf.Set(object, slot);
     return static_cast<uint64_t>(m_slots[slot].generation) << 32 | slot;
 }
 
@@ -398,12 +379,13 @@ void ScriptingSystem::FreeSlot(uint32_t slot)
 
 void ScriptingSystem::ForgetObject(const CBasePositionableObject* object)
 {
-    auto found = m_slotOf.find(object);
-    if (found == m_slotOf.end())
+    const uint32_t* found = m_slotOf.Find(object);
+    if (!found)
         return;
-    const CBaseButton* button = m_slots[found->second].button;
-    FreeSlot(found->second);
-    m_slotOf.erase(found);
+    const uint32_t slot = *found;
+    m_slotOf.Erase(object);
+    const CBaseButton* button = m_slots[slot].button;
+    FreeSlot(slot);
     if (!button)
         return;
     ActiveUiScene& scene = *m_pActiveScene;
@@ -426,7 +408,8 @@ void ScriptingSystem::ForgetObjectTree(const CBasePositionableObject* object)
 
 void ScriptingSystem::ForgetAllObjects()
 {
-    for (const auto& [object, slot] : m_slotOf)
-        FreeSlot(slot);
-    m_slotOf.clear();
+    for (uint32_t slot = 0; slot < m_slots.size(); ++slot)
+        if (m_slots[slot].object)
+            FreeSlot(slot);
+    m_slotOf.Clear();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Scripting/ActiveUiScene.h"
+#include "Scripting/ScriptAllocator.h"
+#include "Utilities/PointerIndex.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct lua_State;
@@ -54,7 +55,7 @@ public:
 
     // Null when the state could not be created.
     lua_State* GetState() const { return m_pState; }
-    uint64_t GetAllocatedBytes() const { return m_allocator.bytes; }
+    uint64_t GetAllocatedBytes() const { return m_allocator.GetAllocatedBytes(); }
     const std::vector<std::string>& GetSearchTemplates() const { return m_searchTemplates; }
 
     // Null selects the built-in empty scene.
@@ -94,16 +95,9 @@ public:
     void ForgetObject(const CBasePositionableObject* object);
     // Every object leaves the registry (the scene that held them is torn down).
     void ForgetAllObjects();
-    size_t GetLiveObjectCount() const { return m_slotOf.size(); }
+    size_t GetLiveObjectCount() const { return m_slotOf.Size(); }
 
 private:
-    struct SAllocator
-    {
-        uint64_t bytes = 0;
-        uint64_t limit = 0;
-    };
-    static void* Allocate(void* user, void* block, size_t oldSize, size_t newSize);
-
     void OpenSandboxedLibraries();
     // A protected call under the traceback handler and the instruction limit.
     int CallWithTraceback(int nargs, int nresults);
@@ -113,7 +107,7 @@ private:
     IBasePointers* m_pBasePointers;
     lua_State* m_pState = nullptr;
     std::vector<std::string> m_searchTemplates;
-    SAllocator m_allocator;
+    CScriptAllocator m_allocator;
     ActiveUiScene* m_pActiveScene;
     int m_callDepth = 0;
     struct SObjectSlot
@@ -127,5 +121,5 @@ private:
 
     std::vector<SObjectSlot> m_slots;
     std::vector<uint32_t> m_freeSlots;
-    std::unordered_map<const CBasePositionableObject*, uint32_t> m_slotOf;
+    CPointerIndex m_slotOf; // object -> its slot
 };

@@ -15,14 +15,24 @@
 
 #include <lua.hpp>
 
+#include <string_view>
+
 using namespace ScriptArguments;
 
 namespace
 {
+// A string argument with the length Lua keeps for it.
+std::string_view CheckStringView(lua_State* state, int position)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, position, &length);
+    return {text, length};
+}
+
 SSpriteInfo* CheckFrame(lua_State* state, IBasePointers& context, int sheetPosition)
 {
-    const char* sheet = luaL_checkstring(state, sheetPosition);
-    const char* sprite = luaL_checkstring(state, sheetPosition + 1);
+    const std::string_view sheet = CheckStringView(state, sheetPosition);
+    const std::string_view sprite = CheckStringView(state, sheetPosition + 1);
     return context.m_pTextureManager->GetSpriteInfoPtr(sheet, sprite);
 }
 

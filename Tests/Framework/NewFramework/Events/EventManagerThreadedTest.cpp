@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -164,6 +165,55 @@ TEST_F(EventManagerTest, SubscriptionChangesDuringDeliveryWaitForTheOutermostDel
     first.action = nullptr;
     manager.SendEvent(new PingEvent);
     EXPECT_EQ(eventTrace, (std::vector<std::string>{"first", "returner", "late"}));
+}
+
+// Leaving from anywhere in a long list keeps the others' order, and a newcomer goes last, as
+// the gaps left behind close up.
+TEST_F(EventManagerTest, LeavingAnywhereInALongListKeepsTheOthersInOrder)
+{
+    std::vector<std::unique_ptr<Recorder<PingEvent>>> observers;
+    for (int i = 0; i < 40; ++i)
+    {
+        observers.push_back(std::make_unique<Recorder<PingEvent>>(std::to_string(i)));
+        observers.back()->Subscribe(&manager);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 == 0 || i > 25)
+            observers[i]->Unsubscribe(&manager);
+        else
+            expected.push_back(std::to_string(i));
+    observers[0]->Subscribe(&manager);
+    observers[3]->Subscribe(&manager);
+    observers[3]->Subscribe(&manager);
+    expected.insert(expected.end(), {"0", "3"});
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(eventTrace, expected);
+}
+
+// Changes made and undone within one delivery: what stands when it ends is what counts.
+TEST_F(EventManagerTest, ChangesUndoneWithinADeliveryLeaveTheLastWord)
+{
+    Recorder<PingEvent> first("first"), fickle("fickle"), newcomer("newcomer"), stayer("stayer");
+    first.Subscribe(&manager);
+    fickle.Subscribe(&manager);
+    stayer.Subscribe(&manager);
+    first.action = [&]
+    {
+        newcomer.Subscribe(&manager);
+        newcomer.Unsubscribe(&manager); // never arrives
+        fickle.Unsubscribe(&manager);
+        fickle.Subscribe(&manager);
+        fickle.Unsubscribe(&manager); // gone after all
+    };
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"first", "stayer"}));
+
+    eventTrace.clear();
+    first.action = nullptr;
+    fickle.Subscribe(&manager); // subscribes anew, behind the others
+    manager.SendEvent(new PingEvent);
+    EXPECT_EQ(eventTrace, (std::vector<std::string>{"first", "stayer", "fickle"}));
 }
 
 TEST_F(EventManagerTest, UnsubscribedObserverMissesNestedSendsOfTheSameDelivery)

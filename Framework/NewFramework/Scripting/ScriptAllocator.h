@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The memory of the Lua state: counts the bytes the state holds and refuses to grow past the
+// limit. Scripts make and drop small objects by the hundred a frame (vectors, handles, closures):
+// blocks up to LargestPooled bytes given back wait in a free list of their size for the next
+// block of that size instead of going back to the heap. Lua gives each block's size back with
+// it, so blocks carry no header. Main thread only.
+class CScriptAllocator
+{
+public:
+    static constexpr size_t LargestPooled = 256;
+
+    explicit CScriptAllocator(uint64_t limit) : m_limit(limit) {}
+    ~CScriptAllocator();
+    CScriptAllocator(const CScriptAllocator&) = delete;
+    CScriptAllocator& operator=(const CScriptAllocator&) = delete;
+
+    // A lua_Alloc: the user pointer is the allocator.
+    static void* Reallocate(void* user, void* block, size_t oldSize, size_t newSize);
+
+    uint64_t GetAllocatedBytes() const { return m_bytes; }
+
+private:
+    static constexpr size_t Granule = 16; // the heap's alignment, which Lua's objects need
+    static constexpr size_t SizeClasses = LargestPooled / Granule;
+    struct SFreeBlock
+    {
+        SFreeBlock* next;
+    };
+
+    static size_t SizeClassOf(size_t size) { return (size - 1) / Granule; }
+    void* Resize(void* block, size_t held, size_t newSize);
+    void* Take(size_t size);
+    void Give(void* block, size_t size);
+
+    uint64_t m_bytes = 0;
+    uint64_t m_limit;
+    std::array<SFreeBlock*, SizeClasses> m_free{};
+};

@@ -1,0 +1,59 @@
+#include "Scripting/ScriptAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+void* Resize(CScriptAllocator& allocator, void* block, size_t oldSize, size_t newSize)
+{
+    return CScriptAllocator::Reallocate(&allocator, block, oldSize, newSize);
+}
+} // namespace
+
+// A block keeps its bytes through every kind of resize, pooled sizes and heap sizes alike, and the
+// count follows the sizes Lua asks for.
+TEST(ScriptAllocator, ResizedBlocksKeepTheirBytesAndTheCountFollows)
+{
+    struct SStep
+    {
+        size_t from, to;
+    };
+    const std::vector<SStep> steps = {{8, 12},  {12, 40},   {40, 256}, {256, 257},
+                                      {257, 4000}, {4000, 100}, {100, 3}};
+    CScriptAllocator allocator(1 << 20);
+    auto* block = static_cast<char*>(Resize(allocator, nullptr, 5 /* a table */, steps.front().from));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 'a', steps.front().from);
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.from) + " -> " + std::to_string(step.to));
+        block = static_cast<char*>(Resize(allocator, block, step.from, step.to));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(allocator.GetAllocatedBytes(), step.to);
+        EXPECT_EQ(std::string(block, std::min(step.from, step.to)), std::string(std::min(step.from, step.to), 'a'));
+        std::memset(block, 'a', step.to);
+    }
+    EXPECT_EQ(Resize(allocator, block, steps.back().to, 0), nullptr);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
+
+TEST(ScriptAllocator, AGivenBackBlockServesTheNextOfItsSizeAndTheLimitHolds)
+{
+    CScriptAllocator allocator(1000);
+    void* first = Resize(allocator, nullptr, 0, 48);
+    Resize(allocator, first, 48, 0);
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 40), first); // the same size class
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 2000), nullptr);
+    void* more = Resize(allocator, nullptr, 0, 900);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(Resize(allocator, more, 900, 1000), nullptr); // 40 + 1000 is past the limit
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 940u);
+    Resize(allocator, more, 900, 0);
+    Resize(allocator, first, 40, 0);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
