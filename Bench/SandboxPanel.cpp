@@ -1,9 +1,11 @@
 // A steady frame of the Sandbox spawning panel on a narrow phone (480 x 320 points), open over a
 // game of the first track with Camo and Regen on, so its 14 previews carry both effects: the
-// panel's input, process and draw steps against a reference that draws the same 14 puffets with
-// their effects where the panel shows them and decides nothing. Each iteration runs both in an
-// order that turns from frame to frame. Counters: the median frame of each in microseconds, their
-// ratio and the heap allocations of a frame.
+// panel's input, process and draw steps against a reference that draws what the panel shows as it
+// stands and decides nothing: the panel's background, buttons, ticks, labels and boxes, and the
+// same 14 puffets with their effects where the panel shows them. A second reference draws the 14
+// puffets alone. Each iteration runs all three in an order that turns from frame to frame.
+// Counters: the median frame of each in microseconds, the frame's ratio to each and the heap
+// allocations of a frame.
 #include "BaseApplication/GameTime.h"
 #include "Game/Factories/PuffetFactory.h"
 #include "Game/Objects/Puffets/Puffet.h"
@@ -13,6 +15,8 @@
 #include "Game/Screens/Hud/PuffetSpawningData.h"
 #include "Game/Screens/Hud/PuffetSpawningScreen.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 #include "Math/Transitions/Transitions.h"
@@ -49,6 +53,19 @@ void HandOverFrame()
     CRenderQueue& queue = *CRenderQueue::GetInstance();
     queue.SwapBuffers();
     queue.GetDrawQueue().Clear();
+}
+
+// One timed drawing: its microseconds and heap allocations, then the frame handed over.
+template <typename Drawing>
+void TimeDrawing(const Drawing& drawing, std::vector<double>& times, long& allocations)
+{
+    const long before = AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    drawing();
+    const double spent = Microseconds(start);
+    allocations += AllocationCount() - before;
+    times.push_back(spent);
+    HandOverFrame();
 }
 
 struct SSandboxBench : SBenchGameScreen
@@ -101,7 +118,20 @@ struct SSandboxBench : SBenchGameScreen
         panel->ProcessInput(time);
         panel->Process(time);
     }
-    void DrawReference()
+    // The panel's own sprites as they stand.
+    void DrawPanelSprites()
+    {
+        panel->GetBackground()->Draw(false);
+        for (const char* name : {"Close", "Camo", "Regen"})
+            panel->GetButton(name)->Draw(false);
+        for (bool camo : {true, false})
+            for (CSprite* sprite : {panel->GetTick(camo), panel->GetLabel(camo)})
+                if (sprite->IsVisible())
+                    sprite->Draw(true);
+        for (const auto& button : panel->GetPuffetButtons())
+            button->Draw(false);
+    }
+    void DrawPuffets()
     {
         for (const std::unique_ptr<CPuffet>& puffet : reference)
             puffet->DrawWithEffects();
@@ -116,42 +146,47 @@ void BM_SandboxPanelFrame(benchmark::State& state)
     static const bool narrow = UseNarrowPhone();
     static SSandboxBench bench;
     (void)narrow;
-    std::vector<double> frames, references;
+    std::vector<double> frames, references, puffets;
     long frameAllocations = 0;
     long referenceAllocations = 0;
-    bool referenceFirst = false;
+    int first = 0;
     for (auto _ : state)
     {
         const auto frame = [&]
         {
-            const long before = AllocationCount();
-            const auto start = std::chrono::steady_clock::now();
             bench.Decide();
             bench.panel->Draw();
-            const double spent = Microseconds(start);
-            frameAllocations += AllocationCount() - before;
-            frames.push_back(spent);
-            HandOverFrame();
         };
         const auto reference = [&]
         {
-            const long before = AllocationCount();
-            const auto start = std::chrono::steady_clock::now();
-            bench.DrawReference();
-            const double spent = Microseconds(start);
-            referenceAllocations += AllocationCount() - before;
-            references.push_back(spent);
-            HandOverFrame();
+            bench.DrawPanelSprites();
+            bench.DrawPuffets();
         };
-        referenceFirst ? (reference(), frame()) : (frame(), reference());
-        referenceFirst = !referenceFirst;
+        const auto puffetsAlone = [&] { bench.DrawPuffets(); };
+        for (int i = 0; i < 3; ++i)
+            switch ((first + i) % 3)
+            {
+            case 0:
+                TimeDrawing(frame, frames, frameAllocations);
+                break;
+            case 1:
+                TimeDrawing(reference, references, referenceAllocations);
+                break;
+            default:
+                TimeDrawing(puffetsAlone, puffets, referenceAllocations);
+                break;
+            }
+        first = (first + 1) % 3;
     }
     const double frame = Median(frames);
     const double reference = Median(references);
+    const double puffetsReference = Median(puffets);
     const double iterations = double(state.iterations());
     state.counters["frame_us"] = frame;
     state.counters["reference_us"] = reference;
     state.counters["ratio"] = reference > 0.0 ? frame / reference : 0.0;
+    state.counters["puffets_us"] = puffetsReference;
+    state.counters["puffets_ratio"] = puffetsReference > 0.0 ? frame / puffetsReference : 0.0;
     state.counters["frame_allocs"] = double(frameAllocations) / iterations;
     state.counters["reference_allocs"] = double(referenceAllocations) / iterations;
 }

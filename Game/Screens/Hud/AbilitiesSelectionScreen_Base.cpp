@@ -368,7 +368,8 @@ void CAbilitiesSelectionScreen_Base::ProcessLists(const GameTime& time)
         CDynamicScroller* scroller = m_Lists[list].get();
         if (!scroller || (list == AgentList && !HasAgentList()))
             continue;
-        scroller->ProcessRecursive(time);
+        // The list processes its items, and each item the parts it animates.
+        scroller->Process(time);
         const int32_t centred = scroller->GetCentredIndex();
         for (bool next : {false, true})
             if (CSpriteButton* arrow = m_Arrows[list][next ? 1 : 0].get())
@@ -379,7 +380,7 @@ void CAbilitiesSelectionScreen_Base::ProcessLists(const GameTime& time)
                 arrow->Process(time);
             }
         SavedPosition(list) = scroller->GetScrollPosition();
-        scroller->SetScrollPosition(SavedPosition(list));
+        scroller->KeepWithinLimits();
     }
     RefreshAgentAvailability();
 }

@@ -34,7 +34,11 @@ void CPuffetSelectionButton::Draw(bool /*drawChildren*/)
         return;
     UpdateMatrix(false);
     CSpriteButton::Draw(false);
-    if (m_pPreview)
+}
+
+void CPuffetSelectionButton::DrawPreview()
+{
+    if (IsVisible() && m_pPreview)
         m_pPreview->DrawWithEffects();
 }
 

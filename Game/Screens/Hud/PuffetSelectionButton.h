@@ -10,7 +10,8 @@ class CPuffet;
 // One puffet type's button of the Sandbox spawning panels: the thumb box with a small live preview
 // of the type, scaled into [minimum, maximum] height and centred on the box, its status effects
 // animating. Named by the type; no press animation. A type whose puffet could not be made has no
-// preview.
+// preview. The box and the preview draw apart, so that a panel draws all its boxes from one sheet
+// before all its previews from the puffets' own.
 class CPuffetSelectionButton : public CSpriteButton
 {
 public:
@@ -21,7 +22,10 @@ public:
     CPuffetSelectionButton(const CPuffetSelectionButton&) = delete;
     CPuffetSelectionButton& operator=(const CPuffetSelectionButton&) = delete;
 
+    // The box alone.
     void Draw(bool drawChildren) override;
+    // The preview with its effects, over the box.
+    void DrawPreview();
     // The preview's status effects step, so camo and regrowth show.
     void Process(const GameTime& time) override;
 

@@ -253,8 +253,11 @@ void CPuffetSpawningScreen::Draw()
     for (CSprite* sprite : {m_pRegenTick.get(), m_pCamoTick.get(), m_pRegenLabel.get(), m_pCamoLabel.get()})
         if (sprite && sprite->IsVisible())
             sprite->Draw(true);
+    // Every box before every preview: the boxes share the panel's sheet, the previews the puffets'.
     for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
-        button->Draw(true);
+        button->Draw(false);
+    for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
+        button->DrawPreview();
 }
 
 // ---- the panel hanging from the top ----

@@ -51,7 +51,9 @@ public:
         return m_PuffetButtons;
     }
     CSpriteButton* GetButton(const std::string& name) const;
-    const CSprite* GetTick(bool camo) const { return camo ? m_pCamoTick.get() : m_pRegenTick.get(); }
+    CSprite* GetTick(bool camo) const { return camo ? m_pCamoTick.get() : m_pRegenTick.get(); }
+    CSprite* GetLabel(bool camo) const { return camo ? m_pCamoLabel.get() : m_pRegenLabel.get(); }
+    CBasePositionableObject* GetBackground() const { return m_pBackground.get(); }
 
 protected:
     virtual void Close();

@@ -284,14 +284,14 @@ void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, in
     m_tiles.push_back(tile);
     m_thumbnailNames.push_back(thumbnail ? TrackThumbnailPrefix + track.ID + "_thumb" : std::string());
     m_thumbnails.push_back(thumbnail ? thumbnail->texture : nullptr);
+    m_thumbnailStates.push_back(TEXTURE_STATE_NONE);
 
     const bool unlocked = m_rules.IsTrackRecordUnlocked(record);
     tile->SetFlamesVisible(track.Difficulty == CTrackUnlockRules::ExtremeClass);
     tile->SetLocked(!unlocked);
+    ShowPresentWhileDue(*tile, !unlocked);
     const std::string key = m_rules.GetProgressKey(track.ID, m_rules.IsMasteryMode());
     CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
-    if (record.Present && (!unlocked || !profile.HasViewedScreenHelp(PresentSeenKey(track.ID))))
-        tile->ShowPresent();
     if (unlocked && track.ID == m_targetMap)
         for (int32_t medal : m_newMedals)
             tile->AddMedal(static_cast<uint32_t>(medal));
@@ -384,6 +384,7 @@ void CTrackSelectionScreen::Uninit()
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
     m_thumbnailNames.clear();
     m_thumbnails.clear();
+    m_thumbnailStates.clear();
     m_statsPanel.reset();
     TrackDestroyObject(m_title);
     TrackDestroyObject(m_rearLayout);
@@ -424,6 +425,7 @@ void CTrackSelectionScreen::RefreshTiles(bool mastery)
         const SMapTileInfo& record = tile->GetRecord();
         const bool playable = IsTrackPlayable(record, mastery);
         tile->SetLocked(!playable);
+        ShowPresentWhileDue(*tile, !playable);
         if (!playable)
             tile->SetLockText(m_rules.GetTrackUnlockText(record.Difficulty, record.IndexInClass,
                                                          record.UnlockRequirement, record.Present));
@@ -436,6 +438,14 @@ void CTrackSelectionScreen::RefreshTiles(bool mastery)
         m_statsPanel->SetCategoryPercentages(percentages);
         m_statsPanel->Refresh(mastery);
     }
+}
+
+void CTrackSelectionScreen::ShowPresentWhileDue(CMapSelectItem& tile, bool locked) const
+{
+    const SMapTileInfo& record = tile.GetRecord();
+    if (record.Present &&
+        (locked || !m_pSystemPointers->m_pPlayerProfile->HasViewedScreenHelp(PresentSeenKey(record.MapID))))
+        tile.ShowPresent();
 }
 
 bool CTrackSelectionScreen::IsTrackPlayable(const SMapTileInfo& record, bool mastery) const
@@ -520,14 +530,15 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
     const bool settled = m_settleSeconds > TrackSettleSeconds ||
                          (!m_autoScroll && !m_scroller->IsDragging() &&
                           !m_scroller->IsScrollAnimationRunning() && m_scroller->GetVelocity() == 0.0f);
+    // The loader's thread moves the states on: they are read under the loader's lock, all at once.
+    m_pTextureManager->GetTextureStates(m_thumbnails, m_thumbnailStates);
     for (size_t i = 0; i < m_tiles.size(); ++i)
     {
         CTexture* texture = m_thumbnails[i];
         if (!texture)
             continue;
         const bool inView = m_tiles[i]->inView; // as the scroller last laid the row out
-        // The loader's thread moves the state on: it is read under the loader's lock.
-        const eTextureLoadState state = m_pTextureManager->GetTextureState(m_thumbnailNames[i]);
+        const eTextureLoadState state = m_thumbnailStates[i];
         if (!inView && state == TEXTURE_STATE_READY && !IsHeldElsewhere(*texture))
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
         else if (inView && settled && (state == TEXTURE_STATE_NONE || state == TEXTURE_STATE_CANCELLED))
@@ -608,10 +619,8 @@ void CTrackSelectionScreen::StepAutoScroll(const GameTime& time)
     // The last hundredth of a tile is taken at once, so the row comes to rest on the target.
     const float position =
         std::fabs(distance + step) < 0.01f ? target : m_scroller->GetScrollPosition() + step;
-    // Moved by hand, without the scroller's own spring or touches.
-    m_scroller->SetScrollPosition(position);
-    for (CMapSelectItem* tile : m_tiles)
-        tile->Process(time);
+    // Moved by hand, without the scroller's own spring or touches; the tiles take the frame's step.
+    m_scroller->SetScrollPosition(position, time);
     if (m_scroller->GetScrollPosition() != target)
         return;
     m_autoScroll = false;

@@ -5,6 +5,7 @@
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Screens/TrackSelect/StatsPanel.h"
 #include "Game/Screens/TrackSelect/TrackUnlockRules.h"
+#include "Graphics/Management/Texture.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Math/Vec3.h"
@@ -25,7 +26,6 @@ class CPoppingObject;
 class CSprite;
 class CSpriteButton;
 class CTextObject;
-class CTexture;
 struct SGameModeScreenPacket;
 struct SMapTileInfo;
 struct SSpriteInfo;
@@ -127,6 +127,8 @@ private:
     void LoadJsonTrackList();
     void AddTile(const STrack& track, const CVec3& colour, int32_t indexInClass);
     SSpriteInfo* FindThumbnail(const STrack& track, float width, float height);
+    // A present track's tile shows its present while locked, and unlocked until it was seen.
+    void ShowPresentWhileDue(CMapSelectItem& tile, bool locked) const;
     void BuildDifficultyBar(CMapSelectItem& tile, const SMapTileInfo& record, bool unlocked,
                             float thumbHeight);
     // Placed on the middle of the screen, looping; null (logged) when the file is not there.
@@ -184,6 +186,7 @@ private:
     std::vector<CMapSelectItem*> m_tiles;      // in scroller order; the scroller owns them
     std::vector<std::string> m_thumbnailNames; // by tile; empty for a tile without thumbnail
     std::vector<CTexture*> m_thumbnails;
+    std::vector<eTextureLoadState> m_thumbnailStates; // by tile, as the streaming last read them
     std::vector<CVec3> m_colours;
     CDynamicScroller* m_scroller = nullptr;
     int32_t m_lastCentredIndex = -1;

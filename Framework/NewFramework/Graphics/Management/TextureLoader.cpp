@@ -260,6 +260,14 @@ eTextureLoadState CTextureLoader::GetTextureState(const CTexture* texture)
     return texture->m_loadState;
 }
 
+void CTextureLoader::GetTextureStates(std::span<CTexture* const> textures,
+                                      std::span<eTextureLoadState> states)
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    for (size_t i = 0; i < textures.size() && i < states.size(); ++i)
+        states[i] = textures[i] ? textures[i]->m_loadState : TEXTURE_STATE_NONE;
+}
+
 void CTextureLoader::MarkTextureReady(CTexture* texture)
 {
     std::lock_guard<std::mutex> lock(m_queueLock);

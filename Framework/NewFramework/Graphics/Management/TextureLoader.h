@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     bool LoadTexture(CTexture* texture, const CFilePolicy& policy);
     bool LoadTextureNow(CTexture* texture);
     eTextureLoadState GetTextureState(const CTexture* texture);
+    // The states of many textures under one lock; a null texture's is TEXTURE_STATE_NONE.
+    void GetTextureStates(std::span<CTexture* const> textures, std::span<eTextureLoadState> states);
 
     // Render thread, once a frame while HasQueuedTextures: hands decoded textures to the
     // listeners and drops finished entries.

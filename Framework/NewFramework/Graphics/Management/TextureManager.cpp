@@ -580,6 +580,13 @@ eTextureLoadState CTextureManager::GetTextureState(const std::string& name)
     return entry ? m_loader->GetTextureState(entry->texture.get()) : TEXTURE_STATE_NONE;
 }
 
+void CTextureManager::GetTextureStates(std::span<CTexture* const> textures,
+                                       std::span<eTextureLoadState> states)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_textureLock);
+    m_loader->GetTextureStates(textures, states);
+}
+
 int32_t CTextureManager::GetTextureReferenceCount(const std::string& name)
 {
     STextureEntry* entry = FindTextureEntry(name);

@@ -156,10 +156,16 @@ void CBaseButton::ProcessInput()
 
 bool CBaseButton::ProcessTouches()
 {
-    const CBoundingGeometryBase& area = ScaledHitArea();
     m_hovered = false;
     m_pointerOver = false;
-    if (m_pInput && m_pInput->TouchHasFlags(0, TOUCH_HOVER))
+    const bool hovering = m_pInput && m_pInput->TouchHasFlags(0, TOUCH_HOVER);
+    if (!hovering && m_touches.empty() && !(m_pInput && m_pInput->TouchHasFlags(0, TOUCH_DOWN)))
+    {
+        // No pointer and no touch to test against the hit area.
+        return true;
+    }
+    const CBoundingGeometryBase& area = ScaledHitArea();
+    if (hovering)
     {
         const STouchPoint hover = m_pInput->GetTouchPosition(0, TOUCH_SAMPLE_HOVER);
         m_hovered = area.ContainsPoint(m_inverseMatrix.TransformPoint(ToVec2(hover)));
@@ -304,6 +310,9 @@ void CBaseButton::ShowAndEnable(CBasePositionableObject& drawable, bool on)
 void CBaseButton::UpdateInverseMatrix(CBasePositionableObject& drawable)
 {
     drawable.UpdateMatrix(false);
+    if (m_placed && drawable.GetMatrix() == m_invertedMatrix)
+        return;
+    m_invertedMatrix = drawable.GetMatrix();
     drawable.GetMatrix().Invert(m_inverseMatrix);
     m_placed = true;
 }

@@ -165,6 +165,8 @@ private:
     uint32_t m_flags = 0;
     std::string m_name;
     CMatrix m_inverseMatrix;
+    // The drawable's world matrix the inverse was taken from: a button at rest keeps its inverse.
+    CMatrix m_invertedMatrix;
     bool m_placed = false; // the inverse matrix has been taken from the drawable
     CVec2 m_hitAreaScale{1.0f, 1.0f};
     bool m_pressedLookApplied = false;

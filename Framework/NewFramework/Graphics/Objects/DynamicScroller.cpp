@@ -276,6 +276,11 @@ void CDynamicScroller::ClampScrollPosition(bool withoutOverscroll)
 
 void CDynamicScroller::SetScrollPosition(float position)
 {
+    SetScrollPosition(position, GameTime());
+}
+
+void CDynamicScroller::SetScrollPosition(float position, const GameTime& time)
+{
     m_position = position;
     m_pixelOffset = position * m_itemLength;
     ClampScrollPosition(true);
@@ -283,9 +288,16 @@ void CDynamicScroller::SetScrollPosition(float position)
     LayoutItems();
     if (watch.IsDeleted())
         return;
-    const GameTime still;
     for (CBaseScrollerItem* item : m_items)
-        item->Process(still);
+        item->Process(time);
+}
+
+void CDynamicScroller::KeepWithinLimits()
+{
+    const float position = m_position;
+    ClampScrollPosition(true);
+    if (m_position != position)
+        SetScrollPosition(m_position);
 }
 
 void CDynamicScroller::SetSidewaysCheck(bool enabled, float toleranceDegrees)

@@ -72,6 +72,11 @@ public:
     void ClampScrollPosition(bool withoutOverscroll);
     // Moves to P at once, within the limits, and lets every item see the new layout.
     void SetScrollPosition(float position);
+    // The same as a frame's step: the items are processed once, with the frame's time.
+    void SetScrollPosition(float position, const GameTime& time);
+    // SetScrollPosition at the current position, for a list that a frame has already laid out
+    // and processed: only a position the limits move is laid out and shown to the items again.
+    void KeepWithinLimits();
     float GetScrollPosition() const { return m_position; }
     float GetPixelOffset() const { return m_pixelOffset; }
     // Lets the spring settle the list from wherever a fling or wheel page has taken it.

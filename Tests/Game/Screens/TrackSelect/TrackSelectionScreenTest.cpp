@@ -327,6 +327,26 @@ TEST_F(TrackSelectionScreenTest, APresentTrackGetsItsTileOnceItsRuleIsMetAndKeep
     EXPECT_FALSE(again->GetTiles()[1]->IsPresentVisible());
 }
 
+TEST_F(TrackSelectionScreenTest, ASeenPresentShowsAgainWhenARefreshLocksItsTrack)
+{
+    AddTrack(0, "zedezo_lane");
+    AddTrack(1, "surprise_track", 1, 0, true);
+    Beat("zedezo_lane");
+    p.Profile().SetViewedScreenHelp("surprise_track_fade");
+    p.Profile().ViewedMapUnlocks = {"surprise_track"};
+    p.Profile().Mastery.UnlockedLevel = 1; // mastery opens class 0 only
+    CTrackSelectionScreen* screen = OpenScreen();
+    ASSERT_EQ(screen->GetTiles().size(), 2u);
+    CMapSelectItem& tile = *screen->GetTiles()[1];
+    EXPECT_FALSE(tile.IsPresentVisible());
+
+    screen->SetMasteryMode(true);
+    EXPECT_TRUE(tile.IsLocked());
+    EXPECT_TRUE(tile.IsPresentVisible());
+    screen->SetMasteryMode(false);
+    EXPECT_FALSE(tile.IsLocked());
+}
+
 TEST_F(TrackSelectionScreenTest, TheDumpNamesEveryTileWithItsClassLockAndPadlockText)
 {
     AddTrack(0, "zedezo_lane");
