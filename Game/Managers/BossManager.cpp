@@ -437,7 +437,7 @@ std::string CBossManager::GetTimeRemainingText(bool shortForm) const
 void CBossManager::SetAttack(const SBossAttack& attack)
 {
     bossHealth = attack.BossHealth;
-    bossLevel = static_cast<uint32_t>(std::max(attack.BossLevel, 1));
+    bossLevel = static_cast<uint32_t>(std::max(attack.BossLevel, 0));
 }
 
 float CBossManager::GetBossHealth(uint32_t bossType) const
