@@ -63,6 +63,16 @@ struct STimeline
     int popIn = -1, cover = -1, intro = -1, spawned = -1, popInAgain = -1, coverGone = -1, smokeStopped = -1;
 };
 
+// A round held running, with lives to spare, until half a second after the boss came.
+void PlayUntilTheBossCame(GameScreenWorld& world, CGameScreen& game)
+{
+    game.GetGameProfile()->m_Health = 1000000;
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    game.StartNextRound(false);
+    for (int step = 0; step < StepAtLead(-0.5f); ++step)
+        StepHeldRound(game, rounds);
+}
+
 // The shipped content joins the test pack, with the sheets given loaded.
 void UseShippedSheets(GameScreenWorld& world, std::initializer_list<const char*> sheets)
 {
@@ -182,11 +192,7 @@ TEST(GameScreenBossShow, TheLavaBossTrailsLavaOverItAndTheSwampBossNone)
         SGameScreenPacket packet = GameScreenWorld::Packet(BossGame);
         packet.bossType = static_cast<int32_t>(c.type);
         CGameScreen& game = world.Open(packet);
-        game.GetGameProfile()->m_Health = 1000000;
-        CRoundManager& rounds = *world.registry->m_pRoundManager;
-        game.StartNextRound(false);
-        for (int step = 0; step < StepAtLead(-0.5f); ++step)
-            StepHeldRound(game, rounds);
+        PlayUntilTheBossCame(world, game);
         ASSERT_NE(game.m_pBossPuffet, nullptr);
         EXPECT_NE(game.m_pBossCompound, nullptr);
         ASSERT_EQ(game.m_pBossEffect != nullptr, c.trail);
@@ -225,11 +231,7 @@ TEST(GameScreenBossShow, TheBossHealthBarComesWithTheBoss)
         time.deltaSeconds = Step;
         hud->Process(time);
         EXPECT_FALSE(bar->IsVisible());
-        game.GetGameProfile()->m_Health = 1000000;
-        CRoundManager& rounds = *world.registry->m_pRoundManager;
-        game.StartNextRound(false);
-        for (int step = 0; step < StepAtLead(-0.5f); ++step)
-            StepHeldRound(game, rounds);
+        PlayUntilTheBossCame(world, game);
         ASSERT_NE(game.m_pBossPuffet, nullptr);
         EXPECT_TRUE(bar->IsShown());
         game.m_pBossPuffet->Health = game.m_pBossPuffet->Info->InitialHealth / 2.0f;
