@@ -4,6 +4,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -346,6 +347,14 @@ void CGameServiceReactions::OnSettingsReady()
     ReplaceEventList();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    SetupEventManagers();
+}
+
+// The special-event managers read their part of the settings, downloaded or kept.
+void CGameServiceReactions::SetupEventManagers()
+{
+    if (m_Pointers.m_pBossManager)
+        m_Pointers.m_pBossManager->SetupSKUData();
 }
 
 void CGameServiceReactions::ReplaceEventList()
@@ -379,6 +388,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
 {
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    SetupEventManagers();
     CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 
@@ -389,6 +399,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
     StartCrossPromotion();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
+    SetupEventManagers();
     CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 

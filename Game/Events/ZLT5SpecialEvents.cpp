@@ -404,6 +404,7 @@ void CZLT5SpecialEvents::BossEvent::Read(JSON_PropertyReader& reader)
     reader.Read(wrapAttackData, "wrapAttackData");
     reader.Read(wrapRewardsData, "wrapRewardsData");
     reader.Read(timeAvailableInSecs, "timeAvailableInSecs");
+    reader.Read(abilitiesEnabled, "abilitiesEnabled");
     reader.Read(mapSelection, "mapSelection");
     std::vector<std::string> bosses;
     reader.Read(bosses, "bossesActive");

@@ -187,6 +187,8 @@ public:
         bool wrapAttackData = false;
         bool wrapRewardsData = false;
         uint64_t timeAvailableInSecs = 0; // 0: the boss manager's own default
+        // The in-game boss abilities panel is offered in this event's games.
+        bool abilitiesEnabled = false;
 
     private:
         void Read(JSON_PropertyReader& reader);

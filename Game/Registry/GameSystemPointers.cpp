@@ -142,6 +142,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pMasteryManager->SetSystemPointers(this);
     if (m_pDailyQuestManager)
         m_pDailyQuestManager->SetSystemPointers(this);
+    if (m_pBossManager)
+        m_pBossManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

@@ -301,6 +301,8 @@ public:
     const SGameSetup* GetGameSetup() const { return m_pGameSetup.get(); }
     CMap* GetMap() const { return m_pMap.get(); }
     CBaseTower* GetDummyTower() const { return m_pDummyTower.get(); }
+    // The boss of a boss game while it is on the track; null before it comes and once it is gone.
+    const CPuffet* GetBossPuffet() const { return m_pBossPuffet; }
     CBasePositionableObject* GetHudBorder() const { return m_pHudBorder.get(); }
     float GetPlayAreaOffsetX() const { return m_fPlayAreaOffsetX; }
     const std::vector<std::unique_ptr<PARTICLES::CParticleEmitter>>& GetSparkleEmitters() const

@@ -10,6 +10,7 @@
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Objects/Puffets/Abilities/BossEmitters.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -313,4 +314,6 @@ void CGameScreen::SpawnBoss()
     m_pSystemPointers->m_pPuffetManager->Add(m_pBossPuffet);
     m_bBossSpawned = true;
     CreateBossEffect();
+    if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetHud()))
+        hud->ShowBossHud();
 }

@@ -10,6 +10,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameProfile.h"
@@ -231,9 +232,11 @@ SGameRewards CGameScreen::CalculateRewards(float multiplier)
     default:
         money = std::trunc(static_cast<double>(rules.ZedezoMoneyMultiplier) * RewardMoneyFactor *
                            rules.ModeZedezoMoneyMultiplier * rules.ZedezoMoney);
-        // A boss game tells the boss manager of the win; this build has no boss manager.
+        // A boss game's win is the boss attack's: its reward, and the event moves on.
         if (m_Packet.gameType != BossGame)
             SettleTrackWin(experience, money, tokens, rewards.MedalFlags);
+        else if (m_pSystemPointers->m_pBossManager)
+            m_pSystemPointers->m_pBossManager->AwardCurrentAttack();
         break;
     }
     experience = std::trunc(experience);

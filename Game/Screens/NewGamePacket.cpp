@@ -15,6 +15,25 @@ bool IsDifficulty(int32_t difficulty)
 }
 } // namespace
 
+std::vector<std::string> ComposeModeFiles(const SGameScreenPacket& packet, const std::string& gameTypeFile)
+{
+    std::vector<std::string> files{"Default/Default.mode"};
+    if (packet.isCoop)
+        files.emplace_back(CoopModeFile);
+    if (const char* difficulty = GameKindName(GameDifficultyNames, packet.difficulty))
+        files.push_back(std::string("Difficulty/") + difficulty + ".mode");
+    if (std::string mode = GameModeFile(packet.gameMode); !mode.empty())
+        files.push_back(std::move(mode));
+    if (packet.masteryEnabled)
+        files.push_back("Modes/Mastery" + std::to_string(packet.masteryLevel) + ".mode");
+    files.push_back("Maps/" + packet.mapName + ".mode");
+    if (packet.fastTrackEnabled)
+        files.emplace_back(FastTrackModeFile);
+    if (!gameTypeFile.empty())
+        files.push_back(gameTypeFile);
+    return files;
+}
+
 std::string GameModeFile(int32_t gameMode)
 {
     if (gameMode == CGameProfile::Standard)
@@ -43,18 +62,7 @@ std::unique_ptr<SGameScreenPacket> MakeNewGamePacket(const SNewGameChoice& choic
     packet->isCoop = choice.coop;
     packet->masteryEnabled = choice.mastery;
     packet->masteryLevel = choice.mastery ? static_cast<uint32_t>(std::max(choice.masteryLevel, 0)) : 0;
-    std::vector<std::string> files =
-        QuickPlayModeFiles(choice.mapName, GameKindName(GameDifficultyNames, packet->difficulty));
-    // Between the defaults and the difficulty's: co-op. Between the difficulty's and the map's: the
-    // game mode's and the mastery level's.
-    if (choice.coop)
-        files.insert(files.begin() + 1, CoopModeFile);
-    auto mapFile = files.end() - 1;
-    if (const std::string mode = GameModeFile(packet->gameMode); !mode.empty())
-        mapFile = files.insert(mapFile, mode) + 1;
-    if (choice.mastery)
-        files.insert(mapFile, "Modes/Mastery" + std::to_string(packet->masteryLevel) + ".mode");
-    packet->modeFiles = std::move(files);
+    packet->modeFiles = ComposeModeFiles(*packet, std::string());
     return packet;
 }
 

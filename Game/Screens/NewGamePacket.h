@@ -30,15 +30,23 @@ struct SNewGameChoice
     int32_t masteryLevel = 0; // 1 to 5 in mastery mode
 };
 
+// Read after the map's file in every boss game.
+inline constexpr const char* BossModeFile = "Modes/Boss.mode";
+
+// The setup files of a packet in the order every game reads them, from the most general on:
+// "Default/Default.mode", "Modes/Coop.mode" in co-op, the difficulty's (none for a value outside
+// 0-3), the game mode's, "Modes/Mastery<level>.mode" in mastery mode, the map's, Fast Track's when
+// it is on, and last the file of the game's type when there is one (a mission, a boss game).
+std::vector<std::string> ComposeModeFiles(const SGameScreenPacket& packet, const std::string& gameTypeFile);
+
 // "Modes/<name>.mode" of a game mode; empty for the standard game and for a value that is no mode.
 std::string GameModeFile(int32_t gameMode);
 
 // The three game modes are played on Medium, whatever difficulty was asked for.
 int32_t DifficultyOfChoice(const SNewGameChoice& choice);
 
-// The packet of a new standard game: its kinds and its mode files, from the most general on:
-// "Default/Default.mode", "Modes/Coop.mode" in co-op, the difficulty's (Medium for a value outside
-// 0-3), the game mode's, "Modes/Mastery<level>.mode" in mastery mode, and the map's.
+// The packet of a new standard game: its kinds and its mode files (ComposeModeFiles; Medium for a
+// difficulty outside 0-3).
 std::unique_ptr<SGameScreenPacket> MakeNewGamePacket(const SNewGameChoice& choice);
 
 // The key of a track's progress record: its ID, with "_coop" in co-op or "_mastery" in mastery mode.

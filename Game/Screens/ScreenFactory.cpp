@@ -9,6 +9,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 #include "Game/Screens/Generic/Game/CoopWelcomePopup.h"
+#include "Game/Screens/Generic/Menu/BossFightPopUp.h"
 #include "Game/Screens/Generic/Menu/BuyPopup.h"
 #include "Game/Screens/Generic/Menu/CoopAvailableGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopEnterCodeScreen.h"
@@ -109,6 +110,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"UpgradeShop", &MakeScreen<CUpgradeShopScreen>},
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
     {"DailyQuests", &MakeScreen<CDailyQuestsPopup>},
+    {"BossFightPopUp", &MakeScreen<CBossFightPopUp>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
     {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},

@@ -3,6 +3,7 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -39,6 +40,9 @@ const CRGBA WinWhite(255, 255, 255, 255);
 const CRGBA WinYellow(255, 204, 0, 255);
 constexpr const char* RewardsSheet = "congrats_rewards_popup";
 constexpr const char* MedalSheet = "medal_icons";
+// The beaten boss attack's reward, under the game's text.
+constexpr float BossRewardScale = 0.5f;
+constexpr float BossRewardY = 40.0f;
 
 enum eWinText : uint32_t
 {
@@ -298,6 +302,20 @@ void CWinScreen::CreateGameInfo()
     if (!highlight.empty())
         m_pGameInfo->SetSubstringColour(WinWhite, highlight);
     m_pRewardsContainer->AddChild(m_pGameInfo);
+    if (GetGameType() == BossGame)
+        CreateBossReward();
+}
+
+// The reward of the boss attack just beaten (the win has already moved the event on).
+void CWinScreen::CreateBossReward()
+{
+    const CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr;
+    if (!bosses || bosses->attackIndex <= 0)
+        return;
+    CBasePositionableObject* reward = CGameRewardData::CreateRewardDisplay(
+        BossRewardScale, bosses->GetRewardDataForJustCompletedEvent(), m_pSystemPointers, m_pFont);
+    reward->SetXY(0.0f, BossRewardY);
+    m_pRewardsContainer->AddChild(reward);
 }
 
 const char* CWinScreen::GetMedalSprite(uint32_t medalFlag, bool mastery)

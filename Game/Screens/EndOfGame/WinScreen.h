@@ -107,6 +107,7 @@ private:
     // Balloons either side of the rewards, or the mastery icon in a mastery game.
     void CreateDecorations();
     void CreateGameInfo();
+    void CreateBossReward();
     void CreateRewards();
     void LayoutRewards();
     void CreateHeader(size_t count);

@@ -13,43 +13,38 @@ namespace
 constexpr const char* ChallengeModes[] = {"ChallengeEasy", "ChallengeMedium", "ChallengeHard",
                                           "ChallengeZarodazeze"};
 
-void AddModeFile(SGameScreenPacket& packet, int32_t mode)
+// The saved mode, or the standard game for a value that is no mode.
+int32_t SavedGameMode(int32_t mode)
 {
-    if (mode == CGameProfile::Standard)
-        return;
-    if (const std::string file = GameModeFile(mode); !file.empty())
-        packet.modeFiles.push_back(file);
-    else
-    {
-        SKY_LOG("Unhandled game mode: %d.", mode);
-        packet.gameMode = CGameProfile::Standard;
-    }
+    if (mode == CGameProfile::Standard || !GameModeFile(mode).empty())
+        return mode;
+    SKY_LOG("Unhandled game mode: %d.", mode);
+    return CGameProfile::Standard;
 }
 
-void AddGameTypeFiles(SGameScreenPacket& packet, const CGameProfile& saved)
+// The fields of the saved game's type; the file of the type, when it has one.
+std::string SetGameTypeFields(SGameScreenPacket& packet, const CGameProfile& saved)
 {
     switch (saved.m_GameType)
     {
     case StandardGame:
-        break;
+        return {};
     case RandomGame:
     case SpecialGame:
-        packet.modeFiles.push_back(saved.m_GameType == RandomGame
-                                       ? "missions/" + saved.m_MissionId + ".txt"
-                                       : "special_missions/" + saved.m_MissionId + ".mode");
         packet.gameType = saved.m_GameType;
         packet.missionId = saved.m_MissionId;
         packet.missionLocId = saved.m_MissionLocId;
-        break;
+        return saved.m_GameType == RandomGame ? "missions/" + saved.m_MissionId + ".txt"
+                                              : "special_missions/" + saved.m_MissionId + ".mode";
     case ChallengeGame:
         packet.allowedTowers = saved.m_AllowedTowers;
-        if (const char* challenge = GameKindName(ChallengeModes, saved.m_Difficulty))
-            packet.modeFiles.push_back(std::string("Modes/") + challenge + ".mode");
         packet.gameType = ChallengeGame;
-        break;
+        if (const char* challenge = GameKindName(ChallengeModes, saved.m_Difficulty))
+            return std::string("Modes/") + challenge + ".mode";
+        return {};
     default:
         SKY_LOG("Unhandled game type: %d.", saved.m_GameType);
-        break;
+        return {};
     }
 }
 
@@ -96,28 +91,20 @@ std::unique_ptr<SGameScreenPacket> MakeResumePacket(const CGameProfile& saved)
     }
     auto packet = std::make_unique<SGameScreenPacket>();
     packet->difficulty = saved.m_Difficulty;
-    packet->gameMode = saved.m_Mode;
-    packet->modeFiles.push_back("Default/Default.mode");
-    if (const char* difficulty = GameKindName(GameDifficultyNames, saved.m_Difficulty))
-        packet->modeFiles.push_back(std::string("Difficulty/") + difficulty + ".mode");
-    else
+    packet->gameMode = SavedGameMode(saved.m_Mode);
+    if (!GameKindName(GameDifficultyNames, saved.m_Difficulty))
         SKY_LOG("Trying to load a game with no difficulty");
-    AddModeFile(*packet, saved.m_Mode);
-    if (saved.m_Mastery)
-        packet->modeFiles.push_back("Modes/Mastery" + std::to_string(saved.m_MasteryLevel) + ".mode");
-    packet->modeFiles.push_back("Maps/" + saved.m_MapName + ".mode");
-    // The save keeps the game's fast track, whose rules come after the map's.
-    if (saved.m_FastTrackEnabled)
-        packet->modeFiles.push_back(FastTrackModeFile);
-    AddGameTypeFiles(*packet, saved);
-    if (saved.m_ClassicEnabled)
-        packet->allowedTowers = ClassicTowers;
     packet->mapName = saved.m_MapName;
+    // The save keeps the game's fast track, whose rules come after the map's.
     packet->fastTrackEnabled = saved.m_FastTrackEnabled;
     packet->reverseEnabled = saved.m_ReverseEnabled;
     packet->classicEnabled = saved.m_ClassicEnabled;
     packet->masteryEnabled = saved.m_Mastery;
     packet->masteryLevel = saved.m_MasteryLevel;
+    const std::string typeFile = SetGameTypeFields(*packet, saved);
+    packet->modeFiles = ComposeModeFiles(*packet, typeFile);
+    if (saved.m_ClassicEnabled)
+        packet->allowedTowers = ClassicTowers;
     packet->isNewGame = false;
     CopyEvents(*packet, saved);
     return packet;

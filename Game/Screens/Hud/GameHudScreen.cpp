@@ -1,8 +1,11 @@
 #include "Game/Screens/Hud/GameHudScreen.h"
 
 #include "Game/Factories/GameRules.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/UI/BossHealthBar.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
@@ -45,6 +48,8 @@ constexpr float IconGap = 3.0f;
 constexpr CRGBA ReadoutColour{255, 255, 255, 255};
 constexpr float SpinnerStepSeconds = 0.05f;
 constexpr float SpinnerStepDegrees = 30.0f;
+// The boss's health bar stands this far below the top edge, centred.
+constexpr float BossBarTop = 16.0f;
 } // namespace
 
 CGameHudScreen_Base::CGameHudScreen_Base(const std::string& name, CGameSystemPointers* pointers)
@@ -117,6 +122,8 @@ void CGameHudScreen_Phone::Init(const IScreenData* data)
     SetButtonShown(m_pPuffetsButton.get(), true);
     if (m_Packet.isNewGame)
         CreateEntryArrows();
+    if (input.BossGame)
+        CreateBossHud();
     if (m_Packet.isCoop)
     {
         m_pSideDisplay = std::make_unique<CSideDisplay>(m_pSystemPointers);
@@ -166,11 +173,14 @@ void CGameHudScreen_Phone::DeleteDisplayObjects()
     m_pSideDisplay.reset();
     m_EntryArrows.clear();
     m_pAllySlider.reset();
+    m_pBossHealthBar.reset();
 }
 
 void CGameHudScreen_Phone::Start()
 {
     CPuffetsBaseScreen::Start();
+    if (m_pGameScreen && m_pGameScreen->GetBossPuffet())
+        ShowBossHud();
     if (IsSandbox())
         for (const std::unique_ptr<CBouncyArrow>& arrow : m_EntryArrows)
             arrow->SetLifetime(SandboxArrowSeconds);
@@ -346,6 +356,34 @@ void CGameHudScreen_Phone::Process(const GameTime& time)
                   [](const std::unique_ptr<CBouncyArrow>& arrow) { return !arrow->IsVisible(); });
     if (m_pAllySlider)
         m_pAllySlider->Process(time);
+    ProcessBossHud(time);
+}
+
+// The bar waits hidden at the top edge until the boss comes.
+void CGameHudScreen_Phone::CreateBossHud()
+{
+    const CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr;
+    if (bosses && !bosses->bossPanelsEnabled)
+        return;
+    const CVec2 top(static_cast<float>(CScreenInfo::GetInstance()->width) / 2.0f, BossBarTop);
+    m_pBossHealthBar = std::make_unique<CBossHealthBar>(m_pSystemPointers, std::string(),
+                                                        static_cast<uint32_t>(m_Packet.bossType), top, top);
+}
+
+void CGameHudScreen_Phone::ShowBossHud()
+{
+    if (m_pBossHealthBar)
+        m_pBossHealthBar->SetShown(true, false);
+}
+
+void CGameHudScreen_Phone::ProcessBossHud(const GameTime& time)
+{
+    if (!m_pBossHealthBar)
+        return;
+    m_pBossHealthBar->Process(time);
+    const CPuffet* boss = m_pGameScreen ? m_pGameScreen->GetBossPuffet() : nullptr;
+    if (boss && boss->Info)
+        m_pBossHealthBar->SetHealthFraction(CBossHealthBar::HealthFraction(boss->Health, boss->Info->InitialHealth));
 }
 
 void CGameHudScreen_Phone::Draw()
@@ -366,6 +404,8 @@ void CGameHudScreen_Phone::Draw()
             readout->Draw(true);
     if (m_pAllySlider)
         m_pAllySlider->Draw(true);
+    if (m_pBossHealthBar && m_pBossHealthBar->IsVisible())
+        m_pBossHealthBar->Draw(true);
     if (m_bButtonsHidden || m_bReadoutsRight || HasOpenScreen(ButtonCoveringScreens))
         return;
     for (CSpriteButton* button : {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(),

@@ -28,6 +28,7 @@ class CSideDisplay;
 class CSpinner;
 class CSprite;
 class CSpriteButton;
+class CBossHealthBar;
 class CTextObject;
 struct SButtonCB;
 struct SSpriteInfo;
@@ -55,6 +56,8 @@ public:
     virtual bool OpenPausePopup() = 0;
     // Disables the start button and shows its spinner while the partner is waited for.
     virtual void SetStartRoundWaiting(bool waiting) = 0;
+    // A boss game: the boss panels slide in (the boss has come).
+    virtual void ShowBossHud() {}
     // The start button waits for the partner and takes no press.
     bool IsStartRoundWaiting() const { return m_bStartRoundWaiting; }
 
@@ -112,6 +115,7 @@ public:
     void UpdateReadouts() override;
     bool OpenPausePopup() override;
     void SetStartRoundWaiting(bool waiting) override;
+    void ShowBossHud() override;
     // The upgrade menu covers the left: readouts go to the right and the buttons away.
     void MoveReadoutsRight();
 
@@ -141,12 +145,17 @@ public:
     bool AreButtonsHidden() const { return m_bButtonsHidden; }
     // The partner's panel of a co-op game; null in other games.
     CCoopAllyInfoSlider* GetAllySlider() const { return m_pAllySlider.get(); }
+    // The boss's health bar of a boss game with boss panels; null in other games.
+    CBossHealthBar* GetBossHealthBar() const { return m_pBossHealthBar.get(); }
     // Texts rewritten since the HUD was made: one a changed readout.
     uint32_t GetTextRebuildCount() const { return m_TextRebuilds; }
 
 private:
     // Init's steps.
     SSpriteInfo* Frame(const char* name) const;
+    void CreateBossHud();
+    // Each frame: the bar follows the boss's health.
+    void ProcessBossHud(const GameTime& time);
     SHudFrameSizes ReadFrameSizes() const;
     void CreateSideColumn();
     void CreateSandboxButton();
@@ -246,4 +255,5 @@ private:
     SSpriteInfo* m_pFastRedFrame = nullptr;
     std::vector<std::unique_ptr<CBouncyArrow>> m_EntryArrows;
     std::unique_ptr<CCoopAllyInfoSlider> m_pAllySlider;
+    std::unique_ptr<CBossHealthBar> m_pBossHealthBar;
 };

@@ -5,6 +5,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -200,7 +201,9 @@ void CMainMenuScreen::Process(const GameTime& time)
         m_pOfferGroup->SetScale(pulse, pulse);
         m_pOfferGroup->ProcessRecursive(time);
     }
-    // Co-op join requests and the special-event managers' frames run here once the game has them.
+    // Co-op join requests and the other special-event managers' frames run here once the game has them.
+    if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
+        bosses->Update();
     ShowOfferCountdown();
     ProcessPendingPurchases();
 }

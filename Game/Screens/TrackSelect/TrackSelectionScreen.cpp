@@ -4,6 +4,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Objects/PoppingObject.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/MainButton.h"
@@ -461,6 +462,8 @@ const SDifficultyCounters& CTrackSelectionScreen::GetDifficultyCounters(int32_t 
 void CTrackSelectionScreen::Process(const GameTime& time)
 {
     CPuffetsBaseScreen::Process(time);
+    if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
+        bosses->Update();
     if (!m_scroller)
         return;
     m_scroller->SetTouchEnabled(!m_autoScroll && !m_requestedScroll);

@@ -233,7 +233,16 @@ TEST(GameScreenPacket, DefaultsAndCopies)
     EXPECT_EQ(packet.bossType, 1);
     EXPECT_EQ(packet.puffetHuntType, 1);
     EXPECT_EQ(packet.puffetHuntRound, -1);
-    EXPECT_EQ(packet.zedezoTeamEventCycle, -1);
+    for (int32_t cycle : {packet.preferredZedezoEventCycle, packet.theCrucibleEventCycle,
+                          packet.mixNMatchEventCycle, packet.zedezoTeamEventCycle})
+        EXPECT_EQ(cycle, -1);
+    for (const std::string* text : {&packet.missionId, &packet.missionTitle, &packet.missionLocId, &packet.mapName,
+                                    &packet.puffetvasionEventId, &packet.puffetHuntEventId, &packet.allyName})
+        EXPECT_TRUE(text->empty());
+    EXPECT_TRUE(packet.modeFiles.empty());
+    EXPECT_TRUE(packet.allySpecialties.empty());
+    EXPECT_TRUE(packet.additionalRules.empty());
+    EXPECT_EQ(packet.dummyTower, nullptr);
     EXPECT_FALSE(packet.allowedTowers.has_value());
     EXPECT_FALSE(packet.HasPuffetHunt());
     packet.puffetHuntEventId = "hunt";
@@ -249,4 +258,10 @@ TEST(GameScreenPacket, DefaultsAndCopies)
     EXPECT_EQ(copy.allowedTowers, 0xA408EEu);
     copy = packet;
     EXPECT_FALSE(copy.allowedTowers.has_value());
+
+    masked.modeFiles = {"Default/Default.mode"};
+    SGameScreenPacket& same = masked;
+    masked = same;
+    EXPECT_EQ(masked.allowedTowers, 0xA408EEu) << "assigned to itself it stays";
+    EXPECT_EQ(masked.modeFiles, std::vector<std::string>{"Default/Default.mode"});
 }

@@ -1,5 +1,6 @@
 #include "Game/Screens/GameScreen.h"
 
+#include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
@@ -8,6 +9,8 @@
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Objects/UI/BossHealthBar.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "IO/File/FilePolicy.h"
@@ -59,6 +62,16 @@ struct STimeline
 {
     int popIn = -1, cover = -1, intro = -1, spawned = -1, popInAgain = -1, coverGone = -1, smokeStopped = -1;
 };
+
+// A round held running, with lives to spare, until half a second after the boss came.
+void PlayUntilTheBossCame(GameScreenWorld& world, CGameScreen& game)
+{
+    game.GetGameProfile()->m_Health = 1000000;
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    game.StartNextRound(false);
+    for (int step = 0; step < StepAtLead(-0.5f); ++step)
+        StepHeldRound(game, rounds);
+}
 
 // The shipped content joins the test pack, with the sheets given loaded.
 void UseShippedSheets(GameScreenWorld& world, std::initializer_list<const char*> sheets)
@@ -179,11 +192,7 @@ TEST(GameScreenBossShow, TheLavaBossTrailsLavaOverItAndTheSwampBossNone)
         SGameScreenPacket packet = GameScreenWorld::Packet(BossGame);
         packet.bossType = static_cast<int32_t>(c.type);
         CGameScreen& game = world.Open(packet);
-        game.GetGameProfile()->m_Health = 1000000;
-        CRoundManager& rounds = *world.registry->m_pRoundManager;
-        game.StartNextRound(false);
-        for (int step = 0; step < StepAtLead(-0.5f); ++step)
-            StepHeldRound(game, rounds);
+        PlayUntilTheBossCame(world, game);
         ASSERT_NE(game.m_pBossPuffet, nullptr);
         EXPECT_NE(game.m_pBossCompound, nullptr);
         ASSERT_EQ(game.m_pBossEffect != nullptr, c.trail);
@@ -193,6 +202,43 @@ TEST(GameScreenBossShow, TheLavaBossTrailsLavaOverItAndTheSwampBossNone)
             EXPECT_FALSE(game.m_pBossEffect->GetLiveParticles().empty());
             EXPECT_NEAR(DistanceFrom(*game.m_pBossEffect, *game.m_pBossPuffet), 0.0f, 0.01f);
         }
+        world.Close(game);
+    }
+}
+
+// The HUD of a boss game holds the boss's health bar, hidden until the boss comes; then it slides
+// in and follows the boss's health. Other games have none.
+TEST(GameScreenBossShow, TheBossHealthBarComesWithTheBoss)
+{
+    for (int32_t type : {StandardGame, BossGame})
+    {
+        SCOPED_TRACE(type);
+        GameScreenWorld world;
+        UseShippedSheets(world, {"vortex_sheet", "boss_death", "boss_defeat"});
+        SGameScreenPacket packet = GameScreenWorld::Packet(type);
+        packet.bossType = static_cast<int32_t>(PuffetType::Vortex);
+        CGameScreen& game = world.Open(packet);
+        auto* hud = dynamic_cast<CGameHudScreen_Phone*>(game.GetHud());
+        ASSERT_NE(hud, nullptr);
+        CBossHealthBar* bar = hud->GetBossHealthBar();
+        ASSERT_EQ(bar != nullptr, type == BossGame);
+        if (!bar)
+        {
+            world.Close(game);
+            continue;
+        }
+        GameTime time;
+        time.deltaSeconds = Step;
+        hud->Process(time);
+        EXPECT_FALSE(bar->IsVisible());
+        PlayUntilTheBossCame(world, game);
+        ASSERT_NE(game.m_pBossPuffet, nullptr);
+        EXPECT_TRUE(bar->IsShown());
+        game.m_pBossPuffet->Health = game.m_pBossPuffet->Info->InitialHealth / 2.0f;
+        world.transitions.Process(0.1f);
+        hud->Process(time);
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_FLOAT_EQ(bar->GetHealthFraction(), 0.5f);
         world.Close(game);
     }
 }

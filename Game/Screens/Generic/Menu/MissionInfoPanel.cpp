@@ -503,22 +503,17 @@ void CMissionInfoPanel::BuildGamePacket()
         SKY_LOG("Unhandled mission type");
         return;
     }
-    packet.modeFiles.push_back("Default/Default.mode");
-    packet.modeFiles.push_back(std::string("Difficulty/") + GameDifficultyNames[difficulty] + ".mode");
-    if (const std::string modeFile = GameModeFile(gameMode); !modeFile.empty())
-        packet.modeFiles.push_back(modeFile);
-    packet.modeFiles.push_back("Maps/" + m_Track + ".mode");
     if (m_Kind == SpecialMission)
     {
-        packet.modeFiles.push_back("special_missions/" + m_MissionId + ".mode");
         packet.gameType = SpecialGame;
         packet.missionId = m_MissionId;
+        packet.modeFiles = ComposeModeFiles(packet, "special_missions/" + m_MissionId + ".mode");
     }
     else
     {
-        packet.modeFiles.push_back("missions/" + std::to_string(m_Number) + ".txt");
         packet.gameType = RandomGame;
         packet.missionId = std::to_string(m_Number);
+        packet.modeFiles = ComposeModeFiles(packet, "missions/" + packet.missionId + ".txt");
     }
     packet.missionTitle = m_Title;
     packet.missionLocId = m_TitleId;

@@ -28,20 +28,20 @@ json_spirit::mObject LoggedAnalytics(const TempFolder& folder, const std::string
 const std::string SettingsLaunch = "--headless --fixed-dt 0.05 --script ";
 } // namespace
 
-// From a fresh English profile against the local server: the news building's tap opens what its
-// item names (the boss popup and the more-games popup come later, so that is logged), the settings
+// From a fresh English profile against the local server: the news building's tap opens the week's
+// boss popup, which a player of rank 1 can only close, the settings
 // popup turns music off and the control scheme on, and picking German rebuilds the menu; the server
 // hears the change of language, and the next run starts in German.
 TEST(SettingsNewsGameTest, TheSettingsPickGermanAndTheNextRunStartsInIt)
 {
     TempFolder folder;
     const SCommandRun run = RunLauncher(
-        folder, "--local-server " + SettingsLaunch + ScriptPath("settings_news.json"), "LANGUAGE=en");
+        folder, "--local-server " + SettingsLaunch + ScriptPath("settings_news_boss.json"), "LANGUAGE=en");
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "SCREEN LoadingScreen").size(), 1u) << "the menu is rebuilt";
     const std::string log = folder.Read("cache/skyrally/skyrally.log");
-    EXPECT_TRUE(log.find("No screen by name BossFightPopUp") != std::string::npos ||
-                log.find("No screen by name MoreGames") != std::string::npos)
+    EXPECT_NE(log.find("Boss event no longer exists!"), std::string::npos)
+        << "below the boss events' rank the popup stands empty but for its close button\n"
         << log;
     const json_spirit::mObject change = LoggedAnalytics(folder, "SetLanguage");
     ASSERT_TRUE(change.count("PreviousLanguage"));

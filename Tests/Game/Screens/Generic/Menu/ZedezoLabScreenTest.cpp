@@ -6,6 +6,7 @@
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Objects/UI/ToggleButton.h"
 #include "Game/Screens/Generic/Menu/ZedezoLabItem.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"

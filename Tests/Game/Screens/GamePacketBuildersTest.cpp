@@ -1,0 +1,89 @@
+#include "Game/Managers/BossManager.h"
+#include "Game/Profile/GameKinds.h"
+#include "Game/Profile/GameProfile.h"
+#include "Game/Screens/GameScreen.h"
+#include "Game/Screens/GameSelect/ResumePacket.h"
+#include "Game/Screens/Generic/Menu/BossFightPopUp.h"
+#include "Game/Screens/NewGamePacket.h"
+#include "Game/Screens/QuickPlay.h"
+#include "Support/GameScreenWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Every builder's packet on the test pack's TestMap starts its game: the game screen's Init
+// reads it into the game record, and the files come in the one order of ComposeModeFiles.
+TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<SGameScreenPacket>(GameScreenWorld&)> build;
+        int32_t gameType;
+        int32_t difficulty;
+        std::vector<std::string> modeFiles;
+        bool gameSaveKept; // a saved standard game stands beside it
+    };
+    const SCase cases[] = {
+        {"new game",
+         [](GameScreenWorld&) { return MakeNewGamePacket({.mapName = "TestMap", .difficulty = EasyDifficulty}); },
+         StandardGame,
+         EasyDifficulty,
+         {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode"},
+         false},
+        {"quick play",
+         [](GameScreenWorld& world)
+         { return MakeQuickPlayPacket(SQuickPlayGame::OnMap("TestMap", MediumDifficulty), world.registry.get()); },
+         StandardGame,
+         MediumDifficulty,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "Maps/TestMap.mode"},
+         false},
+        {"resume",
+         [](GameScreenWorld& world)
+         {
+             CGameProfile saved(world.registry.get());
+             EXPECT_TRUE(saved.Load(StandardGame, false));
+             return MakeResumePacket(saved);
+         },
+         StandardGame,
+         EasyDifficulty,
+         {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode"},
+         true},
+        {"boss fight",
+         [](GameScreenWorld& world)
+         {
+             CBossManager& bosses = *world.registry->m_pBossManager;
+             bosses.mapName = "TestMap";
+             bosses.difficulty = MediumDifficulty;
+             return CBossFightPopUp::MakeBossGamePacket(*world.registry);
+         },
+         BossGame,
+         MediumDifficulty,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "Maps/TestMap.mode", "Modes/Boss.mode"},
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameScreenWorld world;
+        world.SaveAtRound(StandardGame, 6);
+        const std::unique_ptr<SGameScreenPacket> packet = c.build(world);
+        ASSERT_NE(packet, nullptr);
+        EXPECT_EQ(packet->modeFiles, c.modeFiles);
+        CGameScreen& game = world.Open(*packet);
+        ASSERT_NE(game.GetGameProfile(), nullptr);
+        const CGameProfile& record = *game.GetGameProfile();
+        EXPECT_EQ(record.m_GameType, c.gameType);
+        EXPECT_EQ(record.m_Difficulty, c.difficulty);
+        EXPECT_EQ(record.m_MapName, "TestMap");
+        EXPECT_EQ(game.GetPacket().modeFiles, c.modeFiles);
+        EXPECT_EQ(std::filesystem::exists(world.Document(CGameProfile::GetSaveFileName(StandardGame))),
+                  c.gameSaveKept);
+        world.Close(game);
+    }
+}
