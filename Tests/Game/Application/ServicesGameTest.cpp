@@ -126,6 +126,44 @@ TEST(ServicesGameTest, AStorePurchaseAtStartUpIsGrantedAndSaved)
                      std::string::npos);
 }
 
+// A child's purchase waits for the parent, who approves it five seconds of the game's clock later.
+TEST(ServicesGameTest, ADeferredPurchaseIsGrantedOnceTheParentApproves)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "400", "--store-buy", "zlt5stashozedezomoney:deferred",
+                       "--store-parent", "approve:5"}),
+              0);
+    const std::string log = run.Log();
+    const size_t deferred = log.find("Store: DeferredTransaction: id: 4");
+    const size_t granted = log.find("Store: granting zlt5stashozedezomoney");
+    ASSERT_NE(deferred, std::string::npos) << log;
+    ASSERT_NE(granted, std::string::npos) << log;
+    EXPECT_LT(deferred, granted);
+    EXPECT_EQ(run.Document("Profile.save").at("ZedezoMoney").get_int64(), 1500);
+    const json_spirit::mObject queue = run.Document("StoreTransactions.json");
+    ASSERT_TRUE(queue.contains("transactions")) << log;
+    EXPECT_TRUE(queue.at("transactions").get_array().empty());
+}
+
+TEST(ServicesGameTest, ARestoreReplaysTheThreePurchasesOfTheQueueHistory)
+{
+    HeadlessServicesRun run;
+    run.root.Write("data/skyrally/Documents/StoreTransactions.json",
+                   R"({"transactions": [], "history": [
+                       {"product": "zlt5healthybananas", "original": "zlt5healthybananas"},
+                       {"product": "zlt5biggerbeacons", "original": "zlt5biggerbeacons"},
+                       {"product": "zlt5doublecashmode", "original": "zlt5doublecashmode"}]})");
+    ASSERT_EQ(run.Run({"--frames", "30", "--store-restore"}), 0);
+    const std::string log = run.Log();
+    size_t at = 0;
+    for (const char* line : {"Store: granting zlt5healthybananas", "Store: granting zlt5biggerbeacons",
+                             "Store: granting zlt5doublecashmode", "Store: the restore completed"})
+    {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+}
+
 TEST(ServicesGameTest, ASettingsFileCachesItsEventList)
 {
     HeadlessServicesRun run;
