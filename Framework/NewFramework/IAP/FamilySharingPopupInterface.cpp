@@ -29,7 +29,7 @@ void FamilySharingPopupInterface::PresentPending()
         return;
     const SAlert alert = *std::exchange(m_Alert, std::nullopt);
     const int32_t pressed =
-        CCore::AskChoice(alert.Message, alert.Title, {alert.FirstButton, alert.SecondButton});
+        CCore::AskChoice(alert.Message, alert.Title, {alert.FirstButton, alert.SecondButton}, 0);
     const bool cancel = pressed < 0 ? m_HeadlessAnswer == eAnswer::Cancel : pressed == 1;
     SKY_LOG("Alert: %s: %s: %s", alert.Title, alert.Message, cancel ? alert.SecondButton : alert.FirstButton);
     if (cancel && m_pStore)

@@ -368,7 +368,7 @@ std::optional<ePurchaseOutcome> CLocalStore::AnswerPaymentSheet(const std::strin
     const std::string price = product ? FormatPrice(product->Price, product->CurrencyCode) : "";
     const int32_t pressed =
         CCore::AskChoice(StringHelper::Format("Buy %s for %s?", what, price), "Confirm Your In-App Purchase",
-                         {"Buy", "Cancel", "Fail", "Ask a parent"});
+                         {"Buy", "Cancel", "Fail", "Ask a parent"}, 1);
     switch (pressed)
     {
     case 0:
@@ -390,7 +390,7 @@ std::optional<bool> CLocalStore::AskParent(const std::string& productId) const
     if (m_ParentAnswer)
         return m_ParentAnswer->first;
     const int32_t pressed = CCore::AskChoice(StringHelper::Format("Your child asks to buy %s.", productId),
-                                             "Ask to Buy", {"Approve", "Decline"});
+                                             "Ask to Buy", {"Approve", "Decline"}, 1);
     if (pressed < 0)
         return std::nullopt;
     return pressed == 0;

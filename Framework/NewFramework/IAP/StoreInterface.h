@@ -19,8 +19,8 @@ struct SProductInfo
     std::string m_LocalPrice;        // the store's price through FormatPrice; empty until it answers
     std::string m_Title;             // the store's own words for it; empty until it answers
     std::string m_Description;
-    std::string m_CurrencyCode;      // ISO 4217, of the store's price
-    std::string m_PriceDigits;       // the store's price with every non-digit removed: 4.99 gives 499
+    std::string m_CurrencyCode; // ISO 4217, of the store's price
+    std::string m_PriceDigits;  // the store's price with every non-digit removed: 4.99 gives 499
     int32_t m_Number = 0;
     bool m_bConsumable = false;
     bool m_bSubscription = false;

@@ -71,9 +71,10 @@ public:
     static void ShowAlert(const std::string& message, const std::string& title);
     static void PresentPendingAlerts();
     // Asks a person in a message box over the window and waits for the answer: the index of the
-    // button pressed, or -1 without a display. Main thread.
+    // button pressed (Return presses the first, Escape the one given), or -1 without a display.
+    // Main thread.
     static int32_t AskChoice(const std::string& message, const std::string& title,
-                             const std::vector<std::string>& buttons);
+                             const std::vector<std::string>& buttons, size_t escapeButton);
     static void SetAutoLockEnabled(bool enabled);
     static bool IsAutoLockEnabled();
 

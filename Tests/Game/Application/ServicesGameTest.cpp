@@ -164,6 +164,26 @@ TEST(ServicesGameTest, ARestoreReplaysTheThreePurchasesOfTheQueueHistory)
     }
 }
 
+// A purchase of a product whose earlier payment waits for a parent shows the deferred-purchase
+// alert: "Cancel" finishes the waiting transaction, "Wait" keeps it.
+TEST(ServicesGameTest, TheDeferredPurchaseAlertCancelsOrKeepsTheWaitingPayment)
+{
+    for (const auto& [answer, left] : {std::pair{"cancel", size_t{0}}, std::pair{"wait", size_t{1}}})
+    {
+        SCOPED_TRACE(answer);
+        HeadlessServicesRun run;
+        run.root.Write("data/skyrally/Documents/StoreTransactions.json",
+                       R"({"transactions": [{"id": "T1", "product": "zlt5stashozedezomoney", "state": 4}]})");
+        ASSERT_EQ(run.Run({"--frames", "30", "--store-buy", "zlt5stashozedezomoney", "--prompt-answer", answer}), 0);
+        const std::string log = run.Log();
+        EXPECT_NE(log.find(std::string("Alert: Purchase Queued: This purchase is waiting for permission.")),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Store: granting"), std::string::npos) << log;
+        EXPECT_EQ(run.Document("StoreTransactions.json").at("transactions").get_array().size(), left);
+    }
+}
+
 TEST(ServicesGameTest, ASettingsFileCachesItsEventList)
 {
     HeadlessServicesRun run;
