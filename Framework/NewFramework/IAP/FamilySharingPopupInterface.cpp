@@ -4,6 +4,8 @@
 #include "Platform/Core.h"
 #include "Utilities/Logger.h"
 
+#include <utility>
+
 FamilySharingPopupInterface* FamilySharingPopupInterface::GetInstance()
 {
     static FamilySharingPopupInterface instance;

@@ -374,7 +374,16 @@ void LocalPaymentQueue::SetParentQuestion(ParentQuestion question, float delaySe
 
 void LocalPaymentQueue::Update(SLocalTransaction& transaction)
 {
-    WriteFile();
+    // Nobody pays for a purchase the queue's file does not hold: a grant cut short could never be
+    // delivered again.
+    if (!WriteFile() && transaction.State == TransactionPurchased)
+    {
+        SKY_LOG("Store: the purchase of %s cannot be recorded; it fails and nothing is charged",
+                transaction.ProductId);
+        transaction.State = TransactionFailed;
+        transaction.Error = PaymentError(PaymentErrorUnknown, "The purchase could not be recorded.",
+                                         "Purchase Failed", "The purchase could not be completed.");
+    }
     m_Updated.push_back(transaction);
 }
 

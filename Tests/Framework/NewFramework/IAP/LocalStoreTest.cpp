@@ -501,3 +501,25 @@ TEST_F(LocalStoreTest, ADelegateLeavingInsideANotificationHearsNoMore)
     EXPECT_EQ(leaving.heard, (std::vector<std::string>{"started"}));
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
 }
+
+// A purchase the queue's file cannot hold is not charged: it fails, and nothing is granted.
+TEST_F(LocalStoreTest, APurchaseTheQueueCannotRecordFailsWithoutAGrant)
+{
+    auto store = StartSellingStore();
+    // The file's place is taken by a folder.
+    const std::filesystem::path blocked =
+        t.folder / (TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile);
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(blocked);
+    LogCapture log;
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "error 5"}));
+    EXPECT_TRUE(log.Contains(
+        "the purchase of zlt5healthybananas cannot be recorded; it fails and nothing is charged"));
+    std::filesystem::remove(blocked);
+    delegate.heard.clear();
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5healthybananas"}));
+}
