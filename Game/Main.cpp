@@ -6,6 +6,7 @@
 #include "Game/Demo/MapDemoScreen.h"
 #include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
+#include "IAP/LocalStore.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/DesktopRunner.h"
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -86,6 +89,40 @@ bool ParseStoreBuy(const std::string& text, SGameStartOptions& start)
         return false;
     }
     start.storeBuy = std::make_pair(product, *outcome);
+    return true;
+}
+
+// "approve" or "decline", then ":SECONDS" of the game's clock (default 3).
+bool ParseStoreParent(const std::string& text, SGameStartOptions& start)
+{
+    const size_t colon = text.find(':');
+    const std::string answer = text.substr(0, colon);
+    float seconds = CLocalStore::DefaultParentSeconds;
+    bool valid = answer == "approve" || answer == "decline";
+    if (valid && colon != std::string::npos)
+    {
+        char* end = nullptr;
+        const std::string number = text.substr(colon + 1);
+        seconds = std::strtof(number.c_str(), &end);
+        valid = !number.empty() && *end == '\0' && std::isfinite(seconds) && seconds >= 0.0f;
+    }
+    if (!valid)
+    {
+        std::fprintf(stderr, "skyrally: --store-parent %s: approve|decline[:SECONDS]\n", text.c_str());
+        return false;
+    }
+    start.storeParent = std::make_pair(answer == "approve", seconds);
+    return true;
+}
+
+bool ParsePromptAnswer(const std::string& text, SGameStartOptions& start)
+{
+    if (text != "wait" && text != "cancel")
+    {
+        std::fprintf(stderr, "skyrally: --prompt-answer %s: wait|cancel\n", text.c_str());
+        return false;
+    }
+    start.promptCancel = text == "cancel";
     return true;
 }
 
@@ -180,6 +217,19 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "buy the product ID from the local store at start-up, ending purchased (the default), "
          "cancelled, failed or deferred",
          [&start](const std::string& value) { return ParseStoreBuy(value, start); }});
+    table.options.push_back(
+        {"--store-parent", "approve|decline[:SECONDS]",
+         "a parent answers each deferred payment after SECONDS (default 3) of the game's clock",
+         [&start](const std::string& value) { return ParseStoreParent(value, start); }});
+    table.options.push_back({"--store-restore", "", "restore the local store's purchases at start-up",
+                             [&start](const std::string&) { return start.storeRestore = true; }});
+    table.options.push_back(
+        {"--store-promote", "ID", "the local store offers the product ID on its own at start-up",
+         [&start](const std::string& value) { return start.storePromote = value, !value.empty(); }});
+    table.options.push_back(
+        {"--prompt-answer", "wait|cancel",
+         "how the deferred-purchase alert is answered without a display (default wait)",
+         [&start](const std::string& value) { return ParsePromptAnswer(value, start); }});
     table.options.push_back(
         {"--settings-file", "FILE", "read the remote settings from the JSON object in FILE",
          [&start](const std::string& value) { return start.settingsFile = value, !value.empty(); }});

@@ -40,6 +40,7 @@
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Objects/TimerTrackerGraph.h"
 #include "Graphics/Render/RenderSystem.h"
+#include "IAP/FamilySharingPopupInterface.h"
 #include "IO/File/BaseFileIO.h"
 #include "Loc/Loc.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
@@ -471,6 +472,10 @@ void CSkyrallyGame::StartStoreAndSettings()
     m_pServiceReactions->SubscribeReactions(m_pEventManager);
     m_pServiceReactions->m_SystemVersion = CCore::GetOSVersion();
     m_pLocalStore->AddDelegate(m_pServiceReactions.get());
+    if (m_Start.storeParent)
+        m_pLocalStore->SetParentAnswer(m_Start.storeParent->first, m_Start.storeParent->second);
+    FamilySharingPopupInterface::GetInstance()->SetHeadlessAnswer(
+        m_Start.promptCancel ? FamilySharingPopupInterface::eAnswer::Cancel : FamilySharingPopupInterface::eAnswer::Wait);
     m_pLocalStore->Init("");
     std::vector<SProductInfo> products;
     for (const SStoreProductInfo& row : GetStoreProducts())
@@ -478,6 +483,10 @@ void CSkyrallyGame::StartStoreAndSettings()
                             .m_PlatformProductID = row.m_PlatformProductID,
                             .m_DefaultPrice = row.m_DefaultPrice,
                             .m_LocalPrice = "",
+                            .m_Title = "",
+                            .m_Description = "",
+                            .m_CurrencyCode = "",
+                            .m_PriceDigits = "",
                             .m_Number = static_cast<int32_t>(row.m_Product),
                             .m_bConsumable = row.m_bConsumable,
                             .m_bSubscription = row.m_bSubscription,
@@ -485,6 +494,10 @@ void CSkyrallyGame::StartStoreAndSettings()
     m_pLocalStore->SetProductList(products);
     if (m_Start.storeBuy)
         m_pLocalStore->Purchase(m_Start.storeBuy->first, m_Start.storeBuy->second);
+    if (m_Start.storeRestore)
+        m_pLocalStore->RestorePurchases();
+    if (!m_Start.storePromote.empty())
+        m_pLocalStore->Promote(m_Start.storePromote);
 
     StartGameFileClient(m_pFileIO, m_pEventManager);
     // The news of the kept event list, whose pictures the file client fetches.
@@ -557,7 +570,7 @@ void CSkyrallyGame::Process()
     m_pCloudSave->Process(step);
     // Game Center's frame runs here once the game has it.
     C_GameMusicManager::GetInstance()->Update(step);
-    m_pLocalStore->Process();
+    m_pLocalStore->Process(step);
     m_pEventManager->ProcessQueuedEvents();
     PumpCoopMessages();
     ProcessCoopLink();

@@ -66,6 +66,15 @@ struct SGameStartOptions
     std::shared_ptr<IGameDriver> driver;
     // The local store's test hook: this product bought at start-up, ending as asked.
     std::optional<std::pair<std::string, ePurchaseOutcome>> storeBuy;
+    // How the parent answers a deferred payment (approves or not) and after how many seconds of
+    // the game's clock; without it a window asks.
+    std::optional<std::pair<bool, float>> storeParent;
+    // The local store restores the purchases at start-up.
+    bool storeRestore = false;
+    // The local store offers this product on its own at start-up.
+    std::string storePromote;
+    // How the deferred-purchase alert is answered without a display ("Cancel" when true).
+    bool promptCancel = false;
     // Remote settings read from this file in place of a settings server.
     std::string settingsFile;
     // The hosts of the web services (the launcher's --services, or its local server's); without

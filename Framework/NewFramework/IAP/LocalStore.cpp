@@ -1,292 +1,401 @@
 #include "IAP/LocalStore.h"
 
+#include "Analytics/JZAnalytics.h"
 #include "Events/EventManager.h"
+#include "IAP/FamilySharingPopupInterface.h"
 #include "IO/File/BaseFileIO.h"
+#include "Platform/Core.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
 
 namespace
 {
-constexpr std::array<std::pair<const char*, ePurchaseOutcome>, 4> PurchaseOutcomeNames = {{
-    {"purchased", ePurchaseOutcome::Purchased},
-    {"cancelled", ePurchaseOutcome::Cancelled},
-    {"failed", ePurchaseOutcome::Failed},
-    {"deferred", ePurchaseOutcome::Deferred},
-}};
-
-// This store's own error codes, as a platform store numbers its errors.
-constexpr int32_t LocalErrorUnknown = 0;
-constexpr int32_t LocalErrorProductNotAvailable = 1;
-
-SStoreError PlatformError(int32_t localCode, const std::string& description, const std::string& title,
-                          const std::string& message)
+// The price with two fraction digits and at least one integer digit, as the device shows it.
+std::string TwoDigitPrice(const std::string& price)
 {
-    const int32_t code = SStoreError::PlatformErrorBase + localCode;
-    return {.m_Description = description,
-            .m_Code = code,
-            .m_Title = title,
-            .m_Message = message,
-            .m_Details = StringHelper::Format(
-                "FailedTransaction: id: %d, desc: %s, locdesc: %s, title: %s, message: %s.", localCode,
-                description, title, title, message)};
+    char* end = nullptr;
+    const double value = std::strtod(price.c_str(), &end);
+    if (end == price.c_str())
+        return price;
+    return StringHelper::Format("%.2f", value);
+}
+
+std::string DigitsOf(const std::string& text)
+{
+    std::string digits;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
+                 [](unsigned char c) { return std::isdigit(c) != 0; });
+    return digits;
+}
+
+std::string FailedTransactionDetails(const char* kind, const SLocalPaymentError& error)
+{
+    return StringHelper::Format("%s: id: %d, desc: %s, locdesc: %s, title: %s, message: %s.", kind,
+                                error.Code, error.Description, error.LocalizedDescription,
+                                error.FailureReason, error.RecoverySuggestion);
 }
 } // namespace
 
-std::optional<ePurchaseOutcome> ParsePurchaseOutcome(const std::string& text)
-{
-    for (const auto& [name, outcome] : PurchaseOutcomeNames)
-        if (text == name)
-            return outcome;
-    return std::nullopt;
-}
-
 CLocalStore::CLocalStore(CBaseFileIO* fileIO, CEventManager* events, CApp* app)
-    : CStoreInterface(app), m_pFileIO(fileIO), m_pEvents(events)
+    : CStoreInterface(app), m_pFileIO(fileIO), m_pEvents(events), m_Queue(fileIO)
 {
+    FamilySharingPopupInterface::GetInstance()->SetStore(this);
+    m_Queue.SetCatalogue(&m_Catalogue);
+    m_Queue.SetPaymentSheet([this](const std::string& productId) { return AnswerPaymentSheet(productId); });
+    m_Queue.SetParentQuestion([this](const std::string& productId) { return AskParent(productId); },
+                              DefaultParentSeconds);
 }
 
-void CLocalStore::Init(const std::string& configuration)
+CLocalStore::~CLocalStore()
 {
-    ReadCatalogue();
+    FamilySharingPopupInterface::GetInstance()->ForgetStore(this);
+}
+
+void CLocalStore::_Init()
+{
     std::lock_guard lock(m_StoreMutex);
+    m_Catalogue = SLocalStoreCatalogue::Read(m_pFileIO, CatalogueFile);
+    m_Queue.AddTransactionObserver(this);
     m_bInitialised = true;
-    for (std::string& product : ReadUnfinished())
-    {
-        // Kept, not lost: a later catalogue may sell it again.
-        if (!IsKnownProduct(product))
-        {
-            SKY_LOG("Store: an unfinished purchase of %s is not in the catalogue; it stays queued", product);
-            continue;
-        }
-        SKY_LOG("Store: the purchase of %s was not finished; delivering it now", product);
-        m_Pending.push_back({std::move(product), ePurchaseOutcome::Purchased, false});
-    }
+    m_bReady = m_Catalogue.Ready;
+    m_bPaymentsAllowed = m_Queue.CanMakePayments();
+    m_bPurchasesEnabled = m_bPaymentsAllowed;
     PostSubscriptions();
 }
 
-void CLocalStore::ReadCatalogue()
+void CLocalStore::_RequestProducts()
 {
-    CJSONWrapper json(m_pFileIO);
-    const json_spirit::mObject catalogue = json.ReadObject(CatalogueFile, false);
     std::lock_guard lock(m_StoreMutex);
-    m_CataloguePrices.clear();
-    m_bReady = false;
-    m_bPaymentsAllowed = true;
-    if (auto allowed = catalogue.find("PaymentsAllowed"); allowed != catalogue.end())
+    std::vector<std::string> ids;
+    for (const SProductInfo& product : m_Products)
+        ids.push_back(product.m_PlatformProductID);
+    m_pRequest = std::make_unique<LocalProductsRequest>(std::move(ids), this);
+    m_bProductsRequestInFlight = true;
+}
+
+void CLocalStore::ProductsRequest(const LocalProductsRequest& request, const SLocalProductsResponse& response)
+{
+    std::lock_guard lock(m_StoreMutex);
+    m_bProductsRequestInFlight = false;
+    for (const SLocalProduct& answered : response.Products)
     {
-        if (allowed->second.type() == json_spirit::bool_type)
-            m_bPaymentsAllowed = allowed->second.get_bool();
-        else
-            SKY_LOG("Store: \"PaymentsAllowed\" is not a bool; payments stay allowed");
+        auto product = std::find_if(m_Products.begin(), m_Products.end(),
+                                    [&](const SProductInfo& entry)
+                                    { return entry.m_PlatformProductID == answered.Identifier; });
+        if (product == m_Products.end())
+            continue;
+        product->m_Title = answered.Title;
+        product->m_Description = answered.Description;
+        product->m_CurrencyCode = answered.CurrencyCode;
+        product->m_PriceDigits = DigitsOf(answered.Price);
+        product->m_LocalPrice = FormatPrice(TwoDigitPrice(answered.Price), answered.CurrencyCode);
+        m_ReceivedProducts[answered.Identifier] = answered;
     }
-    if (auto outcome = catalogue.find("Outcome"); outcome != catalogue.end())
-    {
-        const std::optional<ePurchaseOutcome> parsed = outcome->second.type() == json_spirit::str_type
-                                                           ? ParsePurchaseOutcome(outcome->second.get_str())
-                                                           : std::nullopt;
-        if (parsed)
-            m_DefaultOutcome = *parsed;
-        else
-            SKY_LOG(
-                "Store: \"Outcome\" is not one of purchased, cancelled, failed, deferred; purchases succeed");
-    }
-    m_bPurchasesEnabled = m_bPaymentsAllowed;
-    auto products = catalogue.find("Products");
-    if (products == catalogue.end() || products->second.type() != json_spirit::array_type)
-    {
-        SKY_LOG("Store: %s has no \"Products\" array; the store sells nothing", CatalogueFile);
+    for (const std::string& invalid : response.InvalidProductIdentifiers)
+        SKY_LOG("Problem in iTunes connect configuration for product: %s", invalid);
+    NotifyProductsReceived();
+}
+
+void CLocalStore::RequestFailed(const LocalProductsRequest& request)
+{
+    m_bProductsRequestInFlight = false;
+    if (m_pApp && m_pApp->GetReachability() != 0)
         return;
-    }
-    m_bReady = true;
-    for (const json_spirit::mValue& entry : products->second.get_array())
-    {
-        if (entry.type() != json_spirit::obj_type)
-            continue;
-        const json_spirit::mObject& product = entry.get_obj();
-        auto id = product.find("id");
-        auto price = product.find("price");
-        if (id == product.end() || id->second.type() != json_spirit::str_type)
-            continue;
-        m_CataloguePrices[id->second.get_str()] =
-            price != product.end() && price->second.type() == json_spirit::str_type ? price->second.get_str()
-                                                                                    : "";
-    }
+    SKY_LOG("Store: the products request failed offline; it is asked again once the network is back");
+    Subscribe(m_pEvents);
 }
 
-std::vector<std::string> CLocalStore::ReadUnfinished() const
+void CLocalStore::HandleEvent(CEvent_ReachabilityChanged_iOSOnly* event)
 {
-    CJSONWrapper json(m_pFileIO);
-    const json_spirit::mValue list = json.ReadDocumentValueIfPresent(TransactionsFile);
-    std::vector<std::string> products;
-    if (list.type() != json_spirit::array_type)
-        return products;
-    for (const json_spirit::mValue& entry : list.get_array())
-        if (entry.type() == json_spirit::str_type)
-            products.push_back(entry.get_str());
-    return products;
+    if (m_bProductsRequestInFlight || !m_ReceivedProducts.empty() || event->m_state == 0)
+        return;
+    Unsubscribe(m_pEvents);
+    _RequestProducts();
 }
 
-bool CLocalStore::WriteUnfinished(const std::vector<std::string>& products) const
+bool CLocalStore::IsTransactionPending(const std::string& platformId) const
 {
-    json_spirit::mArray list(products.begin(), products.end());
-    CJSONWrapper json(m_pFileIO);
-    return json.Write(json_spirit::mValue(list), TransactionsFile, ENCRYPTION_NONE, IFile::WRITE_SYNC);
+    const std::vector<SLocalTransaction>& transactions = m_Queue.GetTransactions();
+    return std::any_of(transactions.begin(), transactions.end(),
+                       [&](const SLocalTransaction& transaction)
+                       { return transaction.ProductId == platformId; });
 }
 
-void CLocalStore::SetProductList(const std::vector<SProductInfo>& products)
+bool CLocalStore::IsTransactionDeferred(const std::string& platformId) const
 {
-    std::lock_guard lock(m_StoreMutex);
-    CStoreInterface::SetProductList(products);
-    for (SProductInfo& product : m_Products)
-        if (auto price = m_CataloguePrices.find(product.m_PlatformProductID);
-            price != m_CataloguePrices.end())
-            product.m_LocalPrice = price->second;
-    m_bProductsArrived = true;
+    const std::vector<SLocalTransaction>& transactions = m_Queue.GetTransactions();
+    auto first = std::find_if(transactions.begin(), transactions.end(),
+                              [&](const SLocalTransaction& transaction)
+                              { return transaction.ProductId == platformId; });
+    return first != transactions.end() && first->State == TransactionDeferred;
 }
 
-std::string CLocalStore::GetCataloguePrice(const std::string& productId) const
+void CLocalStore::FinishDeferredTransactions(const std::string& platformId)
 {
-    std::lock_guard lock(m_StoreMutex);
-    auto price = m_CataloguePrices.find(productId);
-    return price == m_CataloguePrices.end() ? "" : price->second;
+    std::vector<std::string> deferred;
+    for (const SLocalTransaction& transaction : m_Queue.GetTransactions())
+        if (transaction.ProductId == platformId && transaction.State == TransactionDeferred)
+            deferred.push_back(transaction.Identifier);
+    for (const std::string& identifier : deferred)
+        m_Queue.FinishTransaction(identifier);
 }
 
 bool CLocalStore::_BuyProduct(const SProductInfo& product, const std::string& displayName)
 {
-    Purchase(product.m_PlatformProductID);
-    return true;
-}
-
-void CLocalStore::Purchase(const std::string& productId)
-{
-    Purchase(productId, m_DefaultOutcome);
+    const std::string& platformId = product.m_PlatformProductID;
+    if (!IsTransactionPending(platformId))
+    {
+        SKY_LOG(m_ReceivedProducts.contains(platformId) ? "Sent purchase request to queue."
+                                                        : "Sending purchase request to queue.");
+        m_Queue.AddPayment(platformId);
+        NotifyTransactionStarted();
+        return true;
+    }
+    if (IsTransactionDeferred(platformId))
+    {
+        FamilySharingPopupInterface::GetInstance()->Show(DeferredAlertTitle, DeferredAlertMessage,
+                                                         DeferredAlertWait, DeferredAlertCancel, platformId);
+        return false;
+    }
+    const SStoreError error{
+        .m_Description = product.m_ProductID,
+        .m_Code = SStoreError::AlreadyQueued,
+        .m_Title = "",
+        .m_Message = "",
+        .m_Details = StringHelper::Format("A transaction is already in the queue for this product id '%s'.",
+                                          platformId)};
+    SKY_LOG("Store: %s", error.m_Details);
+    NotifyProductPurchaseError(error);
+    return false;
 }
 
 void CLocalStore::Purchase(const std::string& productId, ePurchaseOutcome outcome)
 {
-    std::lock_guard lock(m_StoreMutex);
-    if (IsPurchaseQueued(productId))
+    const SProductInfo* found = GetProductInfo(productId);
+    if (!found)
     {
-        m_Pending.push_back({productId, outcome, true});
+        SKY_LOG("Tried to purchase invalid product ID %s.", productId);
         return;
     }
-    if (outcome == ePurchaseOutcome::Purchased && IsKnownProduct(productId))
+    const SProductInfo product = *found;
+    // The answer waits for the payment that _BuyProduct adds, if it adds one.
+    if (IsTransactionPending(product.m_PlatformProductID))
     {
-        // Paid from here on: recorded before anyone hears of it.
-        std::vector<std::string> unfinished = ReadUnfinished();
-        unfinished.push_back(productId);
-        if (!WriteUnfinished(unfinished))
-            SKY_LOG("Store: cannot write %s; an interrupted purchase would be lost", TransactionsFile);
-        if (IsNonConsumable(productId))
-            RecordInHistory(productId);
+        _BuyProduct(product, "");
+        return;
     }
-    m_Pending.push_back({productId, outcome, false});
+    m_Queue.AddPayment(product.m_PlatformProductID, outcome);
+    NotifyTransactionStarted();
 }
 
-bool CLocalStore::IsKnownProduct(const std::string& productId) const
+void CLocalStore::SetParentAnswer(bool approve, float seconds)
 {
-    return m_CataloguePrices.contains(productId);
+    m_ParentAnswer = std::make_pair(approve, seconds);
+    m_Queue.SetParentQuestion([this](const std::string& productId) { return AskParent(productId); }, seconds);
 }
 
-bool CLocalStore::IsPurchaseQueued(const std::string& productId) const
+void CLocalStore::Promote(const std::string& productId)
 {
-    const std::vector<std::string> unfinished = ReadUnfinished();
-    return std::find(unfinished.begin(), unfinished.end(), productId) != unfinished.end() ||
-           std::any_of(m_Pending.begin(), m_Pending.end(),
-                       [&](const SPending& pending) { return pending.ProductId == productId; });
+    m_Queue.PromotePayment(productId);
 }
 
-void CLocalStore::Process()
+void CLocalStore::_RestorePurchases()
+{
+    NotifyTransactionStarted();
+    m_Queue.RestoreCompletedTransactions();
+}
+
+void CLocalStore::Process(float elapsedSeconds)
 {
     std::lock_guard lock(m_StoreMutex);
-    if (m_bProductsArrived)
+    if (m_pRequest)
     {
-        m_bProductsArrived = false;
-        NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.ProductsReceived(); });
+        std::unique_ptr<LocalProductsRequest> request = std::move(m_pRequest);
+        // Tests run stores without an application: their network is never out of reach.
+        request->Answer(m_Catalogue, !m_pApp || m_pApp->GetReachability() != 0);
     }
-    if (std::exchange(m_bRestoreRequested, false))
-        Restore();
-    while (!m_Pending.empty())
+    m_Queue.Process(elapsedSeconds);
+    FamilySharingPopupInterface::GetInstance()->PresentPending();
+}
+
+void CLocalStore::UpdatedTransactions(LocalPaymentQueue& queue,
+                                      const std::vector<SLocalTransaction>& transactions)
+{
+    for (const SLocalTransaction& transaction : transactions)
+        switch (transaction.State)
+        {
+        case TransactionPurchasing:
+            break;
+        case TransactionPurchased:
+            PurchasedTransaction(transaction);
+            break;
+        case TransactionFailed:
+            FailedTransaction(transaction);
+            break;
+        case TransactionRestored:
+            RestoredTransaction(transaction);
+            break;
+        case TransactionDeferred:
+            DeferredTransaction(transaction);
+            break;
+        default:
+            SKY_LOG("Unhandled transaction state %d.", transaction.State);
+            break;
+        }
+}
+
+void CLocalStore::PurchasedTransaction(const SLocalTransaction& transaction)
+{
+    CompletePurchase(transaction);
+}
+
+void CLocalStore::RestoredTransaction(const SLocalTransaction& transaction)
+{
+    CompleteRestore(transaction);
+}
+
+void CLocalStore::GrantAndAwaitFinish(const std::string& productId, const std::string& transaction)
+{
+    if (!GetProductInfo(productId))
     {
-        SPending next = std::move(m_Pending.front());
-        m_Pending.pop_front();
-        if (next.AlreadyQueued)
-            NotifyError(
-                {.m_Description = next.ProductId,
-                 .m_Code = SStoreError::AlreadyQueued,
-                 .m_Title = "",
-                 .m_Message = "",
-                 .m_Details = StringHelper::Format(
-                     "A transaction is already in the queue for this product id '%s'.", next.ProductId)});
-        else
-            Deliver(next.ProductId, next.Outcome);
+        // Kept, not lost: a later list may sell it again.
+        SKY_LOG("Store: the transaction of %s is not in the product list; it stays queued", productId);
+        return;
     }
+    GrantProduct(productId);
+    m_AwaitingFinish[transaction] = productId;
+}
+
+void CLocalStore::CompletePurchase(const SLocalTransaction& transaction)
+{
+    GrantAndAwaitFinish(transaction.ProductId, transaction.Identifier);
+    JZAnalytics::GetInstance()->LogEvent("Purchase Complete", {{"ID", transaction.ProductId}}, 0, "",
+                                         eAnalyticsChannel::Global, 2);
+}
+
+void CLocalStore::CompleteRestore(const SLocalTransaction& transaction)
+{
+    std::string productId = transaction.OriginalProductId.value_or("");
+    if (productId.empty())
+    {
+        productId = transaction.ProductId;
+        SAnalyticsEvent event("WMRestoreOriginalProductBlank");
+        event.AddParameter("prod_id", productId);
+        JZAnalytics::GetInstance()->SendEvent(event, true, eAnalyticsChannel::Framework, 2);
+    }
+    GrantAndAwaitFinish(productId, transaction.Identifier);
+}
+
+void CLocalStore::FailedTransaction(const SLocalTransaction& transaction)
+{
+    const SLocalPaymentError error = transaction.Error.value_or(SLocalPaymentError{});
+    if (error.Code == PaymentErrorCancelled)
+        NotifyProductPurchaseCancelled("Cancelled");
+    else
+    {
+        const SStoreError storeError{.m_Description = error.Description,
+                                     .m_Code = error.Code + SStoreError::PlatformErrorBase,
+                                     .m_Title = error.LocalizedDescription,
+                                     .m_Message = error.FailureReason,
+                                     .m_Details = FailedTransactionDetails("FailedTransaction", error)};
+        SKY_LOG("Store: %s", storeError.m_Details);
+        NotifyProductPurchaseError(storeError);
+    }
+    m_Queue.FinishTransaction(transaction.Identifier);
+}
+
+void CLocalStore::DeferredTransaction(const SLocalTransaction& transaction)
+{
+    SLocalPaymentError error = transaction.Error.value_or(SLocalPaymentError{});
+    error.Code = SStoreError::Deferred;
+    const SStoreError storeError{.m_Description = error.Description,
+                                 .m_Code = SStoreError::Deferred,
+                                 .m_Title = "Purchase Deferred",
+                                 .m_Message = "Purchase Deferred",
+                                 .m_Details = FailedTransactionDetails("DeferredTransaction", error)};
+    SKY_LOG("Store: %s", storeError.m_Details);
+    NotifyProductPurchaseError(storeError);
+}
+
+void CLocalStore::RestoreCompletedTransactionsFailedWithError(LocalPaymentQueue& queue,
+                                                              const SLocalPaymentError& error)
+{
+    SKY_LOG("RestoreCompletedTransactionsFailedWithError: '%s'.", error.Description);
+    NotifyRestoreFailed(error.Description);
+}
+
+void CLocalStore::RestoreCompletedTransactionsFinished(LocalPaymentQueue& queue)
+{
+    SKY_LOG("Store: the restore completed");
+    NotifyRestoreCompleted();
+}
+
+void CLocalStore::ShouldAddStorePayment(LocalPaymentQueue& queue, const std::string& productId,
+                                        const SLocalProduct* product)
+{
+    const SProductInfo* info = product ? GetProductInfo(productId) : nullptr;
+    if (!info)
+    {
+        SKY_LOG("Store: the promoted purchase of %s is not sold here; ignored", productId);
+        return;
+    }
+    m_PromotedPurchases.push_back(*info);
 }
 
 void CLocalStore::FinishDeliveredPurchases()
 {
     std::lock_guard lock(m_StoreMutex);
-    if (m_AwaitingFinish.empty())
-        return;
-    std::vector<std::string> unfinished = ReadUnfinished();
-    for (const std::string& product : m_AwaitingFinish)
-        if (auto done = std::find(unfinished.begin(), unfinished.end(), product); done != unfinished.end())
-            unfinished.erase(done);
-    // Left waiting on failure: the next call tries again, and a new start delivers them again.
-    if (!WriteUnfinished(unfinished))
-    {
-        if (!std::exchange(m_bFinishFailed, true))
-            SKY_LOG("Store: cannot write %s; the saved purchases stay queued", TransactionsFile);
-        return;
-    }
-    m_bFinishFailed = false;
-    m_AwaitingFinish.clear();
+    for (const auto& [identifier, product] : std::exchange(m_AwaitingFinish, {}))
+        m_Queue.FinishTransaction(identifier);
 }
 
-void CLocalStore::NotifyError(const SStoreError& error)
+std::vector<std::string> CLocalStore::GetPurchasesAwaitingFinish() const
 {
-    SKY_LOG("Store: %s", error.m_Details);
-    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+    std::vector<std::string> products;
+    for (const auto& [identifier, product] : m_AwaitingFinish)
+        products.push_back(product);
+    return products;
 }
 
-void CLocalStore::Deliver(const std::string& productId, ePurchaseOutcome outcome)
+std::optional<ePurchaseOutcome> CLocalStore::AnswerPaymentSheet(const std::string& productId) const
 {
-    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(); });
-    if (!IsKnownProduct(productId))
+    const SLocalProduct* product = m_Catalogue.Find(productId);
+    const std::string what = product && !product->Title.empty() ? product->Title : productId;
+    const std::string price = product ? FormatPrice(product->Price, product->CurrencyCode) : "";
+    const int32_t pressed =
+        CCore::AskChoice(StringHelper::Format("Buy %s for %s?", what, price), "Confirm Your In-App Purchase",
+                         {"Buy", "Cancel", "Fail", "Ask a parent"}, 1);
+    switch (pressed)
     {
-        NotifyError(PlatformError(LocalErrorProductNotAvailable, productId + " is not in the catalogue",
-                                  "Product Not Available", "This item is not available."));
-        return;
+    case 0:
+        return ePurchaseOutcome::Purchased;
+    case 1:
+        return ePurchaseOutcome::Cancelled;
+    case 2:
+        return ePurchaseOutcome::Failed;
+    case 3:
+        return ePurchaseOutcome::Deferred;
+    default:
+        // No person to ask: the catalogue answers.
+        return m_Catalogue.Outcome;
     }
-    switch (outcome)
-    {
-    case ePurchaseOutcome::Purchased:
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchased(productId); });
-        m_AwaitingFinish.push_back(productId);
-        break;
-    case ePurchaseOutcome::Cancelled:
-        NotifyDelegates([](CStoreInterfaceDelegate& delegate)
-                        { delegate.ProductPurchaseCancelled("Cancelled"); });
-        break;
-    case ePurchaseOutcome::Failed:
-        NotifyError(PlatformError(LocalErrorUnknown, "The purchase of " + productId + " failed",
-                                  "Purchase Failed", "The purchase could not be completed."));
-        break;
-    case ePurchaseOutcome::Deferred:
-        NotifyError({.m_Description = "",
-                     .m_Code = SStoreError::Deferred,
-                     .m_Title = "Purchase Deferred",
-                     .m_Message = "Purchase Deferred",
-                     .m_Details = StringHelper::Format(
-                         "DeferredTransaction: id: %d, desc: %s, locdesc: %s, title: %s, message: %s.",
-                         SStoreError::Deferred, "", "", "Purchase Deferred", "Purchase Deferred")});
-        break;
-    }
+}
+
+std::optional<bool> CLocalStore::AskParent(const std::string& productId) const
+{
+    if (m_ParentAnswer)
+        return m_ParentAnswer->first;
+    const int32_t pressed = CCore::AskChoice(StringHelper::Format("Your child asks to buy %s.", productId),
+                                             "Ask to Buy", {"Approve", "Decline"}, 1);
+    if (pressed < 0)
+        return std::nullopt;
+    return pressed == 0;
 }
 
 void CLocalStore::PostSubscriptions()
@@ -304,72 +413,4 @@ void CLocalStore::PostSubscriptions()
     if (file.empty() || !m_pEvents)
         return;
     m_pEvents->QueueEvent(new CIAPSubscriptionEvent(std::move(subscriptions)));
-}
-
-bool CLocalStore::IsNonConsumable(const std::string& productId) const
-{
-    const SProductInfo* product = GetProductInfo(productId);
-    return product && !product->m_bConsumable;
-}
-
-std::optional<std::vector<std::string>> CLocalStore::ReadHistory() const
-{
-    std::vector<std::string> products;
-    if (!m_pFileIO || !m_pFileIO->FileExists(HistoryFile, m_pFileIO->DocumentPolicy))
-        return products;
-    CJSONWrapper json(m_pFileIO);
-    const json_spirit::mValue list = json.ReadValue(HistoryFile, m_pFileIO->DocumentPolicy);
-    if (list.type() != json_spirit::array_type)
-        return std::nullopt;
-    for (const json_spirit::mValue& entry : list.get_array())
-        if (entry.type() == json_spirit::str_type)
-            products.push_back(entry.get_str());
-    return products;
-}
-
-void CLocalStore::RecordInHistory(const std::string& productId) const
-{
-    std::optional<std::vector<std::string>> history = ReadHistory();
-    if (!history)
-    {
-        SKY_LOG("Store: %s cannot be read; %s is not added to it", HistoryFile, productId);
-        return;
-    }
-    if (std::find(history->begin(), history->end(), productId) != history->end())
-        return;
-    history->push_back(productId);
-    json_spirit::mArray list(history->begin(), history->end());
-    CJSONWrapper json(m_pFileIO);
-    if (!json.Write(json_spirit::mValue(list), HistoryFile, ENCRYPTION_NONE, IFile::WRITE_SYNC))
-        SKY_LOG("Store: cannot write %s; a restore would miss %s", HistoryFile, productId);
-}
-
-void CLocalStore::_RestorePurchases()
-{
-    std::lock_guard lock(m_StoreMutex);
-    m_bRestoreRequested = true;
-}
-
-void CLocalStore::Restore()
-{
-    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(); });
-    const std::optional<std::vector<std::string>> history = ReadHistory();
-    if (!history)
-    {
-        const std::string message = StringHelper::Format("%s cannot be read", HistoryFile);
-        SKY_LOG("Store: %s; nothing is restored", message);
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.RestoreFailed(message); });
-        return;
-    }
-    for (const std::string& productId : *history)
-    {
-        if (!IsKnownProduct(productId) || !IsNonConsumable(productId))
-        {
-            SKY_LOG("Store: %s in %s is not a non-consumable of the catalogue; not restored", productId,
-                    HistoryFile);
-            continue;
-        }
-        NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchased(productId); });
-    }
-    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.RestoreCompleted(); });
 }

@@ -3,6 +3,7 @@
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/App.h"
 #include "Platform/Core.h"
+#include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -26,10 +27,35 @@ bool CStoreInterface::IsDelegate(const CStoreInterfaceDelegate* delegate) const
     return std::find(m_Delegates.begin(), m_Delegates.end(), delegate) != m_Delegates.end();
 }
 
+void CStoreInterface::Init(const std::string& configuration)
+{
+    m_Configuration = configuration;
+    _Init();
+}
+
 void CStoreInterface::SetProductList(const std::vector<SProductInfo>& products)
 {
-    std::lock_guard lock(m_StoreMutex);
-    m_Products = products;
+    {
+        std::lock_guard lock(m_StoreMutex);
+        if (!products.empty() && &products != &m_Products)
+            m_Products = products;
+    }
+    _RequestProducts();
+}
+
+std::string CStoreInterface::FormatPrice(const std::string& price, const std::string& currencyCode)
+{
+    static const std::map<std::string, std::string> symbols = {
+        {"GBP", "\u00a3"}, {"USD", "$"}, {"AUD", "$"}, {"NZD", "$"}, {"CAD", "$"}, {"EUR", "\u20ac"}};
+    auto symbol = symbols.find(currencyCode);
+    return symbol == symbols.end() ? price : symbol->second + price;
+}
+
+std::string CStoreInterface::_GetGenericIDFromPlatformID(const std::string& platformId)
+{
+    const SProductInfo* product = GetProductInfo(platformId);
+    SKY_ASSERT(product != nullptr, "Platform IAP ID not found in product list");
+    return product ? product->m_ProductID : platformId;
 }
 
 namespace
@@ -117,6 +143,36 @@ void CStoreInterface::GrantProduct(const std::string& id)
 }
 
 void CStoreInterface::_RestorePurchases()
+{
+    NotifyRestoreCompleted();
+}
+
+void CStoreInterface::NotifyTransactionStarted()
+{
+    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.TransactionStarted(); });
+}
+
+void CStoreInterface::NotifyProductPurchaseCancelled(const std::string& reason)
+{
+    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseCancelled(reason); });
+}
+
+void CStoreInterface::NotifyProductPurchaseError(const SStoreError& error)
+{
+    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.ProductPurchaseError(error); });
+}
+
+void CStoreInterface::NotifyProductsReceived()
+{
+    NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.ProductsReceived(); });
+}
+
+void CStoreInterface::NotifyRestoreFailed(const std::string& message)
+{
+    NotifyDelegates([&](CStoreInterfaceDelegate& delegate) { delegate.RestoreFailed(message); });
+}
+
+void CStoreInterface::NotifyRestoreCompleted()
 {
     NotifyDelegates([](CStoreInterfaceDelegate& delegate) { delegate.RestoreCompleted(); });
 }

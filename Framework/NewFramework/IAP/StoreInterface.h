@@ -15,8 +15,12 @@ struct SProductInfo
 {
     std::string m_ProductID;         // the game's own id
     std::string m_PlatformProductID; // the store's id
-    std::string m_DefaultPrice;      // shown until the store names its own
-    std::string m_LocalPrice;        // the store's price text; empty until it answers
+    std::string m_DefaultPrice;      // shown until the store names its own; never replaced
+    std::string m_LocalPrice;        // the store's price through FormatPrice; empty until it answers
+    std::string m_Title;             // the store's own words for it; empty until it answers
+    std::string m_Description;
+    std::string m_CurrencyCode; // ISO 4217, of the store's price
+    std::string m_PriceDigits;  // the store's price with every non-digit removed: 4.99 gives 499
     int32_t m_Number = 0;
     bool m_bConsumable = false;
     bool m_bSubscription = false;
@@ -99,10 +103,11 @@ public:
     // Safe inside a notification: a delegate removed then hears nothing more of it.
     void RemoveDelegate(CStoreInterfaceDelegate* delegate);
 
-    // Starts the store; configuration is the platform's (the game passes none).
-    virtual void Init(const std::string& configuration) {}
-    // Replaces the list and asks the platform store for the products.
-    virtual void SetProductList(const std::vector<SProductInfo>& products);
+    // Keeps the configuration (the game passes none) and connects to the platform store.
+    void Init(const std::string& configuration);
+    // Replaces the list unless the new one is empty, then always asks the platform store for the
+    // products: an empty list asks again.
+    void SetProductList(const std::vector<SProductInfo>& products);
     // By the game's id or the store's, without case: in list order, each product's store id
     // before its game id. Null when none matches; the pointer lasts until the list is replaced.
     const SProductInfo* GetProductInfo(const std::string& id) const;
@@ -123,6 +128,12 @@ public:
     void RestorePurchases() { _RestorePurchases(); }
     // Whether the store sells subscriptions (and so restores purchases).
     virtual bool HasSubscriptionSupport() const { return false; }
+    // Whether a transaction of the product (by its store id) waits in the platform's queue.
+    virtual bool IsTransactionPending(const std::string& platformId) const { return false; }
+
+    // The price after its currency's symbol: £ for GBP, $ for USD, AUD, NZD and CAD, € for EUR
+    // (the code exactly, in capitals); any other code leaves the price text alone.
+    static std::string FormatPrice(const std::string& price, const std::string& currencyCode);
 
     // True unless the player may not pay; the game then pays rewards in zedezo money twice
     // over and hides its ways into the shops.
@@ -134,13 +145,28 @@ public:
     std::vector<SProductInfo> m_PromotedPurchases;
 
 protected:
-    // Hands the payment to the platform store; true when it started. A store without a platform
-    // sells nothing.
+    // The platform slots. A store without a platform is never ready and sells nothing.
+    // Connects and sets the three readiness flags.
+    virtual void _Init() {}
+    // Asks the platform store about every product of the list.
+    virtual void _RequestProducts() {}
+    // Hands the payment to the platform store; true when it started.
     virtual bool _BuyProduct(const SProductInfo& product, const std::string& displayName) { return false; }
     // A store without a platform keeps nothing to restore: the restore completes at once.
     virtual void _RestorePurchases();
     // The application's reachability; logged and false without an application.
-    bool _IsOnline() const;
+    virtual bool _IsOnline() const;
+    // The game's id of the product with this store id; an unknown one is asserted against and
+    // serves as its own game id.
+    virtual std::string _GetGenericIDFromPlatformID(const std::string& platformId);
+
+    // Each tells every delegate, in list order, under the store mutex.
+    void NotifyTransactionStarted();
+    void NotifyProductPurchaseCancelled(const std::string& reason);
+    void NotifyProductPurchaseError(const SStoreError& error);
+    void NotifyProductsReceived();
+    void NotifyRestoreFailed(const std::string& message);
+    void NotifyRestoreCompleted();
 
     // Set by the platform store as it connects.
     bool m_bInitialised = false;
@@ -163,7 +189,9 @@ protected:
     mutable std::recursive_mutex m_StoreMutex;
     std::vector<SProductInfo> m_Products;
 
-private:
     CApp* m_pApp; // not owned
+
+private:
+    std::string m_Configuration;
     std::vector<CStoreInterfaceDelegate*> m_Delegates;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CBaseFileIO;
 
@@ -69,6 +70,11 @@ public:
     // events; without a display the alert is logged instead.
     static void ShowAlert(const std::string& message, const std::string& title);
     static void PresentPendingAlerts();
+    // Asks a person in a message box over the window and waits for the answer: the index of the
+    // button pressed (Return presses the first, Escape the one given), or -1 without a display.
+    // Main thread.
+    static int32_t AskChoice(const std::string& message, const std::string& title,
+                             const std::vector<std::string>& buttons, size_t escapeButton);
     static void SetAutoLockEnabled(bool enabled);
     static bool IsAutoLockEnabled();
 

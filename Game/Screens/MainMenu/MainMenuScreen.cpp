@@ -174,7 +174,7 @@ void CMainMenuScreen::Start()
         ++s_StartCount;
         const SProductInfo* product = m_pStore ? m_pStore->GetProductInfo(ZedezoMoneyProduct) : nullptr;
         if (s_StartCount % ProductRetryStarts == 0 && product && product->m_LocalPrice.empty())
-            m_pStore->SetProductList(m_pStore->GetProducts());
+            m_pStore->SetProductList({});
         SubmitMedalStatistics();
     }
     if (m_pInput)

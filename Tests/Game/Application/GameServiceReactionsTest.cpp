@@ -367,8 +367,8 @@ TEST_F(GameServiceReactionsTest, TheDeviceIdSetsUpAdsOnceAndOnlyZedezoMoneyRewar
 
 namespace
 {
-// The game's store, as the application starts it: its catalogue sells zedezo money, and the
-// reactions are its delegate.
+// The game's store, as the application starts it: its catalogue sells zedezo money (the game's
+// list names one product more), and the reactions are its delegate.
 struct StorePurchaseTest : GameServiceReactionsTest
 {
     StorePurchaseTest()
@@ -381,6 +381,11 @@ struct StorePurchaseTest : GameServiceReactionsTest
         auto store = std::make_unique<CLocalStore>(world.t.io.get(), &world.events);
         store->AddDelegate(&reactions);
         store->Init("");
+        SProductInfo money;
+        money.m_ProductID = money.m_PlatformProductID = "zlt5zedezomoney";
+        SProductInfo notSold;
+        notSold.m_ProductID = notSold.m_PlatformProductID = "zlt5notsold";
+        store->SetProductList({money, notSold});
         return store;
     }
     // One frame of the application: the store's outcomes, the profile's save, the finished purchases.

@@ -126,6 +126,64 @@ TEST(ServicesGameTest, AStorePurchaseAtStartUpIsGrantedAndSaved)
                      std::string::npos);
 }
 
+// A child's purchase waits for the parent, who approves it five seconds of the game's clock later.
+TEST(ServicesGameTest, ADeferredPurchaseIsGrantedOnceTheParentApproves)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--frames", "400", "--store-buy", "zlt5stashozedezomoney:deferred",
+                       "--store-parent", "approve:5"}),
+              0);
+    const std::string log = run.Log();
+    const size_t deferred = log.find("Store: DeferredTransaction: id: 4");
+    const size_t granted = log.find("Store: granting zlt5stashozedezomoney");
+    ASSERT_NE(deferred, std::string::npos) << log;
+    ASSERT_NE(granted, std::string::npos) << log;
+    EXPECT_LT(deferred, granted);
+    EXPECT_EQ(run.Document("Profile.save").at("ZedezoMoney").get_int64(), 1500);
+    const json_spirit::mObject queue = run.Document("StoreTransactions.json");
+    ASSERT_TRUE(queue.contains("transactions")) << log;
+    EXPECT_TRUE(queue.at("transactions").get_array().empty());
+}
+
+TEST(ServicesGameTest, ARestoreReplaysTheThreePurchasesOfTheQueueHistory)
+{
+    HeadlessServicesRun run;
+    run.root.Write("data/skyrally/Documents/StoreTransactions.json",
+                   R"({"transactions": [], "history": [
+                       {"product": "zlt5healthybananas", "original": "zlt5healthybananas"},
+                       {"product": "zlt5biggerbeacons", "original": "zlt5biggerbeacons"},
+                       {"product": "zlt5doublecashmode", "original": "zlt5doublecashmode"}]})");
+    ASSERT_EQ(run.Run({"--frames", "30", "--store-restore"}), 0);
+    const std::string log = run.Log();
+    size_t at = 0;
+    for (const char* line : {"Store: granting zlt5healthybananas", "Store: granting zlt5biggerbeacons",
+                             "Store: granting zlt5doublecashmode", "Store: the restore completed"})
+    {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+}
+
+// A purchase of a product whose earlier payment waits for a parent shows the deferred-purchase
+// alert: "Cancel" finishes the waiting transaction, "Wait" keeps it.
+TEST(ServicesGameTest, TheDeferredPurchaseAlertCancelsOrKeepsTheWaitingPayment)
+{
+    for (const auto& [answer, left] : {std::pair{"cancel", size_t{0}}, std::pair{"wait", size_t{1}}})
+    {
+        SCOPED_TRACE(answer);
+        HeadlessServicesRun run;
+        run.root.Write("data/skyrally/Documents/StoreTransactions.json",
+                       R"({"transactions": [{"id": "T1", "product": "zlt5stashozedezomoney", "state": 4}]})");
+        ASSERT_EQ(run.Run({"--frames", "30", "--store-buy", "zlt5stashozedezomoney", "--prompt-answer", answer}), 0);
+        const std::string log = run.Log();
+        EXPECT_NE(log.find(std::string("Alert: Purchase Queued: This purchase is waiting for permission.")),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Store: granting"), std::string::npos) << log;
+        EXPECT_EQ(run.Document("StoreTransactions.json").at("transactions").get_array().size(), left);
+    }
+}
+
 TEST(ServicesGameTest, ASettingsFileCachesItsEventList)
 {
     HeadlessServicesRun run;

@@ -1,12 +1,17 @@
 #include "IAP/LocalStore.h"
 #include "BaseApplication/App.h"
 #include "Events/EventManager.h"
+#include "IAP/FamilySharingPopupInterface.h"
 #include "Support/AnalyticsRecorder.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/TestFileIO.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -18,6 +23,7 @@ struct RecordingDelegate : CStoreInterfaceDelegate
     void ProductPurchaseError(const SStoreError& error) override
     {
         Hear("error " + std::to_string(error.m_Code));
+        errors.push_back(error);
     }
     void ProductPurchased(std::string id) override { Hear("purchased " + id); }
     void ProductsReceived() override { Hear("products"); }
@@ -31,6 +37,7 @@ struct RecordingDelegate : CStoreInterfaceDelegate
             store->RemoveDelegate(this);
     }
     std::vector<std::string> heard;
+    std::vector<SStoreError> errors;
     CStoreInterface* store = nullptr;
     bool leaveOnFirst = false;
 };
@@ -42,6 +49,8 @@ struct LocalStoreTest : testing::Test
         t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
                        R"({"PaymentsAllowed": false, "Products": [{"id": "zlt5zedezomoney", "price": "0.99"},
                            {"id": "zlt5doublecash_sub", "price": "7.99"}]})");
+        FamilySharingPopupInterface::GetInstance()->SetHeadlessAnswer(
+            FamilySharingPopupInterface::eAnswer::Wait);
     }
     std::unique_ptr<CLocalStore> StartStore(CApp* app = nullptr)
     {
@@ -50,6 +59,39 @@ struct LocalStoreTest : testing::Test
         store->Init("");
         return store;
     }
+    // A store whose list is the queue test's catalogue, with its products answered.
+    std::unique_ptr<CLocalStore> StartSellingStore(CApp* app = nullptr)
+    {
+        t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile, QueueCatalogue);
+        auto store = StartStore(app);
+        std::vector<SProductInfo> list;
+        for (const char* id : {"zlt5zedezomoney", "zlt5healthybananas", "zlt5biggerbeacons",
+                               "zlt5supercombopack", "zlt5notsold"})
+        {
+            SProductInfo product;
+            product.m_ProductID = product.m_PlatformProductID = id;
+            list.push_back(product);
+        }
+        store->SetProductList(list);
+        store->Process();
+        delegate.heard.clear();
+        return store;
+    }
+    void WriteQueue(const std::string& text)
+    {
+        t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile, text);
+    }
+    std::string ReadQueue()
+    {
+        return t.folder.Read(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile);
+    }
+
+    static constexpr const char* QueueCatalogue = R"({"Products": [
+        {"id": "zlt5zedezomoney", "title": "Zedezo Money", "description": "A few coins", "price": "0.99",
+         "currency": "GBP", "consumable": true},
+        {"id": "zlt5healthybananas", "price": "0.99", "currency": "USD"},
+        {"id": "zlt5biggerbeacons", "price": "0.99", "currency": "USD"},
+        {"id": "zlt5supercombopack", "price": "14.99", "currency": "USD"}]})";
 
     TestFileIO t;
     CEventManager events;
@@ -144,115 +186,279 @@ TEST_F(LocalStoreTest, ABuyAlertsOfflineLogsAnUnknownIdAndPaysAtTheLocalStore)
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
 }
 
-TEST_F(LocalStoreTest, EachOutcomeReachesTheDelegatesOnceOnTheMainThread)
+// Each row: what happens at the store, frame by frame, and what the delegates hear in order.
+TEST_F(LocalStoreTest, EachOutcomeOfTheQueueReachesTheDelegatesInOrder)
 {
-    auto store = StartStore();
-    EXPECT_FALSE(store->m_bPurchasesEnabled);
-    RecordingDelegate leaving;
-    leaving.store = store.get();
-    leaving.leaveOnFirst = true;
-    store->AddDelegate(&leaving);
+    using Step = std::function<void(CLocalStore&)>;
+    const auto buy = [](ePurchaseOutcome outcome, const char* id = "zlt5zedezomoney")
+    { return Step([=](CLocalStore& store) { store.Purchase(id, outcome); }); };
+    const auto frame = [](float seconds = 0.0f)
+    { return Step([=](CLocalStore& store) { store.Process(seconds); }); };
+    const auto answerAlert = [](FamilySharingPopupInterface::eAnswer answer)
+    {
+        return Step(
+            [=](CLocalStore& store)
+            {
+                EXPECT_TRUE(FamilySharingPopupInterface::GetInstance()->IsShowing());
+                FamilySharingPopupInterface::GetInstance()->SetHeadlessAnswer(answer);
+                store.Process();
+            });
+    };
+    const auto restore = [this](const char* history)
+    {
+        return Step(
+            [=, this](CLocalStore& store)
+            {
+                WriteQueue(history);
+                store.RestorePurchases();
+                store.Process();
+            });
+    };
     struct SCase
     {
-        const char* product;
-        ePurchaseOutcome outcome;
+        const char* name;
+        std::vector<Step> steps;
         std::vector<std::string> heard;
+        // Transactions left in the queue once the grants are saved.
+        size_t queued = 0;
     };
+    const Step parentApproves = [](CLocalStore& store) { store.SetParentAnswer(true, 5.0f); };
     const SCase cases[] = {
-        {"zlt5zedezomoney", ePurchaseOutcome::Purchased, {"started", "purchased zlt5zedezomoney"}},
-        {"zlt5zedezomoney", ePurchaseOutcome::Cancelled, {"started", "cancelled: Cancelled"}},
-        {"zlt5zedezomoney", ePurchaseOutcome::Failed, {"started", "error 5"}},
-        {"zlt5zedezomoney", ePurchaseOutcome::Deferred, {"started", "error 4"}},
-        {"zlt5notsold", ePurchaseOutcome::Purchased, {"started", "error 6"}},
+        {"purchase", {buy(ePurchaseOutcome::Purchased), frame()}, {"started", "purchased zlt5zedezomoney"}},
+        {"cancel", {buy(ePurchaseOutcome::Cancelled), frame()}, {"started", "cancelled: Cancelled"}},
+        {"error", {buy(ePurchaseOutcome::Failed), frame()}, {"started", "error 5"}},
+        {"not sold by the store",
+         {buy(ePurchaseOutcome::Purchased, "zlt5notsold"), frame()},
+         {"started", "error 10"}},
+        {"deferred, the alert's Wait keeps it",
+         {buy(ePurchaseOutcome::Deferred), frame(), buy(ePurchaseOutcome::Purchased),
+          answerAlert(FamilySharingPopupInterface::eAnswer::Wait)},
+         {"started", "error 4"},
+         1},
+        {"deferred, the alert's Cancel finishes it",
+         {buy(ePurchaseOutcome::Deferred), frame(), buy(ePurchaseOutcome::Purchased),
+          answerAlert(FamilySharingPopupInterface::eAnswer::Cancel), buy(ePurchaseOutcome::Purchased),
+          frame()},
+         {"started", "error 4", "started", "purchased zlt5zedezomoney"}},
+        {"deferred, then a parent approves",
+         {parentApproves, buy(ePurchaseOutcome::Deferred), frame(2.0f), frame(2.0f), frame(2.0f)},
+         {"started", "error 4", "purchased zlt5zedezomoney"}},
+        {"a second purchase while one is pending",
+         {buy(ePurchaseOutcome::Purchased), buy(ePurchaseOutcome::Purchased), frame()},
+         {"started", "error 3", "purchased zlt5zedezomoney"}},
+        {"restore of three",
+         {restore(R"({"history": [{"product": "zlt5healthybananas", "original": "zlt5healthybananas"},
+                                  {"product": "zlt5biggerbeacons", "original": "zlt5biggerbeacons"},
+                                  {"product": "zlt5supercombopack", "original": "zlt5supercombopack"}]})")},
+         {"started", "purchased zlt5healthybananas", "purchased zlt5biggerbeacons",
+          "purchased zlt5supercombopack", "restore completed"}},
+        {"restore whose first purchase is blank",
+         {restore(R"({"history": [{"product": "zlt5biggerbeacons", "original": ""}]})")},
+         {"started", "purchased zlt5biggerbeacons", "restore completed"}},
+        {"restore of an unreadable history", {restore(R"({"history": 7})")}, {"started", "restore failed"}},
     };
     for (const SCase& row : cases)
     {
-        SCOPED_TRACE(row.product + std::string(" ") + std::to_string(static_cast<int>(row.outcome)));
-        delegate.heard.clear();
-        store->Purchase(row.product, row.outcome);
-        EXPECT_TRUE(delegate.heard.empty());
-        store->Process();
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(t.folder / (TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile));
+        FamilySharingPopupInterface::GetInstance()->SetHeadlessAnswer(
+            FamilySharingPopupInterface::eAnswer::Wait);
+        AnalyticsRecorder analytics;
+        auto store = StartSellingStore();
+        for (const Step& step : row.steps)
+            step(*store);
         EXPECT_EQ(delegate.heard, row.heard);
         store->FinishDeliveredPurchases();
+        store->Process();
+        EXPECT_EQ(store->GetPaymentQueue().GetTransactions().size(), row.queued);
+        EXPECT_FALSE(FamilySharingPopupInterface::GetInstance()->IsShowing());
+        const bool blank = std::string(row.name).find("blank") != std::string::npos;
+        EXPECT_EQ(std::count(analytics.loggedEvents.begin(), analytics.loggedEvents.end(),
+                             "WMRestoreOriginalProductBlank"),
+                  blank ? 1 : 0);
     }
-    // It left inside its first notification and heard nothing after.
-    EXPECT_EQ(leaving.heard, (std::vector<std::string>{"started"}));
 }
 
-// Paid and delivered is not finished: until the game says it saved the grant, the purchase stays in
-// the queue, where a second purchase of the product meets it.
+TEST_F(LocalStoreTest, ErrorsCarryTheirCodeTextsAndDetails)
+{
+    auto store = StartSellingStore();
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Failed);
+    store->Process();
+    store->Purchase("ZLT5ZEDEZOMONEY", ePurchaseOutcome::Deferred);
+    store->Process();
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
+    FamilySharingPopupInterface::GetInstance()->Show("t", "m", "Wait", "Cancel", "zlt5healthybananas");
+    store->Process();
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
+    ASSERT_EQ(delegate.errors.size(), 3u);
+    const SStoreError& failed = delegate.errors[0];
+    EXPECT_EQ(failed.m_Code, 5);
+    EXPECT_EQ(failed.m_Title, "Purchase Failed");
+    EXPECT_EQ(failed.m_Message, "The purchase could not be completed.");
+    EXPECT_EQ(failed.m_Details,
+              "FailedTransaction: id: 0, desc: The payment failed., locdesc: Purchase Failed, "
+              "title: The purchase could not be completed., message: Please try again later..");
+    const SStoreError& deferred = delegate.errors[1];
+    EXPECT_EQ(deferred.m_Code, SStoreError::Deferred);
+    EXPECT_EQ(deferred.m_Title, "Purchase Deferred");
+    EXPECT_EQ(deferred.m_Message, "Purchase Deferred");
+    EXPECT_EQ(deferred.m_Details, "DeferredTransaction: id: 4, desc: , locdesc: , title: , message: .");
+    const SStoreError& queued = delegate.errors[2];
+    EXPECT_EQ(queued.m_Code, SStoreError::AlreadyQueued);
+    EXPECT_EQ(queued.m_Description, "zlt5healthybananas");
+    EXPECT_EQ(queued.m_Details,
+              "A transaction is already in the queue for this product id 'zlt5healthybananas'.");
+    EXPECT_EQ(store->GetPaymentQueue().GetTransactions().size(), 2u) << "no second payment";
+}
+
+// Bad queue entries are skipped with a line; a state the store does not know is logged and left.
+TEST_F(LocalStoreTest, AnUnfinishedTransactionIsGrantedAtTheNextStartWithoutAStart)
+{
+    WriteQueue(R"({"transactions": [{"id": "T1", "product": "zlt5biggerbeacons", "state": 1},
+                                    {"id": "T2", "product": "zlt5healthybananas", "state": 7},
+                                    {"id": "T3", "product": "zlt5retired", "state": 1},
+                                    {"product": "zlt5zedezomoney"}, 9]})");
+    LogCapture log;
+    auto store = StartSellingStore();
+    EXPECT_TRUE(log.Contains("Unhandled transaction state 7."));
+    EXPECT_TRUE(log.Contains("has no id, product and state; skipped"));
+    EXPECT_TRUE(log.Contains("zlt5retired is not in the product list; it stays queued"));
+    store->FinishDeliveredPurchases();
+    store->Process();
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{});
+    const std::vector<SLocalTransaction>& left = store->GetPaymentQueue().GetTransactions();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].Identifier, "T2");
+    EXPECT_EQ(left[1].Identifier, "T3");
+    // The purchase of the non-consumable joined the history, which a restore replays.
+    store->RestorePurchases();
+    store->Process();
+    EXPECT_EQ(delegate.heard,
+              (std::vector<std::string>{"started", "purchased zlt5biggerbeacons", "restore completed"}));
+    // A new payment never reuses an identifier of the file.
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Deferred);
+    EXPECT_EQ(store->GetPaymentQueue().GetTransactions().back().Identifier.substr(0, 1), "T");
+    EXPECT_NE(store->GetPaymentQueue().GetTransactions().back().Identifier, "T3");
+}
+
+// The start-up delivery itself: the delegate hears the grant first, with no TransactionStarted.
 TEST_F(LocalStoreTest, APaidPurchaseStaysQueuedUntilItsGrantIsSaved)
 {
+    const std::vector<std::string> granted{"purchased zlt5zedezomoney"};
     {
-        // A first start: no queue and no subscriptions yet, and nothing to say about them.
-        LogCapture log;
-        StartStore();
-        EXPECT_FALSE(log.Contains(CLocalStore::TransactionsFile));
-        EXPECT_FALSE(log.Contains(CLocalStore::SubscriptionsFile));
-    }
-    const std::vector<std::string> granted{"started", "purchased zlt5zedezomoney"};
-    {
-        auto store = StartStore();
+        auto store = StartSellingStore();
         store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
-        // The process ends before the frame that would deliver it.
+        store->Process();
+        EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
+        // The process ends before the grant is saved.
     }
-    for (const char* start : {"cut short before its delivery", "delivered, but its grant never saved"})
+    for (const char* start : {"delivered, but its grant never saved", "delivered again and saved"})
     {
         SCOPED_TRACE(start);
         delegate.heard.clear();
-        auto store = StartStore();
-        store->Process();
-        EXPECT_EQ(delegate.heard, granted);
+        auto store = StartSellingStore();
+        // StartSellingStore's frame delivered it.
         EXPECT_EQ(store->GetPurchasesAwaitingFinish(), std::vector<std::string>{"zlt5zedezomoney"});
-
-        delegate.heard.clear();
         store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
-        store->Process();
         EXPECT_EQ(delegate.heard, std::vector<std::string>{"error 3"}) << "no second transaction";
+        if (std::string(start) == "delivered again and saved")
+            store->FinishDeliveredPurchases();
     }
-    {
-        auto store = StartStore();
-        store->Process();
-        store->FinishDeliveredPurchases();
-        EXPECT_TRUE(store->GetPurchasesAwaitingFinish().empty());
-    }
-    delegate.heard.clear();
-    auto store = StartStore();
+    auto store = StartSellingStore();
+    EXPECT_TRUE(store->GetPurchasesAwaitingFinish().empty());
+    EXPECT_TRUE(store->GetPaymentQueue().GetTransactions().empty());
+    EXPECT_EQ(ReadQueue().find("zlt5zedezomoney"), std::string::npos) << "a consumable keeps no history";
+}
+
+TEST_F(LocalStoreTest, AnIdOutsideTheListStartsNothingAndAPromotedUnknownProductChangesNothing)
+{
+    ReachableApp app;
+    app.SetReachability(1);
+    auto store = StartSellingStore(&app);
+    LogCapture log;
+    EXPECT_FALSE(store->BuyProduct("zlt5nothing", "ShopPopUp", ""));
+    store->Purchase("zlt5nothing", ePurchaseOutcome::Purchased);
+    store->Promote("zlt5nothing");
+    store->Promote("zlt5notsold");
     store->Process();
     EXPECT_TRUE(delegate.heard.empty());
-}
-
-// A queue entry for a product the catalogue no longer sells is kept, not delivered.
-TEST_F(LocalStoreTest, AnUnfinishedPurchaseOutsideTheCatalogueStaysInTheQueue)
-{
-    t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile,
-                   R"(["zlt5retired", 7, "zlt5zedezomoney"])");
-    LogCapture log;
-    auto store = StartStore();
+    EXPECT_TRUE(store->m_PromotedPurchases.empty());
+    EXPECT_TRUE(store->GetPaymentQueue().GetTransactions().empty());
+    EXPECT_TRUE(log.Contains("Tried to purchase invalid product ID zlt5nothing."));
+    store->Promote("zlt5supercombopack");
     store->Process();
-    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
-    EXPECT_TRUE(log.Contains("zlt5retired is not in the catalogue; it stays queued"));
-    store->FinishDeliveredPurchases();
-    EXPECT_EQ(t.folder.Read(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile),
-              R"(["zlt5retired"])");
+    ASSERT_EQ(store->m_PromotedPurchases.size(), 1u);
+    EXPECT_EQ(store->m_PromotedPurchases[0].m_ProductID, "zlt5supercombopack");
 }
 
-TEST_F(LocalStoreTest, ProductsTakeTheCataloguePriceAndSubscriptionsArePostedUntilHeard)
+// The answer fills the store's words, the price through FormatPrice and its digits; the ids the
+// store does not know are logged; a request that failed offline is asked once more when the
+// network is back.
+TEST_F(LocalStoreTest, ProductsAreDescribedAndAFailedRequestIsRetriedOnReachability)
+{
+    ReachableApp app;
+    app.SetReachability(0);
+    t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile, QueueCatalogue);
+    auto store = StartStore(&app);
+    SProductInfo money;
+    money.m_ProductID = "ZedezoMoney";
+    money.m_PlatformProductID = "zlt5zedezomoney";
+    money.m_DefaultPrice = "0.99";
+    SProductInfo unknown;
+    unknown.m_ProductID = unknown.m_PlatformProductID = "zlt5unknown";
+    LogCapture log;
+    store->SetProductList({money, unknown});
+    store->Process();
+    EXPECT_TRUE(delegate.heard.empty());
+    app.SetReachability(0);
+    events.SendEvent(new CEvent_ReachabilityChanged_iOSOnly(0));
+    store->Process();
+    EXPECT_TRUE(delegate.heard.empty());
+    app.SetReachability(1);
+    events.SendEvent(new CEvent_ReachabilityChanged_iOSOnly(1));
+    store->Process();
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{"products"});
+    events.SendEvent(new CEvent_ReachabilityChanged_iOSOnly(1));
+    store->Process();
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{"products"}) << "asked once";
+    EXPECT_TRUE(log.Contains("Problem in iTunes connect configuration for product: zlt5unknown"));
+
+    const SProductInfo* info = store->GetProductInfo("zedezomoney");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->m_Title, "Zedezo Money");
+    EXPECT_EQ(info->m_Description, "A few coins");
+    EXPECT_EQ(info->m_CurrencyCode, "GBP");
+    EXPECT_EQ(info->m_PriceDigits, "099");
+    EXPECT_EQ(info->m_LocalPrice, "\u00a30.99");
+    EXPECT_EQ(info->m_DefaultPrice, "0.99");
+
+    // An empty list keeps the catalogue and asks again.
+    store->SetProductList({});
+    store->Process();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"products", "products"}));
+    EXPECT_EQ(store->GetProducts().size(), 2u);
+}
+
+TEST_F(LocalStoreTest, APriceTakesTheSymbolOfItsExactCurrencyCode)
+{
+    const std::pair<const char*, const char*> cases[][2] = {
+        {{"4.99", "GBP"}, {"\u00a34.99", ""}}, {{"4.99", "USD"}, {"$4.99", ""}},
+        {{"4,99", "EUR"}, {"\u20ac4,99", ""}}, {{"4.99", "JPY"}, {"4.99", ""}},
+        {{"4.99", "gbp"}, {"4.99", ""}},       {{"4.99", ""}, {"4.99", ""}},
+        {{"1.99", "CAD"}, {"$1.99", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CStoreInterface::FormatPrice(c[0].first, c[0].second), c[1].first) << c[0].second;
+}
+
+TEST_F(LocalStoreTest, SubscriptionsArePostedUntilHeard)
 {
     t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::SubscriptionsFile,
                    R"({"zlt5doublecash_sub": 1900000000000, "broken": "soon"})");
     LogCapture log;
     auto store = StartStore();
-    SProductInfo doubleCash;
-    doubleCash.m_ProductID = "DoubleCash";
-    doubleCash.m_PlatformProductID = "zlt5doublecash_sub";
-    store->SetProductList({doubleCash});
-    store->Process();
-    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"products"}));
-    ASSERT_NE(store->GetProductInfo("DoubleCash"), nullptr);
-    EXPECT_EQ(store->GetProductInfo("zlt5doublecash_sub")->m_LocalPrice, "7.99");
     EXPECT_TRUE(log.Contains("subscription broken has no expiry"));
-
     // Nobody listens yet: the event waits.
     events.ProcessQueuedEvents();
     ReceivedEvents<CIAPSubscriptionEvent> subscriptions(events);
@@ -263,11 +469,12 @@ TEST_F(LocalStoreTest, ProductsTakeTheCataloguePriceAndSubscriptionsArePostedUnt
 }
 
 // Granting names the product by its store id to every delegate; an id outside the list reaches
-// nobody.
+// nobody. A platform id outside the list serves as its own game id.
 TEST_F(LocalStoreTest, AGrantReachesEveryDelegateByTheStoreId)
 {
     auto store = StartStore();
     RecordingDelegate second;
+    store->AddDelegate(&second);
     store->AddDelegate(&second);
     store->SetProductList({Product("ZedezoMoney", "zlt5zedezomoney")});
     store->Process();
@@ -281,41 +488,38 @@ TEST_F(LocalStoreTest, AGrantReachesEveryDelegateByTheStoreId)
     EXPECT_TRUE(store->HasSubscriptionSupport());
 }
 
-// A restore replays the non-consumables bought (once each, however often bought) in the next
-// Process, then completes; a history that cannot be read restores nothing and fails.
-TEST_F(LocalStoreTest, ARestoreReplaysTheNonConsumablesOfTheHistory)
+// A delegate that leaves inside its first notification hears nothing after.
+TEST_F(LocalStoreTest, ADelegateLeavingInsideANotificationHearsNoMore)
 {
-    t.folder.Write(TestFileIO::AssetFolder() + CLocalStore::CatalogueFile,
-                   R"({"Products": [{"id": "zlt5zedezomoney", "price": "0.99"},
-                       {"id": "zlt5healthybananas", "price": "0.99"}]})");
-    auto store = StartStore();
-    SProductInfo pack = Product("ZedezoMoney", "zlt5zedezomoney");
-    pack.m_bConsumable = true;
-    store->SetProductList({pack, Product("HealthyBananas", "zlt5healthybananas")});
-    store->RestorePurchases();
+    auto store = StartSellingStore();
+    RecordingDelegate leaving;
+    leaving.store = store.get();
+    leaving.leaveOnFirst = true;
+    store->AddDelegate(&leaving);
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
     store->Process();
-    EXPECT_EQ(delegate.heard,
-              (std::vector<std::string>{"products", "started", "restore completed"}));
+    EXPECT_EQ(leaving.heard, (std::vector<std::string>{"started"}));
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5zedezomoney"}));
+}
 
-    for (int32_t i = 0; i < 2; ++i)
-    {
-        store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
-        store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
-        store->Process();
-        store->FinishDeliveredPurchases();
-    }
-    EXPECT_EQ(t.folder.Read(TestFileIO::DocumentFolder() + CLocalStore::HistoryFile),
-              R"(["zlt5healthybananas"])");
-    delegate.heard.clear();
-    store->RestorePurchases();
-    EXPECT_TRUE(delegate.heard.empty());
+// A purchase the queue's file cannot hold is not charged: it fails, and nothing is granted.
+TEST_F(LocalStoreTest, APurchaseTheQueueCannotRecordFailsWithoutAGrant)
+{
+    auto store = StartSellingStore();
+    // The file's place is taken by a folder.
+    const std::filesystem::path blocked =
+        t.folder / (TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile);
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(blocked);
+    LogCapture log;
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
     store->Process();
-    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5healthybananas",
-                                                        "restore completed"}));
-
-    t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::HistoryFile, "not json");
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "error 5"}));
+    EXPECT_TRUE(log.Contains(
+        "the purchase of zlt5healthybananas cannot be recorded; it fails and nothing is charged"));
+    std::filesystem::remove(blocked);
     delegate.heard.clear();
-    store->RestorePurchases();
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
     store->Process();
-    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "restore failed"}));
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5healthybananas"}));
 }

@@ -51,11 +51,17 @@ protected:
                             .m_PlatformProductID = row.m_PlatformProductID,
                             .m_DefaultPrice = row.m_DefaultPrice,
                             .m_LocalPrice = "",
+                            .m_Title = "",
+                            .m_Description = "",
+                            .m_CurrencyCode = "",
+                            .m_PriceDigits = "",
                             .m_Number = 0,
                             .m_bConsumable = row.m_bConsumable,
                             .m_bSubscription = row.m_bSubscription,
                             .m_bRestorable = !row.m_bConsumable});
         store.SetProductList(list);
+        // The products answer of the next frame.
+        store.Process();
     }
     void Catalogue(const std::string& premiums)
     {
@@ -82,9 +88,11 @@ protected:
     }
     // The store's outcomes; a loading screen the shop opened starts (its sheets never count as
     // uploaded here).
+    // The store's frame, and the grants taken as saved, as the game finishes them.
     void DeliverOutcomes(CBaseScreen& shop)
     {
         store.Process();
+        store.FinishDeliveredPurchases();
         if (CBaseScreen* wait = shop.FindChildScreen(CTransitionScreen::ScreenName);
             wait && wait->GetState() == CBaseScreen::STATE_LOADING)
             wait->Start();

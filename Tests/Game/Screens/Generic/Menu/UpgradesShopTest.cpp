@@ -334,7 +334,8 @@ TEST_F(UpgradeShopTest, AZedezoMoneyCardIsPaidThenGrantedThroughTheStore)
 TEST_F(UpgradeShopTest, ARestoreRebuildsTheDeckWithTheRestoredCardsOwned)
 {
     CatalogueOf({PremiumEntry("SuperComboPack"), PremiumEntry("DoubleCash")});
-    p.t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::HistoryFile, R"(["zlt5supercombopack"])");
+    p.t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile,
+                     R"({"history": [{"product": "zlt5supercombopack", "original": "zlt5supercombopack"}]})");
     CUpgradeShopScreen* shop = OpenShop();
     Centre(*shop, "Restore");
     Press(*shop, shop->GetCentredCard()->GetCardButton());
@@ -346,7 +347,7 @@ TEST_F(UpgradeShopTest, ARestoreRebuildsTheDeckWithTheRestoredCardsOwned)
     EXPECT_TRUE(shop->FindCard("zlt5supercombopack")->IsPurchased());
     EXPECT_FALSE(shop->FindCard("zlt5doublecashmode")->IsPurchased());
 
-    p.t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::HistoryFile, "{broken");
+    p.t.folder.Write(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile, "{broken");
     Centre(*shop, "Restore");
     Press(*shop, shop->GetCentredCard()->GetCardButton());
     DeliverOutcomes(*shop);
