@@ -4,8 +4,11 @@
 #include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Utilities/Logger.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,24 +16,78 @@ namespace
 {
 std::atomic<bool> networkEventsEnabled{true};
 
-template <size_t I>
-bool TranslateCoopRecord(CEventManager* events, CoopRecordDetail::SRecordReader& record, int32_t number,
-                         size_t size)
+// The record a translator reads into, kept from one message of its type to the next: a steady
+// stream of ticks reuses its lists' storage instead of allocating and clearing it every time.
+// A translation inside an observer of the same type reads into a record of its own.
+template <typename Record> struct SRecycledCoopRecord
 {
-    using Record = std::tuple_element_t<I, CoopRecordTypes>;
-    if constexpr (I + 1 < std::tuple_size_v<CoopRecordTypes>)
-        if (Record::Number != number)
-            return TranslateCoopRecord<I + 1>(events, record, number, size);
-    Record fields;
-    if (!ReadCoopRecordFields(record, fields))
+    Record record;
+    bool inUse = false;
+};
+
+template <typename Record>
+bool ReadAndDispatchCoopRecord(CEventManager* events, CoopRecordDetail::SRecordReader& reader, Record& fields,
+                               size_t size)
+{
+    if (!ReadCoopRecordFields(reader, fields))
     {
-        SKY_LOG("Co-op message %d is malformed (%zu bytes); dropped", number, size);
+        SKY_LOG("Co-op message %d is malformed (%zu bytes); dropped", Record::Number, size);
         return false;
     }
     events->SendEvent(new CGameNetworkEvent<Record::Number>(&fields));
     return true;
 }
+
+template <size_t I>
+bool TranslateCoopRecord(CEventManager* events, CoopRecordDetail::SRecordReader& reader, size_t size)
+{
+    using Record = std::tuple_element_t<I, CoopRecordTypes>;
+    thread_local SRecycledCoopRecord<Record> recycled;
+    if (recycled.inUse)
+    {
+        Record fields;
+        return ReadAndDispatchCoopRecord(events, reader, fields, size);
+    }
+    recycled.inUse = true;
+    const bool delivered = ReadAndDispatchCoopRecord(events, reader, recycled.record, size);
+    recycled.inUse = false;
+    return delivered;
+}
+
+using CoopRecordTranslator = bool (*)(CEventManager*, CoopRecordDetail::SRecordReader&, size_t);
+
+// The translator of message number I + 1 at index I.
+template <size_t... I> constexpr auto CoopRecordTranslators(std::index_sequence<I...>)
+{
+    static_assert(((std::tuple_element_t<I, CoopRecordTypes>::Number == int32_t(I) + 1) && ...),
+                  "CoopRecordTypes lists the records in the order of their numbers");
+    return std::array<CoopRecordTranslator, sizeof...(I)>{&TranslateCoopRecord<I>...};
+}
+constexpr auto coopRecordTranslators =
+    CoopRecordTranslators(std::make_index_sequence<std::tuple_size_v<CoopRecordTypes>>());
 } // namespace
+
+// Ticks bring hundreds of floats ten times a second: this copy is also compiled for the wider
+// vector units, and the loader picks the widest the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+bool CoopRecordDetail::CopyFlaggingNonFiniteFloatWords(uint8_t* __restrict out, const uint8_t* __restrict in,
+                                                       size_t words)
+{
+    // A word is suspicious when its exponent bits, flipped, are all clear; the smallest flipped
+    // word tells, without a branch in the loop, which therefore vectorises.
+    constexpr uint32_t exponent = 0x7f800000u;
+    uint32_t smallest = exponent;
+    for (size_t i = 0; i < words; ++i)
+    {
+        uint32_t word;
+        std::memcpy(&word, in + i * sizeof word, sizeof word);
+        std::memcpy(out + i * sizeof word, &word, sizeof word);
+        smallest = std::min(smallest, (word & exponent) ^ exponent);
+    }
+    return smallest == 0;
+}
 
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record)
 {
@@ -90,5 +147,5 @@ bool NetworkMessageTranslator(CEventManager* events, const CNetworkMessage& rece
         SKY_LOG("Unsupported network event type %d", number);
         return false;
     }
-    return TranslateCoopRecord<0>(events, record, number, payload->size());
+    return coopRecordTranslators[static_cast<size_t>(number - 1)](events, record, payload->size());
 }
