@@ -65,18 +65,13 @@ template <size_t... I> constexpr auto CoopRecordTranslators(std::index_sequence<
 }
 constexpr auto coopRecordTranslators =
     CoopRecordTranslators(std::make_index_sequence<std::tuple_size_v<CoopRecordTypes>>());
-} // namespace
 
-// Ticks bring hundreds of floats ten times a second: this copy is also compiled for the wider
-// vector units, and the loader picks the widest the processor has.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-bool CoopRecordDetail::CopyFlaggingNonFiniteFloatWords(uint8_t* __restrict out, const uint8_t* __restrict in,
+// The loop of CopyFlaggingNonFiniteFloatWords, compiled below for each width of vector unit. A
+// word is suspicious when its exponent bits, flipped, are all clear: the smallest flipped word
+// tells, without a branch in the loop, which therefore vectorises.
+[[gnu::always_inline]] inline bool CopyFlaggingWordsLoop(uint8_t* __restrict out, const uint8_t* __restrict in,
                                                        size_t words)
 {
-    // A word is suspicious when its exponent bits, flipped, are all clear; the smallest flipped
-    // word tells, without a branch in the loop, which therefore vectorises.
     constexpr uint32_t exponent = 0x7f800000u;
     uint32_t smallest = exponent;
     for (size_t i = 0; i < words; ++i)
@@ -87,6 +82,46 @@ bool CoopRecordDetail::CopyFlaggingNonFiniteFloatWords(uint8_t* __restrict out, 
         smallest = std::min(smallest, (word & exponent) ^ exponent);
     }
     return smallest == 0;
+}
+
+using CopyFlaggingWords = bool (*)(uint8_t*, const uint8_t*, size_t);
+
+bool CopyFlaggingWordsBaseline(uint8_t* out, const uint8_t* in, size_t words)
+{
+    return CopyFlaggingWordsLoop(out, in, words);
+}
+
+// Ticks bring hundreds of floats ten times a second: where the processor has wider vector
+// units, the copy uses them.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool CopyFlaggingWordsAvx2(uint8_t* out, const uint8_t* in, size_t words)
+{
+    return CopyFlaggingWordsLoop(out, in, words);
+}
+
+[[gnu::target("avx512f,avx512bw")]] bool CopyFlaggingWordsAvx512(uint8_t* out, const uint8_t* in, size_t words)
+{
+    return CopyFlaggingWordsLoop(out, in, words);
+}
+#endif
+
+CopyFlaggingWords WidestCopyFlaggingWords()
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw"))
+        return &CopyFlaggingWordsAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return &CopyFlaggingWordsAvx2;
+#endif
+    return &CopyFlaggingWordsBaseline;
+}
+} // namespace
+
+bool CoopRecordDetail::CopyFlaggingNonFiniteFloatWords(uint8_t* out, const uint8_t* in, size_t words)
+{
+    static const CopyFlaggingWords copy = WidestCopyFlaggingWords();
+    return copy(out, in, words);
 }
 
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record)
