@@ -141,31 +141,78 @@ template <typename T> size_t ElementWireSize()
     return sizer.size;
 }
 
-struct SRecordWriter
+// The unsigned integer of a number's size, which carries its bits on the wire.
+template <typename F>
+using WireBits = std::conditional_t<sizeof(F) == 1, uint8_t,
+                                    std::conditional_t<sizeof(F) == 2, uint16_t,
+                                                       std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>>>;
+
+// Appends fields little-endian to a message with room reserved for them (SRecordSizer). Short
+// fields gather in a small buffer that goes in as one piece, ahead of the next long one or at
+// Finish, which must be called once the fields are written.
+class CRecordWriter
 {
-    CNetworkMessage& message;
-    void operator()(bool value) { message.AddBool(value); }
-    void operator()(uint8_t value) { message.AddUInt8(value); }
-    void operator()(int16_t value) { message.AddInt16(value); }
-    void operator()(int32_t value) { message.AddInt32(value); }
-    void operator()(uint32_t value) { message.AddUInt32(value); }
-    void operator()(int64_t value) { message.AddInt64(value); }
-    void operator()(uint64_t value) { message.AddUInt64(value); }
-    void operator()(float value) { message.AddFloat(value); }
-    void operator()(double value) { message.AddDouble(value); }
-    void operator()(const std::string& value) { message.AddString(value); }
+public:
+    explicit CRecordWriter(CNetworkMessage& message) : m_message(message) {}
+
+    template <typename F> requires std::is_arithmetic_v<F> void operator()(F value)
+    {
+        WireBits<F> bits;
+        if constexpr (std::is_same_v<F, bool>)
+            bits = value ? 1 : 0;
+        else
+            std::memcpy(&bits, &value, sizeof bits);
+        uint8_t bytes[sizeof(F)];
+        for (size_t i = 0; i < sizeof(F); ++i)
+            bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+        Put(bytes, sizeof bytes);
+    }
+    void operator()(const std::string& value)
+    {
+        (*this)(static_cast<uint32_t>(value.size()));
+        Put(value.data(), value.size());
+    }
     template <typename T> void operator()(const std::vector<T>& values)
     {
-        message.AddUInt32(static_cast<uint32_t>(values.size()));
+        (*this)(static_cast<uint32_t>(values.size()));
         if constexpr (MayBeWireImage<T>)
             if (IsWireImage<T>())
             {
-                message.AddBytes(values.data(), values.size() * sizeof(T));
+                Put(values.data(), values.size() * sizeof(T));
                 return;
             }
         VisitElements(values, *this);
     }
+    void Finish()
+    {
+        m_message.AddBytes(m_staged, m_stagedSize);
+        m_stagedSize = 0;
+    }
+
+private:
+    void Put(const void* bytes, size_t size)
+    {
+        if (size == 0)
+            return;
+        if (m_stagedSize + size <= sizeof m_staged)
+        {
+            std::memcpy(m_staged + m_stagedSize, bytes, size);
+            m_stagedSize += size;
+            return;
+        }
+        Finish();
+        m_message.AddBytes(bytes, size);
+    }
+
+    CNetworkMessage& m_message;
+    uint8_t m_staged[64];
+    size_t m_stagedSize = 0;
 };
+
+// Copies words 4-byte words from in to out, which do not overlap: true when one of them has all
+// the exponent bits of a float set, as every float that is not finite has (and every double that
+// is not finite, in its high word).
+bool CopyFlaggingNonFiniteFloatWords(uint8_t* out, const uint8_t* in, size_t words);
 
 // Reads a record's little-endian fields from bytes it does not own. A count that the rest cannot
 // hold fails before anything is reserved, and so does a float that is not finite; once a read
@@ -188,9 +235,7 @@ struct SRecordReader
     }
     template <typename F> requires std::is_arithmetic_v<F> void operator()(F& value)
     {
-        using Bits = std::conditional_t<sizeof(F) == 1, uint8_t,
-                                        std::conditional_t<sizeof(F) == 2, uint16_t,
-                                                           std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>>>;
+        using Bits = WireBits<F>;
         const uint8_t* bytes = Take(sizeof(F));
         if (!bytes)
             return;
@@ -243,13 +288,22 @@ private:
                 ok &= std::isfinite(value);
         }
     };
-    // One copy of the elements' bytes, then every float checked.
+    // One copy of the elements' bytes, which also looks for a word like that of a float that is
+    // not finite: only when it finds one is every float checked.
     template <typename T> void ReadImages(std::vector<T>& values, uint32_t count)
     {
         values.resize(count);
-        if (const uint8_t* bytes = count != 0 ? Take(count * sizeof(T)) : nullptr)
-            std::memcpy(values.data(), bytes, count * sizeof(T));
-        if (MayHoldNonFinite(values))
+        const size_t size = count * sizeof(T);
+        const uint8_t* bytes = count != 0 ? Take(size) : nullptr;
+        if (!bytes)
+            return;
+        uint8_t* out = reinterpret_cast<uint8_t*>(values.data());
+        bool suspicious = true;
+        if constexpr (sizeof(T) % sizeof(uint32_t) == 0)
+            suspicious = CopyFlaggingNonFiniteFloatWords(out, bytes, size / sizeof(uint32_t));
+        else
+            std::memcpy(out, bytes, size);
+        if (suspicious)
         {
             SFiniteCheck check;
             for (T& value : values)
@@ -258,26 +312,6 @@ private:
                 else
                     value.Fields(check);
             ok = ok && check.ok;
-        }
-    }
-    // A float or double that is not finite has a 4-byte word whose exponent bits (those of a
-    // float) are all set: without such a word no field needs looking at.
-    template <typename T> static bool MayHoldNonFinite(const std::vector<T>& values)
-    {
-        if constexpr (sizeof(T) % sizeof(uint32_t) != 0)
-            return true;
-        else
-        {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values.data());
-            const size_t words = values.size() * sizeof(T) / sizeof(uint32_t);
-            uint32_t suspicious = 0;
-            for (size_t i = 0; i < words; ++i)
-            {
-                uint32_t word;
-                std::memcpy(&word, bytes + i * sizeof word, sizeof word);
-                suspicious |= static_cast<uint32_t>((word & 0x7f800000u) == 0x7f800000u);
-            }
-            return suspicious != 0;
         }
     }
     // The next size bytes, or null (and failed for good) when fewer remain.
@@ -311,9 +345,10 @@ template <typename R> size_t CoopRecordSize(const R& record)
 // Writes a record's wire form, its number and then its fields, at the end of the message.
 template <typename R> void AppendCoopRecord(CNetworkMessage& message, const R& record)
 {
-    message.AddInt32(R::Number);
-    CoopRecordDetail::SRecordWriter writer{message};
+    CoopRecordDetail::CRecordWriter writer(message);
+    writer(R::Number);
     CoopRecordDetail::VisitFields(record, writer);
+    writer.Finish();
 }
 
 // The wire form of a record.

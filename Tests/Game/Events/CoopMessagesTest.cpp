@@ -1,5 +1,6 @@
 #include "Game/Events/CoopMessages.h"
 #include "Events/EventManager.h"
+#include "Events/Observer.h"
 #include "Game/Events/CoopMessageFields.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -312,6 +314,53 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
         {
             EXPECT_EQ(log.Count(row.log), 1u);
         }
+    }
+}
+
+// The translator reads each type into a record it keeps: a tick still arrives as it was sent
+// after a longer one, and one translated while an observer handles another leaves that one's
+// record as it was.
+TEST(CoopMessages, TicksArriveAsSentWhateverCameBefore)
+{
+    struct STickLog : CObserver<CGameNetworkEvent<eNET_GameNetTick>>
+    {
+        CEventManager* events = nullptr;
+        const CNetworkMessage* inner = nullptr;
+        std::vector<SGameNetTick> seen;
+        bool outerKept = true;
+        void HandleEvent(CGameNetworkEvent<eNET_GameNetTick>* event) override
+        {
+            const SGameNetTick before = *event->m_pRecord;
+            if (const CNetworkMessage* message = std::exchange(inner, nullptr))
+                NetworkMessageTranslator(events, *message);
+            outerKept = outerKept && event->m_pRecord->Towers == before.Towers &&
+                        event->m_pRecord->Aircraft == before.Aircraft && event->m_pRecord->Cash == before.Cash;
+            seen.push_back(*event->m_pRecord);
+        }
+    };
+    CEventManager events;
+    STickLog log;
+    log.events = &events;
+    log.Subscribe(&events);
+    const SGameNetTick longer{.Cash = 1.0, .Towers = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .Aircraft = {{10, 11, 12}}};
+    const SGameNetTick shorter{.Cash = 2.0, .Towers = {{13, 14, 15}}, .Aircraft = {}};
+    const CNetworkMessage longMessage = GameEventMessageOf(longer);
+    const CNetworkMessage shortMessage = GameEventMessageOf(shorter);
+
+    EXPECT_TRUE(NetworkMessageTranslator(&events, longMessage));
+    EXPECT_TRUE(NetworkMessageTranslator(&events, shortMessage));
+    log.inner = &shortMessage;
+    EXPECT_TRUE(NetworkMessageTranslator(&events, longMessage));
+
+    EXPECT_TRUE(log.outerKept);
+    const std::vector<const SGameNetTick*> expected{&longer, &shorter, &shorter, &longer};
+    ASSERT_EQ(log.seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log.seen[i].Cash, expected[i]->Cash);
+        EXPECT_EQ(log.seen[i].Towers, expected[i]->Towers);
+        EXPECT_EQ(log.seen[i].Aircraft, expected[i]->Aircraft);
     }
 }
 

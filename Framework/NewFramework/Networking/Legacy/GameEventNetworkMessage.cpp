@@ -1,5 +1,6 @@
 #include "Networking/Legacy/GameEventNetworkMessage.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace LegacyNet
@@ -12,11 +13,19 @@ CGameEventNetworkMessage::CGameEventNetworkMessage(std::span<const uint8_t> payl
 
 void CGameEventNetworkMessage::StartPayload(uint32_t payloadSize)
 {
-    const size_t tagSize = std::char_traits<char>::length(Tag);
-    Reserve(2 * sizeof(uint32_t) + tagSize + payloadSize);
-    AddUInt32(static_cast<uint32_t>(tagSize));
-    AddBytes(Tag, tagSize);
-    AddUInt32(payloadSize);
+    // The message is sized once, and its first bytes go in as one piece.
+    constexpr uint32_t tagSize = std::char_traits<char>::length(Tag);
+    Reserve(2 * sizeof(uint32_t) + tagSize + size_t(payloadSize));
+    uint8_t start[2 * sizeof(uint32_t) + tagSize];
+    const auto putLength = [](uint8_t* at, uint32_t length)
+    {
+        for (size_t i = 0; i < sizeof length; ++i)
+            at[i] = static_cast<uint8_t>(length >> (8 * i));
+    };
+    putLength(start, tagSize);
+    std::memcpy(start + sizeof(uint32_t), Tag, tagSize);
+    putLength(start + sizeof(uint32_t) + tagSize, payloadSize);
+    AddBytes(start, sizeof start);
 }
 
 CGameEventNetworkMessage::CGameEventNetworkMessage(const std::string& payload)

@@ -31,7 +31,10 @@ struct MatchmakingClient : testing::Test
     CLegacyNetworkQueue queue{nullptr, 1446, true, false, 60.0f, 2.0f};
     std::vector<int32_t> states;
 
-    // Frames of dt seconds until the condition holds; false after 5 s of wall time.
+    // Frames of dt seconds until the condition holds; false after 5 s of wall time. The state is
+    // noted after the client's timers and again after the manager's deliveries: a request that a
+    // timer re-sends can be answered before the same frame's deliveries (a slow main thread gives
+    // the server the time), and the state it passed through on the way would go unseen.
     bool FramesUntil(CLegacyMatchmakingClient_ZLT5& client, const std::function<bool()>& condition,
                      float dt = 0.02f)
     {
@@ -42,13 +45,18 @@ struct MatchmakingClient : testing::Test
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             client.Process(frame);
+            NoteState(client);
             queue.Process(0, frame);
             manager.Process(frame);
-            if (states.empty() || states.back() != client.GetState())
-                states.push_back(client.GetState());
+            NoteState(client);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+    void NoteState(const CLegacyMatchmakingClient_ZLT5& client)
+    {
+        if (states.empty() || states.back() != client.GetState())
+            states.push_back(client.GetState());
     }
     std::string Server(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 };
