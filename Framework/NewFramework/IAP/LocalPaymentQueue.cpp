@@ -2,6 +2,7 @@
 
 #include "IO/File/BaseFileIO.h"
 #include "Utilities/JSON/JSONWrapper.h"
+#include "Utilities/JSON/SaveFile.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -102,6 +103,25 @@ std::optional<std::vector<SLocalHistoryEntry>> ReadQueueHistory(const json_spiri
         else
             SKY_LOG("Store: a purchase of the history of %s has no product; skipped",
                     LocalPaymentQueue::QueueFile);
+    return entries;
+}
+
+// The history an earlier version kept in a file of its own: a list of product ids.
+std::optional<std::vector<SLocalHistoryEntry>> ReadEarlierHistory(CBaseFileIO* fileIO)
+{
+    std::vector<SLocalHistoryEntry> entries;
+    if (!fileIO || !fileIO->FileExists(LocalPaymentQueue::EarlierHistoryFile, fileIO->DocumentPolicy))
+        return entries;
+    CJSONWrapper json(fileIO);
+    const json_spirit::mValue list = json.ReadDocumentValueIfPresent(LocalPaymentQueue::EarlierHistoryFile);
+    if (list.type() != json_spirit::array_type)
+    {
+        SKY_LOG("Store: %s is not a list; a restore fails", LocalPaymentQueue::EarlierHistoryFile);
+        return std::nullopt;
+    }
+    for (const json_spirit::mValue& entry : list.get_array())
+        if (entry.type() == json_spirit::str_type && !entry.get_str().empty())
+            entries.push_back({entry.get_str(), entry.get_str()});
     return entries;
 }
 
@@ -237,11 +257,21 @@ void LocalPaymentQueue::ReadFile()
     m_History = std::vector<SLocalHistoryEntry>{};
     CJSONWrapper json(m_pFileIO);
     const json_spirit::mValue file = json.ReadDocumentValueIfPresent(QueueFile);
+    if (file.type() == json_spirit::array_type)
+    {
+        ReadEarlierForm(file.get_array());
+        return;
+    }
     if (file.type() != json_spirit::obj_type)
     {
-        SKY_LOG("Store: %s is not a JSON object; the queue starts empty and its history cannot be read",
-                QueueFile);
-        m_History.reset();
+        // The file may still hold paid purchases: it is moved aside, never written over.
+        const std::string kept = m_pFileIO ? CSaveFile::KeepDamaged(
+                                                 *m_pFileIO, m_pFileIO->GetFullPath(eFileLocation::Document, QueueFile))
+                                           : std::string();
+        SKY_LOG("Store: %s is not a JSON object; the queue starts empty%s", QueueFile,
+                kept.empty() ? " and its history cannot be read" : "");
+        if (kept.empty())
+            m_History.reset();
         return;
     }
     const json_spirit::mObject& object = file.get_obj();
@@ -258,13 +288,37 @@ void LocalPaymentQueue::ReadFile()
         else
             SKY_LOG("Store: the transactions of %s are not a list; none is delivered", QueueFile);
     }
-    m_History = ReadQueueHistory(object);
+    m_History = object.contains("history") ? ReadQueueHistory(object) : ReadEarlierHistory(m_pFileIO);
     if (auto next = object.find("next"); next != object.end() && next->second.type() == json_spirit::int_type)
         m_NextIdentifier = std::max<uint64_t>(1, next->second.get_uint64());
     for (const SLocalTransaction& transaction : m_Transactions)
         if (transaction.Identifier.starts_with("T"))
             m_NextIdentifier = std::max<uint64_t>(
                 m_NextIdentifier, std::strtoull(transaction.Identifier.c_str() + 1, nullptr, 10) + 1);
+}
+
+// Earlier versions kept the paid purchases whose grants were not yet saved as a list of product
+// ids, and the history in a file of its own: the purchases are delivered again, as unfinished
+// ones are, and the file takes today's form.
+void LocalPaymentQueue::ReadEarlierForm(const json_spirit::mArray& unfinished)
+{
+    for (const json_spirit::mValue& entry : unfinished)
+    {
+        if (entry.type() != json_spirit::str_type || entry.get_str().empty())
+        {
+            SKY_LOG("Store: an entry of the earlier %s is not a product id; skipped", QueueFile);
+            continue;
+        }
+        SLocalTransaction transaction;
+        transaction.Identifier = "T" + std::to_string(m_NextIdentifier++);
+        transaction.ProductId = entry.get_str();
+        transaction.State = TransactionPurchased;
+        m_Transactions.push_back(std::move(transaction));
+    }
+    m_History = ReadEarlierHistory(m_pFileIO);
+    SKY_LOG("Store: %s was in its earlier form; %zu unfinished purchases are delivered again", QueueFile,
+            m_Transactions.size());
+    WriteFile();
 }
 
 bool LocalPaymentQueue::WriteFile() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/JsonSpirit.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -160,6 +162,8 @@ class LocalPaymentQueue
 {
 public:
     static constexpr const char* QueueFile = "StoreTransactions.json";
+    // Where earlier versions kept the purchase history; read while the queue has none.
+    static constexpr const char* EarlierHistoryFile = "StorePurchases.json";
 
     // Answers a payment sheet for the product; nullopt when nobody answered (it asks again).
     using PaymentSheet = std::function<std::optional<ePurchaseOutcome>(const std::string& productId)>;
@@ -199,6 +203,7 @@ private:
     };
 
     void ReadFile();
+    void ReadEarlierForm(const json_spirit::mArray& unfinished);
     bool WriteFile() const;
     SLocalTransaction* Find(const std::string& identifier);
     void Update(SLocalTransaction& transaction);

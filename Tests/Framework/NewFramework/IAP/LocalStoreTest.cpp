@@ -342,6 +342,37 @@ TEST_F(LocalStoreTest, AnUnfinishedTransactionIsGrantedAtTheNextStartWithoutASta
     EXPECT_NE(store->GetPaymentQueue().GetTransactions().back().Identifier, "T3");
 }
 
+// The files of an earlier version: its list of unfinished purchases is delivered again and its
+// history is restored; a queue file that cannot be read is kept aside, never written over.
+TEST_F(LocalStoreTest, AnEarlierVersionsFilesKeepTheirPurchases)
+{
+    WriteQueue(R"(["zlt5biggerbeacons", 4])");
+    t.folder.Write(TestFileIO::DocumentFolder() + LocalPaymentQueue::EarlierHistoryFile, R"(["zlt5healthybananas"])");
+    LogCapture log;
+    {
+        auto store = StartSellingStore();
+        EXPECT_TRUE(log.Contains("was in its earlier form; 1 unfinished purchases are delivered again"));
+        const std::vector<SLocalTransaction>& left = store->GetPaymentQueue().GetTransactions();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].ProductId, "zlt5biggerbeacons");
+        EXPECT_EQ(left[0].State, TransactionPurchased);
+        EXPECT_EQ(ReadQueue().substr(0, 1), "{");
+        store->FinishDeliveredPurchases();
+        store->Process();
+        store->RestorePurchases();
+        store->Process();
+        EXPECT_EQ(delegate.heard, (std::vector<std::string>{"started", "purchased zlt5healthybananas",
+                                                            "purchased zlt5biggerbeacons", "restore completed"}));
+    }
+
+    WriteQueue("{\"transactions\": [{\"id\": \"T1\"");
+    delegate.heard.clear();
+    auto store = StartSellingStore();
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Deferred);
+    EXPECT_EQ(t.folder.Read(TestFileIO::DocumentFolder() + CLocalStore::TransactionsFile + ".corrupt"),
+              "{\"transactions\": [{\"id\": \"T1\"");
+}
+
 // The start-up delivery itself: the delegate hears the grant first, with no TransactionStarted.
 TEST_F(LocalStoreTest, APaidPurchaseStaysQueuedUntilItsGrantIsSaved)
 {
