@@ -452,6 +452,23 @@ void CCore::PresentPendingAlerts()
         ShowMessageBox(alert.message, alert.title);
 }
 
+std::optional<size_t> CCore::AskChoice(const std::string& title, const std::string& message,
+                                       const std::vector<std::string>& labels)
+{
+    if (!HasDisplay() || labels.empty())
+        return std::nullopt;
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < labels.size(); ++i)
+        buttons.push_back({i == 0 ? Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u, static_cast<int>(i),
+                           labels[i].c_str()});
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), message.c_str(),
+                                    static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0)
+        return std::nullopt;
+    return static_cast<size_t>(pressed);
+}
+
 void CCore::SetAutoLockEnabled(bool enabled)
 {
     autoLockEnabled = enabled;

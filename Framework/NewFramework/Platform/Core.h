@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CBaseFileIO;
 
@@ -69,6 +72,10 @@ public:
     // events; without a display the alert is logged instead.
     static void ShowAlert(const std::string& message, const std::string& title);
     static void PresentPendingAlerts();
+    // A message box over the window with one button per label, first label the default: the
+    // pressed button's index, or nothing without a display (the caller decides) or when closed.
+    static std::optional<size_t> AskChoice(const std::string& title, const std::string& message,
+                                           const std::vector<std::string>& labels);
     static void SetAutoLockEnabled(bool enabled);
     static bool IsAutoLockEnabled();
 
