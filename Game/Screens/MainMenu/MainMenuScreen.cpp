@@ -202,9 +202,10 @@ void CMainMenuScreen::Process(const GameTime& time)
         m_pOfferGroup->SetScale(pulse, pulse);
         m_pOfferGroup->ProcessRecursive(time);
     }
-    OpenCoopJoinRequest();
-    // The special-event managers' frames run here once the game has them.
+    // Co-op join requests and the special-event managers' frames run here once the game has them.
     ShowOfferCountdown();
+    // A partner who joined through a private-game service: its join popup.
+    OpenCoopJoinRequest();
     ProcessPendingPurchases();
 }
 
