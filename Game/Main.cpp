@@ -7,6 +7,7 @@
 #include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
 #include "IAP/LocalStore.h"
+#include "IO/File/BaseFileIO.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Platform/Core.h"
 #include "Platform/Linux/DesktopRunner.h"
@@ -293,6 +294,18 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                                  start.cloudAvailable = value == "1";
                                  return true;
                              }});
+    table.options.push_back({"--social-file", "FILE",
+                             "keep the game service's player, friends, leaderboards and challenges in FILE "
+                             "(default: social.json in the documents folder, made for a new player)",
+                             [&start](const std::string& value) { return start.socialFile = value, !value.empty(); }});
+    table.options.push_back({"--invite-friend", "ID",
+                             "without a window, the friend the game service's invite chooser picks (default: "
+                             "the first friend)",
+                             [&start](const std::string& value)
+                             { return start.inviteFriend = value, CBaseFileIO::IsPlainName(value); }});
+    table.options.push_back({"--accept-invites", "",
+                             "without a window, accept the game service's co-op invitations (default: later)",
+                             [&start](const std::string&) { return start.acceptInvites = true; }});
     table.options.push_back(
         {"--services", "FILE", "reach the web services whose hosts FILE names (a server started by hand)",
          [&start](const std::string& value) { return start.servicesFile = value, !value.empty(); }});

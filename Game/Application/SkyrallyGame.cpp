@@ -49,6 +49,8 @@
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Networking/WMAPI/WMUniqueDeviceId.h"
 #include "Platform/Core.h"
+#include "Platform/GameCenter/GameCenterInterface.h"
+#include "Platform/GameCenter/GameCenterManager.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalCloudSave.h"
 #include "Platform/Linux/NetworkReachability.h"
@@ -62,6 +64,7 @@
 #include "Utilities/TimerTracker.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -230,7 +233,7 @@ bool CSkyrallyGame::Initialise()
         LogStartUpStep("splash");
     }
     StartWebApi();
-    // A friends service joins the invite codes here once the game has one.
+    StartGameService();
     StartInviteCodes();
 
     SAnalyticsEvent device("DeviceInfo");
@@ -267,6 +270,27 @@ int32_t DrawScreenSeed(CApp* app)
     if (auto* game = dynamic_cast<CSkyrallyGame*>(app))
         return static_cast<int32_t>(game->GetRandom().Next());
     return 1;
+}
+
+void CSkyrallyGame::StartGameService()
+{
+    SGameCenterSettings settings;
+    settings.inviteFriend = m_Start.inviteFriend;
+    settings.acceptInvites = m_Start.acceptInvites;
+    if (!m_Start.socialFile.empty())
+    {
+        const std::filesystem::path file = std::filesystem::absolute(m_Start.socialFile);
+        CFilePolicy folder("Social");
+        folder.AddPath(CFilePolicy::ENTRY_DIRECTORY, file.parent_path().string());
+        settings.fileName = file.filename().string();
+        settings.folder = std::move(folder);
+    }
+    m_pGameCenter->Initialise();
+    m_pGameCenter->Configure(settings);
+    m_pGameCenter->SetApp(this);
+    m_pGameCenter->Authenticate(false);
+    m_PrivateGameInterfaces[CGameCenterManager::Type] = m_pGameCenter->GetManager();
+    LogStartUpStep("game service");
 }
 
 void CSkyrallyGame::StartInviteCodes()
@@ -568,7 +592,7 @@ void CSkyrallyGame::Process()
                              GetReachability() != REACHABILITY_NONE, step, m_fSettingsRetryTimer);
     CSpecialsManager::GetInstance()->ProcessReloadWait();
     m_pCloudSave->Process(step);
-    // Game Center's frame runs here once the game has it.
+    m_pGameCenter->Update(GetGameTime());
     C_GameMusicManager::GetInstance()->Update(step);
     m_pLocalStore->Process(step);
     m_pEventManager->ProcessQueuedEvents();

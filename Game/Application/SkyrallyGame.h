@@ -113,6 +113,12 @@ struct SGameStartOptions
     // A test's mode (its "Rules" and "Setup") that the menus' quick play reads after the game's
     // own mode files; empty: none.
     json_spirit::mObject quickPlayMode;
+    // The game service's file in place of the documents folder's "social.json"; empty: that one.
+    std::string socialFile;
+    // Without a window: the friend the invite chooser picks (empty: the first), and whether the
+    // game service's invitations are accepted.
+    std::string inviteFriend;
+    bool acceptInvites = false;
 };
 
 // The game's application object: the start-up that builds every game service, the game's own
@@ -177,6 +183,9 @@ private:
     void StartWebApi();
     // The invite codes' service, entered in the private-game table under its key.
     void StartInviteCodes();
+    // The game service signs the player in without showing anything; its friends service joins
+    // the private-game table.
+    void StartGameService();
     void SetUpLanguage();
     void SetUpDebugFont();
     void StartEventServices();

@@ -476,7 +476,7 @@ private:
     void SendStartAnalytics() const;
     void SetRecordingMetadata() const;
     void SendEndAnalytics() const;
-    static void ReportScore(const std::string& leaderboard, int64_t score);
+    void ReportScore(const std::string& leaderboard, int64_t score) const;
 
     bool OwnsDoubleCash() const;
 

@@ -17,6 +17,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Screens/Hud/AchievementTables.h"
+#include "Platform/GameCenter/GameCenterInterface.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -98,10 +99,15 @@ uint32_t TruncateToUnsigned(double value)
     return value > 0.0 && std::isfinite(value) ? static_cast<uint32_t>(std::min(value, 4294967295.0)) : 0;
 }
 
-// Achievement progress goes to the platform's game service; none runs here yet.
-void ReportAchievement(const std::string& id, double percent)
+// Achievement progress goes to the game service, which clamps it and keeps the best.
+void ReportAchievement(CGameCenterInterface* service, const std::string& id, double percent)
 {
-    SKY_LOG("Achievement %s at %.1f%% waits for the game service", id.c_str(), percent);
+    if (!service)
+        return;
+    SAchievementInfo achievement;
+    achievement.identifier = id;
+    achievement.percentComplete = static_cast<float>(percent);
+    service->SubmitAchievement(achievement);
 }
 
 const char* const LabAchievements[][2] = {
@@ -357,11 +363,15 @@ void CGameScreen::BossEnd()
                    {"TimePlayed", std::to_string(static_cast<int64_t>(m_pGameProfile->m_TimePlayed))}});
 }
 
-// Scores go to the platform's game service; none runs here yet.
-void CGameScreen::ReportScore(const std::string& leaderboard, int64_t score)
+// Scores go to the game service, which keeps the player's best on each board.
+void CGameScreen::ReportScore(const std::string& leaderboard, int64_t score) const
 {
-    SKY_LOG("Score %lld for leaderboard %s waits for the game service", static_cast<long long>(score),
-            leaderboard.c_str());
+    if (!m_pGameCenter)
+        return;
+    SScoreInfo info;
+    info.leaderboardId = leaderboard;
+    info.value = score;
+    m_pGameCenter->SubmitScore(info);
 }
 
 void CGameScreen::SubmitModeScore()
@@ -385,7 +395,7 @@ void CGameScreen::CheckAchievements()
         // Kept in the profile until the platform's service takes the reports.
         m_pPlayerProfile->RecordAchievementProgress(entry.Id, static_cast<float>(percent));
         if (!reported)
-            ReportAchievement(entry.Id, percent);
+            ReportAchievement(m_pGameCenter, entry.Id, percent);
     }
     // Every completed achievement is announced until the achievement popup has shown it, so one
     // completed while there was no popup, in this game or an earlier one, is announced later.

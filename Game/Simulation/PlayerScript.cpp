@@ -100,6 +100,9 @@ float ReadCoordinate(const mValue& value, const char* key)
     return static_cast<float>(ReadBoundedReal(value, key, ScriptCoordinateLimit));
 }
 
+// Of the buttons a script names, the places it may pick from.
+constexpr int64_t ScriptButtonIndexLimit = 99;
+
 uint32_t ReadFrameCount(const mValue& value, const char* key)
 {
     const int64_t count = value.get_int64();
@@ -332,13 +335,22 @@ void ReadInputStep(const mObject& object, SScriptStep& step)
     step.Frames = 1;
     if (object.contains("tap"))
     {
-        CheckStepKeys(object, {"tap", "frames", "pressure", "max_frames", "if_shown"});
+        CheckStepKeys(object, {"tap", "nth", "frames", "pressure", "max_frames", "if_shown"});
         step.Action = eAction::Tap;
         ReadTouchTarget(object.at("tap"), "tap", step);
         if (const auto ifShown = object.find("if_shown"); ifShown != object.end())
             step.IfShown = ifShown->second.get_bool();
         if (step.IfShown && step.TargetName.empty())
             RefuseStep("\"if_shown\" goes with a control's name");
+        if (const auto nth = object.find("nth"); nth != object.end())
+        {
+            if (step.TargetName.empty())
+                RefuseStep("\"nth\" goes with a control's name");
+            const int64_t index = nth->second.get_int64();
+            if (index < 0 || index > ScriptButtonIndexLimit)
+                RefuseStep("\"nth\" takes a place from 0 to " + std::to_string(ScriptButtonIndexLimit));
+            step.TargetIndex = static_cast<int32_t>(index);
+        }
     }
     else if (object.contains("drag"))
     {

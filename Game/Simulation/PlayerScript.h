@@ -106,6 +106,9 @@ struct SScriptStep
     float Y = 0.0f;
     // Where a touch lands: the control of this name, or (X, Y) when empty.
     std::string TargetName;
+    // Of several enabled buttons of that name, the one at this place (from 0) in reading order;
+    // -1: the name must be unique.
+    int32_t TargetIndex = -1;
     // Where a drag ends.
     float ToX = 0.0f;
     float ToY = 0.0f;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -44,10 +45,9 @@ std::pair<int, int> ScriptViewSize(const CScreenInfo& info)
 } // namespace
 
 std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput& input,
-                                           const CBaseScreen& root, std::string& error)
+                                           const CBaseScreen& root, std::string& error, int32_t index)
 {
-    std::optional<CVec2> found;
-    int32_t buttons = 0;
+    std::vector<CVec2> centres;
     for (IInput* listener : input.GetListeners())
     {
         const auto* button = dynamic_cast<const CBaseButton*>(listener);
@@ -58,16 +58,27 @@ std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput
             drawn && !drawn->IsVisible())
             continue;
         if (const std::optional<CVec2> centre = button->GetScreenCentre())
-        {
-            found = centre;
-            ++buttons;
-        }
+            centres.push_back(*centre);
     }
-    if (buttons > 1)
+    if (index >= 0)
     {
-        error = std::to_string(buttons) + " enabled buttons are named \"" + name + "\"";
+        // Reading order: rows from the top of the screen, each from the left.
+        std::sort(centres.begin(), centres.end(),
+                  [](const CVec2& a, const CVec2& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        if (static_cast<size_t>(index) < centres.size())
+            return centres[static_cast<size_t>(index)];
+        error = "no enabled button " + std::to_string(index) + " named \"" + name + "\" of " +
+                std::to_string(centres.size());
         return std::nullopt;
     }
+    if (centres.size() > 1)
+    {
+        error = std::to_string(centres.size()) + " enabled buttons are named \"" + name + "\"";
+        return std::nullopt;
+    }
+    std::optional<CVec2> found;
+    if (!centres.empty())
+        found = centres.front();
     CVec2 point;
     if (!found && FindScreenTouchTarget(root, name, point))
         found = point;
@@ -150,7 +161,7 @@ bool CScriptedInput::Plan(const SScriptStep& step, CScreenManager& screens, std:
     if (!step.TargetName.empty())
     {
         const std::optional<CVec2> target =
-            FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error);
+            FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error, step.TargetIndex);
         if (!target)
             return false;
         from = *target;

@@ -15,9 +15,11 @@ class CScreenManager;
 
 // Where a scripted touch lands on the control of that name: the shown, enabled button of that name among
 // the input's listeners, else the first screen of the tree that names such a control. Nothing, with
-// the reason, when none has it (yet) or two enabled buttons share the name.
+// the reason, when none has it (yet) or two enabled buttons share the name. With an index from
+// 0, the button at that place among the enabled ones of the name in reading order (rows from the
+// top of the screen, each from the left).
 std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput& input,
-                                           const CBaseScreen& root, std::string& error);
+                                           const CBaseScreen& root, std::string& error, int32_t index = -1);
 
 // Plays a script's input steps as the platform's events, one frame's worth at a time: Advance,
 // after a frame, plans the next frame's event. Without a window, Deliver, at the start of that

@@ -392,7 +392,7 @@ bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
     if (step.IfShown && !m_IfShownFound)
     {
         CScreenManager& screens = *game.m_pScreenManager;
-        if (!FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error))
+        if (!FindScriptTouchTarget(step.TargetName, *screens.m_pInput, screens, error, step.TargetIndex))
         {
             if (m_StepFrames < step.MaxFrames)
                 return false;

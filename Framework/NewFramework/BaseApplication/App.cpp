@@ -25,6 +25,7 @@
 #include "Platform/Core.h"
 #include "Platform/CrashReporter.h"
 #include "Platform/GLView.h"
+#include "Platform/GameCenter/GameCenterInterface.h"
 #include "Platform/GameController.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/MainThreadQueue.h"
@@ -58,6 +59,9 @@ CApp::~CApp()
     Shutdown();
     // Screens go before the services they point at.
     m_screenManager.reset();
+    // Its invitation lookups use the partner link's connection manager.
+    m_gameCenter.reset();
+    m_pGameCenter = nullptr;
     // The queue lets go of its connection before the manager cleans the connections up and
     // joins its thread.
     m_legacyNetworkQueue.reset();
@@ -197,6 +201,8 @@ bool CApp::InitServices(bool startNetworking)
     m_musicManager->Init(m_soundManager->OpenDevice());
     // Before the screens, which take the store with the other services.
     m_pStore = CreateStoreInterface();
+    m_gameCenter = std::make_unique<CGameCenterInterface>();
+    m_pGameCenter = m_gameCenter.get();
     m_screenManager = std::make_unique<CScreenManager>(*this);
     m_pScreenManager = m_screenManager.get();
     if (startNetworking)
@@ -500,6 +506,8 @@ void CApp::EnterBackground()
     if (!m_active)
         return;
     m_active = false;
+    if (m_gameCenter)
+        m_gameCenter->EnterBackground();
     if (m_musicManager)
         m_musicManager->SuspendMusic();
     if (m_soundManager)
@@ -529,6 +537,8 @@ void CApp::BecomeActive()
     if (m_active)
         return;
     m_active = true;
+    if (m_gameCenter)
+        m_gameCenter->BecomeActive();
     if (m_pConnectionManager)
         m_pConnectionManager->Resume();
     if (m_pauseMutexHeld)

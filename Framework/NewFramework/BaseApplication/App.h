@@ -158,6 +158,8 @@ protected:
     std::unique_ptr<CTransitions> m_transitions;
     std::unique_ptr<CEventManager> m_eventManager;
     std::unique_ptr<CMainThreadQueue> m_mainThreadQueue;
+    // The game service; the game's start-up initialises it and signs the player in.
+    std::unique_ptr<CGameCenterInterface> m_gameCenter;
     std::unique_ptr<CDebugXml> m_debugXml;
     std::unique_ptr<CCurlHttpRequestManager> m_httpRequestManager;
     std::unique_ptr<CLoc> m_loc;

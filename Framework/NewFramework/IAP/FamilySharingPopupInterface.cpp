@@ -30,9 +30,9 @@ void FamilySharingPopupInterface::PresentPending()
     if (!m_Alert)
         return;
     const SAlert alert = *std::exchange(m_Alert, std::nullopt);
-    const int32_t pressed =
-        CCore::AskChoice(alert.Message, alert.Title, {alert.FirstButton, alert.SecondButton}, 0);
-    const bool cancel = pressed < 0 ? m_HeadlessAnswer == eAnswer::Cancel : pressed == 1;
+    const std::optional<size_t> pressed =
+        CCore::AskChoice(alert.Title, alert.Message, {alert.FirstButton, alert.SecondButton}, 0);
+    const bool cancel = pressed ? *pressed == 1 : m_HeadlessAnswer == eAnswer::Cancel;
     SKY_LOG("Alert: %s: %s: %s", alert.Title, alert.Message, cancel ? alert.SecondButton : alert.FirstButton);
     if (cancel && m_pStore)
         m_pStore->FinishDeferredTransactions(alert.ProductId);

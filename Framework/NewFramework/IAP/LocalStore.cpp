@@ -368,10 +368,10 @@ std::optional<ePurchaseOutcome> CLocalStore::AnswerPaymentSheet(const std::strin
     const SLocalProduct* product = m_Catalogue.Find(productId);
     const std::string what = product && !product->Title.empty() ? product->Title : productId;
     const std::string price = product ? FormatPrice(product->Price, product->CurrencyCode) : "";
-    const int32_t pressed =
-        CCore::AskChoice(StringHelper::Format("Buy %s for %s?", what, price), "Confirm Your In-App Purchase",
+    const std::optional<size_t> pressed =
+        CCore::AskChoice("Confirm Your In-App Purchase", StringHelper::Format("Buy %s for %s?", what, price),
                          {"Buy", "Cancel", "Fail", "Ask a parent"}, 1);
-    switch (pressed)
+    switch (pressed.value_or(SIZE_MAX))
     {
     case 0:
         return ePurchaseOutcome::Purchased;
@@ -391,11 +391,11 @@ std::optional<bool> CLocalStore::AskParent(const std::string& productId) const
 {
     if (m_ParentAnswer)
         return m_ParentAnswer->first;
-    const int32_t pressed = CCore::AskChoice(StringHelper::Format("Your child asks to buy %s.", productId),
-                                             "Ask to Buy", {"Approve", "Decline"}, 1);
-    if (pressed < 0)
+    const std::optional<size_t> pressed = CCore::AskChoice(
+        "Ask to Buy", StringHelper::Format("Your child asks to buy %s.", productId), {"Approve", "Decline"}, 1);
+    if (!pressed)
         return std::nullopt;
-    return pressed == 0;
+    return *pressed == 0;
 }
 
 void CLocalStore::PostSubscriptions()

@@ -452,28 +452,30 @@ void CCore::PresentPendingAlerts()
         ShowMessageBox(alert.message, alert.title);
 }
 
-int32_t CCore::AskChoice(const std::string& message, const std::string& title,
-                         const std::vector<std::string>& buttons, size_t escapeButton)
+std::optional<size_t> CCore::AskChoice(const std::string& title, const std::string& message,
+                                       const std::vector<std::string>& labels, size_t escapeButton)
 {
-    if (!HasDisplay() || buttons.empty())
-        return -1;
-    std::vector<SDL_MessageBoxButtonData> data;
-    for (size_t i = 0; i < buttons.size(); ++i)
+    if (!HasDisplay() || labels.empty())
+        return std::nullopt;
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < labels.size(); ++i)
     {
         Uint32 flags = i == 0 ? Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u;
         if (i == escapeButton)
             flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
+        buttons.push_back({flags, static_cast<int>(i), labels[i].c_str()});
     }
     const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), message.c_str(),
-                                    static_cast<int>(data.size()), data.data(), nullptr};
+                                    static_cast<int>(buttons.size()), buttons.data(), nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0)
     {
         SKY_LOG("Cannot ask \"%s\": %s", title, std::string(SDL_GetError()));
-        return -1;
+        return std::nullopt;
     }
-    return pressed;
+    if (pressed < 0)
+        return std::nullopt;
+    return static_cast<size_t>(pressed);
 }
 
 void CCore::SetAutoLockEnabled(bool enabled)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,10 +73,10 @@ public:
     static void ShowAlert(const std::string& message, const std::string& title);
     static void PresentPendingAlerts();
     // Asks a person in a message box over the window and waits for the answer: the index of the
-    // button pressed (Return presses the first, Escape the one given), or -1 without a display.
-    // Main thread.
-    static int32_t AskChoice(const std::string& message, const std::string& title,
-                             const std::vector<std::string>& buttons, size_t escapeButton);
+    // button pressed (Return presses the first, Escape the one given), or nothing without a
+    // display or when the box is closed without an answer (the caller decides). Main thread.
+    static std::optional<size_t> AskChoice(const std::string& title, const std::string& message,
+                                           const std::vector<std::string>& labels, size_t escapeButton);
     static void SetAutoLockEnabled(bool enabled);
     static bool IsAutoLockEnabled();
 

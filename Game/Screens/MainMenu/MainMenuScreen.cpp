@@ -11,11 +11,13 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CurrencyRewardScreen.h"
 #include "Game/Screens/MainMenu/VitalTasks.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/Texture.h"
 #include "Graphics/Management/TextureManager.h"
@@ -201,10 +203,12 @@ void CMainMenuScreen::Process(const GameTime& time)
         m_pOfferGroup->SetScale(pulse, pulse);
         m_pOfferGroup->ProcessRecursive(time);
     }
-    // Co-op join requests and the other special-event managers' frames run here once the game has them.
+    // The boss manager's frame; the other special-event managers' frames join it here.
     if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
         bosses->Update();
     ShowOfferCountdown();
+    // A partner who joined through a private-game service: its join popup.
+    OpenCoopJoinRequest();
     ProcessPendingPurchases();
 }
 
@@ -233,6 +237,28 @@ void CMainMenuScreen::ShowOfferCountdown()
     const auto seconds = static_cast<int64_t>((m_OfferEndTime - now) / 1000);
     UpdateTextObject(m_pOfferCountdown, StringHelper::Format(m_pLoc->GetText(OfferCountdownText),
                                                              m_pLoc->FormatTimeSpan(seconds)));
+}
+
+void CMainMenuScreen::OpenCoopJoinRequest()
+{
+    if (!m_pApp)
+        return;
+    for (const auto& [key, service] : m_pApp->m_PrivateGameInterfaces)
+    {
+        if (!service || !service->IsAvailable() || service->m_PendingPlayers.empty())
+            continue;
+        if (!service->m_PendingPlayers.front().flag)
+        {
+            service->m_PendingPlayers.pop_front();
+            continue;
+        }
+        if (m_IntroState != IntroRunning || CPopupScreenBase::IsAnyPopupOpen())
+            continue;
+        service->m_PendingPlayers.pop_front();
+        SKY_LOG("A co-op invitation through the private-game service %d opens the join popup", key);
+        OpenChildScreen(this, CCoopJoinGameScreen::ScreenName, m_pSystemPointers, nullptr, 0, -1.0f);
+        return;
+    }
 }
 
 void CMainMenuScreen::ProcessPendingPurchases()

@@ -227,6 +227,9 @@ private:
     void RunStartUpTasks();
     void ShowOfferCountdown();
     void ProcessPendingPurchases();
+    // The first partner a private-game service queued, kept for the join popup, opens it once
+    // the menu is idle and no popup is up; one that was not kept is dropped.
+    void OpenCoopJoinRequest();
     void DestroyOfferBanner();
     void DeleteOwnedObjects();
     void UnloadMenuTextures();

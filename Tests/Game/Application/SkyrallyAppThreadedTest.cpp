@@ -195,7 +195,7 @@ TEST(SkyrallyGame, StartUpRunsItsStepsInOrderAndReportsTheRunLast)
     EXPECT_EQ(steps,
               (std::vector<std::string>{"archive mounted", "engine services", "registry", "skins", "scripting",
                                         "sprites",
-                                        "profile", "language and fonts", "news feed", "splash", "web API",
+                                        "profile", "language and fonts", "news feed", "splash", "web API", "game service",
                                         "cloud save and special events", "store and settings", "Game Run"}));
     EXPECT_EQ(EventNames(recorder),
               (std::vector<std::string>{"gameLoad", "Initial Language Setup", "DeviceInfo", "Game Run"}));

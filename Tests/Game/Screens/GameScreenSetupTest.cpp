@@ -1,6 +1,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "TestPaths.h"
 
+#include "BaseApplication/App.h"
 #include "Events/EventManager.h"
 #include "Game/Application/GameSystemBuilder.h"
 #include "Game/Events/PuffetEvents.h"
@@ -24,6 +25,9 @@
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Math/Transitions/Transitions.h"
+#include "Platform/GameCenter/GameCenterInterface.h"
+#include "Platform/GameCenter/GameCenterManager.h"
+#include "Platform/MainThreadQueue.h"
 #include "Support/AnalyticsRecorder.h"
 #include "Support/FaultyFileIO.h"
 #include "Support/GameScreenWorld.h"
@@ -31,6 +35,7 @@
 #include "Support/ProfileFixtures.h"
 #include "Support/ShippedUi.h"
 #include "Support/TempFolder.h"
+#include "Utilities/JSON/SaveFile.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +73,35 @@ TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
     EXPECT_EQ(world.registry->m_pGameRules, nullptr);
 }
 
+namespace
+{
+// Only what the game service needs of the application: its queue and the world's documents.
+class SetupServiceApp : public CApp
+{
+public:
+    std::string GetGameCode() const override { return "test"; }
+};
+} // namespace
+
 // The analytics front end hears the game's session open and close and the track's start and end;
-// the player's pops go to their board as the game closes.
+// the player's pops go to their board of the game service as the game closes.
 TEST(GameScreenSetup, AGameOpensAndClosesItsAnalyticsSession)
 {
     AnalyticsRecorder analytics;
-    LogCapture log;
     GameScreenWorld world;
+    SetupServiceApp app;
+    app.m_pFileIO = world.io.get();
+    CGameCenterInterface service;
+    service.Initialise();
+    SGameCenterSettings settings;
+    settings.lookUpInvitations = false;
+    service.Configure(settings);
+    service.SetApp(&app);
+    service.Authenticate(false);
+    app.GetMainThreadQueue()->RunDue(1.0);
+    ASSERT_TRUE(service.IsAuthenticated());
+    // The game takes its services from the screen it opens over.
+    world.root->m_pGameCenter = &service;
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.reverseEnabled = true;
     packet.masteryLevel = 2;
@@ -114,7 +141,11 @@ TEST(GameScreenSetup, AGameOpensAndClosesItsAnalyticsSession)
     std::map<std::string, std::string> end = track;
     end["Round"] = "4";
     EXPECT_EQ(sent("endtrack"), end);
-    EXPECT_TRUE(log.Contains("Score 321 for leaderboard ZLT5_Popped"));
+    json_spirit::mObject social = CSaveFile(world.io.get(), "social.json").Read().object;
+    const json_spirit::mObject& pops = social["leaderboards"].get_array()[0].get_obj();
+    EXPECT_EQ(pops.at("id").get_str(), "ZLT5_Popped");
+    ASSERT_EQ(pops.at("scores").get_array().size(), 1u);
+    EXPECT_EQ(pops.at("scores").get_array()[0].get_obj().at("value").get_int64(), 321);
 }
 
 // The game's sound set comes with the game, and the towers' and puffets' own sounds are looked up

@@ -79,7 +79,7 @@ TEST(PlayerScript, ReadsInputSteps)
     const auto steps = ParsePlayerScript(R"([
         {"tap": "StartRound"},
         {"tap": [12.5, 40], "frames": 30, "pressure": 6, "max_frames": 5},
-        {"tap": "Tip", "if_shown": true},
+        {"tap": "Tip", "if_shown": true, "nth": 0},
         {"drag": "ZodaZuzeve", "to": [200, 150]},
         {"drag": [500, 100], "to": [300, 90], "frames": 4, "release": false},
         {"drag_to": [250, 80], "frames": 2},
@@ -94,6 +94,8 @@ TEST(PlayerScript, ReadsInputSteps)
     std::vector<SScriptStep> s = *steps;
     EXPECT_FALSE(s[0].IfShown);
     EXPECT_TRUE(s[2].IfShown);
+    EXPECT_EQ(s[0].TargetIndex, -1);
+    EXPECT_EQ(s[2].TargetIndex, 0);
     s.erase(s.begin() + 2);
     using eAction = SScriptStep::eAction;
     EXPECT_EQ(s[0].Action, eAction::Tap);
@@ -178,6 +180,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"tap": [1, 2, 3]}])", "step 1: \"tap\" takes a point [x, y]"},
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
         {R"([{"tap": [1, 2], "if_shown": true}])", "step 1: \"if_shown\" goes with a control's name"},
+        {R"([{"tap": [1, 2], "nth": 0}])", "step 1: \"nth\" goes with a control's name"},
+        {R"([{"tap": "Invite", "nth": -1}])", "step 1: \"nth\" takes a place from 0 to 99"},
         {R"([{"wait": "won", "if_shown": true}])",
          "step 1: \"if_shown\" goes with a control's name or a popup"},
         {R"([{"tap": "Pause", "pressure": 0}])", "step 1: \"pressure\" takes a number above 0, up to 1000"},

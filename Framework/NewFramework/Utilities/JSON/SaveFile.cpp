@@ -15,7 +15,12 @@ constexpr std::chrono::milliseconds RetryWait{20};
 } // namespace
 
 CSaveFile::CSaveFile(CBaseFileIO* fileIO, std::string name, eRecovery recovery)
-    : m_fileIO(fileIO), m_name(std::move(name)), m_recovery(recovery)
+    : CSaveFile(fileIO, std::move(name), recovery, fileIO ? fileIO->DocumentPolicy : CFilePolicy())
+{
+}
+
+CSaveFile::CSaveFile(CBaseFileIO* fileIO, std::string name, eRecovery recovery, CFilePolicy folder)
+    : m_fileIO(fileIO), m_name(std::move(name)), m_recovery(recovery), m_policy(std::move(folder))
 {
 }
 
@@ -46,7 +51,7 @@ SFileIOResult CSaveFile::Write(const std::string& jsonText, IFile::eWriteSyncBeh
 {
     if (!m_fileIO)
         return Failure(StringHelper::Format("Couldn't write file %s: no file manager", m_name));
-    const CFilePolicy& policy = m_fileIO->DocumentPolicy;
+    const CFilePolicy& policy = m_policy;
     const std::string bytes = CJSONWrapper::EncodeFileData(jsonText, ENCRYPTION_PROTECTED);
     const std::string temporary = m_name + TemporarySuffix;
 
@@ -111,7 +116,7 @@ SFileIOResult CSaveFile::ReadPrevious(SFileRead& previous, IFile::eWriteSyncBeha
                                             temporary, pending.reason));
     if (pending.state != eFileState::Read)
         return result;
-    result = m_fileIO->ReplaceFile(temporary, m_name, m_fileIO->DocumentPolicy, sync);
+    result = m_fileIO->ReplaceFile(temporary, m_name, m_policy, sync);
     if (result.status == FILEIO_SUCCESS)
         previous = ReadFile(m_name, object, true);
     return result;
@@ -120,7 +125,7 @@ SFileIOResult CSaveFile::ReadPrevious(SFileRead& previous, IFile::eWriteSyncBeha
 SFileIOResult CSaveFile::KeepPrevious(const SFileRead& previous, IFile::eWriteSyncBehaviour sync)
 {
     if (previous.state == eFileState::Read)
-        return m_fileIO->WriteWholeFile(m_name + BackupSuffix, m_fileIO->DocumentPolicy,
+        return m_fileIO->WriteWholeFile(m_name + BackupSuffix, m_policy,
                                         previous.bytes.data(), previous.bytes.size(), sync);
     SFileIOResult result;
     result.status = FILEIO_SUCCESS;
@@ -130,7 +135,7 @@ SFileIOResult CSaveFile::KeepPrevious(const SFileRead& previous, IFile::eWriteSy
 bool CSaveFile::HoldsBytes(const std::string& name, const std::string& expected)
 {
     std::string bytes;
-    return m_fileIO->ReadWholeFile(name, m_fileIO->DocumentPolicy, bytes, expected.size()).status ==
+    return m_fileIO->ReadWholeFile(name, m_policy, bytes, expected.size()).status ==
                FILEIO_SUCCESS &&
            bytes == expected;
 }
@@ -145,12 +150,12 @@ CSaveFile::SFileRead CSaveFile::ReadFile(const std::string& name, json_spirit::m
     for (int attempt = 1;; ++attempt)
     {
         const CBaseFileIO::eFilePresence presence =
-            m_fileIO->FindFile(name, m_fileIO->DocumentPolicy, &file.reason);
+            m_fileIO->FindFile(name, m_policy, &file.reason);
         if (presence == CBaseFileIO::eFilePresence::Missing)
             return file;
         if (presence == CBaseFileIO::eFilePresence::Present)
         {
-            read = m_fileIO->ReadWholeFile(name, m_fileIO->DocumentPolicy, file.bytes,
+            read = m_fileIO->ReadWholeFile(name, m_policy, file.bytes,
                                            CJSONWrapper::MaxFileSize, &file.fullPath);
             // A file too large for a save is one that did not decode.
             if (read.status == FILEIO_SUCCESS || read.status == FILEIO_SANITY_CHECK_FAILED)
@@ -223,12 +228,12 @@ void CSaveFile::Delete()
         return;
     // A file that would not open was not looked at: neither it nor its copies go unseen.
     std::string reason;
-    if (m_fileIO->FindFile(m_name, m_fileIO->DocumentPolicy, &reason) ==
+    if (m_fileIO->FindFile(m_name, m_policy, &reason) ==
         CBaseFileIO::eFilePresence::Unreadable)
     {
         SKY_LOG("%s is there but could not be read (%s); it is not deleted", m_name, reason);
         return;
     }
     for (const std::string& name : {m_name, m_name + TemporarySuffix, m_name + BackupSuffix})
-        m_fileIO->FileDelete(name, m_fileIO->DocumentPolicy);
+        m_fileIO->FileDelete(name, m_policy);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IO/File/File.h"
+#include "IO/File/FilePolicy.h"
 #include "Utilities/JsonSpirit.h"
 
 #include <string>
@@ -61,6 +62,8 @@ public:
     };
 
     CSaveFile(CBaseFileIO* fileIO, std::string name, eRecovery recovery = eRecovery::TemporaryThenBackup);
+    // A file of the policy's folder in place of the documents folder.
+    CSaveFile(CBaseFileIO* fileIO, std::string name, eRecovery recovery, CFilePolicy folder);
 
     SFileIOResult Write(const std::string& jsonText, IFile::eWriteSyncBehaviour sync = IFile::WRITE_SYNC);
     SFileIOResult Write(const json_spirit::mValue& value,
@@ -111,4 +114,5 @@ private:
     CBaseFileIO* m_fileIO;
     std::string m_name;
     eRecovery m_recovery;
+    CFilePolicy m_policy;
 };

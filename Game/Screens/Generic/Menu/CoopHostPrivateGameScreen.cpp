@@ -173,7 +173,10 @@ void CCoopHostPrivateGameScreen::OnInviteCompleted(const std::vector<std::string
                 button->SetVisibleAndEnabled();
     }
     else
+    {
+        SKY_LOG("Private match: inviting %zu players to %s", playerIds.size(), service->GetLocalPlayerID());
         m_Lobby.GetClient()->InvitePlayersToMatch(service->GetLocalPlayerID(), playerIds);
+    }
     if (!m_bKeepStatusView)
         SwitchToStatus();
 }
