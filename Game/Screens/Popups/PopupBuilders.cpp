@@ -300,6 +300,7 @@ CSprite* CPopupScreenBase::SetCornerSprite(std::array<CSprite*, 4>& corners, std
     made->SetScale((flip & 1) ? -x : x, (flip & 2) ? -y : y);
     PlaceCornerSprite(made, corner, flip);
     made->SetAlpha(0.0f, AllCorners);
+    m_AppliedFade.reset();
     return made;
 }
 
@@ -415,6 +416,7 @@ void CPopupScreenBase::SetSpotlight(float x, float y, float size)
     const float top = y - m_pSpotlight->GetHalfH() * scale;
     m_pSpotlight->SetXY(left, top);
     m_pSpotlight->SetColour(colour, AllCorners);
+    m_AppliedFade.reset();
 
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     const auto fullWidth = static_cast<float>(screen.fullWidth);

@@ -110,6 +110,7 @@ void CPopupScreenBase::Init(const IScreenData* data)
         quad->SetColour(CRGBA(0, 0, 0, 0), CColouredQuad::AllCorners);
     }
     PlaceDimQuads();
+    m_AppliedFade.reset();
     m_AnimationGroups.push_back({false, false, -1.0f, {}});
 }
 
@@ -291,6 +292,16 @@ void CPopupScreenBase::ApplyFade()
     const float fade = m_pTransitions->GetValue(m_BackgroundTransition);
     if (m_pTransitions->IsRunning(m_BackgroundTransition))
         m_fFade = fade;
+    // A popup standing still shows the same fade frame after frame: colour only on a change.
+    const SAppliedFade applied{fade, m_fDimAlpha};
+    if (m_AppliedFade == applied)
+        return;
+    m_AppliedFade = applied;
+    ColourFade(fade);
+}
+
+void CPopupScreenBase::ColourFade(float fade)
+{
     const auto alpha = static_cast<uint8_t>(static_cast<int32_t>(m_fDimAlpha * (1.0f - fade)));
     const CRGBA dim(0, 0, 0, alpha);
     for (auto& quad : m_pDimQuads)

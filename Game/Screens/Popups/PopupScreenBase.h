@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,7 @@ private:
     bool ShrinkObjects(float shrink);
     bool AllObjectsEnded() const;
     void ApplyFade();
+    void ColourFade(float fade);
     void StartHiding(int32_t state, const char* misuseMessage);
     void ResetObjectTransitions();
     void PlaceDimQuads();
@@ -283,6 +285,15 @@ private:
     void DeleteTransitions();
     void TellParent(bool hidden);
 
+    // The background fade and dimming strength that the dimming and the corner sprites show;
+    // forgotten when a dim quad, the spotlight or a corner sprite is made.
+    struct SAppliedFade
+    {
+        float fade = 0.0f;
+        float dimAlpha = 0.0f;
+        bool operator==(const SAppliedFade&) const = default;
+    };
+    std::optional<SAppliedFade> m_AppliedFade;
     float m_fTitleDelay = 0.0f;
     // Its closing or hiding has ended (rather than the tree taking it away).
     bool m_bClosedItself = false;

@@ -3,6 +3,7 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
+#include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
 
@@ -277,4 +278,38 @@ TEST_F(PopupTest, ACloseOnTouchPopupClosesOnATapOnceStatic)
     Tap(CVec2(400.0f, 300.0f));
     Frame();
     EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+}
+
+// An empty popup stands still in its first frame while its dimming still fades in: every frame
+// of the fade darkens it further, up to 220. A corner sprite made while it stands shows in the
+// next frame, and both fade out on closing.
+TEST_F(PopupTest, AStandingPopupFollowsItsFadeAndColoursANewCornerSprite)
+{
+    TestPopup* popup = Open(new TestPopup(nullptr), nullptr);
+    Frame();
+    ASSERT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+    uint8_t previous = PopupDimAlpha(*popup);
+    int darker = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        Frame();
+        ASSERT_GE(PopupDimAlpha(*popup), previous) << i;
+        darker += PopupDimAlpha(*popup) > previous ? 1 : 0;
+        previous = PopupDimAlpha(*popup);
+    }
+    EXPECT_GE(darker, 10);
+    EXPECT_EQ(previous, 220);
+
+    CSprite* corner = popup->SetBackgroundCornerSprite("newshared", "newshared_vines", 0, 1, 1, 0);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_FLOAT_EQ(corner->GetAlpha(0), 0.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(corner->GetAlpha(0), 1.0f);
+    EXPECT_EQ(PopupDimAlpha(*popup), 220);
+
+    // Closing after standing still fades both out.
+    popup->ClosePopup();
+    ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_CLOSED));
+    EXPECT_EQ(PopupDimAlpha(*popup), 0);
+    EXPECT_FLOAT_EQ(corner->GetAlpha(0), 0.0f);
 }
