@@ -47,6 +47,32 @@ TEST(CoopLinkGame, TwoGamesOverTheRelayPlayTogether)
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
 }
 
+// Both games hold the three rounds with the setup's towers and open the co-op win screen. Both
+// sides end every round, and each used to tell the other its unchanged lives total at once: the two
+// crossed, each side took the other's older count of escapes, and the games ended apart.
+TEST(CoopLinkGame, BothGamesWinWithTheSameLivesAndOpenTheCoopWinScreen)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder host, joiner;
+    const std::array<SCommandRun, 2> runs =
+        RunLauncherPair({&host, &joiner},
+                        [&relay](int side)
+                        {
+                            return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR
+                                   " --game TestMap:Easy:coop=" +
+                                   std::to_string(side) + ":Test/Hold.mode --matchmaking " + relay.GetAddress() +
+                                   " --coop-link hold --script " + ScriptPath("coop_hold_win.json");
+                        });
+    for (const SCommandRun& run : runs)
+    {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(ResultLine(run).rfind("RESULT won round=3 ", 0), 0u) << ResultLine(run);
+    }
+    EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
+    EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
+}
+
 // A bad link name, or a link without a co-op game, is refused with the usage.
 TEST(CoopLinkGame, ABadLinkIsRefusedWithTheUsage)
 {
