@@ -279,6 +279,10 @@ void CGameScreen::AddHealthyBananaLives()
         for (const CBaseTower* tower : m_pSystemPointers->m_pTowerManager->GetLiveTowers())
             if (tower->m_TowerType == TowerType::BananaFarm)
                 lives += tower->GetUpgradeLevel(0) + tower->GetUpgradeLevel(1) + 1;
+    // Only a change is told: both devices end each round, and two unchanged totals sent at once
+    // would cross on the wire, each side taking the other's older count of escapes.
+    if (lives == 0)
+        return;
     m_pGameProfile->m_Health += lives;
     SendNetworkEvent(SOpponentSyncRetrieved{static_cast<int32_t>(m_pGameProfile->m_Health)});
 }

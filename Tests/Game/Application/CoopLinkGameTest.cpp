@@ -13,6 +13,24 @@ std::string SharedHashOf(const std::string& result)
     const size_t at = result.find("shared=");
     return at == std::string::npos ? "" : result.substr(at + 7);
 }
+
+// Two launchers on the test pack, side 0 and side 1 of TestMap at Easy with the modes after the
+// side, meeting by the link name through the relay, each playing the script.
+std::array<SCommandRun, 2> RunTestPackPair(const CTestCoopRelay& relay,
+                                           const std::array<const TempFolder*, 2>& folders,
+                                           const std::string& modes, const std::string& link,
+                                           const std::string& script)
+{
+    return RunLauncherPair(
+        folders,
+        [&](int side)
+        {
+            return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR
+                   " --game TestMap:Easy:coop=" +
+                   std::to_string(side) + modes + " --matchmaking " + relay.GetAddress() + " --coop-link " +
+                   link + " --script " + ScriptPath(script);
+        });
+}
 } // namespace
 
 // Two games on the test pack meet through the relay: both leave the loading screen on the other's
@@ -24,14 +42,7 @@ TEST(CoopLinkGame, TwoGamesOverTheRelayPlayTogether)
     ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
     TempFolder host, joiner;
     const std::array<SCommandRun, 2> runs =
-        RunLauncherPair({&host, &joiner},
-                        [&relay](int side)
-                        {
-                            return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR
-                                   " --game TestMap:Easy:coop=" +
-                                   std::to_string(side) + " --matchmaking " + relay.GetAddress() +
-                                   " --coop-link t1 --script " + ScriptPath("coop_link.json");
-                        });
+        RunTestPackPair(relay, {&host, &joiner}, "", "t1", "coop_link.json");
     for (int side = 0; side < 2; ++side)
     {
         SCOPED_TRACE("side " + std::to_string(side));
@@ -43,6 +54,25 @@ TEST(CoopLinkGame, TwoGamesOverTheRelayPlayTogether)
     }
     EXPECT_EQ(LinesStartingWith(runs[0].lines, "SENT 19").size(), 1u)
         << "the host confirms the joiner's tower";
+    EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
+    EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
+}
+
+// Both games hold the three rounds with the setup's towers and open the co-op win screen. Both
+// sides end every round, and each used to tell the other its unchanged lives total at once: the two
+// crossed, each side took the other's older count of escapes, and the games ended apart.
+TEST(CoopLinkGame, BothGamesWinWithTheSameLivesAndOpenTheCoopWinScreen)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder host, joiner;
+    const std::array<SCommandRun, 2> runs =
+        RunTestPackPair(relay, {&host, &joiner}, ":Test/Hold.mode", "hold", "coop_hold_win.json");
+    for (const SCommandRun& run : runs)
+    {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(ResultLine(run).rfind("RESULT won round=3 ", 0), 0u) << ResultLine(run);
+    }
     EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
 }

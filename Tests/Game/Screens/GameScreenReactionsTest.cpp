@@ -1,6 +1,7 @@
 #include "Game/Screens/GameFlowFixture.h"
 #include "Game/Screens/GameScreen.h"
 
+#include "Game/Events/CoopMessages.h"
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Events/RewardEvents.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,9 +104,16 @@ TEST_F(GameReactionsTest, TheRoundEndPaysItsBonusAndTheHealthyBananasLives)
         Game().m_Difficulty = c.difficulty;
         Game().m_Cash = 0.0;
         Game().m_Health = 10;
+        screen->m_SentNetworkMessageLog.clear();
         EndRound(1);
         EXPECT_EQ(Game().m_Cash, c.cash);
         EXPECT_EQ(Game().m_Health, 10 + c.lives);
+        // The partner hears of lives gained, and of nothing else: both devices end the round,
+        // and two unchanged totals sent at once would cross, each taking the other's stale count.
+        const auto told = std::count_if(screen->m_SentNetworkMessageLog.begin(),
+                                        screen->m_SentNetworkMessageLog.end(), [](const CNetworkMessage& sent)
+                                        { return ReadCoopRecord<SOpponentSyncRetrieved>(sent).has_value(); });
+        EXPECT_EQ(told, c.lives > 0 ? 1 : 0);
     }
 }
 
