@@ -58,9 +58,10 @@ TEST(CoopLinkGame, TwoGamesOverTheRelayPlayTogether)
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
 }
 
-// Both games hold the three rounds with the setup's towers and open the co-op win screen. Both
-// sides end every round, and each used to tell the other its unchanged lives total at once: the two
-// crossed, each side took the other's older count of escapes, and the games ended apart.
+// Both games hold the three rounds with the setup's towers and open the co-op win screen, whose
+// "Quit" leads both to the freeplay vote. Both sides end every round, and each used to tell the
+// other its unchanged lives total at once: the two crossed, each side took the other's older count
+// of escapes, and the games ended apart.
 TEST(CoopLinkGame, BothGamesWinWithTheSameLivesAndOpenTheCoopWinScreen)
 {
     CTestCoopRelay relay;
