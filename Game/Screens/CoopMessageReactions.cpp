@@ -1,5 +1,6 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
+#include "Game/Factories/GameRules.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -198,15 +200,43 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SHostStartingARound::N
         return;
     CGameProfile& game = *m_Screen.GetGameProfile();
     CRoundManager& rounds = *m_Pointers.m_pRoundManager;
-    if (!m_Screen.IsPartnerCaughtUp() || !rounds.IsRoundComplete() ||
-        !m_Pointers.m_pPuffetManager->GetObjects().empty() || game.m_Mode == CGameProfile::Sandbox)
+    const CGameRules* rules = m_Screen.GetGameRules();
+    // Without a pause between rounds a round starts while puffets are still on the track.
+    const bool overlapping = rules && !rules->PauseBetweenRounds;
+    const bool playable = m_Screen.IsPartnerCaughtUp() && game.m_Mode != CGameProfile::Sandbox;
+    if (playable && overlapping && rounds.IsRoundRunning())
+    {
+        if (m_HeldHostRound)
+            SKY_LOG("The host started two rounds while this game played one; the earlier start is dropped");
+        m_HeldHostRound = *event->m_pRecord;
+        m_HeldHostRoundArrival = game.m_TimePlayed;
+        Take(SHostStartingARound::Number);
+        return;
+    }
+    if (!playable || !rounds.IsRoundComplete() ||
+        (!overlapping && !m_Pointers.m_pPuffetManager->GetObjects().empty()))
     {
         Refuse(SHostStartingARound::Number,
                "The host's round start arrived while this game cannot start one; dropped");
         return;
     }
-    const SHostStartingARound& record = *event->m_pRecord;
-    game.m_TimePlayed = record.HostTime + 0.5 * CCoopLatencyWindow::GetInstance().GetAverageLatency();
+    StartHostRound(*event->m_pRecord, 0.0);
+}
+
+bool CCoopMessageReactions::StartHeldHostRound()
+{
+    if (!m_HeldHostRound)
+        return false;
+    const SHostStartingARound record = *std::exchange(m_HeldHostRound, std::nullopt);
+    StartHostRound(record, m_Screen.GetGameProfile()->m_TimePlayed - m_HeldHostRoundArrival);
+    return true;
+}
+
+void CCoopMessageReactions::StartHostRound(const SHostStartingARound& record, double waited)
+{
+    CRoundManager& rounds = *m_Pointers.m_pRoundManager;
+    m_Screen.GetGameProfile()->m_TimePlayed =
+        record.HostTime + 0.5 * CCoopLatencyWindow::GetInstance().GetAverageLatency() + waited;
     if (rounds.GetRoundNumber() == 0)
         m_Pointers.m_pRoundFactory->SetSeed(RandomSeedOf(static_cast<uint32_t>(record.RoundSeed)));
     rounds.StartNextRound();

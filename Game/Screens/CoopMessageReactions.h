@@ -4,6 +4,7 @@
 #include "Game/Events/CoopMessages.h"
 #include "Utilities/RepeatedFailureLog.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
 
     // The seed rule of every co-op seed: v mod 2147483647, or 1 when that is 0.
     static uint32_t RandomSeedOf(uint32_t value);
+    // Under rules without a pause between rounds the host starts its next round as its round
+    // ends, which on the guest can come before the guest's own round has ended: that start is
+    // held and played here once the guest's round has ended. False when none is held.
+    bool StartHeldHostRound();
 
     void HandleEvent(CGameNetworkEvent<SOpponentLoaded::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SOpponentSyncRetrieved::Number>* event) override;
@@ -109,8 +114,13 @@ private:
     // The tower's aircraft stand on it and wait with it until it is built.
     void HoldPartnerAircraft(CBaseTower& tower, const std::vector<int32_t>& aircraftIds) const;
     void RefundRefusedTower(CBaseTower& tower);
+    // The host's round start on this guest, the record having waited the given game time here.
+    void StartHostRound(const SHostStartingARound& record, double waited);
 
     CGameScreen& m_Screen;
     CGameSystemPointers& m_Pointers;
     CRepeatedFailureLog m_Refusals;
+    std::optional<SHostStartingARound> m_HeldHostRound;
+    // The game time at which the held start arrived.
+    double m_HeldHostRoundArrival = 0.0;
 };

@@ -441,6 +441,9 @@ private:
     void ProcessSparkles();
     void ProcessLivesDrain(float step);
     void ProcessRoundEnd();
+    // The next round of rules without a pause between rounds, started as a round ends: on a co-op
+    // guest through the host.
+    void StartOverlappingRound();
     bool IsWonAtRoundEnd(int32_t round) const;
     // Auto-round: the next round starts when the last one ends.
     bool ShouldStartRoundsItself() const;

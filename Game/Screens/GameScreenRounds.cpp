@@ -24,6 +24,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/CoopMessageReactions.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Graphics/Management/TextureManager.h"
@@ -251,7 +252,7 @@ void CGameScreen::ProcessRoundEnd()
     {
         if (!m_bGameOver)
         {
-            StartNextRound(false);
+            StartOverlappingRound();
             nextRoundStarted = true;
         }
     }
@@ -275,6 +276,20 @@ void CGameScreen::ProcessRoundEnd()
         SavePlayerProfile();
     // A round already started above is not started twice.
     if (!nextRoundStarted && !won && ShouldStartRoundsItself())
+        StartNextRound(false);
+}
+
+void CGameScreen::StartOverlappingRound()
+{
+    if (!m_Packet.isCoop || m_Packet.localPlayerIndex == 0)
+    {
+        StartNextRound(false);
+        return;
+    }
+    // The guest's round has ended and its next one is the host's to start: it waits with its round
+    // ended, so that it ends the round once.
+    m_pSystemPointers->m_pRoundManager->SetRoundRunning(false);
+    if (!m_pCoopReactions || !m_pCoopReactions->StartHeldHostRound())
         StartNextRound(false);
 }
 

@@ -48,6 +48,7 @@ std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput
                                            const CBaseScreen& root, std::string& error, int32_t index)
 {
     std::vector<CVec2> centres;
+    bool placedWithoutArea = false;
     for (IInput* listener : input.GetListeners())
     {
         const auto* button = dynamic_cast<const CBaseButton*>(listener);
@@ -59,6 +60,8 @@ std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput
             continue;
         if (const std::optional<CVec2> centre = button->GetScreenCentre())
             centres.push_back(*centre);
+        else
+            placedWithoutArea = placedWithoutArea || button->IsPlaced();
     }
     if (index >= 0)
     {
@@ -83,7 +86,8 @@ std::optional<CVec2> FindScriptTouchTarget(const std::string& name, const CInput
     if (!found && FindScreenTouchTarget(root, name, point))
         found = point;
     if (!found)
-        error = "no enabled control named \"" + name + "\"";
+        error = placedWithoutArea ? "the button \"" + name + "\" has no area to tap: its frame is missing"
+                                  : "no enabled control named \"" + name + "\"";
     return found;
 }
 

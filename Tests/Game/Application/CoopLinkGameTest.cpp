@@ -58,9 +58,10 @@ TEST(CoopLinkGame, TwoGamesOverTheRelayPlayTogether)
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
 }
 
-// Both games hold the three rounds with the setup's towers and open the co-op win screen. Both
-// sides end every round, and each used to tell the other its unchanged lives total at once: the two
-// crossed, each side took the other's older count of escapes, and the games ended apart.
+// Both games hold the three rounds with the setup's towers and open the co-op win screen, whose
+// "Quit" leads both to the freeplay vote. Both sides end every round, and each used to tell the
+// other its unchanged lives total at once: the two crossed, each side took the other's older count
+// of escapes, and the games ended apart.
 TEST(CoopLinkGame, BothGamesWinWithTheSameLivesAndOpenTheCoopWinScreen)
 {
     CTestCoopRelay relay;
@@ -75,6 +76,23 @@ TEST(CoopLinkGame, BothGamesWinWithTheSameLivesAndOpenTheCoopWinScreen)
     }
     EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
+}
+
+// Under rules without a pause between rounds the rounds start themselves: each side's round end
+// goes through the host, whose start the joiner plays though puffets are still on the track.
+TEST(CoopLinkGame, WithoutAPauseBetweenRoundsBothGamesPlayTheHostsRounds)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder host, joiner;
+    const std::array<SCommandRun, 2> runs = RunTestPackPair(
+        relay, {&host, &joiner}, ":Test/Hold.mode:Test/NoPause.mode", "nopause", "coop_no_pause.json");
+    for (const SCommandRun& run : runs)
+    {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(ResultLine(run).rfind("RESULT none round=3 ", 0), 0u) << ResultLine(run);
+        EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 2 started").size(), 1u);
+    }
 }
 
 // A bad link name, or a link without a co-op game, is refused with the usage.

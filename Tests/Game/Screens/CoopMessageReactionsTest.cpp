@@ -1,10 +1,12 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
 #include "BaseApplication/GameTime.h"
+#include "Game/Factories/GameRules.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
@@ -85,6 +87,26 @@ protected:
     {
         return sent.empty() ? std::nullopt : ReadCoopRecord<R>(sent.back());
     }
+    template <typename R> size_t CountSent() const
+    {
+        return static_cast<size_t>(std::count_if(sent.begin(), sent.end(), [](const CNetworkMessage& message)
+                                                 { return ReadCoopRecord<R>(message).has_value(); }));
+    }
+    // Plays the game's steps until the round manager leaves the round or its round is over and
+    // no longer running; false when neither comes.
+    bool PlayOutRound()
+    {
+        CRoundManager& rounds = *world.registry->m_pRoundManager;
+        const int32_t round = rounds.GetRoundNumber();
+        for (int step = 0; step < 3000; ++step)
+        {
+            game.ProcessGame(CGameScreen::DefaultTickLength);
+            if (rounds.GetRoundNumber() != round || !rounds.IsRoundRunning())
+                return true;
+        }
+        return false;
+    }
+    size_t PuffetsOut() const { return world.registry->m_pPuffetManager->GetObjects().size(); }
 
     GameScreenWorld world;
     CGameScreen& game;
@@ -276,6 +298,65 @@ TEST_F(CoopMessageReactionsTest, TheFirstRoundStartsOnRequestAndALaterOneWaitsFo
     EXPECT_FALSE(game.IsPartnerCaughtUp()) << "the partner has not completed round 1";
     Receive(SOpponentRoundComplete{1});
     EXPECT_TRUE(game.IsPartnerCaughtUp());
+}
+
+// Without a pause between rounds the host starts its next round as its round ends and tells the
+// guest; the guest's request for a round the host has already started starts nothing more.
+TEST_F(CoopMessageReactionsTest, WithoutAPauseTheHostStartsItsNextRoundAtOnceAndOnlyOnce)
+{
+    game.GetGameRules()->PauseBetweenRounds = false;
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    Receive(SOpponentLoaded{});
+    Receive(SRequestStartRound{0});
+    ASSERT_EQ(rounds.GetRoundNumber(), 1);
+    ASSERT_TRUE(PlayOutRound());
+    EXPECT_EQ(rounds.GetRoundNumber(), 2);
+    EXPECT_TRUE(rounds.IsRoundRunning());
+    EXPECT_EQ(CountSent<SOpponentRoundComplete>(), 1u);
+    EXPECT_EQ(CountSent<SHostStartingARound>(), 2u) << "rounds 1 and 2";
+
+    Receive(SOpponentRoundComplete{1});
+    Receive(SRequestStartRound{1});
+    EXPECT_EQ(rounds.GetRoundNumber(), 2);
+    EXPECT_EQ(CountSent<SHostStartingARound>(), 2u);
+}
+
+// Without a pause between rounds the guest ends its round once, asks the host for the next and
+// plays the host's start with puffets still on the track; a start that comes while the guest is
+// still in its round is played as that round ends, without asking.
+TEST_F(CoopMessageReactionsTest, WithoutAPauseTheGuestEndsEachRoundOnceAndPlaysTheHostsNext)
+{
+    game.GetGameRules()->PauseBetweenRounds = false;
+    SetSide(1);
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    const SHostStartingARound start{.RoundSeed = 3, .TowerSeed = 11, .HostTime = 0.0};
+    Receive(SOpponentLoaded{});
+    Receive(start);
+    ASSERT_EQ(rounds.GetRoundNumber(), 1);
+    ASSERT_TRUE(PlayOutRound());
+    EXPECT_EQ(rounds.GetRoundNumber(), 1);
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u);
+    for (int step = 0; step < 20; ++step)
+        game.ProcessGame(CGameScreen::DefaultTickLength);
+    EXPECT_EQ(CountSent<SOpponentRoundComplete>(), 1u) << "the round ends once";
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u);
+
+    ASSERT_GT(PuffetsOut(), 0u);
+    Receive(SOpponentRoundComplete{1});
+    Receive(start);
+    ASSERT_EQ(rounds.GetRoundNumber(), 2);
+    EXPECT_TRUE(rounds.IsRoundRunning());
+
+    LogCapture log;
+    Receive(SOpponentRoundComplete{2});
+    Receive(start);
+    EXPECT_EQ(rounds.GetRoundNumber(), 2) << "held until this round ends";
+    EXPECT_TRUE(log.Lines().empty());
+    ASSERT_TRUE(PlayOutRound());
+    EXPECT_EQ(rounds.GetRoundNumber(), 3);
+    EXPECT_TRUE(rounds.IsRoundRunning());
+    EXPECT_EQ(CountSent<SOpponentRoundComplete>(), 2u);
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "the held start needs no request";
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)

@@ -5,6 +5,7 @@
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Graphics/Objects/ColouredButton.h"
+#include "Graphics/Objects/SpriteButton.h"
 #include "Math/Transitions/Transitions.h"
 #include "Platform/Core.h"
 #include "Support/InputRecorder.h"
@@ -295,6 +296,12 @@ TEST_F(ScriptedInputTest, StepsThatCannotRunFailWithTheReason)
     twin.ProcessInput();
     EXPECT_EQ(Run(R"({"tap": "Start", "max_frames": 1})", CScriptedInput::eProgress::Failed), 0);
     EXPECT_EQ(error, "2 enabled buttons are named \"Start\" within 1 frames");
+
+    // A button drawn from a missing frame has no area a touch could land in.
+    CSpriteButton frameless(&input, "Frameless", nullptr, false, 200.0f, 150.0f);
+    frameless.ProcessInput();
+    EXPECT_EQ(Run(R"({"tap": "Frameless", "max_frames": 1})", CScriptedInput::eProgress::Failed), 0);
+    EXPECT_EQ(error, "the button \"Frameless\" has no area to tap: its frame is missing within 1 frames");
 
     EXPECT_EQ(Run(R"({"drag": [420, 30], "to": [0, 0], "frames": 1, "release": false})"), 2);
     EXPECT_EQ(Run(R"({"tap": [420, 30]})", CScriptedInput::eProgress::Failed), 0);

@@ -332,6 +332,8 @@ std::optional<CVec2> CBaseButton::GetScreenCentre() const
         low = {std::min(low.x, point.x), std::min(low.y, point.y)};
         high = {std::max(high.x, point.x), std::max(high.y, point.y)};
     }
+    if (high.x <= low.x || high.y <= low.y)
+        return std::nullopt;
     // The touch area is scaled about the local origin.
     const CVec2 centre((low.x + high.x) * 0.5f * m_hitAreaScale.x,
                        (low.y + high.y) * 0.5f * m_hitAreaScale.y);

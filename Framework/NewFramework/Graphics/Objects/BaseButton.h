@@ -109,8 +109,11 @@ public:
     void SetCustomHitArea(std::unique_ptr<CBoundingGeometryBase> area);
     const CBoundingGeometryBase& GetHitArea() const;
     // Where a touch lands in the middle of the touch area, in screen points, as of the last
-    // ProcessInput; nothing before the button was first placed.
+    // ProcessInput; nothing before the button was first placed, or while its touch area has no
+    // extent (a button drawn from a missing frame), as no touch can land in it then.
     std::optional<CVec2> GetScreenCentre() const;
+    // Whether a ProcessInput has placed the button on the screen.
+    bool IsPlaced() const { return m_placed; }
     const CVec2& GetHitAreaScale() const { return m_hitAreaScale; }
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
