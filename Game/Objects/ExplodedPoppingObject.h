@@ -38,6 +38,8 @@ public:
     CPoppingObject* Wrap(CBasePositionableObject* object);
 
     void SetCentre(float x, float y) { Centre = CVec2(x, y); }
+    // Seconds the staggering spreads over; 0 pops every member at once.
+    void SetSpread(float spread) { Spread = spread; }
     const std::vector<CPoppingObject*>& GetMembers() const { return Members; }
 
 private:

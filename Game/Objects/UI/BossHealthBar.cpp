@@ -44,7 +44,7 @@ CColouredQuad* MakeBarQuad(float x, float y, const CRGBA& left, const CRGBA& rig
 
 CBossHealthBar::CBossHealthBar(CGameSystemPointers* pointers, const std::string& name, uint32_t bossType,
                                CVec2 shown, CVec2 hidden)
-    : m_pPointers(pointers), m_Shown(shown), m_Hidden(hidden)
+    : m_pPointers(pointers), m_Slide(pointers ? pointers->m_pTransitions : nullptr, shown, hidden)
 {
     Subscribe(pointers ? pointers->m_pEventManager : nullptr);
     SetXY(hidden.x, hidden.y);
@@ -72,12 +72,6 @@ CBossHealthBar::CBossHealthBar(CGameSystemPointers* pointers, const std::string&
     if (width > BarNameMaxWidth)
         m_pName->SetScale(BarNameMaxWidth / width, BarNameMaxWidth / width);
     m_pLayout->AddChild(m_pName);
-
-    if (CTransitions* transitions = pointers ? pointers->m_pTransitions : nullptr)
-    {
-        m_XTransition = transitions->CreateTransition(0, true);
-        m_YTransition = transitions->CreateTransition(0, true);
-    }
 }
 
 void CBossHealthBar::BuildBar(CBasePositionableObject& parent)
@@ -102,27 +96,13 @@ void CBossHealthBar::BuildBar(CBasePositionableObject& parent)
 
 CBossHealthBar::~CBossHealthBar()
 {
-    if (CTransitions* transitions = m_pPointers ? m_pPointers->m_pTransitions : nullptr)
-    {
-        transitions->DeleteTransition(m_XTransition);
-        transitions->DeleteTransition(m_YTransition);
-    }
     Unsubscribe(m_pPointers ? m_pPointers->m_pEventManager : nullptr);
     DestroyChildren();
 }
 
 void CBossHealthBar::SetShown(bool shown, bool force)
 {
-    CTransitions* transitions = m_pPointers ? m_pPointers->m_pTransitions : nullptr;
-    if (shown == m_bShown || !transitions)
-        return;
-    if (!force && (transitions->IsRunning(m_XTransition) || transitions->IsRunning(m_YTransition)))
-        return;
-    const CVec2 target = shown ? m_Shown : m_Hidden;
-    const TRANSITION_TYPE easing = shown ? TRANSITION_ELASTIC_OUT : TRANSITION_ELASTIC_IN;
-    transitions->RestartTransition(m_XTransition, easing, 0, true, GetX(), target.x, SlideSeconds);
-    transitions->RestartTransition(m_YTransition, easing, 0, true, GetY(), target.y, SlideSeconds);
-    m_bShown = shown;
+    m_Slide.SetShown(*this, shown, force);
 }
 
 void CBossHealthBar::SetHealthFraction(float fraction)
@@ -160,24 +140,7 @@ void CBossHealthBar::UpdateArmourGauge()
 void CBossHealthBar::Process(const GameTime& time)
 {
     m_pLayout->Process(time);
-    CTransitions* transitions = m_pPointers ? m_pPointers->m_pTransitions : nullptr;
-    // The frame a slide ends it still places the bar, at its end.
-    const auto sliding = [transitions](TRANS_ID id)
-    { return transitions && (transitions->IsRunning(id) || transitions->HasJustEnded(id)); };
-    const bool slidingX = sliding(m_XTransition);
-    const bool slidingY = sliding(m_YTransition);
-    if (slidingX)
-    {
-        SetVisible(true);
-        SetX(transitions->GetValue(m_XTransition));
-    }
-    if (slidingY)
-    {
-        SetVisible(true);
-        SetY(transitions->GetValue(m_YTransition));
-    }
-    if (!slidingX && !slidingY && !m_bShown)
-        SetVisible(false);
+    m_Slide.Step(*this);
 }
 
 void CBossHealthBar::HandleEvent(CPuffetPoppedEvent* event, bool&)

@@ -2,8 +2,8 @@
 
 #include "Events/Observer.h"
 #include "Game/Events/PuffetEvents.h"
+#include "Game/Objects/UI/PanelSlide.h"
 #include "Graphics/Objects/BasePositionableObject.h"
-#include "Math/Transitions/Transitions.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,6 @@ public:
     static constexpr float ClipWidth = 559.0f;
     static constexpr float ClipHeight = 26.0f;
     static constexpr float EmptyPoseTime = 4.0f;
-    static constexpr float SlideSeconds = 0.3f;
     static constexpr uint32_t IconActor = 11;
     static constexpr uint32_t BarParentActor = 5;
 
@@ -46,7 +45,7 @@ public:
     void Process(const GameTime& time) override;
     void HandleEvent(CPuffetPoppedEvent* event, bool& consumed) override;
 
-    bool IsShown() const { return m_bShown; }
+    bool IsShown() const { return m_Slide.IsShown(); }
     float GetHealthFraction() const { return m_fFraction; }
     ZLT5::CScissorObject* GetClipBox() const { return m_pClipBox; }
     CCompoundSprite* GetLayout() const { return m_pLayout; }
@@ -63,10 +62,6 @@ private:
     CColouredQuad* m_pLowQuad = nullptr;
     CColouredQuad* m_pHighQuad = nullptr;
     CTextObject* m_pName = nullptr;
-    TRANS_ID m_XTransition = InvalidTransition;
-    TRANS_ID m_YTransition = InvalidTransition;
-    CVec2 m_Shown;
-    CVec2 m_Hidden;
-    bool m_bShown = false;
+    CPanelSlide m_Slide;
     float m_fFraction = 1.0f;
 };

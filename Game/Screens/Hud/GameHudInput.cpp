@@ -9,6 +9,7 @@
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/UI/BossAbilitiesContainer.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -60,6 +61,8 @@ void CGameHudScreen_Phone::ProcessInput(const GameTime& time)
         if (m_pSystemPointers->m_pAircraftManager)
             m_pSystemPointers->m_pAircraftManager->ProcessInput(*m_pSystemPointers);
     }
+    if (m_pBossAbilities)
+        m_pBossAbilities->ProcessInput();
 }
 
 bool CGameHudScreen_Phone::ProcessBuyButtonInput()
@@ -157,6 +160,8 @@ void CGameHudScreen_Phone::ButtonPressed(CBaseButton* button, SButtonCB& callbac
         PressBuyCashLives();
     else if (name == "Record")
         PressRecord();
+    else if (name == CBossAbilitiesContainer::MainButtonName && m_pBossAbilities)
+        m_pBossAbilities->OpenTray(!m_pBossAbilities->IsTrayOpen());
 }
 
 // Each press opens its panel first: the other panels close, and the buttons change, only once it

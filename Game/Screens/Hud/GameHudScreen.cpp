@@ -5,6 +5,7 @@
 #include "Game/Objects/Maps/BouncyArrow.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Puffets/Puffet.h"
+#include "Game/Objects/UI/BossAbilitiesContainer.h"
 #include "Game/Objects/UI/BossHealthBar.h"
 #include "Game/Objects/UI/Spinner.h"
 #include "Game/Profile/GameKinds.h"
@@ -50,6 +51,10 @@ constexpr float SpinnerStepSeconds = 0.05f;
 constexpr float SpinnerStepDegrees = 30.0f;
 // The boss's health bar stands this far below the top edge, centred.
 constexpr float BossBarTop = 16.0f;
+// The boss abilities slide in from the right to this x, this far below the round buttons.
+constexpr float BossAbilitiesShownX = 458.0f;
+constexpr float BossAbilitiesHiddenX = 470.0f;
+constexpr float BossAbilitiesGap = 20.0f;
 } // namespace
 
 CGameHudScreen_Base::CGameHudScreen_Base(const std::string& name, CGameSystemPointers* pointers)
@@ -174,6 +179,7 @@ void CGameHudScreen_Phone::DeleteDisplayObjects()
     m_EntryArrows.clear();
     m_pAllySlider.reset();
     m_pBossHealthBar.reset();
+    m_pBossAbilities.reset();
 }
 
 void CGameHudScreen_Phone::Start()
@@ -368,12 +374,30 @@ void CGameHudScreen_Phone::CreateBossHud()
     const CVec2 top(static_cast<float>(CScreenInfo::GetInstance()->width) / 2.0f, BossBarTop);
     m_pBossHealthBar = std::make_unique<CBossHealthBar>(m_pSystemPointers, std::string(),
                                                         static_cast<uint32_t>(m_Packet.bossType), top, top);
+    if (bosses && bosses->bossAbilitiesEnabled)
+        CreateBossAbilities();
+}
+
+void CGameHudScreen_Phone::CreateBossAbilities()
+{
+    float y = m_Layout.RecordButton.y;
+    if (m_pRecordButton)
+    {
+        const float start = ReadFrameSizes().StartButton.y;
+        y += start + start / 6.0f;
+    }
+    y += BossAbilitiesGap;
+    m_pBossAbilities = std::make_unique<CBossAbilitiesContainer>(
+        m_pSystemPointers, this, m_Packet.dummyTower, false, CVec2(BossAbilitiesShownX, y),
+        CVec2(BossAbilitiesHiddenX, y));
 }
 
 void CGameHudScreen_Phone::ShowBossHud()
 {
     if (m_pBossHealthBar)
         m_pBossHealthBar->SetShown(true, false);
+    if (m_pBossAbilities)
+        m_pBossAbilities->SetShown(true, false);
 }
 
 void CGameHudScreen_Phone::ProcessBossHud(const GameTime& time)
@@ -384,6 +408,16 @@ void CGameHudScreen_Phone::ProcessBossHud(const GameTime& time)
     const CPuffet* boss = m_pGameScreen ? m_pGameScreen->GetBossPuffet() : nullptr;
     if (boss && boss->Info)
         m_pBossHealthBar->SetHealthFraction(CBossHealthBar::HealthFraction(boss->Health, boss->Info->InitialHealth));
+    if (m_pBossAbilities)
+        m_pBossAbilities->Process(time);
+}
+
+void CGameHudScreen_Phone::DrawBossHud()
+{
+    if (m_pBossHealthBar && m_pBossHealthBar->IsVisible())
+        m_pBossHealthBar->Draw(true);
+    if (m_pBossAbilities && m_pBossAbilities->IsVisible())
+        m_pBossAbilities->Draw(true);
 }
 
 void CGameHudScreen_Phone::Draw()
@@ -395,7 +429,11 @@ void CGameHudScreen_Phone::Draw()
     for (const std::unique_ptr<CBouncyArrow>& arrow : m_EntryArrows)
         arrow->Draw(true);
     if (HasOpenScreen(FullScreenPickers))
+    {
+        if (m_pBossAbilities)
+            m_pBossAbilities->OpenTray(false);
         return;
+    }
     for (CBasePositionableObject* readout :
          {m_pCashGroup.get(), m_pLivesGroup.get(), static_cast<CBasePositionableObject*>(m_pRoundText.get()),
           static_cast<CBasePositionableObject*>(m_pCashText.get()),
@@ -404,8 +442,7 @@ void CGameHudScreen_Phone::Draw()
             readout->Draw(true);
     if (m_pAllySlider)
         m_pAllySlider->Draw(true);
-    if (m_pBossHealthBar && m_pBossHealthBar->IsVisible())
-        m_pBossHealthBar->Draw(true);
+    DrawBossHud();
     if (m_bButtonsHidden || m_bReadoutsRight || HasOpenScreen(ButtonCoveringScreens))
         return;
     for (CSpriteButton* button : {m_pTowersButton.get(), m_pAbilitiesButton.get(), m_pPuffetsButton.get(),

@@ -28,6 +28,7 @@ class CSideDisplay;
 class CSpinner;
 class CSprite;
 class CSpriteButton;
+class CBossAbilitiesContainer;
 class CBossHealthBar;
 class CTextObject;
 struct SButtonCB;
@@ -147,6 +148,8 @@ public:
     CCoopAllyInfoSlider* GetAllySlider() const { return m_pAllySlider.get(); }
     // The boss's health bar of a boss game with boss panels; null in other games.
     CBossHealthBar* GetBossHealthBar() const { return m_pBossHealthBar.get(); }
+    // The boss abilities of a boss game whose event enables them; null in other games.
+    CBossAbilitiesContainer* GetBossAbilities() const { return m_pBossAbilities.get(); }
     // Texts rewritten since the HUD was made: one a changed readout.
     uint32_t GetTextRebuildCount() const { return m_TextRebuilds; }
 
@@ -154,8 +157,11 @@ private:
     // Init's steps.
     SSpriteInfo* Frame(const char* name) const;
     void CreateBossHud();
-    // Each frame: the bar follows the boss's health.
+    // The boss abilities wait hidden below the round buttons, at the right edge.
+    void CreateBossAbilities();
+    // Each frame: the bar follows the boss's health, the abilities their cooldowns.
     void ProcessBossHud(const GameTime& time);
+    void DrawBossHud();
     SHudFrameSizes ReadFrameSizes() const;
     void CreateSideColumn();
     void CreateSandboxButton();
@@ -256,4 +262,5 @@ private:
     std::vector<std::unique_ptr<CBouncyArrow>> m_EntryArrows;
     std::unique_ptr<CCoopAllyInfoSlider> m_pAllySlider;
     std::unique_ptr<CBossHealthBar> m_pBossHealthBar;
+    std::unique_ptr<CBossAbilitiesContainer> m_pBossAbilities;
 };

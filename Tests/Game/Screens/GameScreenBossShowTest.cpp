@@ -4,15 +4,18 @@
 #include "Events/EventManager.h"
 #include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/Puffets/Abilities/BossEmitters.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Objects/UI/BossAbilitiesContainer.h"
 #include "Game/Objects/UI/BossHealthBar.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/SpriteButton.h"
 #include "IO/File/FilePolicy.h"
 #include "Support/GameScreenWorld.h"
 #include "TestPaths.h"
@@ -239,6 +242,44 @@ TEST(GameScreenBossShow, TheBossHealthBarComesWithTheBoss)
         hud->Process(time);
         EXPECT_TRUE(bar->IsVisible());
         EXPECT_FLOAT_EQ(bar->GetHealthFraction(), 0.5f);
+        world.Close(game);
+    }
+}
+
+// The boss abilities come with the bar only when the boss event enables them, and slide in when
+// the boss comes. The test pack's host tower carries none of the boss weapons: every ability is off.
+TEST(GameScreenBossShow, TheBossAbilitiesComeWithTheBossWhenTheEventEnablesThem)
+{
+    for (bool enabled : {false, true})
+    {
+        SCOPED_TRACE(enabled);
+        GameScreenWorld world;
+        UseShippedSheets(world, {"vortex_sheet", "boss_death", "boss_defeat"});
+        world.registry->m_pBossManager->bossAbilitiesEnabled = enabled;
+        SGameScreenPacket packet = GameScreenWorld::Packet(BossGame);
+        packet.bossType = static_cast<int32_t>(PuffetType::Vortex);
+        CGameScreen& game = world.Open(packet);
+        auto* hud = dynamic_cast<CGameHudScreen_Phone*>(game.GetHud());
+        ASSERT_NE(hud, nullptr);
+        CBossAbilitiesContainer* abilities = hud->GetBossAbilities();
+        ASSERT_EQ(abilities != nullptr, enabled);
+        if (!abilities)
+        {
+            world.Close(game);
+            continue;
+        }
+        GameTime time;
+        time.deltaSeconds = Step;
+        hud->Process(time);
+        EXPECT_FALSE(abilities->IsVisible());
+        PlayUntilTheBossCame(world, game);
+        EXPECT_TRUE(abilities->IsShown());
+        for (auto ability : {CBossAbilitiesContainer::Chill, CBossAbilitiesContainer::Bane,
+                             CBossAbilitiesContainer::Blast, CBossAbilitiesContainer::Weaken})
+        {
+            EXPECT_EQ(abilities->GetWeapon(ability), nullptr);
+            EXPECT_TRUE(abilities->GetAbilityButton(ability)->IsDisabled());
+        }
         world.Close(game);
     }
 }

@@ -1,16 +1,13 @@
 #include "Game/Objects/UI/BossHealthBar.h"
 
-#include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
-#include "Game/Application/GameSystemBuilder.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/UI/ScissorObject.h"
-#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
-#include "Support/ContentUiServices.h"
+#include "Support/ContentRegistryWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -24,34 +21,15 @@ constexpr CVec2 BarShownAt{240.0f, 16.0f};
 constexpr CVec2 BarHiddenAt{240.0f, -40.0f};
 
 // A Vortex bar over the shipped content, stepped as the HUD steps it.
-struct BossBarWorld : ContentUiServices
+struct BossBarWorld : ContentRegistryWorld
 {
     BossBarWorld()
+        : bar(std::make_unique<CBossHealthBar>(registry.get(), "", PuffetType::Vortex, BarShownAt, BarHiddenAt))
     {
-        services.app.m_pEventManager = &events;
-        registry = BuildGameSystemPointers(services.app, {.PlayerProfile = new CPlayerProfileV1()});
-        bar = std::make_unique<CBossHealthBar>(registry.get(), "", PuffetType::Vortex, BarShownAt, BarHiddenAt);
-    }
-    ~BossBarWorld()
-    {
-        bar.reset();
-        registry.reset();
-        services.app.m_pEventManager = nullptr;
     }
 
-    void Frames(int32_t count, float step = 1.0f / 60.0f)
-    {
-        GameTime time;
-        time.deltaSeconds = step;
-        for (int32_t k = 0; k < count; ++k)
-        {
-            transitions.Process(step);
-            bar->Process(time);
-        }
-    }
+    void Frames(int32_t count) { ContentRegistryWorld::Frames(*bar, count); }
 
-    CEventManager events;
-    std::unique_ptr<CGameSystemPointers> registry;
     std::unique_ptr<CBossHealthBar> bar;
 };
 } // namespace
