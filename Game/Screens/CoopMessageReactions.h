@@ -63,6 +63,8 @@ public:
     // ends, which on the guest can come before the guest's own round has ended: that start is
     // held and played here once the guest's round has ended. False when none is held.
     bool StartHeldHostRound();
+    // A restarted game starts from its first round: a start held from before is forgotten.
+    void ForgetHeldHostRound() { m_HeldHostRound.reset(); }
 
     void HandleEvent(CGameNetworkEvent<SOpponentLoaded::Number>* event) override;
     void HandleEvent(CGameNetworkEvent<SOpponentSyncRetrieved::Number>* event) override;

@@ -543,6 +543,8 @@ void CGameScreen::RestartGame()
     m_pSystemPointers->ResetGameObjects();
     if (m_Packet.isCoop)
         SetLastTowerId(m_Packet.localPlayerIndex == 0 ? 0 : CoopSideOneLastTowerId);
+    if (m_pCoopReactions)
+        m_pCoopReactions->ForgetHeldHostRound();
     BuildGame(false);
     if (!m_pMap)
         return;

@@ -359,6 +359,26 @@ TEST_F(CoopMessageReactionsTest, WithoutAPauseTheGuestEndsEachRoundOnceAndPlaysT
     EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "the held start needs no request";
 }
 
+// A start the guest held when its game restarts belongs to the old game: the restarted game
+// holds none, so its first round cannot be followed at once by the old game's second.
+TEST_F(CoopMessageReactionsTest, ARestartForgetsAHeldRoundStartOfTheHost)
+{
+    game.GetGameRules()->PauseBetweenRounds = false;
+    SetSide(1);
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    const SHostStartingARound start{.RoundSeed = 3, .TowerSeed = 11, .HostTime = 0.0};
+    Receive(SOpponentLoaded{});
+    Receive(start);
+    Receive(SOpponentRoundComplete{1});
+    Receive(start);
+    ASSERT_EQ(rounds.GetRoundNumber(), 1) << "the second start is held";
+
+    game.RestartGame();
+    EXPECT_EQ(rounds.GetRoundNumber(), 0);
+    EXPECT_FALSE(game.m_pCoopReactions->StartHeldHostRound()) << "nothing is held after the restart";
+    EXPECT_EQ(rounds.GetRoundNumber(), 0);
+}
+
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
 {
     SetSide(1);
