@@ -4,8 +4,10 @@
 #include "Game/Objects/UI/Card.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Math/MathHelper.h"
+#include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
@@ -64,6 +66,21 @@ CDeck::CDeck(CGameSystemPointers* systems, float x, float y, float width, float 
     m_CollapseTransition = DeckMakeMove(m_pTransitions, TRANSITION_QUAD_OUT, 1.0f, 0.0f, DeckMoveSeconds);
     m_SpreadDelayTransition = DeckMakeMove(m_pTransitions, TRANSITION_QUAD_IN, 0.0f, 0.0f, DeckDelaySeconds);
     m_SlideInDelayTransition = DeckMakeMove(m_pTransitions, TRANSITION_QUAD_IN, 0.0f, 0.0f, DeckDelaySeconds);
+}
+
+CDeck* CDeck::MakeScreenWide(CGameSystemPointers* systems, const char* folder, const char* measureLayout)
+{
+    CTextureManager* textures = systems ? systems->m_pTextureManager : nullptr;
+    SCompoundSprite* measure = textures ? textures->LoadCompound(folder, measureLayout, false) : nullptr;
+    float height = 0.0f;
+    if (measure)
+    {
+        const CCompoundSprite card(CVec2(0.0f, 0.0f), measure, nullptr);
+        height = std::trunc(card.GetH() * card.GetScale().y);
+    }
+    else
+        SKY_LOG("The deck's card measure %s%s is missing", folder, measureLayout);
+    return new CDeck(systems, 0.0f, 0.0f, static_cast<float>(CScreenInfo::GetInstance()->width), height);
 }
 
 CDeck::~CDeck()

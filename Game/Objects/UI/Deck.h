@@ -40,6 +40,9 @@ public:
     static constexpr const char* NextName = "NextCard";
 
     CDeck(CGameSystemPointers* systems, float x, float y, float width, float height);
+    // A deck as wide as the screen and as tall as the card of the layout folder + measureLayout
+    // (0 tall, logged, when the layout is missing).
+    static CDeck* MakeScreenWide(CGameSystemPointers* systems, const char* folder, const char* measureLayout);
     ~CDeck() override;
 
     void Draw(bool drawChildren) override;

@@ -133,19 +133,7 @@ void CSpecialAgentScreen::CreateAgents()
 {
     if (m_pGlow)
         m_pGlow->SetParent(nullptr);
-    SCompoundSprite* measure =
-        m_pTextureManager ? m_pTextureManager->LoadCompound(AgentShopLayoutFolder, AgentShopMeasureCard, false)
-                          : nullptr;
-    float height = 0.0f;
-    if (measure)
-    {
-        CCompoundSprite card(CVec2(0.0f, 0.0f), measure, nullptr);
-        height = std::trunc(card.GetH() * card.GetScale().y);
-    }
-    else
-        SKY_LOG("The agent card's measure %s%s is missing", AgentShopLayoutFolder, AgentShopMeasureCard);
-    m_pDeck = new CDeck(m_pSystemPointers, 0.0f, 0.0f, static_cast<float>(CScreenInfo::GetInstance()->width),
-                        height);
+    m_pDeck = CDeck::MakeScreenWide(m_pSystemPointers, AgentShopLayoutFolder, AgentShopMeasureCard);
     m_pDeck->AddDelegate(this);
     AddObject(m_pDeck, nullptr, true, 1);
     m_pDeck->CreateArrowButtons(this);

@@ -146,17 +146,7 @@ CTrackCard* CTrackListPopup::MakeCard(const STrack& track, const CTrackList& lis
 
 void CTrackListPopup::CreateDeck()
 {
-    SCompoundSprite* measure =
-        m_pTextureManager ? m_pTextureManager->LoadCompound(TrackListLayoutFolder, MeasureLayout, false) : nullptr;
-    float height = 0.0f;
-    if (measure)
-    {
-        const CCompoundSprite card(CVec2(0.0f, 0.0f), measure, nullptr);
-        height = std::trunc(card.GetH() * card.GetScale().y);
-    }
-    else
-        SKY_LOG("The co-op medals' measure %s%s is missing", TrackListLayoutFolder, MeasureLayout);
-    m_pDeck = new CDeck(m_pSystemPointers, 0.0f, 0.0f, static_cast<float>(CScreenInfo::GetInstance()->width), height);
+    m_pDeck = CDeck::MakeScreenWide(m_pSystemPointers, TrackListLayoutFolder, MeasureLayout);
     m_pDeck->AddDelegate(this);
     AddObject(m_pDeck, nullptr, true, TrackListDeckGroup);
     m_pDeck->CreateArrowButtons(this);

@@ -123,18 +123,7 @@ void CZedezoLabScreen::Init(const IScreenData* data)
 
 void CZedezoLabScreen::CreateItems()
 {
-    SCompoundSprite* measure =
-        m_pTextureManager ? m_pTextureManager->LoadCompound(LabLayoutFolder, LabMeasureCard, false) : nullptr;
-    float height = 0.0f;
-    if (measure)
-    {
-        CCompoundSprite card(CVec2(0.0f, 0.0f), measure, nullptr);
-        height = std::trunc(card.GetH() * card.GetScale().y);
-    }
-    else
-        SKY_LOG("The lab card's measure %s%s is missing", LabLayoutFolder, LabMeasureCard);
-    m_pDeck = new CDeck(m_pSystemPointers, 0.0f, 0.0f, static_cast<float>(CScreenInfo::GetInstance()->width),
-                        height);
+    m_pDeck = CDeck::MakeScreenWide(m_pSystemPointers, LabLayoutFolder, LabMeasureCard);
     AddObject(m_pDeck, nullptr, true, 1);
     m_pDeck->CreateArrowButtons(this);
 
