@@ -29,7 +29,8 @@ std::string CLocalCloudSave::GetDocumentPath() const
 
 bool CLocalCloudSave::Initialise(void*)
 {
-    const bool reported = m_platformReports && m_fileIO && !m_container.empty() && CBaseFileIO::IsPlainName(GetName());
+    const bool reported =
+        m_platformReports && m_fileIO && !m_container.empty() && CBaseFileIO::IsPlainName(GetName());
     if (reported && !m_check.joinable())
         m_check = std::thread(&CLocalCloudSave::CheckContainer, this);
     return false;
@@ -43,8 +44,8 @@ void CLocalCloudSave::CheckContainer()
     std::filesystem::create_directories(documents, error);
     const bool found = std::filesystem::is_directory(documents, error);
     if (!found)
-        SKY_LOG("Cloud save: the container %s cannot be reached (%s); the cloud stays unavailable", m_container,
-                error ? error.message() : std::string("not a folder"));
+        SKY_LOG("Cloud save: the container %s cannot be reached (%s); the cloud stays unavailable",
+                m_container, error ? error.message() : std::string("not a folder"));
     m_available = found;
     m_initialised = true;
 }
@@ -87,11 +88,13 @@ std::vector<std::string> CLocalCloudSave::FindDocuments() const
     std::vector<std::string> found;
     std::error_code error;
     const std::string conflict = GetName() + ConflictMark;
-    for (std::filesystem::directory_iterator entry(std::filesystem::path(m_container) / "Documents", error), end;
+    for (std::filesystem::directory_iterator entry(std::filesystem::path(m_container) / "Documents", error),
+         end;
          !error && entry != end; entry.increment(error))
     {
         const std::string name = entry->path().filename().string();
-        if ((name == GetName() || name.starts_with(conflict)) && entry->is_regular_file(error))
+        std::error_code unreadable; // an entry that cannot be looked at is no document
+        if ((name == GetName() || name.starts_with(conflict)) && entry->is_regular_file(unreadable))
             found.push_back(entry->path().string());
     }
     if (error)
@@ -126,8 +129,8 @@ void CLocalCloudSave::OpenDocument(bool retry)
         m_fileIO->ReadWholeFile(m_documentPath, m_fileIO->ExternalPolicy, bytes, CJSONWrapper::MaxFileSize);
     bool success = read.status == FILEIO_SUCCESS;
     if (!success && !retry)
-        SKY_LOG("Cloud save: the document %s could not be opened (%s); trying again every %.0f s", m_documentPath,
-                read.message, UpdateInterval);
+        SKY_LOG("Cloud save: the document %s could not be opened (%s); trying again every %.0f s",
+                m_documentPath, read.message, UpdateInterval);
     if (success && bytes.empty())
         SKY_LOG("Cloud save: the document %s is empty; the local copy stays as it was", m_documentPath);
     else if (success)
@@ -152,11 +155,11 @@ void CLocalCloudSave::SaveIfPending()
     m_savePending = false;
     if (m_documentPath.empty())
         m_documentPath = GetDocumentPath();
-    const SFileIOResult written = m_fileIO->WriteWholeFile(m_documentPath, m_fileIO->ExternalPolicy,
-                                                           m_pending.data(), m_pending.size(), IFile::WRITE_SYNC);
+    const SFileIOResult written = m_fileIO->WriteWholeFile(
+        m_documentPath, m_fileIO->ExternalPolicy, m_pending.data(), m_pending.size(), IFile::WRITE_SYNC);
     if (written.status != FILEIO_SUCCESS && m_lastSaveSucceeded)
-        SKY_LOG("Cloud save: the document %s could not be saved (%s); trying again every %.0f s", m_documentPath,
-                written.message, UpdateInterval);
+        SKY_LOG("Cloud save: the document %s could not be saved (%s); trying again every %.0f s",
+                m_documentPath, written.message, UpdateInterval);
     PostCompletion([this, success = written.status == FILEIO_SUCCESS] { FinishSave(success); });
 }
 

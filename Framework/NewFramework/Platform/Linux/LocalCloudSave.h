@@ -28,7 +28,8 @@ public:
     static constexpr float UpdateInterval = 5.0f;
     static constexpr char ConflictMark[] = " (conflict";
 
-    CLocalCloudSave(CBaseFileIO* fileIO, CMainThreadQueue& queue, std::string containerFolder, bool available);
+    CLocalCloudSave(CBaseFileIO* fileIO, CMainThreadQueue& queue, std::string containerFolder,
+                    bool available);
     // Waits for the check.
     ~CLocalCloudSave() override;
 
