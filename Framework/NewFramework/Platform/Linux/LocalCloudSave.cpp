@@ -40,12 +40,13 @@ void CLocalCloudSave::CheckContainer()
 {
     CCore::SetThreadName("Cloud Check");
     const std::filesystem::path documents = std::filesystem::path(m_container) / "Documents";
-    std::error_code error;
-    std::filesystem::create_directories(documents, error);
-    const bool found = std::filesystem::is_directory(documents, error);
+    std::error_code made;
+    std::filesystem::create_directories(documents, made);
+    std::error_code looked;
+    const bool found = std::filesystem::is_directory(documents, looked);
     if (!found)
         SKY_LOG("Cloud save: the container %s cannot be reached (%s); the cloud stays unavailable",
-                m_container, error ? error.message() : std::string("not a folder"));
+                m_container, made ? made.message() : std::string("no folder"));
     m_available = found;
     m_initialised = true;
 }
