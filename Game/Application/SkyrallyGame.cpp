@@ -141,6 +141,8 @@ CSkyrallyGame::~CSkyrallyGame()
     m_pAdManager.reset();
     m_pStore = nullptr;
     m_pLocalStore.reset();
+    if (m_pCloudSave)
+        m_pCloudSave->Shutdown();
     m_pCloudSave.reset();
     m_pMeasureOverlay.reset();
     m_pAdVideo.reset();
@@ -436,7 +438,8 @@ void CSkyrallyGame::BuildGameServices()
         SKY_LOG("Cloud save: the container %s", cloudFolder);
     else
         SKY_LOG("Cloud save: unavailable");
-    m_pCloudSave = std::make_unique<CLocalCloudSave>(m_pFileIO, cloudFolder, cloudAvailable);
+    m_pCloudSave =
+        std::make_unique<CLocalCloudSave>(m_pFileIO, *GetMainThreadQueue(), cloudFolder, cloudAvailable);
     m_pAdManager = std::make_unique<C_AdManager>(this, m_pEventManager);
     m_pSystemPointers = BuildGameSystemPointers(
         *this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get(), .AdManager = m_pAdManager.get()});

@@ -453,6 +453,8 @@ SScriptStep ReadStep(const mValue& value)
             step.Action = SScriptStep::eAction::DumpTiles;
             step.MaxFrames = SScriptStep::DefaultInputMaxFrames;
         }
+        else if (name == "save_to_cloud")
+            step.Action = SScriptStep::eAction::SaveToCloud;
         else
             RefuseStep("unknown step \"" + name + "\"");
         return step;
@@ -510,7 +512,8 @@ SScriptStep ReadStep(const mValue& value)
         step.FastForwardOn = object.at("fast_forward").get_bool();
     }
     else
-        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", or an object "
+        RefuseStep("a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", "
+                   "\"save_to_cloud\", or an object "
                    "with \"start_round\", \"wait\", \"wait_screen\", \"expect\", \"setting\", \"place\", "
                    "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"hover\", \"key\", \"type\", \"capture\", "
                    "\"partner\", "

@@ -80,6 +80,7 @@ struct SScriptStep
         DumpTiles,    // one line a tile of the open track selection screen
         SetClock,     // the device clock set to a UTC instant
         AdvanceClock, // the device clock moved by a span (back, below 0)
+        SaveToCloud,  // the profile handed to the cloud save, as the cloud-save screen's upload does
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.
@@ -139,6 +140,8 @@ struct SScriptStep
 //   "start_round" or {"start_round": true, "max_frames": M}: waits while the HUD's start button
 //   waits for the co-op partner (M frames at most)
 //   "fast_forward" or {"fast_forward": true|false}
+//   "save_to_cloud": the profile saved and handed to the cloud save; prints "CLOUD handed over", or
+//   "CLOUD not usable" while the cloud is not
 //   {"wait": "round_started"|"round_ended", "round": R (optional), "max_frames": M (optional)}
 //   {"wait": "won"|"lost", "max_frames": M (optional)}
 //   {"wait": "frames", "frames": N}

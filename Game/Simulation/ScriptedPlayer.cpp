@@ -297,6 +297,16 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
     case SScriptStep::eAction::AdvanceClock:
         game.TravelTo(GetUTCTimeMS() + step.ClockMS);
         return true;
+    case SScriptStep::eAction::SaveToCloud:
+        if (!m_pRegistry || !m_pRegistry->m_pPlayerProfile)
+            Fail("no profile to save to the cloud");
+        else
+        {
+            const bool handed = m_pRegistry->m_pPlayerProfile->SaveToCloud();
+            std::fprintf(m_pOutput, "CLOUD %s\n", handed ? "handed over" : "not usable");
+            std::fflush(m_pOutput);
+        }
+        return true;
     }
     return true;
 }

@@ -4,8 +4,8 @@
 #include "Events/Observer.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
-#include "Platform/Linux/LocalCloudSave.h"
 #include "Support/FaultyFileIO.h"
+#include "Support/LocalCloudRun.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileFixtures.h"
 #include "Support/TestFileIO.h"
@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace json_spirit;
 
@@ -675,7 +676,7 @@ namespace
 class ProfileCloudTest : public ProfileTest
 {
 protected:
-    ProfileCloudTest() : cloud(t.io.get(), container.Path(), true)
+    ProfileCloudTest() : cloud(t.io.get(), queue, container.Path(), true)
     {
         refreshed.Subscribe(&events);
         services.m_pFileIO = t.io.get();
@@ -683,7 +684,22 @@ protected:
         profile = NewProfile().release();
         registry = std::make_unique<CGameSystemPointers>(
             services, SGameSystemMembers{.PlayerProfile = profile, .CloudSave = &cloud});
-        cloud.Init("CloudSave", registry.get());
+        StartCloud(cloud, queue, registry.get());
+    }
+
+    // The next run on this machine: its cloud opens what the container holds.
+    void RestartCloud()
+    {
+        restarted.emplace(t.io.get(), queue, container.Path(), true);
+        StartCloud(*restarted, queue, registry.get());
+        registry->m_pCloudSave = &*restarted;
+    }
+
+    // The registry's cloud becomes one the platform does not report.
+    void SwitchCloudOff()
+    {
+        StartCloud(offCloud, queue, registry.get());
+        registry->m_pCloudSave = &offCloud;
     }
 
     // Puts a profile file where the cloud's copy arrives.
@@ -693,7 +709,10 @@ protected:
     }
 
     TempFolder container;
+    CMainThreadQueue queue;
     CLocalCloudSave cloud;
+    CLocalCloudSave offCloud{t.io.get(), queue, container.Path(), false};
+    std::optional<CLocalCloudSave> restarted;
     CEventManager events;
     RefreshCounter refreshed;
     IBasePointers services;
@@ -712,17 +731,18 @@ TEST_F(ProfileCloudTest, SavingToTheCloudHandsOverTheFreshlyWrittenFile)
     EXPECT_TRUE(profile->SaveToCloud());
     const std::string written = Bytes("Profile.save");
     EXPECT_EQ(Decode(written).at("Tokens").get_uint64(), 6u);
-    EXPECT_EQ(container.Read("Documents/CloudSave"), written);
     EXPECT_EQ(Bytes("CloudSave"), written);
     EXPECT_FALSE(profile->HasPendingSave());
+    RunCloudUpdate(cloud, queue);
+    EXPECT_EQ(container.Read("Documents/CloudSave"), written);
 
-    // Another machine's save reaches this one at the next update, and can be made current.
+    // Another machine's save reaches this one when its cloud next starts, and can be made current.
     mObject other = Decode(written);
     other["Tokens"] = 77;
     other["Rank"] = 3;
     container.Write("Documents/CloudSave",
                     CJSONWrapper::EncodeFileData(write(mValue(other)), ENCRYPTION_PROTECTED));
-    cloud.Process(CLocalCloudSave::UpdateInterval + 0.1f);
+    RestartCloud();
     EXPECT_EQ(Decode(Bytes("CloudSave")).at("Tokens").get_int(), 77);
     clock.deviceUtcSeconds += 60;
     ASSERT_TRUE(profile->LoadCloudProfile(true));
@@ -749,8 +769,17 @@ TEST_F(ProfileCloudTest, AnUnusableCloudCopyChangesNothing)
         const char* name;
         std::function<void()> arrange;
     };
+    // The first opens a document, so that the copies that follow are all the cloud's.
     const Case cases[] = {
-        {"no copy", [] {}},
+        {"a cloud document that is not a profile",
+         [&]
+         {
+             container.Write("Documents/CloudSave", "not a profile");
+             RestartCloud();
+             ASSERT_TRUE(restarted->GetLastResult());
+             ASSERT_EQ(Bytes("CloudSave"), "not a profile");
+         }},
+        {"no copy", [&] { std::filesystem::remove(t.folder / Path("CloudSave")); }},
         {"unreadable copy", [&] { Put("CloudSave", "JZDATA00000000{\"Rank\":5}"); }},
         {"truncated copy", [&] { Put("CloudSave", file.substr(0, file.size() / 2)); }},
         {"copy without a rank", [&] { PutCloudCopy(rankless); }},
@@ -758,7 +787,7 @@ TEST_F(ProfileCloudTest, AnUnusableCloudCopyChangesNothing)
          [&]
          {
              PutCloudCopy(Decode(StageProfileBytes("late")));
-             cloud.SetAvailable(false);
+             SwitchCloudOff();
          }},
     };
     for (const Case& c : cases)
@@ -773,12 +802,15 @@ TEST_F(ProfileCloudTest, AnUnusableCloudCopyChangesNothing)
     }
     // Nothing reaches a cloud that is off.
     EXPECT_FALSE(profile->SaveToCloud());
-    EXPECT_FALSE(container.Exists("Documents/CloudSave"));
+    RunCloudUpdate(offCloud, queue);
+    EXPECT_EQ(container.Read("Documents/CloudSave"), "not a profile");
 }
 
 TEST_F(ProfileCloudTest, PeekingReadsTheCopyAndWritesNothing)
 {
     PutCloudCopy(Decode(StageProfileBytes("late")));
+    container.Write("Documents/CloudSave", Bytes("CloudSave"));
+    RestartCloud();
     CPlayerProfileV1 card; // the cloud card's temporary profile
     card.SetClock(&clock);
     card.LoadRankGateways(t.io.get());
@@ -837,6 +869,6 @@ TEST_F(ProfileCloudTest, TheCloudPromptComesBackAfterItsDays)
             PutCloudCopy(mObject{{"Rank", 1}, {"DateTime", clock.deviceUtcSeconds - c.cloudCopyAge}});
         EXPECT_EQ(profile->ShouldShowCloudPrompt(10, 30, "CloudPrompt"), c.shows);
     }
-    cloud.SetAvailable(false);
+    SwitchCloudOff();
     EXPECT_FALSE(profile->ShouldShowCloudPrompt(10, 30, "CloudPrompt"));
 }

@@ -164,7 +164,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"wait": "won", "screen": "WinScreen"}])",
          "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
         {R"([{"build": "TestTower"}])",
-         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", or an object "
+         "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", "
+         "\"save_to_cloud\", or an object "
          "with \"start_round\", \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
          "\"hover\", \"key\", \"type\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "

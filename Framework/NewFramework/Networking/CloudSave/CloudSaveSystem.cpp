@@ -10,7 +10,10 @@ void CCloudSaveSystem::Init(const std::string& name, void* context)
     if (m_initialised)
         return;
     m_name = name;
-    m_initialised = Initialise(context);
+    // A back end whose check runs on a thread of its own sets the flag itself: a false result
+    // leaves it to that thread.
+    if (Initialise(context))
+        m_initialised = true;
 }
 
 void CCloudSaveSystem::Process(float dt)

@@ -27,7 +27,7 @@ public:
     virtual bool IsBusy() const { return false; }
     virtual void Refresh() {}
 
-    // Only the first call counts.
+    // Only the first call counts; a true result of Initialise makes the back end initialised.
     void Init(const std::string& name, void* context);
     // Runs Update once every interval of the summed steps, the first time at once.
     void Process(float dt);

@@ -4,7 +4,7 @@
 #include "Game/Objects/UI/ToggleButton.h"
 #include "Game/Screens/MainMenu/LanguageScreen.h"
 #include "Graphics/Objects/TextObject.h"
-#include "Platform/Linux/LocalCloudSave.h"
+#include "Support/LocalCloudRun.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 namespace
 {
-// The settings popup over a profile whose cloud is a local folder the test switches on.
+// The settings popup over a profile whose cloud is a local folder the test starts.
 class SettingsScreenTest : public EndOfGameTest
 {
 protected:
@@ -41,7 +41,8 @@ protected:
         std::remove((p.t.folder / SavePath()).c_str());
     }
 
-    CLocalCloudSave cloud{p.t.io.get(), p.t.folder / "cloud", false};
+    CMainThreadQueue queue;
+    CLocalCloudSave cloud{p.t.io.get(), queue, p.t.folder / "cloud", true};
 };
 } // namespace
 
@@ -95,7 +96,6 @@ TEST_F(SettingsScreenTest, ControlFlipsBetweenOffAndTheSwitchedOnSchemeSavingEac
 
 TEST_F(SettingsScreenTest, TheCloudButtonTurnsUsableInTheFrameTheCloudDoes)
 {
-    cloud.Init("CloudSave", nullptr);
     CSettingsScreen* settings = OpenSettings();
     CMainButton* button = settings->GetCloudButton();
     EXPECT_TRUE(button->IsDisabled());
@@ -104,8 +104,7 @@ TEST_F(SettingsScreenTest, TheCloudButtonTurnsUsableInTheFrameTheCloudDoes)
     Press(*settings, button);
     EXPECT_FALSE(settings->AreButtonsHidden()) << "a cloud that is not ready opens nothing";
 
-    cloud.SetAvailable(true);
-    cloud.Process(CLocalCloudSave::UpdateInterval + 1.0f);
+    StartCloud(cloud, queue);
     ASSERT_TRUE(cloud.IsUsable());
     Frame();
     EXPECT_FALSE(button->IsDisabled());

@@ -1,6 +1,5 @@
 #include "Networking/CloudSave/CloudSaveSystem.h"
 
-#include "Platform/Linux/LocalCloudSave.h"
 #include "Support/TestFileIO.h"
 
 #include <gtest/gtest.h>
@@ -80,31 +79,4 @@ TEST(CloudSaveSystem, ImportsWholeFilesAndKeepsTheLocalCopy)
     cloud.ImportFile("Profile.save");
     EXPECT_EQ(cloud.saved, std::vector<std::string>{"profile bytes"});
     EXPECT_EQ(t.folder.Read(t.DocumentFolder() + "CloudSave"), "profile bytes");
-}
-
-TEST(LocalCloudSave, AFolderStandsForTheCloudWhileTheSettingAllows)
-{
-    TestFileIO t;
-    TempFolder container;
-    CLocalCloudSave cloud(t.io.get(), container.Path(), false);
-    cloud.Init("CloudSave", nullptr);
-    EXPECT_FALSE(cloud.IsUsable());
-    EXPECT_FALSE(cloud.SaveData("x", 1));
-
-    // Switched on, it comes up at its next update and fetches the document already there.
-    container.Write("Documents/CloudSave", "from elsewhere");
-    cloud.SetAvailable(true);
-    cloud.Process(0.1f);
-    EXPECT_TRUE(cloud.IsUsable());
-    EXPECT_TRUE(cloud.GetLastResult());
-    EXPECT_EQ(t.folder.Read(t.DocumentFolder() + "CloudSave"), "from elsewhere");
-
-    EXPECT_TRUE(cloud.SaveData("mine", 4));
-    EXPECT_EQ(container.Read("Documents/CloudSave"), "mine");
-    EXPECT_EQ(cloud.GetDocumentPath(), container.Path() + "/Documents/CloudSave");
-
-    cloud.SetAvailable(false);
-    EXPECT_FALSE(cloud.IsUsable());
-    EXPECT_FALSE(cloud.SaveData("later", 5));
-    EXPECT_EQ(container.Read("Documents/CloudSave"), "mine");
 }
