@@ -167,7 +167,7 @@ void CBossAbilitiesContainer::BuildPriceGroup(SAbility& ability, uint32_t price)
         BossPriceOffset, BossPriceOffset);
     holder->AddChild(icon);
     CFontManager* fonts = m_pPointers ? m_pPointers->m_pFontManager : nullptr;
-    auto* text = new CTextObject(fonts ? fonts->GetFont("oetztype_24_black_stroke") : nullptr,
+    auto* text = new CTextObject(fonts ? fonts->GetFont(PriceFont) : nullptr,
                                  StringHelper::Format("%u", price));
     text->SetScale(BossPriceTextScale, BossPriceTextScale);
     icon->AddChild(text);

@@ -67,7 +67,7 @@ CBossHealthBar::CBossHealthBar(CGameSystemPointers* pointers, const std::string&
     m_pLayout->AddChild(m_pArmourGauge);
 
     CFontManager* fonts = pointers ? pointers->m_pFontManager : nullptr;
-    m_pName = new CTextObject(CVec2(-146.0f, -5.0f), fonts ? fonts->GetFont("oetztype_24_black_stroke") : nullptr, name);
+    m_pName = new CTextObject(CVec2(-146.0f, -5.0f), fonts ? fonts->GetFont(NameFont) : nullptr, name);
     const float width = m_pName->GetW() * m_pName->GetScale().x;
     if (width > BarNameMaxWidth)
         m_pName->SetScale(BarNameMaxWidth / width, BarNameMaxWidth / width);
