@@ -109,8 +109,10 @@ void CBossHealthBar::SetHealthFraction(float fraction)
 {
     m_fFraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
     m_pClipBox->SetWH(m_fFraction * ClipWidth, ClipHeight);
-    if (CAnimationSystem* animation = m_pLayout->GetAnimation())
-        animation->SetTime((1.0f - m_fFraction) * EmptyPoseTime, false);
+    // A pose already shown keeps the layout's matrices.
+    const float pose = (1.0f - m_fFraction) * EmptyPoseTime;
+    if (CAnimationSystem* animation = m_pLayout->GetAnimation(); animation && animation->GetTime() != pose)
+        animation->SetTime(pose, false);
     UpdateArmourGauge();
 }
 
