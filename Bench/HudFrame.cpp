@@ -24,12 +24,11 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
-#include "Graphics/Render/RenderManager.h"
-#include "Graphics/Render/RenderQueue.h"
 #include "Math/Transitions/Transitions.h"
 #include "Utilities/ScreenInfo.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/BenchFrame.h"
 #include "Support/BenchGameScreen.h"
 #include "Support/BenchTiming.h"
 
@@ -259,7 +258,7 @@ struct SHudBench : SBenchGameScreen
         Decide();
         TakeDirtyTexts();
         Draw();
-        HandOverFrame();
+        HandOverBenchFrame();
     }
 
     // The same sprites and texts drawn as they stand.
@@ -309,15 +308,6 @@ struct SHudBench : SBenchGameScreen
         return dirty;
     }
 
-    // The render thread's part: the frame changes hands and its commands are used up.
-    static void HandOverFrame()
-    {
-        CRenderManager::GetInstance()->EndFrame();
-        CRenderQueue& queue = *CRenderQueue::GetInstance();
-        queue.SwapBuffers();
-        queue.GetDrawQueue().Clear();
-    }
-
     CGameHudScreen_Phone* hud = nullptr;
     CTowerSelectionScreen_Base* column = nullptr;
     CTowerUpgradeScreen_Phone* menu = nullptr;
@@ -358,28 +348,15 @@ void MeasureAgainstReference(benchmark::State& state, SHudBench& bench)
             spent += Microseconds(start);
             drawAllocations += AllocationCount() - drawBefore;
             frames.push_back(spent);
-            SHudBench::HandOverFrame();
+            HandOverBenchFrame();
         };
-        const auto reference = [&]
-        {
-            const long before = AllocationCount();
-            const auto start = std::chrono::steady_clock::now();
-            bench.DrawReference();
-            const double spent = Microseconds(start);
-            referenceAllocations += AllocationCount() - before;
-            references.push_back(spent);
-            SHudBench::HandOverFrame();
-        };
+        const auto reference = [&] { TimeBenchFrame([&] { bench.DrawReference(); }, references, referenceAllocations); };
         referenceFirst ? (reference(), frame()) : (frame(), reference());
         referenceFirst = !referenceFirst;
     }
-    const double frame = Median(frames);
-    const double reference = Median(references);
+    ReportFrameAgainstReference(state, frames, references);
     const double iterations = double(state.iterations());
-    state.counters["frame_us"] = frame;
     state.counters["decide_us"] = Median(decisions);
-    state.counters["reference_us"] = reference;
-    state.counters["ratio"] = reference > 0.0 ? frame / reference : 0.0;
     state.counters["decide_allocs"] = double(decisionAllocations) / iterations;
     state.counters["draw_allocs"] = double(drawAllocations) / iterations;
     state.counters["reference_allocs"] = double(referenceAllocations) / iterations;

@@ -17,18 +17,16 @@
 #include "Game/Screens/ScreenFactory.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
-#include "Graphics/Render/RenderManager.h"
-#include "Graphics/Render/RenderQueue.h"
 #include "Math/Transitions/Transitions.h"
 #include "Utilities/ScreenInfo.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/BenchFrame.h"
 #include "Support/BenchGameScreen.h"
 #include "Support/BenchTiming.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -47,26 +45,6 @@ bool UseNarrowPhone()
     return true;
 }
 
-void HandOverFrame()
-{
-    CRenderManager::GetInstance()->EndFrame();
-    CRenderQueue& queue = *CRenderQueue::GetInstance();
-    queue.SwapBuffers();
-    queue.GetDrawQueue().Clear();
-}
-
-// One timed drawing: its microseconds and heap allocations, then the frame handed over.
-template <typename Drawing>
-void TimeDrawing(const Drawing& drawing, std::vector<double>& times, long& allocations)
-{
-    const long before = AllocationCount();
-    const auto start = std::chrono::steady_clock::now();
-    drawing();
-    const double spent = Microseconds(start);
-    allocations += AllocationCount() - before;
-    times.push_back(spent);
-    HandOverFrame();
-}
 
 struct SSandboxBench : SBenchGameScreen
 {
@@ -87,7 +65,7 @@ struct SSandboxBench : SBenchGameScreen
             registry->m_pTransitions->Process(FrameSeconds);
             Decide();
             panel->Draw();
-            HandOverFrame();
+            HandOverBenchFrame();
         }
         MakeReference();
     }
@@ -167,24 +145,21 @@ void BM_SandboxPanelFrame(benchmark::State& state)
             switch ((first + i) % 3)
             {
             case 0:
-                TimeDrawing(frame, frames, frameAllocations);
+                TimeBenchFrame(frame, frames, frameAllocations);
                 break;
             case 1:
-                TimeDrawing(reference, references, referenceAllocations);
+                TimeBenchFrame(reference, references, referenceAllocations);
                 break;
             default:
-                TimeDrawing(puffetsAlone, puffets, referenceAllocations);
+                TimeBenchFrame(puffetsAlone, puffets, referenceAllocations);
                 break;
             }
         first = (first + 1) % 3;
     }
+    ReportFrameAgainstReference(state, frames, references);
     const double frame = Median(frames);
-    const double reference = Median(references);
     const double puffetsReference = Median(puffets);
     const double iterations = double(state.iterations());
-    state.counters["frame_us"] = frame;
-    state.counters["reference_us"] = reference;
-    state.counters["ratio"] = reference > 0.0 ? frame / reference : 0.0;
     state.counters["puffets_us"] = puffetsReference;
     state.counters["puffets_ratio"] = puffetsReference > 0.0 ? frame / puffetsReference : 0.0;
     state.counters["frame_allocs"] = double(frameAllocations) / iterations;

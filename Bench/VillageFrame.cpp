@@ -28,6 +28,7 @@
 #include "Utilities/ScreenInfo.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/BenchFrame.h"
 #include "Support/BenchGameScreen.h"
 #include "Support/BenchTiming.h"
 
@@ -196,15 +197,6 @@ SBenchVillage& SharedVillage()
     return bench;
 }
 
-// The render thread's part: the frame changes hands and its commands are used up.
-void HandOverFrame()
-{
-    CRenderManager::GetInstance()->EndFrame();
-    CRenderQueue& queue = *CRenderQueue::GetInstance();
-    queue.SwapBuffers();
-    queue.GetDrawQueue().Clear();
-}
-
 using CollisionDetection::SRectBounds;
 
 SRectBounds Intersect(const SRectBounds& a, const SRectBounds& b)
@@ -331,7 +323,7 @@ void BM_VillageGlidingFrame(benchmark::State& state)
     for (int i = 0; i < 120; ++i)
     {
         bench.Frame();
-        HandOverFrame();
+        HandOverBenchFrame();
     }
     std::vector<double> village, reference;
     long allocations = 0;

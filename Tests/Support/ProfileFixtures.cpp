@@ -1,4 +1,6 @@
 #include "Support/ProfileFixtures.h"
+#include "Support/ProfileRegistry.h"
+#include "Support/TempFolder.h"
 #include "TestPaths.h"
 
 #include <fstream>
@@ -166,6 +168,42 @@ void MakeLateProfile(SPlayerProfileData& profile)
     profile.DailyChallenge.LastTime = 1'700'006'400;
     profile.DailyChallenge.TotalEver = 31;
     profile.QuestProgress = {{"PopRed", true, 19'675, 300}};
+}
+
+void MakeLiveProfile(SPlayerProfileData& profile)
+{
+    MakeNewProfile(profile);
+    profile.Rank = 26;
+    // The shipped rank table's 26th step.
+    profile.RankProgress = {12'000.0, 0.0, 59'300.0};
+    profile.ZedezoMoney = 20'000;
+    profile.Tokens = 200;
+    profile.TipsSeen = ~0u;
+    // Each with the experience of its first three levels on both paths, those level-ups taken and
+    // seen, and the fourth levels its rank opens.
+    const struct
+    {
+        const char* name;
+        float xp;
+    } towers[] = {{"ZodaZuzeve", 1500.0f}, {"TackTower", 1500.0f}, {"SniperZedezo", 1500.0f}, {"BombTower", 2200.0f}};
+    for (const auto& tower : towers)
+    {
+        profile.UnlockedTowers[tower.name] = true;
+        profile.TowerXP[tower.name] = tower.xp;
+        profile.UnlockedTowerLevelUps[tower.name] = 0x77;
+        profile.UnlockedTowerLevelSeen[tower.name] = {3, 3};
+        profile.UnlockedLevel4Upgrades.push_back(tower.name);
+    }
+}
+
+void WriteLaunchProfile(const TempFolder& folder, const SPlayerProfileData& profile)
+{
+    ProfileRegistry player;
+    static_cast<SPlayerProfileData&>(player.Profile()) = profile;
+    if (!player.Profile().InternalSave(player.t.io.get(), true, true))
+        ADD_FAILURE() << "the launch profile was not saved";
+    folder.Write(TestFileIO::DocumentFolder() + "Profile.save",
+                 player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
 }
 
 std::string TestPackFolder()

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+class TempFolder;
+
 // A clock the test moves by hand, in a time zone a fixed offset away from UTC.
 struct FakeProfileClock : IProfileClock
 {
@@ -35,6 +37,14 @@ struct FakeProfileClock : IProfileClock
 void MakeNewProfile(SPlayerProfileData& profile);
 void MakeMidProfile(SPlayerProfileData& profile);
 void MakeLateProfile(SPlayerProfileData& profile);
+
+// A player of the live events, made at test time: rank 26 (above the events' rank), some way into
+// the rank's experience, the first game's four towers unlocked with the first three levels of both
+// paths and their fourth levels open, zedezo money and tokens to spend, and every tip seen.
+void MakeLiveProfile(SPlayerProfileData& profile);
+// The profile saved as the game saves it into the documents of a launcher run in the folder, where
+// the run's start-up finds it.
+void WriteLaunchProfile(const TempFolder& folder, const SPlayerProfileData& profile);
 
 // The built test pack: an asset root, with its data archive, whose rank table is {100, 200, 300}.
 std::string TestPackFolder();

@@ -167,7 +167,7 @@ void CBossAbilitiesContainer::BuildPriceGroup(SAbility& ability, uint32_t price)
         BossPriceOffset, BossPriceOffset);
     holder->AddChild(icon);
     CFontManager* fonts = m_pPointers ? m_pPointers->m_pFontManager : nullptr;
-    auto* text = new CTextObject(fonts ? fonts->GetFont("oetztype_24_black_stroke") : nullptr,
+    auto* text = new CTextObject(fonts ? fonts->GetFont(PriceFont) : nullptr,
                                  StringHelper::Format("%u", price));
     text->SetScale(BossPriceTextScale, BossPriceTextScale);
     icon->AddChild(text);
@@ -330,7 +330,9 @@ void CBossAbilitiesContainer::ProcessSlide()
         transitions->ResetTransition(m_PulseTransition);
     const float scale =
         IsRunningOrJustEnded(m_PulseTransition) ? transitions->GetValue(m_PulseTransition) : 1.0f;
-    m_pMainHolder->SetScale(scale, scale);
+    // A holder at rest keeps its matrices, and its children theirs.
+    if (m_pMainHolder->GetScale() != CVec2(scale, scale))
+        m_pMainHolder->SetScale(scale, scale);
 }
 
 // The buttons ride on the tray's end as it slides.
@@ -338,7 +340,9 @@ void CBossAbilitiesContainer::ProcessTray()
 {
     if (IsRunningOrJustEnded(m_TrayTransition))
         m_pTrayEnd->SetX(Transitions()->GetValue(m_TrayTransition));
-    m_pTrayGroup->SetXY(m_pTrayEnd->GetXY());
+    // A tray at rest keeps its matrices, and its buttons theirs.
+    if (m_pTrayGroup->GetXY() != m_pTrayEnd->GetXY())
+        m_pTrayGroup->SetXY(m_pTrayEnd->GetXY());
 }
 
 void CBossAbilitiesContainer::ProcessAbilities()

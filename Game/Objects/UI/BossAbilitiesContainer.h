@@ -39,6 +39,8 @@ public:
         AbilityCount
     };
     static constexpr const char* Sheet = "in_game_hud";
+    // The prices' font: whoever shows the panel keeps it loaded.
+    static constexpr const char* PriceFont = "oetztype_24_black_stroke";
     static constexpr const char* MainButtonName = "AbilitiesMain";
     static constexpr const char* InfoButtonName = "InfoButton";
     static constexpr float TrayOpenX = -70.0f;

@@ -67,7 +67,7 @@ CBossHealthBar::CBossHealthBar(CGameSystemPointers* pointers, const std::string&
     m_pLayout->AddChild(m_pArmourGauge);
 
     CFontManager* fonts = pointers ? pointers->m_pFontManager : nullptr;
-    m_pName = new CTextObject(CVec2(-146.0f, -5.0f), fonts ? fonts->GetFont("oetztype_24_black_stroke") : nullptr, name);
+    m_pName = new CTextObject(CVec2(-146.0f, -5.0f), fonts ? fonts->GetFont(NameFont) : nullptr, name);
     const float width = m_pName->GetW() * m_pName->GetScale().x;
     if (width > BarNameMaxWidth)
         m_pName->SetScale(BarNameMaxWidth / width, BarNameMaxWidth / width);
@@ -109,8 +109,10 @@ void CBossHealthBar::SetHealthFraction(float fraction)
 {
     m_fFraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
     m_pClipBox->SetWH(m_fFraction * ClipWidth, ClipHeight);
-    if (CAnimationSystem* animation = m_pLayout->GetAnimation())
-        animation->SetTime((1.0f - m_fFraction) * EmptyPoseTime, false);
+    // A pose already shown keeps the layout's matrices.
+    const float pose = (1.0f - m_fFraction) * EmptyPoseTime;
+    if (CAnimationSystem* animation = m_pLayout->GetAnimation(); animation && animation->GetTime() != pose)
+        animation->SetTime(pose, false);
     UpdateArmourGauge();
 }
 

@@ -27,6 +27,8 @@ public:
     static constexpr const char* LayoutFolder = "Assets/JSON/Bosses/";
     static constexpr const char* LayoutFile = "boss_health_bar.json";
     static constexpr const char* ArmourFile = "raruzerizev_armoured_health.json";
+    // The name's font: whoever shows the bar keeps it loaded.
+    static constexpr const char* NameFont = "oetztype_24_black_stroke";
     static constexpr float ClipWidth = 559.0f;
     static constexpr float ClipHeight = 26.0f;
     static constexpr float EmptyPoseTime = 4.0f;

@@ -371,6 +371,7 @@ void CGameHudScreen_Phone::CreateBossHud()
     const CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr;
     if (bosses && !bosses->bossPanelsEnabled)
         return;
+    StartUsingAsset(CAssetBag::Font, CBossHealthBar::NameFont);
     const CVec2 top(static_cast<float>(CScreenInfo::GetInstance()->width) / 2.0f, BossBarTop);
     m_pBossHealthBar = std::make_unique<CBossHealthBar>(m_pSystemPointers, std::string(),
                                                         static_cast<uint32_t>(m_Packet.bossType), top, top);
@@ -387,6 +388,7 @@ void CGameHudScreen_Phone::CreateBossAbilities()
         y += start + start / 6.0f;
     }
     y += BossAbilitiesGap;
+    StartUsingAsset(CAssetBag::Font, CBossAbilitiesContainer::PriceFont);
     m_pBossAbilities = std::make_unique<CBossAbilitiesContainer>(
         m_pSystemPointers, this, m_Packet.dummyTower, false, CVec2(BossAbilitiesShownX, y),
         CVec2(BossAbilitiesHiddenX, y));

@@ -50,6 +50,8 @@ constexpr uint32_t BossAnalyticsFlags = 2; // sent and forwarded to the log
 CBossFightPopUp::CBossFightPopUp(CGameSystemPointers* pointers) : CPopupScreenBase(ScreenName, pointers)
 {
     SetFlags(GetFlags() | FLAG_HOLD_INPUT);
+    // "Fight" stands in the popup's layers beside the close button: both hear touches.
+    m_bInputToLayers = true;
 }
 
 void CBossFightPopUp::LoadAssets()

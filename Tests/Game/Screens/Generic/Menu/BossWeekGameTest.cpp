@@ -1,0 +1,31 @@
+#include "Support/ProfileFixtures.h"
+#include "Support/ScriptedGameRun.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A rank-26 player on Monday 2026-03-02 at 09:00 against the local server: the village's news
+// building shows the week's boss, whose popup names the Vortex, the first attack's reward and its
+// four-hour window; "Fight" counts the attempt and opens the first attack, the Vortex on
+// zedezo_lane on Easy, in the state its earlier runs reached.
+TEST(BossWeekGameTest, TheNewsBuildingsBossPopupStartsTheWeeksFirstAttack)
+{
+    TempFolder folder;
+    SPlayerProfileData player;
+    MakeLiveProfile(player);
+    WriteLaunchProfile(folder, player);
+    const SCommandRun run =
+        RunLauncher(folder, "--headless --local-server --seed 1 --fixed-dt 0.05 --clock 2026-03-02T09:00:00Z "
+                            "--script " +
+                                ScriptPath("boss_week.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
+    for (const char* step : {"EXPECT step 11 held", "EXPECT step 14 held", "EXPECT step 19 held"})
+        EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
+    const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games.front().rfind("GAME zedezo_lane Easy Standard type=Boss ", 0), 0u) << games.front();
+    EXPECT_TRUE(MatchesKeptResult(run, "boss_week"));
+}
