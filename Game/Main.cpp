@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,27 @@ bool ParsePromptAnswer(const std::string& text, SGameStartOptions& start)
         return false;
     }
     start.promptCancel = text == "cancel";
+    return true;
+}
+
+// "FORMAT=FILL": rewarded, interstitial or offerwall; available, nofill or capped.
+bool ParseAdFillOption(const std::string& text, SGameStartOptions& start)
+{
+    static const std::map<std::string, eAdFormat> Formats = {{"interstitial", ADFORMAT_INTERSTITIAL},
+                                                             {"rewarded", ADFORMAT_REWARDED},
+                                                             {"offerwall", ADFORMAT_OFFERWALL}};
+    const size_t equals = text.find('=');
+    const auto format = Formats.find(text.substr(0, equals));
+    const std::optional<eAdFill> fill =
+        equals == std::string::npos ? std::nullopt : ParseAdFill(text.substr(equals + 1));
+    if (format == Formats.end() || !fill)
+    {
+        std::fprintf(stderr,
+                     "skyrally: --ad-fill %s: rewarded|interstitial|offerwall=available|nofill|capped\n",
+                     text.c_str());
+        return false;
+    }
+    start.adFill[format->second] = *fill;
     return true;
 }
 
@@ -231,6 +253,21 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
         {"--prompt-answer", "wait|cancel",
          "how the deferred-purchase alert is answered without a display (default wait)",
          [&start](const std::string& value) { return ParsePromptAnswer(value, start); }});
+    table.options.push_back(
+        {"--ad-fill", "FORMAT=FILL",
+         "what the local ad network has for the ad format (rewarded, interstitial or offerwall): "
+         "available, nofill or capped, over the settings' \"fill\"; once per format",
+         [&start](const std::string& value) { return ParseAdFillOption(value, start); }});
+    table.options.push_back({"--ad-tracking", "0|1|2|3",
+                             "the player's answer to the system's ad-tracking question: 0 not asked (the "
+                             "default), 1 restricted, 2 denied, 3 authorised",
+                             [](const std::string& value)
+                             {
+                                 if (value.size() != 1 || value[0] < '0' || value[0] > '3')
+                                     return false;
+                                 CCore::SetTrackingAuthorisationStatus(value[0] - '0');
+                                 return true;
+                             }});
     table.options.push_back(
         {"--settings-file", "FILE", "read the remote settings from the JSON object in FILE",
          [&start](const std::string& value) { return start.settingsFile = value, !value.empty(); }});
@@ -360,7 +397,7 @@ int main(int argc, char** argv)
         return 2;
     }
     start.openSplash = options.demo.empty();
-    start.showAdVideo = !options.headless;
+    start.windowed = !options.headless;
     if (!scriptFile.empty())
     {
         auto steps = ReadPlayerScript(scriptFile, error);

@@ -1,5 +1,7 @@
 #include "Game/Application/GameServiceReactions.h"
 
+#include "AdServer/LocalMediationSdk.h"
+#include "BaseApplication/App.h"
 #include "Events/EventManager.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -379,6 +381,7 @@ void CGameServiceReactions::ReplaceEventList()
 void CGameServiceReactions::HandleEvent(WMSKUSettingsAvailableEvent*)
 {
     m_bSettingsReceived = true;
+    ConfigureAds();
     ApplyNetworkConfig();
     StartCrossPromotion();
     CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
@@ -394,6 +397,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsCacheAvailableEvent*)
 
 void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
 {
+    ConfigureAds();
     ApplyNetworkConfig();
     ReplaceEventList();
     StartCrossPromotion();
@@ -515,7 +519,7 @@ void CGameServiceReactions::ConvertProAgent(uint64_t type, bool proSpecialOn)
 
 void CGameServiceReactions::HandleEvent(CAdRewardEvent* event)
 {
-    if (event->m_RewardName != AdRewardName)
+    if (event->m_Currency != AdCurrencyName)
         return;
     CPlayerProfileV1& profile = *m_Pointers.m_pPlayerProfile;
     profile.AddZedezoMoney(event->m_Amount, false);
@@ -523,18 +527,33 @@ void CGameServiceReactions::HandleEvent(CAdRewardEvent* event)
     profile.InternalSave(m_Pointers.m_pFileIO, true, true);
 }
 
+// Once per process: a manager that has its currency is set up.
 void CGameServiceReactions::HandleEvent(WMLinearTasks::CWMRetrievedUDIDEvent*)
 {
     C_AdManager* ads = m_Pointers.m_pAdManager;
-    if (!ads || !ads->GetRewards().empty())
+    if (!ads || !ads->GetCurrencies().empty())
         return;
-    const uint32_t capabilities = std::strtod(m_SystemVersion.c_str(), nullptr) >= 10.0 ? 48u : 0u;
     CObserver<CAdRewardEvent>::Subscribe(m_Pointers.m_pEventManager);
-    ads->AddReward(AdRewardName, AdRewardLabel, 1);
-    ads->Init(AdGameId, &m_Pointers, capabilities);
-    const json_spirit::mValue settings = WMSKUSettings::GetInstance()->GetValue("adManager", false);
-    if (settings.type() != json_spirit::obj_type)
+    ads->AddCurrency({AdCurrencyName, AdCurrencyLabel, ADFORMAT_REWARDED});
+    ads->SetUp(AdGameCode, &m_Pointers, static_cast<uint32_t>(CCore::GetOSFeatureFlags()) & AdProviderMask);
+    ConfigureAds();
+}
+
+void CGameServiceReactions::ConfigureAds()
+{
+    C_AdManager* ads = m_Pointers.m_pAdManager;
+    if (!ads || ads->GetCurrencies().empty() || ads->IsConfigured())
         return;
-    const bool tracking = ads->IsTrackingAuthorised();
-    ads->Configure(settings.get_obj(), "", 1, 1, tracking ? 257u : 1u);
+    const json_spirit::mValue config = WMSKUSettings::GetInstance()->GetValue("adManager", false);
+    if (config.type() != json_spirit::obj_type)
+        return;
+    CLocalMediationSdk::GetInstance().ReadKnobs(config.get_obj());
+    sAdPrivacyData privacy;
+    privacy.audience = ADS_GAMEAUDIENCE_MIXED;
+    privacy.consent = CONSENT_DENIED;
+    privacy.childDirected = true;
+    privacy.trackingAuthorised = ads->IsTrackingAuthorised();
+    // The manager does not use the user id: the version text stands in its place.
+    const std::string version = m_Pointers.m_pApp ? m_Pointers.m_pApp->m_version.ToString() : std::string();
+    ads->Configure(config.get_obj(), version, privacy);
 }

@@ -38,9 +38,11 @@ class CGameServiceReactions : public CStoreInterfaceDelegate,
                               public CObserver<WMLinearTasks::CWMRetrievedUDIDEvent>
 {
 public:
-    static constexpr const char* AdRewardName = "zedezomoney";
-    static constexpr const char* AdRewardLabel = "Rewards";
-    static constexpr const char* AdGameId = "ZLT5";
+    static constexpr const char* AdCurrencyName = "zedezomoney";
+    static constexpr const char* AdCurrencyLabel = "Rewards";
+    static constexpr const char* AdGameCode = "ZLT5";
+    // The platform's ad providers among its feature flags.
+    static constexpr uint32_t AdProviderMask = 0x30;
     // The cross-promotion index, below the static host.
     static constexpr const char* CrossPromotionIndexPath = "/appdocs/4/appdocs/xpromo";
     // The store alert's title.
@@ -89,14 +91,15 @@ public:
     const std::string& GetSiblingGameURL() const { return m_SiblingGameURL; }
     // Settings arrived from a download; ends the per-frame settings retry.
     bool m_bSettingsReceived = false;
-    // The system version, for the ad capability flags.
-    std::string m_SystemVersion = "10.0";
 
 private:
     void GrantTowerLevelUp();
     void GrantSuperComboPack();
     void GrantTowerSkin(const std::string& productId);
     void ReplaceEventList();
+    // The ad manager takes the downloaded "adManager" once it has its currency and no
+    // configuration; without one it stays unconfigured until the next settings.
+    void ConfigureAds();
     void ConvertProAgent(uint64_t type, bool proSpecialOn);
     // The XP of a path's first or last gateway of the type; nullopt without a definition or gateways.
     std::optional<float> GatewayXP(uint64_t type, uint32_t path, bool last) const;

@@ -1,13 +1,13 @@
 #include "Game/Application/SkyrallyGame.h"
 
 #include "AdServer/AdManager.h"
+#include "AdServer/MediationAdInterface.h"
 #include "Analytics/JZAnalytics.h"
 #include "Analytics/JZAnalytics_Redshift.h"
 #include "BaseApplication/Input.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
-#include "Game/Application/AdVideoOverlay.h"
 #include "Game/Application/CoopLink.h"
 #include "Game/Application/GameAnalytics.h"
 #include "Game/Application/GameServiceReactions.h"
@@ -32,6 +32,7 @@
 #include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
+#include "Game/Screens/Generic/Menu/PlaceholderAdScreen.h"
 #include "Game/Screens/MainMenu/MainMenuScreen.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/Scripting/ScriptedScreen.h"
@@ -60,6 +61,7 @@
 #include "Scripting/ScriptingSystem.h"
 #include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/Logger.h"
+#include "Utilities/SecretSettings.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/TimerTracker.h"
 
@@ -139,13 +141,15 @@ CSkyrallyGame::~CSkyrallyGame()
     m_pScripting.reset();
     m_pSystemPointers.reset();
     m_pAdManager.reset();
+    AdMediationBridge::Shutdown();
+    CLocalMediationSdk::Reset();
+    m_pAdPresenter.reset();
     m_pStore = nullptr;
     m_pLocalStore.reset();
     if (m_pCloudSave)
         m_pCloudSave->Shutdown();
     m_pCloudSave.reset();
     m_pMeasureOverlay.reset();
-    m_pAdVideo.reset();
     m_pDebugFont.reset();
     m_pAssetBag.reset();
     m_pScreenRecorder = nullptr;
@@ -160,7 +164,7 @@ void CSkyrallyGame::PreInit()
     CScreenRecorder::SSettings recording;
     recording.root = CLinuxFileIO::CacheFolder() + "/recordings";
     recording.refuse = m_Start.refuseRecording;
-    recording.headless = !m_Start.showAdVideo;
+    recording.headless = !m_Start.windowed;
     m_pRecorderBackend = std::make_unique<CScreenRecorder>(*GetMainThreadQueue(), recording);
     RenderSystem::AddFrameObserver(m_pRecorderBackend.get());
     m_pScreenRecording = std::make_unique<CReplayKitInterface>(m_pRecorderBackend.get());
@@ -221,8 +225,6 @@ bool CSkyrallyGame::Initialise()
     SetUpDebugFont();
     if (m_Start.measure)
         m_pMeasureOverlay = std::make_unique<CDebugMeasureOverlay>(m_pDebugFont);
-    if (m_Start.showAdVideo)
-        m_pAdVideo = std::make_unique<CAdVideoOverlay>(m_pDebugFont);
     m_pNewsFeed = std::make_unique<CNewsFeed>(m_pFileIO, m_pTextureManager);
     m_pSystemPointers->m_pNewsFeed = m_pNewsFeed.get();
     m_pNewsFeed->LoadLocalFeed(m_version.GetNumber());
@@ -441,11 +443,22 @@ void CSkyrallyGame::BuildGameServices()
     m_pCloudSave =
         std::make_unique<CLocalCloudSave>(m_pFileIO, *GetMainThreadQueue(), cloudFolder, cloudAvailable);
     m_pAdManager = std::make_unique<C_AdManager>(this, m_pEventManager);
+    m_pAdManager->m_AppKey = ReadSecretSetting(AdKeySetting, m_pFileIO);
     m_pSystemPointers = BuildGameSystemPointers(
         *this, {.PlayerProfile = profile, .CloudSave = m_pCloudSave.get(), .AdManager = m_pAdManager.get()});
+    StartLocalAds();
     LogStartUpStep("registry");
     m_pSystemPointers->CacheStartUpDefinitions();
     LogStartUpStep("skins");
+}
+
+// The local mediation SDK presents its ads on placeholder screens, with the launcher's fills.
+void CSkyrallyGame::StartLocalAds()
+{
+    m_pAdPresenter = std::make_unique<CPlaceholderAdPresenter>(m_pSystemPointers.get());
+    CLocalMediationSdk::SetViewController(m_pAdPresenter.get());
+    for (const auto& [format, fill] : m_Start.adFill)
+        CLocalMediationSdk::GetInstance().OverrideFill(format, fill);
 }
 
 // The profile's language, else the device's, which the profile then keeps.
@@ -497,7 +510,6 @@ void CSkyrallyGame::StartStoreAndSettings()
     m_pServiceReactions =
         std::make_unique<CGameServiceReactions>(*m_pSystemPointers, m_pSpecialEvents.get(), m_bSaveProfile);
     m_pServiceReactions->SubscribeReactions(m_pEventManager);
-    m_pServiceReactions->m_SystemVersion = CCore::GetOSVersion();
     m_pLocalStore->AddDelegate(m_pServiceReactions.get());
     if (m_Start.storeParent)
         m_pLocalStore->SetParentAnswer(m_Start.storeParent->first, m_Start.storeParent->second);
@@ -584,11 +596,6 @@ void CSkyrallyGame::Process()
     }
     if (!m_pSystemPointers)
         return;
-    if (m_pAdVideo)
-    {
-        m_pAdVideo->Show(m_pAdManager->GetPlaySecondsLeft());
-        m_pAdVideo->Draw();
-    }
     const float step = GetGameTime().deltaSeconds;
     if (m_pServiceReactions)
         ProcessSettingsRetry(*WMSKUSettings::GetInstance(), m_pServiceReactions->m_bSettingsReceived,
@@ -598,6 +605,7 @@ void CSkyrallyGame::Process()
     m_pGameCenter->Update(GetGameTime());
     C_GameMusicManager::GetInstance()->Update(step);
     m_pLocalStore->Process(step);
+    CLocalMediationSdk::GetInstance().Process(step);
     m_pEventManager->ProcessQueuedEvents();
     PumpCoopMessages();
     ProcessCoopLink();
@@ -654,7 +662,8 @@ void CSkyrallyGame::EnterBackground()
         FinishSavedPurchases();
     }
     CApp::EnterBackground();
-    // The ad manager hears of it here once the game has one.
+    if (m_pAdManager)
+        m_pAdManager->AppEnteredBackground();
     WMManager::GetInstance()->ClearServerTimeSync();
 }
 
@@ -668,7 +677,8 @@ void CSkyrallyGame::BecomeActive()
 {
     CApp::BecomeActive();
     C_GameMusicManager::GetInstance()->ResumeMusic();
-    // The ad manager hears of it here once the game has one.
+    if (m_pAdManager)
+        m_pAdManager->AppBecameActive();
     WMManager::GetInstance()->SyncServerTime(true);
 }
 

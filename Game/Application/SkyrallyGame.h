@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdServer/LocalMediationSdk.h"
 #include "BaseApplication/App.h"
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/MeasureOverlayDriver.h"
@@ -8,6 +9,7 @@
 #include "Math/RandomNumberGenerator.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -28,7 +30,7 @@ class CScreenRecorder;
 class CSkyrallyGame;
 class CZLT5SpecialEvents;
 class JZAnalytics_Redshift;
-class CAdVideoOverlay;
+class CPlaceholderAdPresenter;
 class CCoopLink;
 class InviteCodeInterface;
 class CDebugMeasureOverlay;
@@ -84,8 +86,10 @@ struct SGameStartOptions
     std::string scriptedPopup;
     // The measuring overlay follows the touches (a developer's aid).
     bool measure = false;
-    // The game runs in a window: a playing ad shows its countdown there.
-    bool showAdVideo = false;
+    // The game runs in a window, not headless.
+    bool windowed = false;
+    // The local mediation SDK's fill per ad format, over the settings' (--ad-fill).
+    std::map<eAdFormat, eAdFill> adFill;
     // The device clock starts at this UTC instant (ms) in place of the system's (time travel).
     std::optional<int64_t> clockStartMS;
     // The local server's knob route when the launcher started it: its clock travels along.
@@ -195,6 +199,7 @@ private:
     void OpenQuickPlayGame();
     void OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packet);
     void AdvanceGameClock();
+    void StartLocalAds();
     void FinishSavedPurchases();
     // The one Lua state, reachable through every screen's record, with the game's libraries.
     void StartScripting();
@@ -233,7 +238,7 @@ private:
     bool m_bScriptedPopupOpened = false;
     bool m_bCoopLobbyOpened = false;
     std::unique_ptr<CDebugMeasureOverlay> m_pMeasureOverlay;
-    std::unique_ptr<CAdVideoOverlay> m_pAdVideo;
+    std::unique_ptr<CPlaceholderAdPresenter> m_pAdPresenter;
     CMeasureOverlayDriver m_MeasureDriver;
     std::unique_ptr<CGameTimeTravel> m_pTimeTravel;
     std::unique_ptr<CCoopLink> m_pCoopLink;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 C_GameMusicManager* C_GameMusicManager::GetInstance()
 {
@@ -23,7 +24,9 @@ void C_GameMusicManager::Init(CGameSystemPointers* systemPointers)
     m_pProfile = systemPointers->m_pPlayerProfile;
     const bool killed = systemPointers->m_pDebugXml && systemPointers->m_pDebugXml->GetValue("killMusic");
     m_bEnabled = !killed && m_pProfile && m_pProfile->MusicOn;
-    // Registration with the ad manager joins here once the game has one; AdStarted is ready.
+    // Music pauses for the ads.
+    if (systemPointers->m_pAdManager && GetAdManager() != systemPointers->m_pAdManager)
+        SetAdManager(systemPointers->m_pAdManager);
 }
 
 bool C_GameMusicManager::IsBlocked() const
@@ -120,5 +123,13 @@ void C_GameMusicManager::ResumeMusic()
 
 void C_GameMusicManager::AdStarted()
 {
-    SuspendMusic();
+    if (!std::exchange(m_bSuspendedForAd, true))
+        SuspendMusic();
+}
+
+// An ad here plays inside the game, which never leaves the foreground for it: its end resumes.
+void C_GameMusicManager::AdEnded(bool failed, eAdFormat format)
+{
+    if (std::exchange(m_bSuspendedForAd, false))
+        ResumeMusic();
 }

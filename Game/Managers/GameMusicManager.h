@@ -41,6 +41,7 @@ public:
     void SuspendMusic();
     void ResumeMusic();
     void AdStarted() override;
+    void AdEnded(bool failed, eAdFormat format) override;
 
     // Music wanted; the pause and settings screens show it on their toggle.
     bool m_bEnabled = false;
@@ -57,6 +58,7 @@ private:
     void StartCurrent();
 
     int32_t m_SuspendCount = 0;
+    bool m_bSuspendedForAd = false;
     std::string m_CurrentTrack;
     bool m_bLoaded = false;
     std::string m_PendingTrack;

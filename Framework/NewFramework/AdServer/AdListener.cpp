@@ -1,15 +1,22 @@
 #include "AdServer/AdListener.h"
 
-#include <algorithm>
+#include "AdServer/AdManager.h"
 
-IAdListener::IAdListener(AdListenerList* list) : m_list(list)
+IAdListener::IAdListener(C_AdManager* manager)
 {
-    if (m_list)
-        m_list->push_back(this);
+    SetAdManager(manager);
 }
 
 IAdListener::~IAdListener()
 {
-    if (m_list)
-        std::erase(*m_list, this);
+    if (m_pAdManager)
+        m_pAdManager->RemoveListener(this);
+}
+
+void IAdListener::SetAdManager(C_AdManager* manager)
+{
+    if (!manager)
+        return;
+    m_pAdManager = manager;
+    manager->AddListener(this);
 }

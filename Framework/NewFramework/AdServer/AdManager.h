@@ -1,11 +1,17 @@
 #pragma once
 
+#include "AdServer/AdInterface.h"
 #include "AdServer/AdListener.h"
 #include "Events/Event.h"
+#include "Events/Observer.h"
 #include "Utilities/JsonSpirit.h"
+#include "Utilities/SecretSettings.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,132 +19,129 @@ class CApp;
 class CEventManager;
 class IBasePointers;
 
-// A rewarded ad paid out: the reward's name, its label and the amount.
+// The application's ad key, which the game keeps in the manager.
+inline constexpr SSecretSetting AdKeySetting = {"ad_key", "SKYRALLY_AD_KEY"};
+
+// An ad ended: shown and closed, or failed to show.
+class CAdEndedEvent : public IEvent
+{
+public:
+    CAdEndedEvent(bool failed, eAdFormat format) : m_bFailed(failed), m_Format(format) {}
+    bool m_bFailed;
+    eAdFormat m_Format;
+};
+
+// An ad paid out: the currency, the key of the ad shown and the amount.
 class CAdRewardEvent : public IEvent
 {
 public:
-    CAdRewardEvent(std::string rewardName, std::string label, int32_t amount)
-        : m_RewardName(std::move(rewardName)), m_Label(std::move(label)), m_Amount(amount)
+    CAdRewardEvent(std::string currency, std::string rewardKey, uint32_t amount)
+        : m_Currency(std::move(currency)), m_RewardKey(std::move(rewardKey)), m_Amount(amount)
     {
     }
-    std::string m_RewardName;
-    std::string m_Label;
-    int32_t m_Amount;
+    std::string m_Currency;
+    std::string m_RewardKey;
+    uint32_t m_Amount;
 };
 
-// The ads on this machine: no network, no ad networks. Providers come from the settings'
-// configuration (each an object with "name" and optionally "fill", whether it has ads to show,
-// "delay", the seconds a request takes, and "amount", the reward it reports); until configured
-// one built-in provider fills every request at once. Each ad name has one ad interface per
-// provider, fetched on request and shown when ready; an ad plays for PlaySeconds (a timer, which
-// the game shows as a countdown in a window), tells the listeners of its reward and its end, then
-// posts CAdRewardEvent through the event queue. Update runs the fetches, the retry timers and the
-// playing ad. Main thread.
-class C_AdManager
+// The platform's consent request has been answered.
+class CConsentRequestComplete : public IEvent
+{
+};
+
+// The game's one entry to rewarded videos, interstitials and offer walls. Each registered
+// currency has the ad systems its "adManager" configuration names, in order; the manager asks
+// them for fetches and shows, rotates a system without fill to the back, runs their retry timers
+// and the fetch queue, and passes their reports to its listeners and, as CAdEndedEvent and
+// CAdRewardEvent, to the event queue. Main thread; holds no lock.
+class C_AdManager : public CObserver<CConsentRequestComplete>
 {
 public:
-    struct SReward
-    {
-        std::string Name;
-        std::string Label;
-        int32_t Value = 0;
-    };
-    struct SProvider
-    {
-        std::string Name;
-        bool Fill = true;
-        float Delay = 0.0f;
-        int32_t Amount = DefaultRewardAmount;
-    };
-    enum eAdState : int32_t
-    {
-        ADSTATE_NULL = 0,
-        ADSTATE_INIT = 1,
-        ADSTATE_FETCHING = 2,
-        ADSTATE_NOFILL = 3,
-        ADSTATE_ADREADY = 4,
-        ADSTATE_PLAYING = 5,
-    };
-    static constexpr const char* BuiltInProvider = "local";
-    static constexpr int32_t DefaultRewardAmount = 25;
-    static constexpr float PlaySeconds = 3.0f;
-    // A new request waits this long after the last one, longer off wifi.
+    // The provider names of the configuration.
+    static constexpr const char* MediationProviderName = "mediation";
+    static constexpr const char* OfferwallProviderName = "offerwall";
+    static constexpr uint32_t MediationProviderBit = 0x10;
+    static constexpr uint32_t OfferwallProviderBit = 0x20;
+    // A fetch asked of a system waits this long before the next, longer off Wi-Fi.
     static constexpr float WifiRetrySeconds = 20.0f;
     static constexpr float OtherRetrySeconds = 40.0f;
+    static constexpr float FetchQueueSeconds = 2.0f;
 
-    C_AdManager(CApp* app, CEventManager* events);
-    ~C_AdManager();
+    C_AdManager(CApp* game, CEventManager* events);
+    ~C_AdManager() override;
     C_AdManager(const C_AdManager&) = delete;
     C_AdManager& operator=(const C_AdManager&) = delete;
 
-    void AddReward(const std::string& name, const std::string& label, int32_t value);
-    const std::vector<SReward>& GetRewards() const { return m_Rewards; }
-    // Takes the event manager of the services block when it has one.
-    void Init(const std::string& gameId, const IBasePointers* services, uint32_t capabilityFlags);
-    // Replaces the providers by those of settings' "providers" array; an entry of the wrong
-    // shape is logged and skipped.
-    void Configure(const json_spirit::mObject& settings, const std::string& version, int32_t first,
-                   int32_t second, uint32_t flags);
-    bool IsInitialised() const { return m_bInitialised; }
+    void AddCurrency(const sCurrencyData& currency);
+    // Takes the event manager of the services block and subscribes there to consent answers.
+    void SetUp(const std::string& gameCode, const IBasePointers* services, uint32_t providerMask);
+    // Creates the ad systems the configuration names for each currency. A value of the wrong
+    // JSON type is logged and skips its provider or element; the user id is not used.
+    void Configure(const json_spirit::mObject& config, const std::string& userId,
+                   const sAdPrivacyData& privacy);
+    // Null when the provider is unknown, not allowed by the mask, or creates no system.
+    C_AdInterface* AddAdSystem(const sCurrencyData& currency, const sAdProviderData& provider);
+    // Appends a made system to its currency's list.
+    C_AdInterface* AdoptAdSystem(std::unique_ptr<C_AdInterface> system);
+    // The retry timers, the systems' own updates and at most one queued fetch.
+    void Update(float seconds);
+
+    bool FetchAds(const std::string& currency, const std::string& placementKey);
+    bool IsAdReady(const std::string& currency) const { return GetAdState(currency) == ADSTATE_ADREADY; }
+    eAdState GetAdState(const std::string& currency) const;
+    // True when a ready system was asked to show, whatever it answered.
+    bool ShowAds(const std::string& currency, const tRewardTypeKey& key);
+    void AppEnteredBackground();
+    void AppBecameActive();
+    bool IsTrackingAuthorised();
+    void HandleEvent(CConsentRequestComplete* event, bool& consumed) override {}
+
+    void AddListener(IAdListener* listener) { m_Listeners.push_back(listener); }
+    void RemoveListener(IAdListener* listener);
+
+    // The reports of the systems.
+    void SystemHadNoFill(C_AdInterface& system);
+    template <typename Notification> void NotifyListeners(Notification notification)
+    {
+        for (IAdListener* listener : std::vector<IAdListener*>(m_Listeners))
+            if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
+                notification(*listener);
+    }
+    void QueueEvent(IEvent* event);
+
+    const std::vector<sCurrencyData>& GetCurrencies() const { return m_Currencies; }
     bool IsConfigured() const { return m_bConfigured; }
-    const std::vector<SProvider>& GetProviders() const { return m_Providers; }
-    uint32_t GetCapabilityFlags() const { return m_CapabilityFlags; }
-    uint32_t GetConfigureFlags() const { return m_ConfigureFlags; }
-    // Listeners made with this list register themselves.
-    AdListenerList* GetListenerList() { return &m_Listeners; }
+    const std::vector<std::unique_ptr<C_AdInterface>>& GetAdSystems(const std::string& currency) const;
+    const std::deque<std::string>& GetFetchQueue() const { return m_FetchQueue; }
+    const std::string& GetGameCode() const { return m_GameCode; }
+    uint32_t GetProviderMask() const { return m_ProviderMask; }
+    const sAdPrivacyData& GetPrivacy() const { return m_Privacy; }
+    bool GetFetchOnLoad() const { return m_bFetchOnLoad; }
+    CEventManager* GetEventManager() const { return m_pEvents; }
+    const std::vector<IAdListener*>& GetListeners() const { return m_Listeners; }
 
-    // Shows a rewarded ad for the registered reward of that name; false when the manager is not
-    // initialised, no provider fills, or no such reward is registered.
-    bool ShowRewardedAd(const std::string& rewardName);
-
-    // The highest state of the ad name's interfaces; ADSTATE_NULL for a name never requested.
-    int32_t GetAdState(const std::string& adName) const;
-    bool IsAdReady(const std::string& adName) const { return GetAdState(adName) == ADSTATE_ADREADY; }
-    // True when an ad is ready or a fetch started; false without providers, while one plays or
-    // while no interface is due for a new request.
-    bool RequestAd(const std::string& adName, const std::string& rewardType);
-    // True when a ready ad started playing.
-    bool ShowAd(const std::string& adName, const std::string& rewardType);
-    // The provider of the ad shown last.
-    const std::string& GetCurrentProviderName() const { return m_CurrentProvider; }
-    // The seconds the playing ad has left; 0 while none plays.
-    float GetPlaySecondsLeft() const;
-
-    void EnterBackground() { m_bActive = false; }
-    void BecomeActive() { m_bActive = true; }
-    // About once a second.
-    void Update(float elapsedSeconds);
-    bool IsTrackingAuthorised() const { return m_bTrackingAuthorised; }
-
-    std::string m_ApplicationKey;
-    bool m_bTrackingAuthorised = false;
+    // The provider of the system last asked to show.
+    std::string m_LastShownProvider;
+    // The application's ad key, kept for the ad systems (none reads it); never logged.
+    std::string m_AppKey;
 
 private:
-    struct SAdInterface
-    {
-        SProvider Provider;
-        int32_t State = ADSTATE_INIT;
-        float RetryLeft = 0.0f;
-        float FetchLeft = 0.0f;
-        float PlayLeft = 0.0f;
-        std::string RewardType;
-    };
-    std::vector<SAdInterface>& InterfacesOf(const std::string& adName);
-    void Notify(void (IAdListener::*operation)());
-    void FinishPlaying(SAdInterface& ad);
+    void ReadCurrency(const sCurrencyData& currency, const json_spirit::mObject& object);
+    void ReadProvider(const sCurrencyData& currency, const json_spirit::mObject& object);
+    bool IsOnWifi() const;
+    void ForEachSystem(void (C_AdInterface::*operation)());
 
-    CApp* m_pApp;
+    CApp* m_pGame;
     CEventManager* m_pEvents;
-    std::vector<SReward> m_Rewards;
-    std::vector<SProvider> m_Providers{{BuiltInProvider, true}};
-    AdListenerList m_Listeners;
-    std::string m_GameId;
-    uint32_t m_CapabilityFlags = 0;
-    uint32_t m_ConfigureFlags = 0;
-    bool m_bInitialised = false;
+    std::vector<IAdListener*> m_Listeners;
+    std::map<std::string, std::vector<std::unique_ptr<C_AdInterface>>> m_AdSystems;
+    std::vector<sCurrencyData> m_Currencies;
+    std::deque<std::string> m_FetchQueue;
+    float m_FetchQueueTimer = FetchQueueSeconds;
+    std::string m_GameCode;
+    uint32_t m_ProviderMask = 0;
+    bool m_bFetchOnLoad = false;
+    bool m_bTrackingAuthorised = false;
     bool m_bConfigured = false;
-    bool m_bActive = true;
-    float m_SecondsRunning = 0.0f;
-    std::map<std::string, std::vector<SAdInterface>> m_Interfaces;
-    std::string m_CurrentProvider;
+    sAdPrivacyData m_Privacy;
 };

@@ -339,6 +339,21 @@ int32_t CCore::GetOSFeatureFlags()
     return ModernOSFeatureFlags;
 }
 
+namespace
+{
+std::atomic<int32_t> s_TrackingStatus{0};
+} // namespace
+
+int32_t CCore::GetTrackingAuthorisationStatus()
+{
+    return s_TrackingStatus.load();
+}
+
+void CCore::SetTrackingAuthorisationStatus(int32_t status)
+{
+    s_TrackingStatus.store(status);
+}
+
 std::string CCore::GetPreferredLanguage()
 {
     // The order gettext reads them in; "C" and "POSIX" name no language.

@@ -46,6 +46,11 @@ public:
     static std::string GetDeviceModel();
     static std::string GetOSVersion();
     static int32_t GetOSFeatureFlags();
+    // The player's answer to the system's ad-tracking question: 0 not asked (the default), 1
+    // restricted, 2 denied, 3 authorised.
+    static constexpr int32_t TrackingAuthorised = 3;
+    static int32_t GetTrackingAuthorisationStatus();
+    static void SetTrackingAuthorisationStatus(int32_t status);
     static std::string GetPreferredLanguage();
     static std::string GetVendorID();
     static void SetVendorID(const std::string& vendorId);

@@ -1,5 +1,6 @@
 #include "Game/Application/GameServiceReactions.h"
 
+#include "AdServer/MediationAdInterface.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
@@ -7,6 +8,7 @@
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "IAP/LocalStore.h"
+#include "Platform/Core.h"
 #include "Networking/Core/NetworkConfig.h"
 #include "Networking/WMAPI/Modules/WMModuleUtility.h"
 #include "Support/FakeWMFileClient.h"
@@ -37,6 +39,8 @@ struct GameServiceReactionsTest : testing::Test
     }
     ~GameServiceReactionsTest() override
     {
+        AdMediationBridge::Shutdown();
+        CLocalMediationSdk::Reset();
         WMSKUSettings::GetInstance()->Reset();
         WMModuleUtility::SetUseFastTime(false);
     }
@@ -54,7 +58,8 @@ struct GameServiceReactionsTest : testing::Test
         {
             int32_t appID = 9;
             int32_t skuID = 902;
-            settings.Init(&world.registry, appID, skuID, {}, "Assets", [this](bool) { reactions.OnSettingsReady(); });
+            settings.Init(&world.registry, appID, skuID, {}, "Assets",
+                          [this](bool) { reactions.OnSettingsReady(); });
         }
         settings.ApplyLocalSettings(value.get_obj());
         world.events.ProcessQueuedEvents();
@@ -337,32 +342,61 @@ TEST_F(GameServiceReactionsTest, ProAgentsFollowTheProSpecialByExperience)
     EXPECT_EQ(Profile().GetTowerInventoryCount(TowerType::PontoonPro), 3u);
 }
 
+namespace
+{
+constexpr const char* MediationSettings = R"({"adManager": {"zedezomoney": {"providerList": [{"providers": [
+    {"name": "mediation", "appID": "adult", "coppa": false},
+    {"name": "mediation", "appID": "kids", "enabled": false, "coppa": true, "amount": 30}]}]}}})";
+} // namespace
+
+// The device id sets the ads up once: the currency, the set-up and the downloaded
+// configuration in child-directed mode; only zedezo-money rewards pay, and they save.
 TEST_F(GameServiceReactionsTest, TheDeviceIdSetsUpAdsOnceAndOnlyZedezoMoneyRewardsPay)
 {
-    DownloadSettings(R"({"adManager": {"providers": [{"name": "house", "fill": true}, {"name": 7}]}})");
+    DownloadSettings(MediationSettings);
+    CCore::SetTrackingAuthorisationStatus(CCore::TrackingAuthorised);
     world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent());
+    CCore::SetTrackingAuthorisationStatus(0);
     world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent());
-    ASSERT_EQ(ads.GetRewards().size(), 1u);
-    EXPECT_EQ(ads.GetRewards()[0].Name, "zedezomoney");
-    EXPECT_TRUE(ads.IsInitialised());
-    EXPECT_EQ(ads.GetCapabilityFlags(), 48u);
-    EXPECT_EQ(ads.GetConfigureFlags(), 1u);
-    ASSERT_EQ(ads.GetProviders().size(), 1u);
-    EXPECT_EQ(ads.GetProviders()[0].Name, "house");
+    ASSERT_EQ(ads.GetCurrencies().size(), 1u);
+    EXPECT_EQ(ads.GetCurrencies()[0].name, "zedezomoney");
+    EXPECT_EQ(ads.GetCurrencies()[0].format, ADFORMAT_REWARDED);
+    EXPECT_EQ(ads.GetGameCode(), "ZLT5");
+    EXPECT_EQ(ads.GetProviderMask(), 0x30u);
+    EXPECT_TRUE(ads.GetPrivacy().childDirected);
+    EXPECT_EQ(ads.GetPrivacy().consent, CONSENT_DENIED);
+    EXPECT_EQ(ads.GetPrivacy().audience, ADS_GAMEAUDIENCE_MIXED);
+    EXPECT_TRUE(ads.GetPrivacy().trackingAuthorised);
+    EXPECT_EQ(ads.GetAdSystems("zedezomoney").size(), 1u) << "the child-directed provider only";
+    EXPECT_EQ(CLocalMediationSdk::GetInstance().GetCalls().back(), "adQuality kids ");
 
     std::filesystem::remove(Documents() / "Profile.save");
-    world.events.QueueEvent(new CAdRewardEvent("tokens", "Rewards", 5));
+    world.events.QueueEvent(new CAdRewardEvent("tokens", "tokens", 5));
     world.events.ProcessQueuedEvents();
     EXPECT_EQ(Profile().ZedezoMoney, 0u);
     EXPECT_FALSE(ProfileSaved());
 
     ReceivedEvents<CZedezoMoneyUpdated> updates(world.events);
-    EXPECT_TRUE(ads.ShowRewardedAd("zedezomoney"));
+    world.events.QueueEvent(new CAdRewardEvent("zedezomoney", "zedezomoney", 30));
     world.events.ProcessQueuedEvents();
-    EXPECT_EQ(Profile().ZedezoMoney, 1u);
+    EXPECT_EQ(Profile().ZedezoMoney, 30u);
     ASSERT_EQ(updates.events.size(), 1u);
-    EXPECT_EQ(updates.events[0].m_zedezoMoney, 1);
+    EXPECT_EQ(updates.events[0].m_zedezoMoney, 30);
     EXPECT_TRUE(ProfileSaved());
+}
+
+// Settings that arrive after the device id still configure the manager, once.
+TEST_F(GameServiceReactionsTest, SettingsAfterTheDeviceIdStillConfigureTheAds)
+{
+    world.events.SendEvent(new WMLinearTasks::CWMRetrievedUDIDEvent());
+    ASSERT_EQ(ads.GetCurrencies().size(), 1u);
+    EXPECT_FALSE(ads.IsConfigured());
+    DownloadSettings(MediationSettings);
+    world.events.SendEvent(new WMSKUSettingsAvailableEvent());
+    EXPECT_TRUE(ads.IsConfigured());
+    EXPECT_EQ(ads.GetAdSystems("zedezomoney").size(), 1u);
+    world.events.SendEvent(new WMSKUSettingsUpdatedEvent());
+    EXPECT_EQ(ads.GetAdSystems("zedezomoney").size(), 1u) << "configured once";
 }
 
 namespace
@@ -529,7 +563,8 @@ TEST_F(GameServiceReactionsTest, EachSettingsArrivalRefreshesTheNewsOnce)
     CNewsFeed feed(world.t.io.get(), nullptr);
     feed.AddListener(&listener);
     world.registry.m_pNewsFeed = &feed;
-    const std::string news = R"({"events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000,
+    const std::string news =
+        R"({"events": [{"type": "zlt5_news", "id": "n1", "start": 0, "end": 4102444800000,
         "rewards": [], "metadata": {"Title": "T", "Text": "X", "URL": "", "Image": "pic", "ImageContent": "",
         "NewsID": 7}}]})";
     DownloadSettings(news);
@@ -538,7 +573,8 @@ TEST_F(GameServiceReactionsTest, EachSettingsArrivalRefreshesTheNewsOnce)
     ASSERT_EQ(feed.GetEventItemCount(), 1u);
     EXPECT_EQ(feed.GetAllItems()[0]->eventId, "n1");
 
-    DownloadSettings(StringHelper::ReplaceAll(StringHelper::ReplaceAll(news, "\"n1\"", "\"n2\""), "7}", "8}"));
+    DownloadSettings(
+        StringHelper::ReplaceAll(StringHelper::ReplaceAll(news, "\"n1\"", "\"n2\""), "7}", "8}"));
     world.events.ProcessQueuedEvents();
     EXPECT_EQ(listener.calls, 2) << "one refresh for the update";
     ASSERT_EQ(feed.GetEventItemCount(), 1u);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -396,6 +397,27 @@ TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);
+}
+
+// From the village the top bar's shop plays a video: the placeholder ad stands over every screen
+// for its 5 s of the game's clock, then pays what the local mediation reports and closes.
+TEST(ScriptedGameGameTest, APlaceholderAdFromTheTopBarsShopPaysItsReward)
+{
+    TempFolder folder;
+    const SCommandRun run = RunLauncher(folder, std::string("--headless --seed 1 --fixed-dt 0.05 --settings-file ") +
+                                                    SKYRALLY_TEST_DATA_DIR + "/Settings/events.json --ad-fill "
+                                                    "rewarded=available --script " + ScriptPath("ad_reward.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED placeholder_ad.png").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 10 held").size(), 1u);
+    std::ifstream log(folder / "cache/skyrally/skyrally.log");
+    std::vector<std::string> adLines;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("[ADS] Ad ") != std::string::npos)
+            adLines.push_back(line.substr(line.find("[ADS] Ad ")));
+    EXPECT_EQ(adLines, (std::vector<std::string>{"[ADS] Ad started: mediation of currency 'zedezomoney'",
+                                                 "[ADS] Ad reward: 25 of currency 'zedezomoney' for 'zedezomoney'",
+                                                 "[ADS] Ad ended: mediation of currency 'zedezomoney'"}));
 }
 
 // From the launch on a profile with 200 zedezo money, in the default window: the village's agent

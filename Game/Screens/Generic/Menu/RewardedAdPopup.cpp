@@ -37,9 +37,8 @@ void SendVideoEvent(const char* name, std::map<std::string, std::string> paramet
 
 CRewardedAdPopup::CRewardedAdPopup(CGameSystemPointers* pointers, std::string adName, std::string rewardType,
                                    std::string action)
-    : IAdListener(pointers && pointers->m_pAdManager ? pointers->m_pAdManager->GetListenerList() : nullptr),
-      m_pPointers(pointers), m_AdName(std::move(adName)), m_RewardType(std::move(rewardType)),
-      m_Action(std::move(action))
+    : IAdListener(pointers ? pointers->m_pAdManager : nullptr), m_pPointers(pointers),
+      m_AdName(std::move(adName)), m_RewardType(std::move(rewardType)), m_Action(std::move(action))
 {
     s_pInstance = this;
 }
@@ -64,7 +63,7 @@ void CRewardedAdPopup::ProcessLoaderFrame(const GameTime& time)
     C_AdManager* ads = m_pPointers ? m_pPointers->m_pAdManager : nullptr;
     if (m_State == Waiting)
     {
-        if (ads && ads->GetAdState(m_AdName) == C_AdManager::ADSTATE_ADREADY)
+        if (ads && ads->IsAdReady(m_AdName))
             ShowAd();
         else
             FetchAd();
@@ -87,7 +86,7 @@ void CRewardedAdPopup::FetchAd()
 {
     m_State = Requested;
     C_AdManager* ads = m_pPointers ? m_pPointers->m_pAdManager : nullptr;
-    if (!ads || !ads->RequestAd(m_AdName, m_RewardType))
+    if (!ads || !ads->FetchAds(m_AdName, m_RewardType))
         AdUnavailable();
     else if (ads->IsAdReady(m_AdName))
         ShowAd();
@@ -97,14 +96,14 @@ void CRewardedAdPopup::ShowAd()
 {
     m_State = ShowAsked;
     C_AdManager* ads = m_pPointers ? m_pPointers->m_pAdManager : nullptr;
-    if (!ads || !ads->ShowAd(m_AdName, m_RewardType))
+    if (!ads || !ads->ShowAds(m_AdName, m_RewardType))
     {
         AdFailedToShow();
         return;
     }
-    SendVideoEvent("videoWatchStart", {{"video_provider", ads->GetCurrentProviderName()},
-                                       {"action", m_Action},
-                                       {"reward_type", m_RewardType}});
+    SendVideoEvent(
+        "videoWatchStart",
+        {{"video_provider", ads->m_LastShownProvider}, {"action", m_Action}, {"reward_type", m_RewardType}});
 }
 
 void CRewardedAdPopup::GiveUp()
@@ -119,7 +118,7 @@ void CRewardedAdPopup::SendWatchEnd(bool completed) const
 {
     const C_AdManager* ads = m_pPointers ? m_pPointers->m_pAdManager : nullptr;
     SendVideoEvent("videoWatchEnd", {{"completed", completed ? "1" : "0"},
-                                     {"video_provider", ads ? ads->GetCurrentProviderName() : std::string()},
+                                     {"video_provider", ads ? ads->m_LastShownProvider : std::string()},
                                      {"reward_type", m_RewardType},
                                      {"reward_amount", "0"}});
 }
@@ -139,7 +138,7 @@ void CRewardedAdPopup::AdStarted()
         m_State = Playing;
 }
 
-void CRewardedAdPopup::AdEnded(bool failed)
+void CRewardedAdPopup::AdEnded(bool failed, eAdFormat format)
 {
     if (m_State != FailedToShow)
         m_State = Finished;

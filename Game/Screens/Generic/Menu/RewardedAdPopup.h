@@ -56,7 +56,7 @@ public:
     void StartLoading() override { m_State = Waiting; }
 
     void AdStarted() override;
-    void AdEnded(bool failed) override;
+    void AdEnded(bool failed, eAdFormat format) override;
     void AdAvailable() override;
     void AdUnavailable() override;
     void AdFailedToShow() override;

@@ -103,7 +103,7 @@ TEST_F(VitalTasksTest, TheQueueStoresTheIdThenSendsTheAttributionOnce)
     world.events.ProcessQueuedEvents();
     EXPECT_EQ(WMManager::GetInstance()->GetDeviceID(), Uuid);
     EXPECT_EQ(retrieved.events.size(), 1u);
-    EXPECT_EQ(ads.GetRewards().size(), 1u) << "the ads are set up in the same delivery";
+    EXPECT_EQ(ads.GetCurrencies().size(), 1u) << "the ads are set up in the same delivery";
     EXPECT_EQ(Attributions(), 0u);
     EXPECT_TRUE(tasks->IsDone());
     ASSERT_EQ(Attributions(), 1u);
@@ -149,7 +149,7 @@ TEST_F(VitalTasksTest, ASecondMenuRunsTheTasksAgainWhileTheAdsAreSetUpOnce)
     }
     EXPECT_EQ(retrieved.events.size(), 2u);
     EXPECT_EQ(Attributions(), 2u);
-    EXPECT_EQ(ads.GetRewards().size(), 1u);
+    EXPECT_EQ(ads.GetCurrencies().size(), 1u);
 }
 
 TEST_F(VitalTasksTest, ATokenSendsTheAppleRequestWithTheSessionId)
@@ -165,7 +165,8 @@ TEST_F(VitalTasksTest, ATokenSendsTheAppleRequestWithTheSessionId)
     EXPECT_EQ(web.SentEnvelope(0).at("data").get_str(),
               R"({"sessionid":")" + session + R"(","token":"token-1"})" + "\n");
     web.Answer(500, WebApiFixture::ErrorReply("ERR_ATTRIBUTION", "no such token"));
-    EXPECT_TRUE(log.Contains("Attribution Error: Code: 3\nType: ERR_ATTRIBUTION\nReason: no such token\nFix: "));
+    EXPECT_TRUE(
+        log.Contains("Attribution Error: Code: 3\nType: ERR_ATTRIBUTION\nReason: no such token\nFix: "));
     CCore::SetAttributionToken("two words");
     EXPECT_EQ(CCore::GetAttributionToken(), "") << "a token of other than visible ASCII is refused";
 }

@@ -1,28 +1,53 @@
 #include "Game/Screens/Generic/Menu/RewardedAdPopup.h"
 
 #include "AdServer/AdManager.h"
+#include "AdServer/MediationAdInterface.h"
 #include "Support/AnalyticsRecorder.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-json_spirit::mObject AdSettings(const std::string& providers)
+// An ad system that never answers a fetch.
+class SilentAdSystem : public C_AdInterface
 {
-    json_spirit::mValue value;
-    json_spirit::read(R"({"providers": )" + providers + "}", value);
-    return value.get_obj();
-}
+public:
+    SilentAdSystem(C_AdManager* manager)
+        : C_AdInterface("silent", manager, {"zedezomoney", "Rewards", ADFORMAT_REWARDED})
+    {
+        OnInitialised();
+    }
+    bool ShowInterstitial() override { return false; }
+    bool ShowRewardedAd(const tRewardTypeKey&) override { return false; }
+};
+
+// A view controller that holds the ad until the test ends it.
+struct HeldAdController : IAdViewController
+{
+    void PresentAd(eAdFormat, const std::string&, float, std::function<void()> finished) override
+    {
+        finish = std::move(finished);
+    }
+    std::function<void()> finish;
+};
 
 class RewardedAdTest : public EndOfGameTest
 {
 protected:
-    RewardedAdTest() { p.registry.m_pAdManager = &ads; }
+    RewardedAdTest()
+    {
+        p.registry.m_pAdManager = &ads;
+        CLocalMediationSdk::Reset();
+        CLocalMediationSdk::SetViewController(&controller);
+        ads.AddCurrency({"zedezomoney", "Rewards", ADFORMAT_REWARDED});
+        ads.SetUp("ZLT5", &p.registry, 0x30);
+    }
     ~RewardedAdTest() override
     {
         // A flow whose loading screen never finished goes after it.
@@ -30,7 +55,10 @@ protected:
         manager = new CScreenManager(services.app);
         delete CRewardedAdPopup::GetInstance();
         p.registry.m_pAdManager = nullptr;
+        AdMediationBridge::Shutdown();
+        CLocalMediationSdk::Reset();
     }
+    void AddMediation() { ads.AddAdSystem(ads.GetCurrencies()[0], {"mediation", "key", ""}); }
     std::unique_ptr<CRewardedAdPopup> Flow()
     {
         auto flow = std::make_unique<CRewardedAdPopup>(&p.registry, "zedezomoney", "zedezomoney",
@@ -54,79 +82,43 @@ protected:
     }
     bool AlertShown() const { return manager->FindChildScreen("AlertScreen") != nullptr; }
 
+    HeldAdController controller;
     C_AdManager ads{&services.app, &p.events};
     AnalyticsRecorder analytics;
 };
 } // namespace
 
-// Each ad name has an interface per provider: a request fetches for the provider's delay, then the
-// ad is ready (or has no fill); a new request waits for the retry timer; a shown ad plays, reports
-// the provider's amount and ends.
-TEST_F(RewardedAdTest, TheAdManagerFetchesShowsAndPaysPerProvider)
+// The first frame fetches and shows the mediation's ad; its end finishes the flow without
+// "videoWatchEnd".
+TEST_F(RewardedAdTest, AnAvailableAdShowsAtOnceAndEndsTheFlow)
 {
-    ads.Configure(AdSettings(R"([{"name": "slow", "delay": 2, "amount": 40}, {"name": "empty", "fill": false},
-                                 {"name": 7}])"),
-                  "", 1, 1, 1);
-    ASSERT_EQ(ads.GetProviders().size(), 2u);
-    EXPECT_EQ(ads.GetAdState("zedezomoney"), C_AdManager::ADSTATE_NULL);
-    EXPECT_TRUE(ads.RequestAd("zedezomoney", "zedezomoney"));
-    EXPECT_EQ(ads.GetAdState("zedezomoney"), C_AdManager::ADSTATE_FETCHING);
-    EXPECT_TRUE(ads.RequestAd("zedezomoney", "zedezomoney")) << "the second provider fetches too";
-    EXPECT_FALSE(ads.RequestAd("zedezomoney", "zedezomoney")) << "none due";
-    ads.Update(1.0f);
-    EXPECT_EQ(ads.GetAdState("zedezomoney"), C_AdManager::ADSTATE_NOFILL);
-    EXPECT_FALSE(ads.ShowAd("zedezomoney", "zedezomoney"));
-    ads.Update(1.0f);
-    EXPECT_TRUE(ads.IsAdReady("zedezomoney"));
-
-    ReceivedEvents<CAdRewardEvent> rewards(p.events);
-    EXPECT_TRUE(ads.ShowAd("zedezomoney", "zedezomoney"));
-    EXPECT_EQ(ads.GetCurrentProviderName(), "slow");
-    EXPECT_EQ(ads.GetAdState("zedezomoney"), C_AdManager::ADSTATE_PLAYING);
-    EXPECT_FALSE(ads.RequestAd("zedezomoney", "zedezomoney")) << "one is playing";
-    ads.Update(C_AdManager::PlaySeconds);
-    p.events.ProcessQueuedEvents();
-    ASSERT_EQ(rewards.events.size(), 1u);
-    EXPECT_EQ(rewards.events[0].m_RewardName, "zedezomoney");
-    EXPECT_EQ(rewards.events[0].m_Amount, 40);
-
-    C_AdManager unconfigured(&services.app, &p.events);
-    EXPECT_TRUE(unconfigured.RequestAd("zedezomoney", "zedezomoney"));
-    unconfigured.Update(1.0f);
-    EXPECT_TRUE(unconfigured.IsAdReady("zedezomoney")) << "the built-in provider fills at once";
-}
-
-// A ready ad shows in the first frame; its normal end finishes the flow without "videoWatchEnd".
-TEST_F(RewardedAdTest, AReadyAdShowsAtOnceAndEndsTheFlow)
-{
-    ads.RequestAd("zedezomoney", "zedezomoney");
-    ads.Update(1.0f);
+    AddMediation();
     auto flow = Flow();
     LoaderFrame(*flow);
     EXPECT_EQ(flow->GetState(), CRewardedAdPopup::Playing);
     EXPECT_EQ(VideoEvents(), std::vector<std::string>{"videoWatchStart"});
-    EXPECT_EQ(analytics.queuedEvents.back().parameters.at("video_provider"), C_AdManager::BuiltInProvider);
+    EXPECT_EQ(analytics.queuedEvents.back().parameters.at("video_provider"),
+              C_AdManager::MediationProviderName);
     for (int i = 0; i < 20; ++i)
         LoaderFrame(*flow, 1.0f);
     EXPECT_EQ(flow->GetState(), CRewardedAdPopup::Playing) << "a playing ad is not given up without a tap";
-    ads.Update(C_AdManager::PlaySeconds);
+    ASSERT_TRUE(controller.finish);
+    controller.finish();
+    p.events.ProcessQueuedEvents();
     EXPECT_TRUE(flow->IsLoadFinished());
     EXPECT_EQ(VideoEvents(), std::vector<std::string>{"videoWatchStart"});
 }
 
-// No fill alerts and gives up, the notice arriving with the next frame's events; 10 s without an
-// ad gives up quietly; an end after a failure to show keeps the failure.
+// No fill alerts and gives up in the same frame, the notice arriving with the next frame's events; 10 s
+// without an ad gives up quietly; an end after a failure to show keeps the failure.
 TEST_F(RewardedAdTest, TheFlowGivesUpWithAndWithoutAnAlert)
 {
-    ads.Configure(AdSettings(R"([{"name": "empty", "fill": false}])"), "", 1, 1, 1);
+    CLocalMediationSdk::GetInstance().OverrideFill(ADFORMAT_REWARDED, eAdFill::NoFill);
+    AddMediation();
     ReceivedEvents<CAdWillNotShow> notices(p.events);
     auto flow = Flow();
     LoaderFrame(*flow);
-    EXPECT_EQ(flow->GetState(), CRewardedAdPopup::Requested);
-    ads.Update(1.0f);
-    EXPECT_EQ(flow->GetState(), CRewardedAdPopup::NoAd);
-    LoaderFrame(*flow);
-    EXPECT_TRUE(flow->IsLoadFinished());
+    EXPECT_TRUE(flow->IsLoadFinished()) << "the mediation answers at once";
     EXPECT_TRUE(AlertShown());
     EXPECT_TRUE(notices.events.empty()) << "queued, not sent";
     p.events.ProcessQueuedEvents();
@@ -137,7 +129,10 @@ TEST_F(RewardedAdTest, TheFlowGivesUpWithAndWithoutAnAlert)
     manager = new CScreenManager(services.app);
     p.registry.m_pScreenManager = manager;
 
-    ads.Configure(AdSettings(R"([{"name": "slow", "delay": 60}])"), "", 1, 1, 1);
+    C_AdManager silent(&services.app, &p.events);
+    silent.AddCurrency({"zedezomoney", "Rewards", ADFORMAT_REWARDED});
+    silent.AdoptAdSystem(std::make_unique<SilentAdSystem>(&silent));
+    p.registry.m_pAdManager = &silent;
     flow = Flow();
     LoaderFrame(*flow);
     for (int i = 0; i < 9; ++i)
@@ -146,10 +141,12 @@ TEST_F(RewardedAdTest, TheFlowGivesUpWithAndWithoutAnAlert)
     LoaderFrame(*flow, 1.0f);
     EXPECT_TRUE(flow->IsLoadFinished());
     EXPECT_FALSE(AlertShown());
+    flow.reset();
+    p.registry.m_pAdManager = &ads;
 
     flow = Flow();
     flow->AdFailedToShow();
-    flow->AdEnded(true);
+    flow->AdEnded(true, ADFORMAT_REWARDED);
     EXPECT_EQ(flow->GetState(), CRewardedAdPopup::FailedToShow);
     LoaderFrame(*flow);
     EXPECT_TRUE(flow->IsLoadFinished());
