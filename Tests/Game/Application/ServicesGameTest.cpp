@@ -1,6 +1,7 @@
 #include "BuildPaths.h"
 #include "IO/File/BaseFileIO.h"
 #include "Platform/Linux/LinuxFileIO.h"
+#include "Support/ScriptedGameRun.h"
 #include "Support/SkySimRun.h"
 #include "Support/TempFolder.h"
 #include "Support/WebApiFixture.h"
@@ -162,6 +163,18 @@ TEST(ServicesGameTest, ARestoreReplaysTheThreePurchasesOfTheQueueHistory)
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
     }
+}
+
+// A product the store offers on its own opens the upgrade shop once the village stands, and the
+// shop buys it.
+TEST(ServicesGameTest, APromotedPurchaseOpensTheUpgradeShopWhichBuysIt)
+{
+    HeadlessServicesRun run;
+    ASSERT_EQ(run.Run({"--fixed-dt", "0.05", "--store-promote", "zlt5doublecashmode", "--script",
+                       ScriptPath("store_promote.json")}),
+              0);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Store: granting zlt5doublecashmode"), std::string::npos) << log;
 }
 
 // A purchase of a product whose earlier payment waits for a parent shows the deferred-purchase
