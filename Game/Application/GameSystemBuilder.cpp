@@ -17,6 +17,7 @@
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -55,6 +56,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.SpecialtyFactory = new CSpecialtyFactory();
     if (!members.LabFactory)
         members.LabFactory = new CLabFactory();
+    if (!members.SocialLeaderboard)
+        members.SocialLeaderboard = new CSocialLeaderboard();
     if (!members.PuffetAbilities)
         members.PuffetAbilities = new CPuffetAbilityManager();
     if (!members.PuffetAbilityFactory)

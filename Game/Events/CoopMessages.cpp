@@ -139,6 +139,11 @@ bool AreNetworkEventsEnabled()
     return networkEventsEnabled.load(std::memory_order_relaxed);
 }
 
+CNetworkMessage SpareMessageOf(CLegacyNetworkQueue* queue)
+{
+    return queue ? queue->TakeSpareMessage() : CNetworkMessage();
+}
+
 void SendGameEventMessage(LegacyNet::CGameEventNetworkMessage&& message, CLegacyNetworkQueue* queue)
 {
     if (!queue)

@@ -391,11 +391,15 @@ template <typename R> std::optional<R> ReadCoopRecord(const CNetworkMessage& mes
     return record;
 }
 
-// The "GE" message that carries a record to the partner.
+// The "GE" message that carries a record to the partner; a typed record's is written in the
+// storage of the empty message given.
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record);
-template <typename R> LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const R& record)
+template <typename R>
+LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const R& record,
+                                                      CNetworkMessage&& emptyStorage = CNetworkMessage())
 {
-    return LegacyNet::CGameEventNetworkMessage(static_cast<uint32_t>(CoopRecordSize(record)),
+    return LegacyNet::CGameEventNetworkMessage(std::move(emptyStorage),
+                                               static_cast<uint32_t>(CoopRecordSize(record)),
                                                [&record](CNetworkMessage& message)
                                                { AppendCoopRecord(message, record); });
 }
@@ -404,6 +408,9 @@ template <typename R> LegacyNet::CGameEventNetworkMessage GameEventMessageOf(con
 // packet's co-op flag, the co-op lobbies turn it on. Receiving does not depend on it.
 void SetNetworkEventsEnabled(bool enabled);
 bool AreNetworkEventsEnabled();
+
+// The storage the queue keeps for its next message (a new message without a queue).
+CNetworkMessage SpareMessageOf(CLegacyNetworkQueue* queue);
 
 // Hands a "GE" message to the partner's queue; without a queue it is dropped with a log line.
 void SendGameEventMessage(LegacyNet::CGameEventNetworkMessage&& message, CLegacyNetworkQueue* queue);
@@ -414,7 +421,7 @@ void SendNetworkEvent(const CNetworkMessage& record, CLegacyNetworkQueue* queue)
 template <typename R> void SendNetworkEvent(const R& record, CLegacyNetworkQueue* queue)
 {
     if (AreNetworkEventsEnabled())
-        SendGameEventMessage(GameEventMessageOf(record), queue);
+        SendGameEventMessage(GameEventMessageOf(record, SpareMessageOf(queue)), queue);
 }
 
 // A received co-op message of number N, delivered at once; the record belongs to its sender and

@@ -19,6 +19,7 @@
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
@@ -106,6 +107,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pMasteryManager);
     DeleteMember(m_pTrackList);
     DeleteMember(m_pCoopTrackList);
+    DeleteMember(m_pSocialLeaderboard);
     DeleteMember(m_pProjectileSkins);
     DeleteMember(m_pTowerSkins);
 }
@@ -154,6 +156,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pPuffetAbilityFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pPlayerProfile)
         m_pPlayerProfile->m_pSystemPointers = this;
+    if (m_pSocialLeaderboard)
+        m_pSocialLeaderboard->m_pSystemPointers = this;
     if (m_pFakeSubscriptions)
         m_pFakeSubscriptions->m_pSystemPointers = this;
 }

@@ -20,6 +20,7 @@
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Puffets/Abilities/BossStunProjectile.h"
@@ -102,6 +103,11 @@ void CGameScreen::Init(const IScreenData* data)
 {
     CPuffetsBaseScreen::Init(data);
     m_pSystemPointers->m_pGameScreen = this;
+    if (CSocialLeaderboard* scores = m_pSystemPointers->m_pSocialLeaderboard)
+    {
+        scores->ClearCachedScores();
+        scores->SetEnabled(false);
+    }
     if (const auto* packet = dynamic_cast<const SGameScreenPacket*>(data))
         m_Packet = *packet;
     else

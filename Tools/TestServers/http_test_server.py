@@ -18,6 +18,7 @@ answers through it. Add routes for new services in this file or in a module that
 
 import argparse
 import base64
+import hmac
 import http.server
 import json
 import os
@@ -38,6 +39,11 @@ PATTERN = b"0123456789abcdef"
 
 ROUTES = {}
 stopping = threading.Event()
+
+# The social score service's key: from the environment, else the repository's test value.
+SCORE_KEY_VARIABLE = "SKYRALLY_SOCIAL_SCORE_KEY"
+TEST_SECRETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-secrets.json")
+SCORE_KEY_HEADER = "X-Score-Key"
 
 
 def route(path):
@@ -220,6 +226,79 @@ def headers(request):
     request.reply(200, "headers", content_type="text/plain", headers=[
         ("X-Multi", "first"), ("x-multi", "second"), ("X-MiXeD-Case", "mixed"),
         ("ETag", 'W/"weak-tag"')])
+
+
+class ScoreService:
+    """The social score service: each player's last posted score per map, kept as posted (any
+    JSON value), so that a test can make it answer whatever it needs. Requests carry the
+    service key in the X-Score-Key header; others are refused with 403."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.scores = {}  # map name -> {player id: score}
+        self.key = os.environ.get(SCORE_KEY_VARIABLE, "")
+        if not self.key:
+            with open(TEST_SECRETS) as secrets:
+                self.key = json.load(secrets).get("social_score_key", "")
+
+    def allowed(self, request):
+        given = request.headers.get(SCORE_KEY_HEADER, "").encode()
+        if self.key and hmac.compare_digest(given, self.key.encode()):
+            return True
+        request.reply(403, json.dumps({"error": "bad score key"}))
+        return False
+
+    def post(self, request):
+        """POST {"fbid", "map", "score"}: keeps the score; the reply has no body."""
+        try:
+            posted = json.loads(request.body)
+            player, map_name, score = str(posted["fbid"]), str(posted.get("map", "")), posted["score"]
+        except (ValueError, KeyError, TypeError):
+            request.reply(400, json.dumps({"error": "expected fbid, map and score"}))
+            return
+        with self.lock:
+            self.scores.setdefault(map_name, {})[player] = score
+        request.reply(200)
+
+    def score(self, request):
+        """GET ?fbid=&map=: {"fbid", "map", "score"}; a player without a score gets the map only."""
+        player, map_name = request.query.get("fbid", ""), request.query.get("map", "")
+        answer = {"map": map_name}
+        with self.lock:
+            if player in self.scores.get(map_name, {}):
+                answer.update(fbid=player, score=self.scores[map_name][player])
+        request.reply(200, json.dumps(answer))
+
+    def maps_scores(self, request):
+        """GET ?maps=a,b&fbids=x,y: {"results": {map: {player: score}}} for the scores kept."""
+        names = lambda key: [name for name in request.query.get(key, "").split(",") if name]
+        results = {}
+        with self.lock:
+            for map_name in names("maps"):
+                kept = self.scores.get(map_name, {})
+                results[map_name] = {player: kept[player] for player in names("fbids") if player in kept}
+        request.reply(200, json.dumps({"results": results}))
+
+
+score_service = ScoreService()
+
+
+@route("/scores/postscore")
+def post_score(request):
+    if score_service.allowed(request):
+        score_service.post(request)
+
+
+@route("/scores/getscore")
+def get_score(request):
+    if score_service.allowed(request):
+        score_service.score(request)
+
+
+@route("/scores/getMapsScores")
+def get_maps_scores(request):
+    if score_service.allowed(request):
+        score_service.maps_scores(request)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

@@ -1,7 +1,9 @@
 #include "Game/Events/CoopMessages.h"
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
+#include "BaseApplication/GameTime.h"
 #include "Game/Events/CoopMessageFields.h"
+#include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
@@ -418,6 +420,32 @@ TEST(CoopMessages, SendingNeedsTheSwitchAndAQueue)
     SetNetworkEventsEnabled(true);
     SendNetworkEvent(SOpponentLoaded{}, nullptr);
     EXPECT_EQ(log.Count("No Network Queue given"), 1u);
+}
+
+// A message the queue has flushed lends its storage to the next one sent, once: a steady stream
+// of co-op events allocates no message storage.
+TEST(CoopMessages, AFlushedMessagesStorageCarriesTheNextSend)
+{
+    CLegacyNetworkQueue queue{nullptr, 1446, true, false, 60.0f, 1.0e9f};
+    queue.OnLegacyDelegateAttached(1);
+    queue.OnLegacyConnected(1);
+    EXPECT_EQ(queue.TakeSpareMessage().GetBytes().capacity(), 0u) << "nothing flushed yet";
+    SGameNetTick tick;
+    tick.Towers.resize(100);
+    SetNetworkEventsEnabled(true);
+    SendNetworkEvent(tick, &queue);
+    queue.Process(0, GameTime{.deltaSeconds = 1.0f / 30.0f});
+    ASSERT_EQ(queue.GetDroppedCount(), 0u);
+
+    const LegacyNet::CGameEventNetworkMessage fresh = GameEventMessageOf(tick);
+    CNetworkMessage spare = queue.TakeSpareMessage();
+    EXPECT_EQ(spare.GetSize(), 0u);
+    ASSERT_GE(spare.GetBytes().capacity(), fresh.GetSize());
+    const uint8_t* storage = spare.GetData();
+    const LegacyNet::CGameEventNetworkMessage next = GameEventMessageOf(tick, std::move(spare));
+    EXPECT_EQ(next.GetData(), storage);
+    EXPECT_EQ(next.GetBytes(), fresh.GetBytes());
+    EXPECT_EQ(queue.TakeSpareMessage().GetBytes().capacity(), 0u) << "the storage is lent once";
 }
 
 // Every type from 1 to 42 reaches its observers, the layouts without a sender included.

@@ -7,6 +7,7 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
@@ -49,6 +50,8 @@ TEST_F(RegistryFixture, BuilderMakesTheMembersAndHandsThemTheRegistry)
     ASSERT_NE(registry->m_pTowerManager, nullptr);
     ASSERT_NE(registry->m_pManualWeaponManager, nullptr);
     ASSERT_NE(registry->m_pAircraftManager, nullptr);
+    ASSERT_NE(registry->m_pSocialLeaderboard, nullptr);
+    EXPECT_EQ(registry->m_pSocialLeaderboard->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pPlayerProfile, profile);
     EXPECT_EQ(profile->m_pSystemPointers, registry.get());
     EXPECT_EQ(registry->m_pFakeSubscriptions->m_pSystemPointers, registry.get());

@@ -13,6 +13,7 @@
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
+#include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Puffets/Puffet.h"
@@ -52,7 +53,11 @@
 TEST(GameScreenSetup, ANewGameBuildsTheMapRulesRecordAndSetupFromThePacket)
 {
     GameScreenWorld world;
+    CSocialLeaderboard* socialScores = world.registry->m_pSocialLeaderboard;
+    ASSERT_NE(socialScores, nullptr);
+    EXPECT_TRUE(socialScores->IsEnabled());
     CGameScreen& game = world.Open(GameScreenWorld::Packet(StandardGame));
+    EXPECT_FALSE(socialScores->IsEnabled()) << "a game starts with the social score client switched off";
     ASSERT_NE(game.GetMap(), nullptr);
     EXPECT_EQ(world.registry->m_pMap, game.GetMap());
     EXPECT_EQ(world.registry->m_pGameRules, game.GetGameRules());

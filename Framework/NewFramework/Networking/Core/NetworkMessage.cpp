@@ -269,6 +269,13 @@ void CNetworkMessage::ResetRead()
     m_failed = false;
 }
 
+void CNetworkMessage::Clear()
+{
+    m_bytes.clear();
+    m_id = ++lastMessageId;
+    ResetRead();
+}
+
 void CNetworkMessage::MoveFrom(CNetworkMessage& source)
 {
     if (&source == this)

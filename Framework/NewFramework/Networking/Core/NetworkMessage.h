@@ -63,6 +63,9 @@ public:
     bool HasFailed() const { return m_failed; }
     // Back to the first byte, with the fail flag cleared.
     void ResetRead();
+    // Empties the message and gives it a new id, keeping its storage: a message written into it
+    // next allocates nothing up to the size this one reached.
+    void Clear();
     // Takes the other message's bytes and id and makes them readable from the start; the other
     // message is left empty.
     void MoveFrom(CNetworkMessage& source);

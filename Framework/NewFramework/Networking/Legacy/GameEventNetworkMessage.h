@@ -19,8 +19,11 @@ public:
     // The message that carries this record.
     explicit CGameEventNetworkMessage(std::span<const uint8_t> payload);
     explicit CGameEventNetworkMessage(const std::string& payload);
-    // The message of a record of payloadSize bytes, which write appends to it.
-    template <typename Write> CGameEventNetworkMessage(uint32_t payloadSize, Write&& write)
+    // The message of a record of payloadSize bytes, which write appends to it, written in the
+    // storage of an empty message.
+    template <typename Write>
+    CGameEventNetworkMessage(CNetworkMessage&& emptyStorage, uint32_t payloadSize, Write&& write)
+        : CNetworkMessage(std::move(emptyStorage))
     {
         StartPayload(payloadSize);
         write(static_cast<CNetworkMessage&>(*this));

@@ -59,6 +59,13 @@ void CLegacyNetworkQueue::Send(CNetworkMessage&& message)
     m_outgoing.push_back(std::move(message));
 }
 
+CNetworkMessage CLegacyNetworkQueue::TakeSpareMessage()
+{
+    CNetworkMessage spare(std::move(m_spare));
+    spare.Clear();
+    return spare;
+}
+
 bool CLegacyNetworkQueue::Receive(CNetworkMessage& out)
 {
     if (!IsConnected() || m_received.empty())
@@ -244,6 +251,7 @@ void CLegacyNetworkQueue::Flush()
     while (IsConnected() && !m_outgoing.empty())
     {
         SendNow(m_outgoing.front());
+        m_spare = std::move(m_outgoing.front());
         m_outgoing.pop_front();
     }
 }

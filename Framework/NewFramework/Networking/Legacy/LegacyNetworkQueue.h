@@ -29,6 +29,9 @@ public:
     // Keeps its own copy of the message for the connection, or takes the one it is handed.
     void Send(const CNetworkMessage& message);
     void Send(CNetworkMessage&& message);
+    // An empty message in the storage of the last one flushed, for the next message sent, so that
+    // a steady stream of sends allocates nothing; a new message when none is kept.
+    CNetworkMessage TakeSpareMessage();
     // While connected, moves the oldest received message into out.
     bool Receive(CNetworkMessage& out);
     bool IsConnected() const { return m_connection != 0 && m_connected; }
@@ -81,6 +84,8 @@ private:
     bool m_connected = false;
     eConnectionEndReason m_lastEndReason = ConnectionEnd_None;
     std::deque<CNetworkMessage> m_outgoing;
+    // The last message flushed, whose storage the next message sent reuses.
+    CNetworkMessage m_spare;
     std::deque<CNetworkMessage> m_received;
     std::deque<double> m_latencySamples;
     uint32_t m_partnerLatencyMs = 0;

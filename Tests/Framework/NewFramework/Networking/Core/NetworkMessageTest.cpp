@@ -153,3 +153,24 @@ TEST(NetworkMessageTest, IdsCountUpAndMoveWithTheBytes)
     EXPECT_EQ(tag, "PLZ");
     EXPECT_TRUE(target.ReadFrom(first));
 }
+
+TEST(NetworkMessageTest, AClearedMessageKeepsItsStorageAndIsNewToWriteAndRead)
+{
+    CNetworkMessage message;
+    message.AddString("PLZ");
+    uint64_t value = 0;
+    message.ReadUInt64(value);
+    ASSERT_TRUE(message.HasFailed());
+    const uint64_t oldId = message.GetID();
+    const uint8_t* storage = message.GetData();
+
+    message.Clear();
+    EXPECT_EQ(message.GetSize(), 0u);
+    EXPECT_FALSE(message.HasFailed());
+    EXPECT_GT(message.GetID(), oldId);
+    message.AddUInt32(7);
+    EXPECT_EQ(message.GetData(), storage) << "written in the storage it kept";
+    uint32_t read = 0;
+    EXPECT_TRUE(message.ReadUInt32(read));
+    EXPECT_EQ(read, 7u);
+}
