@@ -4,7 +4,6 @@
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Platform/Linux/DesktopWebView.h"
 #include "Platform/WebView/WebPopupDelegate.h"
-#include "Utilities/ScreenInfo.h"
 
 namespace
 {
@@ -52,11 +51,11 @@ void CWebPopupDemoScreen::Process(const GameTime& time)
 
 void CWebPopupDemoScreen::Draw()
 {
-    const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    const auto width = static_cast<float>(screen.fullWidth), height = static_cast<float>(screen.fullHeight);
-    CColouredQuad game(width * 0.5f, height * 0.5f, width, height);
-    game.SetColourRGB(GameViewColour[0], GameViewColour[1], GameViewColour[2], CColouredQuad::AllCorners);
-    game.Draw(false);
-    if (m_pHost)
-        m_pHost->Draw();
+    if (!m_pHost)
+        return;
+    const SViewRect game = m_pHost->GetBounds();
+    CColouredQuad view(game.x + game.width * 0.5f, game.y + game.height * 0.5f, game.width, game.height);
+    view.SetColourRGB(GameViewColour[0], GameViewColour[1], GameViewColour[2], CColouredQuad::AllCorners);
+    view.Draw(false);
+    m_pHost->Draw();
 }

@@ -133,6 +133,9 @@ public:
                      {WheelGrey, WheelGrey, WheelGrey, 255});
             return;
         }
+        // Until its picture is loaded the button is there to press, unseen.
+        if (!m_pTextures->IsTextureLoaded(m_TextureName))
+            return;
         CSprite sprite(m_pFrame.get(), false, x, y);
         sprite.Draw(false);
     }
@@ -312,10 +315,15 @@ CDesktopWebViewHost::~CDesktopWebViewHost()
         SKY_LOG("Web views: %zu views outlive their game view", m_Stack.size());
 }
 
+// The whole drawable in layout points: the layout area sits at its centre, so the drawable begins
+// half the borders before the layout's origin.
 SViewRect CDesktopWebViewHost::GetBounds() const
 {
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    return {0.0f, 0.0f, static_cast<float>(screen.fullWidth), static_cast<float>(screen.fullHeight)};
+    const auto fullWidth = static_cast<float>(screen.fullWidth),
+               fullHeight = static_cast<float>(screen.fullHeight);
+    return {(static_cast<float>(screen.width) - fullWidth) * 0.5f,
+            (static_cast<float>(screen.height) - fullHeight) * 0.5f, fullWidth, fullHeight};
 }
 
 std::optional<std::pair<float, float>> CDesktopWebViewHost::GetImageSize(const std::string& image)
