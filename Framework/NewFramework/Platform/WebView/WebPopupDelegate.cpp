@@ -29,10 +29,17 @@ void WebPopupDelegate::setup(const std::string& url)
         return;
     }
     const SViewRect popup = PopupRect();
-    const std::optional<std::pair<float, float>> image = m_pHost->GetImageSize(CloseButtonImage);
     if (!pCloseButton)
     {
-        const auto [width, height] = image.value_or(std::pair{0.0f, 0.0f});
+        std::optional<std::pair<float, float>> image = m_pHost->GetImageSize(CloseButtonImage);
+        if (!image)
+        {
+            // A button of no size could never be pressed, and the player could not leave.
+            SKY_LOG("Web popup: the picture %s does not load; the close button keeps its own size",
+                    CloseButtonImage);
+            image = {MissingImageSize, MissingImageSize};
+        }
+        const auto [width, height] = *image;
         pCloseButton = m_pHost->MakeButton(CloseButtonImage,
                                            {CloseButtonInset, CloseButtonInset, width * 0.5f, height * 0.5f},
                                            [this] { backButtonTapped(); });

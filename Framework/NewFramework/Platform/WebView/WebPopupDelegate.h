@@ -14,6 +14,8 @@ public:
     static constexpr const char* CloseButtonImage = "close_button.png";
     // The close button's corner inside the popup.
     static constexpr float CloseButtonInset = 4.0f;
+    // The picture's size taken when it does not load, so that the button can still be pressed.
+    static constexpr float MissingImageSize = 64.0f;
 
     // Without a host (no game view to lay it over) setup only logs.
     explicit WebPopupDelegate(IWebViewHost* host);

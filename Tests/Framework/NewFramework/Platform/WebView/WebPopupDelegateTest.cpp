@@ -90,7 +90,7 @@ public:
     SViewRect GetBounds() const override { return bounds; }
     std::optional<std::pair<float, float>> GetImageSize(const std::string& image) override
     {
-        if (image != WebPopupDelegate::CloseButtonImage)
+        if (image != WebPopupDelegate::CloseButtonImage || !hasImage)
             return std::nullopt;
         return std::pair{60.0f, 44.0f};
     }
@@ -121,6 +121,7 @@ public:
     void Note(const std::string& what) { record += (record.empty() ? "" : "; ") + what; }
 
     SViewRect bounds{0, 0, 568, 320};
+    bool hasImage = true;
     std::string record;
     int32_t liveViews = 0;
     ScriptedPage* page = nullptr;
@@ -262,6 +263,17 @@ TEST(WebPopupDelegate, NavigationsRunTheLoadingPanelAndAFailureStopsIt)
     popup.DidFailNavigation(late);
     popup.DidCommitNavigation(late);
     EXPECT_EQ(host.record, "");
+}
+
+TEST(WebPopupDelegate, WithoutItsPictureTheCloseButtonStillHasASize)
+{
+    ScriptedViewHost host;
+    host.hasImage = false;
+    LogCapture log;
+    WebPopupDelegate popup(&host);
+    popup.setup("https://example.test/");
+    EXPECT_EQ(popup.pCloseButton->GetFrame(), (SViewRect{4, 4, 32, 32}));
+    EXPECT_TRUE(log.Contains("the picture close_button.png does not load"));
 }
 
 TEST(WebPopupDelegate, WithoutAGameViewNothingShows)
