@@ -269,6 +269,11 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
                                  return true;
                              }});
     table.options.push_back(
+        {"--signin-fixture", "FILE",
+         "the identity provider answers each sign-in with the credential in FILE (a JSON object of "
+         "\"user\", \"email\", \"identityToken\" and \"fullName\"); without it every sign-in fails",
+         [&start](const std::string& value) { return start.signInFixture = value, !value.empty(); }});
+    table.options.push_back(
         {"--settings-file", "FILE", "read the remote settings from the JSON object in FILE",
          [&start](const std::string& value) { return start.settingsFile = value, !value.empty(); }});
     table.options.push_back(

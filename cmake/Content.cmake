@@ -108,6 +108,15 @@ sky_content_step(textures
   DEPENDS skyart ${texture_recipes} ${PROJECT_SOURCE_DIR}/Content/Art/palette.json
   COMMENT "Drawing the textures of their own")
 
+# The application's loose resources, outside the archive (the web popup's close button): each
+# recipe of Content/Resources drawn once as Resources/<name>.png of the asset root.
+file(GLOB resource_recipes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Content/Resources/*.recipe.json)
+sky_content_step(resources
+  COMMAND skyart --resources ${PROJECT_SOURCE_DIR}/Content/Resources ${PROJECT_SOURCE_DIR}/Content/Art
+          ${SKYRALLY_ASSET_ROOT}
+  DEPENDS skyart ${resource_recipes} ${PROJECT_SOURCE_DIR}/Content/Art/palette.json
+  COMMENT "Drawing the loose resources")
+
 # Fonts: every atlas of Content/Fonts/fonts.json for every size class, from DejaVu Sans Bold.
 # skyfont and skyloc rewrite only changed files, so the archive is packed again only for real
 # changes.

@@ -57,6 +57,7 @@
 #include "Platform/Linux/NetworkReachability.h"
 #include "Platform/ReplayKitInterface.h"
 #include "Platform/ScreenRecorder.h"
+#include "Platform/SignIn/AppleSignIn.h"
 #include "Scripting/DebugMeasureOverlay.h"
 #include "Scripting/ScriptingSystem.h"
 #include "Utilities/JSON/JSONWrapper.h"
@@ -154,6 +155,7 @@ CSkyrallyGame::~CSkyrallyGame()
     m_pAssetBag.reset();
     m_pScreenRecorder = nullptr;
     m_pScreenRecording.reset();
+    AppleSignIn::sharedInstance()->Configure(nullptr, "");
     if (m_pRecorderBackend)
         RenderSystem::RemoveFrameObserver(m_pRecorderBackend.get());
     m_pRecorderBackend.reset();
@@ -169,6 +171,7 @@ void CSkyrallyGame::PreInit()
     RenderSystem::AddFrameObserver(m_pRecorderBackend.get());
     m_pScreenRecording = std::make_unique<CReplayKitInterface>(m_pRecorderBackend.get());
     m_pScreenRecorder = m_pScreenRecording.get();
+    AppleSignIn::sharedInstance()->Configure(GetMainThreadQueue(), m_Start.signInFixture);
     CApp::PreInit();
 }
 

@@ -77,6 +77,8 @@ struct SGameStartOptions
     std::string storePromote;
     // How the deferred-purchase alert is answered without a display ("Cancel" when true).
     bool promptCancel = false;
+    // The identity provider's answer to a sign-in: a credential file (none: every sign-in fails).
+    std::string signInFixture;
     // Remote settings read from this file in place of a settings server.
     std::string settingsFile;
     // The hosts of the web services (the launcher's --services, or its local server's); without

@@ -380,6 +380,8 @@ std::vector<fs::path> WritePicture(const fs::path& recipeFile, const fs::path& a
         const std::string capitals = StringHelper::ToUpper(sizeClass.folder);
         if (layout == ePictureLayout::ClassSuffix)
             written.push_back(outFolder / (recipe.name + "_" + capitals + ".png"));
+        else if (layout == ePictureLayout::NameOnly)
+            written.push_back(outFolder / (recipe.name + ".png"));
         else
             written.push_back(outFolder / (layout == ePictureLayout::CapitalFolders ? capitals : sizeClass.folder) /
                               (recipe.name + ".png"));

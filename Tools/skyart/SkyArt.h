@@ -90,7 +90,9 @@ enum class ePictureLayout
 {
     ClassSuffix,
     CapitalFolders,
-    ClassFolders
+    ClassFolders,
+    // One class only, as <name>.png: the application's loose resources.
+    NameOnly
 };
 // A picture of its own, outside the sheets: the recipe drawn once per size class, with the palette
 // and parts of the art folder. Returns the files written. Throws on bad input.

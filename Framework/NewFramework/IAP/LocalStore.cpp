@@ -45,7 +45,8 @@ std::string FailedTransactionDetails(const char* kind, const SLocalPaymentError&
 CLocalStore::CLocalStore(CBaseFileIO* fileIO, CEventManager* events, CApp* app)
     : CStoreInterface(app), m_pFileIO(fileIO), m_pEvents(events), m_Queue(fileIO)
 {
-    FamilySharingPopupInterface::GetInstance()->SetStore(this);
+    FamilySharingPopupInterface::GetInstance()->initWithInterface(this,
+                                                                  app ? app->GetMainThreadQueue() : nullptr);
     m_Queue.SetCatalogue(&m_Catalogue);
     m_Queue.SetPaymentSheet([this](const std::string& productId) { return AnswerPaymentSheet(productId); });
     m_Queue.SetParentQuestion([this](const std::string& productId) { return AskParent(productId); },
@@ -221,7 +222,6 @@ void CLocalStore::Process(float elapsedSeconds)
         request->Answer(m_Catalogue, !m_pApp || m_pApp->GetReachability() != 0);
     }
     m_Queue.Process(elapsedSeconds);
-    FamilySharingPopupInterface::GetInstance()->PresentPending();
 }
 
 void CLocalStore::UpdatedTransactions(LocalPaymentQueue& queue,

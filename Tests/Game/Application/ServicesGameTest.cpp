@@ -197,6 +197,32 @@ TEST(ServicesGameTest, TheDeferredPurchaseAlertCancelsOrKeepsTheWaitingPayment)
     }
 }
 
+// Three starts of one player: a purchase left waiting for a parent, a second try that the
+// alert's "Cancel" ends, and a third that pays.
+TEST(ServicesGameTest, ACancelledDeferredPurchaseCanBeBoughtAgainAtTheNextStart)
+{
+    HeadlessServicesRun run;
+    const auto transactions = [&run]
+    { return run.Document("StoreTransactions.json").at("transactions").get_array(); };
+    ASSERT_EQ(run.Run({"--frames", "30", "--store-buy", "zlt5stashozedezomoney:deferred"}), 0);
+    ASSERT_EQ(transactions().size(), 1u) << run.Log();
+    EXPECT_EQ(transactions()[0].get_obj().at("product").get_str(), "zlt5stashozedezomoney");
+
+    ASSERT_EQ(
+        run.Run({"--frames", "30", "--store-buy", "zlt5stashozedezomoney", "--prompt-answer", "cancel"}), 0);
+    std::string log = run.Log();
+    const size_t shown = log.find("Alert: Purchase Queued: This purchase is waiting for permission.");
+    EXPECT_NE(shown, std::string::npos) << log;
+    EXPECT_NE(log.find("Alert: Purchase Queued: Cancel", shown), std::string::npos) << log;
+    EXPECT_EQ(log.find("Store: granting"), std::string::npos) << log;
+    EXPECT_TRUE(transactions().empty()) << log;
+
+    ASSERT_EQ(run.Run({"--frames", "30", "--store-buy", "zlt5stashozedezomoney"}), 0);
+    log = run.Log();
+    EXPECT_EQ(log.find("Alert: Purchase Queued"), std::string::npos) << log;
+    EXPECT_NE(log.find("Store: granting zlt5stashozedezomoney"), std::string::npos) << log;
+}
+
 TEST(ServicesGameTest, ASettingsFileCachesItsEventList)
 {
     HeadlessServicesRun run;

@@ -6,6 +6,7 @@
 #include "Demo/RenderDemoScreen.h"
 #include "Demo/SpriteDemoScreen.h"
 #include "Demo/TextDemoScreen.h"
+#include "Demo/WebPopupDemoScreen.h"
 #include "Demo/WidgetsDemoScreen.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Render/RenderSystem.h"
@@ -189,6 +190,8 @@ void CDesktopRunner::OpenDemo(CApp& app)
         app.m_pScreenManager->AddChildScreen(new CTextDemoScreen, nullptr, 0, 0.0f);
     else if (m_options.demo == "widgets")
         app.m_pScreenManager->AddChildScreen(new CWidgetsDemoScreen, nullptr, 0, 0.0f);
+    else if (m_options.demo == WebPopupDemoName)
+        app.m_pScreenManager->AddChildScreen(new CWebPopupDemoScreen(m_options.demoURL), nullptr, 0, 0.0f);
 }
 
 void CDesktopRunner::Launch(CApp& app)

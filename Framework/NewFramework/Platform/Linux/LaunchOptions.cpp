@@ -44,22 +44,24 @@ bool ParseInsets(const std::string& text, SSafeAreaInsets& insets)
 
 std::string LaunchUsage(const SGameLaunchTable& game)
 {
-    std::string usage = "Usage: skyrally [options]\n"
-           "  --headless          run without a display (EGL surfaceless, offscreen framebuffer)\n"
-           "  --frames N          stop after N frames\n"
-           "  --fixed-dt S        advance a synthetic clock by S seconds per frame (reproducible runs;\n"
-           "                      frames spent loading a screen's assets are not counted)\n"
-           "  --size WxH          window or framebuffer size in pixels (default 1136x640)\n"
-           "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
-           "  --asset-root DIR    folder holding the game's Assets/ (default: the build's content)\n"
-           "  --tablet            lay the screens out as on a tablet\n"
-           "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
-           "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
-           "  --demo NAME         open a demo scene (render, sprites, text, widgets, or one of the game's)\n"
-           "  --map NAME          the map a game's demo scene shows\n"
-           "  --safe-area L,T,R,B safe-area insets in points, as a notched phone reports them\n"
-           "  skyrally://...      open the game with this link (as the system hands it over)\n"
-           "  --help              show this text\n";
+    std::string usage =
+        "Usage: skyrally [options]\n"
+        "  --headless          run without a display (EGL surfaceless, offscreen framebuffer)\n"
+        "  --frames N          stop after N frames\n"
+        "  --fixed-dt S        advance a synthetic clock by S seconds per frame (reproducible runs;\n"
+        "                      frames spent loading a screen's assets are not counted)\n"
+        "  --size WxH          window or framebuffer size in pixels (default 1136x640)\n"
+        "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
+        "  --asset-root DIR    folder holding the game's Assets/ (default: the build's content)\n"
+        "  --tablet            lay the screens out as on a tablet\n"
+        "  --play-music FILE   loop FILE of Assets/Audio from start-up (hear the music player)\n"
+        "  --play-sound FILE   play FILE of Assets/Audio once at start-up (hear the sound player)\n"
+        "  --demo NAME         open a demo scene (render, sprites, text, widgets, or one of the game's);\n"
+        "                      --demo webpopup URL shows the web popup over the game with the page URL\n"
+        "  --map NAME          the map a game's demo scene shows\n"
+        "  --safe-area L,T,R,B safe-area insets in points, as a notched phone reports them\n"
+        "  skyrally://...      open the game with this link (as the system hands it over)\n"
+        "  --help              show this text\n";
     auto addLine = [&usage](const std::string& left, const std::string& help) {
         const std::string item = "  " + left;
         usage += item + std::string(item.size() < 22 ? 22 - item.size() : 1, ' ') + help + "\n";
@@ -111,6 +113,12 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
                 return fail("--demo takes the name of a demo scene: " + names);
             }
             options.demo = v;
+            if (v == WebPopupDemoName)
+            {
+                if (!value() || v.empty())
+                    return fail("--demo webpopup takes the address of a page: --demo webpopup URL");
+                options.demoURL = v;
+            }
         }
         else if (arg == "--map")
         {

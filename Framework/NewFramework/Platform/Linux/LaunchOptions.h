@@ -30,6 +30,7 @@ struct SLaunchOptions
     std::string playMusic;   // file under Assets/Audio/ looped from start-up
     std::string playSound;   // file under Assets/Audio/ played once at start-up
     std::string demo;        // a demo scene to open at start-up, over the game
+    std::string demoURL;     // the page the web popup's demo scene opens
     std::string map;         // the map a game's demo scene shows
     SSafeAreaInsets safeArea; // stands in for a device's safe-area insets, in points
     std::string openedUrl;   // a "skyrally://" link the game was opened with
@@ -40,7 +41,9 @@ struct SLaunchOptions
 inline constexpr const char* OpenedUrlScheme = "skyrally://";
 
 // The engine demo scenes --demo opens; a game adds its own through its launch table.
-inline constexpr const char* DemoNames[] = {"render", "sprites", "text", "widgets"};
+inline constexpr const char* DemoNames[] = {"render", "sprites", "text", "widgets", "webpopup"};
+// The demo scene that takes the address of a page after its name.
+inline constexpr const char* WebPopupDemoName = "webpopup";
 
 // An option of the game beside the launcher's own: "NAME VALUE", or a switch without a value.
 struct SGameLaunchOption

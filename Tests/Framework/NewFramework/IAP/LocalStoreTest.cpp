@@ -2,6 +2,7 @@
 #include "BaseApplication/App.h"
 #include "Events/EventManager.h"
 #include "IAP/FamilySharingPopupInterface.h"
+#include "Platform/MainThreadQueue.h"
 #include "Support/AnalyticsRecorder.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
@@ -55,6 +56,8 @@ struct LocalStoreTest : testing::Test
     std::unique_ptr<CLocalStore> StartStore(CApp* app = nullptr)
     {
         auto store = std::make_unique<CLocalStore>(t.io.get(), &events, app);
+        if (!app)
+            FamilySharingPopupInterface::GetInstance()->initWithInterface(store.get(), &queue);
         store->AddDelegate(&delegate);
         store->Init("");
         return store;
@@ -93,8 +96,22 @@ struct LocalStoreTest : testing::Test
         {"id": "zlt5biggerbeacons", "price": "0.99", "currency": "USD"},
         {"id": "zlt5supercombopack", "price": "14.99", "currency": "USD"}]})";
 
+    // The main thread's turns, where the deferred-purchase alert shows and is answered.
+    void AnswerAlert(FamilySharingPopupInterface::eAnswer answer)
+    {
+        FamilySharingPopupInterface& alert = *FamilySharingPopupInterface::GetInstance();
+        alert.SetHeadlessAnswer(answer);
+        EXPECT_FALSE(alert.IsShowing());
+        queue.RunDue(0.0);
+        EXPECT_TRUE(alert.IsShowing());
+        queue.RunDue(0.0);
+        EXPECT_FALSE(alert.IsShowing());
+        EXPECT_EQ(alert.GetProductId(), "") << "released on dismissal";
+    }
+
     TestFileIO t;
     CEventManager events;
+    CMainThreadQueue queue;
     RecordingDelegate delegate;
 };
 struct ReachableApp : CApp
@@ -194,13 +211,12 @@ TEST_F(LocalStoreTest, EachOutcomeOfTheQueueReachesTheDelegatesInOrder)
     { return Step([=](CLocalStore& store) { store.Purchase(id, outcome); }); };
     const auto frame = [](float seconds = 0.0f)
     { return Step([=](CLocalStore& store) { store.Process(seconds); }); };
-    const auto answerAlert = [](FamilySharingPopupInterface::eAnswer answer)
+    const auto answerAlert = [this](FamilySharingPopupInterface::eAnswer answer)
     {
         return Step(
-            [=](CLocalStore& store)
+            [=, this](CLocalStore& store)
             {
-                EXPECT_TRUE(FamilySharingPopupInterface::GetInstance()->IsShowing());
-                FamilySharingPopupInterface::GetInstance()->SetHeadlessAnswer(answer);
+                AnswerAlert(answer);
                 store.Process();
             });
     };
@@ -288,6 +304,7 @@ TEST_F(LocalStoreTest, ErrorsCarryTheirCodeTextsAndDetails)
     store->Process();
     store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
     FamilySharingPopupInterface::GetInstance()->Show("t", "m", "Wait", "Cancel", "zlt5healthybananas");
+    AnswerAlert(FamilySharingPopupInterface::eAnswer::Wait);
     store->Process();
     store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
     store->Purchase("zlt5healthybananas", ePurchaseOutcome::Purchased);
@@ -310,6 +327,37 @@ TEST_F(LocalStoreTest, ErrorsCarryTheirCodeTextsAndDetails)
     EXPECT_EQ(queued.m_Details,
               "A transaction is already in the queue for this product id 'zlt5healthybananas'.");
     EXPECT_EQ(store->GetPaymentQueue().GetTransactions().size(), 2u) << "no second payment";
+}
+
+// The alert waits for the main thread's next turn and keeps its product until it is answered;
+// "Cancel" finishes the waiting payments of that product only.
+TEST_F(LocalStoreTest, TheDeferredPurchaseAlertShowsOnTheNextTurnAndCancelsItsOwnProduct)
+{
+    auto store = StartSellingStore();
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Deferred);
+    store->Purchase("zlt5healthybananas", ePurchaseOutcome::Deferred);
+    store->Process();
+    delegate.heard.clear();
+    LogCapture log;
+    store->Purchase("zlt5zedezomoney", ePurchaseOutcome::Purchased);
+    EXPECT_FALSE(FamilySharingPopupInterface::GetInstance()->IsShowing());
+    EXPECT_EQ(queue.GetPendingCount(), 1u);
+    queue.RunDue(0.0);
+    EXPECT_EQ(FamilySharingPopupInterface::GetInstance()->GetProductId(), "zlt5zedezomoney");
+    FamilySharingPopupInterface::GetInstance()->Dismiss(FamilySharingPopupInterface::CancelButton);
+    EXPECT_FALSE(FamilySharingPopupInterface::GetInstance()->IsShowing());
+    EXPECT_TRUE(
+        log.Contains("Alert: Purchase Queued: This purchase is waiting for permission. Would you like to "
+                     "continue waiting or cancel the previous request?"));
+    EXPECT_TRUE(log.Contains("Alert: Purchase Queued: Cancel"));
+    const std::vector<SLocalTransaction>& left = store->GetPaymentQueue().GetTransactions();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].ProductId, "zlt5healthybananas");
+    // The launcher's answer, due on the next turn, finds its alert gone.
+    queue.RunDue(0.0);
+    EXPECT_EQ(store->GetPaymentQueue().GetTransactions().size(), 1u);
+    store->Process();
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{}) << "nothing paid";
 }
 
 // Bad queue entries are skipped with a line; a state the store does not know is logged and left.

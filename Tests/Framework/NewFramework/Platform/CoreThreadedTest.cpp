@@ -2,6 +2,7 @@
 
 #include "BaseApplication/LegacyFeatures.h"
 #include "Support/LogCapture.h"
+#include "Support/OpenedURLs.h"
 #include "Support/TestFileIO.h"
 
 #include <cstdlib>
@@ -36,23 +37,6 @@ public:
 private:
     const char* m_name;
     std::string m_old;
-};
-
-// Records what would have gone to the browser.
-class OpenedURLs
-{
-public:
-    OpenedURLs()
-    {
-        CCore::SetURLOpener(
-            [this](const std::string& url)
-            {
-                urls.push_back(url);
-                return true;
-            });
-    }
-    ~OpenedURLs() { CCore::SetURLOpener(nullptr); }
-    std::vector<std::string> urls;
 };
 } // namespace
 

@@ -59,8 +59,20 @@ TEST(LaunchOptions, AcceptsEveryDemoScene)
     {
         SLaunchOptions options;
         std::string error;
-        EXPECT_TRUE(ParseLaunchOptions({"--demo", demo}, options, error)) << demo << ": " << error;
+        const bool page = std::string(demo) == WebPopupDemoName;
+        std::vector<std::string> args = {"--demo", demo};
+        if (page)
+            args.push_back("http://127.0.0.1:8080/page");
+        EXPECT_TRUE(ParseLaunchOptions(args, options, error)) << demo << ": " << error;
         EXPECT_EQ(options.demo, demo);
+        EXPECT_EQ(options.demoURL, page ? "http://127.0.0.1:8080/page" : "");
+    }
+    // The web popup's scene needs its page.
+    {
+        SLaunchOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseLaunchOptions({"--demo", WebPopupDemoName}, options, error));
+        EXPECT_NE(error.find("--demo webpopup URL"), std::string::npos) << error;
     }
     // A game's demo is known once the game names it; its map comes with it.
     SLaunchOptions options;

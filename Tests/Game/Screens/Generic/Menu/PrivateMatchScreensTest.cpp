@@ -12,6 +12,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/TrackKeys.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Networking/Legacy/LegacyMatchmakingClient.h"
 #include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Platform/Core.h"
