@@ -18,6 +18,11 @@ constexpr TouchKey SocialDemoTouch = 1;
 
 CSocialDemoScreen::CSocialDemoScreen() : CPuffetsBaseScreen(Name, nullptr) {}
 
+CSocialDemoScreen::~CSocialDemoScreen()
+{
+    m_Scene.DestroyChildren();
+}
+
 void CSocialDemoScreen::LoadAssets()
 {
     if (!m_pTextureManager->TextureExists(CChallengeReceivedScreen::Sheet))

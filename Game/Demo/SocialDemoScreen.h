@@ -21,6 +21,7 @@ public:
     static constexpr float PopupPriority = -1.0f;
 
     CSocialDemoScreen();
+    ~CSocialDemoScreen() override;
 
     void LoadAssets() override;
     void Init(const IScreenData* data) override;

@@ -22,17 +22,11 @@ constexpr float RowShareIconX = -35.0f;
 constexpr float RowShareIconY = -5.0f;
 constexpr float RowBarFillMargin = 10.0f;
 
-const CTexture* RowAvatarTexture(const CSprite* avatar)
-{
-    const SSpriteInfo* info = avatar ? avatar->GetSpriteInfo() : nullptr;
-    return info ? info->texture : nullptr;
-}
-
 // The photo while its texture is ready, the placeholder otherwise; whether there was a photo to
 // decide about.
 bool RowChooseAvatarOrPlaceholder(CSprite* avatar, CSprite* placeholder)
 {
-    const bool hasTexture = RowAvatarTexture(avatar) != nullptr;
+    const bool hasTexture = AvatarTexture(avatar) != nullptr;
     const bool ready = hasTexture && IsAvatarReady(avatar);
     if (hasTexture)
         avatar->SetVisible(ready);
@@ -58,14 +52,14 @@ void RowParentTo(CBasePositionableObject* parent, std::initializer_list<CBasePos
 
 bool IsAvatarReady(const CSprite* avatar)
 {
-    const CTexture* texture = RowAvatarTexture(avatar);
+    const CTexture* texture = AvatarTexture(avatar);
     return texture && texture->m_loadState == TEXTURE_STATE_READY;
 }
 
 const std::string& AvatarTextureName(const CSprite* avatar)
 {
     static const std::string none;
-    const CTexture* texture = RowAvatarTexture(avatar);
+    const CTexture* texture = AvatarTexture(avatar);
     return texture ? texture->m_name : none;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Objects/UI/CardUpgrades.h"
+#include "Graphics/Management/SpriteInfo.h"
+#include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/BaseScrollerItem.h"
 #include "Math/RGBA.h"
 #include "Platform/GameCenter/GameCenterRecords.h"
@@ -10,15 +12,20 @@
 #include <string>
 
 class CColouredQuad;
+class CTexture;
 class CFont;
-class CSprite;
 class CTextObject;
-struct SSpriteInfo;
 
 // The rows of the social lists. A row parents the display objects its screen built and, each
 // frame it draws, shows the player's photo while its texture is on the GPU and the placeholder
 // picture otherwise, so that a photo loaded later replaces the placeholder without a rebuild.
 
+// The photo's texture; null without a photo or texture.
+inline const CTexture* AvatarTexture(const CSprite* avatar)
+{
+    const SSpriteInfo* info = avatar ? avatar->GetSpriteInfo() : nullptr;
+    return info ? info->texture : nullptr;
+}
 // Whether the photo shows: it has a texture and that texture is ready to draw.
 bool IsAvatarReady(const CSprite* avatar);
 // The avatar's texture name; empty without an avatar or texture.

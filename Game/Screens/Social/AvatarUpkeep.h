@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Game/Objects/UI/SocialScrollerItems.h"
+#include "Graphics/Management/Texture.h"
 #include "Platform/GameCenter/GameCenterInterface.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTextureManager;
@@ -13,7 +17,10 @@ class CTextureManager;
 // knows is loaded when it has uses and is not loaded, and unloaded when it has none and is ready,
 // except the shared sheet and the local player's own photo. The use counts start again at 0. So a
 // photo scrolled out of view goes on the next frame and comes back when its row shows again.
-// Allocates nothing in a frame that changes nothing.
+//
+// The service's use table only grows, and its entries never move: the upkeep keeps their textures
+// and counters beside them, and each row's, so that a frame that changes nothing looks nothing up
+// by name and allocates nothing.
 class CAvatarUpkeep
 {
 public:
@@ -24,28 +31,52 @@ public:
     {
         if (!service || !textures)
             return;
-        RegisterVisible(*service, rows);
-        UpdateTextures(*service, *textures);
+        const std::string& local = LocalAvatarName(*service);
+        Refresh(*service, *textures);
+        if (m_RowUses.size() < rows.size())
+            m_RowUses.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] && rows[i]->inView)
+            {
+                const CTexture* texture = AvatarTexture(rows[i]->GetAvatar());
+                SRowUse& use = m_RowUses[i];
+                if (texture && texture == use.texture)
+                    ++*use.uses;
+                else if (texture)
+                    CountUse(*service, *texture, use);
+            }
+        UpdateTextures(*textures, local);
     }
-
-    // Counts one use of the photo texture of every row the list marks visible.
-    template <typename Row> static void RegisterVisible(CGameCenterInterface& service, const std::vector<Row*>& rows)
-    {
-        for (const Row* row : rows)
-            if (row && row->inView)
-                if (const std::string& name = AvatarTextureName(row->GetAvatar()); !name.empty())
-                    service.RegisterAvatarTexture(name);
-    }
-
-    // The load and unload pass over the service's photo textures.
-    void UpdateTextures(CGameCenterInterface& service, CTextureManager& textures);
 
     // The texture name of the local player's photo.
     const std::string& LocalAvatarName(const CGameCenterInterface& service);
 
 private:
+    // A row's photo and its counter in the service's table.
+    struct SRowUse
+    {
+        const CTexture* texture = nullptr;
+        int32_t* uses = nullptr;
+    };
+
+    // Rebuilds the kept entries when the table or the texture manager is another or has grown.
+    void Refresh(CGameCenterInterface& service, CTextureManager& textures);
+    // A row whose photo the upkeep has not seen on it before.
+    void CountUse(CGameCenterInterface& service, const CTexture& texture, SRowUse& row);
+    void UpdateTextures(CTextureManager& textures, const std::string& local);
+
     std::string m_LocalPlayerId;
     std::string m_LocalAvatarName;
+    std::map<std::string, int32_t>* m_pTable = nullptr;
+    size_t m_TableSize = 0;
+    uint64_t m_TexturesSerial = 0;
+    // The table's entries in order, with their textures (null while the texture manager has none).
+    std::vector<std::pair<const std::string*, int32_t*>> m_Entries;
+    std::vector<CTexture*> m_Textures;
+    std::vector<eTextureLoadState> m_States;
+    // The entries' counters by texture, for rows seen for the first time.
+    std::vector<std::pair<const CTexture*, int32_t*>> m_ByTexture;
+    std::vector<SRowUse> m_RowUses;
 };
 
 // When a social list closes: unloads each row's photo texture but the shared sheet's.
