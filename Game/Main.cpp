@@ -5,6 +5,7 @@
 #include "Game/Demo/LoadingDemoScreen.h"
 #include "Game/Demo/MapDemoScreen.h"
 #include "Game/Demo/PopupsDemoScreen.h"
+#include "Game/Demo/SocialDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
 #include "IAP/LocalStore.h"
 #include "IO/File/BaseFileIO.h"
@@ -360,6 +361,9 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.demos.push_back({CPopupsDemoScreen::DemoName,
                            "popups opening over each other, answered by name, beside the menu widgets",
                            [](const SLaunchOptions&) { return new CPopupsDemoScreen(); }});
+    table.demos.push_back({CSocialDemoScreen::DemoName,
+                           "the two received-challenge popups, answered with Accept and Later",
+                           [](const SLaunchOptions&) { return new CSocialDemoScreen(); }});
     table.demos.push_back({CCardsDemoScreen::DemoName,
                            "a deck of tower cards, a two-sided card turning over, a reward and text input",
                            [](const SLaunchOptions&) { return new CCardsDemoScreen(); }});

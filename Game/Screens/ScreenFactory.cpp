@@ -52,6 +52,11 @@
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/ProcessingScreen.h"
 #include "Game/Screens/Shops/SpecialAgentScreen.h"
+#include "Game/Screens/Social/ChallengeReceivedScreens.h"
+#include "Game/Screens/Social/ChallengeSelectionScreen.h"
+#include "Game/Screens/Social/FriendSelectionScreen.h"
+#include "Game/Screens/Social/HallOfFameLeaderboardsScreen.h"
+#include "Game/Screens/Social/HallOfFameScreen.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
@@ -130,6 +135,12 @@ constexpr SScreenEntry GameScreens[] = {
     {"SettingsScreen", &MakeScreen<CSettingsScreen>},
     {"LanguageScreen", &MakeScreen<CLanguageScreen>},
     {"TrackListPopup", &MakeScreen<CTrackListPopup>},
+    {"FriendSelectionScreen", &MakeScreen<CFriendSelectionScreen>},
+    {"HallOfFameScreen", &MakeScreen<CHallOfFameScreen>},
+    {"HallOfFameLeaderboards", &MakeScreen<CHallOfFameLeaderboardsScreen>},
+    {"ChallengeSelectionScreen", &MakeScreen<CChallengeSelectionScreen>},
+    {"ChallengeScoreReceivedScreen", &MakeScreen<CChallengeScoreReceivedScreen>},
+    {"ChallengeAchievementReceivedScreen", &MakeScreen<CChallengeAchievementReceivedScreen>},
 };
 } // namespace
 

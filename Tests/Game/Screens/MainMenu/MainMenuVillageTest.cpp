@@ -26,7 +26,7 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     Village* village = OpenVillage();
     ASSERT_TRUE(village->HasVillage());
     const auto& buildings = village->GetBuildings();
-    ASSERT_EQ(buildings.size(), 8u);
+    ASSERT_EQ(buildings.size(), 9u);
     EXPECT_EQ(buildings[0]->GetName(), "GameSelectionScreen");
     EXPECT_EQ(buildings[1]->GetName(), "UpgradeShop");
     EXPECT_EQ(buildings[2]->GetName(), "SpecialtiesScreen");
@@ -35,10 +35,11 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     EXPECT_EQ(buildings[5]->GetName(), "TowerInfoScreen");
     EXPECT_EQ(buildings[6]->GetName(), "MoreGames");
     EXPECT_NE(dynamic_cast<CNewsBuilding*>(buildings[6].get()), nullptr) << "the news kind";
-    EXPECT_EQ(buildings[7]->GetName(), "SettingsScreen");
-    // Anchors every 233 points, one lap whole path tiles of 466: eight buildings take four tiles.
+    EXPECT_EQ(buildings[7]->GetName(), "HallOfFameScreen");
+    EXPECT_EQ(buildings[8]->GetName(), "SettingsScreen");
+    // Anchors every 233 points, one lap whole path tiles of 466: nine buildings take five tiles.
     EXPECT_FLOAT_EQ(buildings[1]->GetX() - buildings[0]->GetX(), 233.0f);
-    EXPECT_FLOAT_EQ(village->GetVillageWidth(), 1864.0f);
+    EXPECT_FLOAT_EQ(village->GetVillageWidth(), 2330.0f);
     EXPECT_EQ(village->GetTitles()[0]->GetText(), "Play");
     EXPECT_EQ(village->GetRankText()->GetText(), "Rank 1");
     EXPECT_EQ(CentredBuilding(*village), 0);
@@ -93,7 +94,7 @@ TEST_F(VillageTest, AReleaseAtFiveHundredPointsASecondFlicksOneBuildingOn)
     {
         float travel;
         int32_t centred;
-    } cases[] = {{62.5f, 7}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
+    } cases[] = {{62.5f, 8}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.travel);
