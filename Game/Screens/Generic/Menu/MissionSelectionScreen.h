@@ -2,6 +2,7 @@
 
 #include "Game/Screens/Generic/Menu/MissionScreenBase.h"
 #include "Math/RandomNumberGenerator.h"
+#include "Math/Transitions/Transitions.h"
 
 #include <cstdint>
 #include <vector>

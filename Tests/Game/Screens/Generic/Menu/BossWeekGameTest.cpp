@@ -22,7 +22,7 @@ TEST(BossWeekGameTest, TheNewsBuildingsBossPopupStartsTheWeeksFirstAttack)
                                 ScriptPath("boss_week.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
-    for (const char* step : {"EXPECT step 11 held", "EXPECT step 14 held", "EXPECT step 19 held"})
+    for (const char* step : {"EXPECT step 13 held", "EXPECT step 16 held", "EXPECT step 21 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 1u);
