@@ -1,6 +1,7 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
 #include "BaseApplication/GameTime.h"
+#include "Game/Events/PopupEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TowerFactory.h"
@@ -18,6 +19,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
@@ -377,6 +379,49 @@ TEST_F(CoopMessageReactionsTest, ARestartForgetsAHeldRoundStartOfTheHost)
     EXPECT_EQ(rounds.GetRoundNumber(), 0);
     EXPECT_FALSE(game.m_pCoopReactions->StartHeldHostRound()) << "nothing is held after the restart";
     EXPECT_EQ(rounds.GetRoundNumber(), 0);
+}
+
+// A guest whose host is lost in a game without a pause asks the vanished host for its next round
+// as its round ends and waits, the start button held; once it plays on alone nothing starts a
+// round by itself, the start button no longer waits, and its press starts the next round.
+TEST_F(CoopMessageReactionsTest, WithoutAPauseAGuestThatLostItsHostStartsItsNextRoundByTheStartButton)
+{
+    game.GetGameRules()->PauseBetweenRounds = false;
+    SetSide(1);
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    auto* hud = dynamic_cast<CGameHudScreen_Phone*>(game.GetHud());
+    ASSERT_NE(hud, nullptr);
+    CSpriteButton* start = hud->GetButton("StartRound");
+    ASSERT_NE(start, nullptr);
+    Receive(SOpponentLoaded{});
+    Receive(SHostStartingARound{.RoundSeed = 3, .TowerSeed = 11, .HostTime = 0.0});
+    ASSERT_EQ(rounds.GetRoundNumber(), 1);
+    world.events.SendEvent(CDisconnectGameEvent("gone"));
+    ASSERT_TRUE(PlayOutRound());
+    EXPECT_EQ(rounds.GetRoundNumber(), 1);
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "the guest asks the vanished host";
+    EXPECT_TRUE(hud->IsStartRoundWaiting());
+    EXPECT_TRUE(start->IsDisabled());
+
+    CSpriteButton yes(&world.input, "GenericConfirmYes", nullptr, false, 0.0f, 0.0f);
+    SButtonCB callback;
+    game.ButtonPressed(&yes, callback);
+    EXPECT_FALSE(hud->IsStartRoundWaiting());
+    EXPECT_FALSE(start->IsDisabled());
+    for (int step = 0; step < 3000 && PuffetsOut() > 0; ++step)
+        game.ProcessGame(CGameScreen::DefaultTickLength);
+    ASSERT_EQ(PuffetsOut(), 0u);
+    for (int step = 0; step < 100; ++step)
+        game.ProcessGame(CGameScreen::DefaultTickLength);
+    EXPECT_EQ(rounds.GetRoundNumber(), 1) << "no round starts by itself";
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u);
+
+    SButtonCB tap;
+    tap.event = BUTTON_EVENT_TAPPED;
+    hud->ButtonPressed(start, tap);
+    EXPECT_EQ(rounds.GetRoundNumber(), 2);
+    EXPECT_TRUE(rounds.IsRoundRunning());
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "alone, nobody is asked";
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
