@@ -2,7 +2,9 @@
 
 #include "BaseApplication/GameTime.h"
 #include "Game/Events/PopupEvents.h"
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/GameRules.h"
+#include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -11,6 +13,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
@@ -422,6 +425,27 @@ TEST_F(CoopMessageReactionsTest, WithoutAPauseAGuestThatLostItsHostStartsItsNext
     EXPECT_EQ(rounds.GetRoundNumber(), 2);
     EXPECT_TRUE(rounds.IsRoundRunning());
     EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "alone, nobody is asked";
+}
+
+// The host tells the guest its lives at each escape, down to the one that ends the game; escapes
+// after that tell nothing. They used to go on telling 0, and a retry vote let one of those reach
+// the restarted guest, which began its new game with no lives.
+TEST_F(CoopMessageReactionsTest, TheHostTellsItsLivesUntilItsGameIsLostAndNotAfter)
+{
+    std::unique_ptr<CPuffet> puffet = world.registry->m_pPuffetFactory->InstantiateByName("Red.puffet", 0);
+    ASSERT_NE(puffet, nullptr);
+    game.GetGameProfile()->m_Health = 2;
+    CPuffetEscapedEvent escaped(puffet.get());
+    std::vector<int32_t> told;
+    for (int escape = 0; escape < 4; ++escape)
+    {
+        sent.clear();
+        game.HandleEvent(&escaped);
+        if (const auto lives = LastSent<SOpponentSyncRetrieved>())
+            told.push_back(lives->LivesTotal);
+    }
+    EXPECT_EQ(told, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(game.GetGameProfile()->m_Health, 0);
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)
