@@ -66,7 +66,8 @@ struct SPartnerSink : IConnectionDelegate
 struct SCoopFrameGame : SPartnerSink, SBenchGameScreen
 {
     explicit SCoopFrameGame(bool coopGame)
-        : SBenchGameScreen(coopGame ? "skyrally-bench-coop-frame" : "skyrally-bench-solo-frame", "z_factor", {},
+        : SBenchGameScreen(coopGame ? "skyrally-bench-coop-frame" : "skyrally-bench-solo-frame", "z_factor",
+                           {},
                            [coopGame](SGameScreenPacket& packet)
                            {
                                packet.isCoop = coopGame;
@@ -264,7 +265,8 @@ void BM_FrameAllocations(benchmark::State& state)
         }
     }
     state.counters["allocs_per_tick"] = ticks ? double(tickAllocations) / double(ticks) : 0.0;
-    state.counters["allocs_per_other_frame"] = quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
+    state.counters["allocs_per_other_frame"] =
+        quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
     state.counters["tick_frames"] = double(ticks);
     if (coop && ticks == 0)
         state.SkipWithError("no tick was built");

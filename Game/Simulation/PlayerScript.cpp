@@ -19,8 +19,8 @@ using json_spirit::mValue;
 
 namespace
 {
-constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won",
-                                           "lost",          "frames",      "popup", "popup_gone"};
+constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won",       "lost",
+                                           "frames",        "popup",       "popup_gone"};
 constexpr const char* ScriptResultNames[] = {"won", "lost", "none"};
 
 struct SProfileSwitch
@@ -120,8 +120,9 @@ void ReadWait(const mObject& object, SScriptStep& step)
     while (kind < std::size(ScriptWaitNames) && name != ScriptWaitNames[kind])
         ++kind;
     if (kind == std::size(ScriptWaitNames))
-        RefuseStep("\"wait\" takes round_started, round_ended, won, lost, frames, popup or popup_gone, not \"" +
-                   name + "\"");
+        RefuseStep(
+            "\"wait\" takes round_started, round_ended, won, lost, frames, popup or popup_gone, not \"" +
+            name + "\"");
     step.Action = SScriptStep::eAction::Wait;
     step.Wait = static_cast<eScriptWait>(kind);
     const bool forRound = step.Wait == eScriptWait::RoundStarted || step.Wait == eScriptWait::RoundEnded;

@@ -31,7 +31,7 @@
 
 namespace
 {
-constexpr const char* ScriptWaitLabels[] = {"round start", "round end",      "win",        "loss",
+constexpr const char* ScriptWaitLabels[] = {"round start", "round end",      "win",       "loss",
                                             "frames",      "standing popup", "gone popup"};
 // Frames from a capture's request to the frame by which its picture is surely written.
 constexpr uint32_t ScriptCaptureFrames = 2;
@@ -545,7 +545,8 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
     }
     if (step.Wait == eScriptWait::PopupGone)
     {
-        if (!FindOpenScreen(*m_pRegistry->m_pScreenManager, step.ScreenName, [](const CBaseScreen&) { return true; }))
+        if (!FindOpenScreen(*m_pRegistry->m_pScreenManager, step.ScreenName,
+                            [](const CBaseScreen&) { return true; }))
             return true;
         if (m_StepFrames >= step.MaxFrames)
             Fail(step.ScreenName + " still open after " + std::to_string(step.MaxFrames) + " frames");

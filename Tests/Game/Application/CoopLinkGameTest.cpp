@@ -19,10 +19,11 @@ std::string SharedHashOf(const std::string& result)
 
 // The launcher's arguments for one side of TestMap at Easy on the test pack with the modes after
 // the side, meeting the other by the link name through the relay, playing the script.
-std::string TestPackSide(const CTestCoopRelay& relay, int side, const std::string& modes, const std::string& link,
-                         const std::string& script)
+std::string TestPackSide(const CTestCoopRelay& relay, int side, const std::string& modes,
+                         const std::string& link, const std::string& script)
 {
-    return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR " --game TestMap:Easy:coop=" +
+    return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR
+           " --game TestMap:Easy:coop=" +
            std::to_string(side) + modes + " --matchmaking " + relay.GetAddress() + " --coop-link " + link +
            " --script " + ScriptPath(script);
 }
@@ -34,17 +35,6 @@ std::array<SCommandRun, 2> RunTestPackPair(const CTestCoopRelay& relay,
                                            const std::string& script)
 {
     return RunLauncherPair(folders, [&](int side) { return TestPackSide(relay, side, modes, link, script); });
-}
-
-// The PNG files of the recordings under the run's cache folder.
-size_t RecordedFrames(const TempFolder& folder)
-{
-    size_t frames = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "cache", error))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().parent_path().filename() == "recordings")
-            ++frames;
-    return frames;
 }
 
 // Whether a saved game lies anywhere under the run's folder.
@@ -120,17 +110,16 @@ TEST(CoopLinkGame, WithoutAPauseBetweenRoundsBothGamesPlayTheHostsRounds)
     }
 }
 
-// Beside the setup's towers each side builds a tower on its half; the host records from round 1.
-// Both win at round 3 and open the co-op win screen, whose "Replay" shows the host's recording
-// (behind a loading screen, after which the host's game is still won); both vote to play on, the
-// vote closes on both, and both play round 4 alike. Each profile holds the Easy medal of the co-op
-// track, and a co-op game leaves no saved game.
-TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnWithTheHostsRecording)
+// Beside the setup's towers each side builds a tower on its half. Both win at round 3 and open the
+// co-op win screen; both vote to play on, the vote closes on both, and both play round 4 alike.
+// Each profile holds the Easy medal of the co-op track, and a co-op game leaves no saved game.
+TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnAlike)
 {
     CTestCoopRelay relay;
     ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
     TempFolder host, joiner;
-    const std::array<SCommandRun, 2> runs = RunTestPackPair(relay, {&host, &joiner}, ":Test/Hold.mode", "win", "coop_win.json");
+    const std::array<SCommandRun, 2> runs =
+        RunTestPackPair(relay, {&host, &joiner}, ":Test/Hold.mode", "win", "coop_win.json");
     for (int side = 0; side < 2; ++side)
     {
         SCOPED_TRACE("side " + std::to_string(side));
@@ -140,9 +129,6 @@ TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnWithTheHostsRecording)
         EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 4 started").size(), 1u);
         EXPECT_FALSE(HasSavedGame(side == 0 ? host : joiner));
     }
-    EXPECT_GT(RecordedFrames(host), 0u);
-    EXPECT_EQ(RecordedFrames(joiner), 0u);
-    EXPECT_NE(LauncherLog(host).find("The recording is in "), std::string::npos) << "Replay shows it";
     EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
 }

@@ -33,8 +33,7 @@ bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t heigh
     }
     const int x = position ? position->first : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = position ? position->second : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    m_window = SDL_CreateWindow(title.c_str(), x, y,
-                                static_cast<int>(width), static_cast<int>(height),
+    m_window = SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height),
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window)
     {
