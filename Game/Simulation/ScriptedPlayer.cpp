@@ -560,7 +560,8 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
         }
     const std::string what =
         step.Round ? std::string(label) + " of round " + std::to_string(*step.Round) : label;
-    if (HasEnded())
+    // A won game may play on in freeplay, whose rounds can still come; a lost one has ended.
+    if (m_Lost)
         Fail("the game ended (" + std::string(Result()) + ") before the " + what);
     else if (m_StepFrames >= step.MaxFrames)
         Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");
