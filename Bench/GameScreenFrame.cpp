@@ -20,6 +20,7 @@
 #include "Game/Screens/QuickPlay.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/BenchGameFill.h"
 #include "Support/BenchGameScreen.h"
 
 #include <benchmark/benchmark.h>
@@ -32,10 +33,6 @@ namespace
 constexpr int Puffets = 1000;
 constexpr int Towers = 100;
 constexpr int StepsPerFrame = 6;
-// Far more than any shot takes: nothing pops, so the count stays.
-constexpr float PuffetHealth = 1.0e9f;
-// A pass of the lane is rewound to here once a puffet is past this share of it.
-constexpr float RewindShare = 0.9f;
 
 // The game on zedezo_lane, then filled.
 struct SBenchGame : SBenchGameScreen
@@ -50,52 +47,13 @@ struct SBenchGame : SBenchGameScreen
         AddTowers();
     }
 
-    void AddPuffets()
-    {
-        CPuffetManager& puffets = *registry->m_pPuffetManager;
-        for (int i = 0; i < Puffets; ++i)
-        {
-            std::unique_ptr<CPuffet> puffet = registry->m_pPuffetFactory->InstantiateByName("Red.puffet", 0);
-            puffet->Health = PuffetHealth;
-            CPuffet* added = puffet.release();
-            puffets.Add(added);
-            added->PlaceOnPath(path, path->GetLength() * RewindShare * float(i) / float(Puffets));
-        }
-        puffets.RebuildSpatialLists();
-    }
+    void AddPuffets() { AddBenchPuffets(*registry, *path, Puffets); }
 
-    // Two rows of towers, 30 points either side of the lane, spread along it.
-    void AddTowers()
-    {
-        CTowerManager& towers = *registry->m_pTowerManager;
-        for (int i = 0; i < Towers; ++i)
-        {
-            std::unique_ptr<CBaseTower> tower =
-                registry->m_pTowerFactory->InstantiateByName("ZodaZuzeve.tower", 0);
-            const float along = path->GetLength() * (float(i / 2) + 0.5f) / float(Towers / 2);
-            const auto point = path->GetPositionAtDistance(along);
-            tower->SetXY(point.position.x, point.position.y + (i % 2 ? 30.0f : -30.0f));
-            tower->SeedRandom(1);
-            towers.Add(tower.release());
-        }
-        towers.SortTowers();
-    }
+    void AddTowers() { AddBenchTowers(*registry, *path, "ZodaZuzeve.tower", Towers); }
 
-    // Puffets near the end walk the lane again, so none escapes and the count stays.
-    void RewindPuffets()
-    {
-        for (CPuffet* puffet : registry->m_pPuffetManager->GetObjects())
-            if (puffet->GetDistance() > path->GetLength() * RewindShare)
-                puffet->PlaceOnPath(path, puffet->GetDistance() - path->GetLength() * (RewindShare - 0.1f));
-    }
+    void RewindPuffets() { RewindBenchPuffets(*registry, *path); }
 
-    // Towers see nothing camo: with every puffet camo no shot is fired.
-    void HideFromTowers(bool hidden)
-    {
-        for (CPuffet* puffet : registry->m_pPuffetManager->GetObjects())
-            puffet->ActiveEffects = hidden ? puffet->ActiveEffects | StatusEffect::Camo
-                                           : puffet->ActiveEffects & ~uint32_t(StatusEffect::Camo);
-    }
+    void HideFromTowers(bool hidden) { HideBenchPuffets(*registry, hidden); }
 
     CPath* path = nullptr;
 };

@@ -3,7 +3,7 @@
 // The game as the launcher starts it, its documents in a temporary folder of the given name, with
 // a quick-play game on a shipped map added straight to the screen manager (its Init builds the
 // game). Benchmarks fill the game they need from there; prepare, when given, fills the folder
-// before the game starts.
+// before the game starts, and adjust, when given, changes the game's packet (a co-op game).
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Application/SplashStartUpWork.h"
@@ -48,7 +48,8 @@ inline std::unique_ptr<CSkyrallyGame> StartBenchGame(const std::filesystem::path
 struct SBenchGameScreen
 {
     SBenchGameScreen(const std::string& folderName, const std::string& mapName,
-                     const std::function<void(const std::filesystem::path&)>& prepare = {})
+                     const std::function<void(const std::filesystem::path&)>& prepare = {},
+                     const std::function<void(SGameScreenPacket&)>& adjust = {})
     {
         const std::filesystem::path home = BenchHome(folderName);
         if (prepare)
@@ -57,6 +58,8 @@ struct SBenchGameScreen
         registry = game->GetSystemPointers();
         screen = new CGameScreen(registry);
         const auto packet = MakeQuickPlayPacket(SQuickPlayGame::OnMap(mapName, EasyDifficulty), registry);
+        if (adjust)
+            adjust(*packet);
         game->m_pScreenManager->AddChildScreen(screen, packet.get(), 0, 6.0f);
         record = registry->m_pGameProfile;
         if (!record)

@@ -17,6 +17,7 @@
 #include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Objects/BaseButton.h"
 #include "Loc/Loc.h"
 #include "Math/Transitions/Transitions.h"
@@ -162,6 +163,9 @@ void CGameScreen::ContinueAloneAfterDisconnect()
     m_pGameProfile->AddMoney(m_pGameProfile->m_AllyCash);
     m_pGameProfile->m_AllyCash = 0.0f;
     ApplySurvivorSkin(static_cast<size_t>(survivor));
+    // A guest may have asked the lost host for its next round: alone, the start button starts it.
+    if (auto* hud = dynamic_cast<CGameHudScreen_Base*>(GetHud()))
+        hud->SetStartRoundWaiting(false);
 }
 
 void CGameScreen::ApplySurvivorSkin(size_t survivor)

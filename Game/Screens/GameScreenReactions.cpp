@@ -476,8 +476,12 @@ void CGameScreen::HandleEvent(CPuffetEscapedEvent* event)
         if (puffet.Health > 0.0f)
             m_pGameProfile->m_Health -= static_cast<int32_t>(puffet.GetRPE());
     }
+    // A lost game's lives stay at 0, which the partner has been told: telling it again could reach
+    // a partner that has already restarted.
+    const bool lostBefore = m_bGameOver;
     EndGameIfOutOfLives();
-    SendNetworkEvent(SOpponentSyncRetrieved{static_cast<int32_t>(m_pGameProfile->m_Health)});
+    if (!lostBefore)
+        SendNetworkEvent(SOpponentSyncRetrieved{static_cast<int32_t>(m_pGameProfile->m_Health)});
 }
 
 void CGameScreen::TellDummyTowerOfEscape(const CPuffet& puffet)

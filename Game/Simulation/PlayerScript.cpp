@@ -19,7 +19,8 @@ using json_spirit::mValue;
 
 namespace
 {
-constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won", "lost", "frames", "popup"};
+constexpr const char* ScriptWaitNames[] = {"round_started", "round_ended", "won",       "lost",
+                                           "frames",        "popup",       "popup_gone"};
 constexpr const char* ScriptResultNames[] = {"won", "lost", "none"};
 
 struct SProfileSwitch
@@ -119,8 +120,9 @@ void ReadWait(const mObject& object, SScriptStep& step)
     while (kind < std::size(ScriptWaitNames) && name != ScriptWaitNames[kind])
         ++kind;
     if (kind == std::size(ScriptWaitNames))
-        RefuseStep("\"wait\" takes round_started, round_ended, won, lost, frames or popup, not \"" + name +
-                   "\"");
+        RefuseStep(
+            "\"wait\" takes round_started, round_ended, won, lost, frames, popup or popup_gone, not \"" +
+            name + "\"");
     step.Action = SScriptStep::eAction::Wait;
     step.Wait = static_cast<eScriptWait>(kind);
     const bool forRound = step.Wait == eScriptWait::RoundStarted || step.Wait == eScriptWait::RoundEnded;
@@ -136,8 +138,9 @@ void ReadWait(const mObject& object, SScriptStep& step)
     if (frames != object.end())
         step.Frames = ReadFrameCount(frames->second, "frames");
     const auto screen = object.find("screen");
-    if ((screen != object.end()) != (step.Wait == eScriptWait::PopupStanding))
-        RefuseStep("\"screen\" goes with, and only with, \"wait\": \"popup\"");
+    const bool forPopup = step.Wait == eScriptWait::PopupStanding || step.Wait == eScriptWait::PopupGone;
+    if ((screen != object.end()) != forPopup)
+        RefuseStep("\"screen\" goes with, and only with, \"wait\": \"popup\" or \"popup_gone\"");
     if (screen != object.end())
         step.ScreenName = screen->second.get_str();
     if (const auto ifShown = object.find("if_shown"); ifShown != object.end())

@@ -19,6 +19,7 @@ enum class eScriptWait
     Lost,
     Frames,
     PopupStanding, // a popup of the step's screen name stands still and takes input
+    PopupGone,     // no popup of the step's screen name is open any more
 };
 
 // What the game must show when a step expects it; absent values are not checked.
@@ -147,6 +148,8 @@ struct SScriptStep
 //   {"wait": "frames", "frames": N}
 //   {"wait": "popup", "screen": NAME, "max_frames": M (optional), "if_shown": true|false}: until a
 //   popup of that name stands (left out "if_shown" when none stands within M frames)
+//   {"wait": "popup_gone", "screen": NAME, "max_frames": M (optional)}: until no screen of that
+//   name is open
 //   {"wait_screen": NAME, "max_frames": M (optional)}: a screen of that name in the screen tree
 //   {"expect": {"result": "won"|"lost"|"none", "round": R, "lives": L, "towers": N, "puffets": P,
 //               "cash": C, "cash_change": D,

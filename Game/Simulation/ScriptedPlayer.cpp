@@ -31,8 +31,8 @@
 
 namespace
 {
-constexpr const char* ScriptWaitLabels[] = {"round start", "round end", "win",
-                                            "loss",        "frames",    "standing popup"};
+constexpr const char* ScriptWaitLabels[] = {"round start", "round end",      "win",       "loss",
+                                            "frames",      "standing popup", "gone popup"};
 // Frames from a capture's request to the frame by which its picture is surely written.
 constexpr uint32_t ScriptCaptureFrames = 2;
 
@@ -145,9 +145,15 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
     {
         if (m_Covered)
         {
-            // Out from behind the loading screen an ended game plays on, restarted or continued.
+            // Out from behind the loading screen an ended game plays on if it was restarted (its
+            // round went back) or continued after its loss (no longer finished); a game only
+            // covered, as by a recording's preview, keeps its result.
             m_Covered = false;
-            m_Won = m_Lost = false;
+            const CGameProfile* record = m_pRegistry->m_pGameProfile;
+            if (m_View.Round < m_CoveredRound)
+                m_Won = m_Lost = false;
+            else if (record && !record->m_Finished)
+                m_Lost = false;
         }
         m_SawGame = true;
     }
@@ -184,7 +190,11 @@ bool CScriptedPlayer::FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game)
     if (loading)
         RunPartnerStepsWhileLoading();
     if (gameWaits && m_SawGame)
+    {
+        if (!m_Covered)
+            m_CoveredRound = m_View.Round;
         m_Covered = true;
+    }
     else if (m_SawGame || !loading)
     {
         Fail("the game is gone");
@@ -543,6 +553,15 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
             Fail("no " + step.ScreenName + " standing within " + std::to_string(step.MaxFrames) + " frames");
         return false;
     }
+    if (step.Wait == eScriptWait::PopupGone)
+    {
+        if (!FindOpenScreen(*m_pRegistry->m_pScreenManager, step.ScreenName,
+                            [](const CBaseScreen&) { return true; }))
+            return true;
+        if (m_StepFrames >= step.MaxFrames)
+            Fail(step.ScreenName + " still open after " + std::to_string(step.MaxFrames) + " frames");
+        return false;
+    }
     for (size_t i = m_SeenCursor; i < m_Seen.size(); ++i)
         if (m_Seen[i].Kind == step.Wait && (!step.Round || *step.Round == m_Seen[i].Round))
         {
@@ -551,7 +570,8 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
         }
     const std::string what =
         step.Round ? std::string(label) + " of round " + std::to_string(*step.Round) : label;
-    if (HasEnded())
+    // A won game may play on in freeplay, whose rounds can still come; a lost one has ended.
+    if (m_Lost)
         Fail("the game ended (" + std::string(Result()) + ") before the " + what);
     else if (m_StepFrames >= step.MaxFrames)
         Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");

@@ -154,6 +154,8 @@ private:
     bool m_IfShownFound = false;
     // A loading screen covers the game, which will go on behind it.
     bool m_Covered = false;
+    // The game's round when a loading screen first covered it.
+    int32_t m_CoveredRound = 0;
     bool m_Won = false;
     bool m_Lost = false;
     bool m_FastForward = false;

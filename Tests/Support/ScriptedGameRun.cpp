@@ -7,14 +7,21 @@
 #include <cstdlib>
 #include <fstream>
 
+std::string LauncherCommand(const TempFolder& folder, const std::string& arguments,
+                            const std::string& environment)
+{
+    // The variables go on the command line rather than into this process's environment, so that
+    // runs in folders of their own may go side by side on threads. The shell becomes the launcher,
+    // so that the launcher has the shell's process id.
+    return "cd " + folder.Path() + " && exec env XDG_DATA_HOME=" + (folder / "data") +
+           " XDG_CACHE_HOME=" + (folder / "cache") + " ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy " +
+           environment + " " + SKYRALLY_LAUNCHER + " " + arguments + " 2>/dev/null";
+}
+
 SCommandRun RunLauncher(const TempFolder& folder, const std::string& arguments,
                         const std::string& environment)
 {
-    // The variables go on the command line rather than into this process's environment, so that
-    // runs in folders of their own may go side by side on threads.
-    return RunCommand("cd " + folder.Path() + " && XDG_DATA_HOME=" + (folder / "data") + " XDG_CACHE_HOME=" +
-                      (folder / "cache") + " ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy " + environment + " " +
-                      SKYRALLY_LAUNCHER + " " + arguments + " 2>/dev/null");
+    return RunCommand(LauncherCommand(folder, arguments, environment));
 }
 
 SCommandRun RunScriptedGame(const TempFolder& folder, const std::string& assetRoot, const std::string& game,

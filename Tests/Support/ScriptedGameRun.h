@@ -12,6 +12,11 @@ class TempFolder;
 // The view every scripted game gets unless it asks for another: the narrow phone on a coarse clock.
 inline constexpr const char* NarrowScriptedView = " --size 480x320 --fixed-dt 0.1";
 
+// The shell command that runs skyrally with the arguments (and the environment variables before
+// it) in the folder, with its documents and cache there, its standard error dropped.
+std::string LauncherCommand(const TempFolder& folder, const std::string& arguments,
+                            const std::string& environment = "");
+
 // skyrally with the arguments (and the environment variables before it), run in the folder with
 // its documents and cache there; the lines it prints and its status. Runs in different folders may
 // go at once.

@@ -9,26 +9,32 @@
 #include <sys/wait.h>
 #include <utility>
 
+bool ReadOutputLine(std::FILE* output, std::string& line)
+{
+    line.clear();
+    // A line longer than the buffer arrives in pieces.
+    char piece[512];
+    while (std::fgets(piece, sizeof piece, output))
+    {
+        line += piece;
+        if (line.back() == '\n')
+        {
+            line.pop_back();
+            return true;
+        }
+    }
+    return !line.empty();
+}
+
 SCommandRun RunCommand(const std::string& command)
 {
     SCommandRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
-    // A line longer than the buffer arrives in pieces.
-    char piece[512];
-    std::string text;
-    while (std::fgets(piece, sizeof piece, pipe))
-    {
-        text += piece;
-        if (text.back() != '\n')
-            continue;
-        text.pop_back();
-        run.lines.push_back(std::move(text));
-        text.clear();
-    }
-    if (!text.empty())
-        run.lines.push_back(std::move(text));
+    std::string line;
+    while (ReadOutputLine(pipe, line))
+        run.lines.push_back(std::move(line));
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

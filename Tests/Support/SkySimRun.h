@@ -2,6 +2,7 @@
 
 #include "TestPaths.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct SCommandRun
     std::vector<std::string> lines;
 };
 SCommandRun RunCommand(const std::string& command);
+// The next line of a program's output without its line end; false once the output has ended.
+bool ReadOutputLine(std::FILE* output, std::string& line);
 
 class TempFolder;
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace
 {
 // The RESULT line's value after "shared=".
@@ -14,22 +17,34 @@ std::string SharedHashOf(const std::string& result)
     return at == std::string::npos ? "" : result.substr(at + 7);
 }
 
-// Two launchers on the test pack, side 0 and side 1 of TestMap at Easy with the modes after the
-// side, meeting by the link name through the relay, each playing the script.
+// The launcher's arguments for one side of TestMap at Easy on the test pack with the modes after
+// the side, meeting the other by the link name through the relay, playing the script.
+std::string TestPackSide(const CTestCoopRelay& relay, int side, const std::string& modes,
+                         const std::string& link, const std::string& script)
+{
+    return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR
+           " --game TestMap:Easy:coop=" +
+           std::to_string(side) + modes + " --matchmaking " + relay.GetAddress() + " --coop-link " + link +
+           " --script " + ScriptPath(script);
+}
+
+// Two launchers on the test pack, side 0 and side 1, each playing the script.
 std::array<SCommandRun, 2> RunTestPackPair(const CTestCoopRelay& relay,
                                            const std::array<const TempFolder*, 2>& folders,
                                            const std::string& modes, const std::string& link,
                                            const std::string& script)
 {
-    return RunLauncherPair(
-        folders,
-        [&](int side)
-        {
-            return "--headless --seed 7 --fixed-dt 0.05 --asset-root " SKYRALLY_TEST_PACK_DIR
-                   " --game TestMap:Easy:coop=" +
-                   std::to_string(side) + modes + " --matchmaking " + relay.GetAddress() + " --coop-link " +
-                   link + " --script " + ScriptPath(script);
-        });
+    return RunLauncherPair(folders, [&](int side) { return TestPackSide(relay, side, modes, link, script); });
+}
+
+// Whether a saved game lies anywhere under the run's folder.
+bool HasSavedGame(const TempFolder& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path(), error))
+        if (entry.path().filename() == "Game.save")
+            return true;
+    return false;
 }
 } // namespace
 
@@ -93,6 +108,58 @@ TEST(CoopLinkGame, WithoutAPauseBetweenRoundsBothGamesPlayTheHostsRounds)
         EXPECT_EQ(ResultLine(run).rfind("RESULT none round=3 ", 0), 0u) << ResultLine(run);
         EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 2 started").size(), 1u);
     }
+}
+
+// Beside the setup's towers each side builds a tower on its half. Both win at round 3 and open the
+// co-op win screen; both vote to play on, the vote closes on both, and both play round 4 alike.
+// Each profile holds the Easy medal of the co-op track, and a co-op game leaves no saved game.
+TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnAlike)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder host, joiner;
+    const std::array<SCommandRun, 2> runs =
+        RunTestPackPair(relay, {&host, &joiner}, ":Test/Hold.mode", "win", "coop_win.json");
+    for (int side = 0; side < 2; ++side)
+    {
+        SCOPED_TRACE("side " + std::to_string(side));
+        const SCommandRun& run = runs[static_cast<size_t>(side)];
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(ResultLine(run).rfind("RESULT won round=4 ", 0), 0u) << ResultLine(run);
+        EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 4 started").size(), 1u);
+        EXPECT_FALSE(HasSavedGame(side == 0 ? host : joiner));
+    }
+    EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
+    EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
+}
+
+// Without towers, the rounds starting themselves, both lose (in round 4: without a pause the
+// rounds overlap) and both retry from round 1, the joiner with the lives of a new game. Then the
+// host's process is killed: its link's end reaches the joiner through the relay at once, and the
+// joiner shows the disconnect popup naming the relay's host, plays on alone into round 2 and
+// ends as a one-player game.
+TEST(CoopLinkGame, BothRetryAfterADefeatAndTheJoinerOfAKilledHostPlaysOnAlone)
+{
+    CTestCoopRelay relay;
+    ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
+    TempFolder hostFolder, joinerFolder;
+    const std::string modes = ":Test/NoPause.mode";
+    CLauncherProcess host(hostFolder, TestPackSide(relay, 0, modes, "retry", "coop_loss_retry.json"));
+    CLauncherProcess joiner(joinerFolder, TestPackSide(relay, 1, modes, "retry", "coop_loss_retry.json"));
+    // Both have started the restarted game's first round: the host's start has reached the joiner.
+    ASSERT_TRUE(host.WaitForLine("ROUND 1 started", 2)) << "the host restarted";
+    ASSERT_TRUE(joiner.WaitForLine("ROUND 1 started", 2)) << testing::PrintToString(joiner.Finish().lines);
+    host.Kill();
+    const auto killed = CLauncherProcess::Clock::now();
+    const auto shown = joiner.WaitForLine("SCREEN GenericConfirmationScreen");
+    ASSERT_TRUE(shown) << testing::PrintToString(joiner.Finish().lines);
+    EXPECT_LT(*shown - killed, std::chrono::seconds(2));
+    const SCommandRun run = joiner.Finish();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 1 started").size(), 2u) << "played, then retried";
+    EXPECT_EQ(ResultLine(run).rfind("RESULT none round=2 ", 0), 0u) << ResultLine(run);
+    EXPECT_EQ(SharedHashOf(ResultLine(run)), "") << "a game played alone shares nothing";
+    EXPECT_EQ(LinesStartingWith(host.Finish().lines, "ROUND 1 started").size(), 2u);
 }
 
 // A bad link name, or a link without a co-op game, is refused with the usage.

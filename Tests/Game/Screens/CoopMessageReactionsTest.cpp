@@ -1,7 +1,10 @@
 #include "Game/Screens/CoopMessageReactions.h"
 
 #include "BaseApplication/GameTime.h"
+#include "Game/Events/PopupEvents.h"
+#include "Game/Events/PuffetEvents.h"
 #include "Game/Factories/GameRules.h"
+#include "Game/Factories/PuffetFactory.h"
 #include "Game/Factories/RoundFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
@@ -10,6 +13,7 @@
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Objects/Weapons/WeaponTasks/Collectables/CollectableTask.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
@@ -18,6 +22,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
+#include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
@@ -377,6 +382,70 @@ TEST_F(CoopMessageReactionsTest, ARestartForgetsAHeldRoundStartOfTheHost)
     EXPECT_EQ(rounds.GetRoundNumber(), 0);
     EXPECT_FALSE(game.m_pCoopReactions->StartHeldHostRound()) << "nothing is held after the restart";
     EXPECT_EQ(rounds.GetRoundNumber(), 0);
+}
+
+// A guest whose host is lost in a game without a pause asks the vanished host for its next round
+// as its round ends and waits, the start button held; once it plays on alone nothing starts a
+// round by itself, the start button no longer waits, and its press starts the next round.
+TEST_F(CoopMessageReactionsTest, WithoutAPauseAGuestThatLostItsHostStartsItsNextRoundByTheStartButton)
+{
+    game.GetGameRules()->PauseBetweenRounds = false;
+    SetSide(1);
+    CRoundManager& rounds = *world.registry->m_pRoundManager;
+    auto* hud = dynamic_cast<CGameHudScreen_Phone*>(game.GetHud());
+    ASSERT_NE(hud, nullptr);
+    CSpriteButton* start = hud->GetButton("StartRound");
+    ASSERT_NE(start, nullptr);
+    Receive(SOpponentLoaded{});
+    Receive(SHostStartingARound{.RoundSeed = 3, .TowerSeed = 11, .HostTime = 0.0});
+    ASSERT_EQ(rounds.GetRoundNumber(), 1);
+    world.events.SendEvent(CDisconnectGameEvent("gone"));
+    ASSERT_TRUE(PlayOutRound());
+    EXPECT_EQ(rounds.GetRoundNumber(), 1);
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "the guest asks the vanished host";
+    EXPECT_TRUE(hud->IsStartRoundWaiting());
+    EXPECT_TRUE(start->IsDisabled());
+
+    CSpriteButton yes(&world.input, "GenericConfirmYes", nullptr, false, 0.0f, 0.0f);
+    SButtonCB callback;
+    game.ButtonPressed(&yes, callback);
+    EXPECT_FALSE(hud->IsStartRoundWaiting());
+    EXPECT_FALSE(start->IsDisabled());
+    for (int step = 0; step < 3000 && PuffetsOut() > 0; ++step)
+        game.ProcessGame(CGameScreen::DefaultTickLength);
+    ASSERT_EQ(PuffetsOut(), 0u);
+    for (int step = 0; step < 100; ++step)
+        game.ProcessGame(CGameScreen::DefaultTickLength);
+    EXPECT_EQ(rounds.GetRoundNumber(), 1) << "no round starts by itself";
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u);
+
+    SButtonCB tap;
+    tap.event = BUTTON_EVENT_TAPPED;
+    hud->ButtonPressed(start, tap);
+    EXPECT_EQ(rounds.GetRoundNumber(), 2);
+    EXPECT_TRUE(rounds.IsRoundRunning());
+    EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "alone, nobody is asked";
+}
+
+// The host tells the guest its lives at each escape, down to the one that ends the game; escapes
+// after that tell nothing. They used to go on telling 0, and a retry vote let one of those reach
+// the restarted guest, which began its new game with no lives.
+TEST_F(CoopMessageReactionsTest, TheHostTellsItsLivesUntilItsGameIsLostAndNotAfter)
+{
+    std::unique_ptr<CPuffet> puffet = world.registry->m_pPuffetFactory->InstantiateByName("Red.puffet", 0);
+    ASSERT_NE(puffet, nullptr);
+    game.GetGameProfile()->m_Health = 2;
+    CPuffetEscapedEvent escaped(puffet.get());
+    std::vector<int32_t> told;
+    for (int escape = 0; escape < 4; ++escape)
+    {
+        sent.clear();
+        game.HandleEvent(&escaped);
+        if (const auto lives = LastSent<SOpponentSyncRetrieved>())
+            told.push_back(lives->LivesTotal);
+    }
+    EXPECT_EQ(told, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(game.GetGameProfile()->m_Health, 0);
 }
 
 TEST_F(CoopMessageReactionsTest, UpgradesStopAtThePathsEndWhateverLevelIsAsked)

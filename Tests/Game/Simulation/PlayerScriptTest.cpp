@@ -144,7 +144,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"({"wait": "won"})", "a script is a JSON list of steps"},
         {R"(["start_round", "jump"])", "step 2: unknown step \"jump\""},
         {R"([{"wait": "soon"}])",
-         "step 1: \"wait\" takes round_started, round_ended, won, lost, frames or popup, not \"soon\""},
+         "step 1: \"wait\" takes round_started, round_ended, won, lost, frames, popup or popup_gone, not "
+         "\"soon\""},
         {R"([{"wait": "won", "round": 2}])", "step 1: \"round\" goes only with round_started or round_ended"},
         {R"([{"wait": "frames"}])", "step 1: \"frames\" goes with, and only with, \"wait\": \"frames\""},
         {R"([{"wait": "won", "frames": 3}])",
@@ -160,9 +161,10 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"expect": {"result": "draw"}}])", "step 1: \"result\" is won, lost or none, not \"draw\""},
         {R"([{"expect": {"score": 3}}])", "step 1: unknown key \"score\""},
         {R"([{"expect": {"shows": ["$50"]}}])", "step 1: \"shows\" goes with \"screen\""},
-        {R"([{"wait": "popup"}])", "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
+        {R"([{"wait": "popup"}])",
+         "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\" or \"popup_gone\""},
         {R"([{"wait": "won", "screen": "WinScreen"}])",
-         "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\""},
+         "step 1: \"screen\" goes with, and only with, \"wait\": \"popup\" or \"popup_gone\""},
         {R"([{"build": "TestTower"}])",
          "step 1: a step is \"start_round\", \"fast_forward\", \"dump_tiles\", \"print_code\", "
          "\"save_to_cloud\", or an object "

@@ -100,13 +100,6 @@ bool CLegacyNetworkQueue::GetLatencySample(double& seconds)
     return true;
 }
 
-std::string CLegacyNetworkQueue::GetServerAddress() const
-{
-    return m_connection && CLegacyNetConnectionManager::GetInstance()
-               ? CLegacyNetConnectionManager::GetInstance()->GetRemoteAddress(m_connection)
-               : std::string();
-}
-
 std::string CLegacyNetworkQueue::GetLastConnectionEndText() const
 {
     return ConnectionEndReasonToString(m_lastEndReason);
@@ -142,8 +135,11 @@ void CLegacyNetworkQueue::Process(uint32_t, const GameTime& time)
 
 void CLegacyNetworkQueue::OnLegacyConnected(uint64_t connection)
 {
-    if (connection == m_connection)
-        m_connected = true;
+    if (connection != m_connection)
+        return;
+    m_connected = true;
+    if (CLegacyNetConnectionManager::GetInstance())
+        m_serverAddress = CLegacyNetConnectionManager::GetInstance()->GetRemoteAddress(connection);
 }
 
 void CLegacyNetworkQueue::OnLegacyMessage(uint64_t connection, CNetworkMessage& message)
@@ -228,6 +224,8 @@ void CLegacyNetworkQueue::OnLegacyDelegateAttached(uint64_t connection)
     m_connected =
         CLegacyNetConnectionManager::GetInstance() &&
         CLegacyNetConnectionManager::GetInstance()->GetState(connection) == ConnectionState_Connected;
+    if (CLegacyNetConnectionManager::GetInstance())
+        m_serverAddress = CLegacyNetConnectionManager::GetInstance()->GetRemoteAddress(connection);
     m_latencyTimer = 0.0;
     m_flushTimer = 0.0;
     m_dropLogged = false;

@@ -44,8 +44,9 @@ public:
     bool GetLatencySample(double& seconds);
     // The partner's last round trip as it reported it, in ms.
     uint32_t GetPartnerLatencyMs() const { return m_partnerLatencyMs; }
-    // "host:port" of the adopted connection, "" without one.
-    std::string GetServerAddress() const;
+    // "host:port" of the adopted connection, or of the last one once it has ended (the lost
+    // partner's popup names it); "" before any.
+    const std::string& GetServerAddress() const { return m_serverAddress; }
     std::string GetLastConnectionEndText() const;
     // Messages sent while no connection could take them.
     uint64_t GetDroppedCount() const { return m_droppedCount; }
@@ -83,6 +84,7 @@ private:
     uint64_t m_connection = 0;
     bool m_connected = false;
     eConnectionEndReason m_lastEndReason = ConnectionEnd_None;
+    std::string m_serverAddress;
     std::deque<CNetworkMessage> m_outgoing;
     // The last message flushed, whose storage the next message sent reuses.
     CNetworkMessage m_spare;

@@ -100,7 +100,7 @@ bool CDesktopRunner::CreateView()
     }
     m_sdlVideo = true;
     auto view = std::make_unique<CSdlGLView>();
-    if (!view->Create("Skyrally", m_options.width, m_options.height, error))
+    if (!view->Create("Skyrally", m_options.width, m_options.height, m_options.windowPosition, error))
     {
         SKY_LOG("Cannot create the game window: %s", error);
         return false;

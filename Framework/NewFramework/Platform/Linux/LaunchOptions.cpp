@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -21,6 +22,14 @@ bool ParseSize(const std::string& text, uint32_t& width, uint32_t& height)
     return x != std::string::npos && ParseNumber(text.substr(0, x), width) &&
            ParseNumber(text.substr(x + 1), height) && width >= 16 && height >= 16 && width <= 16384 &&
            height <= 16384;
+}
+// "X,Y": two whole numbers of pixels, each from -16384 to 16384.
+bool ParsePosition(const std::string& text, std::pair<int32_t, int32_t>& position)
+{
+    const size_t comma = text.find(',');
+    return comma != std::string::npos && ParseNumber(text.substr(0, comma), position.first) &&
+           ParseNumber(text.substr(comma + 1), position.second) && std::abs(position.first) <= 16384 &&
+           std::abs(position.second) <= 16384;
 }
 // "L,T,R,B": four insets in points, each finite and from 0 to 16384.
 bool ParseInsets(const std::string& text, SSafeAreaInsets& insets)
@@ -51,6 +60,7 @@ std::string LaunchUsage(const SGameLaunchTable& game)
         "  --fixed-dt S        advance a synthetic clock by S seconds per frame (reproducible runs;\n"
         "                      frames spent loading a screen's assets are not counted)\n"
         "  --size WxH          window or framebuffer size in pixels (default 1136x640)\n"
+        "  --window-position X,Y  the window's top-left corner on the desktop (default centred)\n"
         "  --capture K:FILE    write frame K (counting from 0) as a PNG file; may be repeated\n"
         "  --asset-root DIR    folder holding the game's Assets/ (default: the build's content)\n"
         "  --tablet            lay the screens out as on a tablet\n"
@@ -141,6 +151,13 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, SLaunchOptions& op
         {
             if (!value() || !ParseSize(v, options.width, options.height))
                 return fail("--size takes WxH, each from 16 to 16384");
+        }
+        else if (arg == "--window-position")
+        {
+            std::pair<int32_t, int32_t> position;
+            if (!value() || !ParsePosition(v, position))
+                return fail("--window-position takes X,Y, each from -16384 to 16384");
+            options.windowPosition = position;
         }
         else if (arg == "--capture")
         {

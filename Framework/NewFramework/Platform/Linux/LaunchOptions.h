@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CBaseScreen;
@@ -24,6 +26,8 @@ struct SLaunchOptions
     double fixedDt = 0.0;    // seconds per frame on a synthetic clock; 0 uses the real clock
     uint32_t width = 1136;   // window or framebuffer size
     uint32_t height = 640;
+    // Where the window's top-left corner goes on the desktop, in pixels; centred when unset.
+    std::optional<std::pair<int32_t, int32_t>> windowPosition;
     std::vector<SCapture> captures;
     std::string assetRoot;   // folder holding "Assets/"; the launcher presets the build's own
     bool tablet = false;     // lay out as the tablet paradigm

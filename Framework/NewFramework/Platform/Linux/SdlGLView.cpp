@@ -13,7 +13,8 @@ CSdlGLView::~CSdlGLView()
         SDL_DestroyWindow(m_window);
 }
 
-bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t height, std::string& error)
+bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t height,
+                        const std::optional<std::pair<int32_t, int32_t>>& position, std::string& error)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -30,8 +31,9 @@ bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t heigh
         error = SDL_GetError();
         return false;
     }
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                static_cast<int>(width), static_cast<int>(height),
+    const int x = position ? position->first : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = position ? position->second : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    m_window = SDL_CreateWindow(title.c_str(), x, y, static_cast<int>(width), static_cast<int>(height),
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window)
     {

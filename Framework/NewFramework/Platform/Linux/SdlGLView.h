@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <optional>
 #include <string>
+#include <utility>
 
 // A desktop window with an OpenGL ES 2 context. The context is made on the main thread and
 // handed to the render thread; the swap is synchronised to the display where the driver lets it.
@@ -13,8 +15,10 @@ class CSdlGLView : public IGLView
 public:
     ~CSdlGLView() override;
 
-    // Main thread: opens the window (size in window units) and creates the context.
-    bool Create(const std::string& title, uint32_t width, uint32_t height, std::string& error);
+    // Main thread: opens the window (size in window units; at the top-left corner given, or
+    // centred) and creates the context.
+    bool Create(const std::string& title, uint32_t width, uint32_t height,
+                const std::optional<std::pair<int32_t, int32_t>>& position, std::string& error);
     // Main thread: refreshes the drawable size after the window changed.
     void UpdateDrawableSize();
 

@@ -233,6 +233,8 @@ TEST_F(LegacyLink, AMalformedControlMessageEndsTheLink)
     partner->Send(ping);
     ASSERT_TRUE(FramesUntil([&] { return !queue.IsConnected(); }));
     EXPECT_EQ(queue.GetLastConnectionEndText(), ConnectionEndReasonToString(ConnectionEnd_ReadError));
+    EXPECT_EQ(queue.GetServerAddress(), "127.0.0.1:" + std::to_string(port))
+        << "the ended link's address stays";
     EXPECT_TRUE(log.Contains("malformed PING"));
     CNetworkMessage received;
     EXPECT_FALSE(queue.Receive(received));

@@ -8,6 +8,7 @@ TEST(LaunchOptions, ParsesEveryOption)
     std::string error;
     ASSERT_TRUE(
         ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt", "0.016", "--size", "800x480",
+                            "--window-position", "960,-20",
                             "--capture", "60:/tmp/a.png", "--capture", "0:b:c.png", "--asset-root", "pack",
                             "--play-music", "loop.ogg", "--play-sound", "pop.wav", "--demo", "render",
                             "--safe-area", "44,0,44.5,21", "skyrally://open/shop?item=3"},
@@ -18,6 +19,7 @@ TEST(LaunchOptions, ParsesEveryOption)
     EXPECT_DOUBLE_EQ(options.fixedDt, 0.016);
     EXPECT_EQ(options.width, 800u);
     EXPECT_EQ(options.height, 480u);
+    EXPECT_EQ(options.windowPosition, std::make_pair(960, -20));
     ASSERT_EQ(options.captures.size(), 2u);
     EXPECT_EQ(options.captures[0].frame, 60u);
     EXPECT_EQ(options.captures[1].path, "b:c.png");
@@ -37,7 +39,8 @@ TEST(LaunchOptions, RefusesBadValues)
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"},         {"--frames", "-3"},      {"--frames", "12x"},
         {"--fixed-dt", "0"},  {"--fixed-dt", "nan"},   {"--size", "800"},
-        {"--size", "8x8"},    {"--size", "99999x100"}, {"--capture", "60"},
+        {"--size", "8x8"},    {"--size", "99999x100"}, {"--window-position", "10"},
+        {"--window-position", "10,y"}, {"--window-position", "20000,0"}, {"--capture", "60"},
         {"--capture", "x:f"}, {"--capture", "5:"},     {"--asset-root"},
         {"--play-music"},     {"--play-sound", ""},    {"--demo"},
         {"--demo", "nothing"}, {"--bogus"},           {"--safe-area"},
