@@ -176,17 +176,21 @@ struct SCoopFrameGame : SPartnerSink, SBenchGameScreen
     int aim = 0;
 };
 
+std::unique_ptr<SCoopFrameGame> benchGame;
+
 // One game at a time, as the launcher runs one: the one-player game goes before the co-op game
-// is made.
+// is made. The last one goes at exit before the engine's singletons that the first one made.
 SCoopFrameGame& BenchGame(bool coop)
 {
-    static std::unique_ptr<SCoopFrameGame> game;
-    if (!game || game->coop != coop)
+    if (!benchGame || benchGame->coop != coop)
     {
-        game.reset();
-        game = std::make_unique<SCoopFrameGame>(coop);
+        const bool first = !benchGame;
+        benchGame.reset();
+        benchGame = std::make_unique<SCoopFrameGame>(coop);
+        if (first)
+            std::atexit([] { benchGame.reset(); });
     }
-    return *game;
+    return *benchGame;
 }
 
 // The one-player run's median time of six frames, for the co-op run's ratio.
