@@ -63,6 +63,9 @@ public:
     CPuffet* FindStrongestInRange(float x, float y, float radius);
     CPuffet* FindClosestInRange(float x, float y, float radius);
     void FindAllInRange(std::vector<CPuffet*>& out, float x, float y, float radius);
+    // Every acceptable puffet whose collision circle touches the circle around (x, y): the search
+    // of blasts, chains, spreads and arcs, which meet a puffet's body rather than its targeting reach.
+    void GetPuffetsNear(std::vector<CPuffet*>& out, float x, float y, float radius);
     CPuffet* FindFirst();
     CPuffet* FindStrongest();
     void ForgetIfGone(CPuffet*& puffet) const;
@@ -131,8 +134,15 @@ private:
     struct SListCandidates;
     struct SIndexCandidates;
     template <typename Query> auto OverCandidates(Query query);
-    template <typename Source>
+    // What a query's radius is widened by: the definition's targeting reach or the puffet's body.
+    enum class EReach
+    {
+        HitAddon,
+        CollisionCircle
+    };
+    template <typename Source, EReach Reach = EReach::HitAddon>
     static bool IsInRange(const typename Source::tCandidate& candidate, float x, float y, float radius);
+    template <EReach Reach> void FindAllReaching(std::vector<CPuffet*>& out, float x, float y, float radius);
     void PlaceNew(CPuffet* puffet, CPath* path);
     void PrefetchAhead(size_t index) const;
     bool StepPuffet(CPuffet* puffet, const GameTime& time);

@@ -19,6 +19,7 @@ struct CPuffetManager::SListCandidates
     static CPuffet& PuffetOf(CPuffet& puffet) { return puffet; }
     static const CVec2& PositionOf(const CPuffet& puffet) { return puffet.Position(); }
     static float HitAddonOf(const CPuffet& puffet) { return puffet.GetHitRadiusAddon(); }
+    static float RadiusOf(const CPuffet& puffet) { return puffet.GetRadius(); }
     static float DistanceOf(const CPuffet& puffet) { return puffet.GetDistance(); }
     static uint32_t RankOf(const CPuffet& puffet) { return puffet.GetRPE(); }
 
@@ -64,6 +65,7 @@ struct CPuffetManager::SIndexCandidates
     static CPuffet& PuffetOf(tCandidate& entry) { return *entry.Puffet; }
     static const CVec2& PositionOf(tCandidate& entry) { return entry.Position; }
     static float HitAddonOf(tCandidate& entry) { return entry.HitAddon; }
+    static float RadiusOf(tCandidate& entry) { return entry.Radius; }
     static float DistanceOf(tCandidate& entry) { return entry.Distance; }
     static uint32_t RankOf(tCandidate& entry) { return entry.RPE; }
 
@@ -152,10 +154,12 @@ bool CPuffetManager::IsAcceptable(const CPuffet& puffet) const
                                 : CurrentFilter->Passes(&puffet));
 }
 
-template <typename Source>
+template <typename Source, CPuffetManager::EReach Reach>
 bool CPuffetManager::IsInRange(const typename Source::tCandidate& candidate, float x, float y, float radius)
 {
-    const float reach = Source::HitAddonOf(candidate) + radius;
+    const float size =
+        Reach == EReach::CollisionCircle ? Source::RadiusOf(candidate) : Source::HitAddonOf(candidate);
+    const float reach = size + radius;
     return CandidateSquaredDistance<Source>(candidate, x, y) <= reach * reach;
 }
 
@@ -274,6 +278,17 @@ CPuffet* CPuffetManager::FindClosestInRange(float x, float y, float radius)
 
 void CPuffetManager::FindAllInRange(std::vector<CPuffet*>& out, float x, float y, float radius)
 {
+    FindAllReaching<EReach::HitAddon>(out, x, y, radius);
+}
+
+void CPuffetManager::GetPuffetsNear(std::vector<CPuffet*>& out, float x, float y, float radius)
+{
+    FindAllReaching<EReach::CollisionCircle>(out, x, y, radius);
+}
+
+template <CPuffetManager::EReach Reach>
+void CPuffetManager::FindAllReaching(std::vector<CPuffet*>& out, float x, float y, float radius)
+{
     OverCandidates(
         [&]<typename Source>(const Source& source)
         {
@@ -282,7 +297,7 @@ void CPuffetManager::FindAllInRange(std::vector<CPuffet*>& out, float x, float y
             ForEachInCells(source, cells,
                            [&](typename Source::tCandidate& candidate)
                            {
-                               if (IsInRange<Source>(candidate, x, y, radius) &&
+                               if (IsInRange<Source, Reach>(candidate, x, y, radius) &&
                                    IsAcceptable(Source::PuffetOf(candidate)))
                                    out.push_back(&Source::PuffetOf(candidate));
                            });

@@ -184,7 +184,7 @@ CPuffet* CBaseTower::FindTargetForMode(uint32_t mode, const CVec2& centre, float
 CPuffet* CBaseTower::FindTargetInArc(CPuffetManager& puffets, const CVec2& centre, float range, float halfArc)
 {
     std::vector<CPuffet*> inRange;
-    puffets.FindAllInRange(inRange, centre.x, centre.y, range);
+    puffets.GetPuffetsNear(inRange, centre.x, centre.y, range);
     const float facing = (GetAngle() - 90.0f) * TowerPi / 180.0f;
     const float limit = m_ModifierStack.ModifyWeaponTargetingArc(2.0f * halfArc) * 0.5f * TowerPi / 180.0f;
     CPuffet* best = nullptr;

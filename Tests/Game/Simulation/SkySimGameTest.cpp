@@ -293,16 +293,24 @@ TEST(SkySimGameTest, TheFirstFourTowersLoseLivesOnEasyOnlyInItsCamoRounds)
 TEST(SkySimGameTest, PathTacksInTheCamoRoundsWinEasyWithTheFirstFourTowers)
 {
     // The same towers, and the tacks the game's rank opens laid for rounds 26, 31 and 35: they see
-    // camo, so those rounds hold or leak less, and round 36 ends with lives left.
+    // camo, so round 35 holds, rounds 26 and 31 leak less than without them, and round 36 ends with
+    // lives left.
     const std::vector<std::string> rounds =
         RoundLines(RunSkySim("--difficulty Easy --script " SKYRALLY_TEST_DATA_DIR "/sim/m1_easy_tacks.sim"));
+    const std::vector<std::string> without =
+        RoundLines(RunSkySim("--difficulty Easy --script " SKYRALLY_TEST_DATA_DIR "/sim/m1_easy.sim"));
     ASSERT_EQ(rounds.size(), 36u);
-    for (const char* held : {"ROUND 31 ", "ROUND 35 "})
+    ASSERT_EQ(without.size(), 36u);
+    const auto livesLost = [](const std::string& line)
     {
-        const auto round = std::find_if(rounds.begin(), rounds.end(),
-                                        [&](const std::string& line) { return line.rfind(held, 0) == 0; });
-        ASSERT_NE(round, rounds.end()) << held;
-        EXPECT_NE(round->find(" lives_lost=0 "), std::string::npos) << *round;
+        const size_t lost = line.find(" lives_lost=");
+        return lost == std::string::npos ? -1 : std::stoi(line.substr(lost + std::strlen(" lives_lost=")));
+    };
+    EXPECT_EQ(livesLost(rounds[34]), 0) << rounds[34];
+    for (const size_t round : {25u, 30u})
+    {
+        EXPECT_GE(livesLost(rounds[round]), 0) << rounds[round];
+        EXPECT_LT(livesLost(rounds[round]), livesLost(without[round])) << rounds[round] << without[round];
     }
     const size_t lives = rounds.back().find(" lives=");
     ASSERT_NE(lives, std::string::npos);

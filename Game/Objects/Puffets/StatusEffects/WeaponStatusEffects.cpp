@@ -167,7 +167,7 @@ CPuffet* CViralFrostStatusEffect::FindSpreadTarget()
     if (!pointers || !pointers->m_pPuffetManager)
         return nullptr;
     std::vector<CPuffet*> near;
-    pointers->m_pPuffetManager->FindAllInRange(near, Owner->Position().x, Owner->Position().y, SpreadRadius);
+    pointers->m_pPuffetManager->GetPuffetsNear(near, Owner->Position().x, Owner->Position().y, SpreadRadius);
     constexpr auto freezing = static_cast<uint32_t>(StatusEffect::Ice | StatusEffect::ViralFrost);
     for (CPuffet* candidate : near)
     {

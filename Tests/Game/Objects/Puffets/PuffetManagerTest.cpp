@@ -208,6 +208,41 @@ TEST_F(PuffetManagerTest, QueriesOrderByDistanceAndStrength)
     EXPECT_EQ(manager.FindClosestInRange(211.0f, 160.0f, enormous), nearRed);
 }
 
+// A blast meets a puffet's body: the circle of its radius, not the targeting reach of its
+// definition, which for the large puffets is far smaller than the puffet.
+TEST_F(PuffetManagerTest, NearQueriesMeetTheBodyWhereRangeQueriesMeetTheReach)
+{
+    Define("Red", 1, "", R"(, "Radius": 7)");
+    Define("DOZ", 1, "", R"(, "Radius": 28, "HitAddon": 12.8)", "wide");
+    CPuffet* large = Spawn("DOZ", 300.0f); // at (200, 160); reach 8 after the definition's scale
+    CPuffet* red = Spawn("Red", 500.0f);   // at (400, 160)
+    const struct
+    {
+        CVec2 blast;
+        float radius;
+        std::vector<CPuffet*> near;
+        std::vector<CPuffet*> inRange;
+    } cases[] = {
+        {{233.0f, 160.0f}, 20.0f, {large}, {}},      // a shell bursting on the puffet's rim
+        {{228.0f, 160.0f}, 20.0f, {large}, {large}}, // exactly the reach: both
+        {{248.0f, 160.0f}, 20.0f, {large}, {}},      // exactly touching the body
+        {{248.1f, 160.0f}, 20.0f, {}, {}},
+        {{400.0f, 185.0f}, 20.0f, {red}, {}}, // a small puffet in its grid cell
+        {{400.0f, 188.0f}, 20.0f, {}, {}},
+    };
+    manager.RebuildSpatialLists();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.blast.x << ", " << c.blast.y);
+        std::vector<CPuffet*> near;
+        manager.GetPuffetsNear(near, c.blast.x, c.blast.y, c.radius);
+        EXPECT_EQ(near, c.near);
+        std::vector<CPuffet*> inRange;
+        manager.FindAllInRange(inRange, c.blast.x, c.blast.y, c.radius);
+        EXPECT_EQ(inRange, c.inRange);
+    }
+}
+
 TEST_F(PuffetManagerTest, AddingWithoutAPathRetiresQuietly)
 {
     DefineLine();

@@ -90,5 +90,5 @@ void CScopedPuffetQuery::Near(CVec2 point, float radius, std::vector<CPuffet*>& 
 {
     found.clear();
     if (m_pManager)
-        m_pManager->FindAllInRange(found, point.x, point.y, radius);
+        m_pManager->GetPuffetsNear(found, point.x, point.y, radius);
 }

@@ -47,7 +47,8 @@ public:
     CScopedPuffetQuery& operator=(const CScopedPuffetQuery&) = delete;
 
     CPuffetManager* Manager() const { return m_pManager; }
-    // The puffets within radius of the point that pass the filter, in the manager's order.
+    // The puffets whose bodies touch the circle of radius around the point and pass the filter,
+    // in the manager's order.
     std::vector<CPuffet*> Near(CVec2 point, float radius) const;
     // The same into a vector the caller keeps (emptied first), reusing its storage.
     void Near(CVec2 point, float radius, std::vector<CPuffet*>& found) const;

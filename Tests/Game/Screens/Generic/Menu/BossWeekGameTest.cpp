@@ -9,8 +9,10 @@
 // A rank-26 player on Monday 2026-03-02 at 09:00 against the local server: the village's news
 // building shows the week's boss, whose popup names the Vortex, the first attack's reward and its
 // four-hour window; "Fight" counts the attempt and opens the first attack, the Vortex on
-// zedezo_lane on Easy, in the state its earlier runs reached.
-TEST(BossWeekGameTest, TheNewsBuildingsBossPopupStartsTheWeeksFirstAttack)
+// zedezo_lane on Easy. Two long-range shooters and a pin tower pop it; the win pays the attack's
+// reward and moves on to the second attack with the attempts cleared, whose popup back in the
+// village waits for the next window and lets the player fight once the clock has reached it.
+TEST(BossWeekGameTest, TheWeeksFirstAttackIsWonAndTheNextOpensAfterTheWait)
 {
     TempFolder folder;
     SPlayerProfileData player;
@@ -22,7 +24,9 @@ TEST(BossWeekGameTest, TheNewsBuildingsBossPopupStartsTheWeeksFirstAttack)
                                 ScriptPath("boss_week.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
-    for (const char* step : {"EXPECT step 13 held", "EXPECT step 16 held", "EXPECT step 21 held"})
+    for (const char* step :
+         {"EXPECT step 13 held", "EXPECT step 16 held", "EXPECT step 21 held", "EXPECT step 30 held",
+          "EXPECT step 31 held", "EXPECT step 38 held", "EXPECT step 42 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 1u);
