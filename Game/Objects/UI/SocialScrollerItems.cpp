@@ -109,6 +109,12 @@ bool CFriendScrollerItem::ToggleIfBoxHit(const CVec2& point)
     return true;
 }
 
+CVec2 CFriendScrollerItem::GetBoxCentre() const
+{
+    const CVec3 centre = m_pBox ? m_pBox->GetAbsolutePosition() : GetAbsolutePosition();
+    return CVec2(centre.x, centre.y);
+}
+
 CChallengeScrollerItem::CChallengeScrollerItem(CColouredQuad* bar, CSprite* placeholder, CSprite* avatar,
                                                const SChallengeInfo& challenge, CTextObject* nameLabel,
                                                CTextObject* detailLabel)

@@ -43,6 +43,8 @@ public:
     // Flips the selection when the point lies on the box's on-screen rectangle.
     bool ToggleIfBoxHit(const CVec2& point);
     void ToggleSelected() { m_bSelected = !m_bSelected; }
+    // The box's centre on screen.
+    CVec2 GetBoxCentre() const;
 
     bool IsSelected() const { return m_bSelected; }
     const SPlayerInfo& GetPlayer() const { return m_Player; }

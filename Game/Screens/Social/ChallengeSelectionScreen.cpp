@@ -206,3 +206,17 @@ void CChallengeSelectionScreen::AnswerAchievementChallenge(const std::string& ac
     }
     ClosePopup();
 }
+
+bool CChallengeSelectionScreen::FindTouchTarget(const std::string& name, CVec2& point) const
+{
+    for (const CChallengeScrollerItem* row : m_Rows)
+    {
+        const CVec3 centre = row->GetAbsolutePosition();
+        if (row->GetChallenge().targetId == name && IsRowPointReachable(CVec2(centre.x, centre.y)))
+        {
+            point = CVec2(centre.x, centre.y);
+            return true;
+        }
+    }
+    return false;
+}

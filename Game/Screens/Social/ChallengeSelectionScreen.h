@@ -38,6 +38,8 @@ public:
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
     void ItemTapped(CDynamicScroller* scroller, int32_t index) override;
     void OnChallengesLoaded() override;
+    // A challenge's row, named by what it is about (its leaderboard or achievement), while it shows.
+    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
     const std::vector<CChallengeScrollerItem*>& GetRows() const { return m_Rows; }
 

@@ -168,3 +168,14 @@ void CFriendSelectionScreen::ItemTapped(CDynamicScroller*, int32_t index)
     m_Rows[index]->ToggleSelected();
     m_TappedIndex = index;
 }
+
+bool CFriendSelectionScreen::FindTouchTarget(const std::string& name, CVec2& point) const
+{
+    for (const CFriendScrollerItem* row : m_Rows)
+        if (row->GetPlayer().alias == name && IsRowPointReachable(row->GetBoxCentre()))
+        {
+            point = row->GetBoxCentre();
+            return true;
+        }
+    return false;
+}

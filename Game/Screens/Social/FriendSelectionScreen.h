@@ -43,6 +43,8 @@ public:
     void ProcessInput(const GameTime& time) override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
     void ItemTapped(CDynamicScroller* scroller, int32_t index) override;
+    // A friend's box, named by the friend's alias, while its row shows.
+    bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
     const std::vector<CFriendScrollerItem*>& GetRows() const { return m_Rows; }
     CMainButton* GetSendButton() const { return m_pSendButton; }

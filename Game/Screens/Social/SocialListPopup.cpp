@@ -103,14 +103,26 @@ bool CSocialListPopup::ProcessList(const GameTime& time)
     return moving;
 }
 
+float CSocialListPopup::ClipTop() const
+{
+    return m_pMainLayer->GetY() - 66.0f + m_PictureH;
+}
+
+bool CSocialListPopup::IsRowPointReachable(const CVec2& point) const
+{
+    if (!m_pList || m_iState != POPUP_STATIC || m_Move.IsRunning())
+        return false;
+    const float top = ClipTop();
+    return point.y >= top && point.y <= top + SocialClipHeight;
+}
+
 void CSocialListPopup::Draw()
 {
     CPopupScreenBase::Draw();
     if (!m_pList)
         return;
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
-    RenderSystem::PushScissor(0.0f, m_pMainLayer->GetY() - 66.0f + m_PictureH, static_cast<float>(screen.width),
-                              SocialClipHeight);
+    RenderSystem::PushScissor(0.0f, ClipTop(), static_cast<float>(screen.width), SocialClipHeight);
     m_pList->Draw(true);
     RenderSystem::PopScissor();
 }

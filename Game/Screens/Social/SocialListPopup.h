@@ -59,6 +59,11 @@ protected:
     CColouredQuad* MakeBar(float x) const;
     CTextObject* MakeRowText(float x, const std::string& text, SPRITE_ALIGNMENT vertical) const;
     void ForgetArrows();
+    // Where a finger presses a row: only while the popup stands still and the point lies inside
+    // the clip the rows are drawn in.
+    bool IsRowPointReachable(const CVec2& point) const;
+    // The top of the clip the rows are drawn in.
+    float ClipTop() const;
 
     SSpriteInfo* m_pDefaultPicture = nullptr;
     float m_PictureW = 0.0f;
