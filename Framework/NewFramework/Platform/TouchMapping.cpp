@@ -20,7 +20,9 @@ double MappingTopOffset(const STouchMapping& mapping)
 STouchMapping ScreenTouchMapping(const CScreenInfo& info)
 {
     STouchMapping mapping;
-    mapping.borderLeft = info.insetLeft;
+    // The same origin the projection draws from: the usable width sits centred between the
+    // side borders, so a touch lands on what is drawn under it even when they differ.
+    mapping.usableLeft = static_cast<float>(info.fullWidth - info.width) * 0.5f;
     mapping.inputScale = info.inputScale;
     mapping.fullLogicalHeight = info.fullHeight;
     mapping.logicalHeight = info.height;
@@ -30,7 +32,7 @@ STouchMapping ScreenTouchMapping(const CScreenInfo& info)
 STouchPoint MapViewPoint(double viewX, double viewY, const STouchMapping& mapping)
 {
     const float scale = MappingInputScale(mapping);
-    const double x = viewX - float(mapping.borderLeft * scale);
+    const double x = viewX - float(mapping.usableLeft * scale);
     const double y = viewY + MappingTopOffset(mapping);
     return {float(x / scale), float(y / scale)};
 }
@@ -38,7 +40,7 @@ STouchPoint MapViewPoint(double viewX, double viewY, const STouchMapping& mappin
 STouchPoint ViewPointOf(const STouchPoint& logical, const STouchMapping& mapping)
 {
     const float scale = MappingInputScale(mapping);
-    const double x = double(logical.x) * scale + float(mapping.borderLeft * scale);
+    const double x = double(logical.x) * scale + float(mapping.usableLeft * scale);
     const double y = double(logical.y) * scale - MappingTopOffset(mapping);
     return {float(x), float(y)};
 }

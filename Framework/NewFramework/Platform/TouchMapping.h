@@ -5,7 +5,7 @@
 // How the view's points relate to the engine's logical units.
 struct STouchMapping
 {
-    float borderLeft = 0.0f;       // safe-area border, logical units
+    float usableLeft = 0.0f;       // where the laid-out area starts in the view, logical units
     float inputScale = 1.0f;       // view points per logical unit
     int32_t fullLogicalHeight = 0; // the screen's logical height
     int32_t logicalHeight = 0;     // the part the game lays out in; centred when shorter

@@ -1,5 +1,6 @@
 #include "Platform/TouchMapping.h"
 #include "Support/InputRecorder.h"
+#include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -31,6 +32,32 @@ TEST(TouchMappingTest, BorderLetterboxAndInputScaleMapViewPointsToLogicalUnits)
         const STouchPoint view = ViewPointOf(p, c.mapping);
         EXPECT_FLOAT_EQ(view.x, float(c.x));
         EXPECT_FLOAT_EQ(view.y, float(c.y));
+    }
+}
+
+TEST(TouchMappingTest, ATouchLandsOnWhatIsDrawnUnderItWhateverTheSideBorders)
+{
+    struct SCase
+    {
+        float left, right;
+        float expectedX; // of a touch at view x 100, one view point per unit
+    };
+    const SCase cases[] = {
+        {0.0f, 0.0f, 100.0f},
+        {44.0f, 44.0f, 56.0f},
+        {44.0f, 0.0f, 78.0f}, // drawn centred: 22 units in from the view's left edge
+        {0.0f, 30.0f, 85.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.left) + "/" + std::to_string(c.right));
+        CScreenInfo info;
+        info.inputScale = 1.0f;
+        info.insetLeft = c.left;
+        info.insetRight = c.right;
+        info.UpdateFromDrawable(568.0f, 320.0f);
+        const STouchPoint p = MapViewPoint(100.0, 50.0, ScreenTouchMapping(info));
+        EXPECT_FLOAT_EQ(p.x, c.expectedX);
     }
 }
 
