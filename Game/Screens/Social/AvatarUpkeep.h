@@ -5,7 +5,6 @@
 #include "Platform/GameCenter/GameCenterInterface.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +17,9 @@ class CTextureManager;
 // except the shared sheet and the local player's own photo. The use counts start again at 0. So a
 // photo scrolled out of view goes on the next frame and comes back when its row shows again.
 //
-// The service's use table only grows, and its entries never move: the upkeep keeps their textures
-// and counters beside them, and each row's, so that a frame that changes nothing looks nothing up
-// by name and allocates nothing.
+// The upkeep keeps the service's entries' textures beside the table's counts, and each row's
+// counter, until the table or the texture manager is another or has grown, so that a frame that
+// changes nothing looks nothing up by name and allocates nothing.
 class CAvatarUpkeep
 {
 public:
@@ -43,8 +42,9 @@ public:
                 if (texture && texture == use.texture)
                     ++*use.uses;
                 else if (texture)
-                    CountUse(*service, *texture, use);
+                    CountUse(*texture, use);
             }
+        RegisterNewNames(*service, *textures);
         UpdateTextures(*textures, local);
     }
 
@@ -62,21 +62,47 @@ private:
     // Rebuilds the kept entries when the table or the texture manager is another or has grown.
     void Refresh(CGameCenterInterface& service, CTextureManager& textures);
     // A row whose photo the upkeep has not seen on it before.
-    void CountUse(CGameCenterInterface& service, const CTexture& texture, SRowUse& row);
+    void CountUse(const CTexture& texture, SRowUse& row);
+    // Adds the uses of photos the table did not hold to it, after the rows, since adding moves
+    // the counters; then keeps the grown table.
+    void RegisterNewNames(CGameCenterInterface& service, CTextureManager& textures);
     void UpdateTextures(CTextureManager& textures, const std::string& local);
+    // Fills m_Actions from this frame's counts and states and resets the counts; whether any
+    // entry acts.
+    bool DecideActions();
+    void Act();
+    // Entries whose texture the texture manager has registered since they were kept.
+    void FindLateTextures(CTextureManager& textures);
+    // Marks which entries the texture manager knows and which are never unloaded: the shared
+    // sheet and the local player's photo.
+    void MarkEntries(const std::string& local);
+
+    enum : int32_t
+    {
+        EntryKnown = 1,
+        EntryKept = 2,
+        ActionLoad = 1,
+        ActionUnload = 2,
+    };
 
     std::string m_LocalPlayerId;
     std::string m_LocalAvatarName;
-    std::map<std::string, int32_t>* m_pTable = nullptr;
+    CAvatarTextureUses* m_pTable = nullptr;
     size_t m_TableSize = 0;
     uint64_t m_TexturesSerial = 0;
-    // The table's entries in order, with their textures (null while the texture manager has none).
-    std::vector<std::pair<const std::string*, int32_t*>> m_Entries;
+    // By entry of the table, in its order: the texture (null while the texture manager has
+    // none), its state this frame, its Entry flags (for m_KeptLocal's photo) and this frame's
+    // Action, if any.
     std::vector<CTexture*> m_Textures;
     std::vector<eTextureLoadState> m_States;
+    std::vector<int32_t> m_Flags;
+    std::vector<int32_t> m_Actions;
+    std::string m_KeptLocal;
     // The entries' counters by texture, for rows seen for the first time.
     std::vector<std::pair<const CTexture*, int32_t*>> m_ByTexture;
     std::vector<SRowUse> m_RowUses;
+    // This frame's uses of photos the table does not hold yet, one name per use.
+    std::vector<const std::string*> m_NewNames;
 };
 
 // When a social list closes: unloads each row's photo texture but the shared sheet's.

@@ -684,7 +684,7 @@ void CHallOfFameLeaderboardsScreen::Uninit()
 {
     UnloadAvatarTexture(m_pBarPhoto);
     if (m_pGameCenter && m_pTextureManager)
-        for (const auto& [name, uses] : m_pGameCenter->GetAvatarTextures())
+        for (const std::string& name : m_pGameCenter->GetAvatarTextures().GetNames())
             if (name != CAvatarUpkeep::SharedSheet && m_pTextureManager->GetTexture(name))
                 RenderSystem::UnloadTexture(name);
     m_pBadge = nullptr;

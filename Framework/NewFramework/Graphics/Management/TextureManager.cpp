@@ -583,7 +583,8 @@ eTextureLoadState CTextureManager::GetTextureState(const std::string& name)
 void CTextureManager::GetTextureStates(std::span<CTexture* const> textures,
                                        std::span<eTextureLoadState> states)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_textureLock);
+    // The objects never go, and their states change only under the loader's lock, which is all
+    // this takes.
     m_loader->GetTextureStates(textures, states);
 }
 

@@ -106,8 +106,8 @@ public:
     bool IsTextureLoaded(const std::string& name);
     // How far the loader has got with a registered texture; TEXTURE_STATE_NONE for any other name.
     eTextureLoadState GetTextureState(const std::string& name);
-    // The same for many registered textures at once, by their objects, under one lock: for a
-    // screen that watches a long row of them every frame.
+    // The same for many registered textures at once, by their objects, under the loader's lock
+    // alone: for a screen that watches a long row of them every frame.
     void GetTextureStates(std::span<CTexture* const> textures, std::span<eTextureLoadState> states);
     int32_t GetTextureReferenceCount(const std::string& name);
 

@@ -218,7 +218,7 @@ int32_t CGameCenterInterface::GetAvatarTextureUses(const std::string& textureNam
     return m_pManager->GetAvatarTextureUses(textureName);
 }
 
-std::map<std::string, int32_t>& CGameCenterInterface::GetAvatarTextures()
+CAvatarTextureUses& CGameCenterInterface::GetAvatarTextures()
 {
     return m_pManager->GetAvatarTextures();
 }

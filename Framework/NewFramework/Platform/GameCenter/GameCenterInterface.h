@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/GameCenter/AvatarTextureUses.h"
 #include "Platform/GameCenter/GameCenterRecords.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +95,7 @@ public:
                                         uint32_t size);
     virtual void RegisterAvatarTexture(const std::string& textureName);
     virtual int32_t GetAvatarTextureUses(const std::string& textureName) const;
-    virtual std::map<std::string, int32_t>& GetAvatarTextures();
+    virtual CAvatarTextureUses& GetAvatarTextures();
 
     // Null before Initialise; also the friends service of the private co-op matches.
     CGameCenterManager* GetManager() const { return m_pManager.get(); }

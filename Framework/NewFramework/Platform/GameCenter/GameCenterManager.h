@@ -2,6 +2,7 @@
 
 #include "IO/File/FilePolicy.h"
 #include "Networking/PrivateGame/PrivateGameInterface.h"
+#include "Platform/GameCenter/AvatarTextureUses.h"
 #include "Platform/GameCenter/GameCenterRecords.h"
 #include "Platform/GameCenter/LocalSocialService.h"
 
@@ -110,7 +111,7 @@ public:
                                 CTextureManager* textures);
     void RegisterAvatarTexture(const std::string& textureName);
     int32_t GetAvatarTextureUses(const std::string& textureName) const;
-    std::map<std::string, int32_t>& GetAvatarTextures() { return m_AvatarTextureUses; }
+    CAvatarTextureUses& GetAvatarTextures() { return m_AvatarTextureUses; }
     // Players whose photos wait for a batch, oldest first.
     const std::deque<std::string>& GetPhotoQueue() const { return m_PhotoQueue; }
     // The photo file of a player under the cache location; its name alone is the texture name.
@@ -196,7 +197,7 @@ private:
     std::map<std::string, SAchievementDescription> m_AchievementDescriptions;
     std::vector<SChallengeInfo> m_ReceivedChallenges;
     std::deque<std::string> m_PhotoQueue;
-    std::map<std::string, int32_t> m_AvatarTextureUses;
+    CAvatarTextureUses m_AvatarTextureUses;
     bool m_bPhotosDownloading = false;
     std::set<std::string> m_PhotosInFlight;
     bool m_bInviteAccepted = false;

@@ -237,11 +237,10 @@ CSprite* CGameCenterManager::CreateAvatarSprite(const std::string& playerId, uin
 
 void CGameCenterManager::RegisterAvatarTexture(const std::string& textureName)
 {
-    ++m_AvatarTextureUses[textureName];
+    m_AvatarTextureUses.Register(textureName);
 }
 
 int32_t CGameCenterManager::GetAvatarTextureUses(const std::string& textureName) const
 {
-    const auto found = m_AvatarTextureUses.find(textureName);
-    return found == m_AvatarTextureUses.end() ? 0 : found->second;
+    return m_AvatarTextureUses.GetUses(textureName);
 }

@@ -4,17 +4,23 @@
 #include "Game/Screens/Social/AvatarUpkeep.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/Texture.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderBatch.h"
 #include "Graphics/Render/RenderCommands.h"
+#include "Platform/Core.h"
 #include "Tests/Game/Screens/Social/SocialScreensFixture.h"
 #include "Utilities/JSON/SaveFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +50,17 @@ protected:
     {
         json_spirit::mObject file = CSaveFile(files.io.get(), "social.json").Read().object;
         return file.contains("sent") ? file["sent"].get_array() : json_spirit::mArray{};
+    }
+    // The vertices an object and its children record when drawn.
+    static uint32_t DrawnVertices(CBasePositionableObject& object)
+    {
+        SocialTextureCommands::Reset();
+        object.Draw(true);
+        uint32_t vertices = 0;
+        for (const IRenderBatch* batch : SocialTextureCommands::Batches())
+            vertices += batch->GetVertexCount();
+        SocialTextureCommands::Reset();
+        return vertices;
     }
     // The photo texture of a row, as the render thread would leave it.
     static void SetPhotoState(CSprite* avatar, eTextureLoadState state)
@@ -113,6 +130,37 @@ TEST_F(FriendSelectionTest, OnlyKnownFriendsGetRows)
     EXPECT_EQ(popup->GetPreviousButton(), nullptr);
 }
 
+// A friend the service knows but without an alias gets no row either.
+TEST_F(FriendSelectionTest, AKnownFriendWithoutAnAliasGetsNoRow)
+{
+    UseSocialFile(R"({"player": {"id": "me", "alias": "Me"}, "sign_in": "ok",
+        "friends": [{"id": "f1", "alias": "Ada"}, {"id": "f2"}, {"id": "f3", "alias": "Cy"}]})");
+    SignIn();
+    ASSERT_EQ(service.GetFriendInfo("f2").playerId, "f2");
+    ASSERT_TRUE(service.GetFriendInfo("f2").alias.empty());
+    CFriendSelectionScreen* popup = OpenFriends(Packet({"f1", "f2", "f3"}));
+    ASSERT_EQ(popup->GetRows().size(), 2u);
+    EXPECT_EQ(popup->GetRows()[0]->GetPlayer().playerId, "f1");
+    EXPECT_EQ(popup->GetRows()[1]->GetPlayer().playerId, "f3");
+    EXPECT_EQ(popup->GetTitle()->GetText(), loc.GetText(CFriendSelectionScreen::TitleWithFriends));
+}
+
+// The tick is drawn with the row exactly while the row is selected.
+TEST_F(FriendSelectionTest, TheTickDrawsOnlyWhileTheRowIsSelected)
+{
+    SignIn();
+    CFriendSelectionScreen* popup = OpenFriends(Packet({"berit-0b22"}));
+    ASSERT_EQ(popup->GetRows().size(), 1u);
+    CFriendScrollerItem& row = *popup->GetRows()[0];
+    const uint32_t tick = DrawnVertices(*row.GetTick());
+    ASSERT_GT(tick, 0u);
+    const uint32_t unselected = DrawnVertices(row);
+    popup->ItemTapped(popup->GetList(), 0);
+    EXPECT_EQ(DrawnVertices(row), unselected + tick);
+    popup->ItemTapped(popup->GetList(), 0);
+    EXPECT_EQ(DrawnVertices(row), unselected);
+}
+
 // One row hides and disables both arrows; at the first row only "PrevFriend" steps, and while a
 // move runs a second press is ignored.
 TEST_F(FriendSelectionTest, ArrowsStepOnlyWhereTheListCanMoveAndNotDuringAMove)
@@ -160,6 +208,34 @@ TEST(SocialListMove, AFlickNeedsFiveHundredPointsASecond)
     {
         SCOPED_TRACE(flick.velocity);
         EXPECT_EQ(CSocialListMove::FlickTarget(flick.centred, 3, flick.velocity), flick.target);
+    }
+}
+
+// A release of touch 0 across the list at the first row: 499 points a second leftwards leaves it,
+// 500 moves it on a row.
+TEST_F(FriendSelectionTest, AFlickAcrossThePopupsListMovesFromFiveHundredPointsASecond)
+{
+    SignIn();
+    for (const auto& [dx, moves] : {std::pair{-62.375f, false}, std::pair{-62.5f, true}})
+    {
+        SCOPED_TRACE(dx);
+        CFriendSelectionScreen* popup = OpenFriends(Packet({"berit-0b22", "caia-0c33"}));
+        SocialFrame();
+        ASSERT_EQ(popup->GetList()->GetCentredIndex(), 0);
+        {
+            // A whole second on, so that an eighth of a second later is exact.
+            CSyntheticClock clock(std::floor(CCore::GetTime()) + 1.0);
+            const CVec3 centre = popup->GetList()->GetAbsolutePosition();
+            input.TouchBegan(0, 7, 0, centre.x, centre.y, 1.0f);
+            SocialFrame();
+            clock.Advance(0.125);
+            input.TouchEnded(0, 7, 0, centre.x + dx, centre.y);
+            SocialFrame();
+        }
+        EXPECT_EQ(popup->GetMove().IsRunning(), moves);
+        EXPECT_EQ(popup->GetMove().GetTarget(), moves ? 1 : 0);
+        popup->ClosePopup();
+        ASSERT_TRUE(RunUntilGone(*parent, CFriendSelectionScreen::ScreenName));
     }
 }
 
@@ -260,4 +336,55 @@ TEST_F(FriendSelectionTest, TheUpkeepKeepsOnlyVisiblePhotosAndTheLocalOne)
         {TC_UNLOAD_TEXTURE, AvatarTextureName(caia.GetAvatar())}};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(commands, expected);
+}
+
+namespace
+{
+// What the upkeep reads of a row: whether the list shows it and its photo.
+struct SUpkeepTestRow
+{
+    bool inView = true;
+    CSprite* avatar = nullptr;
+    CSprite* GetAvatar() const { return avatar; }
+};
+} // namespace
+
+// A photo that the service's table does not hold yet joins it in the frame its row shows, ahead of
+// a name it sorts before, and both rows' uses still count for their own photos.
+TEST_F(FriendSelectionTest, APhotoNewToTheTableCountsBesideTheOthers)
+{
+    SignIn();
+    CTextureManager& textures = *services.app.m_pTextureManager;
+    SSpriteInfo frames[2];
+    std::vector<std::unique_ptr<CSprite>> sprites;
+    std::vector<SUpkeepTestRow> rows(2);
+    const char* names[] = {"zz_upkeep_photo", "aa_upkeep_photo"};
+    for (int i = 0; i < 2; ++i)
+    {
+        frames[i].texture = textures.GetOrCreateTexture(names[i], names[i], TEXTURE_TYPE_PNG, TEXTURE_SIZE_LOW, false);
+        ASSERT_NE(frames[i].texture, nullptr);
+        sprites.push_back(std::make_unique<CSprite>(&frames[i], false, 0.0f, 0.0f));
+        rows[i].avatar = sprites.back().get();
+    }
+    service.RegisterAvatarTexture(names[0]);
+    std::vector<SUpkeepTestRow*> shown = {&rows[0], &rows[1]};
+    CAvatarUpkeep upkeep;
+    SocialTextureCommands::Reset();
+    upkeep.Run(&service, &textures, shown);
+    auto commands = SocialTextureCommands::TextureCommands();
+    std::sort(commands.begin(), commands.end());
+    const std::vector<std::pair<int32_t, std::string>> loads = {{TC_LOAD_TEXTURE, names[1]},
+                                                                {TC_LOAD_TEXTURE, names[0]}};
+    EXPECT_EQ(commands, loads);
+    EXPECT_EQ(service.GetAvatarTextureUses(names[0]), 0);
+    EXPECT_EQ(service.GetAvatarTextureUses(names[1]), 0);
+
+    for (SSpriteInfo& frame : frames)
+        frame.texture->m_loadState = TEXTURE_STATE_READY;
+    rows[0].inView = false;
+    SocialTextureCommands::Reset();
+    upkeep.Run(&service, &textures, shown);
+    const std::vector<std::pair<int32_t, std::string>> unloads = {{TC_UNLOAD_TEXTURE, names[0]}};
+    EXPECT_EQ(SocialTextureCommands::TextureCommands(), unloads);
+    SocialTextureCommands::Reset();
 }

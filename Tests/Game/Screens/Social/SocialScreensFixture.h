@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-// The texture loads and unloads recorded this frame, for tests that are no render recording.
+// The texture loads and unloads and the draws recorded this frame, for tests that are no render
+// recording.
 struct SocialTextureCommands : RenderRecording
 {
+    using RenderRecording::Batches;
     using RenderRecording::Reset;
     using RenderRecording::TextureCommands;
     void TestBody() override {}
