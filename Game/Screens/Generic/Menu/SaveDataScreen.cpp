@@ -446,7 +446,9 @@ void CSaveDataScreen::ChildScreenClosed(const std::string&, bool hiddenOnly)
 {
     if (hiddenOnly)
         return;
-    ShowAllButtons();
+    // The loading screen hid nothing: only a question brings the buttons back.
+    if (AreButtonsHidden())
+        ShowAllButtons();
     BuildCardIcons();
 }
 
