@@ -7,6 +7,8 @@
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Objects/UI/ObjectScrollerItem.h"
 #include "Game/Objects/UI/ToggleButton.h"
+#include "Game/Screens/Generic/Menu/PromoScreen.h"
+#include "Game/Screens/Generic/Menu/ToggleUnlockPopup.h"
 #include "Game/Screens/Popups/BaseUnlockPopup.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -196,6 +198,22 @@ void CPopupsDemoScreen::RunScript()
     case AnswerFrame:
         PressButtonOf(CConfirmationScreen::ScreenName, CConfirmationScreen::YesName);
         break;
+    case ToggleFrame:
+        OpenToggle();
+        break;
+    case FirstToggleFrame:
+    case SecondToggleFrame:
+        PressButtonOf(CToggleUnlockPopup::ScreenName, CToggleUnlockPopup::ToggleName);
+        break;
+    case CloseToggleFrame:
+        PressButtonOf(CToggleUnlockPopup::ScreenName, "Close");
+        break;
+    case PromoFrame:
+        OpenPromo();
+        break;
+    case DeclinePromoFrame:
+        PressButtonOf(CPromoScreen::ScreenName, CPromoScreen::DeclineName);
+        break;
     default:
         break;
     }
@@ -277,6 +295,36 @@ void CPopupsDemoScreen::OpenProcessing()
     SProcessingScreenData data(m_pTextureManager->GetSpriteInfoPtr("newshared", "newshared_loading_spinner"));
     OpenChildScreen(this, CProcessingScreen::ScreenName, m_pSystemPointers, &data, 0, PopupPriority);
     m_ProcessingEnd = m_Frame + ProcessingFrames;
+}
+
+void CPopupsDemoScreen::OpenToggle()
+{
+    SKY_LOG("Popups demo: a toggle popup opens");
+    SToggleUnlockPopupData data;
+    data.delegate = this;
+    data.title = "Double cash";
+    data.picture = m_pTextureManager->GetSpriteInfoPtr("shared_sheet", "money_shared");
+    data.caption = "x2";
+    data.captionColour = CRGBA(94, 214, 0, 255);
+    data.note = "Every pop pays twice";
+    OpenChildScreen(this, CToggleUnlockPopup::ScreenName, m_pSystemPointers, &data, 0, PopupPriority);
+}
+
+void CPopupsDemoScreen::OpenPromo()
+{
+    SKY_LOG("Popups demo: a promotion opens");
+    if (!m_pTextureManager->TextureExists(PromoPicture))
+        m_pTextureManager->AddTexture("Assets/Textures/", PromoPicture, TEXTURE_TYPE_PNG, false);
+    CPromoData data;
+    data.title = "Play together";
+    data.text = "Team up with a friend on one map.";
+    data.link = "https://promotions.test/coop";
+    data.appId = 12;
+    data.imageTexture = PromoPicture;
+    data.imagePosition = CVec2(0.0f, -10.0f);
+    data.acceptLabel = "Play";
+    data.declineLabel = "Later";
+    OpenChildScreen(this, CPromoScreen::ScreenName, m_pSystemPointers, &data, 0, PopupPriority);
 }
 
 void CPopupsDemoScreen::Draw()

@@ -24,6 +24,10 @@
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
+#include "Game/Screens/Generic/Menu/MoreGamesScreen.h"
+#include "Game/Screens/Generic/Menu/PromoScreen.h"
+#include "Game/Screens/Generic/Menu/SaveDataScreen.h"
+#include "Game/Screens/Generic/Menu/ToggleUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/SpecialtiesScreen.h"
@@ -141,6 +145,10 @@ constexpr SScreenEntry GameScreens[] = {
     {"ChallengeSelectionScreen", &MakeScreen<CChallengeSelectionScreen>},
     {"ChallengeScoreReceivedScreen", &MakeScreen<CChallengeScoreReceivedScreen>},
     {"ChallengeAchievementReceivedScreen", &MakeScreen<CChallengeAchievementReceivedScreen>},
+    {"MoreGames", &MakeScreen<CMoreGamesScreen>},
+    {"PromoScreen", &MakeScreen<CPromoScreen>},
+    {"SaveDataScreen", &MakeScreen<CSaveDataScreen>},
+    {"ToggleUnlockPopup", &MakeScreen<CToggleUnlockPopup>},
 };
 } // namespace
 

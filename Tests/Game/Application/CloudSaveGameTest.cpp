@@ -1,3 +1,4 @@
+#include "Support/ProfileFixtures.h"
 #include "Support/ScriptedGameRun.h"
 #include "Support/TempFolder.h"
 
@@ -35,4 +36,25 @@ TEST(CloudSaveGameTest, TwoRunsOnOneContainerActAsTwoMachines)
     const SCommandRun download = RunLauncher(second, options + " --frames 150");
     ASSERT_EQ(download.status, 0);
     EXPECT_EQ(second.Read(LocalCloudCopy), document) << second.Read("cache/skyrally/skyrally.log");
+}
+
+// The cloud-save screen from the settings popup, on the mid profile with an empty cloud folder:
+// the profile goes up to the cloud behind the loading screen, the wipe of this device leaves no
+// zedezo money, and the download brings the 2,350 back.
+TEST(CloudSaveGameTest, TheCloudSaveScreenCopiesUpWipesAndCopiesDown)
+{
+    TempFolder folder;
+    SPlayerProfileData player;
+    MakeMidProfile(player);
+    WriteLaunchProfile(folder, player);
+    folder.Write("cloud/.keep", "");
+    const SCommandRun run = RunLauncher(folder,
+                                        std::string("--headless --seed 1") + NarrowScriptedView + " --script " +
+                                            ScriptPath("cloud_roundtrip.json"),
+                                        "SKYRALLY_CLOUD_FOLDER=" + folder / "cloud");
+    EXPECT_EQ(run.status, 0) << ResultLine(run) << "\n" << folder.Read("cache/skyrally/skyrally.log");
+    const std::vector<std::string> failed = LinesStartingWith(run.lines, "FAILED");
+    EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_TRUE(folder.Exists("cloud/Documents/CloudSave"));
+    EXPECT_FALSE(folder.Exists(LocalCloudCopy.substr(0, LocalCloudCopy.rfind('/') + 1) + "TestProfile"));
 }

@@ -107,3 +107,31 @@ TEST(PopupsDemo, ConfirmationAndInformationPopupsStandOverTheDimmedPicture)
     EXPECT_LT(processing, closed);
     EXPECT_LT(closed, done);
 }
+
+// After the confirmation the demo opens the toggle popup, whose toggle it presses twice (both
+// presses reach the demo) before closing it, and then a promotion of another game, which it
+// declines.
+TEST(PopupsDemo, TheTogglePopupAndAPromotionFollow)
+{
+    TempFolder root;
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(RunProgram({SKYRALLY_LAUNCHER, "--headless", "--fixed-dt", "0.0166667", "--frames", "820", "--demo",
+                          "popups"},
+                         root.Path()),
+              0)
+        << root.Read("cache/skyrally/skyrally.log");
+    const std::string log = root.Read("cache/skyrally/skyrally.log");
+    const size_t toggle = FindPopupsLogLine(log, "Popups demo: a toggle popup opens");
+    const size_t pressed = FindPopupsLogLine(log, "Popups demo: answer Toggle");
+    const size_t again = log.find("Popups demo: answer Toggle", pressed + 1);
+    const size_t toggleClosed = FindPopupsLogLine(log, "Popups demo: ToggleUnlockPopup closed");
+    const size_t promo = FindPopupsLogLine(log, "Popups demo: a promotion opens");
+    const size_t promoClosed = FindPopupsLogLine(log, "Popups demo: PromoScreen closed");
+    EXPECT_LT(toggle, pressed);
+    EXPECT_NE(again, std::string::npos);
+    EXPECT_LT(again, toggleClosed);
+    EXPECT_LT(toggleClosed, promo);
+    EXPECT_LT(promo, promoClosed);
+}

@@ -43,6 +43,8 @@ public:
     bool IsAvailable() const { return m_available; }
     bool GetLastResult() const { return m_lastResult; }
     bool IsUsable() const { return m_initialised && m_available; }
+    // The two words of the back end's last error (index 0 or 1); both 0 while there is none.
+    uint32_t GetStatusWord(int32_t index) const { return m_statusWords[index & 1]; }
 
 protected:
     // Set from the back end's own threads.

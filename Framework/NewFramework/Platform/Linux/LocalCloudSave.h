@@ -42,6 +42,9 @@ public:
     // pending copy; true only when the document is open, so that the copy is saved at the next
     // update.
     bool SaveData(const void* bytes, int32_t size) override;
+    // While data handed over waits for its first write, or is being written; a write that failed
+    // and waits for its retry does not count, so that nobody waits on a folder that refuses it.
+    bool IsBusy() const override { return m_saving || (m_savePending && m_lastSaveSucceeded); }
 
     // Waits until the check Initialise started has set the flags (at once when none runs).
     void FinishCheck();

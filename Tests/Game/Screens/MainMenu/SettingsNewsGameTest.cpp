@@ -53,15 +53,16 @@ TEST(SettingsNewsGameTest, TheSettingsPickGermanAndTheNextRunStartsInIt)
     EXPECT_EQ(again.status, 0) << ResultLine(again);
 }
 
-// Offline the news building shows the local feed's items, whose tap asks for the more-games popup.
+// Offline the news building shows the local feed's items, whose tap opens the more-games popup
+// with the item; its close button brings the village back.
 TEST(SettingsNewsGameTest, OfflineTheNewsBuildingShowsTheLocalFeed)
 {
     TempFolder folder;
     const SCommandRun run =
         RunLauncher(folder, SettingsLaunch + ScriptPath("settings_news.json"), "LANGUAGE=en");
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_NE(folder.Read("cache/skyrally/skyrally.log").find("No screen by name MoreGames"),
-              std::string::npos);
+    const std::string log = folder.Read("cache/skyrally/skyrally.log");
+    EXPECT_EQ(log.find("No screen by name MoreGames"), std::string::npos) << log;
 }
 
 // The launcher names the cloud's folder and whether the platform reports it; without a folder

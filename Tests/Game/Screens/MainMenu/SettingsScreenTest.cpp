@@ -109,10 +109,10 @@ TEST_F(SettingsScreenTest, TheCloudButtonTurnsUsableInTheFrameTheCloudDoes)
     Frame();
     EXPECT_FALSE(button->IsDisabled());
     EXPECT_EQ(button->GetColour(0), CRGBA(255, 255, 255, 255));
-    // The cloud-save screen comes later: the press is logged and the buttons stay.
+    // The press hides the settings' buttons and opens the cloud-save screen over them.
     Press(*settings, button);
-    EXPECT_FALSE(settings->AreButtonsHidden());
-    EXPECT_TRUE(log.Contains("SaveDataScreen cannot be made yet"));
+    EXPECT_TRUE(settings->AreButtonsHidden());
+    EXPECT_NE(RunUntilChild(*settings, CSettingsScreen::CloudScreenName), nullptr);
 }
 
 TEST_F(SettingsScreenTest, TheBackButtonWithTheChooserOpenKeepsThePopup)
