@@ -1,5 +1,7 @@
 #include "Game/Managers/OdysseyManager.h"
+#include "BuildPaths.h"
 #include "Game/Factories/GameRuleFactory.h"
+#include "Game/Factories/LabFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace json_spirit;
@@ -365,4 +369,37 @@ TEST(OdysseyManager, Expiry)
     w.world.Profile().Odyssey.CurrentID = "week_a";
     w.At("2026-01-12T00:00:01");
     EXPECT_TRUE(w.odyssey.HasCurrentOdysseyExpired());
+}
+
+// The lab's starting lives add their level's lives to the path's: none below the first threshold,
+// the level's setup health from it on, and nothing while the item is not active.
+TEST(OdysseyManager, StartingLivesTakeTheLabBonus)
+{
+    struct SCase
+    {
+        bool active;
+        float experience;
+        int32_t lives;
+    };
+    for (const SCase& c :
+         {SCase{true, 0.0f, 150}, SCase{true, 1.0f, 155}, SCase{true, 4.5f, 165}, SCase{false, 4.5f, 150}})
+    {
+        SCOPED_TRACE(c.experience);
+        OdysseyWorld w;
+        std::ifstream shipped(std::string(SKYRALLY_SOURCE_DIR) +
+                              "/Content/JSON/LabDefinitions/StartingLives.json");
+        w.world.t.folder.Write(TestFileIO::AssetFolder() + CLabFactory::LabFolder + "StartingLives.json",
+                               std::string(std::istreambuf_iterator<char>(shipped), {}));
+        CLabFactory labs;
+        labs.AssignServices(&w.world.registry, nullptr, w.world.t.io.get());
+        w.world.registry.m_pLabFactory = &labs;
+        CPlayerProfileV1& profile = w.world.Profile();
+        profile.SetLabItemActive("StartingLives", c.active);
+        profile.GetLabXP("StartingLives") = c.experience;
+        StartEventOdyssey(w);
+        w.odyssey.SelectPath(1);
+        EXPECT_EQ(w.odyssey.GetStartingLives(), c.lives);
+        EXPECT_EQ(w.odyssey.Health, c.lives);
+        w.world.registry.m_pLabFactory = nullptr;
+    }
 }
