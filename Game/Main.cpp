@@ -4,6 +4,7 @@
 #include "Game/Demo/CardsDemoScreen.h"
 #include "Game/Demo/LoadingDemoScreen.h"
 #include "Game/Demo/MapDemoScreen.h"
+#include "Game/Demo/OdysseyDemoScreen.h"
 #include "Game/Demo/PopupsDemoScreen.h"
 #include "Game/Demo/SocialDemoScreen.h"
 #include "Game/Simulation/ScriptedPlayer.h"
@@ -367,6 +368,10 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.demos.push_back({CCardsDemoScreen::DemoName,
                            "a deck of tower cards, a two-sided card turning over, a reward and text input",
                            [](const SLaunchOptions&) { return new CCardsDemoScreen(); }});
+    table.demos.push_back(
+        {COdysseyDemoScreen::DemoName,
+         "the loaded odyssey's path strip: cards popping in, the ship on the current map, the chest",
+         [](const SLaunchOptions&) { return new COdysseyDemoScreen(); }});
     return table;
 }
 } // namespace

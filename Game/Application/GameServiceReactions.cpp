@@ -8,6 +8,7 @@
 #include "Game/Factories/Vocabulary/Vocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/NewsFeed.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -357,6 +358,9 @@ void CGameServiceReactions::SetupEventManagers()
 {
     if (m_Pointers.m_pBossManager)
         m_Pointers.m_pBossManager->SetupSKUData();
+    // The odyssey under way is rebuilt from the profile once its event list is known.
+    if (m_Pointers.m_pOdysseyManager)
+        m_Pointers.m_pOdysseyManager->LoadOdysseyFromProfile();
 }
 
 void CGameServiceReactions::ReplaceEventList()

@@ -13,6 +13,7 @@
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -66,6 +67,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.BossManager = new CBossManager();
     if (!members.DailyQuestManager)
         members.DailyQuestManager = new CDailyQuestManager();
+    if (!members.OdysseyManager)
+        members.OdysseyManager = new COdysseyManager();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

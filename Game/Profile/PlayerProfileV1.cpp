@@ -1,6 +1,7 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/OdysseyManager.h"
 
 #include "Events/EventManager.h"
 #include "Game/Profile/ProfileClock.h"
@@ -318,6 +319,8 @@ bool CPlayerProfileV1::LoadCloudProfile(bool makeCurrent)
         WritePending(FileIO());
         SendEvent(new SProfileRefreshedEvent());
     }
+    if (COdysseyManager* odyssey = m_pSystemPointers ? m_pSystemPointers->m_pOdysseyManager : nullptr)
+        odyssey->LoadOdysseyFromProfile();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
@@ -85,6 +86,7 @@ CGameSystemPointers::~CGameSystemPointers()
     // After the puffets, whose destruction removes their abilities.
     DeleteMember(m_pPuffetAbilities);
     DeleteMember(m_pBossManager);
+    DeleteMember(m_pOdysseyManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
@@ -146,6 +148,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pDailyQuestManager->SetSystemPointers(this);
     if (m_pBossManager)
         m_pBossManager->SetSystemPointers(this);
+    if (m_pOdysseyManager)
+        m_pOdysseyManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

@@ -13,6 +13,7 @@
 #include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -59,6 +60,8 @@ constexpr uint32_t EscapeWeaponTypes = 0x2000;
 constexpr int32_t MaxUpgradeLevel = 4;
 constexpr uint32_t AgentTip = 128;
 constexpr uint32_t FreeplayTip = 2048;
+// Round 1 of an odyssey's first map.
+constexpr uint32_t OdysseyTip = 262144;
 constexpr uint32_t HuntDrops = 5;
 constexpr float AgentIconScale = 0.8f;
 constexpr float AgentFallbackInset = 30.0f;
@@ -163,6 +166,9 @@ void CGameScreen::HandleEvent(CRoundStartedEvent* /*event*/)
 
 void CGameScreen::QueueRoundStartTips(int32_t round)
 {
+    const COdysseyManager* odyssey = m_pSystemPointers->m_pOdysseyManager;
+    if (m_Packet.gameType == OdysseyGame && round == 1 && odyssey && odyssey->ChosenProgress() <= 0)
+        SendGameEvent(new CTipPopupEvent(OdysseyTip));
     if (m_Packet.gameMode != CGameProfile::Standard || m_Packet.gameType != StandardGame)
         return;
     SendGameEvent(new CTipPopupEvent(TipOfRound(round)));
@@ -193,6 +199,9 @@ void CGameScreen::HandleEvent(CRoundEndedEvent* event)
     if (m_Packet.gameMode == CGameProfile::Standard && m_Packet.gameType == StandardGame &&
         !m_pGameRules->DisableHints && m_pPlayerProfile && m_pPlayerProfile->ShowHints)
         QueuePopup(std::make_unique<CHintEvent>(round));
+    if (COdysseyManager* odyssey =
+            m_Packet.gameType == OdysseyGame ? m_pSystemPointers->m_pOdysseyManager : nullptr)
+        odyssey->RecordGameLives(m_pGameProfile->m_Health);
     SendNetworkEvent(SOpponentRoundComplete{static_cast<int32_t>(m_pGameProfile->m_CurrentRound)});
 }
 
@@ -520,6 +529,9 @@ void CGameScreen::EndGameIfOutOfLives()
     if (m_pGameProfile->m_Health > 0)
         return;
     m_pGameProfile->m_Health = 0;
+    if (COdysseyManager* odyssey =
+            m_Packet.gameType == OdysseyGame ? m_pSystemPointers->m_pOdysseyManager : nullptr)
+        odyssey->Health = 0;
     if (m_bGameOver)
         return;
     RecordTrackProgress(std::max(m_pGameProfile->m_CurrentRound - 1, 0));

@@ -13,6 +13,7 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/GameSFXManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
@@ -229,6 +230,11 @@ void CGameScreen::SetupGameSetup(const SGameScreenPacket& packet, bool resuming)
     const mObject* additional = packet.additionalRules.empty() ? nullptr : &packet.additionalRules;
     m_pGameSetup = std::make_unique<SGameSetup>(
         ComposeGameSetup(m_pSystemPointers, packet.modeFiles, additional, adjustments));
+    // An odyssey's map starts with the lives the odyssey has left.
+    if (const COdysseyManager* odyssey =
+            packet.gameType == OdysseyGame ? m_pSystemPointers->m_pOdysseyManager : nullptr;
+        odyssey && odyssey->InProgress)
+        m_pGameSetup->Health = odyssey->Health;
     for (const std::string& file : m_pGameSetup->RoundFiles)
         m_pSystemPointers->m_pRoundManager->AddRoundFile(file);
     if (!resuming && !m_bLoadedFromSave)

@@ -3,7 +3,6 @@
 #include "Analytics/JZAnalytics.h"
 #include "Events/EventManager.h"
 #include "Game/Events/PopupEvents.h"
-#include "Game/Profile/TrackKeys.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Factories/LabFactory.h"
@@ -11,11 +10,13 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
+#include "Game/Profile/TrackKeys.h"
 #include "Game/Screens/Hud/AchievementTables.h"
 #include "Platform/GameCenter/GameCenterInterface.h"
 #include "Utilities/Logger.h"
@@ -214,8 +215,12 @@ void CGameScreen::RecordMissionWin()
             SKY_LOG("Random mission \"%s\" is not a number", id.c_str());
         break;
     }
+    case OdysseyGame:
+        // The won map's lives are the odyssey's; the win screen moves it on.
+        if (COdysseyManager* odyssey = m_pSystemPointers->m_pOdysseyManager)
+            odyssey->RecordGameLives(m_pGameProfile->m_Health);
+        break;
     default:
-        // An odyssey's completed map is recorded by the odyssey manager, which this build lacks.
         break;
     }
 }

@@ -4,7 +4,10 @@
 #include "Events/EventManager.h"
 #include "Game/Application/GameWebApi.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Profile/GameKinds.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Utilities/SpecialTimedEventHelper.h"
 #include "Loc/Loc.h"
@@ -176,6 +179,55 @@ void PrintNews(const CSpecialEvents& events, uint64_t now, std::ostream& out)
 }
 } // namespace
 
+// A path's maps, each with the difficulty it is played at ("Easy", or "path" for the path's own).
+std::string OdysseyPathText(const SOdysseyPath& path)
+{
+    std::string text;
+    for (const SOdysseyPathMap& map : path.Maps)
+    {
+        const char* difficulty = GameKindName(GameDifficultyNames, map.Difficulty);
+        text += (text.empty() ? "" : " ") + map.MapName + ":" + (difficulty ? difficulty : "path");
+    }
+    return text;
+}
+
+// The week's generated odyssey (its seed on local calendar time, its 3 + 4 + 5 maps and its end),
+// then the odyssey event running now, each path with its lives and the reward totals it grants.
+void PrintOdyssey(CGameSystemPointers& registry, std::ostream& out)
+{
+    // A profile in memory only: nothing here is saved.
+    CPlayerProfileV1 profile;
+    registry.m_pPlayerProfile = &profile;
+    COdysseyManager odyssey;
+    odyssey.SetSystemPointers(&registry);
+    odyssey.GenerateWeeklyOdyssey();
+    out << "odyssey weekly seed=" << odyssey.RandomSeed << " id=" << odyssey.CurrentID << " ends "
+        << UTCText(static_cast<uint64_t>(std::max<int64_t>(odyssey.GetEndTimeMs(), 0))) << "\n";
+    for (int32_t i = 0; i < COdysseyManager::PathCount; ++i)
+        out << "odyssey weekly path " << i << " maps=" << odyssey.Paths[static_cast<size_t>(i)].Maps.size()
+            << " " << OdysseyPathText(odyssey.Paths[static_cast<size_t>(i)]) << "\n";
+    if (odyssey.LoadActiveOdyssey())
+    {
+        out << "odyssey event " << odyssey.CurrentID << " ends "
+            << UTCText(static_cast<uint64_t>(std::max<int64_t>(odyssey.GetEndTimeMs(), 0))) << "\n";
+        for (int32_t i = 0; i < COdysseyManager::PathCount; ++i)
+        {
+            const SOdysseyPath& path = odyssey.Paths[static_cast<size_t>(i)];
+            if (path.Maps.empty())
+                continue;
+            odyssey.PathIndex = i;
+            odyssey.UpdateStartingLives();
+            out << "odyssey event path " << i << " lives=" << odyssey.GetStartingLives()
+                << " money=" << odyssey.MoneyTotal << " tokens=" << odyssey.TokensTotal
+                << " xp=" << odyssey.XPTotal << " agents=" << odyssey.AgentCount
+                << " towers=" << odyssey.TowerCount << " " << OdysseyPathText(path) << "\n";
+        }
+    }
+    else
+        out << "odyssey event none\n";
+    registry.m_pPlayerProfile = nullptr;
+}
+
 bool ParseSkyEventsArguments(const std::vector<std::string>& arguments, SSkyEventsOptions& options,
                              std::string& error)
 {
@@ -201,7 +253,7 @@ bool ParseSkyEventsArguments(const std::vector<std::string>& arguments, SSkyEven
             options.nowMS = *now;
             haveNow = true;
         }
-        else if (argument == "show" && options.command.empty())
+        else if ((argument == "show" || argument == "odyssey") && options.command.empty())
             options.command = argument;
         else
         {
@@ -214,19 +266,22 @@ bool ParseSkyEventsArguments(const std::vector<std::string>& arguments, SSkyEven
     else if (options.command.empty())
         error = "give a command";
     else if (!haveNow)
-        error = "show needs --now";
+        error = options.command + " needs --now";
     return error.empty();
 }
 
 std::string SkyEventsUsage()
 {
-    return "Usage: skyevents (--local-server | --settings FILE) show --now YYYY-MM-DDThh:mm:ssZ\n"
+    return "Usage: skyevents (--local-server | --settings FILE) (show | odyssey) --now YYYY-MM-DDThh:mm:ssZ\n"
            "  --local-server   start the local web services with their clock at --now and read their\n"
            "                   settings as the game does\n"
            "  --settings FILE  read the settings object of FILE\n"
            "  --asset-root DIR where the game's texts are (default: the build's content)\n"
            "  show             the events active at --now by kind with the time they have left, the\n"
-           "                   specials (displayed or not), the rotating kinds' cycles and the news in order\n";
+           "                   specials (displayed or not), the rotating kinds' cycles and the news in "
+           "order\n"
+           "  odyssey          the week's generated odyssey (seed on local time, maps, end) and the odyssey\n"
+           "                   event running at --now with each path's lives and reward totals\n";
 }
 
 int RunSkyEvents(const SSkyEventsOptions& options, std::ostream& out)
@@ -260,6 +315,13 @@ int RunSkyEvents(const SSkyEventsOptions& options, std::ostream& out)
 
     const uint64_t now = WMManager::GetInstance()->GetServerTime();
     out << "now " << UTCText(now) << "\n";
+    if (options.command == "odyssey")
+    {
+        PrintOdyssey(registry, out);
+        specials.Init(nullptr, "");
+        registry.m_pLoc = nullptr;
+        return 0;
+    }
     PrintActiveEvents(events, now, registry, out);
     PrintSpecials(out);
     PrintCycles(events, now, registry, out);

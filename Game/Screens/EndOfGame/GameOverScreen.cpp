@@ -4,6 +4,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Factories/GameRules.h"
 #include "Game/Managers/GameMusicManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/ObjectScrollerItem.h"
@@ -334,8 +335,18 @@ void CGameOverScreen::CreateOdysseyParts()
     sink->SetXY(0.0f, -10.0f);
     sink->PlayNestedLooping(0.0f);
     AddToAnimationGroup(sink, 1);
-    // The odyssey's path and maps come with the odyssey manager; without one the carry-on text
-    // stands alone.
+    const COdysseyManager* odyssey = m_pSystemPointers ? m_pSystemPointers->m_pOdysseyManager : nullptr;
+    if (const SOdysseyPath* path = odyssey ? odyssey->ChosenPath() : nullptr)
+    {
+        auto* mapText = new CTextObject(
+            CVec2(0.0f, -90.0f), m_pTextFont,
+            StringHelper::FormatDataPattern(Text(OdysseyMapText), odyssey->ChosenProgress() + 1,
+                                            static_cast<int32_t>(path->Maps.size())));
+        mapText->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_TOP);
+        mapText->SetWrapWidth(true, static_cast<float>(CScreenInfo::GetInstance()->width - 100));
+        mapText->SetColour(LossRed, 0);
+        AddObject(mapText, m_pMainLayer.get(), true, 1);
+    }
     auto* carryOn = new CTextObject(CVec2(0.0f, 90.0f), m_pTextFont, Text(OdysseyCarryOnText));
     carryOn->SetAlignment(SPRITE_ALIGN_CENTRE, SPRITE_ALIGN_TOP);
     carryOn->SetWrapWidth(true, static_cast<float>(CScreenInfo::GetInstance()->width - 100));
@@ -406,6 +417,12 @@ void CGameOverScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
 
 void CGameOverScreen::Quit()
 {
+    if (COdysseyManager* odyssey =
+            m_GameType == OdysseyGame && m_pSystemPointers ? m_pSystemPointers->m_pOdysseyManager : nullptr)
+    {
+        odyssey->SendAnalyticsEvent("OdysseyLost");
+        odyssey->ResetOdyssey();
+    }
     if (m_GameType != BossGame && m_GameType != PuffetvasionGame && m_pSystemPointers &&
         m_pSystemPointers->m_pFileIO)
         CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, m_GameType);
@@ -472,6 +489,8 @@ void CGameOverScreen::PayForContinue()
         return;
     }
     m_AskedPopup = eAskedPopup::None;
+    if (COdysseyManager* odyssey = m_GameType == OdysseyGame ? m_pSystemPointers->m_pOdysseyManager : nullptr)
+        odyssey->SendAnalyticsEvent("OdysseyContinue");
     SavePlayerProfileOf(m_pSystemPointers);
     m_ExitAction = ContinueExit;
     StartLoadingScreen(m_pSystemPointers, &game->PrepareContinueAfterLoss(ContinuePrice),

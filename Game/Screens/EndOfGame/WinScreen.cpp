@@ -4,6 +4,7 @@
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -12,6 +13,7 @@
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/Generic/Menu/MissionSelectData.h"
+#include "Game/Screens/Generic/Menu/OdysseyContinueData.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
@@ -43,6 +45,8 @@ constexpr const char* MedalSheet = "medal_icons";
 // The beaten boss attack's reward, under the game's text.
 constexpr float BossRewardScale = 0.5f;
 constexpr float BossRewardY = 40.0f;
+constexpr const char* OdysseyShipLayout = "congrats_rewards_odyssey_ship_icon.json";
+constexpr float OdysseyNoteY = 130.0f;
 
 enum eWinText : uint32_t
 {
@@ -60,6 +64,11 @@ enum eWinText : uint32_t
     HeaderText = 379,
     FreeplayLabel = 380,
     OdysseyContinueLabel = 301,
+    OdysseyPathDoneTitle = 329,
+    OdysseyPathDoneInfo = 330,
+    OdysseyPathDoneNote = 331,
+    OdysseyMapDoneInfo = 332,
+    OdysseyMapDoneNote = 333,
     EventContinueLabel = 263,
     PreferredBadgeText = 2979,
     TeamBadgeText = 2986,
@@ -175,7 +184,7 @@ void CWinScreen::Init(const IScreenData* data)
     }
     if (m_Packet.PhoneLayout)
         m_flags |= FLAG_HIDE_BENEATH;
-    CreateTitleFromLoc(VictoryTitle);
+    CreateTitleFromLoc(IsOdysseyPathDone() ? OdysseyPathDoneTitle : VictoryTitle);
     CreateCloseButton("");
     if (m_pCloseButton)
         m_pCloseButton->SetDisabled(true);
@@ -197,8 +206,8 @@ void CWinScreen::Init(const IScreenData* data)
     CreateRewards();
     ArrangeButtons();
     m_pReplayButton = AddReplayButton(*this, m_pSystemPointers);
-    if (gameType == OdysseyGame && m_pSystemPointers && m_pSystemPointers->m_pFileIO)
-        CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, OdysseyGame);
+    if (gameType == OdysseyGame)
+        AdvanceOdyssey();
     if (CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr)
     {
         ++profile->GamePlaysSinceAd;
@@ -254,6 +263,65 @@ int32_t CWinScreen::GetGameType() const
     return GetGameRecord() ? GetGameRecord()->m_GameType : StandardGame;
 }
 
+COdysseyManager* CWinScreen::Odyssey() const
+{
+    return GetGameType() == OdysseyGame && m_pSystemPointers ? m_pSystemPointers->m_pOdysseyManager : nullptr;
+}
+
+bool CWinScreen::IsOdysseyPathDone() const
+{
+    const COdysseyManager* odyssey = Odyssey();
+    return odyssey && odyssey->IsOnLastMapOfPath();
+}
+
+// The won map's lives stay with the odyssey, which moves on to its next map; the map's save goes.
+void CWinScreen::AdvanceOdyssey()
+{
+    if (COdysseyManager* odyssey = Odyssey())
+    {
+        if (const CGameProfile* record = GetGameRecord())
+            odyssey->Health = record->m_Health;
+        odyssey->AdvanceProgress();
+    }
+    if (m_pSystemPointers && m_pSystemPointers->m_pFileIO)
+        CGameProfile::DeleteSave(m_pSystemPointers->m_pFileIO, OdysseyGame);
+}
+
+// The path's name when its last map was won, else the maps done; and the ship sailing on.
+void CWinScreen::CreateOdysseyInfo(std::string& text)
+{
+    const COdysseyManager* odyssey = Odyssey();
+    const SOdysseyPath* path = odyssey ? odyssey->ChosenPath() : nullptr;
+    if (!path)
+        return;
+    const bool done = odyssey->IsOnLastMapOfPath();
+    if (done)
+        text = StringHelper::Format(
+            Text(OdysseyPathDoneInfo),
+            m_pLoc ? m_pLoc->GetText(StringHelper::Format("LOC_ODYSSEY_PATH_%d", odyssey->PathIndex + 1))
+                   : "");
+    else
+        text = StringHelper::FormatDataPattern(Text(OdysseyMapDoneInfo), odyssey->ChosenProgress() + 1,
+                                               static_cast<int32_t>(path->Maps.size()));
+    auto* note = new CTextObject(CVec2(0.0f, OdysseyNoteY), m_pFont,
+                                 Text(done ? OdysseyPathDoneNote : OdysseyMapDoneNote));
+    note->SetWrapWidth(true, 280.0f);
+    note->SetColour(WinBlue, 0);
+    m_pRewardsContainer->AddChild(note);
+    SCompoundSprite* ship =
+        m_pTextureManager
+            ? m_pTextureManager->LoadCompound(CTransitionScreen::LayoutFolder, OdysseyShipLayout, false)
+            : nullptr;
+    if (!ship)
+    {
+        SKY_LOG("WinScreen: no \"%s\"; the odyssey's win shows no ship", OdysseyShipLayout);
+        return;
+    }
+    auto* icon = new CCompoundSprite(CVec2(0.0f, 10.0f), ship, m_pEventManager);
+    icon->PlayNestedLooping(0.0f);
+    m_pMainLayer->AddChild(icon);
+}
+
 std::string CWinScreen::Text(uint32_t id) const
 {
     return m_pLoc ? m_pLoc->GetText(id) : std::string();
@@ -292,6 +360,9 @@ void CWinScreen::CreateGameInfo()
         break;
     case MixNMatchGame:
         text = Text(MixNMatchInfo);
+        break;
+    case OdysseyGame:
+        CreateOdysseyInfo(text);
         break;
     default:
         break;
@@ -716,6 +787,8 @@ std::unique_ptr<IScreenData> CWinScreen::MakeLeaveData(const SWinLeave& leave) c
         return std::make_unique<CMissionSelectData>(leave.Mission, true);
     case SpecialGame:
         return std::make_unique<CSpecialMissionSelectData>(leave.MissionId, true);
+    case OdysseyGame:
+        return std::make_unique<COdysseyContinueData>(true);
     default:
         return MakeTrackSelectData();
     }

@@ -17,6 +17,7 @@ class CEveryplayPopup;
 class CFont;
 class CGameProfile;
 class CLoc;
+class COdysseyManager;
 class CQuickPlayPuffets;
 class CTextObject;
 class CWinRewardItem;
@@ -106,6 +107,11 @@ private:
     std::unique_ptr<IScreenData> MakeLeaveData(const SWinLeave& leave) const;
     // Balloons either side of the rewards, or the mastery icon in a mastery game.
     void CreateDecorations();
+    COdysseyManager* Odyssey() const;
+    // The won map was the last of the odyssey's path.
+    bool IsOdysseyPathDone() const;
+    void AdvanceOdyssey();
+    void CreateOdysseyInfo(std::string& text);
     void CreateGameInfo();
     void CreateBossReward();
     void CreateRewards();

@@ -5,6 +5,7 @@
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
@@ -21,6 +22,7 @@
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Loc/Loc.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Platform/ReplayKitInterface.h"
@@ -37,6 +39,9 @@ enum eGameSelectText : uint32_t
     SavedGameTitle = 96,
     QuickPlayOverSaveText = 97,
     ChallengeOverSaveText = 98,
+    OdysseyOverTitle = 316,
+    OdysseyOverText = 317,
+    OdysseyOverProgressText = 318,
     NoOdysseyTitle = 319,
     NoOdysseyText = 320,
     NoEventsTitle = 336,
@@ -86,6 +91,10 @@ constexpr float WideQuickPlayInset = 240.0f;
 constexpr float NarrowQuickPlayInset = 220.0f;
 constexpr float QuickPlayRaise = 160.0f;
 const CRGBA LockLabelColour(255, 255, 255, 255);
+constexpr const char* ExpirySashSprite = "new_sash";
+constexpr const char* ExpiryMarkFont = "oetztype_24_black_stroke";
+constexpr CVec2 ExpiryButtonRowOffset{0.0f, 50.0f};
+constexpr CVec2 ExpiryTextOffset{0.0f, -20.0f};
 } // namespace
 
 struct CGameSelectPopup::SPlayButton
@@ -173,6 +182,30 @@ void CGameSelectPopup::Init(const IScreenData* data)
     }
     CreateQuickPlayButton();
     ArrangeButtons();
+    PrepareOdyssey();
+}
+
+COdysseyManager* CGameSelectPopup::Odyssey() const
+{
+    return m_pSystemPointers ? m_pSystemPointers->m_pOdysseyManager : nullptr;
+}
+
+void CGameSelectPopup::PrepareOdyssey()
+{
+    COdysseyManager* odyssey = Odyssey();
+    const CPlayerProfileV1* profile = Profile();
+    if (!odyssey || !profile)
+        return;
+    if (!profile->HasOdysseyInProgress())
+    {
+        odyssey->LoadActiveOdyssey();
+        return;
+    }
+    if (odyssey->Loaded)
+        odyssey->LoadOdysseyFromProfile();
+    else
+        odyssey->LoadActiveOdyssey();
+    odyssey->RestoreProgressFromProfile();
 }
 
 void CGameSelectPopup::CreatePlayButtons()
@@ -275,7 +308,9 @@ void CGameSelectPopup::AddNewSashes()
         return;
     addSash(m_pNewGameButton, CountUnbeatenTracks(CTrackList::SinglePlayerFile));
     addSash(m_pCoopButton, CountUnbeatenTracks(CTrackList::CoopFile, &GetCoopTrackName));
-    // The odyssey's sash waits for the odyssey manager, which knows when a new odyssey is out.
+    const COdysseyManager* odyssey = Odyssey();
+    addSash(m_pOdysseyButton,
+            PlayerRank() >= EventsRank && odyssey && odyssey->IsNewOdysseyAvailable() ? 1 : 0);
 }
 
 void CGameSelectPopup::CreateQuickPlayButton()
@@ -311,6 +346,20 @@ void CGameSelectPopup::Start()
     CPopupScreenBase::Start();
     if (IPopupHost* menu = FindPopupHost(*this, MenuScreenName))
         menu->PopupOpened();
+    AddOdysseyExpiryMark();
+}
+
+void CGameSelectPopup::AddOdysseyExpiryMark()
+{
+    const COdysseyManager* odyssey = Odyssey();
+    if (!m_pOdysseyButton || !odyssey || !odyssey->IsAboutToExpire())
+        return;
+    auto* sash =
+        new CSprite(FindButtonFrame(IconSheet, ExpirySashSprite), false, SashPosition.x, SashPosition.y);
+    sash->SetScale(SashScale, SashScale);
+    m_pOdysseyButton->AddChild(sash);
+    if (std::shared_ptr<CFont> font = m_pFontManager ? m_pFontManager->GetFont(ExpiryMarkFont) : nullptr)
+        m_pOdysseyButton->AddChild(new CTextObject(SashPosition, font, "!"));
 }
 
 void CGameSelectPopup::Uninit()
@@ -469,7 +518,69 @@ void CGameSelectPopup::PressOdyssey()
         Ask(eQuestion::Notice, NoOdysseyTitle, NoOdysseyText);
         return;
     }
-    SKY_LOG("%s: the odyssey manager is not built yet; no odyssey opens", GetName());
+    COdysseyManager* odyssey = Odyssey();
+    const CPlayerProfileV1* profile = Profile();
+    if (!odyssey || !profile)
+    {
+        SKY_LOG("%s: no odyssey manager; no odyssey opens", GetName());
+        return;
+    }
+    if (profile->HasOdysseyInProgress())
+    {
+        if (!odyssey->Loaded)
+        {
+            EndExpiredOdyssey();
+            return;
+        }
+        if (!odyssey->HasCurrentOdysseyExpired())
+        {
+            odyssey->RestoreProgressFromProfile();
+            OpenOdysseyPaths();
+            return;
+        }
+        if (odyssey->Status < OdysseyPathComplete)
+        {
+            EndExpiredOdyssey();
+            return;
+        }
+    }
+    if (odyssey->IsOdysseyEventActive())
+    {
+        odyssey->StartNewOdyssey();
+        OpenOdysseyPaths();
+        return;
+    }
+    if (WMSKUSettings::GetInstance()->HasDownloaded())
+        Ask(eQuestion::Notice, NoOdysseyTitle, NoOdysseyText);
+    else
+        Ask(eQuestion::Notice, NoEventsTitle, NoEventsText);
+}
+
+void CGameSelectPopup::OpenOdysseyPaths()
+{
+    if (OpenBehindLoadingScreen(OdysseyScreen, nullptr, false))
+        Leave();
+}
+
+void CGameSelectPopup::EndExpiredOdyssey()
+{
+    COdysseyManager& odyssey = *Odyssey();
+    std::string text = Text(OdysseyOverText);
+    if (const SOdysseyPath* path = odyssey.Loaded ? odyssey.ChosenPath() : nullptr)
+        text = StringHelper::FormatDataPattern(Text(OdysseyOverProgressText), odyssey.ChosenProgress(),
+                                               static_cast<int32_t>(path->Maps.size()));
+    odyssey.ResetOdyssey();
+    HideAllButtons(
+        [this, text](int32_t)
+        {
+            SConfirmationScreenData data(this, Text(OdysseyOverTitle), text);
+            data.buttonMode = SConfirmationScreenData::BUTTONS_OK;
+            data.buttonOffset = ExpiryButtonRowOffset;
+            data.textOffset = ExpiryTextOffset;
+            m_Question = eQuestion::Notice;
+            m_bConfirmed = false;
+            OpenChild(CConfirmationScreen::ScreenName, &data);
+        });
 }
 
 void CGameSelectPopup::PressCoop()

@@ -12,6 +12,7 @@
 
 class CCompoundSprite;
 class CFont;
+class COdysseyManager;
 class CPlayerProfileV1;
 
 // "GameSelectionScreen": the play menu over the main menu, every way into a game. A new game,
@@ -65,11 +66,19 @@ public:
     // "Game.save" held a game to resume when the menu opened, and has not been deleted since.
     bool CanResume() const { return m_bSaveExists; }
     eQuestion GetQuestion() const { return m_Question; }
+    // The odyssey button's decision: an odyssey under way goes on, an expired one ends with a
+    // notice, and an active odyssey event starts a new one; each opens the path screen.
+    void PressOdyssey();
 
 private:
     struct SPlayButton;
 
     void CreatePlayButtons();
+    // Loads the odyssey the profile has under way, else the active one of the event list.
+    void PrepareOdyssey();
+    // The "!" sash on the odyssey button while the odyssey ends within a day.
+    void AddOdysseyExpiryMark();
+    COdysseyManager* Odyssey() const;
     void DisableResume();
     void LockButton(CMainButton& button, int32_t rank);
     void AddAttentionMarks();
@@ -87,7 +96,9 @@ private:
 
     void PressClose();
     void PressDailyChallenge();
-    void PressOdyssey();
+    void OpenOdysseyPaths();
+    // Resets the odyssey and tells the player how far it got.
+    void EndExpiredOdyssey();
     void PressCoop();
     void AnswerYes();
     void FinishQuickPlayPop();

@@ -6,6 +6,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -194,9 +195,10 @@ void CMainMenuScreen_Phone::AddSash(CCompoundSpriteButton* building)
     CNewSashNotification** slot = nullptr;
     if (name == GameSelectionName)
     {
-        // New odysseys join the count with the odyssey manager.
+        const COdysseyManager* odyssey = m_pSystemPointers->m_pOdysseyManager;
         count = CountUnbeatenTracks(CTrackList::SinglePlayerFile) +
-                CountUnbeatenTracks(CTrackList::CoopFile, &GetCoopTrackName);
+                CountUnbeatenTracks(CTrackList::CoopFile, &GetCoopTrackName) +
+                (odyssey && odyssey->IsNewOdysseyAvailable() ? 1 : 0);
         place = {50.0f, -130.0f};
         slot = &m_pGameSelectionSash;
     }

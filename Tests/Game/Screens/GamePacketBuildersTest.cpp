@@ -1,4 +1,5 @@
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Screens/GameScreen.h"
@@ -31,14 +32,17 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
     };
     const SCase cases[] = {
         {"new game",
-         [](GameScreenWorld&) { return MakeNewGamePacket({.mapName = "TestMap", .difficulty = EasyDifficulty}); },
+         [](GameScreenWorld&)
+         { return MakeNewGamePacket({.mapName = "TestMap", .difficulty = EasyDifficulty}); },
          StandardGame,
          EasyDifficulty,
          {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode"},
          false},
         {"quick play",
-         [](GameScreenWorld& world)
-         { return MakeQuickPlayPacket(SQuickPlayGame::OnMap("TestMap", MediumDifficulty), world.registry.get()); },
+         [](GameScreenWorld& world) {
+             return MakeQuickPlayPacket(SQuickPlayGame::OnMap("TestMap", MediumDifficulty),
+                                        world.registry.get());
+         },
          StandardGame,
          MediumDifficulty,
          {"Default/Default.mode", "Difficulty/Medium.mode", "Maps/TestMap.mode"},
@@ -65,6 +69,27 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
          BossGame,
          MediumDifficulty,
          {"Default/Default.mode", "Difficulty/Medium.mode", "Maps/TestMap.mode", "Modes/Boss.mode"},
+         true},
+        {"odyssey map",
+         [](GameScreenWorld& world)
+         {
+             COdysseyManager& odyssey = *world.registry->m_pOdysseyManager;
+             const json_spirit::mObject map{{"Map", "TestMap"}};
+             const json_spirit::mObject definition{
+                 {"InitialMap", map},
+                 {"Paths", json_spirit::mArray{json_spirit::mObject{{"MapInfo", json_spirit::mArray{map}}}}}};
+             odyssey.BuildMapPools("odyssey_week");
+             EXPECT_TRUE(odyssey.ReadOdysseyFromJSON(definition, "odyssey_week"));
+             odyssey.InProgress = true;
+             odyssey.SelectPath(0);
+             std::unique_ptr<SGameScreenPacket> packet(odyssey.CreateGamePacket());
+             if (packet)
+                 packet->gameType = OdysseyGame;
+             return packet;
+         },
+         OdysseyGame,
+         EasyDifficulty,
+         {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode", "Modes/Odyssey.mode"},
          true},
     };
     for (const SCase& c : cases)

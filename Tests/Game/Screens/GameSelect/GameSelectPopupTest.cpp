@@ -1,6 +1,8 @@
 #include "Game/Screens/GameSelect/GameSelectPopup.h"
 
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/OdysseyManager.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
@@ -10,6 +12,8 @@
 #include "Graphics/Objects/TextObject.h"
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Support/AnalyticsRecorder.h"
+#include "Support/LogCapture.h"
+#include "Support/OdysseyWorld.h"
 #include "Support/StandInScreen.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
@@ -343,4 +347,86 @@ TEST_F(GameSelectPopupTest, BackClosesTheMenuExceptWhileTheBalloonsPop)
     ASSERT_TRUE(RunUntilGone(*menu, CGameSelectPopup::ScreenName));
     EXPECT_FALSE(HasLoadingScreen());
     EXPECT_EQ(menu->calls, (std::vector<std::string>{"opened", "opened", "closing"}));
+}
+
+// The odyssey decision on a rank-26 player: with an odyssey event running it starts the odyssey,
+// saves it as under way and asks for the path screen, which the factory cannot make yet (logged)
+// or, once it can, opens behind the loading screen. Below rank 20 nothing happens; with no odyssey
+// event the no-odyssey notice shows; an odyssey under way that is gone from the list ends with the
+// expiry notice.
+TEST_F(GameSelectPopupTest, TheOdysseyDecision)
+{
+    struct SCase
+    {
+        const char* name;
+        int32_t rank;
+        bool odysseyEvent;
+        const char* storedOdyssey; // under way in the profile; empty for none
+        bool pathScreen;
+        bool started;
+        uint32_t noticeTitle; // 0: none
+    };
+    const SCase cases[] = {
+        {"starts", 26, true, "", false, true, 0},
+        {"below rank 20", 19, true, "", false, false, 0},
+        {"no odyssey event", 26, false, "", false, false, 319},
+        {"gone from the list", 26, true, "week_old", false, false, 316},
+        // Last: the path screen's stand-in stays in the table.
+        {"opens the path screen", 26, true, "", true, true, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CZLT5SpecialEvents events;
+        COdysseyManager odyssey;
+        p.registry.m_pOdysseyManager = &odyssey;
+        odyssey.SetSystemPointers(&p.registry);
+        p.clock.serverTimeMs = OdysseyUtcMs("2026-01-07T10:00:00");
+        STrack track;
+        track.Difficulty = 0;
+        track.ID = "zedezo_lane";
+        p.registry.m_pTrackList->Tracks = {{track.ID, track}};
+        json_spirit::mArray list;
+        if (c.odysseyEvent)
+            list.push_back(OdysseyEventJson("week_a", OdysseyDefinition("zedezo_lane", {{"zedezo_lane"}})));
+        events.LoadSpecialEventList(list);
+        CSpecialEvents::SaveEventList(p.t.io.get(), list);
+        SOdysseyRecord& record = p.Profile().Odyssey;
+        record = SOdysseyRecord();
+        if (*c.storedOdyssey)
+        {
+            record.CurrentID = c.storedOdyssey;
+            record.InProgress = true;
+            record.PathIndex = 0;
+        }
+        if (c.pathScreen)
+            UsePlayScreens();
+        LogCapture log;
+        CGameSelectPopup* popup = OpenMenu(c.rank);
+        popup->PressOdyssey();
+        CBaseScreen* notice =
+            c.noticeTitle ? RunUntilChild(*popup, CConfirmationScreen::ScreenName) : nullptr;
+        EXPECT_EQ(record.InProgress, c.started);
+        EXPECT_EQ(record.CurrentID, c.started ? "week_a" : "");
+        if (c.started && !c.pathScreen)
+        {
+            EXPECT_TRUE(
+                log.Contains("\"OdysseyPathSelectionScreen\" cannot be made yet; the play menu stays"));
+            EXPECT_NE(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+        }
+        if (c.pathScreen)
+        {
+            EXPECT_EQ(LoadingTarget(), PlayOdysseyPaths);
+            EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+        }
+        if (c.noticeTitle)
+        {
+            auto* confirmation = dynamic_cast<CConfirmationScreen*>(notice);
+            ASSERT_NE(confirmation, nullptr);
+            EXPECT_EQ(confirmation->GetTitle()->GetText(), Text(c.noticeTitle));
+        }
+        menu->KillScreen(popup);
+        Frame();
+        p.registry.m_pOdysseyManager = nullptr;
+    }
 }
