@@ -12,6 +12,10 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/MixNMatchManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
@@ -85,6 +89,10 @@ CGameSystemPointers::~CGameSystemPointers()
     // After the puffets, whose destruction removes their abilities.
     DeleteMember(m_pPuffetAbilities);
     DeleteMember(m_pBossManager);
+    DeleteMember(m_pPreferredZedezoManager);
+    DeleteMember(m_pCrucibleManager);
+    DeleteMember(m_pMixNMatchManager);
+    DeleteMember(m_pZedezoTeamManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
@@ -146,6 +154,14 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pDailyQuestManager->SetSystemPointers(this);
     if (m_pBossManager)
         m_pBossManager->SetSystemPointers(this);
+    if (m_pPreferredZedezoManager)
+        m_pPreferredZedezoManager->SetSystemPointers(this);
+    if (m_pCrucibleManager)
+        m_pCrucibleManager->SetSystemPointers(this);
+    if (m_pMixNMatchManager)
+        m_pMixNMatchManager->SetSystemPointers(this);
+    if (m_pZedezoTeamManager)
+        m_pZedezoTeamManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)
