@@ -3,6 +3,8 @@
 #include "Analytics/JZAnalytics.h"
 #include "Events/EventManager.h"
 #include "Game/Events/PopupEvents.h"
+#include "Game/Managers/MixNMatchManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/TrackKeys.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Factories/GameRules.h"
@@ -230,10 +232,14 @@ SGameRewards CGameScreen::CalculateRewards(float multiplier)
     switch (m_Packet.gameType)
     {
     case MixNMatchGame:
-        m_pGameProfile->GetMixNMatchInfo()->reward.AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
+        (m_pSystemPointers->m_pMixNMatchManager ? m_pSystemPointers->m_pMixNMatchManager->GetRewardDataForCurrentGame()
+                                                : m_pGameProfile->GetMixNMatchInfo()->reward)
+            .AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
         break;
     case TheCrucibleGame:
-        m_pGameProfile->GetTheCrucibleInfo()->reward.AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
+        (m_pSystemPointers->m_pCrucibleManager ? m_pSystemPointers->m_pCrucibleManager->GetRewardDataForCurrentGame()
+                                               : m_pGameProfile->GetTheCrucibleInfo()->reward)
+            .AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
         break;
     default:
         money = std::trunc(static_cast<double>(rules.ZedezoMoneyMultiplier) * RewardMoneyFactor *
