@@ -1,16 +1,24 @@
 #include "Game/Factories/TrackList.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/CycleEventFrame.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Managers/ZedezoTeamManager.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
+#include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreenPacket.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
+#include "Support/AnalyticsRecorder.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/TestJson.h"
 #include "TestPaths.h"
+#include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -381,4 +389,58 @@ TEST(CycleEventManagers, SettingsFallbacks)
     EXPECT_TRUE(log.Contains("JSON Error : CMixNMatchManager :"));
     EXPECT_EQ(w.crucible.CreateGamePacket(0), nullptr) << "no active event";
     EXPECT_EQ(w.mix.CreateGamePacket(0, "map_a"), nullptr);
+}
+
+TEST(CycleEventManagers, TheCrucibleTakesTowersByTypeAndSide)
+{
+    struct SCase
+    {
+        const char* name;
+        uint64_t type;
+        float x;
+        const char* side; // null: the crucible does not take it
+    };
+    const CScreenInfo savedScreen = *CScreenInfo::GetInstance();
+    CScreenInfo::GetInstance()->width = 480;
+    const SCase cases[] = {
+        {"at half the width", TowerType::ZodaZuzeve, 240.0f, "Left"},
+        {"right of it", TowerType::TackTower, 240.5f, "Right"},
+        {"the last type it takes", TowerType::BananaFarmer, 100.0f, "Left"},
+        {"road spikes", TowerType::RoadSpikes, 100.0f, nullptr},
+        {"a pineapple", TowerType::ExplodingPineapple, 100.0f, nullptr},
+        {"a berry bush", TowerType::PuffetberryBush, 100.0f, nullptr},
+        {"past the last type", TowerType::Wexmoor, 100.0f, nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CycleEventsWorld w;
+        AnalyticsRecorder analytics;
+        // Outside a crucible game the dummy's generic crucible weapon is the one that fires.
+        CBaseTower dummy(0);
+        auto weapon = std::make_unique<CWeapon>(&w.world.registry, nullptr);
+        CWeapon& crucibleWeapon = *weapon;
+        weapon->Settings.WeaponType = CTheCrucibleManager::CrucibleWeaponType(StandardGame);
+        weapon->Enabled = true;
+        weapon->SetReady();
+        dummy.AddWeaponSlot(std::make_unique<CWeaponSlot>(std::move(weapon), 0));
+        CBaseTower tower(0);
+        tower.m_TowerType = c.type;
+        tower.SetXY(c.x, 100.0f);
+        w.crucible.PlaceTowerInCrucible(&tower, &dummy);
+        EXPECT_EQ(tower.m_IsInCrucible, c.side != nullptr);
+        EXPECT_EQ(crucibleWeapon.GetState(), c.side ? CWeapon::STATE_COOLDOWN : CWeapon::STATE_READY);
+        if (!c.side)
+        {
+            EXPECT_TRUE(analytics.queuedEvents.empty());
+            continue;
+        }
+        ASSERT_EQ(analytics.queuedEvents.size(), 1u);
+        EXPECT_EQ(analytics.queuedEvents[0].name, "TheCrucibleTowerPlaced");
+        EXPECT_EQ(analytics.queuedEvents[0].parameters.at("Side"), c.side);
+        EXPECT_EQ(analytics.queuedEvents[0].parameters.at("Round"), "0");
+    }
+    EXPECT_EQ(CTheCrucibleManager::CrucibleWeaponType(TheCrucibleGame), WeaponType::CrucibleBoost);
+    EXPECT_EQ(CTheCrucibleManager::CrucibleWeaponType(MixNMatchGame), WeaponType::GenericCrucibleBoost);
+    *CScreenInfo::GetInstance() = savedScreen;
 }
