@@ -228,6 +228,12 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
          "read after the map's",
          [&start](const std::string& value) { return ParseQuickPlay(value, start); }});
     table.options.push_back(
+        {"--event-game", "crucible|mixnmatch",
+         "start the current cycle's game of the active crucible or mix-and-match event in the splash's "
+         "place, as its tile starts it, once the event list and the settings are in",
+         [&start](const std::string& value)
+         { return (value == "crucible" || value == "mixnmatch") && (start.eventGame = value, true); }});
+    table.options.push_back(
         {"--quick-play-mode", "FILE",
          "read the mode file FILE (a test's rules and setup) after the mode files of every game the "
          "menus' quick play starts",

@@ -7,8 +7,12 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/OdysseyManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -354,10 +358,19 @@ void CGameServiceReactions::OnSettingsReady()
 }
 
 // The special-event managers read their part of the settings, downloaded or kept.
-void CGameServiceReactions::SetupEventManagers()
+void CGameServiceReactions::SetupEventManagers(bool withCycleRewardEvents)
 {
     if (m_Pointers.m_pBossManager)
         m_Pointers.m_pBossManager->SetupSKUData();
+    if (m_Pointers.m_pPreferredZedezoManager)
+        m_Pointers.m_pPreferredZedezoManager->SetupSKUData();
+    if (m_Pointers.m_pZedezoTeamManager)
+        m_Pointers.m_pZedezoTeamManager->SetupSKUData();
+    // The crucible and mix-and-match keep their settings until the next settings read.
+    if (withCycleRewardEvents && m_Pointers.m_pCrucibleManager)
+        m_Pointers.m_pCrucibleManager->SetupSKUData();
+    if (withCycleRewardEvents && m_Pointers.m_pMixNMatchManager)
+        m_Pointers.m_pMixNMatchManager->SetupSKUData();
     // The odyssey under way is rebuilt from the profile once its event list is known.
     if (m_Pointers.m_pOdysseyManager)
         m_Pointers.m_pOdysseyManager->LoadOdysseyFromProfile();
@@ -407,7 +420,7 @@ void CGameServiceReactions::HandleEvent(WMSKUSettingsUpdatedEvent*)
     StartCrossPromotion();
     ReadSiblingGameURL();
     ReadFastTimeSetting();
-    SetupEventManagers();
+    SetupEventManagers(false);
     CSpecialsManager::GetInstance()->LoadSpecialsFromEvents();
 }
 

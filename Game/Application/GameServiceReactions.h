@@ -86,7 +86,8 @@ public:
     // The web API's switch to the dedicated time service: "settings"/"use_fast_time", off when
     // the member is missing, unchanged without a "settings" object.
     void ReadFastTimeSetting();
-    void SetupEventManagers();
+    // The settings-updated notice leaves out the crucible and mix-and-match.
+    void SetupEventManagers(bool withCycleRewardEvents = true);
 
     const std::string& GetSiblingGameURL() const { return m_SiblingGameURL; }
     // Settings arrived from a download; ends the per-frame settings retry.

@@ -10,6 +10,10 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/MixNMatchManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
@@ -65,11 +69,24 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PuffetAbilityFactory = new CPuffetAbilityFactory();
     if (!members.BossManager)
         members.BossManager = new CBossManager();
+    if (!members.PreferredZedezoManager)
+        members.PreferredZedezoManager = new CPreferredZedezoManager();
+    if (!members.CrucibleManager)
+        members.CrucibleManager = new CTheCrucibleManager();
+    if (!members.MixNMatchManager)
+        members.MixNMatchManager = new CMixNMatchManager();
+    if (!members.ZedezoTeamManager)
+        members.ZedezoTeamManager = new CZedezoTeamManager();
     if (!members.DailyQuestManager)
         members.DailyQuestManager = new CDailyQuestManager();
     if (!members.OdysseyManager)
         members.OdysseyManager = new COdysseyManager();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
-    return std::make_unique<CGameSystemPointers>(services, members);
+    auto registry = std::make_unique<CGameSystemPointers>(services, members);
+    // The rotating events' built-in map pools come from the track list the registry loaded.
+    registry->m_pPreferredZedezoManager->SetupBuiltInTrackLists();
+    registry->m_pMixNMatchManager->SetupBuiltInTrackLists();
+    registry->m_pZedezoTeamManager->SetupBuiltInTrackLists();
+    return registry;
 }

@@ -21,8 +21,10 @@
 #include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/GameMusicManager.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/GameClock.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -75,6 +77,9 @@
 
 namespace
 {
+// How long the launcher's event game waits for its event to be known (at 60 frames a second, a
+// minute), through the settings' download.
+constexpr int32_t EventGameWaitFrames = 3600;
 
 void SendGameEvent(const SAnalyticsEvent& event, eAnalyticsChannel channel = eAnalyticsChannel::Global)
 {
@@ -234,7 +239,7 @@ bool CSkyrallyGame::Initialise()
     LogStartUpStep("news feed");
     // The splash sets up music and effects; a quick-play game opens in its place at the end of the
     // start-up.
-    if (!m_Start.quickPlay && m_Start.openSplash)
+    if (!m_Start.quickPlay && m_Start.eventGame.empty() && m_Start.openSplash)
     {
         OpenChildScreen(m_pScreenManager, SplashScreenName, m_pSystemPointers.get(), nullptr, 0, -1.0f);
         LogStartUpStep("splash");
@@ -269,6 +274,8 @@ bool CSkyrallyGame::Initialise()
     LogStartUpStep("Game Run");
     if (m_Start.quickPlay)
         OpenQuickPlayGame();
+    if (!m_Start.eventGame.empty())
+        m_EventGameFrames = 0;
     return true;
 }
 
@@ -395,6 +402,43 @@ void CSkyrallyGame::OpenQuickPlayPacket(std::unique_ptr<SGameScreenPacket> packe
     settings.targetLoads = true;
     OpenThroughLoadingScreen(m_pScreenManager, m_pSystemPointers.get(), CGameScreen::ScreenName,
                              std::move(packet), std::move(settings));
+}
+
+void CSkyrallyGame::ProcessEventGame()
+{
+    if (m_EventGameFrames < 0)
+        return;
+    std::unique_ptr<SGameScreenPacket> packet = MakeEventGamePacket();
+    if (!packet)
+    {
+        if (++m_EventGameFrames >= EventGameWaitFrames)
+        {
+            SKY_LOG("Start-up: no %s event to play", m_Start.eventGame.c_str());
+            m_EventGameFrames = -1;
+            RequestQuit(1);
+        }
+        return;
+    }
+    m_EventGameFrames = -1;
+    SKY_LOG("Start-up: %s game on %s", m_Start.eventGame.c_str(), packet->mapName.c_str());
+    RunSplashStartUpWork(*m_pSystemPointers);
+    OpenQuickPlayPacket(std::move(packet));
+}
+
+// The packet the event's tile would build for the current cycle; null while the event is unknown.
+std::unique_ptr<SGameScreenPacket> CSkyrallyGame::MakeEventGamePacket()
+{
+    if (m_Start.eventGame == "crucible")
+    {
+        CTheCrucibleManager& crucible = *m_pSystemPointers->m_pCrucibleManager;
+        crucible.Update();
+        const CTheCrucibleInfo info = crucible.GetTheCrucibleInfo(0, std::string());
+        return crucible.IsReady() && info.cycle >= 0 ? crucible.CreateGamePacket(info.cycle) : nullptr;
+    }
+    CMixNMatchManager& mix = *m_pSystemPointers->m_pMixNMatchManager;
+    mix.Update();
+    const CMixNMatchInfo info = mix.GetMixNMatchInfo(0, std::string());
+    return mix.IsReady() && info.cycle >= 0 ? mix.CreateGamePacket(info.cycle, info.mapName) : nullptr;
 }
 
 void CSkyrallyGame::ProcessCoopLink()
@@ -612,6 +656,7 @@ void CSkyrallyGame::Process()
     m_pEventManager->ProcessQueuedEvents();
     PumpCoopMessages();
     ProcessCoopLink();
+    ProcessEventGame();
     // The ad manager's timer, about once a second.
     m_fAdSeconds += step;
     if (m_fAdSeconds >= AdUpdateSeconds)

@@ -62,6 +62,9 @@ struct SGameStartOptions
     std::optional<uint32_t> seed;
     // Opened in the splash's place once the splash's work is done.
     std::optional<SQuickPlayGame> quickPlay;
+    // "crucible" or "mixnmatch": the event's current cycle, as its tile starts it, opened in the
+    // splash's place once the event list and the settings are in.
+    std::string eventGame;
     // Without a quick-play game the splash opens first, unless the launcher opens a screen of its
     // own (a demo, a benchmark's game).
     bool openSplash = true;
@@ -215,6 +218,9 @@ private:
     void PumpCoopMessages();
     // Opens the quick-play game once its co-op link is made; quits with status 1 when it fails.
     void ProcessCoopLink();
+    // The launcher's event game, once its manager knows the event's current cycle.
+    void ProcessEventGame();
+    std::unique_ptr<SGameScreenPacket> MakeEventGamePacket();
 
     SGameStartOptions m_Start;
     CRandomNumberGenerator m_Random{0};
@@ -244,6 +250,8 @@ private:
     CMeasureOverlayDriver m_MeasureDriver;
     std::unique_ptr<CGameTimeTravel> m_pTimeTravel;
     std::unique_ptr<CCoopLink> m_pCoopLink;
+    // Frames the launcher's event game has waited for its event (-1: none waits).
+    int32_t m_EventGameFrames = -1;
     // The codes' last letters differ from run to run whatever the game's seed.
     CRandomNumberGenerator m_InviteCodeRandom{static_cast<int32_t>(std::random_device()())};
     std::unique_ptr<InviteCodeInterface> m_pInviteCodes;

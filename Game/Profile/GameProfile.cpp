@@ -4,6 +4,7 @@
 #include "Game/Factories/GameSetupFactory.h"
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/RotatingEvents.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Game/Profile/ProfileEvents.h"
@@ -51,6 +52,7 @@ void CGameProfile::SetupFromPacket(const SGameScreenPacket& packet, const SGameS
     m_ZedezoTeamInfo = CZedezoTeamInfo(packet.zedezoTeamEventId, packet.zedezoTeamEventCycle);
     m_TheCrucibleInfo = CTheCrucibleInfo(packet.theCrucibleEventId, packet.theCrucibleEventCycle);
     m_MixNMatchInfo = CMixNMatchInfo(packet.mixNMatchEventId, packet.mixNMatchEventCycle);
+    RotatingEvents::RebuildRecords(*this, m_pSystemPointers);
     m_LocalPlayerIndex = packet.localPlayerIndex;
     m_IsCoop = packet.isCoop;
     m_PartnerName = packet.allyName;

@@ -3,6 +3,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/AircraftManager.h"
+#include "Game/Managers/RotatingEvents.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Aircraft/Aircraft.h"
 #include "Game/Objects/Maps/Map.h"
@@ -328,6 +329,7 @@ void CGameProfile::ReadHeader(const json_spirit::mObject& object, const std::str
     m_TheCrucibleInfo = CTheCrucibleInfo(crucible.eventID, crucible.cycle);
     m_MixNMatchInfo = CMixNMatchInfo(mixNMatch.eventID, mixNMatch.cycle);
     m_ZedezoTeamInfo = CZedezoTeamInfo(team.eventID, team.cycle);
+    RotatingEvents::RebuildRecords(*this, m_pSystemPointers);
     std::map<std::string, int32_t> inventory;
     reader.NamedValues("Inventory", "Amount", inventory, NonNegative);
     m_Inventory.clear();

@@ -15,13 +15,17 @@
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PathManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SocialLeaderboard.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/Maps/Map.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -87,6 +91,10 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pPuffetAbilities);
     DeleteMember(m_pBossManager);
     DeleteMember(m_pOdysseyManager);
+    DeleteMember(m_pPreferredZedezoManager);
+    DeleteMember(m_pCrucibleManager);
+    DeleteMember(m_pMixNMatchManager);
+    DeleteMember(m_pZedezoTeamManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
@@ -150,6 +158,14 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pBossManager->SetSystemPointers(this);
     if (m_pOdysseyManager)
         m_pOdysseyManager->SetSystemPointers(this);
+    if (m_pPreferredZedezoManager)
+        m_pPreferredZedezoManager->SetSystemPointers(this);
+    if (m_pCrucibleManager)
+        m_pCrucibleManager->SetSystemPointers(this);
+    if (m_pMixNMatchManager)
+        m_pMixNMatchManager->SetSystemPointers(this);
+    if (m_pZedezoTeamManager)
+        m_pZedezoTeamManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

@@ -29,6 +29,7 @@
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/CrucibleLanding.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
@@ -200,6 +201,25 @@ void CGameScreen::SendStartAnalytics() const
                        {"MasteryLevel", std::to_string(m_Packet.masteryLevel)}});
     JZAnalytics::GetInstance()->GameSessionStarted(SessionName, parameters);
     SendAnalytics("starttrack", parameters);
+    SendOfferStartAnalytics(difficulty ? difficulty : "");
+}
+
+// A game under a valid preferred-zedezo or zedezo-team offer says so.
+void CGameScreen::SendOfferStartAnalytics(const std::string& difficulty) const
+{
+    const std::string coop = m_bCoopGame ? "1" : "0";
+    const CPreferredZedezoInfo& preferred = *m_pGameProfile->GetPreferredZedezoInfo();
+    if (preferred.IsValid())
+        SendAnalytics("PrefZedezoStart", {{"EventID", preferred.eventID},
+                                          {"EventCycle", std::to_string(preferred.cycle)},
+                                          {"Coop", coop},
+                                          {"Difficulty", difficulty}});
+    const CZedezoTeamInfo& team = *m_pGameProfile->GetZedezoTeamInfo();
+    if (team.IsValid())
+        SendAnalytics("ChallengeZedezoStart", {{"EventID", team.eventID},
+                                               {"EventCycle", std::to_string(team.cycle)},
+                                               {"Coop", coop},
+                                               {"Difficulty", difficulty}});
 }
 
 // The session closes, and "endtrack" adds the round reached.
@@ -385,6 +405,7 @@ void CGameScreen::DeleteOwnedObjects()
     m_pGameSetup.reset();
     m_pSystemPointers->m_pGameProfile = nullptr;
     m_pGameProfile.reset();
+    m_pCrucibleLanding.reset();
     m_pDummyTower.reset();
     m_SparkleEmitters.clear();
     m_Effects.clear();

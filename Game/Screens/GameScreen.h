@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class CCrucibleLanding;
 class CBaseButton;
 class CBossStunProjectile;
 class CCoopMessageReactions;
@@ -372,6 +373,8 @@ public:
     std::vector<std::unique_ptr<CBossStunProjectile>> m_StunProjectiles;
     // Off the map; carries the game-wide weapons.
     std::unique_ptr<CBaseTower> m_pDummyTower;
+    // Hands towers landing in the crucible area to the crucible.
+    std::unique_ptr<CCrucibleLanding> m_pCrucibleLanding;
     CPlayerProfileV1* m_pPlayerProfile = nullptr;
     std::array<std::unique_ptr<SProjectileSkinInfo>, 2> m_pSkinData;
     std::vector<std::unique_ptr<CCompoundSprite>> m_Effects;
@@ -477,6 +480,7 @@ private:
     // "Rank", "Map" and "Game Type", which every track event carries.
     std::map<std::string, std::string> TrackAnalyticsParameters() const;
     void SendStartAnalytics() const;
+    void SendOfferStartAnalytics(const std::string& difficulty) const;
     void SetRecordingMetadata() const;
     void SendEndAnalytics() const;
     void ReportScore(const std::string& leaderboard, int64_t score) const;

@@ -23,6 +23,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
+#include "Game/Screens/CrucibleLanding.h"
 #include "Game/Screens/InGameBorders.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/ScreenFactory.h"
@@ -107,6 +108,7 @@ void CGameScreen::BuildGame(bool resuming)
     // A record read from its save keeps its lives, cash, round and inventory.
     m_pGameProfile->SetupFromPacket(m_Packet, m_bLoadedFromSave ? nullptr : m_pGameSetup.get());
     CreateDummyTower();
+    m_pCrucibleLanding = std::make_unique<CCrucibleLanding>(*m_pSystemPointers, m_pDummyTower.get());
 }
 
 void CGameScreen::SetupMap(const std::string& mapName, bool resuming, bool reverseTrack, bool classicMode)

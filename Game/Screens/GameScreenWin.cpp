@@ -10,9 +10,11 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -235,10 +237,16 @@ SGameRewards CGameScreen::CalculateRewards(float multiplier)
     switch (m_Packet.gameType)
     {
     case MixNMatchGame:
-        m_pGameProfile->GetMixNMatchInfo()->reward.AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
+        (m_pSystemPointers->m_pMixNMatchManager
+             ? m_pSystemPointers->m_pMixNMatchManager->GetRewardDataForCurrentGame()
+             : m_pGameProfile->GetMixNMatchInfo()->reward)
+            .AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
         break;
     case TheCrucibleGame:
-        m_pGameProfile->GetTheCrucibleInfo()->reward.AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
+        (m_pSystemPointers->m_pCrucibleManager
+             ? m_pSystemPointers->m_pCrucibleManager->GetRewardDataForCurrentGame()
+             : m_pGameProfile->GetTheCrucibleInfo()->reward)
+            .AwardToProfile(m_pPlayerProfile, m_pSystemPointers);
         break;
     default:
         money = std::trunc(static_cast<double>(rules.ZedezoMoneyMultiplier) * RewardMoneyFactor *
@@ -264,8 +272,8 @@ SGameRewards CGameScreen::CalculateRewards(float multiplier)
 
 void CGameScreen::SettleTrackWin(double& experience, double& money, double& tokens, uint32_t& medals)
 {
-    SendGameEvent(
-        new CTrackCompletedEvent(m_Packet.gameType, m_Packet.difficulty, m_pGameProfile->m_MapDifficultyClass));
+    SendGameEvent(new CTrackCompletedEvent(m_Packet.gameType, m_Packet.difficulty,
+                                           m_pGameProfile->m_MapDifficultyClass));
     CPlayerProfileV1& profile = *m_pPlayerProfile;
     switch (m_Packet.gameType)
     {

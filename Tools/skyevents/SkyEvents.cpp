@@ -2,10 +2,15 @@
 
 #include "BaseApplication/BasePointers.h"
 #include "Events/EventManager.h"
+#include "Game/Application/GameSystemBuilder.h"
 #include "Game/Application/GameWebApi.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/SpecialsManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -30,6 +35,8 @@ namespace
 {
 constexpr auto MaxSettingsWait = std::chrono::minutes(5);
 constexpr double LocalServerMaxSeconds = 3600.0;
+// The rank the offers are shown for: past every kind's gate.
+constexpr int32_t OfferRank = 100;
 
 std::string UTCText(uint64_t ms)
 {
@@ -43,7 +50,7 @@ std::string UTCText(uint64_t ms)
 
 // The settings' event list as the game downloads it: one settings cycle against the server.
 bool DownloadEventList(const std::string& servicesFile, CBaseFileIO& fileIO, json_spirit::mValue& events,
-                       std::ostream& out)
+                       json_spirit::mValue& remote, std::ostream& out)
 {
     CCurlHttpRequestManager http;
     SetUpGameServices(&http, &fileIO, servicesFile);
@@ -57,7 +64,8 @@ bool DownloadEventList(const std::string& servicesFile, CBaseFileIO& fileIO, jso
     int32_t appID = WebApiAppId;
     int32_t skuID = WebApiSkuId;
     settings.Init(&pointers, appID, skuID,
-                  GameSKUNames(SVersionNumber(SVersionNumber::ParseVersionText(SKYRALLY_VERSION))), "Assets", {});
+                  GameSKUNames(SVersionNumber(SVersionNumber::ParseVersionText(SKYRALLY_VERSION))), "Assets",
+                  {});
     const auto deadline = std::chrono::steady_clock::now() + MaxSettingsWait;
     while ((settings.IsDownloading() || WMManager::GetInstance()->IsServerTimeRequestPending()) &&
            std::chrono::steady_clock::now() < deadline)
@@ -68,7 +76,10 @@ bool DownloadEventList(const std::string& servicesFile, CBaseFileIO& fileIO, jso
     eventManager.ProcessQueuedEvents();
     const bool downloaded = settings.HasDownloaded();
     if (downloaded)
+    {
         events = settings.GetValue("events", false);
+        remote = settings.GetValue("settings", false);
+    }
     else
         out << "no settings from the server\n";
     StopGameWebApi();
@@ -77,11 +88,12 @@ bool DownloadEventList(const std::string& servicesFile, CBaseFileIO& fileIO, jso
 }
 
 bool ReadEventList(const SSkyEventsOptions& options, CLinuxFileIO& fileIO, json_spirit::mValue& events,
-                   std::ostream& out)
+                   json_spirit::mValue& remote, std::ostream& out)
 {
     if (!options.localServer)
     {
-        const std::optional<json_spirit::mObject> settings = ReadLocalSettingsFile(options.settingsFile, &fileIO);
+        const std::optional<json_spirit::mObject> settings =
+            ReadLocalSettingsFile(options.settingsFile, &fileIO);
         if (!settings)
         {
             out << options.settingsFile << ": not a JSON object of settings\n";
@@ -89,16 +101,19 @@ bool ReadEventList(const SSkyEventsOptions& options, CLinuxFileIO& fileIO, json_
         }
         const auto list = settings->find("events");
         events = list == settings->end() ? json_spirit::mValue() : list->second;
+        const auto inner = settings->find("settings");
+        remote = inner == settings->end() ? json_spirit::mValue() : inner->second;
         return true;
     }
     CLocalWebServices server;
     std::string error;
-    if (!server.StartForThisRun(&fileIO, LocalServerMaxSeconds, error, {"--time-ms", std::to_string(options.nowMS)}))
+    if (!server.StartForThisRun(&fileIO, LocalServerMaxSeconds, error,
+                                {"--time-ms", std::to_string(options.nowMS)}))
     {
         out << "local server: " << error << "\n";
         return false;
     }
-    return DownloadEventList(server.GetServicesFile(), fileIO, events, out);
+    return DownloadEventList(server.GetServicesFile(), fileIO, events, remote, out);
 }
 
 // The active events of every type, by type, each with its dates and the time it has left.
@@ -107,8 +122,10 @@ void PrintActiveEvents(const CSpecialEvents& events, uint64_t now, const CGameSy
 {
     for (const char* type : SpecialEventType::Keys)
         for (const CSpecialEvents::SpecialEvent* event : events.GetActiveEventsOfType(type, now))
-            out << "event " << type << " " << event->id << " " << UTCText(event->start) << " " << UTCText(event->end)
-                << " left=\"" << SpecialTimedEventHelper::GetTimeSpanText(SpecialTimedEventHelper::GetSecondsUntilEventEnd(event), registry)
+            out << "event " << type << " " << event->id << " " << UTCText(event->start) << " "
+                << UTCText(event->end) << " left=\""
+                << SpecialTimedEventHelper::GetTimeSpanText(
+                       SpecialTimedEventHelper::GetSecondsUntilEventEnd(event), registry)
                 << "\"\n";
 }
 
@@ -118,12 +135,13 @@ void PrintSpecials(std::ostream& out)
     for (const int32_t code : {101, 111, 112, 113, 150, 151, 152, 153, 200, 201, 202, 203, 204, 205, 206})
         if (const std::optional<SSpecial> special = specials.GetSpecial(code))
             out << "special " << code << " modifier=" << special->modifier
-                << " displayed=" << (CSpecialsManager::IsDisplayedSpecial(*special) ? "yes" : "no") << " icon="
-                << special->icon << " text=\"" << special->text << "\"\n";
+                << " displayed=" << (CSpecialsManager::IsDisplayedSpecial(*special) ? "yes" : "no")
+                << " icon=" << special->icon << " text=\"" << special->text << "\"\n";
 }
 
 // The rotating kinds' cycles: the index and the time to the next one.
-void PrintCycles(const CSpecialEvents& events, uint64_t now, const CGameSystemPointers& registry, std::ostream& out)
+void PrintCycles(const CSpecialEvents& events, uint64_t now, const CGameSystemPointers& registry,
+                 std::ostream& out)
 {
     auto print = [&](const char* type, float hours)
     {
@@ -132,8 +150,8 @@ void PrintCycles(const CSpecialEvents& events, uint64_t now, const CGameSystemPo
             return;
         out << "cycle " << type << " " << event->id << " hours=" << hours
             << " index=" << SpecialTimedEventHelper::GetCycleIndex(event, hours) << " next=\""
-            << SpecialTimedEventHelper::GetTimeSpanText(SpecialTimedEventHelper::GetSecondsUntilNextRefresh(event, hours),
-                                                        registry)
+            << SpecialTimedEventHelper::GetTimeSpanText(
+                   SpecialTimedEventHelper::GetSecondsUntilNextRefresh(event, hours), registry)
             << "\"\n";
     };
     using Kinds = CZLT5SpecialEvents;
@@ -143,10 +161,103 @@ void PrintCycles(const CSpecialEvents& events, uint64_t now, const CGameSystemPo
         if (const auto* event = dynamic_cast<const Kind*>(events.FindActiveEvent(type, now)))
             print(type, event->refreshHours);
     };
-    hoursOf(static_cast<Kinds::PreferredZedezoEvent*>(nullptr), SpecialEventType::Keys[SpecialEventType::PreferredZedezo]);
-    hoursOf(static_cast<Kinds::ZedezoTeamEvent*>(nullptr), SpecialEventType::Keys[SpecialEventType::ZedezoTeam]);
-    hoursOf(static_cast<Kinds::TheCrucibleEvent*>(nullptr), SpecialEventType::Keys[SpecialEventType::TheCrucible]);
-    hoursOf(static_cast<Kinds::MixNMatchEvent*>(nullptr), SpecialEventType::Keys[SpecialEventType::MixNMatch]);
+    hoursOf(static_cast<Kinds::PreferredZedezoEvent*>(nullptr),
+            SpecialEventType::Keys[SpecialEventType::PreferredZedezo]);
+    hoursOf(static_cast<Kinds::ZedezoTeamEvent*>(nullptr),
+            SpecialEventType::Keys[SpecialEventType::ZedezoTeam]);
+    hoursOf(static_cast<Kinds::TheCrucibleEvent*>(nullptr),
+            SpecialEventType::Keys[SpecialEventType::TheCrucible]);
+    hoursOf(static_cast<Kinds::MixNMatchEvent*>(nullptr),
+            SpecialEventType::Keys[SpecialEventType::MixNMatch]);
+}
+
+std::string RewardText(const CGameRewardData& reward)
+{
+    std::string text =
+        "money=" + std::to_string(reward.ZedezoMoney) + " tokens=" + std::to_string(reward.Tokens);
+    for (const auto& [type, count] : reward.Agents)
+        text += " agent" + std::to_string(type) + "x" + std::to_string(count);
+    for (const auto& [type, count] : reward.Towers)
+        text += " tower" + std::to_string(type) + "x" + std::to_string(count);
+    return text;
+}
+
+// Each rotating kind's current cycle and the two after it, as the managers offer them.
+void PrintOffers(CGameSystemPointers& registry, uint64_t now, std::ostream& out)
+{
+    constexpr uint32_t Shown = 3;
+    CPreferredZedezoManager& preferred = *registry.m_pPreferredZedezoManager;
+    const CPreferredZedezoInfo current = preferred.GetPreferredZedezoInfo(now, std::string());
+    for (uint32_t n = 0; current.cycle >= 0 && n < Shown; ++n)
+    {
+        const CPreferredZedezoInfo offer = preferred.GetPreferredZedezoInfoForCycle(
+            static_cast<uint32_t>(current.cycle) + n, current.eventID);
+        std::string towers;
+        for (const auto& [name, count] : offer.towers)
+            towers += (towers.empty() ? "" : ",") + name + ":" + std::to_string(count);
+        out << "offer preferred " << offer.eventID << " cycle=" << offer.cycle << " towers=" << towers
+            << " map=" << offer.mapName << " building=" << offer.preferredBuilding
+            << " next=" << UTCText(offer.nextRefreshTime) << "\n";
+    }
+    CZedezoTeamManager& team = *registry.m_pZedezoTeamManager;
+    const CZedezoTeamInfo currentTeam = team.GetZedezoTeamInfo(now, std::string());
+    for (uint32_t n = 0; currentTeam.cycle >= 0 && n < Shown; ++n)
+    {
+        const CZedezoTeamInfo offer =
+            team.GetZedezoTeamInfoForCycle(static_cast<uint32_t>(currentTeam.cycle) + n, currentTeam.eventID);
+        std::string towers;
+        for (const std::string& name : offer.teamTowers)
+            towers += (towers.empty() ? "" : ",") + name;
+        out << "offer team " << offer.eventID << " cycle=" << offer.cycle << " towers=" << towers
+            << " map=" << offer.mapName << " next=" << UTCText(offer.nextRefreshTime) << "\n";
+    }
+    CTheCrucibleManager& crucible = *registry.m_pCrucibleManager;
+    crucible.Update();
+    const CTheCrucibleInfo currentCrucible = crucible.GetTheCrucibleInfo(now, std::string());
+    for (uint32_t n = 0; currentCrucible.cycle >= 0 && n < Shown; ++n)
+    {
+        const CTheCrucibleInfo offer = crucible.GetTheCrucibleInfoForCycle(
+            static_cast<uint32_t>(currentCrucible.cycle) + n, currentCrucible.eventID);
+        out << "offer crucible " << offer.eventID << " cycle=" << offer.cycle << " map=" << offer.mapName
+            << " " << RewardText(offer.reward) << " next=" << UTCText(offer.nextRefreshTime) << "\n";
+    }
+    CMixNMatchManager& mix = *registry.m_pMixNMatchManager;
+    mix.Update();
+    const CMixNMatchInfo currentMix = mix.GetMixNMatchInfo(now, std::string());
+    for (uint32_t n = 0; currentMix.cycle >= 0 && n < Shown; ++n)
+    {
+        const CMixNMatchInfo offer =
+            mix.GetMixNMatchInfoForCycle(static_cast<uint32_t>(currentMix.cycle) + n, currentMix.eventID);
+        out << "offer mixnmatch " << offer.eventID << " cycle=" << offer.cycle << " map=" << offer.mapName
+            << " " << RewardText(offer.reward) << " next=" << UTCText(offer.nextRefreshTime) << "\n";
+    }
+}
+
+// The cycles' offers with the game's registry over the content, for a player of any rank.
+void PrintCycleOffers(CLinuxFileIO& fileIO, const json_spirit::mValue& remote, uint64_t now,
+                      std::ostream& out)
+{
+    CEventManager eventManager;
+    IBasePointers services;
+    services.m_pFileIO = &fileIO;
+    services.m_pEventManager = &eventManager;
+    auto* profile = new CPlayerProfileV1();
+    profile->Rank = OfferRank;
+    std::unique_ptr<CGameSystemPointers> registry =
+        BuildGameSystemPointers(services, {.PlayerProfile = profile});
+    registry->CacheStartUpDefinitions();
+    WMSKUSettings& settings = *WMSKUSettings::GetInstance();
+    settings.Reset();
+    int32_t appID = WebApiAppId;
+    int32_t skuID = WebApiSkuId;
+    settings.Init(registry.get(), appID, skuID, {}, "Assets", {});
+    settings.ApplyLocalSettings(json_spirit::mObject{{"settings", remote}});
+    registry->m_pPreferredZedezoManager->SetupSKUData();
+    registry->m_pZedezoTeamManager->SetupSKUData();
+    registry->m_pCrucibleManager->SetupSKUData();
+    registry->m_pMixNMatchManager->SetupSKUData();
+    PrintOffers(*registry, now, out);
+    settings.Reset();
 }
 
 // The event news, highest NewsID first: the news events and the boss's news.
@@ -253,7 +364,8 @@ bool ParseSkyEventsArguments(const std::vector<std::string>& arguments, SSkyEven
             options.nowMS = *now;
             haveNow = true;
         }
-        else if ((argument == "show" || argument == "odyssey") && options.command.empty())
+        else if ((argument == "show" || argument == "odyssey" || argument == "cycles") &&
+                 options.command.empty())
             options.command = argument;
         else
         {
@@ -272,7 +384,8 @@ bool ParseSkyEventsArguments(const std::vector<std::string>& arguments, SSkyEven
 
 std::string SkyEventsUsage()
 {
-    return "Usage: skyevents (--local-server | --settings FILE) (show | odyssey) --now YYYY-MM-DDThh:mm:ssZ\n"
+    return "Usage: skyevents (--local-server | --settings FILE) (show | odyssey | cycles) --now "
+           "YYYY-MM-DDThh:mm:ssZ\n"
            "  --local-server   start the local web services with their clock at --now and read their\n"
            "                   settings as the game does\n"
            "  --settings FILE  read the settings object of FILE\n"
@@ -281,7 +394,9 @@ std::string SkyEventsUsage()
            "                   specials (displayed or not), the rotating kinds' cycles and the news in "
            "order\n"
            "  odyssey          the week's generated odyssey (seed on local time, maps, end) and the odyssey\n"
-           "                   event running at --now with each path's lives and reward totals\n";
+           "                   event running at --now with each path's lives and reward totals\n"
+           "  cycles           each rotating kind's current cycle and the two after it: towers and counts,\n"
+           "                   map, building, rewards and the next refresh\n";
 }
 
 int RunSkyEvents(const SSkyEventsOptions& options, std::ostream& out)
@@ -291,7 +406,8 @@ int RunSkyEvents(const SSkyEventsOptions& options, std::ostream& out)
     CLinuxFileIO fileIO;
     fileIO.SetAssetRoot(options.assetRoot);
     json_spirit::mValue list;
-    if (!ReadEventList(options, fileIO, list, out))
+    json_spirit::mValue remote;
+    if (!ReadEventList(options, fileIO, list, remote, out))
         return 1;
     // Everything is shown at the moment itself: the clock stands there, with no server offset.
     WMManager::GetInstance()->Reset();
@@ -320,6 +436,13 @@ int RunSkyEvents(const SSkyEventsOptions& options, std::ostream& out)
         PrintOdyssey(registry, out);
         specials.Init(nullptr, "");
         registry.m_pLoc = nullptr;
+        return 0;
+    }
+    if (options.command == "cycles")
+    {
+        specials.Init(nullptr, "");
+        registry.m_pLoc = nullptr;
+        PrintCycleOffers(fileIO, remote, now, out);
         return 0;
     }
     PrintActiveEvents(events, now, registry, out);

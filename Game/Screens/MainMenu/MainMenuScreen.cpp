@@ -7,6 +7,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/RotatingEvents.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -206,6 +207,7 @@ void CMainMenuScreen::Process(const GameTime& time)
     // The boss manager's frame; the other special-event managers' frames join it here.
     if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
         bosses->Update();
+    RotatingEvents::UpdateManagers(m_pSystemPointers);
     ShowOfferCountdown();
     // A partner who joined through a private-game service: its join popup.
     OpenCoopJoinRequest();

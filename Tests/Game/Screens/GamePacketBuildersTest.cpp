@@ -1,7 +1,10 @@
+#include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/ResumePacket.h"
 #include "Game/Screens/Generic/Menu/BossFightPopUp.h"
@@ -91,11 +94,33 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
          EasyDifficulty,
          {"Default/Default.mode", "Difficulty/Easy.mode", "Maps/TestMap.mode", "Modes/Odyssey.mode"},
          true},
+        {"mix and match",
+         [](GameScreenWorld& world)
+         {
+             const uint64_t now =
+                 static_cast<uint64_t>(world.registry->m_pPlayerProfile->GetClock().GetServerTimeMs());
+             CSpecialEvents::GetInstance()->LoadSpecialEventList(
+                 json_spirit::mArray{json_spirit::mObject{{"type", "zlt5_mixnmatch"},
+                                                          {"id", "mix_now"},
+                                                          {"start", static_cast<int64_t>(now - 3'600'000)},
+                                                          {"end", static_cast<int64_t>(now + 86'400'000)},
+                                                          {"rewards", json_spirit::mArray()},
+                                                          {"metadata", json_spirit::mObject()}}});
+             std::unique_ptr<SGameScreenPacket> packet =
+                 world.registry->m_pMixNMatchManager->CreateGamePacket(0, "TestMap");
+             EXPECT_EQ(packet ? packet->mixNMatchEventId : "", "mix_now");
+             return packet;
+         },
+         MixNMatchGame,
+         MediumDifficulty,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/mix_n_match.mode"},
+         true},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         GameScreenWorld world;
+        CZLT5SpecialEvents specialEvents; // the event list of the event games' builders
         world.SaveAtRound(StandardGame, 6);
         const std::unique_ptr<SGameScreenPacket> packet = c.build(world);
         ASSERT_NE(packet, nullptr);

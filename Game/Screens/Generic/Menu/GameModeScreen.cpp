@@ -4,6 +4,8 @@
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -198,6 +200,34 @@ void CGameModeScreen::ReadPacket(const SGameModeScreenPacket& packet)
     {
         m_ZedezoTeamEventID = packet.zedezoTeamEventID;
         m_ZedezoTeamCycle = packet.zedezoTeamCycle;
+    }
+    else
+        ReadOfferOnMap();
+}
+
+// The current preferred-zedezo offer, else the zedezo-team one, when its cycle is on this map.
+void CGameModeScreen::ReadOfferOnMap()
+{
+    if (m_bCoop || m_bMastery || !m_pSystemPointers)
+        return;
+    if (CPreferredZedezoManager* preferred = m_pSystemPointers->m_pPreferredZedezoManager)
+    {
+        const CPreferredZedezoInfo offer = preferred->GetPreferredZedezoInfo(0, std::string());
+        if (offer.IsValid() && offer.mapName == m_MapName)
+        {
+            m_PreferredZedezoEventID = offer.eventID;
+            m_PreferredZedezoCycle = offer.cycle;
+            return;
+        }
+    }
+    if (CZedezoTeamManager* team = m_pSystemPointers->m_pZedezoTeamManager)
+    {
+        const CZedezoTeamInfo offer = team->GetZedezoTeamInfo(0, std::string());
+        if (offer.IsValid() && offer.mapName == m_MapName)
+        {
+            m_ZedezoTeamEventID = offer.eventID;
+            m_ZedezoTeamCycle = offer.cycle;
+        }
     }
 }
 

@@ -65,6 +65,7 @@ private:
     SNewGameChoice Choice(int32_t difficulty, int32_t gameMode) const;
 
     void ReadPacket(const SGameModeScreenPacket& packet);
+    void ReadOfferOnMap();
     void ComputeRewards();
     void ComputeCollectibleAmounts();
     void ApplyReplayFactor();
