@@ -57,6 +57,27 @@ int LoadSourceOnly(lua_State* state)
     return lua_gettop(state);
 }
 
+// setmetatable as the standard one, refusing a metatable with a finaliser: Lua runs finalisers with
+// hooks off, so a "__gc" function would escape the instruction limit, and one collected outside a
+// call would raise its error where nothing catches it. A "__gc" added to a metatable after it is set
+// marks nothing, so checking here is enough.
+int SetMetatableWithoutFinaliser(lua_State* state)
+{
+    if (lua_istable(state, 2))
+    {
+        lua_pushliteral(state, "__gc");
+        const bool finaliser = lua_rawget(state, 2) != LUA_TNIL;
+        lua_pop(state, 1);
+        if (finaliser)
+            return luaL_error(state, "scripts may not set finalisers (__gc)");
+    }
+    const int nargs = lua_gettop(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, nargs, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 // Pushes the compiled module, or the message that it is not there; false with the error on top
 // when the module is there but will not open or compile. Raises nothing itself, so that no C++
 // object is skipped by the error's jump.
@@ -161,6 +182,9 @@ int OpenSandbox(lua_State* state)
     lua_getglobal(state, "load");
     lua_pushcclosure(state, LoadSourceOnly, 1);
     lua_setglobal(state, "load");
+    lua_getglobal(state, "setmetatable");
+    lua_pushcclosure(state, SetMetatableWithoutFinaliser, 1);
+    lua_setglobal(state, "setmetatable");
     return 0;
 }
 

@@ -221,6 +221,15 @@ TEST_F(ScriptingSystemTest, CallsFailWithATracebackAndNeverRunAway)
     EXPECT_NE(huge.find("not enough memory"), std::string::npos) << huge;
     EXPECT_EQ(Run("collectgarbage()"), "");
     EXPECT_LT(system.GetAllocatedBytes(), 1u << 20);
+
+    // Finalisers run with the limit switched off, so scripts may not set them; other metatables
+    // still work, and a "__gc" added later marks nothing.
+    const std::string finaliser = Run("setmetatable({}, {__gc = function() while true do end end})");
+    EXPECT_NE(finaliser.find("scripts may not set finalisers (__gc)"), std::string::npos) << finaliser;
+    EXPECT_EQ(Run("local mt = {__index = function() return 7 end} local t = setmetatable({}, mt) "
+                  "assert(t.x == 7 and getmetatable(t) == mt) mt.__gc = function() while true do end end "
+                  "t = nil collectgarbage()"),
+              "");
 }
 
 TEST_F(ScriptingSystemTest, WithoutAStateEveryEntryPointAnswersSafely)
