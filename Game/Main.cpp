@@ -1,6 +1,7 @@
 // Process entry of the game on Linux desktops.
 #include "Game/Application/CoopLink.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Demo/AccountDemoScreen.h"
 #include "Game/Demo/CardsDemoScreen.h"
 #include "Game/Demo/LoadingDemoScreen.h"
 #include "Game/Demo/MapDemoScreen.h"
@@ -16,6 +17,7 @@
 #include "Platform/Linux/LocalWebServices.h"
 #include "Platform/Linux/ServerProcess.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 #include "Utilities/UTCClock.h"
 
 #include <algorithm>
@@ -367,6 +369,20 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
     table.demos.push_back({CCardsDemoScreen::DemoName,
                            "a deck of tower cards, a two-sided card turning over, a reward and text input",
                            [](const SLaunchOptions&) { return new CCardsDemoScreen(); }});
+    auto accountClicks = std::make_shared<std::vector<std::string>>();
+    table.options.push_back({"--account-clicks", "ID,...",
+                             "the account demo presses the links of these ids on its pages, in order",
+                             [accountClicks](const std::string& value)
+                             {
+                                 accountClicks->clear();
+                                 StringHelper::Split(value, ",", *accountClicks);
+                                 return !accountClicks->empty();
+                             }});
+    table.demos.push_back(
+        {CAccountDemoScreen::DemoName,
+         "the account login web view over the game, on the web services' login page (with --local-server)",
+         [accountClicks](const SLaunchOptions& launch)
+         { return new CAccountDemoScreen(*accountClicks, launch.headless); }});
     return table;
 }
 } // namespace
