@@ -1,6 +1,7 @@
 // Process entry of the game on Linux desktops.
 #include "Game/Application/CoopLink.h"
 #include "Game/Application/SkyrallyGame.h"
+#include "Game/Demo/AccountDemoScreen.h"
 #include "Game/Demo/CardsDemoScreen.h"
 #include "Game/Demo/LoadingDemoScreen.h"
 #include "Game/Demo/MapDemoScreen.h"
@@ -17,6 +18,7 @@
 #include "Platform/Linux/LocalWebServices.h"
 #include "Platform/Linux/ServerProcess.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 #include "Utilities/UTCClock.h"
 
 #include <algorithm>
@@ -378,6 +380,20 @@ SGameLaunchTable MakeGameLaunchTable(SGameStartOptions& start, std::string& scri
         {COdysseyDemoScreen::DemoName,
          "the loaded odyssey's path strip: cards popping in, the ship on the current map, the chest",
          [](const SLaunchOptions&) { return new COdysseyDemoScreen(); }});
+    auto accountClicks = std::make_shared<std::vector<std::string>>();
+    table.options.push_back({"--account-clicks", "ID,...",
+                             "the account demo presses the links of these ids on its pages, in order",
+                             [accountClicks](const std::string& value)
+                             {
+                                 accountClicks->clear();
+                                 StringHelper::Split(value, ",", *accountClicks);
+                                 return !accountClicks->empty();
+                             }});
+    table.demos.push_back(
+        {CAccountDemoScreen::DemoName,
+         "the account login web view over the game, on the web services' login page (with --local-server)",
+         [accountClicks](const SLaunchOptions& launch)
+         { return new CAccountDemoScreen(*accountClicks, launch.headless); }});
     return table;
 }
 } // namespace

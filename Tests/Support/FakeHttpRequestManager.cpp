@@ -46,6 +46,16 @@ void CFakeHttpRequestManager::Complete(int32_t requestId, int64_t httpStatus, co
     }
 }
 
+void CFakeHttpRequestManager::Redirect(int32_t requestId, const std::string& effectiveUrl, int64_t httpStatus)
+{
+    if (SEntry* entry = TakeUnanswered(requestId))
+    {
+        entry->request.httpStatus = httpStatus;
+        entry->request.effectiveUrl = effectiveUrl;
+        entry->request.finishTime = CCore::GetTime();
+    }
+}
+
 void CFakeHttpRequestManager::Fail(int32_t requestId, HTTP_RESULT_KIND kind, int32_t transferCode)
 {
     if (SEntry* entry = TakeUnanswered(requestId))

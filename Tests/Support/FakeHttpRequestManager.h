@@ -25,6 +25,8 @@ public:
     // Answers a sent request with an HTTP reply.
     void Complete(int32_t requestId, int64_t httpStatus, const std::string& body = std::string(),
                   const HttpHeaderMap& headers = HttpHeaderMap());
+    // Answers a sent request as the real manager does after following redirects to the address.
+    void Redirect(int32_t requestId, const std::string& effectiveUrl, int64_t httpStatus);
     // Answers a sent request with a transfer failure (a libcurl code).
     void Fail(int32_t requestId, HTTP_RESULT_KIND kind, int32_t transferCode);
     // Answers the oldest unanswered request; returns its id, 0 when there is none.

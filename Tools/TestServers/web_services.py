@@ -62,8 +62,18 @@ holds the knobs in force):
   no_etag        true: static replies carry no ETag header
   weak_etags     true: static replies carry weak entity tags (W/"...")
   sessions       {"<session token>": "<user id>"}: the signed-in users of the storage
+  minimum_version  N: the served settings' "versions" become {"minimum": N}, so the game finds
+                 itself too old when N is above its version (null: as published)
 A posted "server_copy" {"app": "9", "owner": "u42", "filename": "p.dat", "text": "..."} is no knob:
 it saves that text as the owner's file at once, as another device would.
+
+The account pages GET /sdk/ (the login page) and /sdk/profile.html (the profile page) are small
+HTML pages whose title and links (<a id="..." href="...">) the game's page view shows. Their links
+are the page events of the login-page bridge: linking a provider (/sdk/linking?provider=apple) and
+its result (/sdk/linked?data=...), a restore (/sdk/restored) and the login of an existing user
+(/sdk/login?data=...), the close (/sdk/close), an outside site, and the other account page. A
+page names its loaded event in <meta name="loaded-event" content="/sdk/loaded">, where the page's
+own script would navigate once it has loaded. Any other path below /sdk/ is a 404 page.
 """
 
 import base64
@@ -105,7 +115,7 @@ class Knobs:
     """The fault knobs, shared by the request threads."""
 
     NAMES = ("status", "not_available", "signature", "error_200", "delay_ms", "skew_ms", "time_ms",
-             "analytics_disabled", "no_etag", "weak_etags", "sessions")
+             "analytics_disabled", "no_etag", "weak_etags", "sessions", "minimum_version")
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -121,6 +131,7 @@ class Knobs:
         self.no_etag = False
         self.weak_etags = False
         self.sessions = {}
+        self.minimum_version = None
 
     def state(self):
         with self.lock:
@@ -153,7 +164,7 @@ class Knobs:
             ok = is_int and value >= 0
         elif name == "skew_ms":
             ok = is_int
-        elif name == "time_ms":
+        elif name in ("time_ms", "minimum_version"):
             ok = value is None or (is_int and value >= 0)
         elif name == "analytics_disabled":
             ok = isinstance(value, list) and all(isinstance(v, str) for v in value)
@@ -511,6 +522,9 @@ def published_document(parts, static_base):
         settings = read_published_json(static_base, SETTINGS_FOLDER, settings_branches()[parts[2]] + ".json")
         settings = with_calendar_events(settings, services.publish_dir, services.knobs.now_ms(), static_base,
                                         log_calendar_problem)
+        minimum = services.knobs.state()["minimum_version"]
+        if settings is not None and minimum is not None:
+            settings = dict(settings, versions={"minimum": minimum})
         document = None if settings is None else {"settings": settings}
     else:
         return None
@@ -657,6 +671,60 @@ def analytics_answer(request, status, reply, entry):
     request.reply(status, json.dumps(reply, separators=(",", ":")))
 
 
+# The user the login page's "existing user" link logs in, as the account service sends it.
+EXISTING_USER = {"user": {"id": "u42", "name": "Berit", "providers": ["apple"]}, "session": "existing-session"}
+LINKED_USER = {"user": {"id": "u42", "providers": ["apple", "cache"]}}
+OUTSIDE_SITE = "https://www.example.org/skyrally"
+
+
+def page_data(record):
+    """A record as the pages pass it in a query: base64url of its JSON text, without padding."""
+    text = json.dumps(record, separators=(",", ":"), sort_keys=True).encode()
+    return base64.urlsafe_b64encode(text).decode().rstrip("=")
+
+
+def account_page(title, links):
+    items = "".join('<li><a id="%s" href="%s">%s</a></li>\n' % link for link in links)
+    return ('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>%s</title>\n'
+            '<meta name="loaded-event" content="/sdk/loaded"></head>\n<body><ul>\n%s</ul></body></html>\n'
+            % (title, items)).encode()
+
+
+ACCOUNT_PAGES = {
+    "/sdk/": ("Wexmoor account", [
+        ("link-apple", "/sdk/linking?provider=apple", "Link Apple"),
+        ("linked", "/sdk/linked?data=" + page_data(LINKED_USER), "Apple linked"),
+        ("restore", "/sdk/restored", "Restore my account"),
+        ("login-existing", "/sdk/login?data=" + page_data(EXISTING_USER), "Log in as Berit"),
+        ("profile", "profile.html", "My profile"),
+        ("outside", OUTSIDE_SITE, "About the game"),
+        ("close", "/sdk/close", "Close"),
+    ]),
+    "/sdk/profile.html": ("Your profile", [
+        ("update", "/sdk/user/update?data=" + page_data(LINKED_USER), "Save my profile"),
+        ("login-page", "/sdk/", "Back to the login page"),
+        ("close", "/sdk/close", "Close"),
+    ]),
+}
+
+
+@route("/sdk/")
+def account_pages(request):
+    entry = {"path": request.path, "method": request.method, "time_ms": services.knobs.now_ms()}
+    page = ACCOUNT_PAGES.get(request.path)
+    status = services.knobs.state()["status"].get(request.path)
+    if request.method not in ("GET", "HEAD"):
+        entry["status"] = 405
+    elif status and status != 200:
+        entry["status"] = status
+    else:
+        entry["status"] = 200 if page else 404
+    services.record(entry)
+    if entry["status"] != 200:
+        return request.reply(entry["status"], account_page("Not found", []), content_type="text/html")
+    request.reply(200, account_page(*page), content_type="text/html; charset=utf-8")
+
+
 @route("/")
 def unknown(request):
     web_api(request, None)
@@ -727,7 +795,8 @@ def knobs_from(args):
     changes = {"status": status, "not_available": args.not_available, "signature": args.signature,
                "error_200": args.error_200, "delay_ms": args.delay_ms, "skew_ms": args.skew_ms,
                "time_ms": args.time_ms, "analytics_disabled": args.analytics_disabled, "no_etag": args.no_etag,
-               "weak_etags": args.weak_etags, "sessions": dict(item.partition("=")[::2] for item in args.session)}
+               "weak_etags": args.weak_etags, "sessions": dict(item.partition("=")[::2] for item in args.session),
+               "minimum_version": args.minimum_version}
     return services.knobs.apply(changes)
 
 
@@ -747,6 +816,7 @@ def main():
     parser.add_argument("--no-etag", action="store_true")
     parser.add_argument("--weak-etags", action="store_true")
     parser.add_argument("--session", action="append", default=[], metavar="TOKEN=USER")
+    parser.add_argument("--minimum-version", type=int, default=None, metavar="N")
     parser.add_argument("--publish", default=PUBLISHED, help="the folder the static host serves")
     parser.add_argument("--state-dir", help="where the storage keeps its files (default: a folder of the run)")
     args = parser.parse_args()

@@ -1,14 +1,8 @@
 #include "Demo/WebPopupDemoScreen.h"
 
 #include "BaseApplication/App.h"
-#include "Graphics/Objects/ColouredQuad.h"
 #include "Platform/Linux/DesktopWebView.h"
 #include "Platform/WebView/WebPopupDelegate.h"
-
-namespace
-{
-constexpr uint8_t GameViewColour[3] = {58, 96, 70};
-} // namespace
 
 CWebPopupDemoScreen::CWebPopupDemoScreen(std::string url) : CBaseScreen(Name), m_URL(std::move(url)) {}
 
@@ -53,9 +47,5 @@ void CWebPopupDemoScreen::Draw()
 {
     if (!m_pHost)
         return;
-    const SViewRect game = m_pHost->GetBounds();
-    CColouredQuad view(game.x + game.width * 0.5f, game.y + game.height * 0.5f, game.width, game.height);
-    view.SetColourRGB(GameViewColour[0], GameViewColour[1], GameViewColour[2], CColouredQuad::AllCorners);
-    view.Draw(false);
-    m_pHost->Draw();
+    m_pHost->DrawOverPlainGameView();
 }

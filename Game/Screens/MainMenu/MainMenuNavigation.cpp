@@ -8,6 +8,7 @@
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/ProjectileSkinDataList.h"
+#include "Game/Objects/UI/SpecialtyBuilding.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
@@ -191,7 +192,7 @@ void CMainMenuScreen::OpenThroughLoading(const std::string& name)
 CCompoundSpriteButton* CMainMenuScreen::CreateBuilding(const std::string& spriteFile, const std::string& type,
                                                        const std::string& name)
 {
-    if (type == "Specialty" || type == "Chest")
+    if (type == "Chest")
     {
         SKY_LOG("The building %s of kind \"%s\" comes with its own issue; left out", name, type);
         return nullptr;
@@ -204,9 +205,11 @@ CCompoundSpriteButton* CMainMenuScreen::CreateBuilding(const std::string& sprite
         return nullptr;
     }
     // Every other kind shows the news.
-    if (type != "Compound")
+    if (type != "Compound" && type != "Specialty")
         return new CNewsBuilding(m_pInput, name, true, definition, m_pSystemPointers);
-    auto* building = new CCompoundSpriteButton(m_pInput, name, definition, false, 0.0f, 0.0f);
+    CCompoundSpriteButton* building =
+        type == "Specialty" ? new CSpecialtyBuilding(m_pInput, name, definition, "", nullptr, m_pTextureManager)
+                            : new CCompoundSpriteButton(m_pInput, name, definition, false, 0.0f, 0.0f);
     if (CAnimationSystem* animation = building->GetAnimation())
         animation->PlayLooping(false);
     RestartAnimations(building, true);

@@ -313,7 +313,7 @@ void CMainMenuScreen::DeleteOwnedObjects()
 void CMainMenuScreen::UnloadMenuTextures()
 {
     for (const auto& [name, texture] : m_TexturesToUnload)
-        if (texture && m_pTextureManager && m_pTextureManager->GetTextureState(name) == TEXTURE_STATE_LOADED)
+        if (texture && m_pTextureManager && m_pTextureManager->GetTextureState(name) == TEXTURE_STATE_READY)
             RenderSystem::UnloadTexture(name);
     m_TexturesToUnload.clear();
 }
@@ -446,17 +446,6 @@ void CMainMenuScreen::FlyToTopBar(int32_t amount, int32_t kind, float x, float y
         data.targetPosition = CVec2(at.x, at.y);
     }
     AddChildScreen(new CCurrencyRewardScreen(m_pSystemPointers), &data, 0, PopupPriority);
-}
-
-bool CMainMenuScreen::CheckMinimumVersion()
-{
-    // The remote settings' minimum version and the forced-update popup come with the start-up
-    // popups; until then every version is accepted.
-    static bool logged = false;
-    if (!std::exchange(logged, true))
-        SKY_LOG("CheckMinimumVersion: no minimum version is checked yet; this version is accepted");
-    m_bVersionAccepted = true;
-    return true;
 }
 
 void CMainMenuScreen::ShowStartupPopups(bool afterIntro)

@@ -107,7 +107,8 @@ public:
     virtual bool ShowSpecial(const SSpecial* special);
 
     // A new building button of the kind named name on the layout's compound file: "Compound" a plain
-    // one, any kind but "Specialty" and "Chest" a news building; the caller owns it. Null, logged, for a kind the menu cannot build or a file that is missing.
+    // one, "Specialty" the specialty plot, any kind but "Chest" a news building; the caller owns
+    // it. Null, logged, for a kind the menu cannot build or a file that is missing.
     CCompoundSpriteButton* CreateBuilding(const std::string& spriteFile, const std::string& type,
                                           const std::string& name);
     // Builds the offer banner's members, hidden; the layout calls it from its Init.
@@ -115,8 +116,11 @@ public:
     // A sale whose every product the player already owns.
     bool IsSaleAlreadyOwned(const SSpecial& special) const;
     // Whether the start-of-menu work may go on: false while the remote settings demand a newer
-    // version of the game.
+    // version of the game, which then opens the forced update once per minimum.
     bool CheckMinimumVersion();
+    // The forced-update check's process-wide state, as at launch (tests).
+    static void ResetForcedUpdateCheck();
+    bool IsVersionAccepted() const { return m_bVersionAccepted; }
     // At most one popup about something new each time the menu becomes interactive.
     void ShowStartupPopups(bool afterIntro);
     // The currency fly-ins to the top bar's buttons.

@@ -67,7 +67,7 @@ public:
     void Draw() override;
     bool FindTouchTarget(const std::string& name, CVec2& point) const override;
 
-    void RefreshSpecialtyBuilding() override {}
+    void RefreshSpecialtyBuilding() override;
     void OnPopupShown() override;
     void OnPopupHidden() override;
     // What the popups opened over the menu tell it.

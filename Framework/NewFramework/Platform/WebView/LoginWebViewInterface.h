@@ -43,7 +43,8 @@ public:
 
     // The web view's side. False: the address was a page event, handled here, and the view must
     // not follow it; true: the view decides by its own rules.
-    bool HandleNavigation(const std::string& url);
+    // An owner may watch the navigations before they are handled.
+    virtual bool HandleNavigation(const std::string& url);
     void NotifyFailed();
     void NotifyDismissed();
 

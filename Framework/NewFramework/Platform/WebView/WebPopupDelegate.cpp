@@ -87,7 +87,7 @@ void WebPopupDelegate::DidFinishNavigation(IWebView& view)
         pSpinner->StopAnimating();
 }
 
-void WebPopupDelegate::DidFailNavigation(IWebView& view)
+void WebPopupDelegate::DidFailNavigation(IWebView& view, const std::string& error)
 {
     SKY_LOG("Web popup: the page did not load");
     if (pSpinner)

@@ -35,7 +35,7 @@ public:
     void DidCommitNavigation(IWebView& view) override;
     void DidFinishNavigation(IWebView& view) override;
     // The loading panel stops, so the close button shows over the page.
-    void DidFailNavigation(IWebView& view) override;
+    void DidFailNavigation(IWebView& view, const std::string& error) override;
 
     float fBorderWidth = 0.0f;
     float fBorderRed = 0.0f;

@@ -18,6 +18,8 @@
 #include "Graphics/Objects/TextObject.h"
 #include "IAP/StoreInterface.h"
 #include "Platform/Core.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
+#include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/WebApiFixture.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
@@ -70,8 +72,11 @@ public:
         CPuffetsBaseScreen::Init(data);
         if (const auto* buy = dynamic_cast<const SBuyPopupData*>(data))
             lastBuy = *buy;
+        if (const auto* moreGames = dynamic_cast<const CMoreGamesData*>(data))
+            lastMoreGames = *moreGames;
     }
     static inline std::optional<SBuyPopupData> lastBuy;
+    static inline std::optional<CMoreGamesData> lastMoreGames;
 };
 
 constexpr char GameSelection[] = "GameSelectionScreen";
@@ -112,6 +117,7 @@ protected:
         menu = new TestMenu(&p.registry);
         menu->m_ScreenTable = StandIns;
         manager->AddChildScreen(menu, nullptr, CBaseScreen::ADD_NO_AUTO_START, 5.0f);
+        CMainMenuScreen::ResetForcedUpdateCheck();
         menu->Start();
         CSpecialsManager::GetInstance()->ClearSpecials();
     }
@@ -119,6 +125,8 @@ protected:
     {
         manager->DestroyScreenTree();
         CSpecialsManager::GetInstance()->ClearSpecials();
+        CMainMenuScreen::ResetForcedUpdateCheck();
+        WMSKUSettings::GetInstance()->Reset();
         services.app.m_pStore = nullptr;
         services.app.m_pEventManager = nullptr;
         p.registry.m_pLoc = nullptr;
@@ -654,4 +662,80 @@ TEST_F(MainMenuTest, TheSettingsPopupTellsTheMenuItCameAndWent)
     EXPECT_EQ(menu->FindChildScreen(CSettingsScreen::ScreenName), nullptr);
     EXPECT_EQ(menu->popupsHidden, 1);
     p.registry.m_pScreenManager = nullptr;
+}
+
+// The forced update: no "versions" accepts the game once, and every later check with the same
+// minimum answers false; a minimum above the game's version opens one update popup (texts 34 and
+// 35, the game's store page, the "update_required" sheet's "update_zedezo"), no second while it
+// is open, and a raised minimum checks again. A malformed value is logged and accepted.
+TEST_F(MainMenuTest, TheForcedUpdateOpensOncePerRaisedMinimum)
+{
+    services.app.m_version.SetNumber(10203);
+    CMainMenuScreen::ResetForcedUpdateCheck();
+    EXPECT_TRUE(menu->CheckMinimumVersion()) << "no versions at all";
+    EXPECT_TRUE(menu->IsVersionAccepted());
+    EXPECT_FALSE(menu->CheckMinimumVersion()) << "decided for this minimum";
+
+    auto setMinimum = [](const json_spirit::mValue& versions)
+    {
+        json_spirit::mObject settings;
+        settings["versions"] = versions;
+        WMSKUSettings::GetInstance()->ApplyLocalSettings(settings);
+    };
+    setMinimum(json_spirit::mObject{{"minimum", 10203}});
+    EXPECT_TRUE(menu->CheckMinimumVersion()) << "a raised minimum the game meets is accepted anew";
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    StandIn<MoreGames>::lastMoreGames.reset();
+    setMinimum(json_spirit::mObject{{"minimum", 10300}});
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    EXPECT_FALSE(menu->IsVersionAccepted());
+    EXPECT_EQ(CountChildren(MoreGames), 1);
+    ASSERT_TRUE(StandIn<MoreGames>::lastMoreGames);
+    const CMoreGamesData& update = *StandIn<MoreGames>::lastMoreGames;
+    EXPECT_EQ(update.title, loc.GetText(34));
+    EXPECT_EQ(update.text, loc.GetText(35));
+    EXPECT_EQ(update.imageSheet, "update_required");
+    EXPECT_EQ(update.imageSprite, "update_zedezo");
+    EXPECT_EQ(update.imagePosition.y, 20.0f);
+    EXPECT_TRUE(update.closable);
+    EXPECT_FALSE(update.closeAfterLink);
+    EXPECT_TRUE(update.separateLinkButton);
+    EXPECT_FALSE(update.link.empty());
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    EXPECT_EQ(CountChildren(MoreGames), 1) << "the same minimum asks once";
+    setMinimum(json_spirit::mObject{{"minimum", 10400}});
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    EXPECT_EQ(CountChildren(MoreGames), 1) << "raised again, but the update is still open";
+    KillChildren();
+    setMinimum(json_spirit::mObject{{"minimum", 10500}});
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    EXPECT_EQ(CountChildren(MoreGames), 1) << "raised again: asked anew";
+
+    for (const json_spirit::mValue& malformed :
+         {json_spirit::mValue("2.0.0"), json_spirit::mValue(json_spirit::mObject{{"minimum", "10600"}}),
+          json_spirit::mValue(json_spirit::mArray{})})
+    {
+        LogCapture log;
+        setMinimum(malformed);
+        EXPECT_TRUE(menu->CheckMinimumVersion());
+        EXPECT_TRUE(log.Contains("CheckMinimumVersion ERROR : "));
+    }
+}
+
+// Without a "MoreGames" screen the forced update is logged and skipped unmarked: every later
+// check tries again, and the start-of-menu work still waits.
+TEST_F(MainMenuTest, WithoutItsScreenTheForcedUpdateIsSkippedUnmarked)
+{
+    constexpr SScreenEntry withoutMoreGames[] = {{GameSelection, &MakeScreen<StandIn<GameSelection>>}};
+    menu->m_ScreenTable = withoutMoreGames;
+    services.app.m_version.SetNumber(10203);
+    CMainMenuScreen::ResetForcedUpdateCheck();
+    json_spirit::mObject settings;
+    settings["versions"] = json_spirit::mObject{{"minimum", 20000}};
+    WMSKUSettings::GetInstance()->ApplyLocalSettings(settings);
+    LogCapture log;
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    EXPECT_FALSE(menu->CheckMinimumVersion());
+    EXPECT_EQ(log.Count("there is no \"MoreGames\" screen to ask for the update"), 2u);
+    EXPECT_EQ(CountChildren(MoreGames), 0);
 }

@@ -1,166 +1,9 @@
 #include "Platform/WebView/WebPopupDelegate.h"
 #include "Support/LogCapture.h"
+#include "Support/ScriptedWebViews.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-std::string Describe(const SViewRect& rect)
-{
-    return std::to_string(static_cast<int>(rect.x)) + "," + std::to_string(static_cast<int>(rect.y)) + " " +
-           std::to_string(static_cast<int>(rect.width)) + "x" + std::to_string(static_cast<int>(rect.height));
-}
-
-class ScriptedViewHost;
-
-// What every scripted view has: its name in the host's record.
-class ScriptedViewRecord
-{
-public:
-    ScriptedViewRecord(ScriptedViewHost& host, std::string name);
-    virtual ~ScriptedViewRecord();
-    void Note(const std::string& what);
-    const std::string& Name() const { return m_name; }
-
-private:
-    ScriptedViewHost& m_host;
-    std::string m_name;
-};
-
-template <typename Interface> class ScriptedView : public Interface, public ScriptedViewRecord
-{
-public:
-    ScriptedView(ScriptedViewHost& host, std::string name, SViewRect frame)
-        : ScriptedViewRecord(host, std::move(name)), m_frame(frame)
-    {
-    }
-    SViewRect GetFrame() const override { return m_frame; }
-    void AddToGameView() override { Note("on the game view"); }
-    void RemoveFromSuperview() override { Note("removed"); }
-
-private:
-    SViewRect m_frame;
-};
-
-class ScriptedButton : public ScriptedView<IOverlayView>
-{
-public:
-    using ScriptedView::ScriptedView;
-    std::function<void()> press;
-};
-
-class ScriptedSpinner : public ScriptedView<IOverlaySpinner>
-{
-public:
-    using ScriptedView::ScriptedView;
-    void StartAnimating() override { animating = true; }
-    void StopAnimating() override { animating = false; }
-    bool IsAnimating() const override { return animating; }
-    bool animating = false;
-};
-
-class ScriptedPage : public ScriptedView<IWebView>
-{
-public:
-    using ScriptedView::ScriptedView;
-    void SetBackgroundColour(const SViewColour& colour) override { background = colour; }
-    void SetBorder(const SViewColour& colour, float width) override
-    {
-        border = colour;
-        borderWidth = width;
-    }
-    void AddSubview(IOverlayView& view) override
-    {
-        Note("holds " + dynamic_cast<ScriptedViewRecord&>(view).Name());
-    }
-    void SetNavigationDelegate(IWebNavigationDelegate* delegate) override { navigation = delegate; }
-    void LoadRequest(const std::string& url) override { Note("loads " + url); }
-
-    SViewColour background{-1, -1, -1, -1};
-    SViewColour border{-1, -1, -1, -1};
-    float borderWidth = -1.0f;
-    IWebNavigationDelegate* navigation = nullptr;
-};
-
-// The game's view, scripted: every call its views get is written to one record.
-class ScriptedViewHost : public IWebViewHost
-{
-public:
-    SViewRect GetBounds() const override { return bounds; }
-    std::optional<std::pair<float, float>> GetImageSize(const std::string& image) override
-    {
-        if (image != WebPopupDelegate::CloseButtonImage || !hasImage)
-            return std::nullopt;
-        return std::pair{60.0f, 44.0f};
-    }
-    std::unique_ptr<IOverlayView> MakeButton(const std::string& image, const SViewRect& frame,
-                                             std::function<void()> onPress) override
-    {
-        Note("made button " + Describe(frame));
-        auto made = std::make_unique<ScriptedButton>(*this, "button", frame);
-        made->press = std::move(onPress);
-        button = made.get();
-        return made;
-    }
-    std::unique_ptr<IWebView> MakeWebView(const SViewRect& frame) override
-    {
-        Note("made page " + Describe(frame));
-        auto made = std::make_unique<ScriptedPage>(*this, "page", frame);
-        page = made.get();
-        return made;
-    }
-    std::unique_ptr<IOverlaySpinner> MakeSpinner(const SViewRect& frame) override
-    {
-        Note("made spinner " + Describe(frame));
-        auto made = std::make_unique<ScriptedSpinner>(*this, "spinner", frame);
-        spinner = made.get();
-        return made;
-    }
-
-    void Note(const std::string& what) { record += (record.empty() ? "" : "; ") + what; }
-
-    SViewRect bounds{0, 0, 568, 320};
-    bool hasImage = true;
-    std::string record;
-    int32_t liveViews = 0;
-    ScriptedPage* page = nullptr;
-    ScriptedButton* button = nullptr;
-    ScriptedSpinner* spinner = nullptr;
-};
-
-ScriptedViewRecord::ScriptedViewRecord(ScriptedViewHost& host, std::string name)
-    : m_host(host), m_name(std::move(name))
-{
-    ++m_host.liveViews;
-}
-
-ScriptedViewRecord::~ScriptedViewRecord()
-{
-    --m_host.liveViews;
-}
-
-void ScriptedViewRecord::Note(const std::string& what)
-{
-    m_host.Note(m_name + " " + what);
-}
-
-// The screen's safe-area borders for one test.
-class SafeAreaBorders
-{
-public:
-    SafeAreaBorders(float left, float right, float top, float bottom) { Set(left, right, top, bottom); }
-    ~SafeAreaBorders() { Set(0, 0, 0, 0); }
-    static void Set(float left, float right, float top, float bottom)
-    {
-        CScreenInfo& screen = *CScreenInfo::GetInstance();
-        screen.insetLeft = left;
-        screen.insetRight = right;
-        screen.insetTop = top;
-        screen.insetBottom = bottom;
-    }
-};
-} // namespace
 
 TEST(WebPopupDelegate, ThePopupFillsTheSafeAreaOfTheGameView)
 {
@@ -252,7 +95,7 @@ TEST(WebPopupDelegate, NavigationsRunTheLoadingPanelAndAFailureStopsIt)
     EXPECT_TRUE(host.spinner->IsAnimating()) << "every committed navigation loads again";
     host.record.clear();
     LogCapture log;
-    popup.DidFailNavigation(*host.page);
+    popup.DidFailNavigation(*host.page, "");
     EXPECT_FALSE(host.spinner->IsAnimating());
     EXPECT_EQ(host.record, "page holds button") << "the close button over everything on the page";
     EXPECT_TRUE(log.Contains("Web popup: the page did not load"));
@@ -260,7 +103,7 @@ TEST(WebPopupDelegate, NavigationsRunTheLoadingPanelAndAFailureStopsIt)
     host.record.clear();
     // A late answer of a page after the close finds nothing to stop.
     ScriptedPage late(host, "late", {});
-    popup.DidFailNavigation(late);
+    popup.DidFailNavigation(late, "");
     popup.DidCommitNavigation(late);
     EXPECT_EQ(host.record, "");
 }
@@ -268,7 +111,7 @@ TEST(WebPopupDelegate, NavigationsRunTheLoadingPanelAndAFailureStopsIt)
 TEST(WebPopupDelegate, WithoutItsPictureTheCloseButtonStillHasASize)
 {
     ScriptedViewHost host;
-    host.hasImage = false;
+    host.image.clear();
     LogCapture log;
     WebPopupDelegate popup(&host);
     popup.setup("https://example.test/");
