@@ -2,6 +2,7 @@
 
 #include "BaseApplication/App.h"
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Factories/AchievementTypes.h"
 #include "Game/Objects/UI/Deck.h"
 #include "Game/Objects/UI/SocialScrollerItems.h"
