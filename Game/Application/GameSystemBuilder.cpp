@@ -11,6 +11,7 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/DailyRewardsManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/PathManager.h"
@@ -66,6 +67,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.BossManager = new CBossManager();
     if (!members.DailyQuestManager)
         members.DailyQuestManager = new CDailyQuestManager();
+    if (!members.DailyRewardsManager)
+        members.DailyRewardsManager = new CDailyRewardsManager();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     return std::make_unique<CGameSystemPointers>(services, members);

@@ -1,6 +1,7 @@
 #include "Game/Screens/Social/SocialListPopup.h"
 
 #include "BaseApplication/Input.h"
+#include "Game/Registry/GameSystemPointers.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredQuad.h"
