@@ -3,6 +3,7 @@
 #include "Game/Events/CoopMessageFields.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Simulation/ScriptedPopups.h"
 #include "Utilities/JsonSpirit.h"
 #include "Utilities/UTCClock.h"
 
@@ -436,6 +437,19 @@ void ReadBuiltStep(const mObject& object, SScriptStep& step)
         step.MaxFrames = ReadFrameCount(most->second, "max_frames");
 }
 
+void ReadOpenPopupStep(const mObject& object, SScriptStep& step)
+{
+    CheckStepKeys(object, {"open_popup", "data"});
+    step.Action = SScriptStep::eAction::OpenPopup;
+    step.ScreenName = object.at("open_popup").get_str();
+    if (step.ScreenName.empty())
+        RefuseStep("\"open_popup\" takes a screen's name");
+    if (const auto data = object.find("data"); data != object.end())
+        step.PopupData = data->second.get_obj();
+    if (const std::string wrong = CheckScriptPopupData(step.ScreenName, step.PopupData); !wrong.empty())
+        RefuseStep(wrong);
+}
+
 SScriptStep ReadStep(const mValue& value)
 {
     SScriptStep step;
@@ -498,6 +512,8 @@ SScriptStep ReadStep(const mValue& value)
         ReadBuiltStep(object, step);
     else if (object.contains("set_clock") || object.contains("advance_clock"))
         ReadClockStep(object, step);
+    else if (object.contains("open_popup"))
+        ReadOpenPopupStep(object, step);
     else if (object.contains("start_round"))
     {
         // The object form takes a side, or how long the start may wait for the partner.
@@ -520,7 +536,7 @@ SScriptStep ReadStep(const mValue& value)
                    "with \"start_round\", \"wait\", \"wait_screen\", \"expect\", \"setting\", \"place\", "
                    "\"fast_forward\", \"tap\", \"drag\", \"drag_to\", \"hover\", \"key\", \"type\", \"capture\", "
                    "\"partner\", "
-                   "\"sent\", \"built\", \"set_clock\" or \"advance_clock\"");
+                   "\"sent\", \"built\", \"set_clock\", \"advance_clock\" or \"open_popup\"");
     return step;
 }
 

@@ -82,6 +82,7 @@ struct SScriptStep
         SetClock,     // the device clock set to a UTC instant
         AdvanceClock, // the device clock moved by a span (back, below 0)
         SaveToCloud,  // the profile handed to the cloud save, as the cloud-save screen's upload does
+        OpenPopup,    // a popup of the screen name added over the topmost open screen, with the data
     };
     static constexpr uint32_t DefaultMaxFrames = 18000;
     // How long a touch waits for its control to appear, and a capture for its file.
@@ -125,8 +126,11 @@ struct SScriptStep
     int32_t KeyCode = 0;
     std::string Text;
     std::string File;
-    // The screen a wait_screen step waits for, or the popup a wait for a standing popup waits for.
+    // The screen a wait_screen step waits for, the popup a wait for a standing popup waits for, or
+    // the popup an open_popup step opens.
     std::string ScreenName;
+    // What an open_popup step's popup is opened with, its keys checked against the popup's.
+    json_spirit::mObject PopupData;
     // The co-op message's number and its fields in wire order (a sent message's null fields
     // match anything).
     int32_t MessageNumber = 0;
@@ -177,6 +181,9 @@ struct SScriptStep
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
 //   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
 //   {"built": TOWER ID, "max_frames": M (optional)}: the tower has left its wait and plays
+//   {"open_popup": NAME, "data": {...} (optional)}: the popup added over the topmost open screen,
+//   made by the screen factory or as the table of ScriptedPopups.cpp makes it, with the data keys
+//   that table gives the popup; prints "OPENED NAME", and fails the script when nothing is made
 // Nothing, with "step N: " (from 1) and the reason, for anything else.
 std::optional<std::vector<SScriptStep>> ParsePlayerScript(const std::string& text, std::string& error);
 

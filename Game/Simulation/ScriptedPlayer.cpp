@@ -17,6 +17,7 @@
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Simulation/GameStateHash.h"
+#include "Game/Simulation/ScriptedPopups.h"
 #include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Objects/TextObject.h"
@@ -307,6 +308,9 @@ bool CScriptedPlayer::RunStep(const SScriptStep& step, CGameScreen* screen, CSky
     case SScriptStep::eAction::AdvanceClock:
         game.TravelTo(GetUTCTimeMS() + step.ClockMS);
         return true;
+    case SScriptStep::eAction::OpenPopup:
+        OpenPopup(step, game);
+        return true;
     case SScriptStep::eAction::SaveToCloud:
         if (!m_pRegistry || !m_pRegistry->m_pPlayerProfile)
             Fail("no profile to save to the cloud");
@@ -404,6 +408,19 @@ bool CScriptedPlayer::AreTilesDumped(const SScriptStep& step, CSkyrallyGame& gam
     if (m_StepFrames >= step.MaxFrames)
         Fail("no track selection screen within " + std::to_string(step.MaxFrames) + " frames");
     return false;
+}
+
+void CScriptedPlayer::OpenPopup(const SScriptStep& step, CSkyrallyGame& game)
+{
+    std::string error = "no screens to open " + step.ScreenName + " over";
+    if (!game.m_pScreenManager ||
+        !OpenScriptPopup(*game.m_pScreenManager, game.GetSystemPointers(), step.ScreenName, step.PopupData, error))
+    {
+        Fail(error);
+        return;
+    }
+    std::fprintf(m_pOutput, "OPENED %s\n", step.ScreenName.c_str());
+    std::fflush(m_pOutput);
 }
 
 bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)

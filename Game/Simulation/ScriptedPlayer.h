@@ -102,6 +102,8 @@ private:
     // Prints "CODE <letters>" once the invite code service has made its code.
     bool IsCodePrinted(const SScriptStep& step, CSkyrallyGame& game);
     bool AreTilesDumped(const SScriptStep& step, CSkyrallyGame& game);
+    // Opens the step's popup over the topmost open screen and prints "OPENED <name>".
+    void OpenPopup(const SScriptStep& step, CSkyrallyGame& game);
     bool IsWaitOver(const SScriptStep& step);
     // Starts the next round as the HUD's start button does: not while the button waits for the
     // partner.

@@ -170,8 +170,8 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
          "\"save_to_cloud\", or an object "
          "with \"start_round\", \"wait\", \"wait_screen\", "
          "\"expect\", \"setting\", \"place\", \"fast_forward\", \"tap\", \"drag\", \"drag_to\", "
-         "\"hover\", \"key\", \"type\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\" or "
-         "\"advance_clock\""},
+         "\"hover\", \"key\", \"type\", \"capture\", \"partner\", \"sent\", \"built\", \"set_clock\", "
+         "\"advance_clock\" or \"open_popup\""},
         {R"([{"type": ""}])", "step 1: \"type\" takes a text"},
         {R"([{"hover": "Pause"}])", "step 1: \"hover\" takes a point [x, y]"},
         {R"([{"hover": [1, 2], "release": true}])", "step 1: unknown key \"release\""},

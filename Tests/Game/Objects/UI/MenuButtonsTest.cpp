@@ -47,7 +47,7 @@ protected:
         style.labelOffset = CVec2(4.0f, -2.0f);
         style.iconOffset = CVec2(-40.0f, 0.0f);
         auto* button = new CMainButton(&input, &delegate, "Play", label,
-                                       ui.Frame("newshared", "newshared_button"), icon, style);
+                                       ui.Frame("newshared", "newshared_button_wide"), icon, style);
         made.push_back(button);
         return *button;
     }
@@ -71,7 +71,7 @@ protected:
 TEST_F(MenuButtonsTest, AMainButtonLaysOutItsPartsAndAnswersATapOfTheFirstTouchOnly)
 {
     CMainButton& button = MakeMain("Play", ui.Frame("shared_sheet", "music"));
-    EXPECT_EQ(button.GetW(), 120.0f);
+    EXPECT_EQ(button.GetW(), 180.0f);
     ASSERT_NE(button.GetIcon(), nullptr);
     ASSERT_NE(button.GetLabel(), nullptr);
     EXPECT_EQ(button.GetIcon()->GetXY(), CVec2(-40.0f, 0.0f));
