@@ -5,8 +5,10 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/GameKinds.h"
+#include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Screens/NewGamePacket.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -205,9 +207,27 @@ const char* LayoutWord(int32_t difficulty)
 
 std::vector<std::string> ChallengeModeFiles(int32_t difficulty, const std::string& mapName)
 {
-    const std::string name = ModeDifficultyName(difficulty);
-    return {"Default/Default.mode", "Maps/" + mapName + ".mode", "Difficulty/" + name + ".mode",
-            "Modes/Challenge" + name + ".mode"};
+    SGameScreenPacket packet;
+    packet.difficulty = GameKindName(GameDifficultyNames, difficulty) ? difficulty : MediumDifficulty;
+    packet.mapName = mapName;
+    packet.gameType = ChallengeGame;
+    return ComposeModeFiles(packet, std::string("Modes/Challenge") + ModeDifficultyName(difficulty) + ".mode");
+}
+
+std::unique_ptr<SGameScreenPacket> MakeChallengeGamePacket(int32_t difficulty, const std::string& mapName,
+                                                           const std::array<uint64_t, TowerSlots>& towers)
+{
+    auto packet = std::make_unique<SGameScreenPacket>();
+    packet->modeFiles = ChallengeModeFiles(difficulty, mapName);
+    packet->difficulty = difficulty;
+    packet->gameMode = CGameProfile::Standard;
+    packet->mapName = mapName;
+    packet->gameType = ChallengeGame;
+    uint64_t allowed = AlwaysAllowedTowers;
+    for (uint64_t tower : towers)
+        allowed |= tower;
+    packet->allowedTowers = allowed;
+    return packet;
 }
 
 bool IsCamoTower(uint64_t tower)

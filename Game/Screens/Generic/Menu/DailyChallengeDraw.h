@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CGameRules;
+struct SGameScreenPacket;
 class CGameSystemPointers;
 class CTrackList;
 struct STowerInfo;
@@ -74,8 +76,14 @@ SMapDraw PickMap(const STrackPools& pools, int32_t difficulty, CMinStdGenerator&
 const char* ModeDifficultyName(int32_t difficulty);
 // The layouts' word: "easy", "medium", "hard", "zarodazeze"; "hard" for a value outside 0-3.
 const char* LayoutWord(int32_t difficulty);
-// The default rules, the map's, the difficulty's and last the challenge's.
+// The files of a challenge game in the order every game reads them, the challenge's last (the
+// difficulty's is Medium's for a value outside 0-3).
 std::vector<std::string> ChallengeModeFiles(int32_t difficulty, const std::string& mapName);
+
+// The challenge game of a draw: its mode files, a type 3 game of the difficulty on the map, and
+// only the four towers and those always allowed to build.
+std::unique_ptr<SGameScreenPacket> MakeChallengeGamePacket(int32_t difficulty, const std::string& mapName,
+                                                           const std::array<uint64_t, TowerSlots>& towers);
 
 bool IsCamoTower(uint64_t tower);
 bool IsLeadTower(uint64_t tower);

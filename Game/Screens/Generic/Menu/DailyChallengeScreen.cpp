@@ -314,7 +314,6 @@ void CDailyChallengeScreen::PlaceThumbnail()
 
 void CDailyChallengeScreen::PickTowers()
 {
-    BuildGamePacket();
     m_Towers = DailyChallenge::PickTowers(m_pSystemPointers, m_Difficulty, m_Map.mapName, m_Map.hasWater, m_Generator);
     m_pIconHolder->DestroyChildren();
     m_TowerIcons.fill(nullptr);
@@ -334,16 +333,6 @@ void CDailyChallengeScreen::PickTowers()
         m_pIconHolder->AddChild(icon);
         m_TowerIcons[slot] = icon;
     }
-}
-
-void CDailyChallengeScreen::BuildGamePacket()
-{
-    m_pGamePacket = std::make_unique<SGameScreenPacket>();
-    m_pGamePacket->modeFiles = ChallengeModeFiles(m_Difficulty, m_Map.mapName);
-    m_pGamePacket->difficulty = m_Difficulty;
-    m_pGamePacket->gameMode = CGameProfile::Standard;
-    m_pGamePacket->mapName = m_Map.mapName;
-    m_pGamePacket->gameType = ChallengeGame;
 }
 
 void CDailyChallengeScreen::StartSpin()
@@ -433,20 +422,15 @@ void CDailyChallengeScreen::SendSpinAnalytics(int32_t result)
 
 void CDailyChallengeScreen::StartGame()
 {
-    if (!m_pGamePacket)
-        BuildGamePacket();
-    uint64_t allowed = AlwaysAllowedTowers;
-    for (uint64_t tower : m_Towers)
-        allowed |= tower;
-    m_pGamePacket->allowedTowers = allowed;
+    std::unique_ptr<SGameScreenPacket> packet = MakeChallengeGamePacket(m_Difficulty, m_Map.mapName, m_Towers);
     CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
     SAnalyticsEvent play("Play");
     play.AddParameter("Rank", StringHelper::Format("%d", profile ? profile->Rank : 0));
     play.AddParameter("Map", m_Map.mapName);
     play.AddParameter("Game Type", "Challenge");
     play.AddParameter("Difficulty", ModeDifficultyName(m_Difficulty));
-    play.AddParameter("FastTrackEnabled", m_pGamePacket->fastTrackEnabled ? "Yes" : "No");
-    play.AddParameter("ReverseTrackEnabled", m_pGamePacket->reverseEnabled ? "Yes" : "No");
+    play.AddParameter("FastTrackEnabled", packet->fastTrackEnabled ? "Yes" : "No");
+    play.AddParameter("ReverseTrackEnabled", packet->reverseEnabled ? "Yes" : "No");
     JZAnalytics::GetInstance()->SendEvent(play, true, eAnalyticsChannel::Global, WheelChallengeAnalyticsFlags);
     SendSpinAnalytics(0);
     if (profile && GameKindName(GameDifficultyNames, m_Difficulty))
@@ -461,7 +445,7 @@ void CDailyChallengeScreen::StartGame()
     STransitionScreenData settings;
     settings.targetLoads = true;
     OpenThroughLoadingScreen(m_pSystemPointers->m_pScreenManager, m_pSystemPointers, std::move(screen),
-                             std::move(m_pGamePacket), std::move(settings));
+                             std::move(packet), std::move(settings));
 }
 
 void CDailyChallengeScreen::GoToMainMenu()

@@ -21,7 +21,6 @@ class CScissorObject;
 class CSprite;
 class CSpriteButton;
 class CTextObject;
-struct SGameScreenPacket;
 
 // The difficulty the daily challenge screen draws for (eGameDifficulty).
 struct SDailyChallengeScreenData : public IScreenData
@@ -76,7 +75,6 @@ public:
     CTextObject* GetTitleText() const { return m_pTitleText; }
     CTextObject* GetLockedText() const { return m_pLockedText; }
     CTextObject* GetPriceText() const { return m_pPriceText; }
-    const SGameScreenPacket* GetGamePacket() const { return m_pGamePacket.get(); }
 
 private:
     void BuildWidgets();
@@ -86,7 +84,6 @@ private:
     void PickMap();
     void PickTowers();
     void PlaceThumbnail();
-    void BuildGamePacket();
     void StartSpin();
     void StartRevealShake();
     void StartThumbnailShake();
@@ -119,7 +116,6 @@ private:
     DailyChallenge::SMapDraw m_Map;
     std::string m_ThumbnailName;
     std::array<uint64_t, DailyChallenge::TowerSlots> m_Towers{};
-    std::unique_ptr<SGameScreenPacket> m_pGamePacket;
     TRANS_ID m_ScreenShake = InvalidTransition;
     TRANS_ID m_ThumbnailShake = InvalidTransition;
 

@@ -262,6 +262,6 @@ TEST(DailyChallengeDraw, ModeFilesPayThePrizeOnEveryMap)
             EXPECT_EQ(static_cast<uint32_t>(std::trunc(paid * 0.4)), PrizeBase(difficulty, true));
         }
     EXPECT_EQ(ChallengeModeFiles(7, "z_factor"),
-              (std::vector<std::string>{"Default/Default.mode", "Maps/z_factor.mode", "Difficulty/Medium.mode",
+              (std::vector<std::string>{"Default/Default.mode", "Difficulty/Medium.mode", "Maps/z_factor.mode",
                                         "Modes/ChallengeMedium.mode"}));
 }
