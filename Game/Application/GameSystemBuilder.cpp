@@ -10,20 +10,21 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
-#include "Game/Managers/MixNMatchManager.h"
-#include "Game/Managers/PreferredZedezoManager.h"
-#include "Game/Managers/TheCrucibleManager.h"
-#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/DailyRewardsManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PathManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SocialLeaderboard.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/Weapons/WeaponTasks/Core/WeaponTaskManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 
@@ -81,6 +82,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.DailyQuestManager = new CDailyQuestManager();
     if (!members.OdysseyManager)
         members.OdysseyManager = new COdysseyManager();
+    if (!members.DailyRewardsManager)
+        members.DailyRewardsManager = new CDailyRewardsManager();
     if (!members.FakeSubscriptions)
         members.FakeSubscriptions = new CFakeSubscriptionManager();
     auto registry = std::make_unique<CGameSystemPointers>(services, members);

@@ -20,6 +20,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/DailyRewardsManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
@@ -261,7 +262,7 @@ bool CSkyrallyGame::Initialise()
     // After the special events of the last run, which the settings' list replaces.
     StartStoreAndSettings();
     m_pSystemPointers->m_pDailyQuestManager->LoadQuestData();
-    // The daily rewards load their data here once the game has them.
+    m_pSystemPointers->m_pDailyRewardsManager->LoadData();
 
     SAnalyticsEvent run("Game Run");
     run.AddParameter("Game Language", m_Language);

@@ -13,6 +13,7 @@
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/DailyRewardsManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
 #include "Game/Managers/MixNMatchManager.h"
@@ -109,6 +110,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pPuffetAbilityFactory);
     // Its quests leave the event manager; its last records are already in the profile.
     DeleteMember(m_pDailyQuestManager);
+    DeleteMember(m_pDailyRewardsManager);
     DeleteMember(m_pPlayerProfile);
     // Whoever runs a game lets go of its map when the game ends; one still set has no other owner.
     DeleteMember(m_pMap);
@@ -154,6 +156,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pMasteryManager->SetSystemPointers(this);
     if (m_pDailyQuestManager)
         m_pDailyQuestManager->SetSystemPointers(this);
+    if (m_pDailyRewardsManager)
+        m_pDailyRewardsManager->SetSystemPointers(this);
     if (m_pBossManager)
         m_pBossManager->SetSystemPointers(this);
     if (m_pOdysseyManager)

@@ -17,7 +17,10 @@
 #include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
+#include "Game/Screens/Generic/Menu/DailyChallengeScreen.h"
+#include "Game/Screens/Generic/Menu/DailyChallengeSelectDifficulty.h"
 #include "Game/Screens/Generic/Menu/DailyQuestsPopup.h"
+#include "Game/Screens/Generic/Menu/DailyRewardPopup.h"
 #include "Game/Screens/Generic/Menu/FakeSubscriptionAwardScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeAddonScreen.h"
 #include "Game/Screens/Generic/Menu/GameModeScreen.h"
@@ -120,6 +123,9 @@ constexpr SScreenEntry GameScreens[] = {
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
     {"DailyQuests", &MakeScreen<CDailyQuestsPopup>},
     {"BossFightPopUp", &MakeScreen<CBossFightPopUp>},
+    {"DailyChallengeScreen", &MakeScreen<CDailyChallengeScreen>},
+    {"DailyChallengeSelectDifficulty", &MakeScreen<CDailyChallengeSelectDifficulty>},
+    {"DailyRewardPopup", &MakeScreen<CDailyRewardPopup>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
     {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/BaseScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
+#include "Game/Screens/Popups/MenuPopupData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Utilities/Logger.h"
 
@@ -29,9 +30,24 @@ std::unique_ptr<IScreenData> MakeAlertData(const mObject& data)
     return packet;
 }
 
+constexpr SScriptPopupKey DailyRewardKeys[] = {{"reward", eScriptDataKind::Object},
+                                               {"justClaimed", eScriptDataKind::Flag}};
+
+// The chest's popup as a claim opens it: the reward as the chest list holds it.
+std::unique_ptr<IScreenData> MakeDailyRewardData(const mObject& data)
+{
+    auto packet = std::make_unique<SDailyRewardPopupData>();
+    if (const auto reward = data.find("reward"); reward != data.end())
+        packet->reward = CGameRewardData::ReadFromJSON(reward->second.get_obj(), nullptr, false);
+    if (const auto claimed = data.find("justClaimed"); claimed != data.end())
+        packet->justClaimed = claimed->second.get_bool();
+    return packet;
+}
+
 // One entry a popup that takes data or that the factory does not make.
 const SScriptPopup ScriptPopups[] = {
     {"AlertScreen", AlertKeys, &MakeAlertData},
+    {"DailyRewardPopup", DailyRewardKeys, &MakeDailyRewardData},
 };
 
 bool IsOfKind(const mValue& value, eScriptDataKind kind)
@@ -46,6 +62,8 @@ bool IsOfKind(const mValue& value, eScriptDataKind kind)
         return value.type() == json_spirit::int_type;
     case eScriptDataKind::Flag:
         return value.type() == json_spirit::bool_type;
+    case eScriptDataKind::Object:
+        return value.type() == json_spirit::obj_type;
     }
     return false;
 }
@@ -62,6 +80,8 @@ const char* KindName(eScriptDataKind kind)
         return "a whole number";
     case eScriptDataKind::Flag:
         return "true or false";
+    case eScriptDataKind::Object:
+        return "an object";
     }
     return "?";
 }

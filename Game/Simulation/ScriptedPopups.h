@@ -21,6 +21,7 @@ enum class eScriptDataKind
     Number, // whole or with a fraction
     Whole,
     Flag,
+    Object,
 };
 
 struct SScriptPopupKey

@@ -36,12 +36,15 @@ void CAnsweringPopup::BackButtonPressed()
     CPopupScreenBase::BackButtonPressed();
     if (HasOpenChildScreen() || m_iState != POPUP_STATIC || !TakesBackNow())
         return;
-    if (CBaseButton* answer = GetBackAnswer())
+    CBaseButton* answer = GetBackAnswer();
+    if (!answer)
     {
-        SButtonCB callback;
-        callback.event = BUTTON_EVENT_TAPPED;
-        ButtonPressed(answer, callback);
+        ClosePopup();
+        return;
     }
+    SButtonCB callback;
+    callback.event = BUTTON_EVENT_TAPPED;
+    ButtonPressed(answer, callback);
 }
 
 CConfirmationScreen::CConfirmationScreen(CGameSystemPointers* pointers)
@@ -67,7 +70,7 @@ void CConfirmationScreen::Init(const IScreenData* data)
                    CVec2(packet->buttonOffset.x, packet->buttonOffset.y + 40.0f));
     SetAnimationGroupSettings(1, false, false, -1.0f);
     CreateTitle(packet->title);
-    CreateBodyText(packet->text, AnswerWhite);
+    CreateBodyText(packet->bodyText, AnswerWhite);
     auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
     switch (packet->buttonMode)
     {

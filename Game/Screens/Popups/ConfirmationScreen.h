@@ -7,24 +7,26 @@
 #include <cstdint>
 #include <string>
 
-// A question with No and Yes, or a note with OK. Buttons "ConfirmNo", "ConfirmYes", "ConfirmOk".
+// A question with No and Yes, a note with OK, or a notice without buttons that back closes.
+// Buttons "ConfirmNo", "ConfirmYes", "ConfirmOk".
 struct SConfirmationScreenData : public IScreenData
 {
     enum eButtonMode : int32_t
     {
         BUTTONS_NO_YES = 0,
         BUTTONS_OK = 1,
+        BUTTONS_NONE = 2,
     };
 
-    SConfirmationScreenData(IButtonDelegate* delegate, const std::string& title, const std::string& text)
-        : delegate(delegate), text(text), title(title)
+    SConfirmationScreenData(IButtonDelegate* delegate, const std::string& title, const std::string& bodyText)
+        : delegate(delegate), bodyText(bodyText), title(title)
     {
     }
 
     IButtonDelegate* delegate; // not owned, may be null
-    std::string text;
+    std::string bodyText;
     std::string title;
-    // Any other mode makes no button.
+    // Any mode other than the first two makes no button.
     int32_t buttonMode = BUTTONS_NO_YES;
     // The button row is centred at (x, y + 40).
     CVec2 buttonOffset;
@@ -59,7 +61,8 @@ struct SGenericConfirmationScreenData : public IScreenData
 
 // The popups that hand an answer back: a press closes the popup and then reaches the caller's
 // delegate with the same button, told apart by name. Back presses the No (or the only) answer,
-// and only when the popup stands still with no popup open over it.
+// or closes a popup without answers, and only when the popup stands still with no popup open
+// over it.
 class CAnsweringPopup : public CPopupScreenBase
 {
 public:

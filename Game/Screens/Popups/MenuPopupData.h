@@ -40,11 +40,11 @@ struct SCurrencyRewardScreenData : public IScreenData
 };
 
 // The daily reward popup: the chest's reward, and whether the press that opened the popup
-// collected it.
+// claimed it.
 struct SDailyRewardPopupData : public IScreenData
 {
     CGameRewardData reward;
-    bool justCollected = false;
+    bool justClaimed = false;
 };
 
 // A sprite of the popup's image sheet placed in the popup.

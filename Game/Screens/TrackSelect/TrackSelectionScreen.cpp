@@ -16,6 +16,7 @@
 #include "Game/Screens/TrackSelect/GameModeScreenPacket.h"
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
+#include "Game/Screens/TrackSelect/TrackThumbnail.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/SpriteInfo.h"
@@ -55,8 +56,6 @@ constexpr const char* TrackFrontLayout = "map_select_front.json";
 constexpr const char* TrackCogLayout = "rotating_cog_layout.json";
 constexpr const char* TrackGlowFolder = "Assets/JSON/ScreenDefinitions/MapSelectScreen/";
 constexpr const char* TrackGlowLayout = "unlock_rotating_glow_compoundsprite.json";
-constexpr const char* TrackThumbnailFolder = "Assets/Textures/";
-constexpr const char* TrackThumbnailPrefix = "track_thumbs/";
 constexpr const char* TrackPreviewSheet = "map_preview_thumbs";
 constexpr const char* TrackTileSheet = "map_select";
 constexpr const char* TrackNewSharedSheet = "newshared";
@@ -241,30 +240,6 @@ void CTrackSelectionScreen::LoadJsonTrackList()
     }
 }
 
-SSpriteInfo* CTrackSelectionScreen::FindThumbnail(const STrack& track, float width, float height)
-{
-    const std::string name = TrackThumbnailPrefix + track.ID + "_thumb";
-    CTexture* texture = m_pTextureManager->GetTexture(name);
-    if (!texture)
-        texture = m_pTextureManager->AddTexture(TrackThumbnailFolder, name, TEXTURE_TYPE_JPG, false);
-    if (!texture || width <= 0.0f || height <= 0.0f)
-    {
-        SKY_ASSERT(false, "No thumb texture?");
-        return nullptr;
-    }
-    if (m_pTextureManager->SpriteExists(name, name))
-        return m_pTextureManager->GetSpriteInfoPtr(name, name);
-    // The thumbnail covers its whole texture, drawn at the list's thumbnail size.
-    const float scale = CTextureManager::GetSpriteScale(texture->m_sizeClass);
-    const auto pixelsWide = static_cast<uint32_t>(std::lround(width / scale));
-    const auto pixelsHigh = static_cast<uint32_t>(std::lround(height / scale));
-    auto info = std::make_unique<SSpriteInfo>(
-        MakeSpriteInfo(pixelsWide, pixelsHigh, 0.0f, 0.0f, static_cast<float>(pixelsWide),
-                       static_cast<float>(pixelsHigh), scale, scale, 0, 0, 0, 0));
-    info->texture = texture;
-    return m_pTextureManager->AddSpriteInfoStruct(name, name, std::move(info));
-}
-
 void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, int32_t indexInClass)
 {
     const CTrackList* list = m_coop ? m_pSystemPointers->m_pCoopTrackList : m_pSystemPointers->m_pTrackList;
@@ -280,11 +255,11 @@ void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, in
         m_pTextureManager->SpriteExists(TrackPreviewSheet, "preview_" + track.ID + "_thumb")
             ? m_pTextureManager->GetSpriteInfoPtr(TrackPreviewSheet, "preview_" + track.ID + "_thumb")
             : nullptr;
-    SSpriteInfo* thumbnail = FindThumbnail(track, thumbWidth, thumbHeight);
+    SSpriteInfo* thumbnail = FindTrackThumbnail(*m_pTextureManager, track.ID, thumbWidth, thumbHeight);
     auto* tile =
         new CMapSelectItem(this, preview, thumbnail, record, m_coop, m_rules.IsMasteryMode(), m_lockFont);
     m_tiles.push_back(tile);
-    m_thumbnailNames.push_back(thumbnail ? TrackThumbnailPrefix + track.ID + "_thumb" : std::string());
+    m_thumbnailNames.push_back(thumbnail ? TrackThumbnailName(track.ID) : std::string());
     m_thumbnails.push_back(thumbnail ? thumbnail->texture : nullptr);
     m_thumbnailStates.push_back(TEXTURE_STATE_NONE);
 

@@ -126,7 +126,6 @@ private:
     void ReadPacket(const IScreenData* data);
     void LoadJsonTrackList();
     void AddTile(const STrack& track, const CVec3& colour, int32_t indexInClass);
-    SSpriteInfo* FindThumbnail(const STrack& track, float width, float height);
     // A present track's tile shows its present while locked, and unlocked until it was seen.
     void ShowPresentWhileDue(CMapSelectItem& tile, bool locked) const;
     void BuildDifficultyBar(CMapSelectItem& tile, const SMapTileInfo& record, bool unlocked,

@@ -1,4 +1,5 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
@@ -8,6 +9,7 @@
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/GameSelect/ResumePacket.h"
 #include "Game/Screens/Generic/Menu/BossFightPopUp.h"
+#include "Game/Screens/Generic/Menu/DailyChallengeDraw.h"
 #include "Game/Screens/NewGamePacket.h"
 #include "Game/Screens/QuickPlay.h"
 #include "Support/GameScreenWorld.h"
@@ -115,6 +117,17 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
          MediumDifficulty,
          {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/mix_n_match.mode"},
          true},
+        {"daily challenge",
+         [](GameScreenWorld&)
+         {
+             return DailyChallenge::MakeChallengeGamePacket(HardDifficulty, "TestMap",
+                                                            {TowerType::ZodaZuzeve, TowerType::SniperZedezo,
+                                                             TowerType::BombTower, TowerType::HeliPilot});
+         },
+         ChallengeGame,
+         HardDifficulty,
+         {"Default/Default.mode", "Difficulty/Hard.mode", "Maps/TestMap.mode", "Modes/ChallengeHard.mode"},
+         false},
     };
     for (const SCase& c : cases)
     {
@@ -132,6 +145,10 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
         EXPECT_EQ(record.m_Difficulty, c.difficulty);
         EXPECT_EQ(record.m_MapName, "TestMap");
         EXPECT_EQ(game.GetPacket().modeFiles, c.modeFiles);
+        if (packet->allowedTowers)
+        {
+            EXPECT_EQ(record.m_AllowedTowers, *packet->allowedTowers);
+        }
         EXPECT_EQ(std::filesystem::exists(world.Document(CGameProfile::GetSaveFileName(StandardGame))),
                   c.gameSaveKept);
         world.Close(game);

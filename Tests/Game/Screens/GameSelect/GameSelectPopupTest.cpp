@@ -6,6 +6,7 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
+#include "Game/Screens/Generic/Menu/DailyChallengeSelectDifficulty.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/PopupHost.h"
 #include "Game/Simulation/ScriptedInput.h"
@@ -33,24 +34,15 @@ public:
     std::vector<std::string> calls;
 };
 
-class TestDifficultyPopup : public AskedPopup
-{
-public:
-    explicit TestDifficultyPopup(CGameSystemPointers* pointers)
-        : AskedPopup(pointers, "DailyChallengeSelectDifficulty")
-    {
-    }
-};
-
 constexpr char PlayTrackSelection[] = "TrackSelectionScreen";
 constexpr char PlayCoopSelect[] = "CoopGameSelectScreen";
 constexpr char PlayOdysseyPaths[] = "OdysseyPathSelectionScreen";
 constexpr char PlayMissions[] = "MissionSelectionScreen";
 constexpr char PlaySpecialMissions[] = "SpecialMissionSelectionScreen";
 
-// Every play-menu button but resume, which opens the game screen, and new game, whose track
-// selection screen is there.
-constexpr const char* PlayButtonsWithScreensToCome[] = {"Odyssey", "DailyChallenge"};
+// Every play-menu button but resume, which opens the game screen, new game, whose track selection
+// screen is there, and the daily challenge, whose difficulty popup the factory makes.
+constexpr const char* PlayButtonsWithScreensToCome[] = {"Odyssey"};
 
 // The play menu over a main menu, with the player's profile, "Game.save" and a screen manager for the
 // loading screen that starts a game.
@@ -72,7 +64,6 @@ protected:
         table.push_back({PlayOdysseyPaths, &MakeScreen<StandInScreen<PlayOdysseyPaths>>});
         table.push_back({PlayMissions, &MakeScreen<StandInScreen<PlayMissions>>});
         table.push_back({PlaySpecialMissions, &MakeScreen<StandInScreen<PlaySpecialMissions>>});
-        table.push_back({"DailyChallengeSelectDifficulty", &MakeScreen<TestDifficultyPopup>});
     }
     CGameSelectPopup* OpenMenu(int32_t rank = 1)
     {
@@ -228,7 +219,8 @@ TEST_F(GameSelectPopupTest, AButtonIsLeftOutUntilItsScreenCanBeMade)
     ASSERT_NE(Button(*popup, "ResumeGame"), nullptr);
     EXPECT_NE(Button(*popup, "NewGame"), nullptr);
     EXPECT_NE(Button(*popup, "COOP"), nullptr);
-    EXPECT_EQ(popup->GetChallengeBurst(), nullptr);
+    EXPECT_NE(Button(*popup, "DailyChallenge"), nullptr);
+    EXPECT_NE(popup->GetChallengeBurst(), nullptr);
     menu->KillScreen(popup);
     Frame();
 
@@ -311,7 +303,6 @@ TEST_F(GameSelectPopupTest, ResumeOpensTheSavedGame)
 
 TEST_F(GameSelectPopupTest, TheDailyChallengeAsksOverAnySavedGame)
 {
-    table.push_back({"DailyChallengeSelectDifficulty", &MakeScreen<TestDifficultyPopup>});
     SaveGame(StandardGame);
     CGameSelectPopup* popup = OpenMenu(23);
     ASSERT_NE(popup->GetChallengeBurst(), nullptr);
@@ -325,7 +316,7 @@ TEST_F(GameSelectPopupTest, TheDailyChallengeAsksOverAnySavedGame)
     EXPECT_FALSE(HasSave());
     EXPECT_FALSE(popup->CanResume());
     EXPECT_TRUE(Button(*popup, "ResumeGame")->IsDisabled());
-    ASSERT_NE(RunUntilChild(*popup, "DailyChallengeSelectDifficulty"), nullptr);
+    ASSERT_NE(RunUntilChild(*popup, CDailyChallengeSelectDifficulty::ScreenName), nullptr);
     ASSERT_TRUE(RunUntilGone(*popup, CConfirmationScreen::ScreenName));
     // The difficulty popup stands over the menu's hidden buttons.
     EXPECT_TRUE(popup->AreButtonsHidden());

@@ -529,7 +529,7 @@ TEST(MenuPackets, StartFullyDefined)
     menu->~SMainMenuScreenData();
 
     SDailyRewardPopupData* daily = fresh(std::type_identity<SDailyRewardPopupData>());
-    EXPECT_FALSE(daily->justCollected);
+    EXPECT_FALSE(daily->justClaimed);
     EXPECT_TRUE(daily->reward.IsEmpty());
     daily->~SDailyRewardPopupData();
     *CScreenInfo::GetInstance() = saved;

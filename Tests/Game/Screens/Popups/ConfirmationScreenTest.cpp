@@ -161,3 +161,61 @@ TEST(PopupFactory, MakesThePopupsByName)
         EXPECT_EQ(screen->GetName(), name);
     }
 }
+
+namespace
+{
+const CTextObject* FindConfirmationBody(const CPopupScreenBase& popup, const std::string& text)
+{
+    for (const CBasePositionableObject& child : popup.GetMainLayer()->GetChildren())
+        if (const auto* body = dynamic_cast<const CTextObject*>(&child); body && body->GetText() == text)
+            return body;
+    return nullptr;
+}
+} // namespace
+
+// The record's modes and offsets place the row and the body; back answers the row's back answer,
+// and a popup without buttons only closes.
+TEST_F(PopupTest, ConfirmationRecordPlacesItsRowAndBodyAndBackFitsTheMode)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        CVec2 buttonOffset;
+        CVec2 textOffset;
+        std::vector<std::string> buttons;
+        CVec2 firstButton; // relative to the screen centre
+        CVec2 body;
+        std::vector<std::string> backAnswers;
+    } cases[] = {
+        {"default", SConfirmationScreenData::BUTTONS_NO_YES, {}, {}, {"ConfirmNo", "ConfirmYes"}, {-75, 40}, {0, -50},
+         {"ConfirmNo"}},
+        {"ok with offsets", SConfirmationScreenData::BUTTONS_OK, {0, 50}, {0, -20}, {"ConfirmOk"}, {0, 90}, {0, -70},
+         {"ConfirmOk"}},
+        {"no buttons", SConfirmationScreenData::BUTTONS_NONE, {}, {}, {}, {}, {0, -50}, {}},
+        {"unknown mode", 9, {}, {}, {}, {}, {0, -50}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PopupAnswerRecorder caller;
+        SConfirmationScreenData data(&caller, "Saved game", "Overwrite it?");
+        data.buttonMode = c.mode;
+        data.buttonOffset = c.buttonOffset;
+        data.textOffset = c.textOffset;
+        auto* popup = Open(new CConfirmationScreen(nullptr), &data);
+        EXPECT_EQ(PopupButtonNames(*popup), c.buttons);
+        const CTextObject* body = FindConfirmationBody(*popup, "Overwrite it?");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetXY(), c.body);
+        ASSERT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+        if (!c.buttons.empty())
+        {
+            const CVec3 at = popup->GetButtons().front()->GetAbsolutePosition();
+            EXPECT_EQ(CVec2(at.x - 240, at.y - 160), c.firstButton);
+        }
+        popup->BackButtonPressed();
+        EXPECT_EQ(caller.answers, c.backAnswers);
+        EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+    }
+}

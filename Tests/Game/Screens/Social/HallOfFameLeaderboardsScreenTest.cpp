@@ -1,6 +1,8 @@
 #include "Game/Screens/Social/HallOfFameLeaderboardsScreen.h"
 
 #include "Game/Objects/UI/SocialScrollerItems.h"
+#include "Graphics/Objects/ColouredQuad.h"
+#include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Tests/Game/Screens/Social/SocialScreensFixture.h"
