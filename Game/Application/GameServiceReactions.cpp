@@ -7,6 +7,7 @@
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Factories/Vocabulary/Vocabulary.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -357,6 +358,8 @@ void CGameServiceReactions::SetupEventManagers()
 {
     if (m_Pointers.m_pBossManager)
         m_Pointers.m_pBossManager->SetupSKUData();
+    if (m_Pointers.m_pPuffetvasionManager)
+        m_Pointers.m_pPuffetvasionManager->SetupSKUData();
 }
 
 void CGameServiceReactions::ReplaceEventList()

@@ -10,6 +10,7 @@
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/ManualWeaponManager.h"
 #include "Game/Managers/MasteryManager.h"
@@ -64,6 +65,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.PuffetAbilityFactory = new CPuffetAbilityFactory();
     if (!members.BossManager)
         members.BossManager = new CBossManager();
+    if (!members.PuffetvasionManager)
+        members.PuffetvasionManager = new CPuffetvasionManager();
     if (!members.DailyQuestManager)
         members.DailyQuestManager = new CDailyQuestManager();
     if (!members.FakeSubscriptions)

@@ -20,6 +20,7 @@
 #include "Game/Factories/TowerFactory.h"
 #include "Game/Managers/CoopLatencyWindow.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/SpecialsManager.h"
@@ -209,7 +210,8 @@ bool CSkyrallyGame::Initialise()
     profile->VersionPatch = m_version.patch;
     m_pSystemPointers->LoadPlayerProfile();
     LogStartUpStep("profile");
-    // The invasion manager copies its state from the profile here once the game has one.
+    m_pSystemPointers->m_pPuffetvasionManager->LoadFromProfile();
+    m_pSystemPointers->m_pPuffetvasionManager->LoadPendingPrizes();
     SetUpGameServices(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile);
     m_pAnalyticsUploader = StartGameAnalytics(m_pHttpRequestManager, m_pEventManager, m_pFileIO, m_version);
 

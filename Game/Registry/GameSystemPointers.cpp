@@ -18,6 +18,7 @@
 #include "Game/Managers/PathManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TowerManager.h"
@@ -85,6 +86,7 @@ CGameSystemPointers::~CGameSystemPointers()
     // After the puffets, whose destruction removes their abilities.
     DeleteMember(m_pPuffetAbilities);
     DeleteMember(m_pBossManager);
+    DeleteMember(m_pPuffetvasionManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
@@ -146,6 +148,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pDailyQuestManager->SetSystemPointers(this);
     if (m_pBossManager)
         m_pBossManager->SetSystemPointers(this);
+    if (m_pPuffetvasionManager)
+        m_pPuffetvasionManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

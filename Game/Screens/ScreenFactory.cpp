@@ -24,6 +24,7 @@
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
+#include "Game/Screens/Generic/Menu/PuffetHuntInfoScreen.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/SpecialtiesScreen.h"
@@ -60,6 +61,7 @@
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Unlocks/AchievementPopupScreen.h"
 #include "Game/Screens/Unlocks/PresentPopUp.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
@@ -101,6 +103,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"HintsPopup", &MakeScreen<CHintsScreen>},
     {"TipsPopup", &MakeScreen<CTipsScreen>},
     {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},
+    {"AchievementPopupScreen", &MakeScreen<CAchievementPopupScreen>},
     {"TowerLevelUpScreen", &MakeScreen<CTowerLevelUpScreen>},
     {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
     {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
@@ -116,6 +119,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"FakeSubscriptionAwardScreen", &MakeScreen<CFakeSubscriptionAwardScreen>},
     {"DailyQuests", &MakeScreen<CDailyQuestsPopup>},
     {"BossFightPopUp", &MakeScreen<CBossFightPopUp>},
+    {"PuffetHuntInfoScreen", &MakeScreen<CPuffetHuntInfoScreen>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
     {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},

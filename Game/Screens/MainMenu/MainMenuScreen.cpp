@@ -6,6 +6,7 @@
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -206,6 +207,8 @@ void CMainMenuScreen::Process(const GameTime& time)
     // The boss manager's frame; the other special-event managers' frames join it here.
     if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
         bosses->Update();
+    if (CPuffetvasionManager* invasion = m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr)
+        invasion->Update();
     ShowOfferCountdown();
     // A partner who joined through a private-game service: its join popup.
     OpenCoopJoinRequest();

@@ -5,6 +5,7 @@
 #include "Events/EventManager.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Objects/PoppingObject.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/MainButton.h"
@@ -464,6 +465,8 @@ void CTrackSelectionScreen::Process(const GameTime& time)
     CPuffetsBaseScreen::Process(time);
     if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
         bosses->Update();
+    if (CPuffetvasionManager* invasion = m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr)
+        invasion->Update();
     if (!m_scroller)
         return;
     m_scroller->SetTouchEnabled(!m_autoScroll && !m_requestedScroll);

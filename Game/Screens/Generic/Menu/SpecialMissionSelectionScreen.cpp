@@ -1,6 +1,7 @@
 #include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
 
 #include "BaseApplication/Input.h"
+#include "Game/Objects/UI/BuildingName.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/Generic/Menu/MapUnlockPopup.h"
