@@ -64,6 +64,7 @@ void CPuffetHuntInfoScreen::LoadAssets()
 void CPuffetHuntInfoScreen::Init(const IScreenData* data)
 {
     CPopupScreenBase::Init(data);
+    m_bInputToLayers = true;
     m_ButtonStyle.buttonSheet = "newshared";
     m_ButtonStyle.iconSheet = "newshared";
     m_ButtonStyle.colour = CRGBA(255, 255, 255, 255);

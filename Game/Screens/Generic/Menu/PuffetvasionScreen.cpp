@@ -4,6 +4,7 @@
 #include "Events/EventManager.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Objects/UI/MainButton.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -85,6 +86,7 @@ void CPuffetvasionScreen::LoadAssets()
 void CPuffetvasionScreen::Init(const IScreenData* data)
 {
     CPopupScreenBase::Init(data);
+    m_bInputToLayers = true;
     m_pTransitionHelper = std::make_unique<CTransitionHelper>(m_pTransitions, ScreenName, m_pEventManager);
     const auto font = [this](const char* name) { return m_pFontManager ? m_pFontManager->GetFont(name) : nullptr; };
     const auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
@@ -116,8 +118,9 @@ void CPuffetvasionScreen::Init(const IScreenData* data)
     m_pDayTimeText = new CTextObject(CVec2(-37.0f, 98.0f), font(InvasionTextFont), "");
     m_pContent->AddChild(m_pDayTimeText);
 
-    auto* play = new CSpriteButton(m_pInput, "play", sprite("map_select", "gold_title_bar"), false, 0.0f, 135.0f);
-    play->AddDelegate({0xF, BUTTON_EVENT_TAPPED, this});
+    auto* play = new CMainButton(m_pInput, this, "play", "", sprite("map_select", "gold_title_bar"), nullptr,
+                                 m_ButtonStyle);
+    play->SetXY(0.0f, 135.0f);
     m_pPlayText = new CTextObject(CVec2(0.0f, -3.0f), font(InvasionPlayFont), "");
     m_pPlayText->SetColour(InvasionPlayColour, 0);
     play->AddChild(m_pPlayText);
