@@ -11,6 +11,7 @@
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Profile/FakeSubscriptionManager.h"
@@ -374,6 +375,8 @@ void CGameServiceReactions::SetupEventManagers(bool withCycleRewardEvents)
     // The odyssey under way is rebuilt from the profile once its event list is known.
     if (m_Pointers.m_pOdysseyManager)
         m_Pointers.m_pOdysseyManager->LoadOdysseyFromProfile();
+    if (m_Pointers.m_pPuffetvasionManager)
+        m_Pointers.m_pPuffetvasionManager->SetupSKUData();
 }
 
 void CGameServiceReactions::ReplaceEventList()

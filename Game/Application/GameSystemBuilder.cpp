@@ -20,6 +20,7 @@
 #include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TheCrucibleManager.h"
@@ -78,6 +79,8 @@ std::unique_ptr<CGameSystemPointers> BuildGameSystemPointers(const IBasePointers
         members.MixNMatchManager = new CMixNMatchManager();
     if (!members.ZedezoTeamManager)
         members.ZedezoTeamManager = new CZedezoTeamManager();
+    if (!members.PuffetvasionManager)
+        members.PuffetvasionManager = new CPuffetvasionManager();
     if (!members.DailyQuestManager)
         members.DailyQuestManager = new CDailyQuestManager();
     if (!members.OdysseyManager)

@@ -24,14 +24,15 @@
 #include "Game/Managers/GameMusicManager.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/SpecialsManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/GameClock.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/StoreProductTable.h"
-#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/CoopHostPrivateGameScreenData.h"
+#include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopHostPrivateGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopJoinGameScreen.h"
 #include "Game/Screens/Generic/Menu/CoopQuickMatchScreen.h"
@@ -70,8 +71,8 @@
 #include "Utilities/TimerTracker.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -198,8 +199,8 @@ bool CSkyrallyGame::Initialise()
     LogStartUpStep("archive mounted");
     CApp::Initialise();
     if (m_Start.clockStartMS)
-        m_pTimeTravel =
-            std::make_unique<CGameTimeTravel>(*m_Start.clockStartMS, m_pHttpRequestManager, m_Start.serverClockControl);
+        m_pTimeTravel = std::make_unique<CGameTimeTravel>(*m_Start.clockStartMS, m_pHttpRequestManager,
+                                                          m_Start.serverClockControl);
     LogStartUpStep("engine services");
     BuildGameServices();
     StartScripting();
@@ -215,7 +216,8 @@ bool CSkyrallyGame::Initialise()
     profile->VersionPatch = m_version.patch;
     m_pSystemPointers->LoadPlayerProfile();
     LogStartUpStep("profile");
-    // The invasion manager copies its state from the profile here once the game has one.
+    m_pSystemPointers->m_pPuffetvasionManager->LoadFromProfile();
+    m_pSystemPointers->m_pPuffetvasionManager->LoadPendingPrizes();
     SetUpGameServices(m_pHttpRequestManager, m_pFileIO, m_Start.servicesFile);
     m_pAnalyticsUploader = StartGameAnalytics(m_pHttpRequestManager, m_pEventManager, m_pFileIO, m_version);
 
@@ -373,7 +375,8 @@ void CSkyrallyGame::OpenCoopLobby(CBaseScreen& menu)
         SCoopHostPrivateGameScreenData data;
         data.gamePacket = *MakeQuickPlayPacket(*m_Start.coopHostGame, m_pSystemPointers.get());
         SKY_LOG("Opening the private match's host popup over the main menu for %s", data.gamePacket.mapName);
-        OpenChildScreen(&menu, CCoopHostPrivateGameScreen::ScreenName, m_pSystemPointers.get(), &data, 0, -1.0f);
+        OpenChildScreen(&menu, CCoopHostPrivateGameScreen::ScreenName, m_pSystemPointers.get(), &data, 0,
+                        -1.0f);
         break;
     }
     case SGameStartOptions::eCoopLobby::None:
@@ -480,7 +483,9 @@ void CSkyrallyGame::BuildGameServices()
 {
     auto* profile = new CPlayerProfileV1();
     const char* variable = std::getenv(CloudFolderVariable);
-    const std::string cloudFolder = !m_Start.cloudFolder.empty() ? m_Start.cloudFolder : variable ? variable : "";
+    const std::string cloudFolder = !m_Start.cloudFolder.empty() ? m_Start.cloudFolder
+                                    : variable                   ? variable
+                                                                 : "";
     const bool cloudAvailable = !cloudFolder.empty() && m_Start.cloudAvailable.value_or(true);
     if (m_Start.cloudAvailable.value_or(false) && cloudFolder.empty())
         SKY_LOG("The cloud save is reported available but no folder is named; it stays unavailable");
@@ -562,7 +567,8 @@ void CSkyrallyGame::StartStoreAndSettings()
     if (m_Start.storeParent)
         m_pLocalStore->SetParentAnswer(m_Start.storeParent->first, m_Start.storeParent->second);
     FamilySharingPopupInterface::GetInstance()->SetHeadlessAnswer(
-        m_Start.promptCancel ? FamilySharingPopupInterface::eAnswer::Cancel : FamilySharingPopupInterface::eAnswer::Wait);
+        m_Start.promptCancel ? FamilySharingPopupInterface::eAnswer::Cancel
+                             : FamilySharingPopupInterface::eAnswer::Wait);
     m_pLocalStore->Init("");
     std::vector<SProductInfo> products;
     for (const SStoreProductInfo& row : GetStoreProducts())

@@ -22,6 +22,7 @@
 #include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/PuffetAbilityManager.h"
 #include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/SocialLeaderboard.h"
 #include "Game/Managers/TheCrucibleManager.h"
@@ -96,6 +97,7 @@ CGameSystemPointers::~CGameSystemPointers()
     DeleteMember(m_pCrucibleManager);
     DeleteMember(m_pMixNMatchManager);
     DeleteMember(m_pZedezoTeamManager);
+    DeleteMember(m_pPuffetvasionManager);
     // After the puffets, which walk its paths.
     DeleteMember(m_pPathManager);
     DeleteMember(m_pRoundManager);
@@ -170,6 +172,8 @@ void CGameSystemPointers::DistributeSystemPointers()
         m_pMixNMatchManager->SetSystemPointers(this);
     if (m_pZedezoTeamManager)
         m_pZedezoTeamManager->SetSystemPointers(this);
+    if (m_pPuffetvasionManager)
+        m_pPuffetvasionManager->SetSystemPointers(this);
     if (m_pUpgradeFactory)
         m_pUpgradeFactory->AssignServices(this, m_pTextureManager, m_pFileIO);
     if (m_pSpecialtyFactory)

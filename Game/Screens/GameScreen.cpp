@@ -9,9 +9,9 @@
 #include "Game/Factories/GameSetupFactory.h"
 #include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/MapVocabulary.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
-#include "Game/Factories/TrackList.h"
 #include "Game/Factories/WeaponFactory.h"
 #include "Game/Managers/AircraftManager.h"
 #include "Game/Managers/DailyQuestManager.h"
@@ -30,6 +30,7 @@
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/CrucibleLanding.h"
+#include "Game/Screens/Generic/Menu/PuffetHuntInfoScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
@@ -149,6 +150,10 @@ void CGameScreen::Init(const IScreenData* data)
         m_pEventManager->SendEvent(new CTipPopupEvent(TipAgents));
     if (m_bCoopGame)
         QueuePopup(std::make_unique<CPopupEvent>(CPopupEvent::CoopWelcome));
+    // A new hunt game explains the hunt first, until the player turns the explanation off.
+    if (m_Packet.isNewGame && m_Packet.HasPuffetHunt() && m_pPlayerProfile &&
+        !m_pPlayerProfile->HasViewedScreenHelp(CPuffetHuntInfoScreen::HelpId))
+        QueuePopup(std::make_unique<CPopupEvent>(CPopupEvent::PuffetHuntInfo));
     SendStartAnalytics();
     SetRecordingMetadata();
     m_pGameProfile->m_Ready = false;

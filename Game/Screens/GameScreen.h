@@ -266,6 +266,9 @@ public:
     // The end of a won game: rewards, medals, track progress, the win popup.
     void WinGame();
     void BossEnd();
+    // An invasion game won, lost or quit: the prizes of its rounds granted, its cooldown started
+    // and its end reported. Nothing for another game.
+    void EndPuffetvasionAttempt(bool won);
     void CheckAchievements();
     bool IsAchievementQueued(const std::string& id) const;
     void MoveAchievementsToTableIds();

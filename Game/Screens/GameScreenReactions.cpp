@@ -15,6 +15,7 @@
 #include "Game/Managers/GameSFXManager.h"
 #include "Game/Managers/OdysseyManager.h"
 #include "Game/Managers/PuffetManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RoundManager.h"
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Maps/Map.h"
@@ -679,22 +680,30 @@ void CGameScreen::RecordEventCompletion()
         m_pPlayerProfile->SetLastCompletedMixNMatch(mix.eventID, mix.cycle);
 }
 
+void CGameScreen::EndPuffetvasionAttempt(bool won)
+{
+    if (m_Packet.puffetvasionEventId.empty() || !m_pPlayerProfile || !m_pGameProfile)
+        return;
+    if (CPuffetvasionManager* invasion = m_pSystemPointers->m_pPuffetvasionManager)
+        invasion->AwardPendingPrizes();
+    SPuffetvasionRecord& record = m_pPlayerProfile->Puffetvasion;
+    record.LastAttempt = m_pPlayerProfile->GetClock().GetServerTimeMs();
+    SendAnalytics("PuffetvasionEnd",
+                  {{"Won", won ? "1" : "0"},
+                   {"EventID", record.EventID},
+                   {"DayIndex", std::to_string(record.AttemptDayIndex)},
+                   {"Round", std::to_string(m_pGameProfile->m_CurrentRound)},
+                   {"TimePlayed", std::to_string(static_cast<int32_t>(m_pGameProfile->m_TimePlayed))}});
+    SavePlayerProfile();
+}
+
 // The end of a game reported for the special events that ran in it.
 void CGameScreen::SendEndAnalytics(bool won)
 {
     const std::string round = std::to_string(m_pGameProfile->m_CurrentRound);
     const std::string timePlayed = std::to_string(static_cast<int32_t>(m_pGameProfile->m_TimePlayed));
     const std::string result = won ? "1" : "0";
-    if (!m_Packet.puffetvasionEventId.empty() && m_pPlayerProfile)
-    {
-        SPuffetvasionRecord& record = m_pPlayerProfile->Puffetvasion;
-        record.LastAttempt = m_pPlayerProfile->GetClock().GetServerTimeMs();
-        SendAnalytics("PuffetvasionEnd", {{"Won", result},
-                                          {"EventID", record.EventID},
-                                          {"DayIndex", std::to_string(record.AttemptDayIndex)},
-                                          {"Round", round},
-                                          {"TimePlayed", timePlayed}});
-    }
+    EndPuffetvasionAttempt(won);
     const std::string coop = m_bCoopGame ? "1" : "0";
     const CPreferredZedezoInfo& preferred = *m_pGameProfile->GetPreferredZedezoInfo();
     if (preferred.IsValid())

@@ -29,11 +29,12 @@
 #include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/MoreGamesScreen.h"
 #include "Game/Screens/Generic/Menu/PromoScreen.h"
+#include "Game/Screens/Generic/Menu/PuffetHuntInfoScreen.h"
 #include "Game/Screens/Generic/Menu/SaveDataScreen.h"
-#include "Game/Screens/Generic/Menu/ToggleUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/ShopPopUp.h"
 #include "Game/Screens/Generic/Menu/SpecialMissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/SpecialtiesScreen.h"
+#include "Game/Screens/Generic/Menu/ToggleUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/TowerInfoScreen.h"
 #include "Game/Screens/Generic/Menu/TrackListPopup.h"
 #include "Game/Screens/Generic/Menu/UpgradesShop.h"
@@ -67,6 +68,7 @@
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Screens/TransitionScreen.h"
+#include "Game/Screens/Unlocks/AchievementPopupScreen.h"
 #include "Game/Screens/Unlocks/PresentPopUp.h"
 #include "Game/Screens/Unlocks/TowerLevelUpScreen.h"
 #include "Game/Screens/Unlocks/TowerUnlockScreen.h"
@@ -93,7 +95,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"AbilitiesSelectionScreen", &MakeScreen<CAbilitiesSelectionScreen_Phone>,
      &MakeScreen<CAbilitiesSelectionScreen_Phone5>},
     {"GameHudScreen", &MakeScreen<CGameHudScreen_Phone>},
-    {"PuffetSpawningScreen", &MakeScreen<CPuffetSpawningScreen_Phone>, &MakeScreen<CPuffetSpawningScreen_Phone5>},
+    {"PuffetSpawningScreen", &MakeScreen<CPuffetSpawningScreen_Phone>,
+     &MakeScreen<CPuffetSpawningScreen_Phone5>},
     {"TowerUpgradeMenu", &MakeScreen<CTowerUpgradeScreen_Phone>},
     {"ManualTargetScreen", &MakeScreen<CManualTargetScreen>},
     {"TowerTargetScreen", &MakeScreen<CTowerTargetScreen>},
@@ -108,6 +111,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"HintsPopup", &MakeScreen<CHintsScreen>},
     {"TipsPopup", &MakeScreen<CTipsScreen>},
     {"TowerUnlockScreen", &MakeScreen<CTowerUnlockScreen>},
+    {"AchievementPopupScreen", &MakeScreen<CAchievementPopupScreen>},
     {"TowerLevelUpScreen", &MakeScreen<CTowerLevelUpScreen>},
     {"JZSplashScreen", &MakeScreen<CJZSplashScreen>},
     {"MainMenuScreen", &MakeScreen<CMainMenuScreen_Phone>},
@@ -126,6 +130,7 @@ constexpr SScreenEntry GameScreens[] = {
     {"DailyChallengeScreen", &MakeScreen<CDailyChallengeScreen>},
     {"DailyChallengeSelectDifficulty", &MakeScreen<CDailyChallengeSelectDifficulty>},
     {"DailyRewardPopup", &MakeScreen<CDailyRewardPopup>},
+    {"PuffetHuntInfoScreen", &MakeScreen<CPuffetHuntInfoScreen>},
     {"TowerInfoScreen", &MakeScreen<CTowerInfoScreen>},
     {"PresentPopUp", &MakeScreen<CPresentPopUp>},
     {"TrackSelectionScreen", &MakeScreen<CTrackSelectionScreen>},

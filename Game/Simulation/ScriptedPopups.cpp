@@ -1,6 +1,7 @@
 #include "Game/Simulation/ScriptedPopups.h"
 
 #include "BaseApplication/BaseScreen.h"
+#include "Game/Screens/Generic/Menu/PuffetvasionScreen.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
@@ -46,6 +47,7 @@ std::unique_ptr<IScreenData> MakeDailyRewardData(const mObject& data)
 
 // One entry a popup that takes data or that the factory does not make.
 const SScriptPopup ScriptPopups[] = {
+    {"CPuffetvasionScreen", {}, nullptr, &MakeScreen<CPuffetvasionScreen>},
     {"AlertScreen", AlertKeys, &MakeAlertData},
     {"DailyRewardPopup", DailyRewardKeys, &MakeDailyRewardData},
 };

@@ -432,12 +432,11 @@ void CGameOverScreen::Quit()
 
 void CGameOverScreen::LeaveToMenu(int32_t)
 {
-    // The track selection of a Puffetvasion game comes with the start-up work; until then every
-    // leave goes to the main menu.
+    // A lost invasion game leaves to the track selection, whose invasion tile opens the event again.
+    const char* target = m_GameType == PuffetvasionGame ? "TrackSelectionScreen" : "MainMenuScreen";
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
-    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, "MainMenuScreen", nullptr,
-                                           STransitionScreenData()))
-        SKY_LOG("The main menu could not be opened after the game was lost");
+    if (!root || !OpenThroughLoadingScreen(root, m_pSystemPointers, target, nullptr, STransitionScreenData()))
+        SKY_LOG("The %s could not be opened after the game was lost", target);
 }
 
 void CGameOverScreen::Retry()

@@ -303,7 +303,7 @@ void CPauseScreen::AnswerQuit()
     m_AskedPopup = eAskedPopup::None;
     C_GameMusicManager::GetInstance()->ResumeMusic();
     StopRunningRecording(m_pSystemPointers);
-    // Quitting a Puffetvasion game ends its attempt only while an event runs; none runs offline.
+    SendPuffetvasionEnd();
     CBaseScreen* root = m_pSystemPointers ? m_pSystemPointers->m_pScreenManager : nullptr;
     STransitionScreenData settings;
     if (!root ||
@@ -476,6 +476,13 @@ void CPauseScreen::Uninit()
     }
     if (m_pInput)
         m_pInput->Reset();
+}
+
+// Quitting an invasion game ends its attempt as a loss does.
+void CPauseScreen::SendPuffetvasionEnd() const
+{
+    if (CGameScreen* game = FindRunningGameScreen(m_pSystemPointers))
+        game->EndPuffetvasionAttempt(false);
 }
 
 void CPauseScreen::LogMissingGameScreen() const

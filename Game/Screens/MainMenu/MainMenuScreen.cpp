@@ -7,6 +7,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RotatingEvents.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -208,6 +209,9 @@ void CMainMenuScreen::Process(const GameTime& time)
     if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
         bosses->Update();
     RotatingEvents::UpdateManagers(m_pSystemPointers);
+    if (CPuffetvasionManager* invasion =
+            m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr)
+        invasion->Update();
     ShowOfferCountdown();
     // A partner who joined through a private-game service: its join popup.
     OpenCoopJoinRequest();
@@ -474,7 +478,8 @@ void CMainMenuScreen::UpdateQuestMarks()
     // A reward waiting to be collected outranks new quests.
     const bool rewardReady = quests && quests->HasUnclaimedReward();
     const bool newQuests = quests && quests->m_bUpdated && !rewardReady;
-    for (auto [mark, shown] : {std::pair{m_pNewQuestsMark, newQuests}, std::pair{m_pRewardReadyMark, rewardReady}})
+    for (auto [mark, shown] :
+         {std::pair{m_pNewQuestsMark, newQuests}, std::pair{m_pRewardReadyMark, rewardReady}})
         if (mark)
         {
             mark->SetVisible(shown);

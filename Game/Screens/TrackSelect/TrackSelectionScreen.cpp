@@ -5,6 +5,7 @@
 #include "Events/EventManager.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/BossManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RotatingEvents.h"
 #include "Game/Objects/PoppingObject.h"
 #include "Game/Objects/UI/BuildingName.h"
@@ -441,6 +442,9 @@ void CTrackSelectionScreen::Process(const GameTime& time)
     if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
         bosses->Update();
     RotatingEvents::UpdateManagers(m_pSystemPointers);
+    if (CPuffetvasionManager* invasion =
+            m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr)
+        invasion->Update();
     if (!m_scroller)
         return;
     m_scroller->SetTouchEnabled(!m_autoScroll && !m_requestedScroll);

@@ -1,0 +1,32 @@
+#include "Support/ProfileFixtures.h"
+#include "Support/ScriptedGameRun.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A rank-26 player on the second day of a seven-day invasion whose prizes come at rounds 1 to 7: the
+// invasion popup over the village starts the day's game, which is quit through the pause popup
+// after round 5; the prizes of rounds 1 to 5 are granted, the play button then waits for the
+// two-hour cooldown, and the next day starts afresh.
+TEST(InvasionDayGameTest, TheDaysPrizesAreGrantedAtTheQuitAndTheNextDayStartsAfresh)
+{
+    TempFolder folder;
+    SPlayerProfileData player;
+    MakeLiveProfile(player);
+    WriteLaunchProfile(folder, player);
+    const SCommandRun run = RunLauncher(
+        folder, "--headless --seed 1 --fixed-dt 0.05 --clock 2026-03-17T09:00:00Z --settings-file " +
+                    std::string(SKYRALLY_TEST_DATA_DIR) + "/Settings/invasion_day.json --script " +
+                    ScriptPath("invasion_day.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    for (const std::string& failed : LinesStartingWith(run.lines, "FAILED"))
+        ADD_FAILURE() << failed;
+    EXPECT_EQ(LinesStartingWith(run.lines, "OPENED CPuffetvasionScreen").size(), 2u);
+    for (const char* step : {"EXPECT step 6 held", "EXPECT step 24 held", "EXPECT step 27 held", "EXPECT step 30 held"})
+        EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
+    const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games.front().rfind("GAME zedezo_lane Easy Standard type=Puffetvasion ", 0), 0u) << games.front();
+}

@@ -1,0 +1,146 @@
+#include "Game/Screens/Generic/Menu/PuffetvasionScreen.h"
+
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Profile/GameKinds.h"
+#include "Game/Profile/PlayerProfileV1.h"
+#include "Game/Screens/GameScreenPacket.h"
+#include "Graphics/Objects/Sprite.h"
+#include "Graphics/Objects/TextObject.h"
+#include "Support/PuffetvasionWorld.h"
+#include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace json_spirit;
+
+namespace
+{
+class PuffetvasionScreenTest : public EndOfGameTest
+{
+protected:
+    PuffetvasionScreenTest()
+    {
+        p.registry.m_pPuffetvasionManager = &invasion;
+        invasion.SetSystemPointers(&p.registry);
+        p.clock.serverTimeMs = InvasionStartMs + 9 * InvasionHourMs;
+        WMSKUSettings::GetInstance()->Reset();
+        Settings(json_spirit::write(mObject{{"globalRewardSelectors", InvasionRewardSelectors()}}));
+        invasion.SetupSKUData();
+        invasion.LoadFromProfile();
+    }
+    ~PuffetvasionScreenTest() override
+    {
+        parent->DestroyScreenTree();
+        parent = new PopupParent();
+        p.registry.m_pPuffetvasionManager = nullptr;
+        WMSKUSettings::GetInstance()->Reset();
+    }
+    void RunEvent(const SInvasionEventSpec& spec = {})
+    {
+        events.LoadSpecialEventList(mArray{InvasionEventJson(spec)});
+        invasion.Update();
+    }
+    CPuffetvasionScreen* OpenInvasion()
+    {
+        auto* popup = Open(new CPuffetvasionScreen(&p.registry), nullptr);
+        EXPECT_TRUE(RunUntil(*popup, CPopupScreenBase::POPUP_STATIC));
+        return popup;
+    }
+    static size_t ShownTicks(const CPuffetvasionScreen& popup)
+    {
+        return static_cast<size_t>(std::count_if(popup.GetTicks().begin(), popup.GetTicks().end(),
+                                                 [](const CSprite* tick) { return tick->IsVisible(); }));
+    }
+    CZLT5SpecialEvents events;
+    CPuffetvasionManager invasion;
+};
+} // namespace
+
+// Prizes seen before show at once; each newly won one pops in after the last, and the bar fills from
+// the prizes seen to the prizes won.
+TEST_F(PuffetvasionScreenTest, TicksAndTheBarMoveFromThePrizesSeenToThePrizesWon)
+{
+    RunEvent();
+    const struct
+    {
+        const char* name;
+        int32_t highestRound;
+        int32_t seen;
+        size_t atOnce;
+        size_t later;
+        int32_t seenAfter;
+    } cases[] = {
+        {"round 22 after two prizes seen", 22, 2, 3, 4, 3},
+        {"no prize round", 3, -1, 0, 0, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p.Profile().Puffetvasion.HighestRound = c.highestRound;
+        p.Profile().Puffetvasion.PrizeIndexSeen = c.seen;
+        auto* popup = Open(new CPuffetvasionScreen(&p.registry), nullptr);
+        const float length = popup->GetProgressLength();
+        EXPECT_EQ(ShownTicks(*popup), c.atOnce);
+        EXPECT_FLOAT_EQ(popup->GetProgressTime(), length / 7.0f * static_cast<float>(c.seen + 1));
+        EXPECT_FLOAT_EQ(popup->GetProgressTarget(), length / 7.0f * static_cast<float>(c.seenAfter + 1));
+        EXPECT_EQ(p.Profile().Puffetvasion.PrizeIndexSeen, c.seenAfter);
+        for (int i = 0; i < 48; ++i) // 0.75 s
+            Frame();
+        EXPECT_EQ(ShownTicks(*popup), c.later);
+        popup->ClosePopup();
+        ASSERT_TRUE(RunUntilGone(*parent, CPuffetvasionScreen::ScreenName));
+    }
+}
+
+// Twelve boxes at most, by tower index; an agent count over 999 reads "999+"; a locked tower has no
+// count.
+TEST_F(PuffetvasionScreenTest, TheAllowedTowersFillTwelveBoxes)
+{
+    SInvasionEventSpec spec;
+    spec.towers.clear();
+    for (size_t i = 0; i < 13; ++i)
+        spec.towers.push_back(TowerType::Names[12 - i]);
+    RunEvent(spec);
+    p.Profile().UnlockTower(BitOfName(TowerType::Names, TowerType::Names[0]));
+    p.Profile().AddToTowerInventory(BitOfName(TowerType::Names, TowerType::Names[0]), 1500);
+    CPuffetvasionScreen* popup = OpenInvasion();
+    EXPECT_EQ(popup->CountTowerBoxes(), 12u);
+    EXPECT_EQ(popup->GetTowerCounts(), (std::vector<std::string>{"999+"}));
+}
+
+// The game of the day: the invasion mode on the event's track with the day's towers and every flag
+// above the tower types; the profile keeps the day it is played for.
+TEST_F(PuffetvasionScreenTest, TheGamePacketCarriesTheDaysTowers)
+{
+    p.clock.serverTimeMs = InvasionStartMs + 30 * InvasionHourMs;
+    RunEvent();
+    CPuffetvasionScreen* popup = OpenInvasion();
+    const std::unique_ptr<SGameScreenPacket> packet = popup->CreateGamePacket();
+    EXPECT_EQ(packet->gameType, PuffetvasionGame);
+    EXPECT_EQ(packet->mapName, "zedezo_lane");
+    EXPECT_EQ(packet->puffetvasionEventId, "invasion_week");
+    EXPECT_EQ(packet->modeFiles,
+              (std::vector<std::string>{"Default/Default.mode", "Difficulty/Easy.mode", "Modes/Puffetvasion.mode"}));
+    EXPECT_EQ(packet->allowedTowers, CPuffetvasionScreen::NonTowerFlags |
+                                         BitOfName(TowerType::Names, "ZodaZuzeve") |
+                                         BitOfName(TowerType::Names, "TackTower"));
+    EXPECT_EQ(p.Profile().Puffetvasion.AttemptDayIndex, 1);
+}
+
+// Play with no tower of the day unlocked: the alert opens and the popup closes; the event's end
+// closes it too.
+TEST_F(PuffetvasionScreenTest, LockedTowersAlertAndTheEventsEndCloses)
+{
+    RunEvent();
+    p.Profile().UnlockedTowers.clear();
+    CPuffetvasionScreen* popup = OpenInvasion();
+    Answer(*popup, "play");
+    EXPECT_NE(manager->FindChildScreen("AlertScreen"), nullptr);
+    EXPECT_EQ(popup->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+    ASSERT_TRUE(RunUntilGone(*parent, CPuffetvasionScreen::ScreenName));
+
+    CPuffetvasionScreen* again = OpenInvasion();
+    events.LoadSpecialEventList(mArray());
+    Frame();
+    EXPECT_EQ(again->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+}
