@@ -1,6 +1,7 @@
 #include "Game/Screens/Generic/Menu/PuffetvasionScreen.h"
 
 #include "Analytics/JZAnalytics.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Events/EventManager.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
