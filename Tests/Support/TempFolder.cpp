@@ -12,12 +12,28 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+std::string TestFolderPrefix()
+{
+    return (fs::temp_directory_path() / "skyrally-test-").string();
+}
+} // namespace
+
 TempFolder::TempFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "skyrally-test-XXXXXX").string();
+    std::string pattern = TestFolderPrefix() + "XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     m_path = pattern;
+}
+
+bool TempFolder::IsTestFolder(const std::string& path)
+{
+    const std::string prefix = TestFolderPrefix();
+    constexpr size_t UniquePart = 6; // the XXXXXX of the pattern
+    std::error_code error;
+    return path.starts_with(prefix) && fs::is_directory(path.substr(0, prefix.size() + UniquePart), error);
 }
 
 TempFolder::~TempFolder()

@@ -14,6 +14,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& Path() const { return m_path; }
+    // Whether the path lies in a folder made by this class that still stands.
+    static bool IsTestFolder(const std::string& path);
     std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
 
     // Creates the folders on the way.
