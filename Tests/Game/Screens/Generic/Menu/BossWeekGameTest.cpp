@@ -23,10 +23,10 @@ TEST(BossWeekGameTest, TheWeeksFirstAttackIsWonAndTheNextOpensAfterTheWait)
                             "--script " +
                                 ScriptPath("boss_week.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "FAILED"), std::vector<std::string>{}) << testing::PrintToString(LinesStartingWith(run.lines, "SKIPPED"));
     for (const char* step :
-         {"EXPECT step 13 held", "EXPECT step 16 held", "EXPECT step 21 held", "EXPECT step 30 held",
-          "EXPECT step 31 held", "EXPECT step 38 held", "EXPECT step 42 held"})
+         {"EXPECT step 15 held", "EXPECT step 18 held", "EXPECT step 23 held", "EXPECT step 32 held",
+          "EXPECT step 33 held", "EXPECT step 42 held", "EXPECT step 46 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 1u);
