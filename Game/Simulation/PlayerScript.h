@@ -53,6 +53,13 @@ struct SScriptExpectation
     std::vector<std::string> Shows;
     // Values in the profile as its next save writes it, each at a JSON pointer ("/Bosses/BossIndex").
     std::vector<std::pair<std::string, json_spirit::mValue>> Profile;
+    // Map props shown (true) or hidden, by the file name of their compound
+    // ("the_crucible_left_plinth_glow.json").
+    std::vector<std::pair<std::string, bool>> PropsShown;
+    // The game's dummy tower has fired a weapon of each type named ("CrucibleBoost"): it cools down.
+    std::vector<std::string> DummyFired;
+    // Where the game's dummy tower was last turned to, in screen units.
+    std::optional<std::pair<float, float>> DummyAim;
 };
 
 // One step of a player's script.

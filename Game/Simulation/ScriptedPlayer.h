@@ -6,6 +6,7 @@
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Simulation/PlayerScript.h"
+#include "Game/Simulation/ScriptedAnalyticsEcho.h"
 #include "Game/Simulation/ScriptedInput.h"
 
 #include <cstdint>
@@ -137,6 +138,7 @@ private:
     std::vector<SScriptStep> m_Steps;
     eStart m_Start;
     std::FILE* m_pOutput;
+    CScriptedAnalyticsEcho m_AnalyticsEcho{m_pOutput};
     CGameSystemPointers* m_pRegistry = nullptr;
     size_t m_StepIndex = 0;
     // Sent co-op messages before this one have matched a step already.
