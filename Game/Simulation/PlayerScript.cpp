@@ -360,19 +360,38 @@ void ReadInputOptions(const mObject& object, SScriptStep& step)
     }
 }
 
+// A tap repeated until its popup stands, each other popup it opens closed by its control.
+void ReadRetapOptions(const mObject& object, SScriptStep& step)
+{
+    const auto until = object.find("until_popup");
+    const auto closing = object.find("closing");
+    if (until == object.end() && closing == object.end())
+        return;
+    if (until == object.end() || closing == object.end())
+        RefuseStep("\"until_popup\" and \"closing\" go together");
+    if (step.IfShown)
+        RefuseStep("\"until_popup\" does not go with \"if_shown\"");
+    step.ScreenName = until->second.get_str();
+    step.ClosingName = closing->second.get_str();
+    if (step.ScreenName.empty() || step.ClosingName.empty())
+        RefuseStep("\"until_popup\" takes a popup's name and \"closing\" a control's name");
+}
+
 void ReadInputStep(const mObject& object, SScriptStep& step)
 {
     using eAction = SScriptStep::eAction;
     step.Frames = 1;
     if (object.contains("tap"))
     {
-        CheckStepKeys(object, {"tap", "nth", "frames", "pressure", "max_frames", "if_shown"});
+        CheckStepKeys(object,
+                      {"tap", "nth", "frames", "pressure", "max_frames", "if_shown", "until_popup", "closing"});
         step.Action = eAction::Tap;
         ReadTouchTarget(object.at("tap"), "tap", step);
         if (const auto ifShown = object.find("if_shown"); ifShown != object.end())
             step.IfShown = ifShown->second.get_bool();
         if (step.IfShown && step.TargetName.empty())
             RefuseStep("\"if_shown\" goes with a control's name");
+        ReadRetapOptions(object, step);
         if (const auto nth = object.find("nth"); nth != object.end())
         {
             if (step.TargetName.empty())

@@ -20,6 +20,7 @@
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/ShownRoot.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Simulation/GameStateHash.h"
@@ -430,8 +431,32 @@ void CScriptedPlayer::OpenPopup(const SScriptStep& step, CSkyrallyGame& game)
     std::fflush(m_pOutput);
 }
 
+bool CScriptedPlayer::IsRetapDone(const SScriptStep& step, CSkyrallyGame& game)
+{
+    std::string error;
+    switch (m_Retap.Advance(step, *game.m_pScreenManager, m_Input, error))
+    {
+    case CScriptedRetap::eProgress::Done:
+        std::fprintf(m_pOutput, "POPUP %s after %d taps\n", step.ScreenName.c_str(), m_Retap.GetTaps());
+        std::fflush(m_pOutput);
+        m_Retap = CScriptedRetap();
+        return true;
+    case CScriptedRetap::eProgress::Failed:
+        Fail(error);
+        return false;
+    case CScriptedRetap::eProgress::Running:
+        break;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no " + step.ScreenName + " standing after " + std::to_string(m_Retap.GetTaps()) + " taps within " +
+             std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
 bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
 {
+    if (!step.ClosingName.empty())
+        return IsRetapDone(step, game);
     std::string error;
     if (step.IfShown && !m_IfShownFound)
     {
@@ -815,6 +840,8 @@ void CScriptedPlayer::CheckScreenShows(const std::string& name, const std::vecto
         for (const CBasePositionableObject* layer : {popup->GetMainLayer(), popup->GetForegroundLayer()})
             if (layer)
                 CollectShownTexts(*layer, texts);
+    if (const auto* shown = dynamic_cast<const IShownRoot*>(screen); shown && shown->GetShownRoot())
+        CollectShownTexts(*shown->GetShownRoot(), texts);
     for (const std::string& shown : shows)
         if (std::none_of(texts.begin(), texts.end(),
                          [&](const std::string& text) { return text.find(shown) != std::string::npos; }))

@@ -8,6 +8,7 @@
 #include "Game/Simulation/PlayerScript.h"
 #include "Game/Simulation/ScriptedAnalyticsEcho.h"
 #include "Game/Simulation/ScriptedInput.h"
+#include "Game/Simulation/ScriptedRetap.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,8 @@ private:
     // A game started with the launch: nothing runs before it, and once it is gone the script ends.
     bool FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game);
     bool IsInputDone(const SScriptStep& step, CSkyrallyGame& game);
+    // A tap repeated until its popup stands; prints "POPUP <name> after <n> taps".
+    bool IsRetapDone(const SScriptStep& step, CSkyrallyGame& game);
     // Asks for the next drawn frame on the step's first frame; over once the file is written.
     bool IsCaptured(const SScriptStep& step);
     // Prints "CODE <letters>" once the invite code service has made its code.
@@ -167,6 +170,7 @@ private:
     bool m_PlacementOpen = false;
     std::optional<bool> m_PlacementPlaced;
     CScriptedInput m_Input;
+    CScriptedRetap m_Retap;
     // Watches the presented frames once a capture step asks for one.
     std::unique_ptr<CFrameCapture> m_pCapture;
     size_t m_CapturesBefore = 0;
