@@ -33,15 +33,8 @@ void COdysseyConfirmationScreen::Init(const IScreenData* data)
         SKY_LOG("%s opened without its packet", GetName());
         return;
     }
-    m_pDelegate = packet->delegate;
-    m_bInputToLayers = true;
-    m_bProcessLayers = true;
+    InitAnswers(packet->delegate, CVec2(0.0f, 100.0f));
     m_BodyTextPosition = CVec2(0.0f, -60.0f);
-    m_ButtonRowLayout.centre = CVec2(0.0f, 100.0f);
-    m_ButtonRowLayout.spacing = CVec2(150.0f, 70.0f);
-    m_ButtonStyle.buttonSheet = "newshared";
-    m_ButtonStyle.colour = AnswerWhite;
-    SetAnimationGroupSettings(1, false, false, -1.0f);
     SetAnimationGroupSettings(2, false, false, 0.5f);
     CreateTitle(packet->title);
     CreateBodyText(packet->bodyText, AnswerWhite);
