@@ -86,6 +86,7 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
                  {"Paths", json_spirit::mArray{json_spirit::mObject{{"MapInfo", json_spirit::mArray{map}}}}}};
              odyssey.BuildMapPools("odyssey_week");
              EXPECT_TRUE(odyssey.ReadOdysseyFromJSON(definition, "odyssey_week"));
+             odyssey.CurrentID = "odyssey_week";
              odyssey.InProgress = true;
              odyssey.SelectPath(0);
              std::unique_ptr<SGameScreenPacket> packet(odyssey.CreateGamePacket());
@@ -174,6 +175,10 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
         if (packet->allowedTowers)
         {
             EXPECT_EQ(record.m_AllowedTowers, *packet->allowedTowers);
+        }
+        if (c.gameType == OdysseyGame)
+        {
+            EXPECT_EQ(record.m_MissionId, "odyssey_week") << "an odyssey's map is a mission of the odyssey";
         }
         EXPECT_EQ(std::filesystem::exists(world.Document(CGameProfile::GetSaveFileName(StandardGame))),
                   c.gameSaveKept);
