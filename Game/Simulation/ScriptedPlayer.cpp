@@ -91,6 +91,17 @@ bool IsStandingPopup(const CBaseScreen& screen)
     return popup && popup->GetPopupState() == CPopupScreenBase::POPUP_STATIC;
 }
 
+// The names of the popups standing open in the tree, which hold the game until they are closed.
+void CollectStandingPopups(const CBaseScreen& screen, std::string& names)
+{
+    for (const CBaseScreen* child : screen.GetChildren())
+    {
+        if (IsOpen(*child) && IsStandingPopup(*child))
+            names += (names.empty() ? "" : ", ") + child->GetName();
+        CollectStandingPopups(*child, names);
+    }
+}
+
 // The texts of the object and of its shown descendants.
 void CollectShownTexts(const CBasePositionableObject& object, std::vector<std::string>& texts)
 {
@@ -591,8 +602,17 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
     if (m_Lost)
         Fail("the game ended (" + std::string(Result()) + ") before the " + what);
     else if (m_StepFrames >= step.MaxFrames)
-        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");
+        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames" + StandingPopupsNote());
     return false;
+}
+
+// A round that does not come is most often held by a popup the script left open: the failure names it.
+std::string CScriptedPlayer::StandingPopupsNote() const
+{
+    std::string names;
+    if (m_pRegistry && m_pRegistry->m_pScreenManager)
+        CollectStandingPopups(*m_pRegistry->m_pScreenManager, names);
+    return names.empty() ? std::string() : " (standing: " + names + ")";
 }
 
 bool CScriptedPlayer::IsPlaced(const SScriptStep& step, CGameScreen& screen)
