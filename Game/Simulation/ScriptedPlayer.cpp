@@ -252,10 +252,12 @@ void CScriptedPlayer::PrintGameLine(const CGameScreen& screen)
     std::string files;
     for (const std::string& file : packet.modeFiles)
         files += (files.empty() ? "" : ",") + file;
-    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s\n", packet.mapName.c_str(),
+    // A hunt game says in which round its special puffet comes.
+    const std::string hunt = packet.HasPuffetHunt() ? " hunt=" + std::to_string(packet.puffetHuntRound) : "";
+    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s%s\n", packet.mapName.c_str(),
                  name(GameKindName(GameDifficultyNames, packet.difficulty)),
                  name(GameKindName(GameModeNames, packet.gameMode)),
-                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str());
+                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str(), hunt.c_str());
 }
 
 void CScriptedPlayer::Watch(CGameSystemPointers& registry)
