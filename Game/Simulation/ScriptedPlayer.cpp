@@ -99,6 +99,17 @@ bool IsStandingPopup(const CBaseScreen& screen)
     return popup && popup->GetPopupState() == CPopupScreenBase::POPUP_STATIC;
 }
 
+// The names of the popups standing open in the tree, which hold the game until they are closed.
+void CollectStandingPopups(const CBaseScreen& screen, std::string& names)
+{
+    for (const CBaseScreen* child : screen.GetChildren())
+    {
+        if (IsOpen(*child) && IsStandingPopup(*child))
+            names += (names.empty() ? "" : ", ") + child->GetName();
+        CollectStandingPopups(*child, names);
+    }
+}
+
 // The texts of the object and of its shown descendants.
 void CollectShownTexts(const CBasePositionableObject& object, std::vector<std::string>& texts)
 {
@@ -249,10 +260,12 @@ void CScriptedPlayer::PrintGameLine(const CGameScreen& screen)
     std::string files;
     for (const std::string& file : packet.modeFiles)
         files += (files.empty() ? "" : ",") + file;
-    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s\n", packet.mapName.c_str(),
+    // A hunt game says in which round its special puffet comes.
+    const std::string hunt = packet.HasPuffetHunt() ? " hunt=" + std::to_string(packet.puffetHuntRound) : "";
+    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s%s\n", packet.mapName.c_str(),
                  name(GameKindName(GameDifficultyNames, packet.difficulty)),
                  name(GameKindName(GameModeNames, packet.gameMode)),
-                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str());
+                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str(), hunt.c_str());
 }
 
 void CScriptedPlayer::Watch(CGameSystemPointers& registry)
@@ -623,8 +636,17 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
     if (m_Lost)
         Fail("the game ended (" + std::string(Result()) + ") before the " + what);
     else if (m_StepFrames >= step.MaxFrames)
-        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");
+        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames" + StandingPopupsNote());
     return false;
+}
+
+// A round that does not come is most often held by a popup the script left open: the failure names it.
+std::string CScriptedPlayer::StandingPopupsNote() const
+{
+    std::string names;
+    if (m_pRegistry && m_pRegistry->m_pScreenManager)
+        CollectStandingPopups(*m_pRegistry->m_pScreenManager, names);
+    return names.empty() ? std::string() : " (standing: " + names + ")";
 }
 
 bool CScriptedPlayer::IsPlaced(const SScriptStep& step, CGameScreen& screen)

@@ -109,6 +109,7 @@ private:
     // Opens the step's popup over the topmost open screen and prints "OPENED <name>".
     void OpenPopup(const SScriptStep& step, CSkyrallyGame& game);
     bool IsWaitOver(const SScriptStep& step);
+    std::string StandingPopupsNote() const;
     // Starts the next round as the HUD's start button does: not while the button waits for the
     // partner.
     bool IsRoundStarted(const SScriptStep& step, CGameScreen& screen);

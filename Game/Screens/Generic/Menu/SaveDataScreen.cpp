@@ -4,6 +4,7 @@
 #include "BaseApplication/Input.h"
 #include "Events/EventManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -549,8 +550,9 @@ void CSaveDataScreen::WipeLocal()
             SKY_LOG("The fresh profile could not be written over %s", profile->m_fileName);
         if (CDailyQuestManager* quests = m_pSystemPointers->m_pDailyQuestManager)
             quests->ClearActiveQuests();
-        RemoveGameSaves();
         profile->Load(fileIO, true);
+        // After the reload, so that the invasion reads the fresh profile rather than the wiped one.
+        RemoveGameSaves();
         profile->m_bReverseActive = false;
     }
     RefreshCard(LocalCard);
@@ -565,6 +567,9 @@ void CSaveDataScreen::RemoveGameSaves()
         return;
     for (int32_t type : {StandardGame, OdysseyGame, PuffetvasionGame})
         CGameProfile::DeleteSave(fileIO, type);
+    // The invasion's day follows the profile that now stands.
+    if (CPuffetvasionManager* invasion = m_pSystemPointers->m_pPuffetvasionManager)
+        invasion->LoadFromProfile();
 }
 
 void CSaveDataScreen::OpenLoadingScreen()
