@@ -2,7 +2,11 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/MainMenu/NewsBuilding.h"
@@ -10,6 +14,7 @@
 #include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
+#include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
@@ -22,12 +27,15 @@
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/WebApiFixture.h"
+#include "TestPaths.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -738,4 +746,70 @@ TEST_F(MainMenuTest, WithoutItsScreenTheForcedUpdateIsSkippedUnmarked)
     EXPECT_FALSE(menu->CheckMinimumVersion());
     EXPECT_EQ(log.Count("there is no \"MoreGames\" screen to ask for the update"), 2u);
     EXPECT_EQ(CountChildren(MoreGames), 0);
+}
+
+// An event offer shows only while its event runs, and opens the track selection behind the
+// loading screen with its one flag: 150 preferred zedezo, 151 zedezo team, 152 crucible, 153
+// mix-and-match.
+TEST_F(MainMenuTest, AnEventOfferOpensTheTrackSelectionWithItsFlag)
+{
+    std::ifstream file(std::string(SKYRALLY_TEST_DATA_DIR) + "/Events/track_events.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    json_spirit::mValue fixture;
+    ASSERT_TRUE(json_spirit::read(text.str(), fixture));
+    CZLT5SpecialEvents events;
+    CPreferredZedezoManager preferred;
+    CZedezoTeamManager team;
+    CTheCrucibleManager crucible;
+    CMixNMatchManager mix;
+    p.registry.m_pPreferredZedezoManager = &preferred;
+    p.registry.m_pZedezoTeamManager = &team;
+    p.registry.m_pCrucibleManager = &crucible;
+    p.registry.m_pMixNMatchManager = &mix;
+    preferred.SetSystemPointers(&p.registry);
+    team.SetSystemPointers(&p.registry);
+    crucible.SetSystemPointers(&p.registry);
+    mix.SetSystemPointers(&p.registry);
+    p.Profile().Rank = 30;
+    p.clock.serverTimeMs = 1'772'409'600'000 + 3'600'000; // an hour into the fixture's week
+    menu->CreateOfferButton();
+    const struct
+    {
+        int32_t code;
+        bool running;
+        bool CTrackSelectData::*flag;
+    } cases[] = {
+        {150, true, &CTrackSelectData::ShowPreferredZedezo}, {151, true, &CTrackSelectData::ShowZedezoTeam},
+        {152, true, &CTrackSelectData::FromCrucibleOffer},   {153, true, &CTrackSelectData::FromMixNMatchOffer},
+        {152, false, &CTrackSelectData::FromCrucibleOffer},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.code) + (c.running ? " running" : " over"));
+        events.LoadSpecialEventList(c.running ? fixture.get_obj().at("events") : json_spirit::mValue(json_spirit::mArray()));
+        CSpecialsManager::GetInstance()->ClearSpecials();
+        menu->RefreshSpecials();
+        CSpecialsManager::GetInstance()->AddSpecial(MakeSpecial(c.code), c.code);
+        MenuFrame();
+        EXPECT_EQ(menu->GetShownSpecialType(), c.running ? c.code : 0);
+        if (!c.running)
+            continue;
+        Press(CMainMenuScreen::OfferButtonName);
+        const auto* cover = dynamic_cast<CTransitionScreen*>(manager->FindChildScreen(CTransitionScreen::ScreenName));
+        ASSERT_TRUE(cover && cover->GetPendingTarget());
+        EXPECT_EQ(cover->GetPendingTarget()->GetName(), TrackSelection);
+        const auto* data = dynamic_cast<const CTrackSelectData*>(cover->GetPendingTargetData());
+        ASSERT_NE(data, nullptr);
+        const int flags = data->ShowPreferredZedezo + data->ShowZedezoTeam + data->FromCrucibleOffer +
+                          data->FromMixNMatchOffer;
+        EXPECT_EQ(flags, 1);
+        EXPECT_TRUE(data->*c.flag);
+        manager->KillScreen(const_cast<CTransitionScreen*>(cover));
+        MenuFrame();
+    }
+    p.registry.m_pPreferredZedezoManager = nullptr;
+    p.registry.m_pZedezoTeamManager = nullptr;
+    p.registry.m_pCrucibleManager = nullptr;
+    p.registry.m_pMixNMatchManager = nullptr;
 }
