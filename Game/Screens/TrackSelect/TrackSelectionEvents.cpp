@@ -1175,13 +1175,6 @@ void CTrackSelectionScreen::StartEventGame(std::unique_ptr<SGameScreenPacket> pa
 {
     if (!packet)
         return;
-    const CTrackList* tracks = m_pSystemPointers->m_pTrackList;
-    if (!tracks || !tracks->HasTrack(packet->mapName))
-    {
-        SKY_LOG("Track selection: the cycle's map \"%s\" is no track of %s; no game starts", packet->mapName,
-                CTrackList::SinglePlayerFile);
-        return;
-    }
     m_pendingEventGame = std::move(packet);
     // A saved game is never overwritten without the player's word.
     if (CGameProfile::HasValidSave(m_pSystemPointers->m_pFileIO, m_pendingEventGame->gameType))

@@ -2,11 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
-#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
-#include "Game/Managers/PreferredZedezoManager.h"
-#include "Game/Managers/TheCrucibleManager.h"
-#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/MainMenu/NewsBuilding.h"
@@ -27,15 +23,13 @@
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
 #include "Support/WebApiFixture.h"
-#include "TestPaths.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
+#include "Tests/Game/Screens/TrackSelect/TrackEventsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -753,26 +747,9 @@ TEST_F(MainMenuTest, WithoutItsScreenTheForcedUpdateIsSkippedUnmarked)
 // mix-and-match.
 TEST_F(MainMenuTest, AnEventOfferOpensTheTrackSelectionWithItsFlag)
 {
-    std::ifstream file(std::string(SKYRALLY_TEST_DATA_DIR) + "/Events/track_events.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    json_spirit::mValue fixture;
-    ASSERT_TRUE(json_spirit::read(text.str(), fixture));
-    CZLT5SpecialEvents events;
-    CPreferredZedezoManager preferred;
-    CZedezoTeamManager team;
-    CTheCrucibleManager crucible;
-    CMixNMatchManager mix;
-    p.registry.m_pPreferredZedezoManager = &preferred;
-    p.registry.m_pZedezoTeamManager = &team;
-    p.registry.m_pCrucibleManager = &crucible;
-    p.registry.m_pMixNMatchManager = &mix;
-    preferred.SetSystemPointers(&p.registry);
-    team.SetSystemPointers(&p.registry);
-    crucible.SetSystemPointers(&p.registry);
-    mix.SetSystemPointers(&p.registry);
+    TrackEventManagers managers(p.registry);
     p.Profile().Rank = 30;
-    p.clock.serverTimeMs = 1'772'409'600'000 + 3'600'000; // an hour into the fixture's week
+    p.clock.serverTimeMs = TrackEventsWeekStartMs + TrackEventsHourMs;
     menu->CreateOfferButton();
     const struct
     {
@@ -787,7 +764,8 @@ TEST_F(MainMenuTest, AnEventOfferOpensTheTrackSelectionWithItsFlag)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.code) + (c.running ? " running" : " over"));
-        events.LoadSpecialEventList(c.running ? fixture.get_obj().at("events") : json_spirit::mValue(json_spirit::mArray()));
+        managers.events.LoadSpecialEventList(c.running ? managers.fixture.at("events")
+                                                       : json_spirit::mValue(json_spirit::mArray()));
         CSpecialsManager::GetInstance()->ClearSpecials();
         menu->RefreshSpecials();
         CSpecialsManager::GetInstance()->AddSpecial(MakeSpecial(c.code), c.code);
@@ -808,8 +786,4 @@ TEST_F(MainMenuTest, AnEventOfferOpensTheTrackSelectionWithItsFlag)
         manager->KillScreen(const_cast<CTransitionScreen*>(cover));
         MenuFrame();
     }
-    p.registry.m_pPreferredZedezoManager = nullptr;
-    p.registry.m_pZedezoTeamManager = nullptr;
-    p.registry.m_pCrucibleManager = nullptr;
-    p.registry.m_pMixNMatchManager = nullptr;
 }

@@ -14,31 +14,16 @@
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
-#include "TestPaths.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
+#include "Tests/Game/Screens/TrackSelect/TrackEventsFixture.h"
 #include "Utilities/ScreenInfo.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int64_t EventsHourMs = 3'600'000;
-constexpr int64_t EventsWeekStartMs = 1'772'409'600'000; // 2026-03-02T00:00:00Z
-
-json_spirit::mObject ReadTrackEventsFixture()
-{
-    std::ifstream file(std::string(SKYRALLY_TEST_DATA_DIR) + "/Events/track_events.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    json_spirit::mValue value;
-    EXPECT_TRUE(json_spirit::read(text.str(), value));
-    return value.get_obj();
-}
-
 // The track selection screen over a short track list with the fixture's events of the week, the
 // event managers in the registry and the server clock at a fixed hour of the week.
 class TrackEventsTest : public EndOfGameTest
@@ -46,16 +31,7 @@ class TrackEventsTest : public EndOfGameTest
 protected:
     TrackEventsTest()
     {
-        fixture = ReadTrackEventsFixture();
-        p.registry.m_pCrucibleManager = &crucible;
-        p.registry.m_pMixNMatchManager = &mix;
-        p.registry.m_pPreferredZedezoManager = &preferred;
-        p.registry.m_pZedezoTeamManager = &team;
         p.registry.m_pPuffetvasionManager = &invasion;
-        crucible.SetSystemPointers(&p.registry);
-        mix.SetSystemPointers(&p.registry);
-        preferred.SetSystemPointers(&p.registry);
-        team.SetSystemPointers(&p.registry);
         invasion.SetSystemPointers(&p.registry);
         p.Profile().Rank = 30;
         p.Profile().TipsSeen = 1u << 12;
@@ -84,10 +60,6 @@ protected:
         p.registry.m_pScreenManager = manager;
         parent->DestroyScreenTree();
         parent = new PopupParent();
-        p.registry.m_pCrucibleManager = nullptr;
-        p.registry.m_pMixNMatchManager = nullptr;
-        p.registry.m_pPreferredZedezoManager = nullptr;
-        p.registry.m_pZedezoTeamManager = nullptr;
         p.registry.m_pPuffetvasionManager = nullptr;
         WMSKUSettings::GetInstance()->Reset();
     }
@@ -100,7 +72,7 @@ protected:
         track.NameLocID = "LOC_MAP_" + id;
         p.registry.m_pTrackList->Tracks.emplace_back(id, track);
     }
-    void At(double hours) { p.clock.serverTimeMs = EventsWeekStartMs + static_cast<int64_t>(hours * EventsHourMs); }
+    void At(double hours) { p.clock.serverTimeMs = TrackEventsWeekStartMs + static_cast<int64_t>(hours * TrackEventsHourMs); }
     // The list holds the fixture's events of these ids.
     void UseEvents(const std::set<std::string>& ids)
     {
@@ -141,12 +113,13 @@ protected:
         return alert && alert->GetTitle() ? alert->GetTitle()->GetText() : std::string();
     }
 
-    json_spirit::mObject fixture;
-    CZLT5SpecialEvents events;
-    CTheCrucibleManager crucible;
-    CMixNMatchManager mix;
-    CPreferredZedezoManager preferred;
-    CZedezoTeamManager team;
+    TrackEventManagers managers{p.registry};
+    json_spirit::mObject& fixture = managers.fixture;
+    CZLT5SpecialEvents& events = managers.events;
+    CTheCrucibleManager& crucible = managers.crucible;
+    CMixNMatchManager& mix = managers.mix;
+    CPreferredZedezoManager& preferred = managers.preferred;
+    CZedezoTeamManager& team = managers.team;
     CPuffetvasionManager invasion;
 };
 } // namespace
@@ -272,19 +245,13 @@ TEST_F(TrackEventsTest, TimersRefreshEverySecondInTheLastHour)
     }
 }
 
-// A completed crucible cycle alerts 3180/3181 in place of a game; the crucible's map must be a
-// track of the list, else nothing starts.
+// A completed crucible cycle alerts 3180/3181 in place of a game.
 TEST_F(TrackEventsTest, TheCrucibleTileStartsItsCycleOnce)
 {
     UseEvents({"crucible_week"});
     CTrackSelectionScreen* screen = OpenScreen();
     ASSERT_EQ(screen->GetTiles().front()->GetRecord().TileTypeName, CTrackSelectionScreen::CrucibleTileName);
 
-    Press(*screen, CTrackSelectionScreen::CrucibleTileName);
-    EXPECT_FALSE(HasLoadingScreen());
-    EXPECT_TRUE(log.Contains("no track of"));
-
-    AddTrack("the_crucible");
     Press(*screen, CTrackSelectionScreen::CrucibleTileName);
     EXPECT_TRUE(HasLoadingScreen());
     manager->DestroyScreenTree();
@@ -298,10 +265,22 @@ TEST_F(TrackEventsTest, TheCrucibleTileStartsItsCycleOnce)
     EXPECT_EQ(AlertTitle(*screen), loc.GetText(3180));
 }
 
+// A mix-and-match cycle whose map is no longer a track of the list starts nothing.
+TEST_F(TrackEventsTest, AMixAndMatchMapOutsideTheTrackListStartsNothing)
+{
+    UseEvents({"mix_week"});
+    CTrackSelectionScreen* screen = OpenScreen();
+    const std::string map = screen->GetTiles().front()->GetRecord().MapID;
+    ASSERT_EQ(screen->GetTiles().front()->GetRecord().TileTypeName, CTrackSelectionScreen::MixNMatchTileName);
+    std::erase_if(p.registry.m_pTrackList->Tracks, [&map](const auto& entry) { return entry.first == map; });
+    Press(*screen, CTrackSelectionScreen::MixNMatchTileName);
+    EXPECT_FALSE(HasLoadingScreen());
+    EXPECT_TRUE(log.Contains("is no track of"));
+}
+
 // A saved game is never overwritten without a question: the game starts only on its yes.
 TEST_F(TrackEventsTest, ASavedGameAsksBeforeAnEventGame)
 {
-    AddTrack("the_crucible");
     UseEvents({"crucible_week"});
     CGameProfile saved(&p.registry);
     saved.m_MapName = "zedezo_lane";
