@@ -4,6 +4,7 @@
 #include "BaseApplication/Input.h"
 #include "Events/EventManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -502,9 +503,14 @@ void CSaveDataScreen::Download()
     const bool loaded = profile && profile->LoadCloudProfile(true);
     if (CDailyQuestManager* quests = m_pSystemPointers ? m_pSystemPointers->m_pDailyQuestManager : nullptr)
         quests->UpdateQuests(true);
-    // Only a profile that came from the cloud ends the games in progress of the one it replaced.
+    // Only a profile that came from the cloud ends the games in progress of the one it replaced,
+    // and the invasion follows the day of its record.
     if (loaded)
+    {
         RemoveGameSaves();
+        if (CPuffetvasionManager* invasion = m_pSystemPointers->m_pPuffetvasionManager)
+            invasion->LoadFromProfile();
+    }
     else
         Alert(DownloadFailedText);
     m_State = STATE_WAITING;

@@ -336,3 +336,38 @@ TEST_F(TrackEventsTest, AnInvasionTileLocksWhileItsEventIsNotSetUp)
     EXPECT_TRUE(tile.IsLocked());
     EXPECT_EQ(tile.GetLockText(), loc.GetText(326));
 }
+
+// The preferred-zedezo banner stands on its cycle's map only, and shows as its small icon while
+// that tile is locked or in the mastery view.
+TEST_F(TrackEventsTest, APreferredZedezoBannerShowsOnItsMapOnly)
+{
+    UseEvents({"pz_week"});
+    const CPreferredZedezoInfo info = preferred.GetPreferredZedezoInfo(0, "");
+    ASSERT_TRUE(info.IsValid());
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frame();
+    int32_t banners = 0;
+    for (CMapSelectItem* tile : screen->GetTiles())
+    {
+        const bool onMap = tile->GetRecord().MapID == info.mapName;
+        EXPECT_EQ(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner), onMap) << tile->GetRecord().MapID;
+        banners += onMap;
+        if (!onMap)
+            continue;
+        for (const bool locked : {true, false})
+        {
+            tile->SetLocked(locked);
+            EXPECT_EQ(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner), !locked);
+            EXPECT_EQ(tile->IsBannerIconShown(CMapSelectItem::PreferredZedezoBanner), locked);
+        }
+        tile->SetMasteryView(true);
+        EXPECT_FALSE(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner));
+        EXPECT_TRUE(tile->IsBannerIconShown(CMapSelectItem::PreferredZedezoBanner));
+    }
+    EXPECT_EQ(banners, 1);
+    // A completed cycle takes its banner away.
+    p.Profile().SetLastCompletedPreferredZedezo(info.eventID, info.cycle);
+    screen->RefreshPreferredZedezoMarkers();
+    for (const CMapSelectItem* tile : screen->GetTiles())
+        EXPECT_FALSE(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner));
+}

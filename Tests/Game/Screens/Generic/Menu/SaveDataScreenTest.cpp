@@ -1,3 +1,4 @@
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Screens/Generic/Menu/SaveDataScreen.h"
 
 #include "Game/Screens/Popups/ConfirmationScreen.h"
@@ -121,10 +122,17 @@ TEST_F(SaveDataScreenTest, AnUploadAndADownloadGoThroughTheirStates)
     EXPECT_NE(std::find(texts.begin(), texts.end(), CSaveDataScreen::FormatSaveTime(copy.saveTime)), texts.end());
 
     p.Profile().ZedezoMoney = 10;
+    p.Profile().Puffetvasion.AttemptDayIndex = 5;
+    CPuffetvasionManager invasion;
+    invasion.SetSystemPointers(&p.registry);
+    p.registry.m_pPuffetvasionManager = &invasion;
+    invasion.LoadFromProfile();
     PressAndAnswer(*screen, screen->GetDownloadArrow(), CConfirmationScreen::YesName);
     EXPECT_EQ(StatesUntilIdle(*screen), (std::vector<int32_t>{2, 3, 0}));
     EXPECT_EQ(p.Profile().ZedezoMoney, 2350u);
     EXPECT_EQ(GameSavesLeft(), 0);
+    EXPECT_EQ(invasion.GetDayIndex(), 0) << "the invasion follows the downloaded record's day";
+    p.registry.m_pPuffetvasionManager = nullptr;
     EXPECT_FALSE(p.t.folder.Exists(Document("TestProfile"))) << "the peeks and the copy write no stray profile";
 }
 
