@@ -10,6 +10,8 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/InfoBoxPopUp.h"
+#include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -370,4 +372,38 @@ TEST_F(TrackEventsTest, APreferredZedezoBannerShowsOnItsMapOnly)
     screen->RefreshPreferredZedezoMarkers();
     for (const CMapSelectItem* tile : screen->GetTiles())
         EXPECT_FALSE(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner));
+}
+
+// After a won collectible its icon flies to the collectible button; any popup over the screen holds
+// the flight where it is.
+TEST_F(TrackEventsTest, TheCollectibleFlyInWaitsUnderAPopup)
+{
+    UseEvents({"collectible_week"});
+    p.Profile().LastCollectibleEventPopup = "collectible_week";
+    CTrackSelectData won;
+    won.CollectiblesWon = 1;
+    CTrackSelectionScreen* screen = OpenScreen(&won);
+    ASSERT_NE(screen->GetSideButton(CTrackSelectionScreen::CollectibleButton), nullptr);
+    ASSERT_TRUE(screen->IsCollectibleFlyInRunning());
+    // The pending progress popups come and are closed.
+    for (int i = 0; i < 10; ++i)
+    {
+        Frame();
+        for (CBaseScreen* child : screen->GetChildren())
+            screen->KillScreen(child);
+    }
+    SInfoBoxPopUpData info;
+    screen->AddChildScreen(MakeScreenFromTable(table, CInfoBoxPopUp::ScreenName, CurrentParadigm(), &p.registry),
+                           &info, 0, -1.0f);
+    const float held = screen->GetCollectibleFlyInSeconds();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(screen->GetCollectibleFlyInSeconds(), held);
+    EXPECT_TRUE(screen->IsCollectibleFlyInRunning());
+    for (CBaseScreen* child : screen->GetChildren())
+        screen->KillScreen(child);
+    for (int i = 0; i < 400 && screen->IsCollectibleFlyInRunning(); ++i)
+        Frame();
+    EXPECT_GT(screen->GetCollectibleFlyInSeconds(), held);
+    EXPECT_FALSE(screen->IsCollectibleFlyInRunning()) << "the flight ends at the button";
 }
