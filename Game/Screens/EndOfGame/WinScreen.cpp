@@ -57,8 +57,6 @@ enum eWinText : uint32_t
     SpecialInfo = 369,
     ChallengeInfo = 370,
     BossInfo = 2956,
-    CrucibleInfo = 3178,
-    MixNMatchInfo = 3186,
     ReverseMedalText = 371,
     ClassicMedalText = 378,
     HeaderText = 379,
@@ -172,6 +170,7 @@ void CWinScreen::Init(const IScreenData* data)
         m_BonusPacket.Experience =
             static_cast<uint32_t>(static_cast<float>(m_Packet.Experience) * multiplier);
     }
+    ApplyCycleEventReward();
     const int32_t gameType = GetGameType();
     if (gameType == BossGame || gameType == PuffetvasionGame || gameType == TheCrucibleGame ||
         gameType == MixNMatchGame)
@@ -356,10 +355,8 @@ void CWinScreen::CreateGameInfo()
         text = Text(BossInfo);
         break;
     case TheCrucibleGame:
-        text = Text(CrucibleInfo);
-        break;
     case MixNMatchGame:
-        text = Text(MixNMatchInfo);
+        text = Text(GetCycleEventLook().text);
         break;
     case OdysseyGame:
         CreateOdysseyInfo(text);
@@ -375,6 +372,7 @@ void CWinScreen::CreateGameInfo()
     m_pRewardsContainer->AddChild(m_pGameInfo);
     if (GetGameType() == BossGame)
         CreateBossReward();
+    AddCycleEventImage();
 }
 
 // The reward of the boss attack just beaten (the win has already moved the event on).

@@ -114,6 +114,16 @@ private:
     void CreateOdysseyInfo(std::string& text);
     void CreateGameInfo();
     void CreateBossReward();
+    // The info text and event image of a crucible or mix-and-match win, by the event's theme.
+    struct SCycleEventLook
+    {
+        uint32_t text = 0;
+        const char* image = nullptr;
+        float imageY = 0.0f;
+    };
+    SCycleEventLook GetCycleEventLook() const;
+    void ApplyCycleEventReward();
+    void AddCycleEventImage();
     void CreateRewards();
     void LayoutRewards();
     void CreateHeader(size_t count);

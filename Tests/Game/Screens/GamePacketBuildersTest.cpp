@@ -3,6 +3,7 @@
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -116,6 +117,31 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
          MixNMatchGame,
          MediumDifficulty,
          {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/mix_n_match.mode"},
+         true},
+        {"the crucible",
+         [](GameScreenWorld& world)
+         {
+             const uint64_t now =
+                 static_cast<uint64_t>(world.registry->m_pPlayerProfile->GetClock().GetServerTimeMs());
+             CSpecialEvents::GetInstance()->LoadSpecialEventList(
+                 json_spirit::mArray{json_spirit::mObject{{"type", "zlt5_thecrucible"},
+                                                          {"id", "crucible_now"},
+                                                          {"start", static_cast<int64_t>(now - 3'600'000)},
+                                                          {"end", static_cast<int64_t>(now + 86'400'000)},
+                                                          {"rewards", json_spirit::mArray()},
+                                                          {"metadata", json_spirit::mObject()}}});
+             std::unique_ptr<SGameScreenPacket> packet = world.registry->m_pCrucibleManager->CreateGamePacket(2);
+             EXPECT_EQ(packet ? packet->theCrucibleEventId : "", "crucible_now");
+             EXPECT_EQ(packet ? packet->theCrucibleEventCycle : -1, 2);
+             EXPECT_EQ(packet ? packet->mapName : "", "the_crucible");
+             // The test pack's map stands in for the event's own.
+             if (packet)
+                 packet->mapName = "TestMap";
+             return packet;
+         },
+         TheCrucibleGame,
+         MediumDifficulty,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/the_crucible.mode"},
          true},
         {"daily challenge",
          [](GameScreenWorld&)

@@ -23,8 +23,9 @@ TEST(DailyChallengeGameTest, ASpunChallengeIsPlayedLockedForTheDayAndFreeTheNext
     EXPECT_EQ(run.status, 0) << dump;
     const std::vector<std::string> failed = LinesStartingWith(run.lines, "FAILED");
     EXPECT_TRUE(failed.empty()) << failed.front();
-    for (const char* step : {"EXPECT step 10 held", "EXPECT step 16 held", "EXPECT step 21 held",
-                             "EXPECT step 45 held", "EXPECT step 64 held"})
+    // The wheel names the drawn map after the spin and again, with the locked notice, once reopened.
+    for (const char* step : {"EXPECT step 10 held", "EXPECT step 16 held", "EXPECT step 18 held", "EXPECT step 22 held",
+                             "EXPECT step 46 held", "EXPECT step 65 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 1u);
