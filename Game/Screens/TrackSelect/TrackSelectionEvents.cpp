@@ -86,9 +86,9 @@ constexpr float EventAlertPriority = -2.0f;
 constexpr uint32_t EventLockText = 326;
 constexpr uint32_t EventSavedGameTitle = 96;
 constexpr uint32_t EventSavedGameText = 97;
+// The title of both completed-cycle alerts.
 constexpr uint32_t CrucibleDoneTitle = 3180;
 constexpr uint32_t CrucibleDoneText = 3181;
-constexpr uint32_t MixNMatchDoneTitle = 3186;
 constexpr uint32_t MixNMatchDoneText = 3187;
 constexpr uint32_t HalloweenDoneText = 3193;
 constexpr uint32_t ChristmasDoneText = 3199;
@@ -1152,7 +1152,7 @@ void CTrackSelectionScreen::PressMixNMatchTile()
     if (IsHeldCycleCompleted(m_heldMixNMatch, profile.LastCompletedMixNMatchEvent,
                              profile.LastCompletedMixNMatchEventCycle))
     {
-        ShowAlert(MixNMatchDoneTitle, info.halloweenMode   ? HalloweenDoneText
+        ShowAlert(CrucibleDoneTitle, info.halloweenMode   ? HalloweenDoneText
                                       : info.christmasMode ? ChristmasDoneText
                                                            : MixNMatchDoneText);
         return;
