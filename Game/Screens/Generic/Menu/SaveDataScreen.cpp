@@ -503,7 +503,8 @@ void CSaveDataScreen::Download()
     const bool loaded = profile && profile->LoadCloudProfile(true);
     if (CDailyQuestManager* quests = m_pSystemPointers ? m_pSystemPointers->m_pDailyQuestManager : nullptr)
         quests->UpdateQuests(true);
-    // Only a profile that came from the cloud ends the games in progress of the one it replaced.
+    // Only a profile that came from the cloud ends the games in progress of the one it replaced,
+    // and the invasion follows the day of its record.
     if (loaded)
         RemoveGameSaves();
     else
