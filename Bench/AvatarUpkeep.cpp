@@ -130,8 +130,10 @@ void BM_AvatarUpkeep(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < BenchFramesPerSample; ++i)
             world.upkeep.Run(&world.service, &world.textures, world.rows);
-        frames.push_back(Microseconds(start) / BenchFramesPerSample);
+        const double upkeepMicroseconds = Microseconds(start);
+        // Counted before the samples' list grows.
         allocations += AllocationCount() - before;
+        frames.push_back(upkeepMicroseconds / BenchFramesPerSample);
         upkeepFrames += BenchFramesPerSample;
         start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < BenchFramesPerSample; ++i)

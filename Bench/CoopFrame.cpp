@@ -3,8 +3,10 @@
 // a network queue with a partner link, one tick of the partner applied for each of ours) against
 // the same frame of a one-player game. An iteration is six frames of one fixed step each; the
 // co-op run's "ratio" counter is its median time over the one-player run's. The allocation
-// benchmark counts the heap allocations of a tick (built, sent, and the partner's applied) and
-// of the frames without one, in both games.
+// benchmark counts the heap allocations the frames make on their own thread, of a tick (built,
+// sent, and the partner's applied) and of the frames without one, in both games; what the
+// network threads beside them allocate meanwhile (the game's writing the ticks out, the partner
+// sink's reading them) lands in no frame of its own and is counted per tick apart.
 #include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
 #include "Game/Events/CoopMessages.h"
@@ -242,16 +244,17 @@ void BM_FrameAllocations(benchmark::State& state)
     long tickAllocations = 0, quietAllocations = 0;
     int64_t ticks = 0, quietFrames = 0;
     bool sending = false;
+    const long allBefore = AllocationCount(), ownBefore = ThreadAllocationCount();
     for (auto _ : state)
     {
         for (int i = 0; i < FramesPerTick; ++i)
         {
-            const long before = AllocationCount();
+            const long before = ThreadAllocationCount();
             bench.Frame();
             const bool built = bench.TickBuilt();
             if (built)
                 bench.ApplyPartnerTick();
-            const long made = AllocationCount() - before;
+            const long made = ThreadAllocationCount() - before;
             if (built || sending)
                 tickAllocations += made;
             else
@@ -271,6 +274,8 @@ void BM_FrameAllocations(benchmark::State& state)
     state.counters["allocs_per_tick"] = ticks ? double(tickAllocations) / double(ticks) : 0.0;
     state.counters["allocs_per_other_frame"] =
         quietFrames ? double(quietAllocations) / double(quietFrames) : 0.0;
+    const long besideFrames = (AllocationCount() - allBefore) - (ThreadAllocationCount() - ownBefore);
+    state.counters["network_threads_allocs_per_tick"] = ticks ? double(besideFrames) / double(ticks) : 0.0;
     state.counters["tick_frames"] = double(ticks);
     if (coop && ticks == 0)
         state.SkipWithError("no tick was built");

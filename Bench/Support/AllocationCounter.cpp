@@ -7,6 +7,7 @@
 namespace
 {
 std::atomic<long> allocations{0};
+thread_local long threadAllocations = 0;
 } // namespace
 
 long AllocationCount()
@@ -14,11 +15,17 @@ long AllocationCount()
     return allocations.load();
 }
 
+long ThreadAllocationCount()
+{
+    return threadAllocations;
+}
+
 namespace
 {
 void* CountedAllocation(std::size_t size) noexcept
 {
     ++allocations;
+    ++threadAllocations;
     return std::malloc(size ? size : 1);
 }
 } // namespace

@@ -3,6 +3,9 @@
 // Heap allocations the program has made so far. A benchmark that calls it counts every
 // allocation: linking it replaces the global operator new.
 long AllocationCount();
+// Those the calling thread has made so far: a frame's own, apart from what the threads beside it
+// (a network thread, a loader) allocate meanwhile.
+long ThreadAllocationCount();
 
 #include <benchmark/benchmark.h>
 

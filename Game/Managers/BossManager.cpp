@@ -3,6 +3,7 @@
 #include "Events/EventManager.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
+#include "Game/Managers/EventManagerClock.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -81,8 +82,7 @@ const std::string& BossSelectorName(const std::vector<std::string>& names, int32
 
 uint64_t CBossManager::Now() const
 {
-    const CPlayerProfileV1* profile = m_pGamePointers ? m_pGamePointers->m_pPlayerProfile : nullptr;
-    return profile ? static_cast<uint64_t>(std::max<int64_t>(profile->GetClock().GetServerTimeMs(), 0)) : 0;
+    return EventManagerClock::NowMs(m_pGamePointers);
 }
 
 void CBossManager::SetupSKUData()
@@ -384,14 +384,7 @@ void CBossManager::OpenAttackWindow()
 
 uint64_t CBossManager::GetTimeIntoCurrentEvent() const
 {
-    const BossEvent* event = GetCurrentEvent();
-    if (!event)
-    {
-        SKY_ASSERT(false, "Boss event no longer exists!");
-        return 0;
-    }
-    const uint64_t now = Now();
-    return now > event->start ? (now - event->start) / 1000 : 0;
+    return EventManagerClock::SecondsIntoEvent(GetCurrentEvent(), Now(), "Boss event no longer exists!");
 }
 
 uint64_t CBossManager::GetSecondsLeftInWindow() const
@@ -447,6 +440,5 @@ float CBossManager::GetBossHealth(uint32_t bossType) const
 
 void CBossManager::SaveProfile()
 {
-    if (m_pGamePointers && m_pGamePointers->m_pPlayerProfile)
-        m_pGamePointers->m_pPlayerProfile->InternalSave(m_pGamePointers->m_pFileIO, false, false);
+    EventManagerClock::SaveProfile(m_pGamePointers);
 }

@@ -88,6 +88,8 @@ public:
     void AwardCurrentAttack();
     // The next attack is not open yet.
     bool IsWaitingForNextAttack() const;
+    // How long an attack's window stays open.
+    uint64_t GetAttackDurationMs() const { return timeAvailableMs; }
     // Opens the current attack's window when it is new (not seen, not waiting) and saves.
     void OpenAttackWindow();
     // Seconds since the current event's start.

@@ -9,9 +9,9 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Registry/GameSystemPointers.h"
+#include "Game/Utilities/DataTableFile.h"
 #include "Loc/Loc.h"
 #include "Utilities/Assert.h"
-#include "Utilities/JSON/JSONWrapper.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
 #include "Utilities/UTCClock.h"
@@ -79,50 +79,43 @@ void CDailyQuestManager::LoadQuestData()
 
 void CDailyQuestManager::ReadQuestTable()
 {
-    CBaseFileIO* fileIO = m_pSystemPointers ? m_pSystemPointers->m_pFileIO : nullptr;
-    if (!fileIO)
-        throw std::runtime_error("No file system to read the daily quests from");
-    const json_spirit::mObject file = CJSONWrapper(fileIO).ReadObject(QuestFile, false);
-    JSON_PropertyReader fileReader;
-    fileReader.PropertyObject = &file;
-    json_spirit::mArray data;
-    fileReader.Read(data, "Data");
-    for (const json_spirit::mValue& element : data)
+    ReadDataTableFile(m_pSystemPointers ? m_pSystemPointers->m_pFileIO : nullptr, QuestFile, "daily quests",
+                      [this](JSON_PropertyReader& reader) { ReadQuest(reader); });
+}
+
+void CDailyQuestManager::ReadQuest(JSON_PropertyReader& reader)
+{
+    std::string id;
+    std::string type;
+    int32_t goal = 0;
+    bool isLong = false;
+    std::string descriptionId;
+    bool descriptionUsesValue = false;
+    reader.Read(id, "_ID");
+    reader.Read(type, "Type");
+    reader.Read(goal, "Target");
+    ReadOptional(reader, isLong, "Long");
+    if (ReadOptional(reader, descriptionId, "DescID"))
+        ReadOptional(reader, descriptionUsesValue, "DescUseValue");
+    std::unique_ptr<CDailyQuest> quest = CreateQuest(type, id, goal, isLong, descriptionId, descriptionUsesValue);
+    json_spirit::mObject reward;
+    reader.Read(reward, "Reward");
+    if (!quest)
     {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &element.get_obj();
-        std::string id;
-        std::string type;
-        int32_t goal = 0;
-        bool isLong = false;
-        std::string descriptionId;
-        bool descriptionUsesValue = false;
-        reader.Read(id, "_ID");
-        reader.Read(type, "Type");
-        reader.Read(goal, "Target");
-        ReadOptional(reader, isLong, "Long");
-        if (ReadOptional(reader, descriptionId, "DescID"))
-            ReadOptional(reader, descriptionUsesValue, "DescUseValue");
-        std::unique_ptr<CDailyQuest> quest = CreateQuest(type, id, goal, isLong, descriptionId, descriptionUsesValue);
-        json_spirit::mObject reward;
-        reader.Read(reward, "Reward");
-        if (!quest)
-        {
-            SKY_LOG("Daily quest %s has the unknown type \"%s\": left out", id.c_str(), type.c_str());
-            continue;
-        }
-        quest->SetSystemPointers(m_pSystemPointers);
-        quest->ReadReward(reward, m_pSystemPointers);
-        json_spirit::mObject typeData;
-        if (ReadOptional(reader, typeData, "TypeData"))
-        {
-            JSON_PropertyReader typeReader = reader;
-            typeReader.PropertyObject = &typeData;
-            quest->SetTypeDataFromJSON(typeReader, typeData, m_pSystemPointers);
-        }
-        ++(isLong ? m_LongCount : m_ShortCount);
-        m_Quests.push_back(std::move(quest));
+        SKY_LOG("Daily quest %s has the unknown type \"%s\": left out", id.c_str(), type.c_str());
+        return;
     }
+    quest->SetSystemPointers(m_pSystemPointers);
+    quest->ReadReward(reward, m_pSystemPointers);
+    json_spirit::mObject typeData;
+    if (ReadOptional(reader, typeData, "TypeData"))
+    {
+        JSON_PropertyReader typeReader = reader;
+        typeReader.PropertyObject = &typeData;
+        quest->SetTypeDataFromJSON(typeReader, typeData, m_pSystemPointers);
+    }
+    ++(isLong ? m_LongCount : m_ShortCount);
+    m_Quests.push_back(std::move(quest));
 }
 
 std::unique_ptr<CDailyQuest> CDailyQuestManager::CreateQuest(const std::string& type, const std::string& id,

@@ -11,6 +11,7 @@
 
 class CDailyQuest;
 class CGameSystemPointers;
+class JSON_PropertyReader;
 
 // The active daily quests changed: screens that show them deal them again.
 class CDailyQuestsUpdated : public IEvent
@@ -93,6 +94,8 @@ private:
     bool IsDrawable(const CDailyQuest* quest) const;
     void SaveProfile();
     void ReadQuestTable();
+    // One entry of the quest table; an unknown type is logged and left out.
+    void ReadQuest(JSON_PropertyReader& reader);
 
     CGameSystemPointers* m_pSystemPointers = nullptr;
     std::vector<std::unique_ptr<CDailyQuest>> m_Quests;

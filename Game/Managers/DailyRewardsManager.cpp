@@ -2,11 +2,9 @@
 
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
-#include "Utilities/JSON/JSONWrapper.h"
+#include "Game/Utilities/DataTableFile.h"
 #include "Utilities/JSON/JSON_PropertyReader.h"
 #include "Utilities/Logger.h"
-
-#include <stdexcept>
 
 void CDailyRewardsManager::LoadData()
 {
@@ -23,22 +21,13 @@ void CDailyRewardsManager::LoadData()
 
 void CDailyRewardsManager::ReadRewards()
 {
-    CBaseFileIO* fileIO = m_pSystemPointers ? m_pSystemPointers->m_pFileIO : nullptr;
-    if (!fileIO)
-        throw std::runtime_error("No file system to read the chest rewards from");
-    const json_spirit::mObject file = CJSONWrapper(fileIO).ReadObject(RewardFile, false);
-    JSON_PropertyReader fileReader;
-    fileReader.PropertyObject = &file;
-    json_spirit::mArray data;
-    fileReader.Read(data, "Data");
-    for (const json_spirit::mValue& element : data)
-    {
-        JSON_PropertyReader reader;
-        reader.PropertyObject = &element.get_obj();
-        json_spirit::mObject reward;
-        reader.Read(reward, "Reward");
-        m_Rewards.push_back(CGameRewardData::ReadFromJSON(reward, m_pSystemPointers, true));
-    }
+    ReadDataTableFile(m_pSystemPointers ? m_pSystemPointers->m_pFileIO : nullptr, RewardFile, "chest rewards",
+                      [this](JSON_PropertyReader& reader)
+                      {
+                          json_spirit::mObject reward;
+                          reader.Read(reward, "Reward");
+                          m_Rewards.push_back(CGameRewardData::ReadFromJSON(reward, m_pSystemPointers, true));
+                      });
 }
 
 CGameRewardData CDailyRewardsManager::GetRewardForIndex(int32_t index) const

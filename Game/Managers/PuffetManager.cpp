@@ -138,7 +138,7 @@ void CPuffetManager::PrefetchAhead(size_t index) const
     constexpr size_t AnimationsAhead = 4;
     if (index + PuffetsAhead < Objects.size())
         Objects[index + PuffetsAhead]->Prefetch();
-    if (index + AnimationsAhead < Objects.size())
+    if (SpritesAnimated && index + AnimationsAhead < Objects.size())
         Objects[index + AnimationsAhead]->PrefetchAnimation();
 }
 
@@ -151,7 +151,10 @@ bool CPuffetManager::StepPuffet(CPuffet* puffet, const GameTime& time)
         RetirePuffet(puffet);
         return false;
     }
-    puffet->Process(time);
+    if (SpritesAnimated)
+        puffet->Process(time);
+    else
+        puffet->ProcessPlay(time);
     if (puffet->Popped)
     {
         if (PopEffects)

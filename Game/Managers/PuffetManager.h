@@ -91,6 +91,9 @@ public:
     void SetBossPath(CPath* path) { BossPath = path; }
     CPath* GetBossPath() const { return BossPath; }
     CPopEffectPool* GetPopEffects() const { return PopEffects.get(); }
+    // Off in a game that nothing draws: the puffets' sprites then skip their animations, which
+    // no rule of play reads.
+    void SetSpritesAnimated(bool animated) { SpritesAnimated = animated; }
     CBlockPool& GetPool() { return Pool; }
     float GetCellWidth() const { return CellWidth; }
     float GetCellHeight() const { return CellHeight; }
@@ -168,7 +171,7 @@ private:
     template <typename Source>
     CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
     template <typename Source, typename Visit>
-    static void ForEachInCells(Source source, const SCellRange& cells, Visit visit);
+    static void ForEachInCells(Source source, const SCellRange& cells, const SQuery& query, Visit visit);
 
     // Declared first, so that it goes after the other members (a block may outlive it).
     CBlockPool Pool;
@@ -187,6 +190,7 @@ private:
     CPath* SpawnPath = nullptr;
     CPath* AlternatePath = nullptr;
     CPath* BossPath = nullptr;
+    bool SpritesAnimated = true;
     std::unique_ptr<CPopEffectPool> PopEffects;
     std::vector<CPuffet*> RetiredPuffets;
     // The grid's puffets in the lists' orders as of the last rebuild, until the next step starts

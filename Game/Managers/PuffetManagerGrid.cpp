@@ -4,6 +4,7 @@
 #include "Utilities/Assert.h"
 
 #include <algorithm>
+#include <limits>
 
 CPuffetGridIndex::SEntry CPuffetGridIndex::EntryOf(CPuffet& puffet)
 {
@@ -37,11 +38,54 @@ void CPuffetGridIndex::Build(const std::vector<CPuffet*>& puffets, const std::ve
     m_ByDistance.resize(puffets.size());
     for (size_t i = 0; i < puffets.size(); ++i)
         m_ByDistance[m_Next[std::min<size_t>(cellOf[i], m_Cells)]++] = EntryOf(*puffets[i]);
+    MeasureReach();
     m_ByStrength = m_ByDistance;
     SortEachCell(m_ByDistance, IsFurtherAlong);
     SortEachCell(m_ByStrength, IsStronger);
     m_Built = true;
     m_Edits = CPuffet::GeometryEdits();
+}
+
+// A position that is not a number leaves the box as it is: such an entry is in no range.
+void CPuffetGridIndex::MeasureReach()
+{
+    for (size_t cell = 0; cell <= m_Cells; ++cell)
+    {
+        const float none = std::numeric_limits<float>::infinity();
+        SCellReach reach{none, none, -none, -none, 0.0f};
+        for (uint32_t i = m_Starts[cell]; i < m_Starts[cell + 1]; ++i)
+        {
+            const SEntry& entry = m_ByDistance[i];
+            if (entry.Position.x < reach.MinX)
+                reach.MinX = entry.Position.x;
+            if (entry.Position.x > reach.MaxX)
+                reach.MaxX = entry.Position.x;
+            if (entry.Position.y < reach.MinY)
+                reach.MinY = entry.Position.y;
+            if (entry.Position.y > reach.MaxY)
+                reach.MaxY = entry.Position.y;
+            // A size below 0 can make the square of the reach larger than the size: such a cell
+            // is always walked.
+            if (entry.Radius >= 0.0f && entry.HitAddon >= 0.0f)
+                reach.Addon = std::max({reach.Addon, entry.Radius, entry.HitAddon});
+            else
+                reach.Addon = none;
+        }
+        m_Reach[cell] = reach;
+    }
+}
+
+bool CPuffetGridIndex::SView::MayReach(size_t cell, float x, float y, float radius) const
+{
+    constexpr float Generosity = 1.001f;
+    constexpr float Slack = 0.01f;
+    if (!(radius >= 0.0f))
+        return true;
+    const SCellReach& reach = Reach[cell];
+    const float dx = std::max({reach.MinX - x, x - reach.MaxX, 0.0f});
+    const float dy = std::max({reach.MinY - y, y - reach.MaxY, 0.0f});
+    const float widest = (radius + reach.Addon) * Generosity + Slack;
+    return !(dx * dx + dy * dy > widest * widest);
 }
 
 void CPuffetGridIndex::Forget()

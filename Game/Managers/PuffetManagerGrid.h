@@ -29,6 +29,13 @@ public:
         CPuffet* Puffet;
     };
     using tEntries = std::span<const SEntry>;
+    // Where a cell's entries lie (the box of their positions) and how far the largest of them
+    // reaches beyond its position, by its targeting addon or its body.
+    struct SCellReach
+    {
+        float MinX, MinY, MaxX, MaxY;
+        float Addon;
+    };
 
     // Further along first; equal distances by rank.
     static bool IsFurtherAlong(const SEntry& a, const SEntry& b)
@@ -59,12 +66,16 @@ public:
             return {Strength + Starts[cell], Starts[cell + 1] - Starts[cell]};
         }
         size_t CountIn(size_t cell) const { return Starts[cell + 1] - Starts[cell]; }
+        // False only when no entry of the filled cell can be within radius of (x, y), even widened
+        // by its addon or its body; a little generous, so that rounding never makes a true answer false.
+        bool MayReach(size_t cell, float x, float y, float radius) const;
 
         const SEntry* Distance;
         const SEntry* Strength;
         const uint32_t* Starts;
+        const SCellReach* Reach;
     };
-    SView View() const { return {m_ByDistance.data(), m_ByStrength.data(), m_Starts.data()}; }
+    SView View() const { return {m_ByDistance.data(), m_ByStrength.data(), m_Starts.data(), m_Reach.data()}; }
 
     // Every cell is empty until built and after Forget; cell `cells` holds those kept apart.
     tEntries ByDistance(size_t cell) const { return View().ByDistance(cell); }
@@ -77,6 +88,7 @@ private:
     template <typename Order> void SortEachCell(std::vector<SEntry>& entries, Order order);
     template <typename Order> void StableSort(SEntry* first, SEntry* last, Order order);
     template <typename Order> static void InsertionSort(SEntry* first, SEntry* last, Order order);
+    void MeasureReach();
 
     std::vector<SEntry> m_ByDistance;
     std::vector<SEntry> m_ByStrength;
@@ -84,6 +96,7 @@ private:
     // Cell i's entries are [m_Starts[i], m_Starts[i + 1]).
     std::array<uint32_t, MaxCells + 2> m_Starts{};
     std::array<uint32_t, MaxCells + 2> m_Next{};
+    std::array<SCellReach, MaxCells + 1> m_Reach{};
     size_t m_Cells = 0;
     bool m_Built = false;
     uint64_t m_Edits = 0;

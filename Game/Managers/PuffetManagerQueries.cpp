@@ -26,9 +26,10 @@ struct CPuffetManager::SListCandidates
     // The large puffets in either order.
     tDistanceList& LargeByDistance() const { return Manager.LargeByDistance; }
     tStrengthList& LargeByStrength() const { return Manager.LargeByStrength; }
-    // Each cell of the range with a puffet, column by column, in either order.
+    // Each cell of the range with a puffet, column by column, in either order. The puffets may
+    // have left their cells since the rebuild, so every cell is walked whatever the query.
     template <bool ByStrength, typename Visit>
-    void ForEachFilledCell(const SCellRange& cells, Visit visit) const
+    void ForEachFilledCell(const SCellRange& cells, const SQuery&, Visit visit) const
     {
         for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
             for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
@@ -49,7 +50,8 @@ struct CPuffetManager::SListCandidates
     size_t CountIn(const SCellRange& cells) const
     {
         size_t count = static_cast<size_t>(std::distance(LargeByDistance().begin(), LargeByDistance().end()));
-        ForEachFilledCell<false>(cells, [&](const tDistanceList& list)
+        ForEachFilledCell<false>(cells, {},
+                                 [&](const tDistanceList& list)
                                  { count += static_cast<size_t>(std::distance(list.begin(), list.end())); });
         return count;
     }
@@ -72,9 +74,10 @@ struct CPuffetManager::SIndexCandidates
     CPuffetGridIndex::tEntries LargeByDistance() const { return Index.ByDistance(GridCells); }
     CPuffetGridIndex::tEntries LargeByStrength() const { return Index.ByStrength(GridCells); }
     // A column's cells are consecutive, so the empty ones between two filled ones are passed over
-    // without a look at each.
+    // without a look at each; a ranged query also passes over the cells none of whose puffets it
+    // can reach.
     template <bool ByStrength, typename Visit>
-    void ForEachFilledCell(const SCellRange& cells, Visit visit) const
+    void ForEachFilledCell(const SCellRange& cells, const SQuery& query, Visit visit) const
     {
         const CPuffetGridIndex::SEntry* entries = ByStrength ? Index.Strength : Index.Distance;
         for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
@@ -86,7 +89,9 @@ struct CPuffetManager::SIndexCandidates
             {
                 while (start[1] <= at)
                     ++start;
-                visit(CPuffetGridIndex::tEntries(entries + at, start[1] - at));
+                const auto cell = static_cast<size_t>(start - Index.Starts);
+                if (!query.Ranged || Index.MayReach(cell, query.X, query.Y, query.Radius))
+                    visit(CPuffetGridIndex::tEntries(entries + at, start[1] - at));
                 at = *++start;
             }
         }
@@ -194,7 +199,7 @@ CPuffet* CPuffetManager::BestOfDistance(Source source, const SCellRange& cells, 
         else
             best = BestIn<Source>(std::begin(candidates), std::end(candidates), best, query, better);
     };
-    source.template ForEachFilledCell<false>(cells, bestInCell);
+    source.template ForEachFilledCell<false>(cells, query, bestInCell);
     bestInCell(source.LargeByDistance());
     return best ? &Source::PuffetOf(*best) : nullptr;
 }
@@ -207,7 +212,7 @@ CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, 
         best = BestIn<Source>(std::begin(candidates), std::end(candidates), best, query, SStronger<Source>());
     };
     bestInCell(source.LargeByStrength());
-    source.template ForEachFilledCell<true>(cells, bestInCell);
+    source.template ForEachFilledCell<true>(cells, query, bestInCell);
     return best ? &Source::PuffetOf(*best) : nullptr;
 }
 
@@ -259,7 +264,7 @@ CPuffet* CPuffetManager::FindClosestInRange(float x, float y, float radius)
         {
             CPuffet* best = nullptr;
             float bestDistance = NoCandidateYet;
-            ForEachInCells(source, CellsAround(x, y, radius),
+            ForEachInCells(source, CellsAround(x, y, radius), {true, x, y, radius},
                            [&](typename Source::tCandidate& candidate)
                            {
                                if (!IsInRange<Source>(candidate, x, y, radius) ||
@@ -294,7 +299,7 @@ void CPuffetManager::FindAllReaching(std::vector<CPuffet*>& out, float x, float 
         {
             const SCellRange cells = CellsAround(x, y, radius);
             out.reserve(out.size() + source.CountIn(cells));
-            ForEachInCells(source, cells,
+            ForEachInCells(source, cells, {true, x, y, radius},
                            [&](typename Source::tCandidate& candidate)
                            {
                                if (IsInRange<Source, Reach>(candidate, x, y, radius) &&
@@ -306,9 +311,9 @@ void CPuffetManager::FindAllReaching(std::vector<CPuffet*>& out, float x, float 
 }
 
 template <typename Source, typename Visit>
-void CPuffetManager::ForEachInCells(Source source, const SCellRange& cells, Visit visit)
+void CPuffetManager::ForEachInCells(Source source, const SCellRange& cells, const SQuery& query, Visit visit)
 {
-    source.template ForEachFilledCell<false>(cells,
+    source.template ForEachFilledCell<false>(cells, query,
                                              [&](auto&& candidates)
                                              {
                                                  for (typename Source::tCandidate& candidate : candidates)

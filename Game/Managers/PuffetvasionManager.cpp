@@ -2,6 +2,7 @@
 
 #include "Events/EventManager.h"
 #include "Game/Factories/GameRuleFactory.h"
+#include "Game/Managers/EventManagerClock.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -33,8 +34,7 @@ std::vector<CGameRewardData> EmptyPrizes()
 
 uint64_t CPuffetvasionManager::Now() const
 {
-    const CPlayerProfileV1* profile = m_pGamePointers ? m_pGamePointers->m_pPlayerProfile : nullptr;
-    return profile ? static_cast<uint64_t>(std::max<int64_t>(profile->GetClock().GetServerTimeMs(), 0)) : 0;
+    return EventManagerClock::NowMs(m_pGamePointers);
 }
 
 bool CPuffetvasionManager::IsGameRunning() const
@@ -334,14 +334,7 @@ void CPuffetvasionManager::AwardPrizesBetweenRounds(const std::vector<CGameRewar
 
 uint64_t CPuffetvasionManager::GetTimeIntoCurrentEventSeconds() const
 {
-    const PuffetvasionEvent* event = GetCurrentEvent();
-    if (!event)
-    {
-        SKY_ASSERT(false, "Puffetvasion event no longer exists!");
-        return 0;
-    }
-    const uint64_t now = Now();
-    return now > event->start ? (now - event->start) / 1000 : 0;
+    return EventManagerClock::SecondsIntoEvent(GetCurrentEvent(), Now(), "Puffetvasion event no longer exists!");
 }
 
 uint64_t CPuffetvasionManager::GetTimeRemainingInEventSeconds() const
@@ -405,6 +398,5 @@ std::string CPuffetvasionManager::GetCooldownRemainingText() const
 
 void CPuffetvasionManager::SaveProfile()
 {
-    if (m_pGamePointers && m_pGamePointers->m_pPlayerProfile)
-        m_pGamePointers->m_pPlayerProfile->InternalSave(m_pGamePointers->m_pFileIO, false, false);
+    EventManagerClock::SaveProfile(m_pGamePointers);
 }

@@ -266,9 +266,13 @@ void CTheCrucibleManager::PlaceTowerInCrucible(CBaseTower* tower, CBaseTower* du
         return;
     dummyTower->SetTargetPosition(tower->GetX(), tower->GetY());
     tower->m_IsInCrucible = true;
+    tower->m_OnCruciblePlinth = true;
     for (CBaseTower* child : tower->GetChildTowers())
         if (child)
+        {
             child->m_IsInCrucible = true;
+            child->m_OnCruciblePlinth = true;
+        }
     weapon->Fire();
     weapon->StartCooldown();
     const bool left = tower->GetX() <= static_cast<float>(CScreenInfo::GetInstance()->width / 2);

@@ -241,6 +241,8 @@ public:
     void SetupRules(const SGameScreenPacket& packet);
     void SetupGameProfile(const SGameScreenPacket& packet);
     void SetupGameSetup(const SGameScreenPacket& packet, bool resuming);
+    // The odyssey whose map the packet plays, while one runs; null otherwise.
+    const COdysseyManager* RunningOdyssey(const SGameScreenPacket& packet) const;
     void CreateHud(const SGameScreenPacket& packet);
     void StartGameAudio();
     void ClearBossObjects();

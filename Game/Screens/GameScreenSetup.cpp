@@ -107,6 +107,9 @@ void CGameScreen::BuildGame(bool resuming)
     SetupGameSetup(m_Packet, resuming);
     // A record read from its save keeps its lives, cash, round and inventory.
     m_pGameProfile->SetupFromPacket(m_Packet, m_bLoadedFromSave ? nullptr : m_pGameSetup.get());
+    // An odyssey's maps are played as missions of the odyssey.
+    if (const COdysseyManager* odyssey = RunningOdyssey(m_Packet))
+        m_pGameProfile->m_MissionId = odyssey->CurrentID;
     CreateDummyTower();
     m_pCrucibleLanding = std::make_unique<CCrucibleLanding>(*m_pSystemPointers, m_pDummyTower.get());
 }
@@ -221,6 +224,12 @@ void CGameScreen::SetupGameProfile(const SGameScreenPacket& packet)
     m_pSystemPointers->m_pGameProfile = m_pGameProfile.get();
 }
 
+const COdysseyManager* CGameScreen::RunningOdyssey(const SGameScreenPacket& packet) const
+{
+    const COdysseyManager* odyssey = packet.gameType == OdysseyGame ? m_pSystemPointers->m_pOdysseyManager : nullptr;
+    return odyssey && odyssey->InProgress ? odyssey : nullptr;
+}
+
 void CGameScreen::SetupGameSetup(const SGameScreenPacket& packet, bool resuming)
 {
     SLabLoadout labs{ProfileLabItems(m_pPlayerProfile), PartnerLabItems(packet),
@@ -233,9 +242,7 @@ void CGameScreen::SetupGameSetup(const SGameScreenPacket& packet, bool resuming)
     m_pGameSetup = std::make_unique<SGameSetup>(
         ComposeGameSetup(m_pSystemPointers, packet.modeFiles, additional, adjustments));
     // An odyssey's map starts with the lives the odyssey has left.
-    if (const COdysseyManager* odyssey =
-            packet.gameType == OdysseyGame ? m_pSystemPointers->m_pOdysseyManager : nullptr;
-        odyssey && odyssey->InProgress)
+    if (const COdysseyManager* odyssey = RunningOdyssey(packet))
         m_pGameSetup->Health = odyssey->Health;
     for (const std::string& file : m_pGameSetup->RoundFiles)
         m_pSystemPointers->m_pRoundManager->AddRoundFile(file);

@@ -28,6 +28,8 @@
 #include "Game/Screens/Generic/Menu/MasteryUnlockPopup.h"
 #include "Game/Screens/Generic/Menu/MissionSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/MoreGamesScreen.h"
+#include "Game/Screens/Generic/Menu/OdysseyConfirmationScreen.h"
+#include "Game/Screens/Generic/Menu/OdysseyPathSelectionScreen.h"
 #include "Game/Screens/Generic/Menu/PromoScreen.h"
 #include "Game/Screens/Generic/Menu/PuffetHuntInfoScreen.h"
 #include "Game/Screens/Generic/Menu/SaveDataScreen.h"
@@ -160,6 +162,8 @@ constexpr SScreenEntry GameScreens[] = {
     {"PromoScreen", &MakeScreen<CPromoScreen>},
     {"SaveDataScreen", &MakeScreen<CSaveDataScreen>},
     {"ToggleUnlockPopup", &MakeScreen<CToggleUnlockPopup>},
+    {"OdysseyPathSelectionScreen", &MakeScreen<COdysseyPathSelectionScreen>},
+    {"OdysseyConfirmationScreen", &MakeScreen<COdysseyConfirmationScreen>},
 };
 } // namespace
 

@@ -108,6 +108,7 @@ public:
     CSpinner* GetSpinner() const { return m_pSpinner.get(); }
     // The target until it is added.
     CPuffetsBaseScreen* GetPendingTarget() const { return m_Data.target.get(); }
+    const IScreenData* GetPendingTargetData() const { return m_Data.targetData.get(); }
 
 private:
     void BuildScene();

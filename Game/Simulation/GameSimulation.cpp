@@ -81,6 +81,7 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     services.m_pEventManager = &m_Events;
     m_pRegistry = BuildGameSystemPointers(services, {.PlayerProfile = MakePlayerProfile(setup)});
     m_pRegistry->m_pPuffetManager->CreatePopEffects();
+    m_pRegistry->m_pPuffetManager->SetSpritesAnimated(false);
     if (setup.CacheWeapons)
         m_pRegistry->m_pTowerFactory->StartWeaponCaching();
     // As the game's loading: no use of the factories while a caching run has them.

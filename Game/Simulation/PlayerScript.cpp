@@ -156,13 +156,39 @@ void ReadWait(const mObject& object, SScriptStep& step)
         step.MaxFrames = std::max(step.MaxFrames, step.Frames);
 }
 
+// What an expectation checks of the map's props and the game's dummy tower.
+void ReadGameObjectChecks(const mObject& checks, SScriptExpectation& expect)
+{
+    if (const auto props = checks.find("props_shown"); props != checks.end())
+    {
+        if (props->second.get_obj().empty())
+            RefuseStep("\"props_shown\" checks nothing");
+        for (const auto& [name, shown] : props->second.get_obj())
+            expect.PropsShown.emplace_back(name, shown.get_bool());
+    }
+    if (const auto fired = checks.find("dummy_fired"); fired != checks.end())
+    {
+        for (const mValue& weapon : fired->second.get_array())
+            expect.DummyFired.push_back(weapon.get_str());
+        if (expect.DummyFired.empty())
+            RefuseStep("\"dummy_fired\" checks nothing");
+    }
+    if (const auto aim = checks.find("dummy_aim"); aim != checks.end())
+    {
+        const json_spirit::mArray& point = aim->second.get_array();
+        if (point.size() != 2)
+            RefuseStep("\"dummy_aim\" is a point [x, y]");
+        expect.DummyAim.emplace(static_cast<float>(point[0].get_real()), static_cast<float>(point[1].get_real()));
+    }
+}
+
 void ReadExpectation(const mObject& object, SScriptStep& step)
 {
     CheckStepKeys(object, {"expect"});
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "puffets", "cash", "cash_change",
                            "zedezo_money", "tokens", "inventory", "screen", "shows", "profile", "premium",
-                           "levelups", "lab", "specialty"});
+                           "levelups", "lab", "specialty", "props_shown", "dummy_fired", "dummy_aim"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;
@@ -244,6 +270,7 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
             expect.Profile.emplace_back(pointer, expected);
         }
     }
+    ReadGameObjectChecks(checks, expect);
 }
 
 void ReadClockStep(const mObject& object, SScriptStep& step)
@@ -333,19 +360,38 @@ void ReadInputOptions(const mObject& object, SScriptStep& step)
     }
 }
 
+// A tap repeated until its popup stands, each other popup it opens closed by its control.
+void ReadRetapOptions(const mObject& object, SScriptStep& step)
+{
+    const auto until = object.find("until_popup");
+    const auto closing = object.find("closing");
+    if (until == object.end() && closing == object.end())
+        return;
+    if (until == object.end() || closing == object.end())
+        RefuseStep("\"until_popup\" and \"closing\" go together");
+    if (step.IfShown)
+        RefuseStep("\"until_popup\" does not go with \"if_shown\"");
+    step.ScreenName = until->second.get_str();
+    step.ClosingName = closing->second.get_str();
+    if (step.ScreenName.empty() || step.ClosingName.empty())
+        RefuseStep("\"until_popup\" takes a popup's name and \"closing\" a control's name");
+}
+
 void ReadInputStep(const mObject& object, SScriptStep& step)
 {
     using eAction = SScriptStep::eAction;
     step.Frames = 1;
     if (object.contains("tap"))
     {
-        CheckStepKeys(object, {"tap", "nth", "frames", "pressure", "max_frames", "if_shown"});
+        CheckStepKeys(object,
+                      {"tap", "nth", "frames", "pressure", "max_frames", "if_shown", "until_popup", "closing"});
         step.Action = eAction::Tap;
         ReadTouchTarget(object.at("tap"), "tap", step);
         if (const auto ifShown = object.find("if_shown"); ifShown != object.end())
             step.IfShown = ifShown->second.get_bool();
         if (step.IfShown && step.TargetName.empty())
             RefuseStep("\"if_shown\" goes with a control's name");
+        ReadRetapOptions(object, step);
         if (const auto nth = object.find("nth"); nth != object.end())
         {
             if (step.TargetName.empty())

@@ -53,6 +53,13 @@ struct SScriptExpectation
     std::vector<std::string> Shows;
     // Values in the profile as its next save writes it, each at a JSON pointer ("/Bosses/BossIndex").
     std::vector<std::pair<std::string, json_spirit::mValue>> Profile;
+    // Map props shown (true) or hidden, by the file name of their compound
+    // ("the_crucible_left_plinth_glow.json").
+    std::vector<std::pair<std::string, bool>> PropsShown;
+    // The game's dummy tower has fired a weapon of each type named ("CrucibleBoost"): it cools down.
+    std::vector<std::string> DummyFired;
+    // Where the game's dummy tower was last turned to, in screen units.
+    std::optional<std::pair<float, float>> DummyAim;
 };
 
 // One step of a player's script.
@@ -126,9 +133,11 @@ struct SScriptStep
     int32_t KeyCode = 0;
     std::string Text;
     std::string File;
-    // The screen a wait_screen step waits for, the popup a wait for a standing popup waits for, or
-    // the popup an open_popup step opens.
+    // The screen a wait_screen step waits for, the popup a wait for a standing popup waits for,
+    // the popup an open_popup step opens, or the popup a tap is repeated until.
     std::string ScreenName;
+    // The control a repeated tap presses on any other popup its tap opened, to close it.
+    std::string ClosingName;
     // What an open_popup step's popup is opened with, its keys checked against the popup's.
     json_spirit::mObject PopupData;
     // The co-op message's number and its fields in wire order (a sent message's null fields
@@ -178,6 +187,11 @@ struct SScriptStep
 //   {"capture": FILE, "max_frames": M}: writes the next drawn frame as a PNG, then goes on two frames later
 // A touch or capture not done within M frames (600) fails the script, except a tap "if_shown",
 // which is left out when its control has not appeared by then.
+//   {"tap": TARGET, "until_popup": NAME, "closing": CLOSE, "max_frames": M}: the tap again until a
+//   popup of that name stands (for a control that opens one of several popups, such as a
+//   rotating news item): another popup it opens is closed by a tap on its control CLOSE first,
+//   and a tap that opens nothing is repeated; prints "POPUP NAME after N taps", and fails the
+//   script when M frames pass first
 //   {"partner": NUMBER, "fields": [...]} (the fields in wire order; a list is a nested array)
 //   {"sent": NUMBER, "fields": [...] (optional, null matches anything), "max_frames": M (optional)}
 //   {"built": TOWER ID, "max_frames": M (optional)}: the tower has left its wait and plays

@@ -4,8 +4,14 @@
 #include "Game/Events/CoopMessageFields.h"
 #include "Game/Factories/LabFactory.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Game/Factories/Vocabulary/WeaponVocabulary.h"
 #include "Game/Managers/PuffetManager.h"
 #include "Game/Managers/TowerManager.h"
+#include "Game/Objects/Maps/Map.h"
+#include "Game/Objects/Maps/PropManager.h"
+#include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Objects/Weapons/Weapon.h"
+#include "Game/Objects/Weapons/WeaponSlot.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -14,12 +20,14 @@
 #include "Game/Screens/Hud/GameHudScreen.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
+#include "Game/Screens/ShownRoot.h"
 #include "Game/Screens/TowerPlacementScreen.h"
 #include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Game/Simulation/GameStateHash.h"
 #include "Game/Simulation/ScriptedPopups.h"
 #include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Graphics/FrameCapture.h"
+#include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
@@ -89,6 +97,17 @@ bool IsStandingPopup(const CBaseScreen& screen)
 {
     const auto* popup = dynamic_cast<const CPopupScreenBase*>(&screen);
     return popup && popup->GetPopupState() == CPopupScreenBase::POPUP_STATIC;
+}
+
+// The names of the popups standing open in the tree, which hold the game until they are closed.
+void CollectStandingPopups(const CBaseScreen& screen, std::string& names)
+{
+    for (const CBaseScreen* child : screen.GetChildren())
+    {
+        if (IsOpen(*child) && IsStandingPopup(*child))
+            names += (names.empty() ? "" : ", ") + child->GetName();
+        CollectStandingPopups(*child, names);
+    }
 }
 
 // The texts of the object and of its shown descendants.
@@ -241,10 +260,12 @@ void CScriptedPlayer::PrintGameLine(const CGameScreen& screen)
     std::string files;
     for (const std::string& file : packet.modeFiles)
         files += (files.empty() ? "" : ",") + file;
-    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s\n", packet.mapName.c_str(),
+    // A hunt game says in which round its special puffet comes.
+    const std::string hunt = packet.HasPuffetHunt() ? " hunt=" + std::to_string(packet.puffetHuntRound) : "";
+    std::fprintf(m_pOutput, "GAME %s %s %s type=%s files=%s%s\n", packet.mapName.c_str(),
                  name(GameKindName(GameDifficultyNames, packet.difficulty)),
                  name(GameKindName(GameModeNames, packet.gameMode)),
-                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str());
+                 name(GameKindName(GameTypeNames, packet.gameType)), files.c_str(), hunt.c_str());
 }
 
 void CScriptedPlayer::Watch(CGameSystemPointers& registry)
@@ -423,8 +444,32 @@ void CScriptedPlayer::OpenPopup(const SScriptStep& step, CSkyrallyGame& game)
     std::fflush(m_pOutput);
 }
 
+bool CScriptedPlayer::IsRetapDone(const SScriptStep& step, CSkyrallyGame& game)
+{
+    std::string error;
+    switch (m_Retap.Advance(step, *game.m_pScreenManager, m_Input, error))
+    {
+    case CScriptedRetap::eProgress::Done:
+        std::fprintf(m_pOutput, "POPUP %s after %d taps\n", step.ScreenName.c_str(), m_Retap.GetTaps());
+        std::fflush(m_pOutput);
+        m_Retap = CScriptedRetap();
+        return true;
+    case CScriptedRetap::eProgress::Failed:
+        Fail(error);
+        return false;
+    case CScriptedRetap::eProgress::Running:
+        break;
+    }
+    if (m_StepFrames >= step.MaxFrames)
+        Fail("no " + step.ScreenName + " standing after " + std::to_string(m_Retap.GetTaps()) + " taps within " +
+             std::to_string(step.MaxFrames) + " frames");
+    return false;
+}
+
 bool CScriptedPlayer::IsInputDone(const SScriptStep& step, CSkyrallyGame& game)
 {
+    if (!step.ClosingName.empty())
+        return IsRetapDone(step, game);
     std::string error;
     if (step.IfShown && !m_IfShownFound)
     {
@@ -591,8 +636,17 @@ bool CScriptedPlayer::IsWaitOver(const SScriptStep& step)
     if (m_Lost)
         Fail("the game ended (" + std::string(Result()) + ") before the " + what);
     else if (m_StepFrames >= step.MaxFrames)
-        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames");
+        Fail("no " + what + " within " + std::to_string(step.MaxFrames) + " frames" + StandingPopupsNote());
     return false;
+}
+
+// A round that does not come is most often held by a popup the script left open: the failure names it.
+std::string CScriptedPlayer::StandingPopupsNote() const
+{
+    std::string names;
+    if (m_pRegistry && m_pRegistry->m_pScreenManager)
+        CollectStandingPopups(*m_pRegistry->m_pScreenManager, names);
+    return names.empty() ? std::string() : " (standing: " + names + ")";
 }
 
 bool CScriptedPlayer::IsPlaced(const SScriptStep& step, CGameScreen& screen)
@@ -654,6 +708,49 @@ void CScriptedPlayer::BeginStep()
     m_CashAtStepStart = m_View.Cash;
 }
 
+namespace
+{
+// The map's props and the game's dummy tower as the expectation has them, with what differs added
+// to wrong.
+void CheckGameObjects(const SScriptExpectation& expect, const CGameSystemPointers& registry, std::string& wrong)
+{
+    const auto differs = [&wrong](const std::string& what) { wrong += (wrong.empty() ? "" : ", ") + what; };
+    for (const auto& [name, shown] : expect.PropsShown)
+    {
+        CCompoundSprite* prop = registry.m_pMap ? registry.m_pMap->GetProps().FindProp(name) : nullptr;
+        if (!prop)
+            differs("prop " + name + " missing");
+        else if (prop->IsVisible() != shown)
+            differs("prop " + name + (shown ? " hidden" : " shown"));
+    }
+    if (expect.DummyFired.empty() && !expect.DummyAim)
+        return;
+    const CBaseTower* dummy = registry.m_pGameScreen ? registry.m_pGameScreen->GetDummyTower() : nullptr;
+    if (!dummy)
+    {
+        differs("no dummy tower");
+        return;
+    }
+    for (const std::string& type : expect.DummyFired)
+    {
+        bool fired = false;
+        for (size_t i = 0; i < dummy->GetWeaponSlotCount(); ++i)
+        {
+            const CWeapon* weapon = dummy->GetWeaponSlot(i) ? dummy->GetWeaponSlot(i)->GetWeapon() : nullptr;
+            fired = fired || (weapon && weapon->Settings.WeaponType < WeaponType::Count &&
+                              type == WeaponType::Names[weapon->Settings.WeaponType] &&
+                              weapon->GetState() == CWeapon::STATE_COOLDOWN);
+        }
+        if (!fired)
+            differs("dummy weapon " + type + " not fired");
+    }
+    if (expect.DummyAim && (dummy->m_TargetPosition.x != expect.DummyAim->first ||
+                            dummy->m_TargetPosition.y != expect.DummyAim->second))
+        differs("dummy aims at (" + ScriptAmountText(dummy->m_TargetPosition.x) + ", " +
+                ScriptAmountText(dummy->m_TargetPosition.y) + ")");
+}
+} // namespace
+
 void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
 {
     std::string wrong;
@@ -707,6 +804,7 @@ void CScriptedPlayer::CheckExpectation(const SScriptExpectation& expect)
         if (!expect.Profile.empty())
             CheckProfileValues(expect.Profile, json_spirit::mValue(profile->ToJSON()), wrong);
     }
+    CheckGameObjects(expect, *m_pRegistry, wrong);
     if (expect.Screen)
         CheckScreenShows(*expect.Screen, expect.Shows, wrong);
     const size_t step = m_StepIndex + 1;
@@ -764,6 +862,8 @@ void CScriptedPlayer::CheckScreenShows(const std::string& name, const std::vecto
         for (const CBasePositionableObject* layer : {popup->GetMainLayer(), popup->GetForegroundLayer()})
             if (layer)
                 CollectShownTexts(*layer, texts);
+    if (const auto* shown = dynamic_cast<const IShownRoot*>(screen); shown && shown->GetShownRoot())
+        CollectShownTexts(*shown->GetShownRoot(), texts);
     for (const std::string& shown : shows)
         if (std::none_of(texts.begin(), texts.end(),
                          [&](const std::string& text) { return text.find(shown) != std::string::npos; }))
@@ -780,6 +880,8 @@ void CScriptedPlayer::Fail(const std::string& reason)
 void CScriptedPlayer::Finish(CSkyrallyGame& game)
 {
     m_Finished = true;
+    // The RESULT line is the run's last.
+    m_AnalyticsEcho.Stop();
     std::fprintf(m_pOutput, "RESULT %s round=%d lives=%d cash=%s hash=%016" PRIx64, Result(), m_View.Round,
                  m_View.Lives, ScriptAmountText(m_View.Cash).c_str(), m_View.Hash);
     if (m_View.Shared)

@@ -6,7 +6,9 @@
 #include "Game/Events/PopupEvents.h"
 #include "Game/Events/RoundEvents.h"
 #include "Game/Simulation/PlayerScript.h"
+#include "Game/Simulation/ScriptedAnalyticsEcho.h"
 #include "Game/Simulation/ScriptedInput.h"
+#include "Game/Simulation/ScriptedRetap.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +99,8 @@ private:
     // A game started with the launch: nothing runs before it, and once it is gone the script ends.
     bool FollowLaunchGame(CGameScreen* screen, CSkyrallyGame& game);
     bool IsInputDone(const SScriptStep& step, CSkyrallyGame& game);
+    // A tap repeated until its popup stands; prints "POPUP <name> after <n> taps".
+    bool IsRetapDone(const SScriptStep& step, CSkyrallyGame& game);
     // Asks for the next drawn frame on the step's first frame; over once the file is written.
     bool IsCaptured(const SScriptStep& step);
     // Prints "CODE <letters>" once the invite code service has made its code.
@@ -105,6 +109,7 @@ private:
     // Opens the step's popup over the topmost open screen and prints "OPENED <name>".
     void OpenPopup(const SScriptStep& step, CSkyrallyGame& game);
     bool IsWaitOver(const SScriptStep& step);
+    std::string StandingPopupsNote() const;
     // Starts the next round as the HUD's start button does: not while the button waits for the
     // partner.
     bool IsRoundStarted(const SScriptStep& step, CGameScreen& screen);
@@ -137,6 +142,7 @@ private:
     std::vector<SScriptStep> m_Steps;
     eStart m_Start;
     std::FILE* m_pOutput;
+    CScriptedAnalyticsEcho m_AnalyticsEcho{m_pOutput};
     CGameSystemPointers* m_pRegistry = nullptr;
     size_t m_StepIndex = 0;
     // Sent co-op messages before this one have matched a step already.
@@ -165,6 +171,7 @@ private:
     bool m_PlacementOpen = false;
     std::optional<bool> m_PlacementPlaced;
     CScriptedInput m_Input;
+    CScriptedRetap m_Retap;
     // Watches the presented frames once a capture step asks for one.
     std::unique_ptr<CFrameCapture> m_pCapture;
     size_t m_CapturesBefore = 0;

@@ -4,6 +4,10 @@
 #include "BaseApplication/BaseScreen.h"
 #include "BaseApplication/GameTime.h"
 #include "Game/Profile/GameProfile.h"
+#include "Graphics/Management/TextureManager.h"
+#include "IO/File/FilePolicy.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -45,4 +49,23 @@ void GameScreenWorld::Step(CBaseScreen& screen, float seconds)
         screen.Process(time);
     }
     input.EndFrame();
+}
+
+bool GameScreenWorld::UseShippedSheets(std::initializer_list<const char*> sheets)
+{
+    const std::string shipped = std::string(SKYRALLY_ASSET_ROOT) + "/";
+    CFilePolicy assets("Asset");
+    assets.AddPath(CFilePolicy::ENTRY_DIRECTORY, shipped);
+    assets.AddLocation(eFileLocation::Asset);
+    io->AssetPolicy = assets;
+    CFilePolicy shippedOnly("Shipped");
+    shippedOnly.AddPath(CFilePolicy::ENTRY_DIRECTORY, shipped);
+    bool loaded = true;
+    for (const char* sheet : sheets)
+        if (!textures->LoadTextureXMLFile(std::string("Assets/Textures/Low/") + sheet + ".xml", shippedOnly, false))
+        {
+            ADD_FAILURE() << "the shipped sheet " << sheet << " could not be read";
+            loaded = false;
+        }
+    return loaded;
 }

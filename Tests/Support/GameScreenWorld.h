@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -39,4 +40,9 @@ struct GameScreenWorld : GameScreenDocuments, GameScreenServices
     // One frame as the application runs a screen: transitions, then the screen's input and
     // processing while it runs, then the input ages.
     void Step(CBaseScreen& screen, float seconds);
+    // The shipped content joins the test pack, which is still read first, and the named shipped
+    // sheets (their names without folder or ending) are loaded from the shipped content alone: a
+    // test-pack sheet of the same name never takes a shipped one's place. False after the test
+    // failure naming a sheet that could not be read.
+    bool UseShippedSheets(std::initializer_list<const char*> sheets);
 };

@@ -206,6 +206,13 @@ void WriteLaunchProfile(const TempFolder& folder, const SPlayerProfileData& prof
                  player.t.folder.Read(TestFileIO::DocumentFolder() + "Profile.save"));
 }
 
+void WriteLiveLaunchProfile(const TempFolder& folder)
+{
+    SPlayerProfileData player;
+    MakeLiveProfile(player);
+    WriteLaunchProfile(folder, player);
+}
+
 std::string TestPackFolder()
 {
     return SKYRALLY_TEST_PACK_DIR;

@@ -45,6 +45,8 @@ void MakeLiveProfile(SPlayerProfileData& profile);
 // The profile saved as the game saves it into the documents of a launcher run in the folder, where
 // the run's start-up finds it.
 void WriteLaunchProfile(const TempFolder& folder, const SPlayerProfileData& profile);
+// The live events' player as the launch profile of a run in the folder.
+void WriteLiveLaunchProfile(const TempFolder& folder);
 
 // The built test pack: an asset root, with its data archive, whose rank table is {100, 200, 300}.
 std::string TestPackFolder();

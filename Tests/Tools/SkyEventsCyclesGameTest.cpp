@@ -1,9 +1,12 @@
 #include "Support/SkySimRun.h"
+#include "Support/TempFolder.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,4 +50,34 @@ TEST(SkyEventsCyclesGameTest, TheFourKindsOffersAtAMoment)
     const SCommandRun again = RunCommand(command);
     EXPECT_EQ(OfferLines(again, "preferred"), preferred);
     EXPECT_EQ(OfferLines(again, "mixnmatch"), mix);
+
+    // Every offer as the independent reference draws it for the calendar at that moment.
+    std::ifstream reference(std::string(SKYRALLY_TEST_DATA_DIR) + "/Events/calendar_offers.txt");
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(reference, line);)
+        expected.push_back(line);
+    std::vector<std::string> offers;
+    std::copy_if(run.lines.begin(), run.lines.end(), std::back_inserter(offers),
+                 [](const std::string& line) { return line.starts_with("offer "); });
+    EXPECT_EQ(offers, expected);
+}
+
+// The managers save the tool's own player profile when the event changes: it goes into a folder
+// of the tool's own, which it removes, and never into the user's documents. (The local web
+// services keep their log in the user's cache, as they do for the game.)
+TEST(SkyEventsCyclesGameTest, TheToolWritesNothingIntoTheUsersFolders)
+{
+    TempFolder user;
+    for (const char* folder : {"data", "cache", "tmp"})
+        std::filesystem::create_directories(user / folder);
+    const SCommandRun run = RunCommand("XDG_DATA_HOME=" + user / "data" + " XDG_CACHE_HOME=" + user / "cache" +
+                                       " TMPDIR=" + user / "tmp" + " HOME=" + user.Path() + " " +
+                                       SKYRALLY_SKYEVENTS + " --local-server cycles --now 2026-03-02T09:00:00Z");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(OfferLines(run, "crucible").size(), 3u);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user.Path()))
+        if (!entry.is_directory() && entry.path().filename() != "web_services.log")
+            written.push_back(entry.path().string());
+    EXPECT_EQ(written, std::vector<std::string>());
 }

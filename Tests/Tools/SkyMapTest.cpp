@@ -330,6 +330,72 @@ TEST(SkyMap, IslandsBridgesLanternsHillsAndTunnelMouths)
     EXPECT_EQ(timelines[5].get_obj().at("stage").get_array().size(), 1u);
 }
 
+// A crucible map's two plinths: their cells blocked within reach, and per side the three compounds
+// the game drives by name, drawn over the ground, the plinth's glow hidden until a tower lands.
+TEST(SkyMap, CruciblePlinthsBlockTheirCellsAndCarryTheCompoundsTheGameNames)
+{
+    const std::string source = Source(R"({"Lane":{"HalfWidth":1},"HudCorners":false})").insert(1, R"("Props":{"Plinths":[[5,8],[15,8]]},)");
+    CSkyMap::SLevelFiles files;
+    std::string error;
+    ASSERT_TRUE(CSkyMap::Build(source, files, error)) << error;
+    CMapMask mask;
+    Decode(files, mask);
+    EXPECT_EQ(mask.GetCellFlags(5, 9), MAP_MASK_BLOCKED);
+    EXPECT_EQ(mask.GetCellFlags(15, 9), MAP_MASK_BLOCKED);
+
+    CSkyMap::SMapArt art;
+    ASSERT_TRUE(CSkyMap::BuildArt("pit", source, art, error)) << error;
+    std::vector<std::string> stages;
+    for (const auto& [file, stage] : art.stages)
+        stages.push_back(file);
+    const std::vector<std::string> expected{
+        "the_crucible_left_plinth_glow.json",  "the_crucible_icons_glow_left.json",
+        "the_crucible_plinth_icons_left.json", "the_crucible_plinth_glow_right.json",
+        "the_crucible_icons_glow_right.json",  "the_crucible_right_plinth_icons.json"};
+    EXPECT_EQ(stages, expected);
+    json_spirit::mValue props;
+    ASSERT_TRUE(json_spirit::read(art.props, props));
+    const json_spirit::mArray& actors = props.get_obj().at("actors").get_array();
+    ASSERT_EQ(actors.size(), 7u);
+    for (size_t i = 1; i < actors.size(); ++i)
+    {
+        const json_spirit::mObject& actor = actors[i].get_obj();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actor.at("sprite").get_str(), expected[i - 1]);
+        EXPECT_EQ(actor.at("type").get_int(), 2);
+        EXPECT_EQ(actor.at("Shown").get_bool(), i % 3 != 1);
+        EXPECT_EQ(actor.at("Position").get_array()[0].get_real(), i <= 3 ? -5.0 : 5.0);
+    }
+    // The icons hold their empty frame: one sprite per tower icon, each shown for its second.
+    json_spirit::mValue icons;
+    ASSERT_TRUE(json_spirit::read(art.stages[2].second, icons));
+    const json_spirit::mObject& held = icons.get_obj().at("customvariables").get_array()[0].get_obj();
+    EXPECT_EQ(held.at("VariableName").get_str(), "HeldFrame");
+    EXPECT_EQ(held.at("Value").get_real(), 17.0);
+    ASSERT_EQ(icons.get_obj().at("actors").get_array().size(), 17u);
+    std::vector<std::pair<double, bool>> keys;
+    for (const json_spirit::mValue& key :
+         icons.get_obj().at("timelines").get_array()[5].get_obj().at("stage").get_array())
+        keys.emplace_back(key.get_obj().at("Time").get_real(), key.get_obj().at("Shown").get_bool());
+    EXPECT_EQ(keys, (std::vector<std::pair<double, bool>>{{0.0, false}, {5.0, true}, {6.0, false}}));
+
+    const struct
+    {
+        const char* plinths;
+        const char* error;
+    } bad[] = {{"[[5,8]]", "Props.Plinths: needs two points, the left plinth's and the right one's"},
+               {"[[15,8],[5,8]]", "Props.Plinths[0]: is the left plinth, at most half the map's width"},
+               {"[[5,8],[10,8]]", "Props.Plinths[1]: is the right plinth, beyond half the map's width"},
+               {"[[5,8],[25,8]]", "Props.Plinths[1]: lies outside the map"}};
+    for (const auto& b : bad)
+    {
+        SCOPED_TRACE(b.plinths);
+        EXPECT_FALSE(CSkyMap::BuildArt(
+            "pit", Source("{}").insert(1, std::string(R"("Props":{"Plinths":)") + b.plinths + "},"), art, error));
+        EXPECT_EQ(error, b.error);
+    }
+}
+
 // Every track of both shipped track lists has its thumbnail in each size class, its preview
 // frame in "map_preview_thumbs" and its unlock picture in "random_mission_map_thumbs".
 TEST(SkyMap, EveryShippedTrackHasItsThumbnailPreviewAndUnlockFrames)

@@ -22,12 +22,15 @@
 #include "Platform/Core.h"
 #include "Platform/Linux/LinuxFileIO.h"
 #include "Platform/Linux/LocalWebServices.h"
+#include "Utilities/Logger.h"
 #include "Utilities/UTCClock.h"
 #include "Utilities/VersionNumber.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <thread>
 
@@ -399,12 +402,47 @@ std::string SkyEventsUsage()
            "                   map, building, rewards and the next refresh\n";
 }
 
+namespace
+{
+// The tool's documents and cache: a folder of its own, removed when it ends. The managers save the
+// tool's player profile as the game would, and that profile is never the user's.
+class CScratchFolders
+{
+public:
+    explicit CScratchFolders(CLinuxFileIO& fileIO)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/skyevents-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+        {
+            SKY_LOG("skyevents: no folder of its own under %s; documents and cache go nowhere", pattern);
+            pattern = "/nonexistent/skyevents";
+        }
+        else
+            m_Folder = pattern;
+        fileIO.SetWritableRoot(pattern);
+    }
+    ~CScratchFolders()
+    {
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+    }
+    CScratchFolders(const CScratchFolders&) = delete;
+    CScratchFolders& operator=(const CScratchFolders&) = delete;
+
+private:
+    std::string m_Folder;
+};
+} // namespace
+
 int RunSkyEvents(const SSkyEventsOptions& options, std::ostream& out)
 {
     // The device clock (and so the server's time, offset or not) reads the moment asked for.
     CTravellingUTCClock clock(options.nowMS);
     CLinuxFileIO fileIO;
     fileIO.SetAssetRoot(options.assetRoot);
+    const CScratchFolders scratch(fileIO);
     json_spirit::mValue list;
     json_spirit::mValue remote;
     if (!ReadEventList(options, fileIO, list, remote, out))

@@ -1,6 +1,7 @@
 #include "SkyMap.h"
 
 #include "SkyMapDefinition.h"
+#include "SkyMapPlinths.h"
 
 #include "Game/Objects/Maps/Masks/MapMaskHelper.h"
 #include "Game/Objects/Maps/Paths/Graph/SparseGraphHelper.h"
@@ -246,6 +247,7 @@ struct SSource
     bool hudCorners = true;
     std::vector<SShape> bridges; // rectangles over the lane where it crosses water
     std::vector<CVec2> lanterns;
+    std::vector<CVec2> plinths; // a crucible map's: the left one, then the right one
     mArray modifiers;
     mObject definition; // the ".map" keys besides "Modifiers"
     mObject props;
@@ -424,6 +426,27 @@ void ParseModifiers(const mObject& source, SSource& map)
     }
 }
 
+// A crucible map's two plinths: inside the map, the first left of its middle, the second right of it.
+void ParsePlinths(const mValue& value, SSource& map)
+{
+    const mArray& points = AsArray(value, "Props.Plinths");
+    if (points.size() != 2)
+        throw SSourceError("Props.Plinths", "needs two points, the left plinth's and the right one's");
+    const float middle = static_cast<float>(map.width) / 2;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const std::string where = "Props.Plinths[" + std::to_string(i) + "]";
+        const CVec2 point = Point(points[i], where);
+        if (point.x < 0 || point.y < 0 || point.x > static_cast<float>(map.width) ||
+            point.y > static_cast<float>(map.height))
+            throw SSourceError(where, "lies outside the map");
+        if ((i == 0) != (point.x <= middle))
+            throw SSourceError(where, i == 0 ? "is the left plinth, at most half the map's width"
+                                             : "is the right plinth, beyond half the map's width");
+        map.plinths.push_back(point);
+    }
+}
+
 // The props' own options, checked here so that the game never meets a half pair or triple.
 void ParseProps(const mObject& source, SSource& map)
 {
@@ -433,7 +456,7 @@ void ParseProps(const mObject& source, SSource& map)
     const mObject& props = AsObject(*value, "Props");
     CheckKeys(props,
               {"Length", "AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea", "TreeLayer", "Bridges",
-               "Lanterns"},
+               "Lanterns", "Plinths"},
               "Props");
     const std::pair<const char*, size_t> lists[] = {
         {"AnimationRoundSteps", 2}, {"AnimationStartRoundSteps", 2}, {"ScissorArea", 3}};
@@ -470,6 +493,8 @@ void ParseProps(const mObject& source, SSource& map)
             map.lanterns.push_back(point);
         }
     }
+    if (const mValue* plinths = Find(props, "Plinths"))
+        ParsePlinths(*plinths, map);
     map.props = props;
 }
 
@@ -598,7 +623,12 @@ std::vector<uint8_t> Rasterise(const SSource& map)
                 WithinReach(hills, centre, HillHalfWidth) ||
                 std::any_of(map.lanterns.begin(), map.lanterns.end(),
                             [&centre](const CVec2& lantern)
-                            { return (lantern - centre).LengthSquared() <= LanternReach * LanternReach; }))
+                            { return (lantern - centre).LengthSquared() <= LanternReach * LanternReach; }) ||
+                std::any_of(map.plinths.begin(), map.plinths.end(),
+                            [&centre](const CVec2& plinth) {
+                                return (plinth - centre).LengthSquared() <=
+                                       SkyMapPlinths::Reach * SkyMapPlinths::Reach;
+                            }))
                 flags |= MAP_MASK_BLOCKED;
             for (const auto& [name, corner] : corners)
             {
@@ -816,6 +846,8 @@ mObject BackgroundRecipe(const std::string& id, const SSource& map)
     // Round joins: a disc of lane at every point where segments meet.
     for (const SSegment& segment : LaneSegments(map.graph))
         shapes.push_back(mObject{{"circle", mArray{segment.b.x, segment.b.y, 12.0}}, {"fill", "lane"}});
+    for (const mValue& stone : SkyMapPlinths::Build(id, map.plinths).stones)
+        shapes.push_back(stone);
     return {{"size", Pair(w, h)}, {"shapes", shapes}};
 }
 
@@ -1006,6 +1038,21 @@ CSkyMap::SMapArt MapArt(const std::string& id, const SSource& map)
             keys.push_back(Keyframe(1, position, 1));
         timelines.push_back(mObject{{"spriteuid", uid}, {"stage", keys}});
     }
+    SkyMapPlinths::SArt plinths = SkyMapPlinths::Build(id, map.plinths);
+    for (auto& recipe : plinths.recipes)
+        art.recipes.push_back(std::move(recipe));
+    for (const SkyMapPlinths::SNested& nested : plinths.nested)
+    {
+        const int32_t uid = static_cast<int32_t>(actors.size());
+        mObject actor = PropActor(uid, nested.file, nested.position.x - map.width / 2.0,
+                                  nested.position.y - map.height / 2.0);
+        actor["type"] = static_cast<int>(STAGE_OBJECT_COMPOUND);
+        actor["Shown"] = nested.shown;
+        actors.push_back(actor);
+        layers.push_back(uid);
+        layers.push_back(GroundLayer);
+    }
+    art.stages = std::move(plinths.stages);
     mArray options{StageOption("Layers", STAGE_OPTION_UNSIGNED_LIST, layers)};
     for (const char* key : {"AnimationRoundSteps", "AnimationStartRoundSteps", "ScissorArea"})
         if (const mValue* values = Find(map.props, key))
@@ -1164,6 +1211,9 @@ bool CSkyMap::BuildAll(const fs::path& mapsFolder, const fs::path& assetRoot, st
                                        std::string(files.mask.begin(), files.mask.end())) ||
             !ToolFiles::WriteIfChanged(level / (id + ".map"), files.map))
             errors.push_back(id + ": cannot write into " + level.string());
+        for (const auto& [file, stage] : art.stages)
+            if (!ToolFiles::WriteIfChanged(level / file, stage))
+                errors.push_back(id + ": cannot write " + file + " into " + level.string());
     }
     if (palette && !thumbnails.empty())
         for (const auto& [sheet, prefix] : {std::pair{PreviewSheet, "preview_"}, std::pair{UnlockSheet, "random_"}})

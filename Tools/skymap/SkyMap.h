@@ -18,7 +18,8 @@
 //                {"type": "random", "pattern": [0, 1]}],
 //  "Props": {"Length": 30, "AnimationRoundSteps": [0, 10, ...], "AnimationStartRoundSteps": [...],
 //            "ScissorArea": [time, x, width, ...], "TreeLayer": 4,
-//            "Bridges": [[x0, y0, x1, y1], ...], "Lanterns": [[x, y], ...]},
+//            "Bridges": [[x0, y0, x1, y1], ...], "Lanterns": [[x, y], ...],
+//            "Plinths": [[x, y], [x, y]]},
 //  "Music", "EntryMarkers", "ReverseEntryMarkers", "Effects", "BossSpawn", "StartingTowers":
 //      the rest of the map definition (SkyMapDefinition.h)}
 //
@@ -37,8 +38,10 @@
 // actor uid 0 the background "<id>_bg" (layer 1), then one prop per blocked shape (hedges for
 // rectangles, trees for circles, bushes for ellipses, rocks for polygons; trees in "TreeLayer",
 // 4 = over the puffets, by default), a wooden bridge per "Bridges" box, a grassy hill over every
-// underground node, a tunnel mouth over the puffets at each end of every covered node, and per lantern its post and a glow, dark at time 0
-// and lit from time 1 (the span for "AnimationRoundSteps"), with the "Props" options as the
+// underground node, a tunnel mouth over the puffets at each end of every covered node, per lantern its post and a glow, dark at time 0
+// and lit from time 1 (the span for "AnimationRoundSteps"), and a crucible map's two plinths
+// (SkyMapPlinths.h: their stones in the background, the cells within reach blocked, their
+// compounds as stage files beside the props), with the "Props" options as the
 // stage's options. With a palette, the sheet "<id>" (JPNG) holding the background drawn from the
 // source (grass with mown stripes and blotches seeded by the id, water with a sand band and foam,
 // islands with a sandy shore, the lane) and the props, the track thumbnail
@@ -61,6 +64,7 @@ public:
         std::string props;
         std::vector<std::pair<std::string, std::string>> recipes; // sprite name, recipe JSON
         std::string thumbnail;                                    // recipe JSON of the track thumbnail
+        std::vector<std::pair<std::string, std::string>> stages;  // nested stage file name, stage JSON
     };
 
     // One map's files from its source text; false with a message naming what is wrong.

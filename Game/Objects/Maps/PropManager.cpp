@@ -125,7 +125,7 @@ bool CPropManager::LoadMap(const std::string& mapName, const CVec2& offset)
         CSprite* actor = m_pProps->GetActor(i);
         m_PropLayers[actor] = LayerGround;
         if (CCompoundSprite* nested = AsNestedCompound(actor))
-            RestartPropAnimations(nested);
+            StartNestedProp(*nested);
     }
     return true;
 }
@@ -330,6 +330,23 @@ void CPropManager::HideProp(const std::string& name)
 {
     if (CCompoundSprite* prop = FindProp(name))
         prop->SetVisible(false);
+}
+
+// A nested prop loops from its start, unless its stage holds a frame ("HeldFrame") until the game
+// picks another, as the plinth icons do.
+void CPropManager::StartNestedProp(CCompoundSprite& nested)
+{
+    RestartPropAnimations(&nested);
+    const SStageOption* held = FindPropOption(&nested, "HeldFrame");
+    if (!held)
+        return;
+    if (held->type != STAGE_OPTION_FLOAT)
+    {
+        SKY_LOG("A nested prop's HeldFrame is not a float; it loops");
+        return;
+    }
+    nested.GetAnimation()->Pause();
+    nested.GetAnimation()->SetTime(held->floatValue, false);
 }
 
 void CPropManager::RestartPropAnimations(CCompoundSprite* actor)

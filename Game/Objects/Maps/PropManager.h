@@ -87,6 +87,7 @@ public:
 
 private:
     bool LoadMap(const std::string& mapName, const CVec2& offset);
+    void StartNestedProp(CCompoundSprite& nested);
     void ExtractPropInfo();
     void ExtractAnimationSteps(const std::string& optionName, tRoundAnimationTimeVec& steps);
     void ExtractScissorAnimation();

@@ -121,11 +121,16 @@ void CPuffet::Prefetch() const
 void CPuffet::Process(const GameTime& time)
 {
     // The effects live in blocks of their own and the move ends at the holder: asking for them
-    // first overlaps their loads with the rest of the step instead of waiting for each in turn.
+    // first overlaps their loads with the animation instead of waiting for each in turn.
     for (const auto& entry : StatusEffects)
         __builtin_prefetch(entry.second);
     __builtin_prefetch(&Holder, 1);
     CCompoundSprite::Process(time);
+    ProcessPlay(time);
+}
+
+void CPuffet::ProcessPlay(const GameTime& time)
+{
     if (IsShrunkBoss(GetType()))
         SetScale(BossScale, BossScale);
     if (Removed)

@@ -85,7 +85,11 @@ public:
     CPuffet(SCompoundSprite* definition, float x, float y);
     ~CPuffet() override;
 
+    // The sprite's animation, then the play's step.
     void Process(const GameTime& time) override;
+    // The effects and the move along the path without the sprite's animation: the step of a game
+    // that nothing draws, whose outcome never reads the animation.
+    void ProcessPlay(const GameTime& time);
 
     // The definition's numbers, read by every query for every candidate.
     uint32_t GetType() const { return Info ? Info->Type : 0; }

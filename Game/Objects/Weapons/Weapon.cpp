@@ -379,6 +379,12 @@ void CWeapon::FireTask(std::unique_ptr<CWeaponTask> owned, const CModifierStack&
         if (mortar)
             tower.SetAimPoint(CurrentTarget->Position().x, CurrentTarget->Position().y);
     }
+    else if (fromTarget && Settings.ManuallyFired)
+    {
+        // A hand-fired weapon without a target acts where its tower was last turned to.
+        direction = tower.m_TargetPosition - tower.GetXY();
+        origin = tower.m_TargetPosition;
+    }
     else
         direction = mortar ? tower.GetAimPoint() - tower.GetXY() : Aim;
     if (Settings.LaunchOffset != CVec2() && m_pSprite)

@@ -3,8 +3,12 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/TowerFactory.h"
+#include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/OdysseyManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
+#include "Game/Managers/SpecialsManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -57,8 +61,6 @@ enum eWinText : uint32_t
     SpecialInfo = 369,
     ChallengeInfo = 370,
     BossInfo = 2956,
-    CrucibleInfo = 3178,
-    MixNMatchInfo = 3186,
     ReverseMedalText = 371,
     ClassicMedalText = 378,
     HeaderText = 379,
@@ -172,6 +174,7 @@ void CWinScreen::Init(const IScreenData* data)
         m_BonusPacket.Experience =
             static_cast<uint32_t>(static_cast<float>(m_Packet.Experience) * multiplier);
     }
+    ApplyCycleEventReward();
     const int32_t gameType = GetGameType();
     if (gameType == BossGame || gameType == PuffetvasionGame || gameType == TheCrucibleGame ||
         gameType == MixNMatchGame)
@@ -356,10 +359,8 @@ void CWinScreen::CreateGameInfo()
         text = Text(BossInfo);
         break;
     case TheCrucibleGame:
-        text = Text(CrucibleInfo);
-        break;
     case MixNMatchGame:
-        text = Text(MixNMatchInfo);
+        text = Text(GetCycleEventLook().text);
         break;
     case OdysseyGame:
         CreateOdysseyInfo(text);
@@ -375,6 +376,79 @@ void CWinScreen::CreateGameInfo()
     m_pRewardsContainer->AddChild(m_pGameInfo);
     if (GetGameType() == BossGame)
         CreateBossReward();
+    else if (GetGameType() == PuffetvasionGame)
+        TakeInvasionPrizes();
+    AddCycleEventImage();
+}
+
+// The invasion's prizes newly reached, from the first the invasion popup has not shown won to the
+// one of the day's highest round: the popup shows their money and tokens in place of its own.
+void CWinScreen::TakeInvasionPrizes()
+{
+    const CPuffetvasionManager* invasion = m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr;
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (!invasion || !profile)
+        return;
+    const SPuffetvasionRecord& record = profile->Puffetvasion;
+    const std::vector<CGameRewardData> prizes = invasion->GetRewardDataForCurrentEvent(record.AttemptDayIndex);
+    const CSpecialsManager* specials = CSpecialsManager::GetInstance();
+    const float modifier = specials ? specials->GetModifier(CSpecialsManager::ZedezoMoneyModify) : 1.0f;
+    m_Packet.ZedezoMoney = 0;
+    m_Packet.Tokens = 0;
+    const int32_t last = invasion->GetPrizeIndexForRound(record.HighestRound);
+    for (int32_t i = std::max(record.PrizeIndexSeen + 1, 0); i <= last && !prizes.empty(); ++i)
+    {
+        const CGameRewardData& prize = prizes[std::min(static_cast<size_t>(i), prizes.size() - 1)];
+        m_Packet.ZedezoMoney += static_cast<uint32_t>(std::max(static_cast<float>(prize.ZedezoMoney) * modifier, 0.0f));
+        m_Packet.Tokens += static_cast<uint32_t>(std::max(prize.Tokens, 0));
+        m_InvasionPrizes.push_back(prize);
+    }
+}
+
+// The prizes' agents (as Pro agents when the player has those) and towers, after the standard
+// rewards, until the items are full.
+void CWinScreen::CreatePrizeItems(size_t& count, SSpriteInfo* sparkle)
+{
+    CTowerFactory* towers = m_pSystemPointers ? m_pSystemPointers->m_pTowerFactory : nullptr;
+    if (!towers)
+        return;
+    for (const CGameRewardData& prize : m_InvasionPrizes)
+    {
+        for (const auto& [agent, amount] : prize.Agents)
+        {
+            const uint64_t shown = CGameRewardData::GetProAgentIfUnlocked(agent, m_pSystemPointers);
+            const STowerInfo* info = towers->GetTowerInfo(shown);
+            if (!info)
+                continue;
+            if (info->FE_Avatar.empty())
+            {
+                const char* name = NameOfBit(TowerType::Names, shown);
+                SKY_LOG("NO ICON FOUND FOR AGENT %s", name ? name : "?");
+            }
+            else if (!AddPrizeItem(count, sparkle, "special_agent_hut_avatars_icons", info->FE_Avatar, amount))
+                return;
+        }
+        for (const auto& [tower, amount] : prize.Towers)
+        {
+            const char* name = towers->GetTowerInfo(tower) ? NameOfBit(TowerType::Names, tower) : nullptr;
+            if (name && !AddPrizeItem(count, sparkle, "basic_avatars", std::string(name) + "_avatar", amount))
+                return;
+        }
+    }
+}
+
+bool CWinScreen::AddPrizeItem(size_t& count, SSpriteInfo* sparkle, const char* sheet, const std::string& sprite,
+                              int32_t amount)
+{
+    if (count >= MaxItems)
+        return false;
+    auto* icon = new CSprite(m_pTextureManager ? m_pTextureManager->GetSpriteInfoPtr(sheet, sprite) : nullptr, false,
+                             0.0f, 0.0f);
+    auto* item = new CWinRewardItem(m_pSystemPointers, icon, m_pFont, StringHelper::Format("X%d", amount), "",
+                                    sparkle, InvalidTransition, 0.6f, 0.7f, false);
+    m_pMainLayer->AddChild(item);
+    m_Items[count++] = item;
+    return true;
 }
 
 // The reward of the boss attack just beaten (the win has already moved the event on).
@@ -542,6 +616,7 @@ void CWinScreen::CreateRewards()
         m_pMainLayer->AddChild(item);
         m_Items[count++] = item;
     }
+    CreatePrizeItems(count, sparkle);
     LayoutRewards();
     CreateHeader(count);
 }

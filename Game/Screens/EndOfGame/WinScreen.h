@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Profile/GameRewardData.h"
 #include "Game/Screens/EndOfGame/InGamePopupSupport.h"
 #include "Game/Screens/InGamePopupData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
@@ -21,6 +22,7 @@ class COdysseyManager;
 class CQuickPlayPuffets;
 class CTextObject;
 class CWinRewardItem;
+struct SSpriteInfo;
 
 // Where the win popup leads when the player leaves, by game type.
 struct SWinLeave
@@ -93,6 +95,7 @@ public:
     CTextObject* GetGameInfo() const { return m_pGameInfo; }
     // The balloons either side of the rewards; null in a mastery game.
     const std::array<CQuickPlayPuffets*, 2>& GetBalloons() const { return m_Balloons; }
+    const SWinScreenData& GetPacket() const { return m_Packet; }
     const SWinScreenData& GetBonusPacket() const { return m_BonusPacket; }
     bool HasBonus() const { return m_bPreferredBonus || m_bTeamBonus; }
 
@@ -114,6 +117,20 @@ private:
     void CreateOdysseyInfo(std::string& text);
     void CreateGameInfo();
     void CreateBossReward();
+    // The info text and event image of a crucible or mix-and-match win, by the event's theme.
+    struct SCycleEventLook
+    {
+        uint32_t text = 0;
+        const char* image = nullptr;
+        float imageY = 0.0f;
+    };
+    SCycleEventLook GetCycleEventLook() const;
+    void ApplyCycleEventReward();
+    void AddCycleEventImage();
+    void TakeInvasionPrizes();
+    void CreatePrizeItems(size_t& count, SSpriteInfo* sparkle);
+    bool AddPrizeItem(size_t& count, SSpriteInfo* sparkle, const char* sheet, const std::string& sprite,
+                      int32_t amount);
     void CreateRewards();
     void LayoutRewards();
     void CreateHeader(size_t count);
@@ -137,6 +154,8 @@ private:
     std::array<CQuickPlayPuffets*, 2> m_Balloons{};
     CTextObject* m_pGameInfo = nullptr;
     std::array<CWinRewardItem*, MaxItems> m_Items{};
+    // The invasion's prizes this game reached, each once.
+    std::vector<CGameRewardData> m_InvasionPrizes;
     CTextObject* m_pHeader = nullptr;
     CMainButton* m_pFreeplayButton = nullptr;
     CMainButton* m_pContinueButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Analytics/JZAnalytics.h"
 #include "BaseApplication/Input.h"
+#include "BaseApplication/ScreenManager.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"

@@ -288,6 +288,13 @@ bool CGameHudScreen_Phone::IsRoundIdle() const
     return rounds && rounds->IsRoundComplete() && (!puffets || puffets->GetObjects().empty()) && !IsSandbox();
 }
 
+// The game screen's own word, not the packet the HUD was opened with: a co-op game whose player
+// plays on alone after losing the partner is a one-player game from then on.
+bool CGameHudScreen_Phone::IsPlayedWithPartner() const
+{
+    return m_pGameScreen && m_pGameScreen->GetPacket().isCoop;
+}
+
 void CGameHudScreen_Phone::SetStartFrame(SSpriteInfo* frame)
 {
     if (m_pStartButton && frame)
@@ -299,7 +306,7 @@ void CGameHudScreen_Phone::HandleEvent(CRoundEndedEvent* event)
     const CGameRules* rules = m_pGameScreen ? m_pGameScreen->GetGameRules() : nullptr;
     if (rules && rules->PauseBetweenRounds)
         SetStartFrame(m_pPlayFrame);
-    const bool waiting = m_Packet.isCoop && m_pGameScreen && m_pGameScreen->m_iOpponentRound < event->Round;
+    const bool waiting = IsPlayedWithPartner() && m_pGameScreen->m_iOpponentRound < event->Round;
     SetStartRoundWaiting(waiting);
 }
 
@@ -331,7 +338,7 @@ void CGameHudScreen_Phone::HandleEvent(CGameNetworkEvent<eNET_HostStartingARound
 
 void CGameHudScreen_Phone::HandleEvent(CGameNetworkEvent<eNET_OpponentRoundComplete>* event)
 {
-    if (!m_Packet.isCoop || !m_pGameScreen || !m_pGameScreen->GetGameProfile() || !IsRoundIdle())
+    if (!IsPlayedWithPartner() || !m_pGameScreen->GetGameProfile() || !IsRoundIdle())
         return;
     const int32_t partnerRound = std::max(m_pGameScreen->m_iOpponentRound, event->m_pRecord->Round);
     SetStartRoundWaiting(partnerRound < m_pGameScreen->GetGameProfile()->m_CurrentRound);

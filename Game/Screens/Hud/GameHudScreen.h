@@ -216,6 +216,7 @@ private:
 
     bool IsSandbox() const;
     bool IsRoundIdle() const;
+    bool IsPlayedWithPartner() const;
     void SetStartFrame(SSpriteInfo* frame);
     // Whether any of the screens is open anywhere in the screen tree.
     bool HasOpenScreen(std::span<const std::string> names) const;

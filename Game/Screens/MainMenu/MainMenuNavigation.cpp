@@ -9,6 +9,10 @@
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/ProjectileSkinDataList.h"
 #include "Game/Objects/UI/Chest.h"
+#include "Game/Managers/MixNMatchManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/UI/SpecialtyBuilding.h"
 #include "Game/Objects/UI/GameColours.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -20,6 +24,7 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
+#include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/TextureManager.h"
@@ -73,6 +78,39 @@ constexpr std::array DirectBuildingScreens = {"SpecialtiesScreen", "TowerInfoScr
 bool IsEventOffer(int32_t type)
 {
     return type >= FirstEventOffer && type <= LastEventOffer;
+}
+
+// The event offers, in code order: preferred zedezo, zedezo team, crucible, mix-and-match.
+bool IsEventOfferRunning(int32_t type, CGameSystemPointers* pointers)
+{
+    if (!pointers)
+        return false;
+    switch (type - FirstEventOffer)
+    {
+    case 0:
+        return pointers->m_pPreferredZedezoManager &&
+               pointers->m_pPreferredZedezoManager->GetCurrentEvent(std::string()) != nullptr;
+    case 1:
+        return pointers->m_pZedezoTeamManager &&
+               pointers->m_pZedezoTeamManager->GetCurrentEvent(std::string()) != nullptr;
+    case 2:
+        return pointers->m_pCrucibleManager && pointers->m_pCrucibleManager->GetCurrentEvent(std::string()) != nullptr;
+    case 3:
+        return pointers->m_pMixNMatchManager && pointers->m_pMixNMatchManager->GetCurrentEvent(std::string()) != nullptr;
+    default:
+        return false;
+    }
+}
+
+// The track selection an event offer opens: the one flag of its code set.
+std::unique_ptr<CTrackSelectData> MakeEventOfferData(int32_t type)
+{
+    auto data = std::make_unique<CTrackSelectData>();
+    data->ShowPreferredZedezo = type == FirstEventOffer;
+    data->ShowZedezoTeam = type == FirstEventOffer + 1;
+    data->FromCrucibleOffer = type == FirstEventOffer + 2;
+    data->FromMixNMatchOffer = type == FirstEventOffer + 3;
+    return data;
 }
 } // namespace
 
@@ -301,9 +339,7 @@ void CMainMenuScreen::OfferSpecial()
 {
     for (const SSpecial& special : CSpecialsManager::GetInstance()->GetDisplayedSpecials())
     {
-        // The preferred-zedezo, zedezo-team, crucible and mix-and-match events have no manager
-        // yet, so none of them runs.
-        if (IsEventOffer(special.type))
+        if (IsEventOffer(special.type) && !IsEventOfferRunning(special.type, m_pSystemPointers))
             continue;
         if (ShowSpecial(&special))
             return;
@@ -397,7 +433,11 @@ void CMainMenuScreen::OfferAction()
 {
     if (IsEventOffer(m_ShownSpecialType))
     {
-        SKY_LOG("The event's track selection comes with the special events; nothing opens");
+        if (!IsEventOfferRunning(m_ShownSpecialType, m_pSystemPointers))
+            SKY_LOG("The offer's event of special %d has ended; nothing opens", m_ShownSpecialType);
+        else
+            OpenThroughLoadingScreen(m_pScreenManager, m_pSystemPointers, "TrackSelectionScreen",
+                                     MakeEventOfferData(m_ShownSpecialType), {});
         return;
     }
     if (m_ShownSpecialType == SiblingMenuPromotion)

@@ -13,15 +13,20 @@ constexpr uint32_t ConfirmNoText = 262;
 constexpr uint32_t ConfirmOkText = 263;
 const CRGBA AnswerWhite(255, 255, 255, 255);
 
-// Both popups lay their answers out in one row, 150 apart.
-void SetAnswerStyle(SButtonRowLayout& layout, SButtonStyle& style, CVec2 centre)
-{
-    layout.centre = centre;
-    layout.spacing = CVec2(150.0f, 70.0f);
-    style.buttonSheet = AnswerSheet;
-    style.colour = AnswerWhite;
-}
 } // namespace
+
+// The answers stand in one row, 150 apart.
+void CAnsweringPopup::InitAnswers(IButtonDelegate* delegate, CVec2 rowCentre)
+{
+    m_pDelegate = delegate;
+    m_bInputToLayers = true;
+    m_bProcessLayers = true;
+    m_ButtonRowLayout.centre = rowCentre;
+    m_ButtonRowLayout.spacing = CVec2(150.0f, 70.0f);
+    m_ButtonStyle.buttonSheet = AnswerSheet;
+    m_ButtonStyle.colour = AnswerWhite;
+    SetAnimationGroupSettings(1, false, false, -1.0f);
+}
 
 void CAnsweringPopup::ButtonPressed(CBaseButton* button, SButtonCB& callback)
 {
@@ -62,13 +67,8 @@ void CConfirmationScreen::Init(const IScreenData* data)
         SKY_LOG("%s opened without its packet", GetName());
         return;
     }
-    m_pDelegate = packet->delegate;
-    m_bInputToLayers = true;
-    m_bProcessLayers = true;
+    InitAnswers(packet->delegate, CVec2(packet->buttonOffset.x, packet->buttonOffset.y + 40.0f));
     m_BodyTextPosition += packet->textOffset;
-    SetAnswerStyle(m_ButtonRowLayout, m_ButtonStyle,
-                   CVec2(packet->buttonOffset.x, packet->buttonOffset.y + 40.0f));
-    SetAnimationGroupSettings(1, false, false, -1.0f);
     CreateTitle(packet->title);
     CreateBodyText(packet->bodyText, AnswerWhite);
     auto text = [this](uint32_t id) { return m_pLoc ? m_pLoc->GetText(id) : std::string(); };
@@ -107,11 +107,7 @@ void CGenericConfirmationScreen::Init(const IScreenData* data)
         SKY_LOG("%s opened without its packet", GetName());
         return;
     }
-    m_bInputToLayers = true;
-    m_bProcessLayers = true;
-    SetAnswerStyle(m_ButtonRowLayout, m_ButtonStyle, CVec2(0.0f, 60.0f));
-    SetAnimationGroupSettings(1, false, false, -1.0f);
-    m_pDelegate = packet->delegate;
+    InitAnswers(packet->delegate, CVec2(0.0f, 60.0f));
     CreateTitle(packet->title);
     CreateBodyText(packet->text, AnswerWhite);
     m_pNoButton = AddLockableButton(packet->noButtonName, AnswerSprite, "", packet->noText, 0.0f, 0.0f);

@@ -72,6 +72,9 @@ public:
     void BackButtonPressed() override;
 
 protected:
+    // What every answering popup sets first: the delegate, input and processing through its
+    // layers, the answers' row centred there with its style, and its first group at once.
+    void InitAnswers(IButtonDelegate* delegate, CVec2 rowCentre);
     // The button back presses; null when there is none.
     virtual CBaseButton* GetBackAnswer() const = 0;
     // Whether back may answer now, beyond standing still with no child.

@@ -12,6 +12,7 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/InGameBorders.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Game/Screens/TrackSelect/TrackSelectionScreen.h"
 #include "Scripting/ScriptArguments.h"
 #include "Scripting/ScriptLibraries.h"
 #include "Scripting/ScriptingSystem.h"
@@ -178,9 +179,13 @@ int GiveCollectibleReward(lua_State* state)
 int ShowCollectiblePopup(lua_State* state)
 {
     CheckPopupScene(state);
-    CheckGame(state);
-    // The event's information box opens over the track selection screen alone; without that
-    // screen, as in every scripted popup the game opens today, nothing happens.
+    CGameSystemPointers& game = CheckGame(state);
+    // The event's information box opens over the track selection screen alone; over any other
+    // screen nothing happens.
+    CBaseScreen* root = game.m_pScreenManager;
+    if (auto* tracks = dynamic_cast<CTrackSelectionScreen*>(
+            root ? root->FindChildScreen(CTrackSelectionScreen::ScreenName) : nullptr))
+        tracks->ShowCollectibleEventInfo(0);
     return 0;
 }
 

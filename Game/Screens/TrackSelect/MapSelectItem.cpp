@@ -37,7 +37,6 @@ constexpr CVec2 TileFlamesPosition{-20.0f, -30.0f};
 constexpr CVec2 TileMasteryBannerPosition{0.0f, -45.0f};
 constexpr const char* TileLayoutFolder = "Assets/JSON/UILayout/";
 constexpr const char* TilePresentLayout = "map_select_present.json";
-constexpr const char* TileBorderLayout = "map_border_compound.json";
 constexpr float TilePresentHold = 0.5f;
 constexpr float TilePresentFadeSeconds = 1.0f;
 // The medal pop-in: a wait, a swell to its peak, a settle back to full size.
@@ -88,7 +87,7 @@ float TileEaseInOut(float v)
 
 CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail,
                                const SMapTileInfo& record, bool coop, bool masteryView,
-                               const std::shared_ptr<CFont>& lockFont)
+                               const std::shared_ptr<CFont>& lockFont, const std::string& borderLayout)
     : m_systems(systems), m_record(record), m_medalSet(masteryView && !coop ? 1 : 0)
 {
     m_mainLayer = new CBasePositionableObject();
@@ -107,7 +106,7 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
                                 m_thumbnail->GetHalfH() / m_preview->GetHalfH());
     }
     CTextureManager* textures = m_systems->m_pTextureManager;
-    if (SCompoundSprite* border = textures->LoadCompound(TileLayoutFolder, TileBorderLayout, false))
+    if (SCompoundSprite* border = textures->LoadCompound(TileLayoutFolder, borderLayout, false))
         m_mainLayer->AddChild(new CCompoundSprite(CVec2(), border, nullptr));
     m_flames = new CSprite(textures->GetSpriteInfoPtr("flames", "flames"), false, TileFlamesPosition.x,
                            TileFlamesPosition.y);
@@ -117,6 +116,8 @@ CMapSelectItem::CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSp
     BuildSparkles();
     m_topLayer = new CBasePositionableObject();
     AddChild(m_topLayer);
+    m_eventLayer = new CBasePositionableObject();
+    m_topLayer->AddChild(m_eventLayer);
     m_masteryBanner = new CSprite(textures->GetSpriteInfoPtr(TileSheet, "mastery_banner"), false,
                                   TileMasteryBannerPosition.x, TileMasteryBannerPosition.y);
     m_masteryBanner->SetVisible(false);
@@ -219,6 +220,8 @@ void CMapSelectItem::SetMasteryView(bool mastery)
 {
     // Event tiles name their event and carry no banner.
     m_masteryBanner->SetVisible(mastery && m_record.TileTypeName.empty());
+    m_masteryView = mastery;
+    RefreshBannerLayers();
     const int32_t set = mastery && m_medals[1][0] ? 1 : 0;
     if (set == m_medalSet)
         return;
@@ -236,6 +239,7 @@ void CMapSelectItem::SetLocked(bool locked)
         if (picture)
             for (int32_t corner = 0; corner < AllCorners; ++corner)
                 picture->SetColour(locked ? TileLockedTint : TileWhite, corner);
+    RefreshBannerLayers();
 }
 
 void CMapSelectItem::SetLockText(const std::string& text)

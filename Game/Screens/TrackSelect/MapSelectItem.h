@@ -2,6 +2,7 @@
 
 #include "Game/Screens/TrackSelect/MapTileInfo.h"
 #include "Graphics/Objects/BaseScrollerItem.h"
+#include "Math/Vec2.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,10 @@ class CParticleEmitter;
 } // namespace PARTICLES
 class CCompoundSprite;
 class CFont;
+class CPlayerProfileV1;
+struct CPreferredZedezoInfo;
+struct CZedezoTeamInfo;
+struct SCycleEventInfo;
 class CSprite;
 class CTextObject;
 class IBasePointers;
@@ -32,10 +37,13 @@ public:
     static constexpr float MedalSwingDecay = 0.65f;
     static constexpr float PadlockSwingLimit = 10.0f;
 
-    // Starts in the mastery medal set when masteryView (never for a co-op tile).
+    static constexpr const char* DefaultBorderLayout = "map_border_compound.json";
+
+    // Starts in the mastery medal set when masteryView (never for a co-op tile). The border is a
+    // layout of "Assets/JSON/UILayout/".
     CMapSelectItem(IBasePointers* systems, SSpriteInfo* preview, SSpriteInfo* thumbnail,
                    const SMapTileInfo& record, bool coop, bool masteryView,
-                   const std::shared_ptr<CFont>& lockFont);
+                   const std::shared_ptr<CFont>& lockFont, const std::string& borderLayout = DefaultBorderLayout);
     ~CMapSelectItem() override;
 
     const SMapTileInfo& GetRecord() const { return m_record; }
@@ -94,6 +102,42 @@ public:
     void SetHighlight(float highlight) { m_highlight = highlight; }
     float GetHighlight() const { return m_highlight; }
 
+    // The event an event tile stands for (an invasion, crucible or mix-and-match id).
+    void SetEventID(const std::string& id) { m_eventID = id; }
+    const std::string& GetEventID() const { return m_eventID; }
+    void SetTitleBar(CBasePositionableObject* bar);
+
+    // The four event banners. A banner shows on an open tile in the normal view; a locked tile or
+    // the mastery view shows its small icon instead. A null record clears the banner.
+    enum eBanner : int32_t
+    {
+        PreferredZedezoBanner = 0,
+        CrucibleBanner,
+        MixNMatchBanner,
+        ChallengeZedezoBanner,
+        BannerCount
+    };
+    void ShowPreferredZedezoBanner(const CPreferredZedezoInfo* info);
+    void ShowChallengeZedezoBanner(const CZedezoTeamInfo* info);
+    // cycleText: the manager's time left in the cycle.
+    void ShowCrucibleBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText);
+    void ShowMixNMatchBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText);
+    bool IsBannerShown(eBanner banner) const;
+    bool IsBannerIconShown(eBanner banner) const;
+
+    // The collectible event's icon and the hunt's collection layout of the screen; either may be
+    // absent. RefreshEventMarkers builds each marker once its map offers it (by the profile).
+    void SetEventMarkerLooks(const SSpriteInfo* collectibleIcon, const std::string& huntLayout);
+    void RefreshEventMarkers(const CPlayerProfileV1& profile);
+    bool HasCollectibleMarker() const { return m_collectibleMarker != nullptr; }
+    bool HasPuffetHuntMarker() const { return m_huntMarker != nullptr; }
+    void SetCollectibleMarkerVisible(bool visible);
+    void SetPuffetHuntMarkerVisible(bool visible);
+    bool IsCollectibleMarkerVisible() const;
+    bool IsPuffetHuntMarkerVisible() const;
+    // The top-right corner of the thumbnail, on the screen.
+    CVec2 GetThumbnailCorner() const;
+
     void Process(const GameTime& time) override;
     // Everything but the top layer (padlock and present), which DrawForeground draws over the
     // neighbouring tiles.
@@ -101,6 +145,21 @@ public:
     void DrawForeground();
 
 private:
+    struct SBannerLayers
+    {
+        CBasePositionableObject* back = nullptr;
+        CSprite* front = nullptr;
+    };
+    void ClearBanner(eBanner banner);
+    void RefreshBannerLayers();
+    CBasePositionableObject* MakeBannerBack(const char* folder, const std::string& layout, float y);
+    CTextObject* AddBannerText(CBasePositionableObject& back, const std::string& text, const CVec2& at, float scale);
+    void ShowZedezoBanner(eBanner banner, const std::string& layout, float y, uint32_t title, float reward,
+                          const char* icon);
+    void ShowCycleBanner(eBanner banner, const SCycleEventInfo* info, bool completed, const std::string& cycleText);
+    CVec2 MarkerCorner(float width, float height) const;
+    std::string Text(uint32_t id) const;
+
     static int32_t SlotOfMedal(uint32_t flag);
     CSprite* GetMedal(int32_t slot) const { return m_medals[m_medalSet][slot]; }
     void BuildMedals(bool coop);
@@ -152,4 +211,12 @@ private:
     float m_highlight = 1.0f;
     float m_padlockElapsed = 1.0f; // 1 second or more: at rest
     float m_padlockDirection = 1.0f;
+    std::string m_eventID;
+    bool m_masteryView = false;
+    CBasePositionableObject* m_eventLayer = nullptr; // under the top layer's padlock
+    std::array<SBannerLayers, BannerCount> m_banners{};
+    const SSpriteInfo* m_collectibleIcon = nullptr;
+    std::string m_huntLayout;
+    CSprite* m_collectibleMarker = nullptr;
+    CCompoundSprite* m_huntMarker = nullptr;
 };

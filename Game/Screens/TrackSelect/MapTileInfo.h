@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class CSpriteInfo;
+struct SSpriteInfo;
 
 // What a map tile shows of its track (or of an event): built from a track-list row by the
 // track selection screen and copied into the tile.
@@ -30,7 +30,7 @@ struct SMapTileInfo
     std::string TileTypeName; // empty for a track, the event's name for an event tile
     std::string DisplayName;
     std::string Description;                // an event tile's subtitle; empty for a track
-    const CSpriteInfo* EventIcon = nullptr; // null for a track
+    const SSpriteInfo* EventIcon = nullptr; // null for a track
     CVec3 Colour;                           // the difficulty colour, 0-255 per channel
     int32_t Difficulty = -2;                // the difficulty class 0-4; -2 for event tiles
     int32_t IndexInClass = -1;              // among the shown tracks of the class

@@ -14,10 +14,12 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/TrackSelect/CenterDistScrollSorter.h"
+#include "Game/Screens/GameScreenPacket.h"
 #include "Game/Screens/TrackSelect/GameModeScreenPacket.h"
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TrackSelect/TrackThumbnail.h"
+#include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/SpriteInfo.h"
@@ -118,6 +120,8 @@ void CTrackSelectionScreen::Init(const IScreenData* data)
     CPuffetsBaseScreen::Init(data);
     CObserver<CZedezoMoneyUpdated>::Subscribe(m_pEventManager);
     CObserver<CTokensUpdated>::Subscribe(m_pEventManager);
+    CObserver<CBossUpdatedEvent>::Subscribe(m_pEventManager);
+    CObserver<CollectibleRewardIndexUpdated>::Subscribe(m_pEventManager);
     LoadAssets();
     ReadPacket(data);
 
@@ -148,6 +152,11 @@ void CTrackSelectionScreen::Init(const IScreenData* data)
         packColours.emplace_back(static_cast<uint8_t>(colour.x), static_cast<uint8_t>(colour.y),
                                  static_cast<uint8_t>(colour.z), 255);
     m_statsPanel->Build(m_lockFont, m_labelFont, packColours);
+    if (!m_coop)
+    {
+        AddEventTiles();
+        ApplyEventShowRequest();
+    }
 
     CreateScroller();
     m_homeButton = CreateCloseButton(this, HomeName, true);
@@ -156,6 +165,18 @@ void CTrackSelectionScreen::Init(const IScreenData* data)
     m_popupsDone = false;
     if (!m_coop)
         CreateMasteryToggle();
+    CreateSideButtons();
+    LayoutSideButtons();
+    UpdateEventTimers();
+    RefreshPuffetHuntMarkers();
+    RefreshPreferredZedezoMarkers();
+    RefreshCrucibleMarkers();
+    RefreshMixNMatchMarkers();
+    RefreshZedezoTeamMarkers();
+    ProcessSideButtons(GameTime());
+    // The first frame refreshes the countdowns.
+    m_timerSeconds = m_refreshInterval + 10.0f;
+    m_eventsPresent = true;
     m_lastCentredIndex = m_scroller->GetCentredIndex();
     CentredItemChanged(m_scroller, m_lastCentredIndex);
 }
@@ -171,6 +192,7 @@ void CTrackSelectionScreen::LoadAssets()
     }
     for (const char* sheet : TrackScreenSheets)
         StartUsingAsset(CAssetBag::Texture, sheet);
+    LoadEventAssets();
     for (const char* font : TrackScreenFonts)
         StartUsingAsset(CAssetBag::Font, font);
 }
@@ -187,6 +209,13 @@ void CTrackSelectionScreen::ReadPacket(const IScreenData* data)
     {
         m_targetMap = single->TargetMap;
         m_newMedals = single->NewMedals;
+        m_collectiblesWon = single->CollectiblesWon;
+        m_puffetHuntWon = single->PuffetHuntWon;
+        m_reopenInvasion = single->ReopenInvasion;
+        m_showPreferredZedezo = single->ShowPreferredZedezo;
+        m_showZedezoTeam = single->ShowZedezoTeam;
+        m_fromCrucibleOffer = single->FromCrucibleOffer;
+        m_fromMixNMatchOffer = single->FromMixNMatchOffer;
     }
 }
 
@@ -357,6 +386,8 @@ void CTrackSelectionScreen::Uninit()
     CPuffetsBaseScreen::Uninit();
     CObserver<CZedezoMoneyUpdated>::Unsubscribe(m_pEventManager);
     CObserver<CTokensUpdated>::Unsubscribe(m_pEventManager);
+    CObserver<CBossUpdatedEvent>::Unsubscribe(m_pEventManager);
+    CObserver<CollectibleRewardIndexUpdated>::Unsubscribe(m_pEventManager);
     for (size_t i = 0; i < m_thumbnails.size(); ++i)
         if (m_thumbnails[i] && !IsHeldElsewhere(*m_thumbnails[i]))
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
@@ -380,6 +411,11 @@ void CTrackSelectionScreen::Uninit()
     m_tiles.clear();
     m_previousArrow = nullptr;
     m_nextArrow = nullptr;
+    for (int32_t i = 0; i < SideButtonCount; ++i)
+        DeleteSideButton(static_cast<eSideButton>(i));
+    TrackDestroyObject(m_collectibleFlyIn.container);
+    m_collectibleFlyIn = {};
+    m_pendingEventGame.reset();
 }
 
 void CTrackSelectionScreen::RefreshTiles(bool mastery)
@@ -439,11 +475,13 @@ const SDifficultyCounters& CTrackSelectionScreen::GetDifficultyCounters(int32_t 
 void CTrackSelectionScreen::Process(const GameTime& time)
 {
     CPuffetsBaseScreen::Process(time);
-    if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr)
+    // The boss and invasion screens follow their events themselves while they are up.
+    if (CBossManager* bosses = m_pSystemPointers ? m_pSystemPointers->m_pBossManager : nullptr;
+        bosses && !m_bossPopupOpen)
         bosses->Update();
     RotatingEvents::UpdateManagers(m_pSystemPointers);
-    if (CPuffetvasionManager* invasion =
-            m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr)
+    if (CPuffetvasionManager* invasion = m_pSystemPointers ? m_pSystemPointers->m_pPuffetvasionManager : nullptr;
+        invasion && !m_invasionScreenOpen)
         invasion->Update();
     if (!m_scroller)
         return;
@@ -482,6 +520,10 @@ void CTrackSelectionScreen::Process(const GameTime& time)
         m_masteryContainer->Process(time);
         m_masteryToggle->Process(time);
     }
+    ProcessSideButtonAnimations(time);
+    ProcessEventTimers(time.deltaSeconds);
+    ProcessEventLocks();
+    ProcessCycleChanges();
     ProcessPendingPopups();
 }
 
@@ -635,6 +677,9 @@ void CTrackSelectionScreen::ProcessInput(const GameTime& time)
     if (m_masteryToggle && !m_statsPanel->IsOpen())
         m_masteryToggle->ProcessInput();
     m_statsPanel->ProcessInput();
+    ProcessSideButtons(time);
+    if (!m_scroller)
+        return;
     const bool mouse = m_pInput && m_pInput->IsUsingMouse();
     if (m_statsPanel->IsOpen())
     {
@@ -727,6 +772,11 @@ void CTrackSelectionScreen::Draw()
         m_masteryContainer->Draw(true);
     m_previousArrow->Draw(true);
     m_nextArrow->Draw(true);
+    for (const SSideButton& side : m_sideButtons)
+        if (side.button)
+            side.button->Draw(true);
+    if (m_collectibleFlyIn.running && m_collectibleFlyIn.container->IsVisible())
+        m_collectibleFlyIn.container->Draw(true);
     m_statsPanel->Draw();
 }
 
@@ -748,6 +798,20 @@ void CTrackSelectionScreen::ButtonPressed(CBaseButton* button, SButtonCB&)
         PressMasteryToggle();
     else if (name == ZedezoMoneyName && m_pStore && m_pStore->m_bShopAvailable)
         OpenZedezoMoneyShop(this, this, false);
+    else if (name == PuffetvasionTileName)
+        OpenPuffetvasionScreen();
+    else if (name == CrucibleTileName)
+        PressCrucibleTile();
+    else if (name == MixNMatchTileName)
+        PressMixNMatchTile();
+    else if (name == CConfirmationScreen::YesName)
+        LaunchPendingEventGame();
+    else if (name == CConfirmationScreen::NoName)
+        m_pendingEventGame.reset();
+    else
+        for (int32_t i = 0; i < SideButtonCount; ++i)
+            if (name == SideButtonNames[i])
+                PressSideButton(static_cast<eSideButton>(i));
 }
 
 void CTrackSelectionScreen::MoveByArrow(int32_t step)
@@ -782,9 +846,18 @@ void CTrackSelectionScreen::ItemTapped(CDynamicScroller*, int32_t index)
         return;
     CMapSelectItem& tile = *m_tiles[static_cast<size_t>(index)];
     const bool playable = IsTrackPlayable(tile.GetRecord(), m_rules.IsMasteryMode());
-    if (!playable && !m_pSystemPointers->m_pPlayerProfile->UnlockAll)
+    // An event tile locks itself while its event is being set up.
+    const bool eventLocked = !tile.GetRecord().TileTypeName.empty() && tile.IsLocked();
+    if ((!playable || eventLocked) && !m_pSystemPointers->m_pPlayerProfile->UnlockAll)
     {
         tile.WigglePadlock();
+        return;
+    }
+    if (!tile.GetRecord().TileTypeName.empty())
+    {
+        CSpriteButton press(m_pInput, tile.GetRecord().TileTypeName, nullptr, false, 0.0f, 0.0f);
+        SButtonCB callback;
+        ButtonPressed(&press, callback);
         return;
     }
     OpenGameModeScreen(tile);

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "Events/Observer.h"
+#include "Game/Managers/BossManager.h"
+#include "Game/Profile/CycleEventInfo.h"
 #include "Game/Profile/ProfileEvents.h"
+#include "Game/Screens/Scripting/GameScriptLibraries.h"
+#include "Networking/WMAPI/SpecialEvents.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Screens/TrackSelect/StatsPanel.h"
 #include "Game/Screens/TrackSelect/TrackUnlockRules.h"
@@ -10,6 +14,7 @@
 #include "Graphics/Objects/DynamicScrollerDelegate.h"
 #include "Math/Vec3.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -27,6 +32,8 @@ class CSprite;
 class CSpriteButton;
 class CTextObject;
 struct SGameModeScreenPacket;
+struct SGameScreenPacket;
+struct STrackEventTileLook;
 struct SMapTileInfo;
 struct SSpriteInfo;
 
@@ -44,7 +51,9 @@ class CTrackSelectionScreen : public CPuffetsBaseScreen,
                               public IButtonDelegate,
                               public IStatsPanelOwner,
                               public CObserver<CZedezoMoneyUpdated>,
-                              public CObserver<CTokensUpdated>
+                              public CObserver<CTokensUpdated>,
+                              public CObserver<CBossUpdatedEvent>,
+                              public CObserver<CollectibleRewardIndexUpdated>
 {
 public:
     static constexpr const char* ScreenName = "TrackSelectionScreen";
@@ -68,6 +77,13 @@ public:
     static constexpr int32_t ControllerSelect = 265;
     static constexpr int32_t ControllerStart = 267;
 
+    // The event tiles at the front of the row, by their tile type names.
+    static constexpr const char* CrucibleTileName = "TheCrucibleEvent";
+    static constexpr const char* MixNMatchTileName = "MixNMatchEvent";
+    static constexpr const char* PuffetvasionTileName = "PuffetvasionEvent";
+    static constexpr float RefreshSlowSeconds = 60.0f;
+    static constexpr float RefreshFastSeconds = 1.0f;
+
     explicit CTrackSelectionScreen(CGameSystemPointers* pointers);
     ~CTrackSelectionScreen() override;
 
@@ -87,6 +103,9 @@ public:
     void ItemTouched(CDynamicScroller* scroller, int32_t index) override;
     void HandleEvent(CZedezoMoneyUpdated* event) override;
     void HandleEvent(CTokensUpdated* event) override;
+    void HandleEvent(CBossUpdatedEvent* event) override;
+    void HandleEvent(CollectibleRewardIndexUpdated* event) override;
+    void ChildScreenClosed(const std::string& name, bool hidden) override;
 
     const SDifficultyCounters& GetDifficultyCounters(int32_t difficulty) const override;
     void JumpToDifficulty(int32_t difficulty) override;
@@ -100,6 +119,41 @@ public:
     void SetMasteryMode(bool on);
     // Once a frame, while no child screen is open: the progress popups still to show.
     void ProcessPendingPopups();
+
+    // The side event buttons at the right edge, top to bottom when all are there.
+    enum eSideButton : int32_t
+    {
+        CollectibleButton = 0,
+        BossButton,
+        PuffetHuntButton,
+        PreferredZedezoButton,
+        ZedezoTeamButton,
+        SideButtonCount
+    };
+    static constexpr std::array<const char*, SideButtonCount> SideButtonNames = {
+        "CollectibleEvent", "BossEvent", "PuffetHuntEvent", "PreferredZedezoEvent", "ZedezoTeamEvent"};
+    float GetSideButtonX() const;
+    void LayoutSideButtons();
+    // The countdowns of the side buttons and the event flags; chooses the refresh interval.
+    void UpdateEventTimers();
+    void UpdateCollectibleDay();
+    void UpdateBossButton(bool force);
+    // Deletes the buttons whose event ended; the others take input.
+    void ProcessSideButtons(const GameTime& time);
+    void ProcessSideButtonAnimations(const GameTime& time);
+    void RefreshPuffetHuntMarkers();
+    void RefreshPreferredZedezoMarkers();
+    void RefreshCrucibleMarkers();
+    void RefreshMixNMatchMarkers();
+    void RefreshZedezoTeamMarkers();
+    void OpenPuffetvasionScreen();
+    // The collectible event's introduction, over the open script popup when there is one.
+    void ShowCollectibleEventInfo(int32_t ignored);
+    CSpriteButton* GetSideButton(eSideButton which) const { return m_sideButtons[which].button; }
+    CTextObject* GetSideCountdown(eSideButton which) const { return m_sideButtons[which].countdown; }
+    float GetRefreshInterval() const { return m_refreshInterval; }
+    bool IsCollectibleFlyInRunning() const { return m_collectibleFlyIn.running; }
+    float GetCollectibleFlyInSeconds() const { return m_collectibleFlyIn.elapsed; }
 
     // One line a tile: TILE <map> class=<c> locked=<0|1> text="<padlock text>".
     void DumpTiles(std::ostream& out) const;
@@ -122,6 +176,76 @@ public:
     CSprite* GetMasteryInfoIcon() const { return m_masteryInfo; }
 
 private:
+    struct SSideButton
+    {
+        CSpriteButton* button = nullptr; // owns the pieces below
+        CSprite* icon = nullptr;
+        CSprite* highlight = nullptr; // the boss's second icon
+        CTextObject* title = nullptr;
+        CTextObject* countdown = nullptr;
+        CSprite* stopwatch = nullptr;
+        CCompoundSprite* flare = nullptr;
+    };
+    // The item flying from a tile to its side button after a win: a glow and an icon copy.
+    struct SFlyIn
+    {
+        CBasePositionableObject* container = nullptr;
+        CSprite* glow = nullptr;
+        CSprite* icon = nullptr;
+        CVec2 from;
+        CVec2 to;
+        float delay = 0.0f;
+        float elapsed = 0.0f;
+        bool running = false;
+    };
+    // The event ids and cycles the screen last saw.
+    struct SHeldCycle
+    {
+        std::string eventID;
+        int32_t cycle = -1;
+        bool Is(const SCycleEventInfo& info) const { return info.eventID == eventID && info.cycle == cycle; }
+    };
+
+    void LoadEventAssets();
+    void AddEventTiles();
+    void AddCrucibleTile(const CSpecialEvents::SpecialEvent& event);
+    void AddMixNMatchTile(const CSpecialEvents::SpecialEvent& event);
+    void AddPuffetvasionTile(const CSpecialEvents::SpecialEvent& event);
+    CMapSelectItem* BuildEventTile(const std::string& map, const STrackEventTileLook& look);
+    void InsertEventTile(CMapSelectItem* tile, const std::string& thumbnailName, CTexture* thumbnail);
+    void RemoveTile(size_t index);
+    void ApplyEventShowRequest();
+    void CreateSideButtons();
+    SSideButton CreateSideButton(eSideButton which, SSpriteInfo* icon, float iconScale, const std::string& title,
+                                 const CRGBA& colour, float titleX, float titleScale, float wrap);
+    void FitSideTitle(SSideButton& side, float wrap, float limit);
+    void SetCountdown(eSideButton which, int64_t seconds, bool withStopwatch);
+    void HideCountdown(eSideButton which);
+    bool IsSideEventActive(eSideButton which) const;
+    void DeleteSideButton(eSideButton which);
+    void PressSideButton(eSideButton which);
+    void PressCycleBanner(eSideButton which);
+    void PressCrucibleTile();
+    void PressMixNMatchTile();
+    // A crucible or mix-and-match game: asks first over a saved game, then starts it.
+    void StartEventGame(std::unique_ptr<SGameScreenPacket> packet);
+    void LaunchPendingEventGame();
+    void ProcessEventLocks();
+    void ProcessCycleChanges();
+    void ProcessEventTimers(float deltaSeconds);
+    void PrepareCollectibleFlyIn(float delay);
+    void ProcessCollectibleFlyIn(float deltaSeconds);
+    void ShowAlert(uint32_t title, uint32_t text);
+    void ShowEventInfo(uint32_t title, uint32_t text);
+    void RequestScrollTo(size_t index);
+    void SwitchMasteryOff();
+    bool IsCycleCompleted(eSideButton which) const;
+    bool IsHeldCycleCompleted(const SHeldCycle& held, const std::string& lastID, int32_t lastCycle) const;
+    const CSpecialEvents::SpecialEvent* FindActiveEvent(const char* type) const;
+    void RefreshCollectibleMarkers();
+    int32_t FindTile(const std::string& typeName, const std::string& map) const;
+    uint64_t ServerNowMs() const;
+
     void LoadAssets();
     void ReadPacket(const IScreenData* data);
     void LoadJsonTrackList();
@@ -213,6 +337,41 @@ private:
     CSprite* m_masteryLight = nullptr;
     CSprite* m_masteryLightOn = nullptr;
     CSprite* m_masteryInfo = nullptr;
+    // Event tiles and side event buttons.
+    std::array<SSideButton, SideButtonCount> m_sideButtons{};
+    SHeldCycle m_heldCrucible;
+    SHeldCycle m_heldMixNMatch;
+    SHeldCycle m_heldPreferred;
+    SHeldCycle m_heldTeam;
+    int32_t m_collectiblesWon = 0;
+    bool m_puffetHuntWon = false;
+    bool m_reopenInvasion = false;
+    bool m_showPreferredZedezo = false;
+    bool m_showZedezoTeam = false;
+    bool m_fromCrucibleOffer = false;
+    bool m_fromMixNMatchOffer = false;
+    bool m_collectibleShown = false;
+    bool m_invasionActive = false;
+    bool m_crucibleActive = false;
+    bool m_mixNMatchActive = false;
+    bool m_huntShown = false;
+    bool m_huntAvailable = false;
+    bool m_preferredShown = false;
+    bool m_teamShown = false;
+    bool m_bossWaiting = false;
+    bool m_bossShownWaiting = false;
+    bool m_bossEventOver = false;
+    bool m_bossPopupOpen = false;
+    bool m_invasionScreenOpen = false;
+    bool m_eventsPresent = false;
+    bool m_collectibleWithoutDailyMaps = false;
+    float m_timerSeconds = 0.0f;
+    float m_refreshInterval = RefreshSlowSeconds;
+    std::string m_collectibleSheet;
+    std::string m_collectibleMapIcon;
+    std::string m_huntLayout;
+    SFlyIn m_collectibleFlyIn;
+    std::unique_ptr<SGameScreenPacket> m_pendingEventGame; // waits for the saved game's answer
     bool m_masteryChecked = false;
     bool m_popupsDone = false;
     double m_now = 0.0;

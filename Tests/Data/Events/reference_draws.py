@@ -6,6 +6,10 @@ cycle offers: the preferred towers and counts, map and building; the team's map;
 mix-and-match map and reward; the crucible reward. Written from the rules of the draws: the
 mt11213b Mersenne Twister, the DJB2-xor hash of the event id with signed bytes, the seed sums
 wrapping in 32 bits and the pick rules. Run it and compare with reference_draws.json.
+
+With "--calendar <UTC instant>", run from the project's root, it prints instead the four kinds'
+offers at that moment for the local server's calendar and settings (the current cycle and the two
+after it) in the lines skyevents prints; calendar_offers.txt holds them for 2026-03-02T09:00:00Z.
 """
 import json
 import os
@@ -195,5 +199,103 @@ def main():
     print(json.dumps(out, indent=1, sort_keys=True))
 
 
+PERIOD_UNITS = {"d": 86400000, "h": 3600000, "m": 60000}
+
+
+def span_ms(text):
+    return int(text[:-1]) * PERIOD_UNITS[text[-1]]
+
+
+def utc_ms(text):
+    import datetime
+    moment = datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc)
+    return int(moment.timestamp() * 1000)
+
+
+def utc_text(ms):
+    import datetime
+    return datetime.datetime.fromtimestamp(ms / 1000, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def calendar_event(entry, now):
+    """The calendar entry's occurrence running at now: its index, id, start and end."""
+    period, phase, length = span_ms(entry["period"]), utc_ms(entry["phase"]), span_ms(entry["length"])
+    index = (now - phase) // period
+    start = phase + index * period
+    if not start <= now < start + length:
+        return None
+    return {"type": entry["type"], "id": entry["id"].replace("{index}", str(index)), "start": start,
+            "end": start + length, "metadata": entry.get("metadata", {})}
+
+
+def calendar_offers(root, now_text):
+    """The four kinds' offers at now for the local server's calendar and settings and the shipped
+    track list and specialties, as lines in the form skyevents prints them."""
+    def load(*parts):
+        with open(os.path.join(root, *parts)) as f:
+            return json.load(f)
+    now = utc_ms(now_text)
+    published = os.path.join("Tools", "TestServers", "published")
+    settings = load(published, "skusettings", "live.json")["settings"]
+    tracks = load("Content", "JSON", "tracklist.json")["Tracks"]
+    folder = os.path.join(root, "Content", "JSON", "SpecialtyDefinitions")
+    related = {}
+    for name in sorted(os.listdir(folder)):
+        definition = load("Content", "JSON", "SpecialtyDefinitions", name)
+        if "RelatedTower" in definition:
+            related.setdefault(definition["RelatedTower"], definition["FileName"])
+    fixture = {"tracks": tracks, "settings": settings}
+    pools = map_pools(fixture)
+    water = {t[1]: t[5] for t in tracks}
+    water_only = {"VuduzuVod"}
+    selectors = settings["globalRewardSelectors"]
+    events = {}
+    for entry in load(published, "calendar.json")["entries"]:
+        event = calendar_event(entry, now)
+        if event and event["type"] not in events:
+            events[event["type"]] = event
+    lines = []
+
+    def cycles(event, hours):
+        period = int(hours * 3600000)
+        first = (now - event["start"]) // period
+        return [(c, event["start"] + (c + 1) * period) for c in range(first, first + 3)]
+
+    def reward_text(reward):
+        return "money=%d tokens=%d" % (reward["ZedezoMoney"], reward["Tokens"])
+
+    event = events["zlt5_preferredzedezo"]
+    for cycle, ends in cycles(event, event["metadata"].get("Preferred_Zedezo_Refresh_Hours", 24)):
+        offer = preferred_offer(event, cycle, pools, water, water_only, related)
+        towers = ",".join("%s:%d" % (name, offer["towers"][name]) for name in sorted(offer["towers"]))
+        lines.append("offer preferred %s cycle=%d towers=%s map=%s building=%s next=%s" % (
+            event["id"], cycle, towers, offer["map"], offer["building"], utc_text(ends)))
+    event = events["zlt5_zedezoteam"]
+    for cycle, ends in cycles(event, event["metadata"].get("map_refresh_hours", 24)):
+        lines.append("offer team %s cycle=%d towers=%s map=%s next=%s" % (
+            event["id"], cycle, ",".join(event["metadata"]["zedezo_team"]),
+            team_map(event, cycle, pools, water, water_only), utc_text(ends)))
+    event = events["zlt5_thecrucible"]
+    meta = event["metadata"]
+    for cycle, ends in cycles(event, meta["The_Crucible_Refresh_Hours"]):
+        keys = reward_keys(event, cycle, meta["The_Crucible_Rewards_Pool"], meta["The_Crucible_Reward_Amount"])
+        lines.append("offer crucible %s cycle=%d map=the_crucible %s next=%s" % (
+            event["id"], cycle, reward_text(reward_sum(keys, selectors)), utc_text(ends)))
+    event = events["zlt5_mixnmatch"]
+    meta = event["metadata"]
+    pool = cycle_pool(pools, meta["Mix_N_Match_Map_Pool"], blacklist(meta.get("Mix_N_Match_Map_Blacklist", "")), True)
+    for cycle, ends in cycles(event, meta["Mix_N_Match_Refresh_Hours"]):
+        map_name = pool[Mt11213b(seed(event, 100 * cycle + 100)).next() % len(pool)]
+        keys = reward_keys(event, cycle, meta["Mix_N_Match_Rewards_Pool"], meta["Mix_N_Match_Reward_Amount"])
+        lines.append("offer mixnmatch %s cycle=%d map=%s %s next=%s" % (
+            event["id"], cycle, map_name, reward_text(reward_sum(keys, selectors)), utc_text(ends)))
+    return lines
+
+
 if __name__ == "__main__":
-    main()
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "--calendar":
+        # From the project's root: reference_draws.py --calendar 2026-03-02T09:00:00Z
+        print("\n".join(calendar_offers(os.getcwd(), sys.argv[2])))
+    else:
+        main()

@@ -136,8 +136,9 @@ TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnAlike)
 // Without towers, the rounds starting themselves, both lose (in round 4: without a pause the
 // rounds overlap) and both retry from round 1, the joiner with the lives of a new game. Then the
 // host's process is killed: its link's end reaches the joiner through the relay at once, and the
-// joiner shows the disconnect popup naming the relay's host, plays on alone into round 2 and
-// ends as a one-player game.
+// joiner shows the disconnect popup naming the relay's host, plays on alone past round 1 and
+// presses start (round 1 may have ended before it learnt of the loss, its next round then left to
+// its start button), into round 2, and ends as a one-player game.
 TEST(CoopLinkGame, BothRetryAfterADefeatAndTheJoinerOfAKilledHostPlaysOnAlone)
 {
     CTestCoopRelay relay;
@@ -147,15 +148,18 @@ TEST(CoopLinkGame, BothRetryAfterADefeatAndTheJoinerOfAKilledHostPlaysOnAlone)
     CLauncherProcess host(hostFolder, TestPackSide(relay, 0, modes, "retry", "coop_loss_retry.json"));
     CLauncherProcess joiner(joinerFolder, TestPackSide(relay, 1, modes, "retry", "coop_loss_retry.json"));
     // Both have started the restarted game's first round: the host's start has reached the joiner.
-    ASSERT_TRUE(host.WaitForLine("ROUND 1 started", 2)) << "the host restarted";
+    ASSERT_TRUE(host.WaitForLine("ROUND 1 started", 2)) << testing::PrintToString(host.Finish().lines);
     ASSERT_TRUE(joiner.WaitForLine("ROUND 1 started", 2)) << testing::PrintToString(joiner.Finish().lines);
     host.Kill();
-    const auto killed = CLauncherProcess::Clock::now();
+    // A killed process's connections close only after the system has let go of its memory, which
+    // for a sanitized game on a busy machine takes seconds: the host is gone once it is reaped.
+    host.Finish();
+    const auto gone = CLauncherProcess::Clock::now();
     const auto shown = joiner.WaitForLine("SCREEN GenericConfirmationScreen");
     ASSERT_TRUE(shown) << testing::PrintToString(joiner.Finish().lines);
-    EXPECT_LT(*shown - killed, std::chrono::seconds(2));
+    EXPECT_LT(*shown - gone, std::chrono::seconds(2));
     const SCommandRun run = joiner.Finish();
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.lines);
     EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 1 started").size(), 2u) << "played, then retried";
     EXPECT_EQ(ResultLine(run).rfind("RESULT none round=2 ", 0), 0u) << ResultLine(run);
     EXPECT_EQ(SharedHashOf(ResultLine(run)), "") << "a game played alone shares nothing";

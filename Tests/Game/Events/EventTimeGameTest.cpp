@@ -69,11 +69,12 @@ TEST(EventTimeGameTest, SkyeventsShowsTheWeeksEventsSpecialsAndNews)
 }
 
 // The local server's calendar travels with --clock: a Saturday's double money shows its tile in the
-// village, a Wednesday none; without a server there are no events, and the log says so once.
-TEST(EventTimeGameTest, TheVillageShowsTheWeekendOfferOnlyAtTheWeekend)
+// village, and so does a Wednesday's event offer (the week's rotating events run every day); without
+// a server there are no events, and the log says so once.
+TEST(EventTimeGameTest, TheVillageShowsTheOffersOfTheCalendarOnlyWithAServer)
 {
     EXPECT_GT(OfferTileAt("2026-03-07T12:00:00Z", true), 2000);
-    EXPECT_LT(OfferTileAt("2026-03-04T12:00:00Z", true), 500);
+    EXPECT_GT(OfferTileAt("2026-03-04T12:00:00Z", true), 2000);
     std::string log;
     EXPECT_LT(OfferTileAt("2026-03-07T12:00:00Z", false, &log), 500);
     const std::string offline = "Web services: none configured; the game works offline";

@@ -386,7 +386,8 @@ TEST_F(CoopMessageReactionsTest, ARestartForgetsAHeldRoundStartOfTheHost)
 
 // A guest whose host is lost in a game without a pause asks the vanished host for its next round
 // as its round ends and waits, the start button held; once it plays on alone nothing starts a
-// round by itself, the start button no longer waits, and its press starts the next round.
+// round by itself, the start button no longer waits, and its press starts the next round, whose
+// end leaves the button free.
 TEST_F(CoopMessageReactionsTest, WithoutAPauseAGuestThatLostItsHostStartsItsNextRoundByTheStartButton)
 {
     game.GetGameRules()->PauseBetweenRounds = false;
@@ -425,6 +426,8 @@ TEST_F(CoopMessageReactionsTest, WithoutAPauseAGuestThatLostItsHostStartsItsNext
     EXPECT_EQ(rounds.GetRoundNumber(), 2);
     EXPECT_TRUE(rounds.IsRoundRunning());
     EXPECT_EQ(CountSent<SRequestStartRound>(), 1u) << "alone, nobody is asked";
+    ASSERT_TRUE(PlayOutRound());
+    EXPECT_FALSE(hud->IsStartRoundWaiting()) << "alone, a round's end waits for nobody";
 }
 
 // The host tells the guest its lives at each escape, down to the one that ends the game; escapes

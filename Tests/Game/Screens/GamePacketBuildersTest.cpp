@@ -3,6 +3,7 @@
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/OdysseyManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -85,6 +86,7 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
                  {"Paths", json_spirit::mArray{json_spirit::mObject{{"MapInfo", json_spirit::mArray{map}}}}}};
              odyssey.BuildMapPools("odyssey_week");
              EXPECT_TRUE(odyssey.ReadOdysseyFromJSON(definition, "odyssey_week"));
+             odyssey.CurrentID = "odyssey_week";
              odyssey.InProgress = true;
              odyssey.SelectPath(0);
              std::unique_ptr<SGameScreenPacket> packet(odyssey.CreateGamePacket());
@@ -117,6 +119,31 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
          MediumDifficulty,
          {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/mix_n_match.mode"},
          true},
+        {"the crucible",
+         [](GameScreenWorld& world)
+         {
+             const uint64_t now =
+                 static_cast<uint64_t>(world.registry->m_pPlayerProfile->GetClock().GetServerTimeMs());
+             CSpecialEvents::GetInstance()->LoadSpecialEventList(
+                 json_spirit::mArray{json_spirit::mObject{{"type", "zlt5_thecrucible"},
+                                                          {"id", "crucible_now"},
+                                                          {"start", static_cast<int64_t>(now - 3'600'000)},
+                                                          {"end", static_cast<int64_t>(now + 86'400'000)},
+                                                          {"rewards", json_spirit::mArray()},
+                                                          {"metadata", json_spirit::mObject()}}});
+             std::unique_ptr<SGameScreenPacket> packet = world.registry->m_pCrucibleManager->CreateGamePacket(2);
+             EXPECT_EQ(packet ? packet->theCrucibleEventId : "", "crucible_now");
+             EXPECT_EQ(packet ? packet->theCrucibleEventCycle : -1, 2);
+             EXPECT_EQ(packet ? packet->mapName : "", "the_crucible");
+             // The test pack's map stands in for the event's own.
+             if (packet)
+                 packet->mapName = "TestMap";
+             return packet;
+         },
+         TheCrucibleGame,
+         MediumDifficulty,
+         {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/the_crucible.mode"},
+         true},
         {"daily challenge",
          [](GameScreenWorld&)
          {
@@ -148,6 +175,10 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
         if (packet->allowedTowers)
         {
             EXPECT_EQ(record.m_AllowedTowers, *packet->allowedTowers);
+        }
+        if (c.gameType == OdysseyGame)
+        {
+            EXPECT_EQ(record.m_MissionId, "odyssey_week") << "an odyssey's map is a mission of the odyssey";
         }
         EXPECT_EQ(std::filesystem::exists(world.Document(CGameProfile::GetSaveFileName(StandardGame))),
                   c.gameSaveKept);

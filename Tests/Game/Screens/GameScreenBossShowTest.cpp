@@ -16,13 +16,10 @@
 #include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/SpriteButton.h"
-#include "IO/File/FilePolicy.h"
 #include "Support/GameScreenWorld.h"
-#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,19 +73,6 @@ void PlayUntilTheBossCame(GameScreenWorld& world, CGameScreen& game)
         StepHeldRound(game, rounds);
 }
 
-// The shipped content joins the test pack, with the sheets given loaded.
-void UseShippedSheets(GameScreenWorld& world, std::initializer_list<const char*> sheets)
-{
-    CFilePolicy assets("Asset");
-    assets.AddPath(CFilePolicy::ENTRY_DIRECTORY, std::string(SKYRALLY_ASSET_ROOT) + "/");
-    assets.AddLocation(eFileLocation::Asset);
-    world.io->AssetPolicy = assets;
-    for (const char* sheet : sheets)
-        ASSERT_TRUE(
-            world.textures->LoadTextureXMLFile(std::string("Assets/Textures/Low/") + sheet + ".xml", false))
-            << sheet;
-}
-
 // How far the effect stands from the puffet it follows.
 float DistanceFrom(const CBossTrailEmitter& effect, const CPuffet& puffet)
 {
@@ -103,7 +87,7 @@ float DistanceFrom(const CBossTrailEmitter& effect, const CPuffet& puffet)
 TEST(GameScreenBossShow, AVortexGameShowsItsIntroAndItsDefeatOnTheIntroClock)
 {
     GameScreenWorld world;
-    UseShippedSheets(world, {"vortex_sheet", "boss_death"});
+    ASSERT_TRUE(world.UseShippedSheets({"vortex_sheet", "boss_death"}));
     SGameScreenPacket packet = GameScreenWorld::Packet(BossGame);
     packet.bossType = static_cast<int32_t>(PuffetType::Vortex);
     CGameScreen& game = world.Open(packet);
@@ -191,7 +175,7 @@ TEST(GameScreenBossShow, TheLavaBossTrailsLavaOverItAndTheSwampBossNone)
     {
         SCOPED_TRACE(c.name);
         GameScreenWorld world;
-        UseShippedSheets(world, {c.sheet, "boss_death"});
+        ASSERT_TRUE(world.UseShippedSheets({c.sheet, "boss_death"}));
         SGameScreenPacket packet = GameScreenWorld::Packet(BossGame);
         packet.bossType = static_cast<int32_t>(c.type);
         CGameScreen& game = world.Open(packet);
@@ -217,7 +201,7 @@ TEST(GameScreenBossShow, TheBossHealthBarComesWithTheBoss)
     {
         SCOPED_TRACE(type);
         GameScreenWorld world;
-        UseShippedSheets(world, {"vortex_sheet", "boss_death", "boss_defeat"});
+        ASSERT_TRUE(world.UseShippedSheets({"vortex_sheet", "boss_death", "boss_defeat"}));
         SGameScreenPacket packet = GameScreenWorld::Packet(type);
         packet.bossType = static_cast<int32_t>(PuffetType::Vortex);
         CGameScreen& game = world.Open(packet);
@@ -254,7 +238,7 @@ TEST(GameScreenBossShow, TheBossAbilitiesComeWithTheBossWhenTheEventEnablesThem)
     {
         SCOPED_TRACE(enabled);
         GameScreenWorld world;
-        UseShippedSheets(world, {"vortex_sheet", "boss_death", "boss_defeat"});
+        ASSERT_TRUE(world.UseShippedSheets({"vortex_sheet", "boss_death", "boss_defeat"}));
         world.registry->m_pBossManager->bossAbilitiesEnabled = enabled;
         SGameScreenPacket packet = GameScreenWorld::Packet(BossGame);
         packet.bossType = static_cast<int32_t>(PuffetType::Vortex);
@@ -289,7 +273,7 @@ TEST(GameScreenBossShow, TheBossAbilitiesComeWithTheBossWhenTheEventEnablesThem)
 TEST(GameScreenBossShow, TheGoldenPuffetsGlowFollowsIt)
 {
     GameScreenWorld world;
-    UseShippedSheets(world, {"puffethunt_sheet"});
+    ASSERT_TRUE(world.UseShippedSheets({"puffethunt_sheet"}));
     SGameScreenPacket packet = GameScreenWorld::Packet(StandardGame);
     packet.puffetHuntType = static_cast<int32_t>(PuffetType::Red);
     packet.puffetHuntRound = 0;

@@ -72,6 +72,25 @@ TEST(PlayerScript, ReadsEachKindOfStep)
     EXPECT_EQ(s[11].Expectation.Shows, (std::vector<std::string>{"$50", "20 XP"}));
 }
 
+// A tap repeated until its popup stands names the popup and the control that closes any other.
+TEST(PlayerScript, ReadsATapRepeatedUntilItsPopup)
+{
+    std::string error;
+    const auto steps = ParsePlayerScript(
+        R"([{"tap": "MoreGames", "until_popup": "BossFightPopUp", "closing": "Close", "max_frames": 400},
+            {"tap": "MoreGames"}])",
+        error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 2u);
+    const SScriptStep& retap = steps->front();
+    EXPECT_EQ(retap.Action, SScriptStep::eAction::Tap);
+    EXPECT_EQ(retap.TargetName, "MoreGames");
+    EXPECT_EQ(retap.ScreenName, "BossFightPopUp");
+    EXPECT_EQ(retap.ClosingName, "Close");
+    EXPECT_EQ(retap.MaxFrames, 400u);
+    EXPECT_TRUE(steps->back().ClosingName.empty()) << "a plain tap is tapped once";
+}
+
 // The input steps with their defaults: one frame held, ten moves, the touch lifted at the end.
 TEST(PlayerScript, ReadsInputSteps)
 {
@@ -184,6 +203,14 @@ TEST(PlayerScript, RefusesBadScriptsNamingTheStep)
         {R"([{"tap": "Pause", "to": [1, 2]}])", "step 1: unknown key \"to\""},
         {R"([{"tap": [1, 2], "if_shown": true}])", "step 1: \"if_shown\" goes with a control's name"},
         {R"([{"tap": [1, 2], "nth": 0}])", "step 1: \"nth\" goes with a control's name"},
+        {R"([{"tap": "MoreGames", "until_popup": "BossFightPopUp"}])",
+         "step 1: \"until_popup\" and \"closing\" go together"},
+        {R"([{"tap": "MoreGames", "closing": "Close"}])", "step 1: \"until_popup\" and \"closing\" go together"},
+        {R"([{"tap": "MoreGames", "until_popup": "", "closing": "Close"}])",
+         "step 1: \"until_popup\" takes a popup's name and \"closing\" a control's name"},
+        {R"([{"tap": "MoreGames", "until_popup": "BossFightPopUp", "closing": "Close", "if_shown": true}])",
+         "step 1: \"until_popup\" does not go with \"if_shown\""},
+        {R"([{"drag": "MoreGames", "to": [1, 2], "closing": "Close"}])", "step 1: unknown key \"closing\""},
         {R"([{"tap": "Invite", "nth": -1}])", "step 1: \"nth\" takes a place from 0 to 99"},
         {R"([{"wait": "won", "if_shown": true}])",
          "step 1: \"if_shown\" goes with a control's name or a popup"},

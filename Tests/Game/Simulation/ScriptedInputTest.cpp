@@ -3,6 +3,7 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
+#include "Game/Simulation/ScriptedRetap.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -72,6 +73,57 @@ class HoldingPopup : public CPopupScreenBase
 public:
     HoldingPopup() : CPopupScreenBase("HoldingPopup", nullptr) { m_flags |= FLAG_HOLD_INPUT; }
     void ButtonPressed(CBaseButton*, SButtonCB&) override {}
+};
+
+// A popup of a given name with a "Close" button that closes it.
+class RetapNamedPopup : public CPopupScreenBase
+{
+public:
+    explicit RetapNamedPopup(const std::string& name) : CPopupScreenBase(name, nullptr) { m_flags |= FLAG_HOLD_INPUT; }
+    void Init(const IScreenData* data) override
+    {
+        CPopupScreenBase::Init(data);
+        close = std::make_unique<CColouredButton>(m_pInput, "Close", true, 300, 150, 40, 40);
+        close->AddDelegate({0xF, BUTTON_EVENT_ALL, this});
+    }
+    void ProcessInput(const GameTime& time) override
+    {
+        CPopupScreenBase::ProcessInput(time);
+        if (GetPopupState() == POPUP_STATIC)
+            ProcessButtons();
+    }
+    void ButtonPressed(CBaseButton*, SButtonCB& callback) override
+    {
+        if (callback.event == BUTTON_EVENT_TAPPED)
+            ClosePopup();
+    }
+    std::unique_ptr<CColouredButton> close;
+};
+
+// A "News" button that opens, tap by tap, the popups of its list in turn (an empty name opens
+// nothing), as a rotating news item does.
+class RetapNewsScreen : public CBaseScreen, public IButtonDelegate
+{
+public:
+    RetapNewsScreen() : CBaseScreen("News") {}
+    void Init(const IScreenData* data) override
+    {
+        CBaseScreen::Init(data);
+        news = std::make_unique<CColouredButton>(m_pInput, "News", true, 200, 260, 40, 40);
+        news->AddDelegate({0xF, BUTTON_EVENT_ALL, this});
+    }
+    void ProcessInput(const GameTime&) override { ProcessButtons(); }
+    void ButtonPressed(CBaseButton*, SButtonCB& callback) override
+    {
+        if (callback.event != BUTTON_EVENT_TAPPED || opens.empty())
+            return;
+        const std::string name = opens.front();
+        opens.erase(opens.begin());
+        if (!name.empty())
+            AddChildScreen(new RetapNamedPopup(name), nullptr, 0, -1.0f);
+    }
+    std::unique_ptr<CColouredButton> news;
+    std::vector<std::string> opens;
 };
 
 class ScriptedInputTest : public ::testing::Test
@@ -355,5 +407,54 @@ TEST_F(ScriptedInputTest, ATapOnceAPopupHasClosedReachesTheScreenBeneath)
         EXPECT_EQ(screen->taps, c.heard ? std::vector<std::string>{"Start"} : std::vector<std::string>{});
         EXPECT_EQ(screen->lifts, c.heard ? 1 : 0);
         ASSERT_TRUE(screen->GetChildren().empty());
+    }
+}
+
+// Other popups the tap opens are closed by their control before the next tap; a tap that opens
+// nothing is repeated; the step ends once the wanted popup stands.
+TEST_F(ScriptedInputTest, ARepeatedTapGoesOnUntilTheWantedPopupStands)
+{
+    LogCapture log; // the popups' sheets and fonts, which this screen tree has none of
+    time.deltaSeconds = 1.0f / 60.0f;
+    auto* news = new RetapNewsScreen;
+    manager->AddChildScreen(news, nullptr, 0, 0.0f);
+    Frame();
+    Frame();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> opens;
+        int taps;
+    } cases[] = {
+        {"at once", {"Wanted"}, 1},
+        {"after two others", {"Other", "Other", "Wanted"}, 3},
+        {"after a tap that opens nothing", {"", "Wanted"}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        news->opens = c.opens;
+        std::string error;
+        const auto steps =
+            ParsePlayerScript(R"([{"tap": "News", "until_popup": "Wanted", "closing": "Close"}])", error);
+        ASSERT_TRUE(steps) << error;
+        CScriptedRetap retap;
+        CScriptedRetap::eProgress progress = CScriptedRetap::eProgress::Running;
+        for (int frames = 0; frames < 2000 && progress == CScriptedRetap::eProgress::Running; ++frames)
+        {
+            progress = retap.Advance(steps->front(), *manager, scripted, error);
+            Frame();
+        }
+        ASSERT_EQ(progress, CScriptedRetap::eProgress::Done) << error;
+        EXPECT_EQ(retap.GetTaps(), c.taps);
+        EXPECT_TRUE(news->opens.empty());
+        const auto* wanted = dynamic_cast<const CPopupScreenBase*>(news->FindChildScreen("Wanted"));
+        ASSERT_NE(wanted, nullptr);
+        EXPECT_EQ(wanted->GetPopupState(), CPopupScreenBase::POPUP_STATIC);
+        EXPECT_EQ(news->FindChildScreen("Other"), nullptr) << "every other popup was closed";
+        const_cast<CPopupScreenBase*>(wanted)->ClosePopup();
+        for (int i = 0; i < 120 && news->FindChildScreen("Wanted"); ++i)
+            Frame();
+        ASSERT_EQ(news->FindChildScreen("Wanted"), nullptr);
     }
 }

@@ -41,10 +41,17 @@ std::optional<std::string> PeekTag(const CNetworkMessage& message)
 
 CNetworkMessage WritePing(const char* tag, const SPing& ping)
 {
-    CNetworkMessage message = Tagged(tag);
+    CNetworkMessage message;
+    WritePing(message, tag, ping);
+    return message;
+}
+
+void WritePing(CNetworkMessage& message, const char* tag, const SPing& ping)
+{
+    message.Clear();
+    message.AddString(tag);
     message.AddUInt32(ping.Sequence);
     message.AddUInt64(ping.EchoMicroseconds);
-    return message;
 }
 
 std::optional<SPing> ReadPing(const CNetworkMessage& message)

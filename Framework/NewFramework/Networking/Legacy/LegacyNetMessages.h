@@ -27,6 +27,9 @@ struct SPing
     uint64_t EchoMicroseconds = 0; // the sender's steady clock
 };
 CNetworkMessage WritePing(const char* tag, const SPing& ping);
+// The same written into a message, emptied first: a message kept for each probe keeps its storage
+// and allocates only for the first.
+void WritePing(CNetworkMessage& message, const char* tag, const SPing& ping);
 std::optional<SPing> ReadPing(const CNetworkMessage& message);
 
 // The round trip the sender measured, in whole milliseconds.

@@ -122,8 +122,8 @@ void CLegacyNetworkQueue::Process(uint32_t, const GameTime& time)
     if (m_latencyTimer >= m_latencyTestInterval)
     {
         m_latencyTimer = 0.0;
-        SendNow(
-            LegacyNet::WritePing(LegacyNet::PingTag, {++m_pingSequence, LegacyNet::SteadyMicroseconds()}));
+        LegacyNet::WritePing(m_probe, LegacyNet::PingTag, {++m_pingSequence, LegacyNet::SteadyMicroseconds()});
+        SendNow(m_probe);
     }
     m_flushTimer += time.deltaSeconds;
     if (m_flushTimer >= m_sendInterval)
@@ -174,7 +174,10 @@ void CLegacyNetworkQueue::HandleControl(const std::string& tag, CNetworkMessage&
         return;
     }
     if (tag == LegacyNet::PingTag)
-        SendNow(LegacyNet::WritePing(LegacyNet::PongTag, *LegacyNet::ReadPing(message)));
+    {
+        LegacyNet::WritePing(m_probe, LegacyNet::PongTag, *LegacyNet::ReadPing(message));
+        SendNow(m_probe);
+    }
     else if (tag == LegacyNet::PongTag)
         TakeRoundTrip(LegacyNet::ReadPing(message)->EchoMicroseconds);
     else if (tag == LegacyNet::LatencyTag)

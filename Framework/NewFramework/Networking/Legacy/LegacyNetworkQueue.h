@@ -88,6 +88,8 @@ private:
     std::deque<CNetworkMessage> m_outgoing;
     // The last message flushed, whose storage the next message sent reuses.
     CNetworkMessage m_spare;
+    // The PING or PONG last sent, rewritten for the next one so that probes allocate no storage.
+    CNetworkMessage m_probe;
     std::deque<CNetworkMessage> m_received;
     std::deque<double> m_latencySamples;
     uint32_t m_partnerLatencyMs = 0;

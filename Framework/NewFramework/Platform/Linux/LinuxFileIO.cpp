@@ -54,6 +54,14 @@ void CLinuxFileIO::SetAssetRoot(const std::string& folder)
     SetLocationRoot(eFileLocation::Asset, folder);
 }
 
+void CLinuxFileIO::SetWritableRoot(const std::string& folder)
+{
+    m_roots.erase(eFileLocation::Document);
+    m_roots.erase(eFileLocation::Cache);
+    SetLocationRoot(eFileLocation::Document, folder + "/Documents");
+    SetLocationRoot(eFileLocation::Cache, folder + "/Cache");
+}
+
 uint64_t CLinuxFileIO::GetFreeDiskSpace(const std::string& path)
 {
     struct statvfs info;

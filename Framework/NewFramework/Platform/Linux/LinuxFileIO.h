@@ -18,6 +18,9 @@ public:
 
     // Replaces the asset root; call it during start-up, before anything is read.
     void SetAssetRoot(const std::string& folder);
+    // Moves the documents and the cache into "<folder>/Documents" and "<folder>/Cache": for a
+    // program that must not write into the user's own.
+    void SetWritableRoot(const std::string& folder);
 
     uint64_t GetFreeDiskSpace(const std::string& path) override;
     SFileIOResult CreateEmptyFile(const std::string& name, const CFilePolicy& policy,

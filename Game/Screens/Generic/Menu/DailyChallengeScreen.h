@@ -5,6 +5,7 @@
 #include "Game/Profile/ProfileEvents.h"
 #include "Game/Screens/Generic/Menu/DailyChallengeDraw.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
+#include "Game/Screens/ShownRoot.h"
 #include "Graphics/Objects/ButtonDelegate.h"
 #include "Math/Transitions/Transitions.h"
 
@@ -32,7 +33,10 @@ struct SDailyChallengeScreenData : public IScreenData
 // a seed the profile keeps for the day, so reopening the screen shows the same draw; a paid respin
 // draws again; "Play" starts the challenge game on the drawn map with only those towers (and the
 // road items and agents). Spins are seeded by the device clock, so draws are personal. Main thread.
-class CDailyChallengeScreen : public CPuffetsBaseScreen, public IButtonDelegate, public CObserver<CZedezoMoneyUpdated>
+class CDailyChallengeScreen : public CPuffetsBaseScreen,
+                              public IButtonDelegate,
+                              public CObserver<CZedezoMoneyUpdated>,
+                              public IShownRoot
 {
 public:
     static constexpr const char* ScreenName = "DailyChallengeScreen";
@@ -60,6 +64,7 @@ public:
     void Draw() override;
     void ButtonPressed(CBaseButton* button, SButtonCB& callback) override;
     void HandleEvent(CZedezoMoneyUpdated* event) override;
+    const CBasePositionableObject* GetShownRoot() const override { return m_pRoot.get(); }
 
     int32_t GetState() const { return m_State; }
     bool IsLocked() const { return m_bLocked; }

@@ -4,6 +4,7 @@
 #include "BaseApplication/Input.h"
 #include "Events/EventManager.h"
 #include "Game/Managers/DailyQuestManager.h"
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -502,7 +503,8 @@ void CSaveDataScreen::Download()
     const bool loaded = profile && profile->LoadCloudProfile(true);
     if (CDailyQuestManager* quests = m_pSystemPointers ? m_pSystemPointers->m_pDailyQuestManager : nullptr)
         quests->UpdateQuests(true);
-    // Only a profile that came from the cloud ends the games in progress of the one it replaced.
+    // Only a profile that came from the cloud ends the games in progress of the one it replaced,
+    // and the invasion follows the day of its record.
     if (loaded)
         RemoveGameSaves();
     else
@@ -549,8 +551,9 @@ void CSaveDataScreen::WipeLocal()
             SKY_LOG("The fresh profile could not be written over %s", profile->m_fileName);
         if (CDailyQuestManager* quests = m_pSystemPointers->m_pDailyQuestManager)
             quests->ClearActiveQuests();
-        RemoveGameSaves();
         profile->Load(fileIO, true);
+        // After the reload, so that the invasion reads the fresh profile rather than the wiped one.
+        RemoveGameSaves();
         profile->m_bReverseActive = false;
     }
     RefreshCard(LocalCard);
@@ -565,6 +568,9 @@ void CSaveDataScreen::RemoveGameSaves()
         return;
     for (int32_t type : {StandardGame, OdysseyGame, PuffetvasionGame})
         CGameProfile::DeleteSave(fileIO, type);
+    // The invasion's day follows the profile that now stands.
+    if (CPuffetvasionManager* invasion = m_pSystemPointers->m_pPuffetvasionManager)
+        invasion->LoadFromProfile();
 }
 
 void CSaveDataScreen::OpenLoadingScreen()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseApplication/ScreenData.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Math/RGBA.h"
 

@@ -379,3 +379,48 @@ TEST(PropManagerPackTest, TheHarboursLanternsLightBetweenRounds)
     props.Process(second);
     EXPECT_EQ(lit(), std::vector<float>(8, 0.0f));
 }
+
+// the_crucible as skymap wrote it: each plinth holds its empty frame and hides its glow until a
+// tower lands; then its icons show that tower's frame and stay on it while the glow pulses.
+TEST(PropManagerPackTest, TheCruciblesPlinthsShowNoIconUntilATowerLands)
+{
+    GeneratedProps crucible(SKYRALLY_ASSET_ROOT);
+    crucible.textures.LoadTextureXMLFile("Assets/Textures/FullSpriteInfo.xml", false);
+    CPropManager& props = crucible.props;
+    ASSERT_TRUE(props.Load("the_crucible", CVec2(0, 0)));
+    const char* const icons[] = {"the_crucible_plinth_icons_left.json", "the_crucible_icons_glow_left.json",
+                                 "the_crucible_right_plinth_icons.json", "the_crucible_icons_glow_right.json"};
+    const char* const glows[] = {"the_crucible_left_plinth_glow.json", "the_crucible_plinth_glow_right.json"};
+    GameTime seconds;
+    seconds.deltaSeconds = 3.0f;
+    props.Process(seconds);
+    for (const char* name : icons)
+    {
+        SCOPED_TRACE(name);
+        CCompoundSprite* prop = props.FindProp(name);
+        ASSERT_TRUE(prop);
+        EXPECT_EQ(prop->GetAnimation()->GetState(), ANIMATION_PAUSED);
+        EXPECT_FLOAT_EQ(prop->GetAnimation()->GetTime(), CPropManager::NoIconFrame);
+        for (uint32_t i = 0; i < prop->GetActorCount(); ++i)
+        {
+            EXPECT_FALSE(prop->GetActor(i)->IsVisible()) << i;
+            EXPECT_TRUE(prop->GetActor(i)->GetSpriteInfo()) << i;
+        }
+    }
+    for (const char* name : glows)
+    {
+        ASSERT_TRUE(props.FindProp(name)) << name;
+        EXPECT_FALSE(props.FindProp(name)->IsVisible()) << name;
+    }
+
+    props.SetPropFrameForTowerType(icons[0], TowerType::ZodaZuzeve);
+    props.ShowProp(glows[0]);
+    props.Process(seconds);
+    CCompoundSprite* left = props.FindProp(icons[0]);
+    EXPECT_FLOAT_EQ(left->GetAnimation()->GetTime(), GetTowerIconFrame(TowerType::ZodaZuzeve));
+    for (uint32_t i = 0; i < left->GetActorCount(); ++i)
+        EXPECT_EQ(left->GetActor(i)->IsVisible(), i == 5) << i;
+    EXPECT_TRUE(props.FindProp(glows[0])->IsVisible());
+    EXPECT_EQ(props.FindProp(glows[0])->GetAnimation()->GetState(), ANIMATION_LOOPING);
+    EXPECT_FALSE(props.FindProp(glows[1])->IsVisible());
+}

@@ -2,9 +2,12 @@
 #include "Game/Objects/PopEffectPool.h"
 #include "Game/Objects/Puffets/StatusEffects/LineStatusEffects.h"
 #include "Game/Objects/Puffets/StatusEffects/ModifySpeedStatusEffect.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "PuffetWorld.h"
 
+#include <array>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -147,6 +150,33 @@ TEST_F(PuffetManagerTest, ARegrownPinkPaysNoCash)
     EXPECT_EQ(regrown->Skin & CPuffet::SKIN_REGROW, CPuffet::SKIN_REGROW);
 }
 
+// A game that nothing draws leaves the pictures where they stand and plays exactly as one that does.
+TEST_F(PuffetManagerTest, PuffetsPlayAlikeWhetherOrNotTheirPicturesAnimate)
+{
+    DefineLine();
+    const struct
+    {
+        bool animated;
+        float secondsPlayed;
+    } cases[] = {{true, 0.5f}, {false, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.animated ? "animated" : "not animated");
+        manager.SetSpritesAnimated(c.animated);
+        CPuffet* blue = Spawn("Blue", 100.0f);
+        blue->ApplyDamage(0, false, 1.0f);
+        CPuffet* green = Spawn("Green", 200.0f);
+        ASSERT_NE(green->GetAnimation(), nullptr);
+        green->PlayLooping(0.25f);
+        Run(1.0f / 60.0f, 30);
+        EXPECT_NEAR(green->GetAnimation()->GetTime(), 0.25f + c.secondsPlayed, 1e-4f);
+        EXPECT_NEAR(green->GetDistance(), 204.5f, 1e-3f) << "half a second at 9 a second";
+        EXPECT_EQ(news.popped, std::vector<uint32_t>{PuffetType::Blue});
+        manager.Clear();
+        news.popped.clear();
+    }
+}
+
 TEST_F(PuffetManagerTest, QueriesSeeTheGridOfTheLastStep)
 {
     DefineLine();
@@ -206,6 +236,60 @@ TEST_F(PuffetManagerTest, QueriesOrderByDistanceAndStrength)
         EXPECT_EQ(all.size(), 3u);
     }
     EXPECT_EQ(manager.FindClosestInRange(211.0f, 160.0f, enormous), nearRed);
+}
+
+// The grid's copies pass over the cells a query cannot reach; the puffets' own lists walk every
+// cell. Over a scattered crowd of mixed sizes, some off the screen, both give every answer alike.
+TEST_F(PuffetManagerTest, QueriesAnswerAlikeFromTheCopiesAndFromThePuffets)
+{
+    Define("Red", 1, "", R"(, "Radius": 7)");
+    Define("Blue", 2, "", R"(, "Radius": 9, "HitAddon": 3)");
+    Define("DOZ", 3, "", R"(, "Radius": 28, "HitAddon": 12.8)", "wide");
+    std::mt19937 random(53);
+    std::uniform_real_distribution<float> across(-150.0f, 1200.0f);
+    std::uniform_real_distribution<float> down(-150.0f, 900.0f);
+    std::uniform_real_distribution<float> along(1.0f, 999.0f);
+    for (int i = 0; i < 300; ++i)
+    {
+        CPuffet* puffet = Spawn(i % 7 == 0 ? "DOZ" : i % 2 ? "Blue" : "Red", along(random));
+        puffet->SetXY(across(random), down(random));
+    }
+    struct SAnswers
+    {
+        std::vector<CPuffet*> best;
+        std::vector<CPuffet*> inRange, near;
+        bool operator==(const SAnswers&) const = default;
+    };
+    std::uniform_real_distribution<float> reach(0.0f, 400.0f);
+    std::vector<std::array<float, 3>> queries;
+    for (int i = 0; i < 200; ++i)
+        queries.push_back({across(random), down(random), i % 10 == 0 ? 0.0f : reach(random)});
+    const auto answer = [&](const std::array<float, 3>& q)
+    {
+        SAnswers a;
+        a.best = {manager.FindFirstInRange(q[0], q[1], q[2]), manager.FindLastInRange(q[0], q[1], q[2]),
+                  manager.FindStrongestInRange(q[0], q[1], q[2]),
+                  manager.FindClosestInRange(q[0], q[1], q[2])};
+        manager.FindAllInRange(a.inRange, q[0], q[1], q[2]);
+        manager.GetPuffetsNear(a.near, q[0], q[1], q[2]);
+        return a;
+    };
+    manager.RebuildSpatialLists();
+    std::vector<SAnswers> fromCopies;
+    for (const auto& q : queries)
+        fromCopies.push_back(answer(q));
+    CPuffet* first = manager.GetObjects().front();
+    first->SetXY(first->GetX(), first->GetY()); // the copies are no longer current
+    size_t found = 0;
+    for (size_t i = 0; i < queries.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << queries[i][0] << ", " << queries[i][1] << " within " << queries[i][2]);
+        const SAnswers fromPuffets = answer(queries[i]);
+        EXPECT_TRUE(fromPuffets == fromCopies[i]);
+        found += fromPuffets.inRange.size();
+    }
+    EXPECT_GT(found, 1000u) << "the queries meet the crowd";
 }
 
 // A blast meets a puffet's body: the circle of its radius, not the targeting reach of its

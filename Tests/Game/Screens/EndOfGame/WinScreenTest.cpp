@@ -2,6 +2,9 @@
 
 #include "BuildPaths.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Profile/GameKinds.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -11,6 +14,7 @@
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -275,4 +279,54 @@ TEST_F(WinScreenTest, ACollectibleWinShowsTheRunningEventsIconAndWords)
         parent->KillScreen(popup);
         Frame();
     }
+}
+
+// A crucible win pays its cycle's reward: that money and those tokens stand in for the packet's
+// (which paid none), under the crucible's picture with the info text raised above it; the bonus
+// packet keeps what the game paid.
+TEST_F(WinScreenTest, ACrucibleWinShowsItsCyclesRewardUnderTheCruciblesPicture)
+{
+    constexpr int64_t weekStart = 1'772'409'600'000; // 2026-03-02T00:00:00Z
+    p.clock.serverTimeMs = weekStart + 9 * 3'600'000;
+    CZLT5SpecialEvents events;
+    events.LoadSpecialEventList(json_spirit::mArray{json_spirit::mObject{
+        {"type", "zlt5_thecrucible"},
+        {"id", "crucible_week"},
+        {"start", weekStart},
+        {"end", weekStart + 7 * 24 * 3'600'000},
+        {"rewards", json_spirit::mArray()},
+        {"metadata", json_spirit::mObject{{"The_Crucible_Refresh_Hours", 8},
+                                          {"The_Crucible_Reward_Amount", 2},
+                                          {"The_Crucible_Rewards_Pool", json_spirit::mArray{"bundle"}}}}}});
+    Settings(R"({"globalRewardSelectors": {"default": {"ZedezoMoney": 50},
+                                           "bundle": {"ZedezoMoney": 100, "Tokens": 5}}})");
+    CTheCrucibleManager crucible;
+    crucible.SetSystemPointers(&p.registry);
+    p.registry.m_pCrucibleManager = &crucible;
+    // The registry forgets the manager before it goes, whatever the checks find.
+    const std::unique_ptr<CTheCrucibleManager*, void (*)(CTheCrucibleManager**)> forget(
+        &p.registry.m_pCrucibleManager, [](CTheCrucibleManager** member) { *member = nullptr; });
+    crucible.SetupSKUData();
+    crucible.Update();
+    record.m_GameType = TheCrucibleGame;
+    *record.GetTheCrucibleInfo() = crucible.GetTheCrucibleInfo(0, "");
+    ASSERT_EQ(record.GetTheCrucibleInfo()->cycle, 1);
+    const CGameRewardData reward = crucible.GetRewardDataForCurrentGame();
+    ASSERT_EQ(reward.ZedezoMoney, 200);
+    ASSERT_EQ(reward.Tokens, 10);
+
+    SWinScreenData packet;
+    packet.Experience = 20;
+    CWinScreen* popup = OpenWin(packet);
+    ASSERT_EQ(popup->GetItemCount(), 3u);
+    EXPECT_EQ(popup->GetItems()[0]->GetText()->GetText(), "$" + std::to_string(reward.ZedezoMoney));
+    EXPECT_EQ(popup->GetItems()[2]->GetText()->GetText(),
+              std::to_string(reward.Tokens) + " " + loc.GetText(373u));
+    EXPECT_EQ(popup->GetBonusPacket().ZedezoMoney, 0u);
+    EXPECT_EQ(popup->GetGameInfo()->GetText(), loc.GetText(3178u));
+    EXPECT_FALSE(popup->GetGameInfo()->GetText().empty());
+    EXPECT_FLOAT_EQ(popup->GetGameInfo()->GetY(), -20.0f);
+    parent->KillScreen(popup);
+    Frame();
+    WMSKUSettings::GetInstance()->Reset();
 }

@@ -54,6 +54,9 @@ protected:
         parent->AddChildScreen(menu, nullptr, CBaseScreen::ADD_NO_AUTO_START, 0.0f);
         menu->Start();
         p.registry.m_pTrackList->Tracks.clear();
+        // The path screen has tests of its own: here the factory lacks it, or a stand-in takes
+        // its place.
+        std::erase_if(table, [](const SScreenEntry& entry) { return std::string(entry.Name) == PlayOdysseyPaths; });
     }
 
     // The screens the play menu opens join its table.

@@ -11,9 +11,7 @@
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
-#include "IO/File/FilePolicy.h"
 #include "Support/GameScreenWorld.h"
-#include "TestPaths.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +38,8 @@ protected:
         packet.gameMode = CGameProfile::Sandbox;
         game = &world.Open(packet);
     }
-    void UseShippedContent()
-    {
-        CFilePolicy assets("Asset");
-        assets.AddPath(CFilePolicy::ENTRY_DIRECTORY, std::string(SKYRALLY_ASSET_ROOT) + "/");
-        assets.AddLocation(eFileLocation::Asset);
-        world.io->AssetPolicy = assets;
-        // The puffets' own sheet gives the previews their size.
-        for (const char* sheet : {"Assets/Textures/Low/in_game_hud.xml", "Assets/Textures/Low/InGame.xml"})
-            ASSERT_TRUE(world.textures->LoadTextureXMLFile(sheet, false)) << sheet;
-    }
+    // The puffets' own sheet gives the previews their size.
+    void UseShippedContent() { ASSERT_TRUE(world.UseShippedSheets({"in_game_hud", "InGame"})); }
     CPuffetSpawningScreen& OpenPanel()
     {
         SPuffetSpawningData data;

@@ -17,6 +17,7 @@
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
+#include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Graphics/Management/TextureLoader.h"
 #include "Graphics/Management/TextureManager.h"
@@ -32,6 +33,7 @@
 #include "Support/WebApiFixture.h"
 #include "TestPaths.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
+#include "Tests/Game/Screens/TrackSelect/TrackEventsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -1031,4 +1033,49 @@ TEST_F(StartupPopupsTest, AnUnseenCrucibleComesFirstAndHoldsBackTheOtherEvents)
     p.registry.m_pMixNMatchManager = nullptr;
     p.registry.m_pPreferredZedezoManager = nullptr;
     p.registry.m_pZedezoTeamManager = nullptr;
+}
+// An event offer shows only while its event runs, and opens the track selection behind the
+// loading screen with its one flag: 150 preferred zedezo, 151 zedezo team, 152 crucible, 153
+// mix-and-match.
+TEST_F(MainMenuTest, AnEventOfferOpensTheTrackSelectionWithItsFlag)
+{
+    TrackEventManagers managers(p.registry);
+    p.Profile().Rank = 30;
+    p.clock.serverTimeMs = TrackEventsWeekStartMs + TrackEventsHourMs;
+    menu->CreateOfferButton();
+    const struct
+    {
+        int32_t code;
+        bool running;
+        bool CTrackSelectData::*flag;
+    } cases[] = {
+        {150, true, &CTrackSelectData::ShowPreferredZedezo}, {151, true, &CTrackSelectData::ShowZedezoTeam},
+        {152, true, &CTrackSelectData::FromCrucibleOffer},   {153, true, &CTrackSelectData::FromMixNMatchOffer},
+        {152, false, &CTrackSelectData::FromCrucibleOffer},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.code) + (c.running ? " running" : " over"));
+        managers.events.LoadSpecialEventList(c.running ? managers.fixture.at("events")
+                                                       : json_spirit::mValue(json_spirit::mArray()));
+        CSpecialsManager::GetInstance()->ClearSpecials();
+        menu->RefreshSpecials();
+        CSpecialsManager::GetInstance()->AddSpecial(MakeSpecial(c.code), c.code);
+        MenuFrame();
+        EXPECT_EQ(menu->GetShownSpecialType(), c.running ? c.code : 0);
+        if (!c.running)
+            continue;
+        Press(CMainMenuScreen::OfferButtonName);
+        const auto* cover = dynamic_cast<CTransitionScreen*>(manager->FindChildScreen(CTransitionScreen::ScreenName));
+        ASSERT_TRUE(cover && cover->GetPendingTarget());
+        EXPECT_EQ(cover->GetPendingTarget()->GetName(), TrackSelection);
+        const auto* data = dynamic_cast<const CTrackSelectData*>(cover->GetPendingTargetData());
+        ASSERT_NE(data, nullptr);
+        const int flags = data->ShowPreferredZedezo + data->ShowZedezoTeam + data->FromCrucibleOffer +
+                          data->FromMixNMatchOffer;
+        EXPECT_EQ(flags, 1);
+        EXPECT_TRUE(data->*c.flag);
+        manager->KillScreen(const_cast<CTransitionScreen*>(cover));
+        MenuFrame();
+    }
 }

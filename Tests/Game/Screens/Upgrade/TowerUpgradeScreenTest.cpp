@@ -24,10 +24,8 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
-#include "IO/File/FilePolicy.h"
 #include "Platform/Core.h"
 #include "Support/GameScreenWorld.h"
-#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -191,11 +189,7 @@ TEST_F(TowerUpgradeScreenTest, ATowerCarryingOthersCannotBeSold)
 // panel's and leaves the menu open, one just beside it on the map closes the menu, on either side.
 TEST_F(TowerUpgradeScreenTest, TapsOnTheDrawnBackgroundBelongToThePanelOnBothSides)
 {
-    CFilePolicy assets("Asset");
-    assets.AddPath(CFilePolicy::ENTRY_DIRECTORY, std::string(SKYRALLY_ASSET_ROOT) + "/");
-    assets.AddLocation(eFileLocation::Asset);
-    world.io->AssetPolicy = assets;
-    ASSERT_TRUE(world.textures->LoadTextureXMLFile("Assets/Textures/Low/in_game_hud.xml", false));
+    ASSERT_TRUE(world.UseShippedSheets({"in_game_hud"}));
     const auto W = static_cast<float>(CScreenInfo::GetInstance()->width);
     for (const bool right : {true, false})
         for (const bool inside : {true, false})

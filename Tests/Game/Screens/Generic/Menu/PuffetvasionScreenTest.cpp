@@ -1,5 +1,6 @@
 #include "Game/Screens/Generic/Menu/PuffetvasionScreen.h"
 
+#include "Game/Screens/EndOfGame/WinScreen.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -143,4 +144,34 @@ TEST_F(PuffetvasionScreenTest, LockedTowersAlertAndTheEventsEndCloses)
     events.LoadSpecialEventList(mArray());
     Frame();
     EXPECT_EQ(again->GetPopupState(), CPopupScreenBase::POPUP_CLOSING);
+}
+
+// The win popup of an invasion game shows the prizes reached since those the invasion popup showed
+// won, in place of the game's own money and tokens (prize k pays 2^k; the prize rounds are 5 to 50, so
+// round 22 reaches prize 3, and round 60 goes past the seventh, whose prize comes once).
+TEST_F(PuffetvasionScreenTest, TheWinPopupShowsThePrizesReachedSinceThoseSeen)
+{
+    RunEvent();
+    record.m_GameType = PuffetvasionGame;
+    const struct
+    {
+        int32_t highestRound;
+        int32_t seen;
+        uint32_t money;
+    } cases[] = {{22, 0, 2 + 4 + 8}, {22, 3, 0}, {60, 5, 64}, {3, -1, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.highestRound) + " after " + std::to_string(c.seen));
+        p.Profile().Puffetvasion.HighestRound = c.highestRound;
+        p.Profile().Puffetvasion.PrizeIndexSeen = c.seen;
+        SWinScreenData packet;
+        packet.ZedezoMoney = 77;
+        packet.Tokens = 3;
+        auto* popup = Open(new CWinScreen(&p.registry), &packet);
+        EXPECT_EQ(popup->GetPacket().ZedezoMoney, c.money);
+        EXPECT_EQ(popup->GetPacket().Tokens, 0u);
+        EXPECT_EQ(popup->GetItemCount(), c.money > 0 ? 1u : 0u);
+        parent->KillScreen(popup);
+        Frame();
+    }
 }

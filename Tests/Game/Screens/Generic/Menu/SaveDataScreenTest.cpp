@@ -1,5 +1,6 @@
 #include "Game/Screens/Generic/Menu/SaveDataScreen.h"
 
+#include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
@@ -38,6 +39,10 @@ protected:
         p.Profile().ZedezoMoney = 2350;
         p.Profile().Tokens = 40;
         p.Profile().Rank = 7;
+        p.Profile().Puffetvasion.AttemptDayIndex = 4;
+        invasion.SetSystemPointers(&p.registry);
+        invasion.LoadFromProfile();
+        p.registry.m_pPuffetvasionManager = &invasion;
         StartCloud(cloud, queue);
     }
     ~SaveDataScreenTest() override
@@ -45,6 +50,7 @@ protected:
         parent->DestroyScreenTree();
         parent = new PopupParent();
         p.registry.m_pCloudSave = nullptr;
+        p.registry.m_pPuffetvasionManager = nullptr;
     }
 
     CSaveDataScreen* OpenSaveData()
@@ -95,6 +101,7 @@ protected:
         return left;
     }
 
+    CPuffetvasionManager invasion;
     CMainThreadQueue queue;
     WordsCloud cloud{p.t.io.get(), queue, p.t.folder / "cloud", true};
 };
@@ -121,10 +128,13 @@ TEST_F(SaveDataScreenTest, AnUploadAndADownloadGoThroughTheirStates)
     EXPECT_NE(std::find(texts.begin(), texts.end(), CSaveDataScreen::FormatSaveTime(copy.saveTime)), texts.end());
 
     p.Profile().ZedezoMoney = 10;
+    p.Profile().Puffetvasion.AttemptDayIndex = 1;
+    invasion.LoadFromProfile();
     PressAndAnswer(*screen, screen->GetDownloadArrow(), CConfirmationScreen::YesName);
     EXPECT_EQ(StatesUntilIdle(*screen), (std::vector<int32_t>{2, 3, 0}));
     EXPECT_EQ(p.Profile().ZedezoMoney, 2350u);
     EXPECT_EQ(GameSavesLeft(), 0);
+    EXPECT_EQ(invasion.GetDayIndex(), 4) << "the invasion's day comes from the cloud's profile";
     EXPECT_FALSE(p.t.folder.Exists(Document("TestProfile"))) << "the peeks and the copy write no stray profile";
 }
 
@@ -161,6 +171,7 @@ TEST_F(SaveDataScreenTest, WipesLeaveFreshProfiles)
     EXPECT_EQ(p.Profile().ZedezoMoney, 0u);
     EXPECT_FALSE(p.Profile().m_bReverseActive);
     EXPECT_EQ(GameSavesLeft(), 0);
+    EXPECT_EQ(invasion.GetDayIndex(), 0) << "the invasion's day comes from the fresh profile";
     EXPECT_EQ(screen->GetCard(CSaveDataScreen::LocalCard).zedezoMoney, 0u);
 
     p.Profile().ZedezoMoney = 900;
