@@ -76,7 +76,7 @@ struct SpinField
         files.SetAssetRoot(SKYRALLY_ASSET_ROOT);
         // A new player's profile, as the draws read it.
         SSimulationSetup setup;
-        setup.Profile = json_spirit::mObject();
+        setup.Profile.emplace();
         game.Setup(setup);
         pointers = &game.Registry();
         const CPlayerProfileV1* profile = pointers->m_pPlayerProfile;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-// On the calendar's hunt weekend a rank-26 player picks the first rotation's track on the track
-// screen and Easy on the game mode screen: the hunt game explains the hunt at its start (after the
-// start hint and the level-ups the player's rank brings), and once closed with its box left on the
-// explanation is kept as seen, so the next hunt game shows none.
+// On the calendar's hunt weekend a rank-26 player swipes past the crucible's event tile, which
+// leads the row, to the first rotation's track on the track screen and Easy on the game mode
+// screen: the hunt game explains the hunt at its start (after the start hint and the level-ups the
+// player's rank brings), and once closed with its box left on the explanation is kept as seen, so
+// the next hunt game shows none.
 TEST(PuffetHuntGameTest, TheFirstHuntGameExplainsTheHuntAndTheNextDoesNot)
 {
     TempFolder folder;
@@ -21,8 +22,8 @@ TEST(PuffetHuntGameTest, TheFirstHuntGameExplainsTheHuntAndTheNextDoesNot)
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     for (const std::string& failed : LinesStartingWith(run.lines, "FAILED"))
         ADD_FAILURE() << failed;
-    for (const char* step : {"EXPECT step 22 held", "EXPECT step 25 held", "SKIPPED step 45: no PuffetHuntInfoScreen",
-                             "EXPECT step 46 held"})
+    for (const char* step : {"EXPECT step 23 held", "EXPECT step 26 held",
+                             "SKIPPED step 47: no PuffetHuntInfoScreen", "EXPECT step 48 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 2u);
