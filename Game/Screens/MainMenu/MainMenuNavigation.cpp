@@ -8,6 +8,7 @@
 #include "Game/Application/GameServiceReactions.h"
 #include "Game/Application/SkyrallyGame.h"
 #include "Game/Factories/ProjectileSkinDataList.h"
+#include "Game/Objects/UI/Chest.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
@@ -178,8 +179,8 @@ void CMainMenuScreen::OpenBuilding(CCompoundSpriteButton* building)
     const std::string name = building ? building->GetName() : std::string();
     if (name.empty())
         return;
-    if (name == "Chest")
-        SKY_LOG("The money chest comes with its own building; nothing opens");
+    if (auto* chest = dynamic_cast<CChest*>(building))
+        OpenChest(*chest);
     else if (std::find(DirectBuildingScreens.begin(), DirectBuildingScreens.end(), name) !=
              DirectBuildingScreens.end())
         OpenMenuChild(name, nullptr);
@@ -193,6 +194,24 @@ void CMainMenuScreen::OpenBuilding(CCompoundSpriteButton* building)
         OpenNews(dynamic_cast<CNewsBuilding*>(building));
     else
         OpenThroughLoading(name);
+}
+
+// The chest's popup: the reward just collected when the chest was open, else the day's wait.
+void CMainMenuScreen::OpenChest(CChest& chest)
+{
+    SDailyRewardPopupData packet;
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (!chest.IsWaiting())
+    {
+        packet.reward = chest.Collect();
+        packet.justClaimed = true;
+        SavePlayerProfileOf(m_pSystemPointers);
+        SKY_LOG("Money chest: collected, %d zedezo money and %d tokens; it opens again at %lld", packet.reward.ZedezoMoney,
+                packet.reward.Tokens, static_cast<long long>(profile ? profile->Chest.NextTime : 0));
+    }
+    else
+        SKY_LOG("Money chest: closed until %lld", static_cast<long long>(profile ? profile->Chest.NextTime : 0));
+    OpenMenuChild("DailyRewardPopup", &packet);
 }
 
 // What the news building's shown item points to: its boss event, the premium store, or the item
@@ -230,11 +249,6 @@ void CMainMenuScreen::OpenThroughLoading(const std::string& name)
 CCompoundSpriteButton* CMainMenuScreen::CreateBuilding(const std::string& spriteFile, const std::string& type,
                                                        const std::string& name)
 {
-    if (type == "Chest")
-    {
-        SKY_LOG("The building %s of kind \"%s\" comes with its own issue; left out", name, type);
-        return nullptr;
-    }
     SCompoundSprite* definition =
         m_pTextureManager ? m_pTextureManager->LoadCompound(GetLayoutFolder(), spriteFile, false) : nullptr;
     if (!definition)
@@ -242,6 +256,8 @@ CCompoundSpriteButton* CMainMenuScreen::CreateBuilding(const std::string& sprite
         SKY_LOG("The building %s has no layout %s%s; left out", name, GetLayoutFolder(), spriteFile);
         return nullptr;
     }
+    if (type == "Chest")
+        return new CChest(definition, m_pSystemPointers, GetLayoutFolder(), 1.0f);
     // Every other kind shows the news.
     if (type != "Compound" && type != "Specialty")
         return new CNewsBuilding(m_pInput, name, true, definition, m_pSystemPointers);

@@ -452,14 +452,6 @@ void CMainMenuScreen::FlyToTopBar(int32_t amount, int32_t kind, float x, float y
     AddChildScreen(new CCurrencyRewardScreen(m_pSystemPointers), &data, 0, PopupPriority);
 }
 
-void CMainMenuScreen::ShowStartupPopups(bool afterIntro)
-{
-    CheckMinimumVersion();
-    static bool logged = false;
-    if (!std::exchange(logged, true))
-        SKY_LOG("Start-up popups: none is built yet; the menu opens without one");
-}
-
 void CMainMenuScreen::SubmitMedalStatistics()
 {
     const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 
+class CChest;
 class CColouredQuad;
 class CCompoundSprite;
 class CCompoundSpriteButton;
@@ -30,6 +31,7 @@ class CSpriteButton;
 class CTextObject;
 class CTexture;
 class CTextureManager;
+struct SInfoBoxPopUpData;
 
 // The front end's hub, "MainMenuScreen": opened by the splash at launch and returned to between
 // games. This base owns what every layout of the menu shares: the life cycle, the per-frame jobs
@@ -53,6 +55,9 @@ public:
     static constexpr const char* UpgradeShopName = "UpgradeShop";
     static constexpr const char* OfferButtonName = "OfferButton";
     static constexpr const char* OfferFontName = "oetztype_22_grey_stroke";
+    // The welcome of this version: the help id it marks and the sheet of its pictures.
+    static constexpr const char* WelcomeHelpName = "WelcomePopup4.5";
+    static constexpr const char* WelcomeSheetName = "welcome_sheet";
 
     // The opening's states; a menu opened without the opening runs from the start.
     enum eIntroState : int32_t
@@ -107,8 +112,8 @@ public:
     virtual bool ShowSpecial(const SSpecial* special);
 
     // A new building button of the kind named name on the layout's compound file: "Compound" a plain
-    // one, "Specialty" the specialty plot, any kind but "Chest" a news building; the caller owns
-    // it. Null, logged, for a kind the menu cannot build or a file that is missing.
+    // one, "Specialty" the specialty plot, "Chest" the money chest, any other kind a news building; the
+    // caller owns it. Null, logged, for a kind the menu cannot build or a file that is missing.
     CCompoundSpriteButton* CreateBuilding(const std::string& spriteFile, const std::string& type,
                                           const std::string& name);
     // Builds the offer banner's members, hidden; the layout calls it from its Init.
@@ -221,6 +226,7 @@ private:
     void DismissInfoBox();
     void OpenThroughLoading(const std::string& name);
     void OpenNews(const CNewsBuilding* news);
+    void OpenChest(CChest& chest);
     void FlyToTopBar(int32_t amount, int32_t kind, float x, float y, CPlayerCurrencyButton* button);
     void OfferSpecial();
     CBasePositionableObject* MakeOfferIcon(const std::string& name) const;
@@ -237,6 +243,17 @@ private:
     void DestroyOfferBanner();
     void DeleteOwnedObjects();
     void UnloadMenuTextures();
+    // The start-up popups' cases in their order, each true once it opened its popup. A case
+    // whose screen the table cannot make writes no marks and lets the next one try.
+    bool ShowWelcome();
+    bool ShowNewerVersionNotice();
+    bool ShowOdysseyExpiryWarning();
+    bool ShowEventPopups(bool afterIntro);
+    bool ShowPreferredZedezoEnded(bool afterIntro, bool& restart);
+    bool ShowCloudPrompt();
+    bool ShowPromotion();
+    // Opens the information popup with the packet; its icons are deleted when none opens.
+    bool OpenInfoBox(SInfoBoxPopUpData& packet);
 
     std::shared_ptr<CFont> m_pOfferFont;
 };

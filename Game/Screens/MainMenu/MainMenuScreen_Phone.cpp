@@ -4,6 +4,7 @@
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/MainMenu/MainMenuScreenData.h"
 #include "Graphics/Management/Texture.h"
@@ -71,6 +72,10 @@ void CMainMenuScreen_Phone::Init(const IScreenData* data)
     const auto* packet = dynamic_cast<const SMainMenuScreenData*>(data);
     m_bOpening = packet && packet->fromSplash;
 
+    // The welcome popup's pictures stay at hand until the player has seen it.
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (profile && !profile->HasViewedScreenHelp(WelcomeHelpName))
+        StartUsingAsset(CAssetBag::Texture, WelcomeSheetName);
     StartUsingAsset(CAssetBag::Texture, GetMenuSheet());
     StartUsingAsset(CAssetBag::Texture, SharedSheetName);
     StartUsingAsset(CAssetBag::Texture, NewSharedSheetName);

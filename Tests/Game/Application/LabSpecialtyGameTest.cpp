@@ -84,7 +84,7 @@ TEST(LabSpecialtyGameTest, TheLabAndTheSpecialtyPlotReachAQuickPlayGame)
         RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView + " --script " +
                                 ScriptPath("lab_specialty.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    for (const char* held : {"EXPECT step 16 held", "EXPECT step 27 held", "EXPECT step 33 held",
-                             "EXPECT step 46 held"})
+    for (const char* held : {"EXPECT step 18 held", "EXPECT step 29 held", "EXPECT step 35 held",
+                             "EXPECT step 48 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, held).size(), 1u) << held;
 }

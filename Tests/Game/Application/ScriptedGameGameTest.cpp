@@ -395,8 +395,8 @@ TEST(ScriptedGameGameTest, APackIsBoughtAndAVideoPaysFromTheTopBarsShop)
         RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
                                 " --local-server --clock 2026-03-04T12:00:00Z --script " + ScriptPath("shop_buy.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 8 held").size(), 1u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 13 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 10 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 15 held").size(), 1u);
 }
 
 // From the village the top bar's shop plays a video: the placeholder ad stands over every screen
@@ -409,7 +409,7 @@ TEST(ScriptedGameGameTest, APlaceholderAdFromTheTopBarsShopPaysItsReward)
                                                     "rewarded=available --script " + ScriptPath("ad_reward.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED placeholder_ad.png").size(), 1u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 10 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 12 held").size(), 1u);
     std::ifstream log(folder / "cache/skyrally/skyrally.log");
     std::vector<std::string> adLines;
     for (std::string line; std::getline(log, line);)
@@ -430,6 +430,6 @@ TEST(ScriptedGameGameTest, AgentsBoughtInTheHutArePlacedFromTheSidePanel)
     const SCommandRun run =
         RunLauncher(folder, std::string("--headless --seed 1 --fixed-dt 0.1 --script ") + ScriptPath("agents.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 39 held").size(), 1u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 69 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 41 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 71 held").size(), 1u);
 }

@@ -27,9 +27,17 @@ int CountOfferTilePixels(const PngImage& image)
 int OfferTileAt(const std::string& clock, bool localServer, std::string* log = nullptr)
 {
     TempFolder folder;
+    // The new player's welcome closed, the village as it stands.
+    const std::string script = folder / "banner.json";
+    std::ofstream(script) << R"([
+  {"wait_screen": "MainMenuScreen", "max_frames": 200},
+  {"wait": "popup", "screen": "InfoBoxPopUp", "max_frames": 120, "if_shown": true},
+  {"tap": "Close", "max_frames": 30, "if_shown": true},
+  {"wait": "frames", "frames": 80},
+  {"capture": "banner.png"}
+])";
     const SCommandRun run = RunLauncher(folder, std::string("--headless") + (localServer ? " --local-server" : "") +
-                                                    " --fixed-dt 0.05 --clock " + clock +
-                                                    " --frames 200 --capture 190:banner.png");
+                                                    " --fixed-dt 0.05 --clock " + clock + " --script " + script);
     EXPECT_EQ(run.status, 0) << clock;
     if (log)
     {

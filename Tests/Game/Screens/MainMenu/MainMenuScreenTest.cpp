@@ -2,13 +2,20 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
+#include "Game/Managers/OdysseyManager.h"
+#include "Game/Managers/PreferredZedezoManager.h"
+#include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Profile/StoreProductTable.h"
 #include "Game/Screens/MainMenu/NewsBuilding.h"
 #include "Game/Screens/MainMenu/SettingsScreen.h"
+#include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/BuyPopupData.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
+#include "Game/Screens/Popups/InfoBoxPopUp.h"
 #include "Game/Screens/Popups/MenuPopupData.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Game/Screens/TransitionScreen.h"
@@ -22,17 +29,23 @@
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileRegistry.h"
+#include "Support/TestJson.h"
 #include "Support/WebApiFixture.h"
+#include "TestPaths.h"
 #include "Tests/Game/Screens/Popups/PopupFixture.h"
 #include "Tests/Game/Screens/TrackSelect/TrackEventsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ctime>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -742,6 +755,285 @@ TEST_F(MainMenuTest, WithoutItsScreenTheForcedUpdateIsSkippedUnmarked)
     EXPECT_EQ(CountChildren(MoreGames), 0);
 }
 
+namespace
+{
+// The information popup as the game has it, noting each packet it opened with.
+struct SOpenedInfo
+{
+    int32_t title = 0;
+    int32_t body = 0;
+    std::string titleText;
+    std::string bodyText;
+    bool hasImage = false;
+    std::vector<std::string> sheets;
+    std::string actionButton;
+};
+class NotingInfoBox : public CInfoBoxPopUp
+{
+public:
+    explicit NotingInfoBox(CGameSystemPointers* pointers) : CInfoBoxPopUp(pointers) {}
+    void Init(const IScreenData* data) override
+    {
+        if (const auto* info = dynamic_cast<const SInfoBoxPopUpData*>(data))
+            opened.push_back({info->titleLocId, info->textLocId, info->title, info->text,
+                              info->ExtraIcon != nullptr || !info->vectorExtraIcons.empty(), info->textureSheets,
+                              info->hasActionButton ? info->actionButtonName : std::string()});
+        CInfoBoxPopUp::Init(data);
+    }
+    static inline std::vector<SOpenedInfo> opened;
+};
+class NotingAlert : public CPuffetsBaseScreen
+{
+public:
+    explicit NotingAlert(CGameSystemPointers* pointers) : CPuffetsBaseScreen("AlertScreen", pointers) {}
+    void Init(const IScreenData* data) override
+    {
+        CPuffetsBaseScreen::Init(data);
+        if (const auto* alert = dynamic_cast<const SAlertScreenData*>(data))
+            opened.push_back(*alert);
+    }
+    static inline std::vector<SAlertScreenData> opened;
+};
+constexpr char SubscriptionAward[] = "FakeSubscriptionAwardScreen";
+
+constexpr SScreenEntry StartupScreens[] = {
+    {"InfoBoxPopUp", &MakeScreen<NotingInfoBox>},
+    {"AlertScreen", &MakeScreen<NotingAlert>},
+    {MoreGames, &MakeScreen<StandIn<MoreGames>>},
+    {SubscriptionAward, &MakeScreen<StandIn<SubscriptionAward>>},
+};
+
+// The start-up popups over the popups the game has, one call at a time.
+class StartupPopupsTest : public MainMenuTest
+{
+protected:
+    StartupPopupsTest()
+    {
+        menu->m_ScreenTable = StartupScreens;
+        NotingInfoBox::opened.clear();
+        NotingAlert::opened.clear();
+        StandIn<MoreGames>::lastMoreGames.reset();
+        services.app.m_version.SetNumber(10203);
+        CMainMenuScreen::ResetForcedUpdateCheck();
+    }
+    ~StartupPopupsTest() override { p.registry.m_pOdysseyManager = nullptr; }
+    // One call, as the menu makes when it becomes interactive; the popups it opened are closed
+    // again before the next.
+    void ShowAndClose(bool afterIntro = false)
+    {
+        menu->ShowStartupPopups(afterIntro);
+        KillChildren();
+    }
+    void SeeWelcome()
+    {
+        p.Profile().SetViewedScreenHelp(CMainMenuScreen::WelcomeHelpName);
+        p.Profile().VersionMajor = 1;
+        p.Profile().VersionMinor = 2;
+        p.Profile().VersionPatch = 3;
+    }
+};
+} // namespace
+
+// The welcome of this version shows once: a fresh player meets the release welcome without a
+// grant; an updating player with medals on "snowy_backyard" gets 5, 3, 2 and 1 tokens for its
+// first to fourth medal, once. Either way the version is stamped and the games since the last
+// promotion start over.
+TEST_F(StartupPopupsTest, TheWelcomeShowsOnceAndGrantsTheTokenFixOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool fresh;
+        std::array<bool, 4> medals; // the map record's first to fourth flag
+        bool fixSeen;
+        uint64_t tokens;
+        int32_t body;
+    };
+    for (const Case& c : {Case{"fresh, all medals", true, {true, true, true, true}, false, 0, 3084},
+                          Case{"updating, all medals", false, {true, true, true, true}, false, 11, 3064},
+                          Case{"updating, the first medal", false, {true, false, false, false}, false, 5, 3064},
+                          Case{"updating, the fourth medal", false, {false, false, false, true}, false, 1, 3064},
+                          Case{"updating, no record", false, {false, false, false, false}, false, 0, 3064},
+                          Case{"updating, already granted", false, {true, true, true, true}, true, 0, 3064}})
+    {
+        SCOPED_TRACE(c.name);
+        CPlayerProfileV1& profile = p.Profile();
+        profile.ViewedScreenHelp.clear();
+        profile.ViewedGenericUnlocks.clear();
+        profile.MapProgress.clear();
+        profile.Tokens = 100;
+        profile.GamePlaysSinceAd = 7;
+        profile.m_bFreshProfile = c.fresh;
+        if (c.fixSeen)
+            profile.SetViewedGenericUnlock("SnowyBackyardTokenFix");
+        if (std::find(c.medals.begin(), c.medals.end(), true) != c.medals.end())
+        {
+            SMapProgress& record = profile.GetOrCreateMapProgress("snowy_backyard");
+            record.HasBronze = c.medals[0];
+            record.HasSilver = c.medals[1];
+            record.HasGold = c.medals[2];
+            record.HasZarodazeze = c.medals[3];
+        }
+        NotingInfoBox::opened.clear();
+        ShowAndClose();
+        ASSERT_EQ(NotingInfoBox::opened.size(), 1u);
+        EXPECT_EQ(NotingInfoBox::opened[0].title, 74);
+        EXPECT_EQ(NotingInfoBox::opened[0].body, c.body);
+        EXPECT_TRUE(NotingInfoBox::opened[0].hasImage);
+        EXPECT_EQ(NotingInfoBox::opened[0].sheets, std::vector<std::string>{"welcome_sheet"});
+        EXPECT_EQ(profile.Tokens, 100 + c.tokens);
+        EXPECT_TRUE(profile.HasViewedScreenHelp("WelcomePopup4.5"));
+        EXPECT_TRUE(profile.HasViewedGenericUnlock("SnowyBackyardTokenFix"));
+        EXPECT_EQ(profile.GamePlaysSinceAd, 0);
+        EXPECT_EQ((std::array<int32_t, 3>{profile.VersionMajor, profile.VersionMinor, profile.VersionPatch}),
+                  (std::array<int32_t, 3>{1, 2, 3}));
+        ShowAndClose();
+        EXPECT_EQ(NotingInfoBox::opened.size(), 1u) << "shown once";
+        EXPECT_EQ(profile.Tokens, 100 + c.tokens) << "granted once";
+    }
+}
+
+// A profile last used by a newer version hears so once in "MoreGames" (texts 94 and 95), and
+// the stamp comes down to this version.
+TEST_F(StartupPopupsTest, AProfileOfANewerVersionIsToldOnce)
+{
+    SeeWelcome();
+    p.Profile().VersionMinor = 3;
+    ShowAndClose();
+    ASSERT_TRUE(StandIn<MoreGames>::lastMoreGames);
+    EXPECT_EQ(StandIn<MoreGames>::lastMoreGames->title, loc.GetText(94));
+    EXPECT_EQ(StandIn<MoreGames>::lastMoreGames->text, loc.GetText(95));
+    EXPECT_EQ(StandIn<MoreGames>::lastMoreGames->advertNumber, 9);
+    EXPECT_EQ(p.Profile().VersionMinor, 2);
+    StandIn<MoreGames>::lastMoreGames.reset();
+    ShowAndClose();
+    EXPECT_FALSE(StandIn<MoreGames>::lastMoreGames);
+    EXPECT_TRUE(NotingInfoBox::opened.empty());
+}
+
+// An odyssey in progress with less than a day left warns once (text 327 and the hours left)
+// while it is on its paths; one with a day or more left, finished, or warned of, does not.
+TEST_F(StartupPopupsTest, AnOdysseyAboutToEndWarnsOnce)
+{
+    SeeWelcome();
+    COdysseyManager odyssey;
+    odyssey.SetSystemPointers(&p.registry);
+    p.registry.m_pOdysseyManager = &odyssey;
+    struct Case
+    {
+        const char* name;
+        int64_t leftMs;
+        eOdysseyStatus status;
+        bool seen;
+        bool warns;
+    };
+    for (const Case& c : {Case{"half an hour left", 1'800'000, OdysseyInProgress, false, true},
+                          Case{"a day less a millisecond", 86'399'999, OdysseyInProgress, false, true},
+                          Case{"a whole day left", 86'400'000, OdysseyInProgress, false, false},
+                          Case{"the path done", 1'800'000, OdysseyPathComplete, false, false},
+                          Case{"warned before", 1'800'000, OdysseyInProgress, true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        p.Profile().Odyssey.ExpiryWarningSeen = c.seen;
+        odyssey.Loaded = true;
+        odyssey.InProgress = true;
+        odyssey.Status = c.status;
+        odyssey.EndTime = p.clock.serverTimeMs + c.leftMs;
+        NotingAlert::opened.clear();
+        ShowAndClose();
+        ASSERT_EQ(NotingAlert::opened.size(), c.warns ? 1u : 0u);
+        EXPECT_EQ(p.Profile().Odyssey.ExpiryWarningSeen, c.seen || c.warns);
+        if (!c.warns)
+            continue;
+        EXPECT_EQ(NotingAlert::opened[0].title, loc.GetText(327));
+        EXPECT_EQ(NotingAlert::opened[0].text, odyssey.GetHoursLeftText());
+        ShowAndClose();
+        EXPECT_EQ(NotingAlert::opened.size(), 1u) << "warned once";
+    }
+}
+
+// When the table makes no screen for a case, the case is logged and skipped without its marks,
+// and the chain goes on to the next case.
+TEST_F(StartupPopupsTest, ACaseWithoutItsScreenWritesNoMarks)
+{
+    constexpr SScreenEntry onlyTheAlert[] = {{"AlertScreen", &MakeScreen<NotingAlert>}};
+    menu->m_ScreenTable = onlyTheAlert;
+    COdysseyManager odyssey;
+    odyssey.SetSystemPointers(&p.registry);
+    p.registry.m_pOdysseyManager = &odyssey;
+    odyssey.Loaded = odyssey.InProgress = true;
+    odyssey.Status = OdysseyInProgress;
+    odyssey.EndTime = p.clock.serverTimeMs + 3'600'000;
+    p.Profile().GetOrCreateMapProgress("snowy_backyard").HasBronze = true;
+    p.Profile().Tokens = 0;
+    ShowAndClose();
+    EXPECT_TRUE(log.Contains("there is no \"InfoBoxPopUp\" screen"));
+    EXPECT_FALSE(p.Profile().HasViewedScreenHelp("WelcomePopup4.5"));
+    EXPECT_FALSE(p.Profile().HasViewedGenericUnlock("SnowyBackyardTokenFix"));
+    EXPECT_EQ(p.Profile().Tokens, 0u);
+    ASSERT_EQ(NotingAlert::opened.size(), 1u) << "the chain went on to the odyssey";
+
+    menu->m_ScreenTable = {};
+    p.Profile().Odyssey.ExpiryWarningSeen = false;
+    ShowAndClose();
+    EXPECT_TRUE(log.Contains("there is no \"AlertScreen\" screen for the odyssey's expiry warning"));
+    EXPECT_FALSE(p.Profile().Odyssey.ExpiryWarningSeen);
+}
+
+// With the week's crucible, mix-and-match, preferred-zedezo and zedezo-team events running, the
+// unseen crucible shows first and holds the others back while it runs; without it they come one
+// call at a time in the chain's order, each once.
+TEST_F(StartupPopupsTest, AnUnseenCrucibleComesFirstAndHoldsBackTheOtherEvents)
+{
+    SeeWelcome();
+    p.Profile().Rank = 25;
+    std::ifstream file(std::string(SKYRALLY_TEST_DATA_DIR) + "/Events/cycle_fixture.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    json_spirit::mObject fixture = ParseJsonObject(text.str());
+    CZLT5SpecialEvents events;
+    CTheCrucibleManager crucible;
+    CMixNMatchManager mixMatch;
+    CPreferredZedezoManager preferred;
+    CZedezoTeamManager team;
+    crucible.SetSystemPointers(&p.registry);
+    mixMatch.SetSystemPointers(&p.registry);
+    preferred.SetSystemPointers(&p.registry);
+    team.SetSystemPointers(&p.registry);
+    p.registry.m_pCrucibleManager = &crucible;
+    p.registry.m_pMixNMatchManager = &mixMatch;
+    p.registry.m_pPreferredZedezoManager = &preferred;
+    p.registry.m_pZedezoTeamManager = &team;
+    p.clock.serverTimeMs = 1'772'409'600'000 + 9 * 3'600'000; // the fixture's Monday, 09:00
+    events.LoadSpecialEventList(fixture["events"]);
+
+    ShowAndClose();
+    ASSERT_EQ(NotingInfoBox::opened.size(), 1u);
+    EXPECT_EQ(NotingInfoBox::opened[0].title, 3174);
+    EXPECT_EQ(NotingInfoBox::opened[0].body, 3172);
+    EXPECT_TRUE(p.Profile().HasViewedEventInfo("crucible_week"));
+    ShowAndClose();
+    EXPECT_EQ(NotingInfoBox::opened.size(), 1u) << "the running crucible holds the rest back";
+
+    json_spirit::mArray withoutCrucible;
+    for (const json_spirit::mValue& event : fixture["events"].get_array())
+        if (event.get_obj().at("type").get_str() != "zlt5_thecrucible")
+            withoutCrucible.push_back(event);
+    events.LoadSpecialEventList(withoutCrucible);
+    for (int32_t call = 0; call < 4; ++call)
+        ShowAndClose();
+    ASSERT_EQ(NotingInfoBox::opened.size(), 4u);
+    EXPECT_EQ(NotingInfoBox::opened[1].title, 3196) << "the mix-and-match event's festive look";
+    EXPECT_EQ(NotingInfoBox::opened[2].title, 2979) << "the preferred zedezos";
+    EXPECT_EQ(p.Profile().LastPreferredZedezoEventPopup, "pz_week");
+    EXPECT_EQ(NotingInfoBox::opened[3].title, 2986) << "the zedezo team";
+    EXPECT_EQ(p.Profile().LastZedezoTeamEventPopup, "zt_week");
+
+    p.registry.m_pCrucibleManager = nullptr;
+    p.registry.m_pMixNMatchManager = nullptr;
+    p.registry.m_pPreferredZedezoManager = nullptr;
+    p.registry.m_pZedezoTeamManager = nullptr;
+}
 // An event offer shows only while its event runs, and opens the track selection behind the
 // loading screen with its one flag: 150 preferred zedezo, 151 zedezo team, 152 crucible, 153
 // mix-and-match.

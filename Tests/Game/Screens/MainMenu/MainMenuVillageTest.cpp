@@ -1,8 +1,10 @@
 #include "Tests/Game/Screens/MainMenu/VillageFixture.h"
 
 #include "Game/Objects/UI/BuildingName.h"
+#include "Game/Objects/UI/Chest.h"
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Objects/UI/SpecialtyBuilding.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/MainMenu/NewsBuilding.h"
 #include "Graphics/Objects/ColouredButton.h"
@@ -26,18 +28,21 @@ TEST_F(VillageTest, TheShippedVillageStandsOnThePathAndWrapsAfterItsLastBuilding
     Village* village = OpenVillage();
     ASSERT_TRUE(village->HasVillage());
     const auto& buildings = village->GetBuildings();
-    ASSERT_EQ(buildings.size(), 9u);
+    ASSERT_EQ(buildings.size(), 10u);
     EXPECT_EQ(buildings[0]->GetName(), "GameSelectionScreen");
     EXPECT_EQ(buildings[1]->GetName(), "UpgradeShop");
     EXPECT_EQ(buildings[2]->GetName(), "SpecialtiesScreen");
+    EXPECT_NE(dynamic_cast<CSpecialtyBuilding*>(buildings[2].get()), nullptr) << "the specialty plot";
     EXPECT_EQ(buildings[3]->GetName(), "ZedezoLabScreen");
     EXPECT_EQ(buildings[4]->GetName(), "SpecialAgentScreen");
     EXPECT_EQ(buildings[5]->GetName(), "TowerInfoScreen");
-    EXPECT_EQ(buildings[6]->GetName(), "MoreGames");
-    EXPECT_NE(dynamic_cast<CNewsBuilding*>(buildings[6].get()), nullptr) << "the news kind";
-    EXPECT_EQ(buildings[7]->GetName(), "HallOfFameScreen");
-    EXPECT_EQ(buildings[8]->GetName(), "SettingsScreen");
-    // Anchors every 233 points, one lap whole path tiles of 466: nine buildings take five tiles.
+    EXPECT_EQ(buildings[6]->GetName(), "Chest");
+    EXPECT_NE(dynamic_cast<CChest*>(buildings[6].get()), nullptr) << "the chest kind";
+    EXPECT_EQ(buildings[7]->GetName(), "MoreGames");
+    EXPECT_NE(dynamic_cast<CNewsBuilding*>(buildings[7].get()), nullptr) << "the news kind";
+    EXPECT_EQ(buildings[8]->GetName(), "HallOfFameScreen");
+    EXPECT_EQ(buildings[9]->GetName(), "SettingsScreen");
+    // Anchors every 233 points, one lap whole path tiles of 466: ten buildings take five tiles.
     EXPECT_FLOAT_EQ(buildings[1]->GetX() - buildings[0]->GetX(), 233.0f);
     EXPECT_FLOAT_EQ(village->GetVillageWidth(), 2330.0f);
     EXPECT_EQ(village->GetTitles()[0]->GetText(), "Play");
@@ -94,7 +99,7 @@ TEST_F(VillageTest, AReleaseAtFiveHundredPointsASecondFlicksOneBuildingOn)
     {
         float travel;
         int32_t centred;
-    } cases[] = {{62.5f, 8}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
+    } cases[] = {{62.5f, 9}, {-62.5f, 1}, {62.4875f, 0}, {-62.4875f, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.travel);

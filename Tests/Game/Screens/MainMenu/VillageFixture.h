@@ -69,6 +69,8 @@ protected:
              {VillageBuildingFile, "Assets/JSON/tracklist.json", "Assets/JSON/coop_tracklist.json"})
             WriteAsset(file, ShippedText(file));
         CMainMenuScreen_Phone::SetSavedScrollX(0.0f);
+        // The start-up popups have tests of their own: these players have seen the welcome.
+        p.Profile().SetViewedScreenHelp(CMainMenuScreen::WelcomeHelpName);
     }
     ~VillageTest() override
     {

@@ -17,6 +17,9 @@ TEST(CollectiblePopupGameTest, TwoClaimsSpendTwentyAndGrantBothRewards)
     CPlayerProfileV1& profile = world.Profile();
     profile.CollectibleEvent.currency = 25;
     profile.CollectibleEvent.reward_idx = 0;
+    // The start-up popups have tests of their own: this player has seen the welcome and the event.
+    profile.SetViewedScreenHelp("WelcomePopup4.5");
+    profile.LastCollectibleEventPopup = "collectible-1";
     const int64_t money = profile.ZedezoMoney;
     const int64_t tokens = profile.Tokens;
     ASSERT_TRUE(profile.Flush(world.t.io.get()));

@@ -24,10 +24,10 @@ TEST(BossWeekGameTest, TheWeeksFirstAttackIsWonAndTheNextOpensAfterTheWait)
                             "--script " +
                                 ScriptPath("boss_week.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "FAILED"), std::vector<std::string>{}) << testing::PrintToString(LinesStartingWith(run.lines, "SKIPPED"));
     for (const char* step :
-         {"EXPECT step 13 held", "EXPECT step 16 held", "EXPECT step 21 held", "EXPECT step 30 held",
-          "EXPECT step 31 held", "EXPECT step 37 held", "EXPECT step 42 held", "EXPECT step 45 held"})
+         {"EXPECT step 15 held", "EXPECT step 18 held", "EXPECT step 23 held", "EXPECT step 32 held",
+          "EXPECT step 33 held", "EXPECT step 41 held", "EXPECT step 46 held", "EXPECT step 49 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     // The news building rotates its items: each reopening taps until the boss's item is shown.
     EXPECT_EQ(LinesStartingWith(run.lines, "POPUP BossFightPopUp after ").size(), 2u);

@@ -24,8 +24,8 @@ TEST(DailyChallengeGameTest, ASpunChallengeIsPlayedLockedForTheDayAndFreeTheNext
     const std::vector<std::string> failed = LinesStartingWith(run.lines, "FAILED");
     EXPECT_TRUE(failed.empty()) << failed.front();
     // The wheel names the drawn map after the spin and again, with the locked notice, once reopened.
-    for (const char* step : {"EXPECT step 10 held", "EXPECT step 16 held", "EXPECT step 18 held", "EXPECT step 22 held",
-                             "EXPECT step 46 held", "EXPECT step 65 held"})
+    for (const char* step : {"EXPECT step 12 held", "EXPECT step 18 held", "EXPECT step 20 held", "EXPECT step 24 held",
+                             "EXPECT step 48 held", "EXPECT step 67 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 1u);

@@ -13,7 +13,7 @@ TEST(DailyChestGameTest, TheChestPopupOpensOverTheVillageWithAClaimsReward)
         RunLauncher(folder, "--headless --seed 1 --fixed-dt 0.05 --script " + ScriptPath("chest_popup.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "OPENED DailyRewardPopup").size(), 1u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 7 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 9 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "CAPTURED chest_popup.png").size(), 1u);
     PngImage capture;
     EXPECT_TRUE(capture.Load(folder / "chest_popup.png"));

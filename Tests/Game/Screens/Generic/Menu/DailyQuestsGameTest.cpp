@@ -15,6 +15,8 @@ TEST(DailyQuestsGameTest, TheVillageDealsTheDaysQuestsAndTheNextDayReplacesTheSh
     const std::string script = folder / "next_day.json";
     std::ofstream(script) << R"([
   {"wait_screen": "MainMenuScreen", "max_frames": 400},
+  {"wait": "popup", "screen": "InfoBoxPopUp", "max_frames": 120, "if_shown": true},
+  {"tap": "Close", "max_frames": 30, "if_shown": true},
   {"wait": "frames", "frames": 60},
   {"advance_clock": "24h"},
   {"wait": "frames", "frames": 10},

@@ -26,8 +26,8 @@ TEST(InvasionDayGameTest, TheDaysPrizesAreGrantedAtTheQuitAndTheNextDayStartsAfr
     for (const std::string& failed : LinesStartingWith(run.lines, "FAILED"))
         ADD_FAILURE() << failed;
     EXPECT_EQ(LinesStartingWith(run.lines, "OPENED CPuffetvasionScreen").size(), 3u);
-    for (const char* step : {"EXPECT step 6 held", "EXPECT step 24 held", "EXPECT step 27 held", "EXPECT step 30 held",
-                             "EXPECT step 43 held", "EXPECT step 48 held"})
+    for (const char* step : {"EXPECT step 8 held", "EXPECT step 26 held", "EXPECT step 29 held", "EXPECT step 32 held",
+                             "EXPECT step 45 held", "EXPECT step 50 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 2u);

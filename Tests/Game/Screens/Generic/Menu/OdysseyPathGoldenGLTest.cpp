@@ -25,6 +25,6 @@ TEST(OdysseyPathGolden, APathUnderWay)
                     "/Settings/odyssey_sprint.json --script " + ScriptPath("odyssey_path.json"));
     ASSERT_EQ(run.status, 0) << ResultLine(run);
     EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 19 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 21 held").size(), 1u);
     EXPECT_TRUE(MatchesGolden(folder / "odyssey_path.png", "odyssey_path_568x320"));
 }

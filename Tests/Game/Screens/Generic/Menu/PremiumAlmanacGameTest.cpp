@@ -26,7 +26,7 @@ TEST(PremiumAlmanacGameTest, AnUpgradeIsBoughtAndSwitchedOffAndTheSaverPaysItsFi
                                                     PremiumSettingsFile("premium_saver.json") + " --script " +
                                                     ScriptPath("premium_shop.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    for (const char* step : {"EXPECT step 29 held", "EXPECT step 32 held", "EXPECT step 41 held"})
+    for (const char* step : {"EXPECT step 31 held", "EXPECT step 34 held", "EXPECT step 43 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
 }
@@ -47,7 +47,7 @@ TEST(PremiumAlmanacGameTest, ThePresentUnlocksTheDeepDiverWhoseLevelUpTheAlmanac
     const SCommandRun run = RunLauncher(folder, std::string("--headless --seed 1") + NarrowScriptedView +
                                                     " --script " + ScriptPath("almanac_present.json"));
     EXPECT_EQ(run.status, 0) << ResultLine(run);
-    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 27 held").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 29 held").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "TILE challenger_deep class=4 locked=0").size(), 1u);
     EXPECT_EQ(LinesStartingWith(run.lines, "FAILED").size(), 0u);
 }

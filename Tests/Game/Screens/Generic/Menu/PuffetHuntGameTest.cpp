@@ -22,8 +22,8 @@ TEST(PuffetHuntGameTest, TheFirstHuntGameExplainsTheHuntAndTheNextDoesNot)
     EXPECT_EQ(run.status, 0) << ResultLine(run);
     for (const std::string& failed : LinesStartingWith(run.lines, "FAILED"))
         ADD_FAILURE() << failed;
-    for (const char* step : {"EXPECT step 23 held", "EXPECT step 26 held",
-                             "SKIPPED step 47: no PuffetHuntInfoScreen", "EXPECT step 48 held"})
+    for (const char* step : {"EXPECT step 25 held", "EXPECT step 28 held",
+                             "SKIPPED step 51: no PuffetHuntInfoScreen", "EXPECT step 52 held"})
         EXPECT_EQ(LinesStartingWith(run.lines, step).size(), 1u) << step;
     const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
     ASSERT_EQ(games.size(), 2u);
