@@ -112,7 +112,10 @@ TEST(ChestOpening, TheNextOpeningIsTheNextLocalMidnight)
         int64_t server;
         int64_t wait;
     };
-    for (const Case& c : {Case{"UTC", UtcSeconds(2026, 3, 2, 23, 59, 59), 1},
+    for (const Case& c : {// A claim at 23:00 local waits an hour, so the popup it opens shows one hour.
+                          Case{"UTC", UtcSeconds(2026, 3, 2, 23, 0, 0), 3600},
+                          Case{"Europe/London", UtcSeconds(2026, 7, 1, 22, 0, 0), 3600},
+                          Case{"UTC", UtcSeconds(2026, 3, 2, 23, 59, 59), 1},
                           Case{"UTC", UtcSeconds(2026, 3, 3, 0, 0, 1), 86'399},
                           Case{"UTC", UtcSeconds(2026, 3, 3, 0, 0, 0), 86'400},
                           // Greenwich time until the last Sunday of March, summer time after it.
