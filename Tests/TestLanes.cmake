@@ -30,7 +30,8 @@ set(long_tests
   "^ScriptedGameGameTest[.](ABusyMachine|RetryAfterALoss|RankingUp|AnUpgradedTower|AnIdlePlayer)" 60
   "^(SkySimGameTest[.](TheFirstFour|PathTacks|Freeplay|UpgradedTowers)|DeterminismGameTest[.])" 30
   "^SkySimGameTest[.]TheFirstFourTowersPlayFortyFiveRoundsOnMedium$" 110
-  "^CoopLinkGame[.](BothGamesWin|BothWin|BothRetry)" 60)
+  "^CoopLinkGame[.](BothGamesWin|BothWin|BothRetry)" 60
+  "^OdysseyRunGameTest[.]" 60)
 # Whole first games (played from the launch, or the 45 Medium rounds of m1_complete.sim) take
 # minutes under the sanitizers, more on a busy machine: they may take longer than the rest.
 set(long_time_limit_tests "^M1GameTest[.]|^SkySimGameTest[.]TheFirstFourTowersPlayFortyFiveRoundsOnMedium$")

@@ -157,7 +157,13 @@ void CScriptedPlayer::AfterFrame(CSkyrallyGame& game)
         Watch(*game.GetSystemPointers());
     CGameScreen* screen = FindRunningGame(game);
     if (screen && !m_GamePrinted)
+    {
         PrintGameLine(*screen);
+        // A game the menus start after another has ended has no result yet; one back from
+        // behind a loading screen is settled below.
+        if (!m_Covered)
+            m_Won = m_Lost = false;
+    }
     m_GamePrinted = screen != nullptr;
     if (m_Start == eStart::GameStart && !FollowLaunchGame(screen, game))
         return;

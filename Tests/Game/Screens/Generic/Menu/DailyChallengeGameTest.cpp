@@ -33,4 +33,5 @@ TEST(DailyChallengeGameTest, ASpunChallengeIsPlayedLockedForTheDayAndFreeTheNext
               std::string::npos)
         << games.front();
     EXPECT_NE(games.front().find(".mode,Modes/ChallengeEasy.mode"), std::string::npos) << games.front();
+    EXPECT_TRUE(MatchesKeptResult(run, "challenge_day"));
 }

@@ -33,4 +33,5 @@ TEST(InvasionDayGameTest, TheDaysPrizesAreGrantedAtTheQuitAndTheNextDayStartsAfr
     ASSERT_EQ(games.size(), 2u);
     for (const std::string& game : games)
         EXPECT_EQ(game.rfind("GAME zedezo_lane Easy Standard type=Puffetvasion ", 0), 0u) << game;
+    EXPECT_TRUE(MatchesKeptResult(run, "invasion_day"));
 }
