@@ -24,6 +24,7 @@
 #include "Graphics/Objects/CompoundSpriteButton.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderQueue.h"
 #include "IAP/StoreInterface.h"
 #include "Platform/Core.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
@@ -72,6 +73,7 @@ public:
     using CMainMenuScreen::m_pUpgradeShopBuilding;
     using CMainMenuScreen::m_pZedezoMoneyButton;
     using CMainMenuScreen::m_ScreenTable;
+    using CMainMenuScreen::m_TexturesToUnload;
     int specialtyRefreshes = 0;
     int popupsShown = 0;
     int popupsHidden = 0;
@@ -677,6 +679,36 @@ TEST_F(MainMenuTest, TheSettingsPopupTellsTheMenuItCameAndWent)
     EXPECT_EQ(menu->FindChildScreen(CSettingsScreen::ScreenName), nullptr);
     EXPECT_EQ(menu->popupsHidden, 1);
     p.registry.m_pScreenManager = nullptr;
+}
+
+// When the menu goes, its unload table releases the textures that have loaded and only those:
+// one still queued, or decoded but not yet uploaded, is left to its loader.
+TEST_F(MainMenuTest, LeavingTheMenuReleasesOnlyTheLoadedTexturesOfItsTable)
+{
+    CTextureManager& textures = *services.app.m_pTextureManager;
+    const std::pair<const char*, eTextureLoadState> entries[] = {
+        {"welcome_sheet", TEXTURE_STATE_QUEUED},
+        {"update_required", TEXTURE_STATE_LOADED},
+        {"achievements_background", TEXTURE_STATE_READY},
+    };
+    for (const auto& [name, state] : entries)
+    {
+        CTexture* texture = textures.GetTexture(name);
+        ASSERT_NE(texture, nullptr);
+        texture->m_loadState = state;
+        menu->m_TexturesToUnload[name] = texture;
+    }
+    const std::map<std::string, CTexture*> menuTable = menu->m_TexturesToUnload;
+    CRenderQueue::GetInstance()->Reset();
+    manager->RemoveChildScreen(menu);
+    std::exchange(menu, nullptr)->DestroyScreenTree();
+    std::vector<std::string> released;
+    for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingTextureCommands())
+        if (const auto* name = static_cast<const std::string*>(command.payload);
+            command.type == TC_UNLOAD_TEXTURE && menuTable.contains(*name))
+            released.push_back(*name);
+    CRenderQueue::GetInstance()->Reset();
+    EXPECT_EQ(released, std::vector<std::string>{"achievements_background"}) << "the asset bag's own sheets aside";
 }
 
 // The forced update: no "versions" accepts the game once, and every later check with the same
