@@ -36,15 +36,6 @@ void AddSheet(SInfoBoxPopUpData& packet, const std::string& sheet)
         packet.textureSheets.push_back(sheet);
 }
 
-// The server time inside the event: at least a millisecond after its start and before its end.
-uint64_t TimeInside(const CSpecialEvents::SpecialEvent& event)
-{
-    const uint64_t now = WMManager::GetInstance()->GetServerTime();
-    const uint64_t earliest = event.start + 1;
-    const uint64_t latest = event.end > 0 ? event.end - 1 : 0;
-    return std::max(earliest, std::min(now, latest));
-}
-
 std::string TowerDisplayName(CGameSystemPointers* pointers, const std::string& tower)
 {
     const uint64_t type = CycleEvents::TowerTypeOfName(pointers, tower);
@@ -102,7 +93,7 @@ SInfoBoxPopUpData BuildEventInfoPopupData(CGameSystemPointers* pointers,
     SInfoBoxPopUpData packet;
     if (!pointers || !event)
         return packet;
-    const uint64_t time = TimeInside(*event);
+    const uint64_t time = TimeInsideEvent(*event, WMManager::GetInstance()->GetServerTime());
     std::vector<std::string> towers;
     if (const auto* preferred = dynamic_cast<const CZLT5SpecialEvents::PreferredZedezoEvent*>(event))
     {
@@ -136,6 +127,13 @@ SInfoBoxPopUpData BuildEventInfoPopupData(CGameSystemPointers* pointers,
     if (packet.vectorExtraIcons.empty())
         AddSheet(packet, SkinSheet);
     return packet;
+}
+
+uint64_t TimeInsideEvent(const CSpecialEvents::SpecialEvent& event, uint64_t time)
+{
+    const uint64_t earliest = event.start + 1;
+    const uint64_t latest = event.end > 0 ? event.end - 1 : 0;
+    return std::max(earliest, std::min(time, latest));
 }
 
 void DeleteEventInfoIcons(SInfoBoxPopUpData& packet)

@@ -75,6 +75,8 @@ int32_t ReadMinimumVersion()
     reader.PropertyObject = &versions.get_obj();
     reader.Optional = true;
     reader.Read(minimum, "minimum");
+    if (!versions.get_obj().contains("minimum"))
+        SKY_LOG("CheckMinimumVersion: \"versions\" has no \"minimum\"; every version is accepted");
     return minimum;
 }
 } // namespace
@@ -457,11 +459,12 @@ bool CMainMenuScreen::ShowPreferredZedezoEnded(bool afterIntro, bool& restart)
     CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
     CPreferredZedezoManager* manager = m_pSystemPointers->m_pPreferredZedezoManager;
     const std::string& last = profile.LastPreferredZedezoEventPopup;
-    if (!manager || last.empty() || !manager->GetCurrentEvent(last) || last == manager->GetCurrentEventID() ||
-        profile.HasViewedEventInfo(last + EndedSuffix))
+    const auto* ended = manager && !last.empty() ? manager->GetCurrentEvent(last) : nullptr;
+    if (!ended || last == manager->GetCurrentEventID() || profile.HasViewedEventInfo(last + EndedSuffix))
         return false;
+    // The ended event's info is read at its last moment, as no later time falls in its cycles.
     const auto now = static_cast<uint64_t>(profile.GetClock().GetServerTimeMs());
-    const CPreferredZedezoInfo info = manager->GetPreferredZedezoInfo(now, last);
+    const CPreferredZedezoInfo info = manager->GetPreferredZedezoInfo(TimeInsideEvent(*ended, now), last);
     if (!info.IsValid())
         return false;
     const std::string tower = info.towers.begin()->first;

@@ -7,8 +7,7 @@
 #include <string>
 
 // A fresh profile launched with remote settings that ask for a newer game: when the menu is up,
-// the forced update is decided once for that minimum. Until the game has its "MoreGames" screen
-// the case is logged and skipped, unmarked.
+// the forced update asks once for that minimum, in the game's "MoreGames" popup.
 TEST(ForcedUpdateGameTest, AMinimumAboveTheGamesVersionAsksForTheUpdateOnce)
 {
     TempFolder folder;
@@ -26,9 +25,7 @@ TEST(ForcedUpdateGameTest, AMinimumAboveTheGamesVersionAsksForTheUpdateOnce)
         if (line.find("is below the minimum 990000") == std::string::npos)
             continue;
         ++decided;
-        EXPECT_TRUE(line.find("the update is asked for") != std::string::npos ||
-                    line.find("there is no \"MoreGames\" screen to ask for the update") != std::string::npos)
-            << line;
+        EXPECT_NE(line.find("the update is asked for"), std::string::npos) << line;
     }
     EXPECT_EQ(decided, 1);
 }

@@ -24,6 +24,7 @@
 #include "Graphics/Objects/CompoundSpriteButton.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderQueue.h"
 #include "IAP/StoreInterface.h"
 #include "Platform/Core.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
@@ -72,6 +73,7 @@ public:
     using CMainMenuScreen::m_pUpgradeShopBuilding;
     using CMainMenuScreen::m_pZedezoMoneyButton;
     using CMainMenuScreen::m_ScreenTable;
+    using CMainMenuScreen::m_TexturesToUnload;
     int specialtyRefreshes = 0;
     int popupsShown = 0;
     int popupsHidden = 0;
@@ -679,6 +681,36 @@ TEST_F(MainMenuTest, TheSettingsPopupTellsTheMenuItCameAndWent)
     p.registry.m_pScreenManager = nullptr;
 }
 
+// When the menu goes, its unload table releases the textures that have loaded and only those:
+// one still queued, or decoded but not yet uploaded, is left to its loader.
+TEST_F(MainMenuTest, LeavingTheMenuReleasesOnlyTheLoadedTexturesOfItsTable)
+{
+    CTextureManager& textures = *services.app.m_pTextureManager;
+    const std::pair<const char*, eTextureLoadState> entries[] = {
+        {"welcome_sheet", TEXTURE_STATE_QUEUED},
+        {"update_required", TEXTURE_STATE_LOADED},
+        {"achievements_background", TEXTURE_STATE_READY},
+    };
+    for (const auto& [name, state] : entries)
+    {
+        CTexture* texture = textures.GetTexture(name);
+        ASSERT_NE(texture, nullptr);
+        texture->m_loadState = state;
+        menu->m_TexturesToUnload[name] = texture;
+    }
+    const std::map<std::string, CTexture*> menuTable = menu->m_TexturesToUnload;
+    CRenderQueue::GetInstance()->Reset();
+    manager->RemoveChildScreen(menu);
+    std::exchange(menu, nullptr)->DestroyScreenTree();
+    std::vector<std::string> released;
+    for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingTextureCommands())
+        if (const auto* name = static_cast<const std::string*>(command.payload);
+            command.type == TC_UNLOAD_TEXTURE && menuTable.contains(*name))
+            released.push_back(*name);
+    CRenderQueue::GetInstance()->Reset();
+    EXPECT_EQ(released, std::vector<std::string>{"achievements_background"}) << "the asset bag's own sheets aside";
+}
+
 // The forced update: no "versions" accepts the game once, and every later check with the same
 // minimum answers false; a minimum above the game's version opens one update popup (texts 34 and
 // 35, the game's store page, the "update_required" sheet's "update_zedezo"), no second while it
@@ -734,6 +766,54 @@ TEST_F(MainMenuTest, TheForcedUpdateOpensOncePerRaisedMinimum)
         setMinimum(malformed);
         EXPECT_TRUE(menu->CheckMinimumVersion());
         EXPECT_TRUE(log.Contains("CheckMinimumVersion ERROR : "));
+    }
+}
+
+// The game's version 1.2.3 (10203) against each "versions" the settings may hold: a minimum
+// below or equal accepts, one above asks for the update; without "versions" the game is
+// accepted silently, and a "versions" without its minimum or of another shape is logged and
+// accepted.
+TEST_F(MainMenuTest, TheVersionCheckComparesWithTheMinimum)
+{
+    services.app.m_version.SetNumber(10203);
+    struct Case
+    {
+        const char* name;
+        const char* versions; // the settings' "versions" as JSON text; null for none
+        bool accepted;
+        const char* logged; // null for no line
+    };
+    for (const Case& c : {Case{"none", nullptr, true, nullptr},
+                          Case{"below", R"({"minimum": 10202})", true, nullptr},
+                          Case{"equal", R"({"minimum": 10203})", true, nullptr},
+                          Case{"above", R"({"minimum": 10204})", false, "is below the minimum 10204; the update is asked for"},
+                          Case{"a later major", R"({"minimum": 20000, "latest": 20000})", false,
+                               "is below the minimum 20000; the update is asked for"},
+                          Case{"without a minimum", R"({"latest": 20000})", true, "has no \"minimum\""},
+                          Case{"a text minimum", R"({"minimum": "10300"})", true, "CheckMinimumVersion ERROR : "},
+                          Case{"a fractional minimum", R"({"minimum": 10300.5})", true, "CheckMinimumVersion ERROR : "},
+                          Case{"a list", "[10300]", true, "CheckMinimumVersion ERROR : "},
+                          Case{"a number", "10300", true, "CheckMinimumVersion ERROR : "}})
+    {
+        SCOPED_TRACE(c.name);
+        WMSKUSettings::GetInstance()->Reset();
+        if (c.versions)
+        {
+            json_spirit::mValue versions;
+            ASSERT_TRUE(json_spirit::read(c.versions, versions));
+            WMSKUSettings::GetInstance()->ApplyLocalSettings(json_spirit::mObject{{"versions", versions}});
+        }
+        CMainMenuScreen::ResetForcedUpdateCheck();
+        LogCapture lines;
+        EXPECT_EQ(menu->CheckMinimumVersion(), c.accepted);
+        EXPECT_EQ(menu->IsVersionAccepted(), c.accepted);
+        EXPECT_EQ(CountChildren(MoreGames), c.accepted ? 0 : 1);
+        if (c.logged)
+            EXPECT_TRUE(lines.Contains(c.logged));
+        else
+            EXPECT_FALSE(lines.Contains("CheckMinimumVersion")) << "nothing to log";
+        EXPECT_FALSE(c.accepted && lines.Contains("the update is asked for"));
+        KillChildren();
     }
 }
 
@@ -1034,6 +1114,80 @@ TEST_F(StartupPopupsTest, AnUnseenCrucibleComesFirstAndHoldsBackTheOtherEvents)
     p.registry.m_pPreferredZedezoManager = nullptr;
     p.registry.m_pZedezoTeamManager = nullptr;
 }
+// The preferred-zedezo event last announced has ended: once, its tower's skin is offered (texts
+// 2979 and 2983, a button to the skin) when the store sells it and the player has not bought it;
+// otherwise the chain starts again in the same call and shows the next case, the zedezo team.
+TEST_F(StartupPopupsTest, AnEndedPreferredZedezoEventOffersItsSkinOnce)
+{
+    SeeWelcome();
+    p.Profile().Rank = 25;
+    CZLT5SpecialEvents events;
+    CPreferredZedezoManager preferred;
+    CZedezoTeamManager team;
+    preferred.SetSystemPointers(&p.registry);
+    team.SetSystemPointers(&p.registry);
+    p.registry.m_pPreferredZedezoManager = &preferred;
+    p.registry.m_pZedezoTeamManager = &team;
+    constexpr uint64_t Week = 7 * 86'400'000ULL;
+    constexpr uint64_t ThisWeek = 1'772'409'600'000;
+    p.clock.serverTimeMs = ThisWeek + 9 * 3'600'000;
+    const json_spirit::mArray list = ParseJsonObject(
+        R"({"events": [{"type": "zlt5_preferredzedezo", "id": "pz_last_week", "start": )" + std::to_string(ThisWeek - Week) +
+        R"(, "end": )" + std::to_string(ThisWeek) + R"(, "rewards": [],
+             "metadata": {"RankUnlock": 25, "Map_Selectors": [], "Random_Preferred_Zedezo_Count": {"1": true},
+                          "Random_Tower_Pool": ["ZodaZuzeve"], "Preferred_Zedezo_Refresh_Hours": 24}},
+            {"type": "zlt5_zedezoteam", "id": "zt_week", "start": )" + std::to_string(ThisWeek) +
+        R"(, "end": )" + std::to_string(ThisWeek + Week) + R"(, "rewards": [],
+             "metadata": {"rank_unlock": 25, "map_selectors": [], "zedezo_team": ["ZodaZuzeve"],
+                          "map_refresh_hours": 24}}]})")
+                                         .at("events")
+                                         .get_array();
+    constexpr const char* SoldSkin = "zlt5_towerskin_zodazuzeve_medieval";
+    struct Case
+    {
+        const char* name;
+        const char* skin; // the tower's skin; null for none
+        bool bought;
+        bool offered;
+    };
+    for (const Case& c : {Case{"for sale", SoldSkin, false, true}, Case{"bought", SoldSkin, true, false},
+                          Case{"not in the store", "zodazuzeve_unsold", false, false},
+                          Case{"no skin", nullptr, false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        CPlayerProfileV1& profile = p.Profile();
+        profile.ViewedEventInfo.clear();
+        profile.LastPreferredZedezoEventPopup = "pz_last_week";
+        if (c.bought)
+            profile.RegisterPremiumProduct(SoldSkin);
+        json_spirit::mArray skins;
+        if (c.skin)
+            skins.push_back(json_spirit::mObject{{"ID", c.skin}, {"RequiresTower", "ZodaZuzeve"}, {"DisplayIcon", "a"}});
+        p.registry.m_pTowerSkins->RebuildCache(skins, true);
+        events.LoadSpecialEventList(list);
+        NotingInfoBox::opened.clear();
+        ShowAndClose();
+        ASSERT_EQ(NotingInfoBox::opened.size(), 1u);
+        EXPECT_TRUE(profile.HasViewedEventInfo("pz_last_week_ended"));
+        const SOpenedInfo& shown = NotingInfoBox::opened[0];
+        if (c.offered)
+        {
+            EXPECT_EQ(shown.title, 2979);
+            EXPECT_EQ(shown.body, 2983);
+            EXPECT_EQ(shown.actionButton, "go_to_skin_for_ZodaZuzeve");
+            EXPECT_TRUE(shown.hasImage);
+            EXPECT_EQ(shown.sheets, std::vector<std::string>{"premium_store_building"});
+            ShowAndClose();
+            ASSERT_EQ(NotingInfoBox::opened.size(), 2u);
+        }
+        EXPECT_EQ(NotingInfoBox::opened.back().title, 2986) << "the next case";
+        ShowAndClose();
+        EXPECT_EQ(NotingInfoBox::opened.size(), c.offered ? 2u : 1u) << "each once";
+    }
+    p.registry.m_pPreferredZedezoManager = nullptr;
+    p.registry.m_pZedezoTeamManager = nullptr;
+}
+
 // An event offer shows only while its event runs, and opens the track selection behind the
 // loading screen with its one flag: 150 preferred zedezo, 151 zedezo team, 152 crucible, 153
 // mix-and-match.

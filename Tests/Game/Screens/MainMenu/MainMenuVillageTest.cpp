@@ -351,3 +351,19 @@ TEST_F(VillageTest, TheVillageStandsStillUnderAScreenOpenedOverIt)
     Release({Centre + 40.0f, 160.0f});
     Tick();
 }
+
+// The welcome's sheet stays at hand in the village until the player has seen the welcome.
+TEST_F(VillageTest, TheVillageKeepsTheWelcomeSheetOnlyUntilTheWelcomeIsSeen)
+{
+    for (const bool seen : {false, true})
+    {
+        SCOPED_TRACE(seen ? "seen" : "not yet seen");
+        p.Profile().SetViewedScreenHelp(CMainMenuScreen::WelcomeHelpName, seen);
+        Village* village = OpenVillage();
+        ASSERT_TRUE(village->GetAssetBag());
+        EXPECT_EQ(village->GetAssetBag()->GetState(CAssetBag::Texture, "welcome_sheet") != -1, !seen);
+        EXPECT_NE(village->GetAssetBag()->GetState(CAssetBag::Texture, CMainMenuScreen::GetMenuSheet()), -1);
+        parent->KillScreen(village);
+        RunSeconds(0.5f);
+    }
+}
