@@ -244,8 +244,12 @@ std::unique_ptr<CPuffet> CPuffetFactory::Instantiate(SPuffetInfo* info, int32_t)
     auto puffet = std::make_unique<CPuffet>(nullptr, 0.0f, 0.0f);
     puffet->Info = info;
     puffet->SystemPointers = SystemPointers;
-    if (prototype.GetCompound())
+    puffet->Drawn = !SystemPointers || !SystemPointers->m_pPuffetManager ||
+                    SystemPointers->m_pPuffetManager->AreSpritesDrawn();
+    if (prototype.GetCompound() && puffet->Drawn)
         puffet->SetCompound(prototype.GetCompound(), true, true);
+    else if (prototype.GetCompound())
+        puffet->TakeOutlineOf(prototype);
     puffet->DrawLayer = prototype.DrawLayer;
     puffet->StatusImmunity = prototype.StatusImmunity;
     puffet->DamageImmunity = prototype.DamageImmunity;

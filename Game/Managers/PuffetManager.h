@@ -94,6 +94,10 @@ public:
     // Off in a game that nothing draws: the puffets' sprites then skip their animations, which
     // no rule of play reads.
     void SetSpritesAnimated(bool animated) { SpritesAnimated = animated; }
+    // Off in a game that nothing draws: the puffets made then carry their pictures' outlines
+    // (the extent that spacing and bounds read), without actors or animation.
+    void SetSpritesDrawn(bool drawn) { SpritesDrawn = drawn; }
+    bool AreSpritesDrawn() const { return SpritesDrawn; }
     CBlockPool& GetPool() { return Pool; }
     float GetCellWidth() const { return CellWidth; }
     float GetCellHeight() const { return CellHeight; }
@@ -191,6 +195,7 @@ private:
     CPath* AlternatePath = nullptr;
     CPath* BossPath = nullptr;
     bool SpritesAnimated = true;
+    bool SpritesDrawn = true;
     std::unique_ptr<CPopEffectPool> PopEffects;
     std::vector<CPuffet*> RetiredPuffets;
     // The grid's puffets in the lists' orders as of the last rebuild, until the next step starts

@@ -82,6 +82,7 @@ bool CGameSimulation::Setup(const SSimulationSetup& setup)
     m_pRegistry = BuildGameSystemPointers(services, {.PlayerProfile = MakePlayerProfile(setup)});
     m_pRegistry->m_pPuffetManager->CreatePopEffects();
     m_pRegistry->m_pPuffetManager->SetSpritesAnimated(false);
+    m_pRegistry->m_pPuffetManager->SetSpritesDrawn(false);
     if (setup.CacheWeapons)
         m_pRegistry->m_pTowerFactory->StartWeaponCaching();
     // As the game's loading: no use of the factories while a caching run has them.

@@ -267,6 +267,11 @@ void CPuffet::UpdatePictureForHealth(float effective, bool isHit)
 
 void CPuffet::ShowDamageSprite(CCompoundSprite* sprite)
 {
+    if (!Drawn)
+    {
+        TakeOutlineOf(*sprite);
+        return;
+    }
     // The bounds are computed here rather than copied: the same corners as the level's sprite.
     SetCompound(sprite->GetCompound(), true, true);
     PlayLooping(DamageSpriteStartTime);

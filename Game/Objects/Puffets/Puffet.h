@@ -128,7 +128,8 @@ public:
     void AttachToHolder(CBasePositionableObject* object);
     float GetGraphicFrameForHealth(int32_t health) const;
     CCompoundSprite* GetSpriteForHealth(int32_t health) const;
-    // Switches to the compound of a damage level, restarting its looping animation.
+    // Switches to the compound of a damage level, restarting its looping animation (its outline
+    // when the puffet is not drawn).
     void ShowDamageSprite(CCompoundSprite* sprite);
     // Places the puffet on a path at a distance and fills its location.
     void PlaceOnPath(CPath* path, float distance);
@@ -195,6 +196,9 @@ public:
     // Set while the puffet is deleted without leaving play (the game is cleared): its effects go
     // without acting on the game.
     bool Discarded = false;
+    // False in a game that nothing draws: the puffet's pictures are then outlines, their extent
+    // without actors or animation.
+    bool Drawn = true;
     bool GivesCash = true;
     float ChildEffectScale = 1.0f;
     int32_t BaseCashValue = 1;

@@ -54,12 +54,34 @@ void CCompoundSprite::SetCompound(SCompoundSprite* definition, const bool& calcu
     m_layoutPending = true;
 }
 
+void CCompoundSprite::TakeOutlineOf(const CCompoundSprite& built)
+{
+    SCompoundSprite* definition = built.m_definition;
+    if (!definition)
+        return;
+    ClearActors();
+    m_definition = definition;
+    SetTexture(definition->texture);
+    TakeAlignmentOf(*definition);
+    std::copy(std::begin(built.m_bounds), std::end(built.m_bounds), std::begin(m_bounds));
+    SetWH(built.GetW(), built.GetH());
+    m_layoutPending = true;
+}
+
+void CCompoundSprite::TakeAlignmentOf(const SCompoundSprite& definition)
+{
+    SetAlignment(definition.xAlignment, definition.yAlignment);
+    if (definition.xAlignment == SPRITE_ALIGN_CUSTOM || definition.yAlignment == SPRITE_ALIGN_CUSTOM)
+        SetCustomAlignmentOffset(definition.customOffset);
+}
+
 void CCompoundSprite::ClearActors()
 {
     m_animation.reset();
     for (CSprite* actor : m_actors)
         delete actor;
     m_actors.clear();
+    m_actorCount = 0;
     m_nested.clear();
 }
 
@@ -109,9 +131,7 @@ void CCompoundSprite::BuildFromCompound(SCompoundSprite* definition, bool calcul
         m_actors.push_back(actor);
     }
     m_actorCount = static_cast<uint32_t>(m_actors.size());
-    SetAlignment(definition->xAlignment, definition->yAlignment);
-    if (definition->xAlignment == SPRITE_ALIGN_CUSTOM || definition->yAlignment == SPRITE_ALIGN_CUSTOM)
-        SetCustomAlignmentOffset(definition->customOffset);
+    TakeAlignmentOf(*definition);
     if (calculateBounds)
         CalculateBounds(false);
 }

@@ -27,6 +27,9 @@ public:
 
     // Rebuilds the actors and the animation from another definition (null is ignored).
     void SetCompound(SCompoundSprite* definition, const bool& calculateBounds, const bool& bakeStatic);
+    // Takes the definition, bounds, size and alignment of a built compound without building any
+    // actors or animation: for a picture that is never drawn, where only its extent is read.
+    void TakeOutlineOf(const CCompoundSprite& built);
     void ClearActors();
     // The union of the actors' extents (only visible ones when asked) as the compound's size.
     void CalculateBounds(bool visibleOnly);
@@ -97,6 +100,7 @@ private:
     bool ProcessAnimation(const GameTime& time);
     void ProcessAnimated(const GameTime& time);
     void BuildFromCompound(SCompoundSprite* definition, bool calculateBounds, bool bakeStatic);
+    void TakeAlignmentOf(const SCompoundSprite& definition);
     // Places the container for the alignment, once the bounds are known.
     void ApplyLayout();
     void MultiplyActorsByColour();

@@ -177,6 +177,64 @@ TEST_F(PuffetManagerTest, PuffetsPlayAlikeWhetherOrNotTheirPicturesAnimate)
     }
 }
 
+namespace
+{
+// What play reads of a puffet's picture: its extent, at spawn and at a damage level, and the
+// spacing of the children it pops into.
+struct SPictureExtent
+{
+    std::array<float, 6> Bounds{}; // min x, max x, min y, max y, width, height
+    SCompoundSprite* Compound = nullptr;
+    std::vector<float> ChildDistances;
+    bool operator==(const SPictureExtent&) const = default;
+};
+
+std::array<float, 6> PictureBoundsOf(const CPuffet& puffet)
+{
+    return {puffet.GetMinX(), puffet.GetMaxX(), puffet.GetMinY(),
+            puffet.GetMaxY(), puffet.GetW(),    puffet.GetH()};
+}
+} // namespace
+
+// A game that nothing draws gives its puffets outlines without actors, and they play as drawn ones.
+TEST_F(PuffetManagerTest, UndrawnPuffetsCarryTheExtentOfTheirPicturesWithoutActors)
+{
+    Define("Red", 1, "", "", "wide");
+    Define("Blue", 2, R"("Red.puffet", "Red.puffet", "Red.puffet")", "", "wide");
+    Define("VAZI", 20, "",
+           R"(, "InitialHealth": 200, "SpriteFilesAtDamageLevels": [["small.json", 100], ["wide.json", 0]])");
+    std::vector<SPictureExtent> seen;
+    for (const bool drawn : {true, false})
+    {
+        SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+        manager.SetSpritesDrawn(drawn);
+        SPictureExtent extent;
+        CPuffet* vazi = Spawn("VAZI", 300.0f);
+        EXPECT_EQ(vazi->GetActorCount() > 0, drawn);
+        EXPECT_EQ(vazi->GetAnimation() != nullptr, drawn);
+        const std::array<float, 6> atSpawn = PictureBoundsOf(*vazi);
+        vazi->ApplyDamage(0, false, 150.0f); // the wide level
+        EXPECT_NE(PictureBoundsOf(*vazi), atSpawn);
+        extent.Bounds = PictureBoundsOf(*vazi);
+        extent.Compound = vazi->GetCompound();
+        EXPECT_EQ(vazi->GetActorCount() > 0, drawn);
+
+        CPuffet* blue = Spawn("Blue", 500.0f);
+        std::vector<CPuffet*> children;
+        manager.PopPuffet(blue, children, false);
+        extent.ChildDistances = Distances(children);
+        for (CPuffet* child : children)
+        {
+            EXPECT_EQ(child->GetActorCount() > 0, drawn);
+            delete child;
+        }
+        seen.push_back(extent);
+        manager.Clear();
+    }
+    EXPECT_EQ(seen[0].ChildDistances, (std::vector<float>{480.0f, 500.0f, 520.0f}));
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 TEST_F(PuffetManagerTest, QueriesSeeTheGridOfTheLastStep)
 {
     DefineLine();
