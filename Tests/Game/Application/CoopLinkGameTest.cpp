@@ -37,6 +37,18 @@ std::array<SCommandRun, 2> RunTestPackPair(const CTestCoopRelay& relay,
     return RunLauncherPair(folders, [&](int side) { return TestPackSide(relay, side, modes, link, script); });
 }
 
+// The PNG files of the recordings under the run's cache folder.
+size_t RecordedFrames(const TempFolder& folder)
+{
+    size_t frames = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "cache", error))
+        if (entry.path().extension() == ".png" &&
+            entry.path().parent_path().parent_path().filename() == "recordings")
+            ++frames;
+    return frames;
+}
+
 // Whether a saved game lies anywhere under the run's folder.
 bool HasSavedGame(const TempFolder& folder)
 {
@@ -110,10 +122,12 @@ TEST(CoopLinkGame, WithoutAPauseBetweenRoundsBothGamesPlayTheHostsRounds)
     }
 }
 
-// Beside the setup's towers each side builds a tower on its half. Both win at round 3 and open the
-// co-op win screen; both vote to play on, the vote closes on both, and both play round 4 alike.
-// Each profile holds the Easy medal of the co-op track, and a co-op game leaves no saved game.
-TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnAlike)
+// Beside the setup's towers each side builds a tower on its half; the host records from round 1.
+// Both win at round 3 and open the co-op win screen, whose "Replay" shows the host's recording
+// (behind a loading screen, after which the host's game is still won); both vote to play on, the
+// vote closes on both, and both play round 4 alike. Each profile holds the Easy medal of the co-op
+// track, and a co-op game leaves no saved game.
+TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnWithTheHostsRecording)
 {
     CTestCoopRelay relay;
     ASSERT_NE(relay.GetPort(), 0) << relay.GetError();
@@ -129,6 +143,9 @@ TEST(CoopLinkGame, BothWinVoteForFreeplayAndPlayOnAlike)
         EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 4 started").size(), 1u);
         EXPECT_FALSE(HasSavedGame(side == 0 ? host : joiner));
     }
+    EXPECT_GT(RecordedFrames(host), 0u);
+    EXPECT_EQ(RecordedFrames(joiner), 0u);
+    EXPECT_NE(LauncherLog(host).find("The recording is in "), std::string::npos) << "Replay shows it";
     EXPECT_FALSE(SharedHashOf(ResultLine(runs[0])).empty());
     EXPECT_EQ(SharedHashOf(ResultLine(runs[0])), SharedHashOf(ResultLine(runs[1])));
 }

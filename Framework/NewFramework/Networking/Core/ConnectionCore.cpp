@@ -10,6 +10,8 @@
 #include "Utilities/StringHelper.h"
 
 #include <boost/asio/post.hpp>
+#include <cstddef>
+#include <new>
 
 using Transport::LogConnection;
 
@@ -23,12 +25,59 @@ constexpr size_t MaxUndeliveredBytes = 64 * 1024 * 1024;
 // How long an ended connection that could be reconnected stays known after its window, so
 // that a late reconnect is told its session expired rather than that it is unknown.
 constexpr double ExpiredSessionMemoryS = 60.0;
+// Written messages' buffers a connection keeps for its next sends, and the largest one kept.
+constexpr size_t MaxSpareBuffers = 4;
+constexpr size_t MaxSpareBufferBytes = 64 * 1024;
 
 void LogCore(const char* format, unsigned long long connection)
 {
     CLogger::GetInstance()->Log(format, connection);
 }
 } // namespace
+
+// Room for one posted handler, taken on the thread that posts and given back on the network
+// thread that runs it. A handler that does not fit, or one posted while the room is taken, comes
+// from the heap instead.
+class CConnectionCore::CHandOverMemory
+{
+public:
+    void* Allocate(size_t size)
+    {
+        if (size <= sizeof m_room && !m_taken.exchange(true, std::memory_order_acquire))
+            return m_room;
+        return ::operator new(size);
+    }
+    void Deallocate(void* memory)
+    {
+        if (memory == m_room)
+            m_taken.store(false, std::memory_order_release);
+        else
+            ::operator delete(memory);
+    }
+
+private:
+    alignas(std::max_align_t) unsigned char m_room[256];
+    std::atomic<bool> m_taken{false};
+};
+
+template <typename T> struct CConnectionCore::SHandOverAllocator
+{
+    using value_type = T;
+    explicit SHandOverAllocator(CHandOverMemory& room) : memory(&room) {}
+    template <typename U> SHandOverAllocator(const SHandOverAllocator<U>& other) : memory(other.memory) {}
+    T* allocate(size_t count) { return static_cast<T*>(memory->Allocate(sizeof(T) * count)); }
+    void deallocate(T* pointer, size_t) { memory->Deallocate(pointer); }
+    template <typename U> bool operator==(const SHandOverAllocator<U>& other) const
+    {
+        return memory == other.memory;
+    }
+    template <typename U> bool operator!=(const SHandOverAllocator<U>& other) const
+    {
+        return memory != other.memory;
+    }
+
+    CHandOverMemory* memory;
+};
 
 struct CConnectionCore::SConnection
 {
@@ -55,9 +104,13 @@ struct CConnectionCore::SConnection
     // Identifies the delegate without taking a reference to it.
     const IConnectionDelegate* delegateKey = nullptr;
     std::deque<std::vector<uint8_t>> outbound;
+    // Emptied buffers of written messages, which sends copy into before they allocate.
+    std::vector<std::vector<uint8_t>> spareBuffers;
     size_t backlogBytes = 0;
     uint32_t undeliveredMessages = 0;
     bool kickPosted = false;
+    // Holds the one hand-over a connection has posted at a time (kickPosted).
+    CHandOverMemory handOverMemory;
     bool forwardsKeepalives = false;
     double endTime = 0;
     bool endDelivered = false;
@@ -72,6 +125,18 @@ struct CConnectionCore::SConnection
         delegate = newDelegate;
         delegateKey = newDelegate.get();
     }
+};
+
+// The network thread's HandOver of a connection. The handler keeps the connection, and so its
+// handler memory, alive until the network thread has let that memory go.
+struct CConnectionCore::SHandOverHandler
+{
+    using allocator_type = SHandOverAllocator<void>;
+    allocator_type get_allocator() const noexcept { return allocator_type(connection->handOverMemory); }
+    void operator()() const { core->HandOver(connection); }
+
+    CConnectionCore* core;
+    ConnectionPtr connection;
 };
 
 struct CConnectionCore::SAction
@@ -672,7 +737,7 @@ bool CConnectionCore::Send(ConnectionHandle handle, const CNetworkMessage& messa
         }
         else
         {
-            connection->outbound.push_back(message.GetBytes());
+            CopyIntoOutboundLocked(*connection, message);
             connection->backlogBytes += size;
             kick = !connection->kickPosted;
         }
@@ -684,8 +749,26 @@ bool CConnectionCore::Send(ConnectionHandle handle, const CNetworkMessage& messa
     if (!refusal.empty())
         LogConnection(handle, remote, "%s", refusal);
     if (kick)
-        Post([this, connection] { HandOver(connection); });
+        PostHandOver(connection);
     return refusal.empty();
+}
+
+void CConnectionCore::CopyIntoOutboundLocked(SConnection& connection, const CNetworkMessage& message)
+{
+    if (connection.spareBuffers.empty())
+    {
+        connection.outbound.push_back(message.GetBytes());
+        return;
+    }
+    std::vector<uint8_t> bytes = std::move(connection.spareBuffers.back());
+    connection.spareBuffers.pop_back();
+    bytes.assign(message.GetData(), message.GetData() + message.GetSize());
+    connection.outbound.push_back(std::move(bytes));
+}
+
+void CConnectionCore::PostHandOver(const ConnectionPtr& connection)
+{
+    boost::asio::post(m_io, SHandOverHandler{this, connection});
 }
 
 void CConnectionCore::HandOver(const ConnectionPtr& connection)
@@ -776,12 +859,19 @@ bool CConnectionCore::OnTransportMessage(ConnectionHandle handle, std::vector<ui
     return true;
 }
 
-void CConnectionCore::OnTransportWritten(ConnectionHandle handle, size_t messageBytes)
+void CConnectionCore::OnTransportWritten(ConnectionHandle handle, size_t messageBytes,
+                                         std::vector<std::vector<uint8_t>>& written)
 {
     std::lock_guard<std::mutex> lock(m_tableLock);
     ConnectionPtr connection = FindLocked(handle);
-    if (connection)
-        connection->backlogBytes -= std::min(connection->backlogBytes, messageBytes);
+    if (!connection)
+        return;
+    connection->backlogBytes -= std::min(connection->backlogBytes, messageBytes);
+    if (connection->spareBuffers.capacity() < MaxSpareBuffers)
+        connection->spareBuffers.reserve(MaxSpareBuffers);
+    for (std::vector<uint8_t>& buffer : written)
+        if (connection->spareBuffers.size() < MaxSpareBuffers && buffer.capacity() <= MaxSpareBufferBytes)
+            connection->spareBuffers.push_back(std::move(buffer));
 }
 
 void CConnectionCore::OnTransportEnded(ConnectionHandle handle, eConnectionEndReason reason)

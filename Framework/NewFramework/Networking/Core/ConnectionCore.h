@@ -86,6 +86,9 @@ protected:
 private:
     struct SConnection;
     struct SAction;
+    class CHandOverMemory;
+    template <typename T> struct SHandOverAllocator;
+    struct SHandOverHandler;
     using ConnectionPtr = std::shared_ptr<SConnection>;
 
     // Transport::ITransportOwner
@@ -93,7 +96,8 @@ private:
     bool IsOnNetworkThread() const override;
     void OnTransportEstablished(ConnectionHandle connection, const std::string& remoteAddress) override;
     bool OnTransportMessage(ConnectionHandle connection, std::vector<uint8_t>&& message) override;
-    void OnTransportWritten(ConnectionHandle connection, size_t messageBytes) override;
+    void OnTransportWritten(ConnectionHandle connection, size_t messageBytes,
+                            std::vector<std::vector<uint8_t>>& written) override;
     void OnTransportEnded(ConnectionHandle connection, eConnectionEndReason reason) override;
     void OnTcpAccepted(ConnectionHandle listener, boost::asio::ip::tcp::socket&& socket) override;
     std::shared_ptr<Transport::CUdpTransport> OnUdpHello(ConnectionHandle listener,
@@ -126,6 +130,11 @@ private:
 
     void PushActionLocked(SAction&& action);
     void MarkEndedLocked(SConnection& connection, eConnectionEndReason reason);
+    // A copy of the message's bytes at the end of the connection's outgoing queue, in a spare
+    // buffer when it has one.
+    void CopyIntoOutboundLocked(SConnection& connection, const CNetworkMessage& message);
+    // Asks the network thread for a HandOver, in the connection's own handler memory.
+    void PostHandOver(const ConnectionPtr& connection);
     // Moves what callers sent to the transport, on the network thread.
     void HandOver(const ConnectionPtr& connection);
     void EndNow(const ConnectionPtr& connection, eConnectionEndReason reason);

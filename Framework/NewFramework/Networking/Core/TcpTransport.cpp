@@ -151,7 +151,7 @@ void CTcpTransport::StartWrite()
         const std::vector<uint8_t>& message = m_outbound.front();
         StreamFraming::AppendFrame(message.data(), static_cast<uint32_t>(message.size()), m_writeBuffer);
         messageBytes += message.size();
-        m_outbound.pop_front();
+        TakeFrontForWrite();
     }
     WriteStarted();
     auto self = shared_from_this();

@@ -149,12 +149,20 @@ void CTransport::WriteStarted()
     m_lastSend = CCore::GetTime();
 }
 
+void CTransport::TakeFrontForWrite()
+{
+    m_written.push_back(std::move(m_outbound.front()));
+    m_written.back().clear();
+    m_outbound.pop_front();
+}
+
 void CTransport::WriteFinished(size_t messageBytes)
 {
     m_writing = false;
     m_lastSend = CCore::GetTime();
     if (messageBytes > 0)
-        m_owner.OnTransportWritten(m_handle, messageBytes);
+        m_owner.OnTransportWritten(m_handle, messageBytes, m_written);
+    m_written.clear();
     if (m_state == eState::Closing && m_outbound.empty())
         End(ConnectionEnd_Local);
     else if (m_state != eState::Ended)

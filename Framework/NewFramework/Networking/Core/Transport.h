@@ -50,7 +50,10 @@ public:
     virtual void OnTransportEstablished(ConnectionHandle connection, const std::string& remoteAddress) = 0;
     // False when the connection can take no more messages.
     virtual bool OnTransportMessage(ConnectionHandle connection, std::vector<uint8_t>&& message) = 0;
-    virtual void OnTransportWritten(ConnectionHandle connection, size_t messageBytes) = 0;
+    // Messages of messageBytes in all have gone to the socket; their emptied buffers are the
+    // owner's to keep for later sends (what it leaves in written is let go).
+    virtual void OnTransportWritten(ConnectionHandle connection, size_t messageBytes,
+                                    std::vector<std::vector<uint8_t>>& written) = 0;
     // Once per transport, after its socket is closed.
     virtual void OnTransportEnded(ConnectionHandle connection, eConnectionEndReason reason) = 0;
 
@@ -116,6 +119,9 @@ protected:
     // Hands a message to the owner; false when the transport had to end.
     bool Deliver(std::vector<uint8_t>&& message);
     void WriteStarted();
+    // The first queued message has been framed for the socket: its buffer goes back to the owner
+    // once the write is done.
+    void TakeFrontForWrite();
     void WriteFinished(size_t messageBytes);
     void AssertNetworkThread() const;
 
@@ -129,6 +135,8 @@ protected:
     std::string m_remote;
     eState m_state = eState::Connecting;
     std::deque<std::vector<uint8_t>> m_outbound;
+    // Buffers of the messages the running write carries.
+    std::vector<std::vector<uint8_t>> m_written;
     bool m_writing = false;
     bool m_forwardKeepalives = false;
 

@@ -201,7 +201,7 @@ void CUdpTransport::StartWrite()
         DatagramFraming::Append(DatagramFraming::eKind::Data, m_connectionId, m_nextSequence++,
                                 message.data(), message.size(), m_sendBuffer);
         messageBytes = message.size();
-        m_outbound.pop_front();
+        TakeFrontForWrite();
     }
     else
         return;

@@ -20,7 +20,6 @@
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
-#include "IO/File/FilePolicy.h"
 #include "Platform/Core.h"
 #include "Platform/MainThreadQueue.h"
 #include "Platform/ReplayKitInterface.h"
@@ -30,7 +29,6 @@
 #include "Support/ShippedUi.h"
 #include "Support/StandInScreen.h"
 #include "Support/TempFolder.h"
-#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -92,13 +90,7 @@ protected:
     void UseShippedHud()
     {
         shippedHud = true;
-        // The shipped HUD sheet joins the test pack: what the test pack has (its map, towers and
-        // modes) is read from it first.
-        CFilePolicy assets("Asset");
-        assets.AddPath(CFilePolicy::ENTRY_DIRECTORY, std::string(SKYRALLY_ASSET_ROOT) + "/");
-        assets.AddLocation(eFileLocation::Asset);
-        world.io->AssetPolicy = assets;
-        ASSERT_TRUE(world.textures->LoadTextureXMLFile("Assets/Textures/Low/in_game_hud.xml", false));
+        ASSERT_TRUE(world.UseShippedSheets({"in_game_hud"}));
         for (IBasePointers* pointers :
              {static_cast<IBasePointers*>(world.registry.get()), static_cast<IBasePointers*>(world.root)})
         {

@@ -385,8 +385,13 @@ TEST_F(ConnectionManagerNetTest, StalledReceiverSaturatesOnIncomingMessages)
     auto serverSide = std::make_shared<Recorder>();
     auto clientSide = std::make_shared<Recorder>();
     Link link = Connect(eKind::Tcp, clientSide, serverSide);
+    // The server ends the link once the 65th message has arrived, which the last sends may find.
     for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(client->Send(link.client, MessageOf({static_cast<uint8_t>(i)})));
+        if (!client->Send(link.client, MessageOf({static_cast<uint8_t>(i)})))
+        {
+            ASSERT_GT(i, 64) << "refused before the server could have had 65 messages";
+            break;
+        }
     // Nothing is delivered on the server meanwhile: its main thread stalls.
     double deadline = CCore::GetTime() + 10;
     while (server->GetState(link.accepted) != ConnectionState_None && CCore::GetTime() < deadline)
