@@ -4,12 +4,14 @@
 #include "BaseApplication/Input.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Factories/TrackList.h"
 #include "Game/Managers/BossManager.h"
 #include "Game/Managers/DailyQuestManager.h"
 #include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/RotatingEvents.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
+#include "Game/Objects/UI/SpecialtyBuilding.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -290,8 +292,7 @@ void CMainMenuScreen::Uninit()
     CPuffetsBaseScreen::Uninit();
     DeleteOwnedObjects();
     UnloadMenuTextures();
-    // The owned specialty building's holiday texture is released here once the game has
-    // specialty buildings.
+    UnloadSpecialtyBuildingTexture();
 }
 
 void CMainMenuScreen::DeleteOwnedObjects()
@@ -320,6 +321,26 @@ void CMainMenuScreen::UnloadMenuTextures()
         if (texture && m_pTextureManager && m_pTextureManager->GetTextureState(name) == TEXTURE_STATE_READY)
             RenderSystem::UnloadTexture(name);
     m_TexturesToUnload.clear();
+}
+
+void CMainMenuScreen::UnloadSpecialtyBuildingTexture()
+{
+    const CPlayerProfileV1* profile = m_pSystemPointers ? m_pSystemPointers->m_pPlayerProfile : nullptr;
+    if (!profile || profile->GetSpecialtyBuildings().empty())
+        return;
+    const std::string& file = profile->GetSpecialtyBuildings().front();
+    if (file.empty() || file == CSpecialtyBuilding::LandFile)
+        return;
+    CSpecialtyFactory* specialties = m_pSystemPointers->m_pSpecialtyFactory;
+    const CSpecialtyInfo* info = specialties ? specialties->GetInfo(file) : nullptr;
+    if (!info || info->Building.empty())
+    {
+        SKY_LOG("Main menu: no specialty definition for \"%s\", its picture stays loaded", file.c_str());
+        return;
+    }
+    // The plot loaded the picture with the season's suffix when it took the holiday look.
+    RenderSystem::UnloadTexture(info->Building +
+                                (UsesHolidayLook() ? CSpecialtyBuilding::HolidaySuffix : ""));
 }
 
 bool CMainMenuScreen::HasOpenChild() const

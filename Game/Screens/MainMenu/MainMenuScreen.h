@@ -243,6 +243,8 @@ private:
     void DestroyOfferBanner();
     void DeleteOwnedObjects();
     void UnloadMenuTextures();
+    // The first owned specialty building's picture, loaded on demand by the village's plot.
+    void UnloadSpecialtyBuildingTexture();
     // The start-up popups' cases in their order, each true once it opened its popup. A case
     // whose screen the table cannot make writes no marks and lets the next one try.
     bool ShowWelcome();

@@ -2,6 +2,7 @@
 
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Factories/SpecialtyFactory.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/NewsFeed.h"
 #include "Game/Managers/OdysseyManager.h"
@@ -709,6 +710,48 @@ TEST_F(MainMenuTest, LeavingTheMenuReleasesOnlyTheLoadedTexturesOfItsTable)
             released.push_back(*name);
     CRenderQueue::GetInstance()->Reset();
     EXPECT_EQ(released, std::vector<std::string>{"achievements_background"}) << "the asset bag's own sheets aside";
+}
+
+// When the menu goes, the picture of the first specialty building the player owns is released
+// too; the bare land has no picture of its own, and a building without a readable definition is
+// logged and releases nothing.
+TEST_F(MainMenuTest, LeavingTheMenuReleasesTheOwnedSpecialtyBuildingsPicture)
+{
+    struct Case
+    {
+        std::vector<std::string> active;
+        bool released;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"SpecialtyLand.json"}, false},
+        {{"BombingRange.json", "BoomerangDojo.json"}, true},
+        {{"NoSuchBuilding.json"}, false},
+    };
+    CMainMenuScreen::SetHolidayDate(std::time_t{1'783'000'000}); // July
+    CSpecialtyFactory specialties;
+    specialties.AssignServices(&p.registry, services.app.m_pTextureManager, services.app.m_pFileIO);
+    p.registry.m_pSpecialtyFactory = &specialties;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.active.empty() ? std::string("nothing owned") : c.active.front());
+        p.Profile().ActiveSpecialties = c.active;
+        TestMenu* leaving = new TestMenu(&p.registry);
+        leaving->m_ScreenTable = StandIns;
+        manager->AddChildScreen(leaving, nullptr, CBaseScreen::ADD_NO_AUTO_START, 5.0f);
+        leaving->Start();
+        CRenderQueue::GetInstance()->Reset();
+        manager->RemoveChildScreen(leaving);
+        leaving->DestroyScreenTree();
+        bool released = false;
+        for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingTextureCommands())
+            released |= command.type == TC_UNLOAD_TEXTURE &&
+                        *static_cast<const std::string*>(command.payload) == "BombingRange";
+        CRenderQueue::GetInstance()->Reset();
+        EXPECT_EQ(released, c.released);
+    }
+    p.registry.m_pSpecialtyFactory = nullptr;
+    CMainMenuScreen::SetHolidayDate(std::nullopt);
 }
 
 // The forced update: no "versions" accepts the game once, and every later check with the same
