@@ -4,6 +4,7 @@
 #include "Game/Factories/TrackList.h"
 #include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Managers/EventManagerClock.h"
+#include "Game/Managers/EventManagerSettings.h"
 #include "Game/Profile/GameKinds.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
@@ -56,23 +57,6 @@ std::optional<size_t> BossListEntry(size_t count, int32_t index, bool wrap)
     return count - 1;
 }
 
-// The member named, else "default" (logged); empty with an assertion when neither is there.
-template <typename T>
-T BossSelectorEntry(const json_spirit::mObject& selectors, const std::string& name, const char* function,
-                    const char* missingDefault)
-{
-    auto found = selectors.find(name);
-    if (found == selectors.end())
-    {
-        SKY_LOG("%s object not found %s...using default", function, name.c_str());
-        found = selectors.find("default");
-    }
-    T value;
-    if (found == selectors.end() || !GetValueFromObject(&selectors, value, found->first))
-        SKY_ASSERT(false, missingDefault);
-    return value;
-}
-
 const std::string& BossSelectorName(const std::vector<std::string>& names, int32_t index)
 {
     static const std::string none;
@@ -90,28 +74,17 @@ void CBossManager::SetupSKUData()
     mapSelectors.clear();
     attackSelectors.clear();
     rewardSelectors.clear();
-    const json_spirit::mValue settings = WMSKUSettings::GetInstance()->GetValue("settings", true);
-    if (settings.type() == json_spirit::obj_type)
-    {
-        try
-        {
-            JSON_PropertyReader reader;
-            reader.Optional = true;
-            reader.PropertyObject = &settings.get_obj();
-            json_spirit::mObject bossData;
-            reader.Read(bossData, "bossData");
-            JSON_PropertyReader selectors;
-            selectors.Optional = true;
-            selectors.PropertyObject = &bossData;
-            selectors.Read(mapSelectors, "mapSelectors");
-            selectors.Read(attackSelectors, "attackSelectors");
-            selectors.Read(rewardSelectors, "rewardSelectors");
-        }
-        catch (const JSON_PropertyException& error)
-        {
-            SKY_LOG("JSON Error : CBossManager : %s", error.what());
-        }
-    }
+    EventManagerSettings::Read("CBossManager",
+                               [this](JSON_PropertyReader& reader)
+                               {
+                                   json_spirit::mObject bossData;
+                                   reader.Read(bossData, "bossData");
+                                   JSON_PropertyReader selectors =
+                                       EventManagerSettings::OptionalReader(bossData);
+                                   selectors.Read(mapSelectors, "mapSelectors");
+                                   selectors.Read(attackSelectors, "attackSelectors");
+                                   selectors.Read(rewardSelectors, "rewardSelectors");
+                               });
     selectorsLoaded = !mapSelectors.empty() && !attackSelectors.empty() && !rewardSelectors.empty();
     if (!selectorsLoaded)
         SKY_LOG("BOSS MANAGER : One of the selectors is empty... events aint gonna work!!!");
@@ -251,21 +224,21 @@ void CBossManager::LoadAttackData(const BossEvent& event)
 
 json_spirit::mArray CBossManager::GetMapDataJSONForEvent(const BossEvent* event) const
 {
-    return BossSelectorEntry<json_spirit::mArray>(mapSelectors, event ? event->mapSelection : std::string(),
-                                                  "GetMapDataJSONForEvent",
-                                                  "Default map data not found for boss event");
+    return EventManagerSettings::SelectorEntry<json_spirit::mArray>(
+        mapSelectors, event ? event->mapSelection : std::string(), "GetMapDataJSONForEvent",
+        "Default map data not found for boss event");
 }
 
 json_spirit::mObject CBossManager::GetAttackDataJSONForEvent(const BossEvent* event, int32_t index) const
 {
-    return BossSelectorEntry<json_spirit::mObject>(
+    return EventManagerSettings::SelectorEntry<json_spirit::mObject>(
         attackSelectors, event ? BossSelectorName(event->attackData, index) : std::string(),
         "GetAttackDataJSONForEvent", "Default attack data not found for boss event");
 }
 
 json_spirit::mObject CBossManager::GetRewardDataJSONForEvent(const BossEvent* event, int32_t index) const
 {
-    return BossSelectorEntry<json_spirit::mObject>(
+    return EventManagerSettings::SelectorEntry<json_spirit::mObject>(
         rewardSelectors, event ? BossSelectorName(event->rewardsData, index) : std::string(),
         "GetRewardDataJSONForEvent", "Default reward data not found for boss event");
 }

@@ -3,6 +3,7 @@
 #include "Events/EventManager.h"
 #include "Game/Factories/GameRuleFactory.h"
 #include "Game/Managers/EventManagerClock.h"
+#include "Game/Managers/EventManagerSettings.h"
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Profile/ProfileClock.h"
 #include "Game/Registry/GameSystemPointers.h"
@@ -45,35 +46,22 @@ bool CPuffetvasionManager::IsGameRunning() const
 void CPuffetvasionManager::SetupSKUData()
 {
     globalRewardSelectors.clear();
-    const json_spirit::mValue settings = WMSKUSettings::GetInstance()->GetValue("settings", true);
-    if (settings.type() == json_spirit::obj_type)
-    {
-        try
-        {
-            JSON_PropertyReader reader;
-            reader.Optional = true;
-            reader.PropertyObject = &settings.get_obj();
-            reader.Read(globalRewardSelectors, "globalRewardSelectors");
-            json_spirit::mObject data;
-            reader.Read(data, "puffetvasionData");
-            JSON_PropertyReader invasion;
-            invasion.Optional = true;
-            invasion.PropertyObject = &data;
-            invasion.Read(cooldownMs, "cooldown_ms");
-            std::vector<int32_t> rounds;
-            invasion.Read(rounds, "prize_rounds");
-            if (!rounds.empty())
-            {
-                // Prize indices count the rounds at or below a round: the list must rise.
-                std::sort(rounds.begin(), rounds.end());
-                prizeRounds = std::move(rounds);
-            }
-        }
-        catch (const JSON_PropertyException& error)
-        {
-            SKY_LOG("JSON Error : CPuffetvasionManager : %s", error.what());
-        }
-    }
+    EventManagerSettings::Read("CPuffetvasionManager",
+                               [this](JSON_PropertyReader& reader)
+                               {
+                                   reader.Read(globalRewardSelectors, "globalRewardSelectors");
+                                   json_spirit::mObject data;
+                                   reader.Read(data, "puffetvasionData");
+                                   JSON_PropertyReader invasion = EventManagerSettings::OptionalReader(data);
+                                   invasion.Read(cooldownMs, "cooldown_ms");
+                                   std::vector<int32_t> rounds;
+                                   invasion.Read(rounds, "prize_rounds");
+                                   if (rounds.empty())
+                                       return;
+                                   // Prize indices count the rounds at or below a round: the list must rise.
+                                   std::sort(rounds.begin(), rounds.end());
+                                   prizeRounds = std::move(rounds);
+                               });
     if (cooldownMs < 0)
     {
         SKY_LOG("Puffetvasion cooldown %lld ms is below 0: no cooldown", static_cast<long long>(cooldownMs));
@@ -227,16 +215,9 @@ json_spirit::mObject CPuffetvasionManager::GetRewardDataJSONFromString(const std
 {
     if (id.empty())
         return {};
-    auto found = globalRewardSelectors.find(id);
-    if (found == globalRewardSelectors.end())
-    {
-        SKY_LOG("GetRewardDataJSONForEvent object not found %s...using default", id.c_str());
-        found = globalRewardSelectors.find("default");
-    }
-    json_spirit::mObject reward;
-    if (found == globalRewardSelectors.end() || !GetValueFromObject(&globalRewardSelectors, reward, found->first))
-        SKY_ASSERT(false, "Default reward data not found for puffetvasion event");
-    return reward;
+    return EventManagerSettings::SelectorEntry<json_spirit::mObject>(
+        globalRewardSelectors, id, "GetRewardDataJSONForEvent",
+        "Default reward data not found for puffetvasion event");
 }
 
 std::vector<CGameRewardData> CPuffetvasionManager::GetRewardDataFromIds(const std::vector<std::string>& ids) const

@@ -253,3 +253,22 @@ TEST(PathManagerTestMap, TwinBrookSendsItsRoundsDownBothEntrancesByItsPattern)
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Count("Spawn node search: no start node leads to node 1; node 1 is taken"), 1u);
 }
+
+// The invasion track's pattern [[0,1]]: every round alternates its left (node 0) and top (node 1)
+// entrances, both merging into the way out; played in reverse, all leave by the first link.
+TEST(PathManagerTestMap, TheInvasionTrackSendsEveryRoundDownBothEntrancesInTurn)
+{
+    LogCapture log;
+    ShippedPaths forward(SKYRALLY_ASSET_ROOT, "puffetvasion", false);
+    ASSERT_TRUE(forward.Loaded());
+    EXPECT_EQ(forward.Paths().GetSpawnNodes(), (std::vector<int32_t>{0, 1}));
+    ASSERT_NE(forward.Paths().GetPath(1, -1, true), nullptr);
+    EXPECT_EQ(forward.Paths().GetPath(1, -1, true)->GetNodes(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_FLOAT_EQ(forward.Paths().GetPath(1, -1, true)->GetLength(), 590.0f);
+    EXPECT_EQ(forward.EntrancesOverFourRounds(), "010 010 010 010 ");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    ShippedPaths reverse(SKYRALLY_ASSET_ROOT, "puffetvasion", true);
+    ASSERT_TRUE(reverse.Loaded());
+    EXPECT_EQ(reverse.EntrancesOverFourRounds(), "222 222 222 222 ");
+}

@@ -264,8 +264,12 @@ TEST(PuffetvasionManager, BadInputTakesTheDefaults)
     EXPECT_TRUE(log.Contains("Day index out of bounds (9)."));
     EXPECT_EQ(w.invasion.GetAllowedTowersForCurrentEvent(9), (std::vector<std::string>{"ZodaZuzeve", "TackTower"}));
 
-    SInvasionEventSpec known;
-    known.track = "twin_brook";
-    w.events.LoadSpecialEventList(mArray{InvasionEventJson(known)});
-    EXPECT_EQ(w.invasion.GetCurrentEventTrack(), "twin_brook");
+    // A track list map and the invasion's own track, both shipped with their map mode files.
+    for (const char* track : {"twin_brook", "puffetvasion"})
+    {
+        SInvasionEventSpec known;
+        known.track = track;
+        w.events.LoadSpecialEventList(mArray{InvasionEventJson(known)});
+        EXPECT_EQ(w.invasion.GetCurrentEventTrack(), track);
+    }
 }

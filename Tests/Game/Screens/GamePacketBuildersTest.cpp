@@ -11,9 +11,12 @@
 #include "Game/Screens/GameSelect/ResumePacket.h"
 #include "Game/Screens/Generic/Menu/BossFightPopUp.h"
 #include "Game/Screens/Generic/Menu/DailyChallengeDraw.h"
+#include "Game/Screens/Generic/Menu/PuffetvasionScreen.h"
 #include "Game/Screens/NewGamePacket.h"
 #include "Game/Screens/QuickPlay.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Support/GameScreenWorld.h"
+#include "Support/PuffetvasionWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,42 @@ TEST(GamePacketBuilders, EachBuildersPacketStartsItsGame)
          TheCrucibleGame,
          MediumDifficulty,
          {"Default/Default.mode", "Difficulty/Medium.mode", "special_missions/the_crucible.mode"},
+         true},
+        {"puffet invasion",
+         [](GameScreenWorld& world)
+         {
+             // The day's game of an invasion that began 30 h ago, on the test pack's map.
+             CGameSystemPointers& registry = *world.registry;
+             const int64_t now = registry.m_pPlayerProfile->GetClock().GetServerTimeMs();
+             SInvasionEventSpec spec;
+             spec.track = "TestMap";
+             json_spirit::mObject event = InvasionEventJson(spec);
+             event["start"] = now - 30 * InvasionHourMs;
+             event["end"] = now - 30 * InvasionHourMs + spec.lengthMs;
+             CSpecialEvents::GetInstance()->LoadSpecialEventList(json_spirit::mArray{event});
+             int32_t appID = 9;
+             int32_t skuID = 902;
+             WMSKUSettings& settings = *WMSKUSettings::GetInstance();
+             settings.Init(&registry, appID, skuID, {}, "Assets", [](bool) {});
+             settings.ApplyLocalSettings(json_spirit::mObject{
+                 {"settings", json_spirit::mObject{{"globalRewardSelectors", InvasionRewardSelectors()}}}});
+             CPuffetvasionManager& invasion = *registry.m_pPuffetvasionManager;
+             invasion.SetupSKUData();
+             invasion.LoadFromProfile();
+             invasion.Update();
+             std::unique_ptr<SGameScreenPacket> packet = CPuffetvasionScreen(&registry).CreateGamePacket();
+             settings.Reset();
+             EXPECT_EQ(packet->puffetvasionEventId, "invasion_week");
+             EXPECT_EQ(packet->allowedTowers, CPuffetvasionScreen::NonTowerFlags |
+                                                  BitOfName(TowerType::Names, "ZodaZuzeve") |
+                                                  BitOfName(TowerType::Names, "TackTower"));
+             EXPECT_EQ(CPuffetvasionScreen::NonTowerFlags, 0xFFFFFF000000u);
+             EXPECT_EQ(registry.m_pPlayerProfile->Puffetvasion.AttemptDayIndex, 1);
+             return packet;
+         },
+         PuffetvasionGame,
+         EasyDifficulty,
+         {"Default/Default.mode", "Difficulty/Easy.mode", "Modes/Puffetvasion.mode"},
          true},
         {"daily challenge",
          [](GameScreenWorld&)

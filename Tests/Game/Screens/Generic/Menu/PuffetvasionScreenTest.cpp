@@ -93,6 +93,53 @@ TEST_F(PuffetvasionScreenTest, TicksAndTheBarMoveFromThePrizesSeenToThePrizesWon
     }
 }
 
+// Each newly won prize's tick waits its turn, 0.5 s after the opening and 0.4 s after the one
+// before, then pops in, growing and fading in over 0.25 s.
+TEST_F(PuffetvasionScreenTest, EachNewTickPopsInOnItsOwnDelay)
+{
+    RunEvent();
+    p.Profile().Puffetvasion.HighestRound = 22;
+    p.Profile().Puffetvasion.PrizeIndexSeen = 0;
+    auto* popup = Open(new CPuffetvasionScreen(&p.registry), nullptr);
+    ASSERT_EQ(popup->GetTicks().size(), 7u);
+    const CSprite& first = *popup->GetTicks()[0];
+    EXPECT_TRUE(first.IsVisible());
+    EXPECT_FLOAT_EQ(first.GetScale().x, 1.0f);
+    const struct
+    {
+        float at;
+        size_t shown;
+        bool lastGrowing;
+    } steps[] = {
+        {0.45f, 1, false}, {0.55f, 2, true}, {0.85f, 2, false},
+        {0.95f, 3, true},  {1.25f, 3, false}, {1.35f, 4, true},
+    };
+    float elapsed = 0.0f;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.at);
+        for (; elapsed < step.at; elapsed += Step)
+            Frame();
+        EXPECT_EQ(ShownTicks(*popup), step.shown);
+        const CSprite& last = *popup->GetTicks()[step.shown - 1];
+        if (step.lastGrowing)
+            EXPECT_LT(last.GetScale().x, 1.0f);
+        else
+        {
+            EXPECT_FLOAT_EQ(last.GetScale().x, 1.0f);
+            EXPECT_FLOAT_EQ(last.GetAlpha(0), 1.0f);
+        }
+    }
+    for (; elapsed < 1.7f; elapsed += Step)
+        Frame();
+    for (size_t tick = 0; tick < 4; ++tick)
+    {
+        EXPECT_FLOAT_EQ(popup->GetTicks()[tick]->GetScale().x, 1.0f) << tick;
+        EXPECT_FLOAT_EQ(popup->GetTicks()[tick]->GetAlpha(0), 1.0f) << tick;
+    }
+    EXPECT_EQ(ShownTicks(*popup), 4u);
+}
+
 // Twelve boxes at most, by tower index; an agent count over 999 reads "999+"; a locked tower has no
 // count.
 TEST_F(PuffetvasionScreenTest, TheAllowedTowersFillTwelveBoxes)
