@@ -163,7 +163,8 @@ struct SFlatMaps
             const uint16_t candidate = left[random.Next() % count];
             if (!needsWater || (*water)[candidate])
                 return candidate;
-            count = static_cast<size_t>(std::remove(left.begin(), left.begin() + count, candidate) - left.begin());
+            count = static_cast<size_t>(std::remove(left.begin(), left.begin() + count, candidate) -
+                                        left.begin());
         }
         return fallback;
     }
@@ -207,19 +208,20 @@ public:
         m_Team = SFlatCycles(team, team.refreshHours);
         for (const std::string& name : team.team)
             m_TeamNeedsWater =
-                m_TeamNeedsWater || CycleEvents::IsWaterOnlyTower(&registry, CycleEvents::TowerTypeOfName(&registry, name));
+                m_TeamNeedsWater ||
+                CycleEvents::IsWaterOnlyTower(&registry, CycleEvents::TowerTypeOfName(&registry, name));
         m_TeamMaps = FlatPool(pools, team.mapSelectors, team.mapBlacklist);
         // The crucible and mix-and-match: each whole cycle's reward, and mix-and-match's map
         // drawn as its tables draw it, in flat arrays.
         m_Crucible = SFlatCycles(crucibleEvent, crucibleEvent.refreshHours);
         m_Mix = SFlatCycles(mixEvent, mixEvent.refreshHours);
         const SFlatMaps mixMaps = FlatPool(pools, mixEvent.mapPool, mixEvent.mapBlacklist);
-        for (uint32_t cycle = 0; CycleEvents::CycleStart(crucibleEvent, crucibleEvent.refreshHours, cycle + 1) <=
-                                 crucibleEvent.end;
+        for (uint32_t cycle = 0; CycleEvents::CycleStart(crucibleEvent, crucibleEvent.refreshHours,
+                                                         cycle + 1) <= crucibleEvent.end;
              ++cycle)
             m_CrucibleRewards.push_back(crucible.GetTheCrucibleInfoForCycle(cycle, crucibleEvent.id).reward);
-        for (uint32_t cycle = 0; CycleEvents::CycleStart(mixEvent, mixEvent.refreshHours, cycle + 1) <= mixEvent.end;
-             ++cycle)
+        for (uint32_t cycle = 0;
+             CycleEvents::CycleStart(mixEvent, mixEvent.refreshHours, cycle + 1) <= mixEvent.end; ++cycle)
         {
             m_MixRewards.push_back(mix.GetMixNMatchInfoForCycle(cycle, mixEvent.id).reward);
             CRandomNumberGenerator random(static_cast<int32_t>(m_Mix.seedBase + 100u * cycle + 100u));
@@ -231,7 +233,8 @@ public:
     void Offers(uint64_t now, SMenuOffers& offers) const
     {
         PreferredOffer(now, offers);
-        CRandomNumberGenerator team(static_cast<int32_t>(m_Team.seedBase + static_cast<uint32_t>(m_Team.CycleAt(now))));
+        CRandomNumberGenerator team(
+            static_cast<int32_t>(m_Team.seedBase + static_cast<uint32_t>(m_Team.CycleAt(now))));
         offers.teamMap = m_MapNames[m_TeamMaps.Draw(team, m_TeamNeedsWater, m_Fallback)];
         const uint64_t crucibleCycle = m_Crucible.CycleAt(now);
         offers.crucibleReward =
@@ -275,13 +278,15 @@ private:
             const size_t pick = random.Next() % remaining;
             const uint8_t tower = left[pick];
             std::copy(left.begin() + static_cast<std::ptrdiff_t>(pick) + 1,
-                      left.begin() + static_cast<std::ptrdiff_t>(remaining), left.begin() + static_cast<std::ptrdiff_t>(pick));
+                      left.begin() + static_cast<std::ptrdiff_t>(remaining),
+                      left.begin() + static_cast<std::ptrdiff_t>(pick));
             --remaining;
             int32_t bound = std::min(m_Maximum, m_Total - sum - m_Minimum * (count - i - 1));
             if (bound < 2)
                 bound = 1;
             const int32_t towers =
-                bound > m_Minimum ? m_Minimum + static_cast<int32_t>(random.Next() % static_cast<uint32_t>(bound - m_Minimum))
+                bound > m_Minimum ? m_Minimum + static_cast<int32_t>(random.Next() %
+                                                                     static_cast<uint32_t>(bound - m_Minimum))
                                   : bound;
             needsWater = needsWater || m_TowerWater[tower];
             drawn[drawnCount++] = {tower, towers};
@@ -308,7 +313,8 @@ private:
                 return;
             }
             std::copy(drawn.begin() + static_cast<std::ptrdiff_t>(pick) + 1,
-                      drawn.begin() + static_cast<std::ptrdiff_t>(drawnCount), drawn.begin() + static_cast<std::ptrdiff_t>(pick));
+                      drawn.begin() + static_cast<std::ptrdiff_t>(drawnCount),
+                      drawn.begin() + static_cast<std::ptrdiff_t>(pick));
             --drawnCount;
         }
     }
@@ -321,7 +327,8 @@ private:
     int32_t m_Minimum = 1;
     int32_t m_Maximum = 1;
     int32_t m_Total = 6;
-    CZLT5SpecialEvents::ePreferredBuildingMode m_BuildingMode = CZLT5SpecialEvents::ePreferredBuildingMode::Never;
+    CZLT5SpecialEvents::ePreferredBuildingMode m_BuildingMode =
+        CZLT5SpecialEvents::ePreferredBuildingMode::Never;
     std::vector<std::string> m_TowerNames; // sorted
     std::vector<bool> m_TowerWater;
     std::vector<std::string> m_TowerBuilding;
@@ -396,7 +403,8 @@ struct MenuField
         const long before = AllocationCount();
         RotatingEvents::UpdateManagers(registry.get());
         updateAllocations += AllocationCount() - before;
-        const CPreferredZedezoInfo preferred = registry->m_pPreferredZedezoManager->GetPreferredZedezoInfo(0, "");
+        const CPreferredZedezoInfo preferred =
+            registry->m_pPreferredZedezoManager->GetPreferredZedezoInfo(0, "");
         const CZedezoTeamInfo team = registry->m_pZedezoTeamManager->GetZedezoTeamInfo(0, "");
         const CTheCrucibleInfo crucible = registry->m_pCrucibleManager->GetTheCrucibleInfo(0, "");
         const CMixNMatchInfo mix = registry->m_pMixNMatchManager->GetMixNMatchInfo(0, "");
