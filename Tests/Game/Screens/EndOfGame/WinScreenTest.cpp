@@ -52,6 +52,25 @@ protected:
         for (float t = 0.0f; t < seconds; t += Step)
             Frame();
     }
+    // A cycle event's win: the cycle's money and tokens as the first and third of three items,
+    // under the event's info text, raised above the event's picture of "newshared".
+    void ExpectCycleEventWin(const CWinScreen& popup, const CGameRewardData& reward, uint32_t infoText,
+                             const char* image, float imageY)
+    {
+        ASSERT_EQ(popup.GetItemCount(), 3u);
+        EXPECT_EQ(popup.GetItems()[0]->GetText()->GetText(), "$" + std::to_string(reward.ZedezoMoney));
+        EXPECT_EQ(popup.GetItems()[2]->GetText()->GetText(),
+                  std::to_string(reward.Tokens) + " " + loc.GetText(373u));
+        EXPECT_EQ(popup.GetGameInfo()->GetText(), loc.GetText(infoText));
+        EXPECT_FALSE(popup.GetGameInfo()->GetText().empty());
+        EXPECT_FLOAT_EQ(popup.GetGameInfo()->GetY(), -20.0f);
+        const CSprite* picture = popup.GetCycleEventImage();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NE(picture->GetSpriteInfo(), nullptr);
+        EXPECT_EQ(picture->GetSpriteInfo(),
+                  services.app.m_pTextureManager->GetSpriteInfoPtr("newshared", image));
+        EXPECT_FLOAT_EQ(picture->GetY(), imageY);
+    }
     static float IconAlpha(const CWinRewardItem* item)
     {
         return static_cast<const CSprite*>(item->GetIcon())->GetAlpha(0);
@@ -319,14 +338,8 @@ TEST_F(WinScreenTest, ACrucibleWinShowsItsCyclesRewardUnderTheCruciblesPicture)
     SWinScreenData packet;
     packet.Experience = 20;
     CWinScreen* popup = OpenWin(packet);
-    ASSERT_EQ(popup->GetItemCount(), 3u);
-    EXPECT_EQ(popup->GetItems()[0]->GetText()->GetText(), "$" + std::to_string(reward.ZedezoMoney));
-    EXPECT_EQ(popup->GetItems()[2]->GetText()->GetText(),
-              std::to_string(reward.Tokens) + " " + loc.GetText(373u));
+    ExpectCycleEventWin(*popup, reward, 3178u, "crucible_image", 35.0f);
     EXPECT_EQ(popup->GetBonusPacket().ZedezoMoney, 0u);
-    EXPECT_EQ(popup->GetGameInfo()->GetText(), loc.GetText(3178u));
-    EXPECT_FALSE(popup->GetGameInfo()->GetText().empty());
-    EXPECT_FLOAT_EQ(popup->GetGameInfo()->GetY(), -20.0f);
     parent->KillScreen(popup);
     Frame();
     WMSKUSettings::GetInstance()->Reset();
@@ -387,19 +400,7 @@ TEST_F(WinScreenTest, AMixAndMatchWinShowsItsCyclesRewardUnderItsSeasonsPicture)
         SWinScreenData packet;
         packet.Experience = 20;
         CWinScreen* popup = OpenWin(packet);
-        ASSERT_EQ(popup->GetItemCount(), 3u);
-        EXPECT_EQ(popup->GetItems()[0]->GetText()->GetText(), "$" + std::to_string(reward.ZedezoMoney));
-        EXPECT_EQ(popup->GetItems()[2]->GetText()->GetText(),
-                  std::to_string(reward.Tokens) + " " + loc.GetText(373u));
-        EXPECT_EQ(popup->GetGameInfo()->GetText(), loc.GetText(c.text));
-        EXPECT_FALSE(popup->GetGameInfo()->GetText().empty());
-        EXPECT_FLOAT_EQ(popup->GetGameInfo()->GetY(), -20.0f);
-        const CSprite* image = popup->GetCycleEventImage();
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->GetSpriteInfo(),
-                  services.app.m_pTextureManager->GetSpriteInfoPtr("newshared", c.image));
-        EXPECT_NE(image->GetSpriteInfo(), nullptr);
-        EXPECT_FLOAT_EQ(image->GetY(), c.imageY);
+        ExpectCycleEventWin(*popup, reward, c.text, c.image, c.imageY);
         parent->KillScreen(popup);
         Frame();
     }
