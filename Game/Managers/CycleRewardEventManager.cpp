@@ -20,9 +20,11 @@ void CCycleRewardEventManager::Update()
     const CSpecialEvents* events = CSpecialEvents::GetInstance();
     if (!profile || !events)
         return;
+    // Each menu frame: nothing is copied or allocated while the event stays the same.
+    static const std::string NoEvent;
     const CSpecialEvents::SpecialEvent* active =
-        events->FindActiveEvent(m_Kind.eventType, CycleEvents::Now(m_pGamePointers));
-    const std::string activeID = active ? active->id : std::string();
+        events->FindActiveEvent(m_EventType, CycleEvents::Now(m_pGamePointers));
+    const std::string& activeID = active ? active->id : NoEvent;
     if (activeID != profile->*m_Kind.currentEventKey && !m_pGamePointers->m_pGameScreen)
     {
         (profile->*m_Kind.clearProgress)();

@@ -69,7 +69,10 @@ public:
     bool IsEventSetUp() const { return eventSetUp; }
 
 protected:
-    explicit CCycleRewardEventManager(const SCycleRewardKind& kind) : m_Kind(kind) {}
+    explicit CCycleRewardEventManager(const SCycleRewardKind& kind)
+        : m_Kind(kind), m_EventType(kind.eventType)
+    {
+    }
 
     // The event of the kind by id, else the active one, behind the kind's gate.
     virtual const CSpecialEvents::SpecialEvent* FindCurrentEvent(const std::string& id) const = 0;
@@ -104,5 +107,6 @@ private:
     void SetCurrentEvent(const CSpecialEvents::SpecialEvent& event);
 
     SCycleRewardKind m_Kind;
+    std::string m_EventType;
     std::map<std::string, SCycleTables> m_TablesByEvent;
 };

@@ -358,7 +358,7 @@ void CGameScreen::CheckTowerRequirements()
                         const uint64_t type = BitOfName(TowerType::Names, entry.first);
                         return static_cast<int32_t>(towers.CountTowersOfType(type)) >= entry.second;
                     });
-    if (preferred.towers.empty() || allBuilt)
+    if (allBuilt)
         m_pGameProfile->m_PreferredZedezoRewardConditionsMet = true;
     if (auto* panel = dynamic_cast<CTowerSelectionScreen_Base*>(
             FindChildScreen(CTowerSelectionScreen_Base::ScreenName)))

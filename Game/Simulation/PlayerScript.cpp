@@ -156,7 +156,8 @@ void ReadWait(const mObject& object, SScriptStep& step)
         step.MaxFrames = std::max(step.MaxFrames, step.Frames);
 }
 
-// What an expectation checks of the map's props and the game's dummy tower.
+// What an expectation checks of the map's props, the game's dummy tower and the tower panel's
+// preferred marks.
 void ReadGameObjectChecks(const mObject& checks, SScriptExpectation& expect)
 {
     if (const auto props = checks.find("props_shown"); props != checks.end())
@@ -180,6 +181,12 @@ void ReadGameObjectChecks(const mObject& checks, SScriptExpectation& expect)
             RefuseStep("\"dummy_aim\" is a point [x, y]");
         expect.DummyAim.emplace(static_cast<float>(point[0].get_real()), static_cast<float>(point[1].get_real()));
     }
+    if (const auto marks = checks.find("preferred_marks"); marks != checks.end())
+    {
+        expect.PreferredMarks.emplace();
+        for (const mValue& tower : marks->second.get_array())
+            expect.PreferredMarks->push_back(tower.get_str());
+    }
 }
 
 void ReadExpectation(const mObject& object, SScriptStep& step)
@@ -188,7 +195,8 @@ void ReadExpectation(const mObject& object, SScriptStep& step)
     const mObject& checks = object.at("expect").get_obj();
     CheckStepKeys(checks, {"result", "round", "lives", "towers", "puffets", "cash", "cash_change",
                            "zedezo_money", "tokens", "inventory", "screen", "shows", "profile", "premium",
-                           "levelups", "lab", "specialty", "props_shown", "dummy_fired", "dummy_aim"});
+                           "levelups", "lab", "specialty", "props_shown", "dummy_fired", "dummy_aim",
+                           "preferred_marks"});
     if (checks.empty())
         RefuseStep("\"expect\" checks nothing");
     step.Action = SScriptStep::eAction::Expect;

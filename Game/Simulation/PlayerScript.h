@@ -60,6 +60,9 @@ struct SScriptExpectation
     std::vector<std::string> DummyFired;
     // Where the game's dummy tower was last turned to, in screen units.
     std::optional<std::pair<float, float>> DummyAim;
+    // The towers, by list name in the panel's order, whose tower-panel button shows its
+    // preferred-zedezo mark: exactly these.
+    std::optional<std::vector<std::string>> PreferredMarks;
 };
 
 // One step of a player's script.

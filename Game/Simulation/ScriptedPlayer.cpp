@@ -18,6 +18,8 @@
 #include "Game/Registry/GameSystemPointers.h"
 #include "Game/Screens/GameScreen.h"
 #include "Game/Screens/Hud/GameHudScreen.h"
+#include "Game/Screens/Hud/TowerSelectionButtons.h"
+#include "Game/Screens/Hud/TowerSelectionScreen_Base.h"
 #include "Game/Screens/Popups/PopupScreenBase.h"
 #include "Game/Screens/ScreenFactory.h"
 #include "Game/Screens/ShownRoot.h"
@@ -28,6 +30,7 @@
 #include "Networking/PrivateGame/InviteCodeInterface.h"
 #include "Graphics/FrameCapture.h"
 #include "Graphics/Objects/CompoundSprite.h"
+#include "Graphics/Objects/DynamicScroller.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Graphics/Render/RenderSystem.h"
 #include "Utilities/ScreenInfo.h"
@@ -716,11 +719,41 @@ void CScriptedPlayer::BeginStep()
 
 namespace
 {
-// The map's props and the game's dummy tower as the expectation has them, with what differs added
-// to wrong.
+// The list names of the towers whose buttons on the open tower panel show the preferred mark, top
+// row then bottom row; none without a panel.
+std::string PreferredMarkedTowers(const CGameSystemPointers& registry)
+{
+    const auto* panel =
+        registry.m_pGameScreen
+            ? dynamic_cast<const CTowerSelectionScreen_Base*>(
+                  registry.m_pGameScreen->FindChildScreen(CTowerSelectionScreen_Base::ScreenName))
+            : nullptr;
+    std::string marked;
+    for (const CDynamicScroller* row :
+         {panel ? panel->GetTopRow() : nullptr, panel ? panel->GetBottomRow() : nullptr})
+        for (int32_t i = 0; row && i < row->GetItemCount(); ++i)
+            if (const CTowerSelectionButtons* button = CTowerSelectionScreen_Base::ButtonAt(row, i);
+                button && button->IsPreferredMarkShowing())
+            {
+                const char* name = NameOfBit(TowerType::Names, button->GetTowerType());
+                marked += (marked.empty() ? "" : ",") + std::string(name ? name : "?");
+            }
+    return marked;
+}
+
+// The map's props, the game's dummy tower and the panel's preferred marks as the expectation has
+// them, with what differs added to wrong.
 void CheckGameObjects(const SScriptExpectation& expect, const CGameSystemPointers& registry, std::string& wrong)
 {
     const auto differs = [&wrong](const std::string& what) { wrong += (wrong.empty() ? "" : ", ") + what; };
+    if (expect.PreferredMarks)
+    {
+        std::string wanted;
+        for (const std::string& tower : *expect.PreferredMarks)
+            wanted += (wanted.empty() ? "" : ",") + tower;
+        if (const std::string marked = PreferredMarkedTowers(registry); marked != wanted)
+            differs("preferred marks [" + marked + "] (expected [" + wanted + "])");
+    }
     for (const auto& [name, shown] : expect.PropsShown)
     {
         CCompoundSprite* prop = registry.m_pMap ? registry.m_pMap->GetProps().FindProp(name) : nullptr;

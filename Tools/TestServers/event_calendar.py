@@ -163,3 +163,14 @@ def with_calendar_events(settings, publish_dir, now_ms, static_base, log):
     settings = dict(settings)
     settings["events"] = (own if isinstance(own, list) else []) + events
     return settings
+
+
+if __name__ == "__main__":
+    # event_calendar.py PUBLISH_DIR INSTANT: the events the server publishes at that instant, as
+    # a JSON list (the menu benchmark's event fixture is this list at 2026-03-02T09:00:00Z).
+    import sys
+    if len(sys.argv) != 3:
+        sys.exit("usage: event_calendar.py PUBLISH_DIR YYYY-MM-DDThh:mm:ssZ")
+    listed = calendar_events(sys.argv[1], instant_ms(sys.argv[2], "the instant"),
+                             log=lambda text: print(text, file=sys.stderr))
+    print(json.dumps(listed, indent=1, sort_keys=True))

@@ -907,6 +907,7 @@ void CWinScreen::Uninit()
     m_pFreeplayButton = m_pContinueButton = m_pReplayButton = nullptr;
     m_pRecordingLoader.reset();
     m_pRewardsContainer = nullptr;
+    m_pCycleEventImage = nullptr;
     if (m_pTransitions)
     {
         for (TRANS_ID cycle : {m_FadeCycleA, m_FadeCycleB})

@@ -93,6 +93,8 @@ public:
     CMainButton* GetReplayButton() const { return m_pReplayButton; }
     CTextObject* GetHeader() const { return m_pHeader; }
     CTextObject* GetGameInfo() const { return m_pGameInfo; }
+    // The crucible's or mix-and-match's picture under the info text; null in other games.
+    CSprite* GetCycleEventImage() const { return m_pCycleEventImage; }
     // The balloons either side of the rewards; null in a mastery game.
     const std::array<CQuickPlayPuffets*, 2>& GetBalloons() const { return m_Balloons; }
     const SWinScreenData& GetPacket() const { return m_Packet; }
@@ -163,5 +165,6 @@ private:
     // Stands behind the loading screen while the recording shows.
     std::unique_ptr<CEveryplayPopup> m_pRecordingLoader;
     CBasePositionableObject* m_pRewardsContainer = nullptr;
+    CSprite* m_pCycleEventImage = nullptr;
     std::shared_ptr<CFont> m_pFont;
 };

@@ -32,13 +32,12 @@ CWinScreen::SCycleEventLook CWinScreen::GetCycleEventLook() const
         return {CrucibleWin, "crucible_image", 35.0f};
     case MixNMatchGame:
     {
-        const CMixNMatchManager* mix = m_pSystemPointers ? m_pSystemPointers->m_pMixNMatchManager : nullptr;
+        // The season of the event the game was played in, as its record holds it.
         const CGameProfile* record = GetGameRecord();
-        const CMixNMatchManager::MixNMatchEvent* event =
-            mix && record ? mix->GetCurrentEvent(record->GetMixNMatchInfo()->eventID) : nullptr;
-        if (event && event->halloweenMode)
+        const CMixNMatchInfo* mix = record ? record->GetMixNMatchInfo() : nullptr;
+        if (mix && mix->halloweenMode)
             return {HalloweenMixNMatchWin, "trick_or_treat_image", 40.0f};
-        if (event && event->christmasMode)
+        if (mix && mix->christmasMode)
             return {ChristmasMixNMatchWin, "stocking_fillers_image", 42.0f};
         return {MixNMatchWin, "mix_n_match_image", 40.0f};
     }
@@ -83,8 +82,8 @@ void CWinScreen::AddCycleEventImage()
                                                           : nullptr;
     if (!image)
         return;
-    auto* sprite = new CSprite(image, false, 0.0f, look.imageY);
-    m_pRewardsContainer->AddChild(sprite);
+    m_pCycleEventImage = new CSprite(image, false, 0.0f, look.imageY);
+    m_pRewardsContainer->AddChild(m_pCycleEventImage);
     if (m_pGameInfo)
         m_pGameInfo->SetXY(0.0f, InfoYOverImage);
 }

@@ -55,3 +55,23 @@ TEST(EventGameLaunchGameTest, ATowerPutInTheCrucibleLightsItsSidesPlinth)
               std::vector<std::string>{"ANALYTICS TheCrucibleTowerPlaced Round=1 Side=Left Tower=ZodaZuzeve"});
     EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT").size(), 2u);
 }
+
+// The same player at the same moment opens that day's preferred-zedezo offer from the game mode
+// screen of its map: the offer asks for one IceTower on zedezo_lane, and the tower panel of the
+// game marks the IceTower's button, and only it.
+TEST(EventGameLaunchGameTest, ThePreferredOffersTowersAreMarkedOnTheTowerPanel)
+{
+    TempFolder folder;
+    WriteLiveLaunchProfile(folder);
+    const SCommandRun run = RunLauncher(
+        folder, "--headless --local-server --seed 1 --fixed-dt 0.05 --clock 2026-03-02T09:00:00Z --script " +
+                    ScriptPath("preferred_panel.json"));
+    EXPECT_EQ(run.status, 0) << ResultLine(run);
+    for (const std::string& failed : LinesStartingWith(run.lines, "FAILED"))
+        ADD_FAILURE() << failed;
+    const std::vector<std::string> games = LinesStartingWith(run.lines, "GAME ");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games.front().rfind("GAME zedezo_lane Medium Standard type=Standard ", 0), 0u) << games.front();
+    EXPECT_EQ(LinesStartingWith(run.lines, "ANALYTICS PrefZedezoStart ").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(run.lines, "EXPECT step 22 held").size(), 1u);
+}

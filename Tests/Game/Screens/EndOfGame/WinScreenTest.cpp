@@ -2,14 +2,15 @@
 
 #include "BuildPaths.h"
 #include "Game/Events/ZLT5SpecialEvents.h"
+#include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Profile/GameKinds.h"
-#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Game/Screens/EndOfGame/WinRewardItem.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Networking/WMAPI/WMSKUSettings.h"
 #include "Support/LogCapture.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 
@@ -50,6 +51,25 @@ protected:
     {
         for (float t = 0.0f; t < seconds; t += Step)
             Frame();
+    }
+    // A cycle event's win: the cycle's money and tokens as the first and third of three items,
+    // under the event's info text, raised above the event's picture of "newshared".
+    void ExpectCycleEventWin(const CWinScreen& popup, const CGameRewardData& reward, uint32_t infoText,
+                             const char* image, float imageY)
+    {
+        ASSERT_EQ(popup.GetItemCount(), 3u);
+        EXPECT_EQ(popup.GetItems()[0]->GetText()->GetText(), "$" + std::to_string(reward.ZedezoMoney));
+        EXPECT_EQ(popup.GetItems()[2]->GetText()->GetText(),
+                  std::to_string(reward.Tokens) + " " + loc.GetText(373u));
+        EXPECT_EQ(popup.GetGameInfo()->GetText(), loc.GetText(infoText));
+        EXPECT_FALSE(popup.GetGameInfo()->GetText().empty());
+        EXPECT_FLOAT_EQ(popup.GetGameInfo()->GetY(), -20.0f);
+        const CSprite* picture = popup.GetCycleEventImage();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NE(picture->GetSpriteInfo(), nullptr);
+        EXPECT_EQ(picture->GetSpriteInfo(),
+                  services.app.m_pTextureManager->GetSpriteInfoPtr("newshared", image));
+        EXPECT_FLOAT_EQ(picture->GetY(), imageY);
     }
     static float IconAlpha(const CWinRewardItem* item)
     {
@@ -318,15 +338,71 @@ TEST_F(WinScreenTest, ACrucibleWinShowsItsCyclesRewardUnderTheCruciblesPicture)
     SWinScreenData packet;
     packet.Experience = 20;
     CWinScreen* popup = OpenWin(packet);
-    ASSERT_EQ(popup->GetItemCount(), 3u);
-    EXPECT_EQ(popup->GetItems()[0]->GetText()->GetText(), "$" + std::to_string(reward.ZedezoMoney));
-    EXPECT_EQ(popup->GetItems()[2]->GetText()->GetText(),
-              std::to_string(reward.Tokens) + " " + loc.GetText(373u));
+    ExpectCycleEventWin(*popup, reward, 3178u, "crucible_image", 35.0f);
     EXPECT_EQ(popup->GetBonusPacket().ZedezoMoney, 0u);
-    EXPECT_EQ(popup->GetGameInfo()->GetText(), loc.GetText(3178u));
-    EXPECT_FALSE(popup->GetGameInfo()->GetText().empty());
-    EXPECT_FLOAT_EQ(popup->GetGameInfo()->GetY(), -20.0f);
     parent->KillScreen(popup);
     Frame();
+    WMSKUSettings::GetInstance()->Reset();
+}
+
+// A mix-and-match win pays its cycle's reward under the picture of the event's season: the plain
+// event's, Halloween's or Christmas's, each with its own info text (an event without optional
+// settings is a Christmas one).
+TEST_F(WinScreenTest, AMixAndMatchWinShowsItsCyclesRewardUnderItsSeasonsPicture)
+{
+    constexpr int64_t weekStart = 1'772'409'600'000; // 2026-03-02T00:00:00Z
+    p.clock.serverTimeMs = weekStart + 9 * 3'600'000;
+    Settings(R"({"globalRewardSelectors": {"default": {"ZedezoMoney": 50},
+                                           "bundle": {"ZedezoMoney": 150, "Tokens": 3}},
+                 "bossData": {"mapSelectors": {"mix_maps": ["zedezo_lane"]}}})");
+    const struct
+    {
+        const char* season;
+        json_spirit::mObject settings;
+        uint32_t text;
+        const char* image;
+        float imageY;
+    } cases[] = {{"plain", {{"ChristmasMode", false}}, 3186u, "mix_n_match_image", 40.0f},
+                 {"Halloween", {{"HalloweenMode", true}}, 3192u, "trick_or_treat_image", 40.0f},
+                 {"Christmas", {}, 3198u, "stocking_fillers_image", 42.0f}};
+    CZLT5SpecialEvents events;
+    CMixNMatchManager mix;
+    mix.SetSystemPointers(&p.registry);
+    p.registry.m_pMixNMatchManager = &mix;
+    // The registry forgets the manager before it goes, whatever the checks find.
+    const std::unique_ptr<CMixNMatchManager*, void (*)(CMixNMatchManager**)> forget(
+        &p.registry.m_pMixNMatchManager, [](CMixNMatchManager** member) { *member = nullptr; });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.season);
+        json_spirit::mObject metadata{{"Mix_N_Match_Refresh_Hours", 4},
+                                      {"Mix_N_Match_Reward_Amount", 2},
+                                      {"Mix_N_Match_Map_Pool", json_spirit::mArray{"mix_maps"}},
+                                      {"Mix_N_Match_Rewards_Pool", json_spirit::mArray{"bundle"}}};
+        if (!c.settings.empty())
+            metadata["Mix_N_Match_Optional_Settings"] = c.settings;
+        events.LoadSpecialEventList(
+            json_spirit::mArray{json_spirit::mObject{{"type", "zlt5_mixnmatch"},
+                                                     {"id", std::string("mix_") + c.season},
+                                                     {"start", weekStart},
+                                                     {"end", weekStart + 7 * 24 * 3'600'000},
+                                                     {"rewards", json_spirit::mArray()},
+                                                     {"metadata", metadata}}});
+        mix.SetupSKUData();
+        mix.Update();
+        record.m_GameType = MixNMatchGame;
+        *record.GetMixNMatchInfo() = mix.GetMixNMatchInfo(0, "");
+        ASSERT_EQ(record.GetMixNMatchInfo()->cycle, 2);
+        const CGameRewardData reward = mix.GetRewardDataForCurrentGame();
+        ASSERT_EQ(reward.ZedezoMoney, 300);
+        ASSERT_EQ(reward.Tokens, 6);
+
+        SWinScreenData packet;
+        packet.Experience = 20;
+        CWinScreen* popup = OpenWin(packet);
+        ExpectCycleEventWin(*popup, reward, c.text, c.image, c.imageY);
+        parent->KillScreen(popup);
+        Frame();
+    }
     WMSKUSettings::GetInstance()->Reset();
 }

@@ -646,3 +646,59 @@ TEST_F(TowerPanelTest, EachPanelClipsItsRowsToItsOwnArea)
         world.Close(*game);
     }
 }
+
+// A preferred-zedezo offer marks its towers' buttons from the panel's opening; each mark leaves
+// once its tower stands as often as asked, and the offer is met once all of them do. The game's
+// step reads the towers on the map after each change of their count.
+TEST_F(TowerPanelTest, PreferredMarksStayOnTheOffersTowersUntilEachIsBuiltAsAsked)
+{
+    // The shipped marks, read while the content is the asset root: the buttons find them loaded.
+    StartGame(480, 0,
+              [this]
+              {
+                  world.io->SetAssetRoot(SKYRALLY_ASSET_ROOT);
+                  for (const char* mark : {"preferred_zedezo_icon_in.json", "preferred_zedezo_icon_out.json"})
+                      ASSERT_NE(
+                          world.textures->LoadCompound(CTowerSelectionButtons::PreferredFolder, mark, false),
+                          nullptr);
+                  world.io->SetAssetRoot(SKYRALLY_TEST_PACK_DIR);
+              });
+    CPreferredZedezoInfo offer("preferred_week", 0, "TestMap");
+    offer.nextRefreshTime = 1;
+    offer.towers = {{"BombTower", 2}, {"IceTower", 1}};
+    *Record().GetPreferredZedezoInfo() = offer;
+    CTowerSelectionScreen_Base& panel = OpenPanel();
+    const auto marked = [&panel]
+    {
+        std::vector<uint64_t> types;
+        for (const uint64_t type : Types(*panel.GetTopRow()))
+            if (First(panel.GetTopRow(), type).IsPreferredMarkShowing())
+                types.push_back(type);
+        return types;
+    };
+    const struct
+    {
+        const char* tower; // put down before the check, at x; none at the opening
+        float x;
+        std::vector<uint64_t> marked;
+        bool met;
+    } steps[] = {{nullptr, 0.0f, {TowerType::BombTower, TowerType::IceTower}, false},
+                 {"BombTower", 300.0f, {TowerType::BombTower, TowerType::IceTower}, false},
+                 {"IceTower", 380.0f, {TowerType::BombTower}, false},
+                 {"BombTower", 220.0f, {}, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.tower ? step.tower : "opening");
+        if (step.tower)
+        {
+            CBaseTower* tower =
+                world.registry->m_pTowerFactory->InstantiateByName(std::string(step.tower) + ".tower", 0)
+                    .release();
+            tower->SetXY(step.x, 260.0f);
+            world.registry->m_pTowerManager->Add(tower);
+        }
+        game->ProcessGame(FrameSeconds);
+        EXPECT_EQ(marked(), step.marked);
+        EXPECT_EQ(Record().m_PreferredZedezoRewardConditionsMet, step.met);
+    }
+}
