@@ -42,8 +42,8 @@ struct SPatternMatch
         ptrdiff_t length; // or CaptureUnfinished, CapturePosition
     } captures[MaxCaptures];
 
-    void Prepare(lua_State* on, int64_t* budget, const char* subject, size_t subjectLength, const char* pattern,
-                 size_t patternLength)
+    void Prepare(lua_State* on, int64_t* budget, const char* subject, size_t subjectLength,
+                 const char* pattern, size_t patternLength)
     {
         state = on;
         stepsLeft = budget;
@@ -91,18 +91,41 @@ bool MatchClass(int c, int classLetter)
     bool result;
     switch (std::tolower(classLetter))
     {
-    case 'a': result = std::isalpha(c); break;
-    case 'c': result = std::iscntrl(c); break;
-    case 'd': result = std::isdigit(c); break;
-    case 'g': result = std::isgraph(c); break;
-    case 'l': result = std::islower(c); break;
-    case 'p': result = std::ispunct(c); break;
-    case 's': result = std::isspace(c); break;
-    case 'u': result = std::isupper(c); break;
-    case 'w': result = std::isalnum(c); break;
-    case 'x': result = std::isxdigit(c); break;
-    case 'z': result = c == 0; break;
-    default: return classLetter == c;
+    case 'a':
+        result = std::isalpha(c);
+        break;
+    case 'c':
+        result = std::iscntrl(c);
+        break;
+    case 'd':
+        result = std::isdigit(c);
+        break;
+    case 'g':
+        result = std::isgraph(c);
+        break;
+    case 'l':
+        result = std::islower(c);
+        break;
+    case 'p':
+        result = std::ispunct(c);
+        break;
+    case 's':
+        result = std::isspace(c);
+        break;
+    case 'u':
+        result = std::isupper(c);
+        break;
+    case 'w':
+        result = std::isalnum(c);
+        break;
+    case 'x':
+        result = std::isxdigit(c);
+        break;
+    case 'z':
+        result = c == 0;
+        break;
+    default:
+        return classLetter == c;
     }
     return std::islower(classLetter) ? result : !result;
 }
@@ -170,10 +193,14 @@ bool SPatternMatch::SingleMatch(const char* s, const char* p, const char* classE
     const int c = Byte(s);
     switch (*p)
     {
-    case '.': return true;
-    case Escape: return MatchClass(c, Byte(p + 1));
-    case '[': return MatchBracketClass(c, p, classEnd - 1);
-    default: return Byte(p) == c;
+    case '.':
+        return true;
+    case Escape:
+        return MatchClass(c, Byte(p + 1));
+    case '[':
+        return MatchBracketClass(c, p, classEnd - 1);
+    default:
+        return Byte(p) == c;
     }
 }
 
@@ -295,7 +322,8 @@ const char* SPatternMatch::MatchFrom(const char* s, const char* p)
         switch (*p)
         {
         case '(':
-            return StartCapture(s, p[1] == ')' ? p + 2 : p + 1, p[1] == ')' ? CapturePosition : CaptureUnfinished);
+            return StartCapture(s, p[1] == ')' ? p + 2 : p + 1,
+                                p[1] == ')' ? CapturePosition : CaptureUnfinished);
         case ')':
             return EndCapture(s, p + 1);
         case '$':
@@ -438,7 +466,8 @@ const char* FindPlain(SPatternMatch& match, const char* text, size_t textLength,
     const char* last = text + (textLength - needleLength); // the last place it could start
     for (const char* at = text; at <= last;)
     {
-        const auto* first = static_cast<const char*>(std::memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
+        const auto* first =
+            static_cast<const char*>(std::memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
         match.Spend((first ? first : last) - at + 1);
         if (!first)
             return nullptr;
@@ -471,8 +500,8 @@ int FindOrMatch(lua_State* state, bool find)
     match.Spend(static_cast<int64_t>(patternLength));
     if (find && (lua_toboolean(state, 4) || !HasSpecials(pattern, patternLength)))
     {
-        const char* found = FindPlain(match, subject + start - 1, subjectLength - static_cast<size_t>(start) + 1,
-                                      pattern, patternLength);
+        const char* found = FindPlain(match, subject + start - 1,
+                                      subjectLength - static_cast<size_t>(start) + 1, pattern, patternLength);
         if (!found)
         {
             lua_pushnil(state);
@@ -593,7 +622,8 @@ void AddReplacementText(SPatternMatch& match, luaL_Buffer& buffer, const char* s
     }
 }
 
-void AddReplacement(SPatternMatch& match, luaL_Buffer& buffer, const char* s, const char* e, int replacementType)
+void AddReplacement(SPatternMatch& match, luaL_Buffer& buffer, const char* s, const char* e,
+                    int replacementType)
 {
     lua_State* state = match.state;
     if (replacementType == LUA_TFUNCTION)

@@ -36,8 +36,8 @@ extern IBasePointers* ScriptContext;
 // The one Lua state of the process, sandboxed: scripts see the standard libraries without
 // io, os, debug and package, load source text only, require modules from the archive's Scripts
 // directory alone, may hold at most MemoryLimit bytes and run at most InstructionLimit
-// instructions and PatternStepLimit steps of pattern matching per call from the engine. It holds the scene the script functions build into and
-// the objects scripts may name. Main thread only.
+// instructions and PatternStepLimit steps of pattern matching per call from the engine. It holds
+// the scene the script functions build into and the objects scripts may name. Main thread only.
 class ScriptingSystem
 {
 public:
