@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <ctype.h>
 
 // Lua raises its errors with longjmp: nothing on the matcher's frames may need destroying.
 namespace
@@ -86,47 +87,24 @@ struct SPatternMatch
     int PushCaptures(const char* s, const char* e);
 };
 
+// The classes a '%' letter names, by their lower-case letters (the upper case names the
+// complement), and their tests in the same order; "%z", the zero byte, comes on its own.
+constexpr char ClassLetters[] = "acdglpsuwx";
+using CharacterTest = int (*)(int);
+const CharacterTest ClassTests[] = {::isalpha, ::iscntrl, ::isdigit, ::isgraph, ::islower,
+                                    ::ispunct, ::isspace, ::isupper, ::isalnum, ::isxdigit};
+
 bool MatchClass(int c, int classLetter)
 {
+    const int letter = std::tolower(classLetter);
+    const char* named = letter != 0 ? std::strchr(ClassLetters, letter) : nullptr;
     bool result;
-    switch (std::tolower(classLetter))
-    {
-    case 'a':
-        result = std::isalpha(c);
-        break;
-    case 'c':
-        result = std::iscntrl(c);
-        break;
-    case 'd':
-        result = std::isdigit(c);
-        break;
-    case 'g':
-        result = std::isgraph(c);
-        break;
-    case 'l':
-        result = std::islower(c);
-        break;
-    case 'p':
-        result = std::ispunct(c);
-        break;
-    case 's':
-        result = std::isspace(c);
-        break;
-    case 'u':
-        result = std::isupper(c);
-        break;
-    case 'w':
-        result = std::isalnum(c);
-        break;
-    case 'x':
-        result = std::isxdigit(c);
-        break;
-    case 'z':
+    if (letter == 'z')
         result = c == 0;
-        break;
-    default:
-        return classLetter == c;
-    }
+    else if (named)
+        result = ClassTests[named - ClassLetters](c) != 0;
+    else
+        return classLetter == c; // an escaped character stands for itself
     return std::islower(classLetter) ? result : !result;
 }
 
