@@ -5,6 +5,7 @@
 #include "Graphics/Objects/BaseButton.h"
 #include "IO/File/BaseFileIO.h"
 #include "Scripting/ScriptLibraries.h"
+#include "Scripting/ScriptPatterns.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -143,8 +144,10 @@ void InsertPackageSearcher(lua_State* state, lua_CFunction searcher, lua_Integer
     lua_pop(state, 2);
 }
 
+// Argument 1: the pattern functions' budget of steps.
 int OpenSandbox(lua_State* state)
 {
+    auto* patternStepsLeft = static_cast<int64_t*>(lua_touserdata(state, 1));
     luaL_openlibs(state);
     RegisterEngineScriptLibraries(state);
     InsertPackageSearcher(state, SearchScriptsDirectory, 2);
@@ -177,6 +180,7 @@ int OpenSandbox(lua_State* state)
     lua_getglobal(state, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
+    ReplacePatternFunctions(state, patternStepsLeft);
     lua_pop(state, 1);
 
     lua_getglobal(state, "load");
@@ -230,7 +234,8 @@ ScriptingSystem::ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit)
     }
     *static_cast<ScriptingSystem**>(lua_getextraspace(m_pState)) = this;
     lua_pushcfunction(m_pState, OpenSandbox);
-    if (lua_pcall(m_pState, 0, 0, 0) != LUA_OK)
+    lua_pushlightuserdata(m_pState, &m_patternStepsLeft);
+    if (lua_pcall(m_pState, 1, 0, 0) != LUA_OK)
     {
         SKY_LOG("Failed to create lua state");
         SKY_LOG("%s", ErrorText(m_pState, -1));
@@ -270,7 +275,10 @@ int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
 {
     // A call the engine makes from inside a script function runs under the outer call's limit.
     if (m_callDepth++ == 0)
+    {
         lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionLimit);
+        m_patternStepsLeft = PatternStepLimit;
+    }
     const int status = lua_pcall(m_pState, nargs, nresults, handler);
     if (--m_callDepth == 0)
         lua_sethook(m_pState, nullptr, 0, 0);

@@ -36,13 +36,14 @@ extern IBasePointers* ScriptContext;
 // The one Lua state of the process, sandboxed: scripts see the standard libraries without
 // io, os, debug and package, load source text only, require modules from the archive's Scripts
 // directory alone, may hold at most MemoryLimit bytes and run at most InstructionLimit
-// instructions per call from the engine. It holds the scene the script functions build into and
-// the objects scripts may name. Main thread only.
+// instructions and PatternStepLimit steps of pattern matching per call from the engine. It holds
+// the scene the script functions build into and the objects scripts may name. Main thread only.
 class ScriptingSystem
 {
 public:
     static constexpr uint64_t MemoryLimit = 64ull << 20;
     static constexpr int InstructionLimit = 10'000'000;
+    static constexpr int64_t PatternStepLimit = 10'000'000;
 
     // A limit of 0 leaves the state uncreated, as when the system is out of memory.
     explicit ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit = MemoryLimit);
@@ -110,6 +111,7 @@ private:
     CScriptAllocator m_allocator;
     ActiveUiScene* m_pActiveScene;
     int m_callDepth = 0;
+    int64_t m_patternStepsLeft = PatternStepLimit; // the current call's, shared by every match in it
     struct SObjectSlot
     {
         CBasePositionableObject* object = nullptr; // null while free
