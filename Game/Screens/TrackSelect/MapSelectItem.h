@@ -141,7 +141,7 @@ public:
         std::string avatar;
         std::string count;
     };
-    std::vector<SBannerTower> GetBannerTowers() const;
+    const std::vector<SBannerTower>& GetBannerTowers() const { return m_bannerTowers; }
     bool HasBannerBonus() const { return m_bannerBonus != nullptr; }
     bool HasBannerRewards() const { return m_bannerRewards != nullptr; }
 

@@ -196,7 +196,7 @@ void CMapSelectItem::ShowZedezoBanner(eBanner banner, const std::string& layout,
 SSpriteInfo* CMapSelectItem::FindTowerAvatar(const std::string& tower, bool agentAvatars, std::string& name) const
 {
     CTextureManager& textures = *m_systems->m_pTextureManager;
-    name = StringHelper::ToLower(tower) + "_avatar";
+    name = tower + "_avatar";
     if (textures.SpriteExists(AvatarSheet, name))
         return textures.GetSpriteInfoPtr(AvatarSheet, name);
     name.clear();
@@ -317,18 +317,15 @@ void CMapSelectItem::ShowChallengeZedezoBanner(const CZedezoTeamInfo* info)
     RefreshBannerLayers();
 }
 
-std::vector<CMapSelectItem::SBannerTower> CMapSelectItem::GetBannerTowers() const
-{
-    return m_bannerTowers;
-}
-
 void CMapSelectItem::ShowCycleBanner(eBanner banner, const SCycleEventInfo* info, bool completed,
                                      const std::string& cycleText, CCycleRewardEventManager* rewards)
 {
-    for (int32_t other = 0; other < BannerCount; ++other)
-        ClearBanner(static_cast<eBanner>(other));
+    // Clearing leaves the tile's other banners; a cycle's banner is shown alone.
+    ClearBanner(banner);
     if (!info)
         return;
+    for (int32_t other = 0; other < BannerCount; ++other)
+        ClearBanner(static_cast<eBanner>(other));
     const CVec2 size = GetThumbnailCorner() - CVec2(GetAbsolutePosition().x, GetAbsolutePosition().y);
     const float width = 2.0f * size.x;
     const float height = -2.0f * size.y;

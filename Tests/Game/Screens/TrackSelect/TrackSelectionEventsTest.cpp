@@ -742,3 +742,58 @@ TEST_F(TrackEventsTest, TheEventTilesIconStandsAtBothEndsOfTheTitle)
     for (int32_t side : {0, 1})
         EXPECT_EQ(screen->GetTitleIcon(side)->GetState(), CPoppingObject::HIDDEN) << side;
 }
+
+// The zedezo banners box each of the event's towers with its avatar, the preferred one with its
+// count above one; the banner of an open crucible cycle carries its rewards, a completed one
+// only its time.
+TEST_F(TrackEventsTest, BannersBoxTheEventsTowersAndAnOpenCycleShowsItsRewards)
+{
+    UseEvents({"pz_week", "crucible_week"});
+    const CPreferredZedezoInfo info = preferred.GetPreferredZedezoInfo(0, "");
+    ASSERT_TRUE(info.IsValid());
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frame();
+    const CMapSelectItem* tile = TileOf(*screen, info.mapName);
+    ASSERT_NE(tile, nullptr);
+    const std::vector<CMapSelectItem::SBannerTower> boxes = tile->GetBannerTowers();
+    ASSERT_EQ(boxes.size(), info.towers.size());
+    size_t i = 0;
+    for (const auto& [tower, count] : info.towers)
+    {
+        EXPECT_EQ(boxes[i].avatar, tower + "_avatar");
+        EXPECT_EQ(boxes[i].count, count > 1 ? "x" + std::to_string(count) : std::string());
+        ++i;
+    }
+    EXPECT_FALSE(tile->HasBannerBonus()) << "the event names no specialty building";
+    EXPECT_TRUE(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner)) << "beside the crucible's banner elsewhere";
+
+    CMapSelectItem* crucibleTile = screen->GetTiles().front();
+    ASSERT_EQ(crucibleTile->GetRecord().TileTypeName, CTrackSelectionScreen::CrucibleTileName);
+    EXPECT_TRUE(crucibleTile->IsBannerShown(CMapSelectItem::CrucibleBanner));
+    EXPECT_TRUE(crucibleTile->HasBannerRewards());
+    const CTheCrucibleInfo cycle = crucible.GetTheCrucibleInfo(0, "");
+    p.Profile().SetLastCompletedTheCrucible(cycle.eventID, cycle.cycle);
+    screen->RefreshCrucibleMarkers();
+    EXPECT_TRUE(crucibleTile->IsBannerShown(CMapSelectItem::CrucibleBanner));
+    EXPECT_FALSE(crucibleTile->HasBannerRewards());
+}
+
+// The team's banner boxes every tower of the team, one each.
+TEST_F(TrackEventsTest, TheTeamBannerBoxesEveryTowerOfTheTeam)
+{
+    UseEvents({"zt_week"});
+    const CZedezoTeamInfo info = team.GetZedezoTeamInfo(0, "");
+    ASSERT_TRUE(info.IsValid());
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frame();
+    const CMapSelectItem* tile = TileOf(*screen, info.mapName);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->IsBannerShown(CMapSelectItem::ChallengeZedezoBanner));
+    const std::vector<CMapSelectItem::SBannerTower> boxes = tile->GetBannerTowers();
+    ASSERT_EQ(boxes.size(), info.teamTowers.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_EQ(boxes[i].avatar, info.teamTowers[i] + "_avatar");
+        EXPECT_EQ(boxes[i].count, "");
+    }
+}
