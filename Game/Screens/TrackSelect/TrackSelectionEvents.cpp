@@ -994,7 +994,9 @@ void CTrackSelectionScreen::ProcessBossFades(float deltaSeconds)
     if (!ended)
         return;
     UpdateBossButton(true);
-    side.titleScale = side.title->GetScale().x;
+    // An event that is over keeps its title as it was; otherwise the title was fitted afresh.
+    if (!m_bossEventOver)
+        side.titleScale = side.title->GetScale().x;
     side.fadeIn.Restart(true);
     ScaleBossButton(0.0f);
 }
