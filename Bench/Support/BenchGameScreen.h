@@ -29,11 +29,12 @@ inline std::filesystem::path BenchHome(const std::string& folderName)
 
 // The game as the launcher starts it without its splash, its documents and cache in the folder,
 // with the splash's start-up work done.
-inline std::unique_ptr<CSkyrallyGame> StartBenchGame(const std::filesystem::path& home)
+// The options may bring settings and a clock of their own.
+inline std::unique_ptr<CSkyrallyGame> StartBenchGame(const std::filesystem::path& home,
+                                                     SGameStartOptions start = {})
 {
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    SGameStartOptions start;
     start.seed = 1;
     start.openSplash = false;
     auto game = std::make_unique<CSkyrallyGame>(start);

@@ -503,6 +503,7 @@ void CMapSelectItem::Process(const GameTime& time)
         return;
     ScaleByDistance();
     FadeDifficultyBar();
+    AnimateEventMarkers(time);
 }
 
 void CMapSelectItem::Draw(bool drawChildren)

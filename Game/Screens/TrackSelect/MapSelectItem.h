@@ -2,6 +2,7 @@
 
 #include "Game/Screens/TrackSelect/MapTileInfo.h"
 #include "Graphics/Objects/BaseScrollerItem.h"
+#include "Math/Transitions/Transitions.h"
 #include "Math/Vec2.h"
 
 #include <array>
@@ -15,11 +16,16 @@ namespace PARTICLES
 class CFadeWithGrav;
 class CParticleEmitter;
 } // namespace PARTICLES
+class CBossTrailEmitter;
 class CCompoundSprite;
+class CCycleRewardEventManager;
 class CFont;
+class CGameSystemPointers;
 class CPlayerProfileV1;
+class CPoppingObject;
 struct CPreferredZedezoInfo;
 struct CZedezoTeamInfo;
+struct SCompoundSprite;
 struct SCycleEventInfo;
 class CSprite;
 class CTextObject;
@@ -108,7 +114,9 @@ public:
     void SetTitleBar(CBasePositionableObject* bar);
 
     // The four event banners. A banner shows on an open tile in the normal view; a locked tile or
-    // the mastery view shows its small icon instead. A null record clears the banner.
+    // the mastery view shows its small icon instead. A null record clears the banner. The zedezo
+    // banners box the event's towers with their avatars; the cycle banners show the cycle's
+    // rewards as their manager lays them out.
     enum eBanner : int32_t
     {
         PreferredZedezoBanner = 0,
@@ -119,15 +127,31 @@ public:
     };
     void ShowPreferredZedezoBanner(const CPreferredZedezoInfo* info);
     void ShowChallengeZedezoBanner(const CZedezoTeamInfo* info);
-    // cycleText: the manager's time left in the cycle.
-    void ShowCrucibleBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText);
-    void ShowMixNMatchBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText);
+    // cycleText: the manager's time left in the cycle; rewards: the manager (null: none shown).
+    void ShowCrucibleBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText,
+                            CCycleRewardEventManager* rewards);
+    void ShowMixNMatchBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText,
+                             CCycleRewardEventManager* rewards);
     bool IsBannerShown(eBanner banner) const;
     bool IsBannerIconShown(eBanner banner) const;
+    // The shown zedezo banner's towers, by their boxes in order; the avatar's sprite name, empty
+    // for a box without one, and the count text ("x2"), empty for one tower.
+    struct SBannerTower
+    {
+        std::string avatar;
+        std::string count;
+    };
+    const std::vector<SBannerTower>& GetBannerTowers() const { return m_bannerTowers; }
+    bool HasBannerBonus() const { return m_bannerBonus != nullptr; }
+    bool HasBannerRewards() const { return m_bannerRewards != nullptr; }
 
-    // The collectible event's icon and the hunt's collection layout of the screen; either may be
-    // absent. RefreshEventMarkers builds each marker once its map offers it (by the profile).
-    void SetEventMarkerLooks(const SSpriteInfo* collectibleIcon, const std::string& huntLayout);
+    // The registry the event parts read (towers, specialties, the profile's clocks), the
+    // collectible event's icon and the hunt's collection layout of the screen; either look may
+    // be absent. With collectibleTimer the collectible marker counts down to the next
+    // collectible and to the day's end. RefreshEventMarkers builds each marker once its map
+    // offers it (by the profile).
+    void SetEventMarkerLooks(CGameSystemPointers* pointers, const SSpriteInfo* collectibleIcon,
+                             const std::string& huntLayout, bool collectibleTimer);
     void RefreshEventMarkers(const CPlayerProfileV1& profile);
     bool HasCollectibleMarker() const { return m_collectibleMarker != nullptr; }
     bool HasPuffetHuntMarker() const { return m_huntMarker != nullptr; }
@@ -135,6 +159,15 @@ public:
     void SetPuffetHuntMarkerVisible(bool visible);
     bool IsCollectibleMarkerVisible() const;
     bool IsPuffetHuntMarkerVisible() const;
+    // The collectible marker's state: its icon's scale and alpha, the flare's alpha, the timer's
+    // text (empty while hidden) and whether the pulse runs.
+    float GetCollectibleIconScale() const;
+    float GetCollectibleIconAlpha() const;
+    float GetCollectibleFlareAlpha() const;
+    std::string GetCollectibleTimerText() const;
+    bool IsCollectiblePulseRunning() const { return m_collectible.pulseRunning; }
+    // The hunt marker's live sparkles.
+    size_t GetPuffetHuntParticleCount() const;
     // The top-right corner of the thumbnail, on the screen.
     CVec2 GetThumbnailCorner() const;
 
@@ -156,7 +189,18 @@ private:
     CTextObject* AddBannerText(CBasePositionableObject& back, const std::string& text, const CVec2& at, float scale);
     void ShowZedezoBanner(eBanner banner, const std::string& layout, float y, uint32_t title, float reward,
                           const char* icon);
-    void ShowCycleBanner(eBanner banner, const SCycleEventInfo* info, bool completed, const std::string& cycleText);
+    // A row of boxes centred on 0, one a tower, each with the tower's avatar fitted in.
+    void AddTowerBoxes(CBasePositionableObject& back, const std::vector<std::pair<std::string, int32_t>>& towers,
+                       float pitch, bool agentAvatars);
+    SSpriteInfo* FindTowerAvatar(const std::string& tower, bool agentAvatars, std::string& name) const;
+    void AddSpecialtyBonus(CBasePositionableObject& back, const std::string& icon, float bonus);
+    void ShowCycleBanner(eBanner banner, const SCycleEventInfo* info, bool completed, const std::string& cycleText,
+                         CCycleRewardEventManager* rewards);
+    void BuildCollectibleMarker();
+    void BuildPuffetHuntMarker(SCompoundSprite& layout);
+    void UpdateCollectibleTimer();
+    // The shown markers' pulse, flare, timer and sparkles, while the tile is in view.
+    void AnimateEventMarkers(const GameTime& time);
     CVec2 MarkerCorner(float width, float height) const;
     std::string Text(uint32_t id) const;
 
@@ -215,8 +259,28 @@ private:
     bool m_masteryView = false;
     CBasePositionableObject* m_eventLayer = nullptr; // under the top layer's padlock
     std::array<SBannerLayers, BannerCount> m_banners{};
+    std::vector<SBannerTower> m_bannerTowers;
+    CBasePositionableObject* m_bannerBonus = nullptr;
+    CBasePositionableObject* m_bannerRewards = nullptr;
+    CGameSystemPointers* m_game = nullptr;
     const SSpriteInfo* m_collectibleIcon = nullptr;
+    bool m_collectibleTimer = false;
     std::string m_huntLayout;
-    CSprite* m_collectibleMarker = nullptr;
+    // The collectible marker: a flaring icon that pulses and, below it, its timer.
+    struct SCollectibleMarker
+    {
+        CPoppingObject* iconBox = nullptr; // in the event layer; holds the flare and the icon
+        CCompoundSprite* flare = nullptr;
+        CSprite* icon = nullptr;
+        CPoppingObject* timerBox = nullptr;
+        CTextObject* timer = nullptr;
+        CTransition pulse{0, true};
+        bool pulseRunning = false;
+    };
+    SCollectibleMarker m_collectible;
+    CSprite* m_collectibleMarker = nullptr; // m_collectible.icon once built
+    // The hunt marker: sparkles about the hunt's collection layout.
+    CPoppingObject* m_huntBox = nullptr;
+    CBossTrailEmitter* m_huntSparkles = nullptr;
     CCompoundSprite* m_huntMarker = nullptr;
 };

@@ -13,6 +13,8 @@
 #include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
+#include "Game/Objects/PoppingObject.h"
+#include "Game/Objects/UI/BuildingName.h"
 #include "Game/Managers/ZedezoTeamManager.h"
 #include "Game/Profile/GameProfile.h"
 #include "Game/Profile/PlayerProfileV1.h"
@@ -21,6 +23,7 @@
 #include "Game/Screens/GameScreenPacket.h"
 #include "Game/Screens/Generic/Menu/BossFightPopUp.h"
 #include "Game/Screens/Generic/Menu/PuffetvasionScreen.h"
+#include "Game/Screens/MainMenu/EventInfoPopupData.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
 #include "Game/Screens/Popups/InfoBoxPopUp.h"
@@ -97,8 +100,6 @@ constexpr uint32_t BossWaitingText = 2966;
 constexpr uint32_t PuffetHuntText = 2971;
 constexpr uint32_t PreferredText = 2979;
 constexpr uint32_t TeamText = 2986;
-constexpr uint32_t PreferredInfoText = 2987;
-constexpr uint32_t TeamInfoText = 2987;
 constexpr int32_t FirstTrackTip = 12;
 const CRGBA EventGold(255, 204, 0, 255);
 const CRGBA CollectibleGreen(94, 214, 0, 255);
@@ -109,6 +110,10 @@ const CVec3 EventTileColour(255.0f, 179.0f, 1.0f);
 constexpr float FlyInHold = 1.0f;
 constexpr float FlyInFlight = 1.0f;
 constexpr float FlyInAfterMedals = 0.3f;
+// The event icons beside the title.
+constexpr int32_t TitleIconPopType = 6;
+constexpr float TitleIconPopSeconds = 0.2f;
+constexpr float TitleIconGap = 4.0f;
 } // namespace
 
 // How an event tile looks: its table row.
@@ -318,6 +323,7 @@ CMapSelectItem* CTrackSelectionScreen::BuildEventTile(const std::string& map, co
     auto* tile = new CMapSelectItem(this, preview, thumbnail, record, false, m_rules.IsMasteryMode(), m_lockFont,
                                     look.border);
     tile->HideMedals();
+    BuildTitleIcons(record.EventIcon);
 
     CBasePositionableObject* bar = nullptr;
     float barWidth = 0.0f;
@@ -496,6 +502,17 @@ CTrackSelectionScreen::SSideButton CTrackSelectionScreen::CreateSideButton(eSide
     }
     FitSideTitle(side, wrap * titleScale, which == CollectibleButton ? 70.0f : (which == BossButton ? 75.0f : wrap));
     side.title->SetScale(titleScale, titleScale);
+    side.iconScale = iconScale;
+    side.flarePulse = STimedValue({{0.0f, 1.0f, 0.2f}, {1.0f, 1.0f, 1.5f}, {1.0f, 0.0f, 0.2f}});
+    side.iconBounce = STimedValue({{1.0f, 1.4f, 0.1f},
+                                   {1.4f, 1.0f, 0.1f},
+                                   {1.0f, 1.0f, 0.05f},
+                                   {1.0f, 1.2f, 0.05f},
+                                   {1.2f, 1.0f, 0.05f},
+                                   {1.0f, 1.0f, 1.5f}},
+                                  TRANSITION_QUAD_IN_OUT);
+    side.fadeOut = STimedValue({{1.0f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.3f}});
+    side.fadeIn = STimedValue({{0.0f, 1.0f, 0.3f}});
     m_eventsPresent = true;
     return side;
 }
@@ -547,9 +564,13 @@ void CTrackSelectionScreen::CreateSideButtons()
     }
     if (const auto* hunt = dynamic_cast<const Events::PuffetHuntEvent*>(FindActiveEvent(EventPuffetHunt));
         hunt && profile.Rank >= static_cast<int32_t>(hunt->rankUnlock))
+    {
         m_sideButtons[PuffetHuntButton] =
             CreateSideButton(PuffetHuntButton, sprite("puffethunt_sheet", "collection_" + hunt->puffetType), 0.75f,
                              text(PuffetHuntText), EventGold, -10.0f, 0.9f, 55.0f);
+        if (m_puffetHuntWon)
+            PrepareHuntFlyIn(m_newMedals.empty() ? 0.0f : FlyInAfterMedals);
+    }
     if (m_pSystemPointers->m_pPreferredZedezoManager &&
         m_pSystemPointers->m_pPreferredZedezoManager->GetCurrentEvent(std::string()))
         m_sideButtons[PreferredZedezoButton] =
@@ -723,6 +744,13 @@ void CTrackSelectionScreen::UpdateCollectibleDay()
     RefreshCollectibleMarkers();
 }
 
+const SSpriteInfo* CTrackSelectionScreen::CollectibleMarkerIcon() const
+{
+    return m_pTextureManager->SpriteExists(m_collectibleSheet, m_collectibleMapIcon)
+               ? m_pTextureManager->GetSpriteInfoPtr(m_collectibleSheet, m_collectibleMapIcon)
+               : nullptr;
+}
+
 void CTrackSelectionScreen::RefreshCollectibleMarkers()
 {
     if (m_coop || m_rules.IsMasteryMode())
@@ -818,6 +846,15 @@ void CTrackSelectionScreen::ProcessSideButtons(const GameTime& time)
                       (!m_heldMixNMatch.eventID.empty() && m_heldMixNMatch.cycle >= 0);
 }
 
+bool CTrackSelectionScreen::IsCollectibleClaimable() const
+{
+    const auto* collectible = dynamic_cast<const Events::CollectibleEvent*>(FindActiveEvent(EventCollectible));
+    const SCollectibleRecord& record = m_pSystemPointers->m_pPlayerProfile->CollectibleEvent;
+    return collectible && record.reward_idx >= 0 &&
+           record.reward_idx < static_cast<int32_t>(collectible->rewardLevels.size()) &&
+           record.currency >= static_cast<int32_t>(collectible->rewardLevels[static_cast<size_t>(record.reward_idx)]);
+}
+
 void CTrackSelectionScreen::PrepareCollectibleFlyIn(float delay)
 {
     SSideButton& side = m_sideButtons[CollectibleButton];
@@ -839,6 +876,13 @@ void CTrackSelectionScreen::PrepareCollectibleFlyIn(float delay)
     m_collectibleFlyIn.delay = delay;
     m_collectibleFlyIn.elapsed = 0.0f;
     m_collectibleFlyIn.running = true;
+    // The icon holds, swells as it leaves the tile and shrinks away at the button.
+    m_collectibleFlyIn.scale = STimedValue({{1.0f, 1.0f, delay + 0.8f},
+                                            {1.0f, 1.6f, 0.4f},
+                                            {1.6f, 1.0f, 0.4f},
+                                            {1.0f, 0.5f, 0.3f},
+                                            {0.5f, 0.0f, 0.1f}});
+    m_collectibleFlyIn.scale.running = true;
     m_collectibleFlyIn.container->SetVisible(false);
 }
 
@@ -865,6 +909,9 @@ void CTrackSelectionScreen::ProcessCollectibleFlyIn(float deltaSeconds)
         flyIn.to = {to.x, to.y};
     }
     flyIn.elapsed += deltaSeconds;
+    flyIn.scale.Step(deltaSeconds);
+    if (flyIn.icon)
+        flyIn.icon->SetScale(flyIn.scale.Value(), flyIn.scale.Value());
     const float hold = flyIn.delay + FlyInHold;
     const float t = std::clamp((flyIn.elapsed - hold) / FlyInFlight, 0.0f, 1.0f);
     // A cubic curve that rises off the tile before it turns to the button.
@@ -877,10 +924,152 @@ void CTrackSelectionScreen::ProcessCollectibleFlyIn(float deltaSeconds)
         flyIn.glow->SetAlpha(flyIn.elapsed < hold ? 1.0f : 1.0f - t, AllCorners);
     if (flyIn.elapsed < hold + FlyInFlight)
         return;
+    EndCollectibleFlyIn(side);
+}
+
+// The item has reached the button: the icon bounces, and the flare stays lit while a reward can
+// be claimed, else it flashes once.
+void CTrackSelectionScreen::EndCollectibleFlyIn(SSideButton& side)
+{
+    m_collectibleFlyIn.running = false;
+    m_collectibleFlyIn.container->SetVisible(false);
+    side.iconBounce.Restart(true);
+    if (!side.flare)
+        return;
+    side.flare->SetVisible(true);
+    const bool claimable = IsCollectibleClaimable();
+    side.flare->SetAlphaRecursive(claimable ? 1.0f : 0.0f, AllCorners);
+    side.flarePulse.Restart(!claimable);
+}
+
+void CTrackSelectionScreen::ProcessCollectibleButton(float deltaSeconds)
+{
+    SSideButton& side = m_sideButtons[CollectibleButton];
+    if (!side.button)
+        return;
+    if (side.iconBounce.running && side.icon)
+    {
+        side.iconBounce.Step(deltaSeconds);
+        const float scale = side.iconScale * side.iconBounce.Value();
+        side.icon->SetScale(scale, scale);
+    }
+    if (!side.flare)
+        return;
+    if (side.flarePulse.running)
+    {
+        if (side.flarePulse.Step(deltaSeconds))
+            side.flare->SetVisible(false);
+        side.flare->SetAlphaRecursive(side.flarePulse.Value(), AllCorners);
+    }
+    else if (side.flare->IsVisible() && !m_collectibleFlyIn.running && !IsCollectibleClaimable())
+        side.flarePulse.Restart(true);
+}
+
+void CTrackSelectionScreen::ScaleBossButton(float value)
+{
+    SSideButton& side = m_sideButtons[BossButton];
+    for (CSprite* icon : {side.icon, side.highlight})
+        if (icon)
+            icon->SetScale(side.iconScale * value, side.iconScale * value);
+    if (side.flare)
+        side.flare->SetScale(EventFlareScale * value, EventFlareScale * value);
+    side.title->SetScale(side.titleScale * value, side.titleScale * value);
+}
+
+// An update of the boss event shrinks the button's face away, refreshes it and grows it back.
+void CTrackSelectionScreen::ProcessBossFades(float deltaSeconds)
+{
+    SSideButton& side = m_sideButtons[BossButton];
+    if (!side.button)
+        return;
+    if (side.fadeIn.running)
+    {
+        side.fadeIn.Step(deltaSeconds);
+        ScaleBossButton(side.fadeIn.Value());
+    }
+    if (!side.fadeOut.running)
+        return;
+    const bool ended = side.fadeOut.Step(deltaSeconds);
+    ScaleBossButton(side.fadeOut.Value());
+    if (!ended)
+        return;
+    UpdateBossButton(true);
+    // An event that is over keeps its title as it was; otherwise the title was fitted afresh.
+    if (!m_bossEventOver)
+        side.titleScale = side.title->GetScale().x;
+    side.fadeIn.Restart(true);
+    ScaleBossButton(0.0f);
+}
+
+void CTrackSelectionScreen::PrepareHuntFlyIn(float delay)
+{
+    SSideButton& side = m_sideButtons[PuffetHuntButton];
+    const CMapSelectItem* centred = GetCentredTile();
+    if (!side.button || !centred)
+        return;
+    SFlyIn& flyIn = m_huntFlyIn;
+    flyIn.container = new CBasePositionableObject();
+    CTextureManager& textures = *m_pTextureManager;
+    if (textures.SpriteExists("map_select", "unlock_glow"))
+    {
+        flyIn.glow = new CSprite(textures.GetSpriteInfoPtr("map_select", "unlock_glow"), false, 0.0f, 0.0f);
+        flyIn.container->AddChild(flyIn.glow);
+    }
+    if (side.icon)
+    {
+        flyIn.icon = new CSprite(side.icon->GetSpriteInfo(), false, 0.0f, 0.0f);
+        flyIn.container->AddChild(flyIn.icon);
+    }
+    flyIn.from = centred->GetThumbnailCorner();
+    flyIn.container->SetXY(flyIn.from.x, flyIn.from.y);
+    flyIn.container->SetVisible(false);
+    // It waits, grows in, beats three times and shrinks away where it was won.
+    flyIn.scale = STimedValue({{0.0f, 0.0f, delay + 1.0f},
+                               {0.0f, 1.0f, 1.0f},
+                               {1.0f, 0.8f, 0.2f},
+                               {0.8f, 1.0f, 0.2f},
+                               {1.0f, 0.8f, 0.2f},
+                               {0.8f, 1.0f, 0.2f},
+                               {1.0f, 0.8f, 0.2f},
+                               {0.8f, 1.0f, 0.2f},
+                               {1.0f, 0.0f, 0.5f}});
+    flyIn.delay = delay;
+    flyIn.running = true;
+    flyIn.scale.running = true;
+}
+
+void CTrackSelectionScreen::ProcessHuntFlyIn(float deltaSeconds)
+{
+    SFlyIn& flyIn = m_huntFlyIn;
+    if (!flyIn.running || !GetChildren().empty())
+        return;
+    flyIn.container->SetVisible(true);
+    flyIn.elapsed += deltaSeconds;
+    const bool ended = flyIn.scale.Step(deltaSeconds);
+    for (CSprite* sprite : {flyIn.glow, flyIn.icon})
+        if (sprite)
+            sprite->SetScale(flyIn.scale.Value(), flyIn.scale.Value());
+    if (!ended)
+        return;
     flyIn.running = false;
     flyIn.container->SetVisible(false);
-    if (side.flare)
-        side.flare->SetVisible(true);
+    RefreshPuffetHuntMarkers();
+}
+
+float CTrackSelectionScreen::GetCollectibleFlyInScale() const
+{
+    return m_collectibleFlyIn.icon ? m_collectibleFlyIn.icon->GetScale().x : 0.0f;
+}
+
+float CTrackSelectionScreen::GetPuffetHuntFlyInScale() const
+{
+    return m_huntFlyIn.running || m_huntFlyIn.container ? m_huntFlyIn.scale.Value() : 0.0f;
+}
+
+float CTrackSelectionScreen::GetSideIconScale(eSideButton which) const
+{
+    const SSideButton& side = m_sideButtons[which];
+    return side.icon ? side.icon->GetScale().x : 0.0f;
 }
 
 void CTrackSelectionScreen::ProcessSideButtonAnimations(const GameTime& time)
@@ -888,7 +1077,13 @@ void CTrackSelectionScreen::ProcessSideButtonAnimations(const GameTime& time)
     for (SSideButton& side : m_sideButtons)
         if (side.flare && side.flare->IsVisible())
             side.flare->Process(time);
+    ProcessCollectibleButton(time.deltaSeconds);
     ProcessCollectibleFlyIn(time.deltaSeconds);
+    ProcessBossFades(time.deltaSeconds);
+    ProcessHuntFlyIn(time.deltaSeconds);
+    for (CPoppingObject* icon : m_titleIcons)
+        if (icon)
+            icon->Process(time);
     if (m_reopenInvasion && GetChildren().empty())
     {
         m_reopenInvasion = false;
@@ -896,6 +1091,53 @@ void CTrackSelectionScreen::ProcessSideButtonAnimations(const GameTime& time)
         if (invasion && m_pSystemPointers->m_pPlayerProfile->Puffetvasion.EventID == invasion->GetCurrentEventID())
             OpenPuffetvasionScreen();
     }
+}
+
+// The title icons.
+
+void CTrackSelectionScreen::BuildTitleIcons(const SSpriteInfo* icon)
+{
+    if (m_titleIconLayer || !icon)
+        return;
+    m_titleIconLayer = new CBasePositionableObject();
+    const CVec3 at = m_title->GetAbsolutePosition();
+    m_titleIconLayer->SetXY(at.x, at.y);
+    for (size_t i = 0; i < m_titleIcons.size(); ++i)
+    {
+        m_titleIcons[i] = new CPoppingObject(m_pSystemPointers, CPoppingObject::HIDDEN, TitleIconPopType,
+                                             TitleIconPopType, TitleIconPopSeconds);
+        m_titleIcons[i]->Active = true;
+        m_titleIconSprites[i] = new CSprite(const_cast<SSpriteInfo*>(icon), false, 0.0f, 0.0f);
+        m_titleIcons[i]->AddChild(m_titleIconSprites[i]);
+        m_titleIconLayer->AddChild(m_titleIcons[i]);
+    }
+}
+
+void CTrackSelectionScreen::ShowTitleIcons(const CMapSelectItem* tile)
+{
+    if (!m_titleIconLayer)
+        return;
+    const SSpriteInfo* icon = tile ? tile->GetRecord().EventIcon : nullptr;
+    if (!icon)
+    {
+        HideTitleIcons();
+        return;
+    }
+    const float halfTitle = m_title->GetScaledW() / 2.0f;
+    for (size_t i = 0; i < m_titleIcons.size(); ++i)
+    {
+        m_titleIconSprites[i]->SetSpriteInfo(const_cast<SSpriteInfo*>(icon), false);
+        const float reach = halfTitle + TitleIconGap + m_titleIconSprites[i]->GetScaledW() / 2.0f;
+        m_titleIcons[i]->SetXY(i == 0 ? -reach : reach, 0.0f);
+        m_titleIcons[i]->PopIn();
+    }
+}
+
+void CTrackSelectionScreen::HideTitleIcons()
+{
+    for (CPoppingObject* icon : m_titleIcons)
+        if (icon)
+            icon->SetState(CPoppingObject::HIDDEN);
 }
 
 // Markers and banners.
@@ -913,7 +1155,7 @@ int32_t CTrackSelectionScreen::FindTile(const std::string& typeName, const std::
 
 void CTrackSelectionScreen::RefreshPuffetHuntMarkers()
 {
-    const bool shown = !m_coop && !m_rules.IsMasteryMode() && m_huntAvailable;
+    const bool shown = !m_coop && !m_rules.IsMasteryMode() && m_huntAvailable && !m_huntFlyIn.running;
     const CPlayerProfileV1& profile = *m_pSystemPointers->m_pPlayerProfile;
     for (CMapSelectItem* tile : m_tiles)
     {
@@ -968,7 +1210,8 @@ void CTrackSelectionScreen::RefreshCrucibleMarkers()
                                                 profile.LastCompletedTheCrucibleEventCycle);
     const std::string cycleText = manager->GetTimeLeftText("cycle");
     for (CMapSelectItem* tile : m_tiles)
-        tile->ShowCrucibleBanner(tile->GetRecord().MapID == info.mapName ? &info : nullptr, completed, cycleText);
+        tile->ShowCrucibleBanner(tile->GetRecord().MapID == info.mapName ? &info : nullptr, completed, cycleText,
+                                 manager);
 }
 
 void CTrackSelectionScreen::RefreshMixNMatchMarkers()
@@ -1001,7 +1244,7 @@ void CTrackSelectionScreen::RefreshMixNMatchMarkers()
     for (CMapSelectItem* tile : m_tiles)
         tile->ShowMixNMatchBanner(
             tile->GetRecord().TileTypeName == MixNMatchTileName && tile->GetRecord().MapID == info.mapName ? &info : nullptr,
-            completed, cycleText);
+            completed, cycleText, manager);
 }
 
 // Presses.
@@ -1030,12 +1273,18 @@ void CTrackSelectionScreen::ShowAlert(uint32_t title, uint32_t text)
         AddChildScreen(popup, &alert, 0, EventAlertPriority);
 }
 
-void CTrackSelectionScreen::ShowEventInfo(uint32_t title, uint32_t text)
+void CTrackSelectionScreen::ShowEventInfo(eSideButton which)
 {
-    SInfoBoxPopUpData info;
-    info.titleLocId = static_cast<int32_t>(title);
-    info.textLocId = static_cast<int32_t>(text);
-    OpenPopup(CInfoBoxPopUp::ScreenName, &info);
+    const CSpecialEvents::SpecialEvent* event = nullptr;
+    if (which == PreferredZedezoButton && m_pSystemPointers->m_pPreferredZedezoManager)
+        event = m_pSystemPointers->m_pPreferredZedezoManager->GetCurrentEvent(std::string());
+    else if (which == ZedezoTeamButton && m_pSystemPointers->m_pZedezoTeamManager)
+        event = m_pSystemPointers->m_pZedezoTeamManager->GetCurrentEvent(std::string());
+    if (!event)
+        return;
+    SInfoBoxPopUpData info = BuildEventInfoPopupData(m_pSystemPointers, event);
+    if (!OpenPopup(CInfoBoxPopUp::ScreenName, &info))
+        DeleteEventInfoIcons(info);
 }
 
 void CTrackSelectionScreen::PressSideButton(eSideButton which)
@@ -1100,11 +1349,9 @@ void CTrackSelectionScreen::PressCycleBanner(eSideButton which)
             return;
         map = info.mapName;
     }
-    const uint32_t title = which == PreferredZedezoButton ? PreferredText : TeamText;
-    const uint32_t body = which == PreferredZedezoButton ? PreferredInfoText : TeamInfoText;
     if (IsCycleCompleted(which))
     {
-        ShowEventInfo(title, body);
+        ShowEventInfo(which);
         return;
     }
     SwitchMasteryOff();
@@ -1112,7 +1359,7 @@ void CTrackSelectionScreen::PressCycleBanner(eSideButton which)
     if (index < 0)
         return;
     if (index == GetCentredIndex())
-        ShowEventInfo(title, body);
+        ShowEventInfo(which);
     else
         RequestScrollTo(static_cast<size_t>(index));
 }
@@ -1308,7 +1555,12 @@ void CTrackSelectionScreen::ProcessEventTimers(float deltaSeconds)
 
 void CTrackSelectionScreen::HandleEvent(CBossUpdatedEvent*)
 {
-    UpdateBossButton(true);
+    SSideButton& side = m_sideButtons[BossButton];
+    if (!side.button || side.fadeOut.running)
+        return;
+    side.titleScale = side.fadeIn.running ? side.titleScale : side.title->GetScale().x;
+    side.fadeIn.running = false;
+    side.fadeOut.Restart(true);
 }
 
 void CTrackSelectionScreen::HandleEvent(CollectibleRewardIndexUpdated*)

@@ -288,6 +288,7 @@ void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, in
     SSpriteInfo* thumbnail = FindTrackThumbnail(*m_pTextureManager, track.ID, thumbWidth, thumbHeight);
     auto* tile =
         new CMapSelectItem(this, preview, thumbnail, record, m_coop, m_rules.IsMasteryMode(), m_lockFont);
+    tile->SetEventMarkerLooks(m_pSystemPointers, CollectibleMarkerIcon(), m_huntLayout, m_collectibleWithoutDailyMaps);
     m_tiles.push_back(tile);
     m_thumbnailNames.push_back(thumbnail ? TrackThumbnailName(track.ID) : std::string());
     m_thumbnails.push_back(thumbnail ? thumbnail->texture : nullptr);
@@ -415,6 +416,11 @@ void CTrackSelectionScreen::Uninit()
         DeleteSideButton(static_cast<eSideButton>(i));
     TrackDestroyObject(m_collectibleFlyIn.container);
     m_collectibleFlyIn = {};
+    TrackDestroyObject(m_huntFlyIn.container);
+    m_huntFlyIn = {};
+    TrackDestroyObject(m_titleIconLayer);
+    m_titleIcons = {};
+    m_titleIconSprites = {};
     m_pendingEventGame.reset();
 }
 
@@ -425,6 +431,8 @@ void CTrackSelectionScreen::RefreshTiles(bool mastery)
     for (CMapSelectItem* tile : m_tiles)
     {
         tile->SetMasteryView(mastery);
+        tile->SetCollectibleMarkerVisible(tile->HasCollectibleMarker() && !m_coop && !mastery);
+        tile->SetPuffetHuntMarkerVisible(tile->HasPuffetHuntMarker() && !m_coop && !mastery && !m_huntFlyIn.running);
         const SMapTileInfo& record = tile->GetRecord();
         const SMapProgress* progress = profile.GetMapProgress(m_rules.GetProgressKey(record.MapID, mastery));
         const uint32_t medals = progress ? progress->GetMedals() : 0;
@@ -452,6 +460,7 @@ void CTrackSelectionScreen::RefreshTiles(bool mastery)
         m_statsPanel->SetCategoryPercentages(percentages);
         m_statsPanel->Refresh(mastery);
     }
+    RefreshPuffetHuntMarkers();
 }
 
 void CTrackSelectionScreen::ShowPresentWhileDue(CMapSelectItem& tile, bool locked) const
@@ -606,7 +615,10 @@ void CTrackSelectionScreen::ProcessTitle()
 {
     CMapSelectItem* centred = GetCentredTile();
     if (!IsGameModeOpen() && m_title->IsFullyHidden() && !m_requestedScroll && m_shownTitleClass != -1)
+    {
         m_title->Show();
+        ShowTitleIcons(centred);
+    }
     const bool isNew = centred && centred->IsNew();
     if (m_glow)
     {
@@ -763,6 +775,8 @@ void CTrackSelectionScreen::Draw()
         m_frontLayout->Draw(true);
     for (CMapSelectItem* tile : m_tiles)
         tile->DrawForeground();
+    if (m_titleIconLayer)
+        m_titleIconLayer->Draw(true);
     m_title->Draw(true);
     m_bestRoundText->Draw(true);
     m_bestDifficultyText->Draw(true);
@@ -775,8 +789,9 @@ void CTrackSelectionScreen::Draw()
     for (const SSideButton& side : m_sideButtons)
         if (side.button)
             side.button->Draw(true);
-    if (m_collectibleFlyIn.running && m_collectibleFlyIn.container->IsVisible())
-        m_collectibleFlyIn.container->Draw(true);
+    for (const SFlyIn* flyIn : {&m_collectibleFlyIn, &m_huntFlyIn})
+        if (flyIn->running && flyIn->container->IsVisible())
+            flyIn->container->Draw(true);
     m_statsPanel->Draw();
 }
 
@@ -880,6 +895,7 @@ void CTrackSelectionScreen::OpenGameModeScreen(const CMapSelectItem& tile)
     if (!screen)
         return;
     m_title->Hide();
+    HideTitleIcons();
     m_pSystemPointers->m_pScreenManager->AddChildScreen(screen, &packet, 0, TrackScreenPriority);
 }
 
@@ -910,6 +926,7 @@ void CTrackSelectionScreen::CentredItemChanged(CDynamicScroller*, int32_t index)
         SetTitle(record.Description, record.Difficulty, record.Colour);
         m_title->Show();
         m_shownTitleClass = record.Difficulty;
+        ShowTitleIcons(&tile);
     }
     UpdateProgressTexts(tile);
 }
@@ -955,6 +972,7 @@ void CTrackSelectionScreen::JumpToDifficulty(int32_t difficulty)
             if (centred && centred->GetRecord().Difficulty != difficulty)
             {
                 m_title->Hide();
+                HideTitleIcons();
                 m_shownTitleClass = -1;
             }
             return;

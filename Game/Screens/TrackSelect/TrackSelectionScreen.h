@@ -8,6 +8,7 @@
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Game/Screens/TrackSelect/StatsPanel.h"
+#include "Game/Screens/TrackSelect/TimedValue.h"
 #include "Game/Screens/TrackSelect/TrackUnlockRules.h"
 #include "Graphics/Management/Texture.h"
 #include "Graphics/Objects/ButtonDelegate.h"
@@ -151,9 +152,25 @@ public:
     void ShowCollectibleEventInfo(int32_t ignored);
     CSpriteButton* GetSideButton(eSideButton which) const { return m_sideButtons[which].button; }
     CTextObject* GetSideCountdown(eSideButton which) const { return m_sideButtons[which].countdown; }
+    CTextObject* GetSideTitle(eSideButton which) const { return m_sideButtons[which].title; }
     float GetRefreshInterval() const { return m_refreshInterval; }
     bool IsCollectibleFlyInRunning() const { return m_collectibleFlyIn.running; }
     float GetCollectibleFlyInSeconds() const { return m_collectibleFlyIn.elapsed; }
+    // The flying icon's scale; 0 without one.
+    float GetCollectibleFlyInScale() const;
+    bool IsPuffetHuntFlyInRunning() const { return m_huntFlyIn.running; }
+    float GetPuffetHuntFlyInSeconds() const { return m_huntFlyIn.elapsed; }
+    float GetPuffetHuntFlyInScale() const;
+    // The animations of a side button after a fly-in or an update of its event.
+    bool IsSideIconBouncing(eSideButton which) const { return m_sideButtons[which].iconBounce.running; }
+    bool IsSideFlarePulsing(eSideButton which) const { return m_sideButtons[which].flarePulse.running; }
+    bool IsSideButtonFading(eSideButton which) const
+    {
+        return m_sideButtons[which].fadeOut.running || m_sideButtons[which].fadeIn.running;
+    }
+    float GetSideIconScale(eSideButton which) const;
+    // The icons popping in beside the title for the centred event tile; null without an event tile.
+    CPoppingObject* GetTitleIcon(int32_t side) const { return m_titleIcons[side]; }
 
     // One line a tile: TILE <map> class=<c> locked=<0|1> text="<padlock text>".
     void DumpTiles(std::ostream& out) const;
@@ -185,6 +202,13 @@ private:
         CTextObject* countdown = nullptr;
         CSprite* stopwatch = nullptr;
         CCompoundSprite* flare = nullptr;
+        float iconScale = 1.0f;
+        float titleScale = 1.0f;
+        // The flare's flash and the icon's bounce; the boss's fade out and in over an update.
+        STimedValue flarePulse;
+        STimedValue iconBounce;
+        STimedValue fadeOut;
+        STimedValue fadeIn;
     };
     // The item flying from a tile to its side button after a win: a glow and an icon copy.
     struct SFlyIn
@@ -197,6 +221,7 @@ private:
         float delay = 0.0f;
         float elapsed = 0.0f;
         bool running = false;
+        STimedValue scale; // the icon's swell and fade; the hunt's glow and icon
     };
     // The event ids and cycles the screen last saw.
     struct SHeldCycle
@@ -235,14 +260,29 @@ private:
     void ProcessEventTimers(float deltaSeconds);
     void PrepareCollectibleFlyIn(float delay);
     void ProcessCollectibleFlyIn(float deltaSeconds);
+    void EndCollectibleFlyIn(SSideButton& side);
+    void PrepareHuntFlyIn(float delay);
+    void ProcessHuntFlyIn(float deltaSeconds);
+    bool IsCollectibleClaimable() const;
+    void ProcessCollectibleButton(float deltaSeconds);
+    void ProcessBossFades(float deltaSeconds);
+    void ScaleBossButton(float value);
+    void BuildTitleIcons(const SSpriteInfo* icon);
+    // Both title icons take the centred tile's event icon and pop in beside the title's ends;
+    // a tile without one hides them.
+    void ShowTitleIcons(const CMapSelectItem* tile);
+    void HideTitleIcons();
     void ShowAlert(uint32_t title, uint32_t text);
-    void ShowEventInfo(uint32_t title, uint32_t text);
+    // The information popup of the current preferred-zedezo or zedezo-team event.
+    void ShowEventInfo(eSideButton which);
     void RequestScrollTo(size_t index);
     void SwitchMasteryOff();
     bool IsCycleCompleted(eSideButton which) const;
     bool IsHeldCycleCompleted(const SHeldCycle& held, const std::string& lastID, int32_t lastCycle) const;
     const CSpecialEvents::SpecialEvent* FindActiveEvent(const char* type) const;
     void RefreshCollectibleMarkers();
+    // The collectible event's map icon; null without one.
+    const SSpriteInfo* CollectibleMarkerIcon() const;
     int32_t FindTile(const std::string& typeName, const std::string& map) const;
     uint64_t ServerNowMs() const;
 
@@ -371,6 +411,10 @@ private:
     std::string m_collectibleMapIcon;
     std::string m_huntLayout;
     SFlyIn m_collectibleFlyIn;
+    SFlyIn m_huntFlyIn;
+    CBasePositionableObject* m_titleIconLayer = nullptr; // at the title; holds both icons
+    std::array<CPoppingObject*, 2> m_titleIcons{};
+    std::array<CSprite*, 2> m_titleIconSprites{};
     std::unique_ptr<SGameScreenPacket> m_pendingEventGame; // waits for the saved game's answer
     bool m_masteryChecked = false;
     bool m_popupsDone = false;

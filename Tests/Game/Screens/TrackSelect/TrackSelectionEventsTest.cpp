@@ -2,11 +2,13 @@
 
 #include "Game/Events/ZLT5SpecialEvents.h"
 #include "Game/Factories/TrackList.h"
+#include "Game/Managers/BossManager.h"
 #include "Game/Managers/MixNMatchManager.h"
 #include "Game/Managers/PreferredZedezoManager.h"
 #include "Game/Managers/PuffetvasionManager.h"
 #include "Game/Managers/TheCrucibleManager.h"
 #include "Game/Managers/ZedezoTeamManager.h"
+#include "Game/Objects/PoppingObject.h"
 #include "Game/Objects/UI/BuildingName.h"
 #include "Game/Screens/Popups/AlertScreen.h"
 #include "Game/Screens/Popups/ConfirmationScreen.h"
@@ -15,11 +17,14 @@
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Utilities/StringHelper.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 #include "Tests/Game/Screens/TrackSelect/TrackEventsFixture.h"
+#include "Support/BossEventWorld.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +90,38 @@ protected:
         events.LoadSpecialEventList(list);
         crucible.Update();
         mix.Update();
+    }
+    // The fixture's event of the id, to change before UseEvents.
+    json_spirit::mObject& EventMetadata(const std::string& id)
+    {
+        for (json_spirit::mValue& event : fixture["events"].get_array())
+            if (event.get_obj().at("id").get_str() == id)
+                return event.get_obj()["metadata"].get_obj();
+        ADD_FAILURE() << "no event " << id;
+        static json_spirit::mObject none;
+        return none;
+    }
+    // The hunt's rewards stand on these maps.
+    void HuntOnMaps(const std::vector<std::string>& maps)
+    {
+        json_spirit::mArray names(maps.begin(), maps.end());
+        json_spirit::mObject day;
+        day["Maps"] = names;
+        EventMetadata("hunt_week")["mapsRotation"] = json_spirit::mArray{json_spirit::mValue(day)};
+    }
+    // A frame, after which the popups it opened are closed.
+    void FrameClosingPopups(CTrackSelectionScreen& screen)
+    {
+        Frame();
+        for (CBaseScreen* child : screen.GetChildren())
+            screen.KillScreen(child);
+    }
+    CMapSelectItem* TileOf(const CTrackSelectionScreen& screen, const std::string& map) const
+    {
+        for (CMapSelectItem* tile : screen.GetTiles())
+            if (tile->GetRecord().MapID == map && tile->GetRecord().TileTypeName.empty())
+                return tile;
+        return nullptr;
     }
     CTrackSelectionScreen* OpenScreen(const IScreenData* data = nullptr)
     {
@@ -374,6 +411,92 @@ TEST_F(TrackEventsTest, APreferredZedezoBannerShowsOnItsMapOnly)
         EXPECT_FALSE(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner));
 }
 
+// The information popup as the game has it, noting the packet it opened with.
+class TrackEventInfoBox : public CInfoBoxPopUp
+{
+public:
+    explicit TrackEventInfoBox(CGameSystemPointers* pointers) : CInfoBoxPopUp(pointers) {}
+    void Init(const IScreenData* data) override
+    {
+        if (const auto* info = dynamic_cast<const SInfoBoxPopUpData*>(data))
+            opened.push_back({info->titleLocId, info->textLocId, info->text});
+        CInfoBoxPopUp::Init(data);
+    }
+    struct SOpened
+    {
+        int32_t title;
+        int32_t body;
+        std::string text;
+    };
+    static inline std::vector<SOpened> opened;
+};
+
+// A press on a zedezo event's button scrolls to its cycle's map; once that tile is centred (or
+// when the cycle is done) it opens the event's information popup as the main menu builds it.
+TEST_F(TrackEventsTest, AZedezoButtonOnItsCentredMapOpensTheEventInformation)
+{
+    for (SScreenEntry& entry : table)
+        if (std::string(entry.Name) == CInfoBoxPopUp::ScreenName)
+            entry = {CInfoBoxPopUp::ScreenName, &MakeScreen<TrackEventInfoBox>};
+    const struct
+    {
+        const char* event;
+        CTrackSelectionScreen::eSideButton button;
+        int32_t title;
+        int32_t body;
+    } cases[] = {
+        {"pz_week", CTrackSelectionScreen::PreferredZedezoButton, 2979, 2981},
+        {"zt_week", CTrackSelectionScreen::ZedezoTeamButton, 2986, 2987},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        TrackEventInfoBox::opened.clear();
+        UseEvents({c.event});
+        const bool preferredEvent = c.button == CTrackSelectionScreen::PreferredZedezoButton;
+        const SCycleEventInfo info = preferredEvent ? SCycleEventInfo(preferred.GetPreferredZedezoInfo(0, ""))
+                                                    : SCycleEventInfo(team.GetZedezoTeamInfo(0, ""));
+        ASSERT_TRUE(info.IsValid());
+        CTrackSelectionScreen* screen = OpenScreen();
+        Frame();
+        const std::string name = CTrackSelectionScreen::SideButtonNames[c.button];
+        const std::vector<CMapSelectItem*>& tiles = screen->GetTiles();
+        const auto onMap = std::find_if(tiles.begin(), tiles.end(), [&](const CMapSelectItem* tile)
+                                        { return tile->GetRecord().MapID == info.mapName; });
+        ASSERT_NE(onMap, tiles.end());
+        const auto index = static_cast<int32_t>(onMap - tiles.begin());
+        ASSERT_NE(screen->GetCentredIndex(), index) << "the fixture's cycle map is not the first track";
+
+        Press(*screen, name);
+        EXPECT_TRUE(TrackEventInfoBox::opened.empty());
+        for (int i = 0; i < 200 && screen->GetCentredIndex() != index; ++i)
+            Frame();
+        ASSERT_EQ(screen->GetCentredIndex(), index);
+        Press(*screen, name);
+        ASSERT_EQ(TrackEventInfoBox::opened.size(), 1u);
+        EXPECT_EQ(TrackEventInfoBox::opened[0].title, c.title);
+        EXPECT_EQ(TrackEventInfoBox::opened[0].body, c.body);
+        // The preferred tower is named in the body.
+        EXPECT_EQ(TrackEventInfoBox::opened[0].text.empty(), !preferredEvent) << TrackEventInfoBox::opened[0].text;
+        for (CBaseScreen* child : screen->GetChildren())
+            screen->KillScreen(child);
+        Frame();
+
+        // A completed cycle shows the information wherever the row stands.
+        if (preferredEvent)
+            p.Profile().SetLastCompletedPreferredZedezo(info.eventID, info.cycle);
+        else
+            p.Profile().SetLastCompletedZedezoTeam(info.eventID, info.cycle);
+        screen->GetScroller()->SetScrollPosition(0.0f);
+        Frame();
+        ASSERT_NE(screen->GetCentredIndex(), index);
+        Press(*screen, name);
+        EXPECT_EQ(TrackEventInfoBox::opened.size(), 2u);
+        parent->KillScreen(screen);
+        Frame();
+    }
+}
+
 // After a won collectible its icon flies to the collectible button; any popup over the screen holds
 // the flight where it is.
 TEST_F(TrackEventsTest, TheCollectibleFlyInWaitsUnderAPopup)
@@ -406,4 +529,271 @@ TEST_F(TrackEventsTest, TheCollectibleFlyInWaitsUnderAPopup)
         Frame();
     EXPECT_GT(screen->GetCollectibleFlyInSeconds(), held);
     EXPECT_FALSE(screen->IsCollectibleFlyInRunning()) << "the flight ends at the button";
+}
+
+// A map of the collectible's day carries the event's icon. Before the next collectible is due the
+// icon is dimmed under a faint flare and counts down to it; once due it is full, pulses, and
+// counts down to the end of the collectible day.
+TEST_F(TrackEventsTest, TheCollectibleMarkerWaitsDimmedThenPulsesUntilTheDayEnds)
+{
+    json_spirit::mObject& value = EventMetadata("collectible_week")["value"].get_obj();
+    value["texture"] = "map_select";
+    value["mapIcon"] = "money_icon";
+    value["UsesDailyMaps"] = false;
+    UseEvents({"collectible_week"});
+    p.Profile().LastCollectibleEventPopup = "collectible_week";
+    p.Profile().Timers.OfflineTimer = 1'000'000'000;
+    const int64_t start = p.Profile().GetGameClockSeconds();
+    p.Profile().CollectibleEvent.currentMapStartTime = start + 90;
+    p.Profile().CollectibleEvent.currentMapEndTime = start + 5 * 3600;
+    CTrackSelectionScreen* screen = OpenScreen();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    CMapSelectItem* tile = TileOf(*screen, "zedezo_lane");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->IsCollectibleMarkerVisible());
+    EXPECT_FALSE(TileOf(*screen, "map_a")->HasCollectibleMarker()) << "not a map of the day";
+    // Alphas are kept in 8 bits: one step either way.
+    constexpr float alphaStep = 1.0f / 255.0f;
+    EXPECT_NEAR(tile->GetCollectibleIconAlpha(), 0.5f, alphaStep);
+    EXPECT_NEAR(tile->GetCollectibleFlareAlpha(), 0.1f, alphaStep);
+    EXPECT_FALSE(tile->IsCollectiblePulseRunning());
+    EXPECT_EQ(tile->GetCollectibleTimerText(), StringHelper::Format(loc.GetText(2939), loc.FormatTimeSpan(90)));
+
+    p.Profile().Timers.OfflineTimer += 100'000;
+    float largest = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        Frame();
+        largest = std::max(largest, tile->GetCollectibleIconScale());
+    }
+    EXPECT_NEAR(tile->GetCollectibleIconAlpha(), 1.0f, alphaStep);
+    EXPECT_NEAR(tile->GetCollectibleFlareAlpha(), 1.0f, alphaStep);
+    EXPECT_TRUE(tile->IsCollectiblePulseRunning());
+    EXPECT_GT(largest, 1.2f) << "the first swell of the beat";
+    EXPECT_LE(largest, 1.4f);
+    EXPECT_EQ(tile->GetCollectibleTimerText(),
+              StringHelper::Format(loc.GetText(2938), loc.FormatTimeSpan(5 * 3600 - 100)));
+
+    // A day without an end shows no time.
+    p.Profile().CollectibleEvent.currentMapEndTime = 0;
+    Frame();
+    EXPECT_EQ(tile->GetCollectibleTimerText(), "");
+    EXPECT_TRUE(tile->IsCollectiblePulseRunning());
+}
+
+// A map with the hunt's reward carries the hunt's layout with sparkles about it while the hunt is
+// available; in the mastery view the marker and its sparkles go.
+TEST_F(TrackEventsTest, TheHuntMarkerSparklesOnItsMapsWhileTheHuntIsAvailable)
+{
+    HuntOnMaps({"zedezo_lane", "map_a"});
+    UseEvents({"hunt_week"});
+    CTrackSelectionScreen* screen = OpenScreen();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    std::vector<std::string> marked;
+    for (const CMapSelectItem* tile : screen->GetTiles())
+        if (tile->HasPuffetHuntMarker())
+        {
+            marked.push_back(tile->GetRecord().MapID);
+            EXPECT_TRUE(tile->IsPuffetHuntMarkerVisible()) << tile->GetRecord().MapID;
+        }
+    EXPECT_EQ(marked, (std::vector<std::string>{"zedezo_lane", "map_a"}));
+    const CMapSelectItem* centred = screen->GetTiles()[static_cast<size_t>(screen->GetCentredIndex())];
+    ASSERT_TRUE(centred->HasPuffetHuntMarker());
+    EXPECT_GT(centred->GetPuffetHuntParticleCount(), 0u) << "sparkles about the marker in view";
+    screen->SetMasteryMode(true);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    for (const CMapSelectItem* tile : screen->GetTiles())
+    {
+        EXPECT_FALSE(tile->IsPuffetHuntMarkerVisible()) << tile->GetRecord().MapID;
+        EXPECT_EQ(tile->GetPuffetHuntParticleCount(), 0u) << "the sparkles die out";
+    }
+}
+
+// Once the collectible has reached its button the icon bounces; with no reward to claim, the
+// flare flashes once and goes out.
+TEST_F(TrackEventsTest, AfterTheCollectibleFlightTheIconBouncesAndAnUnclaimableFlareFlashesOnce)
+{
+    json_spirit::mObject& value = EventMetadata("collectible_week")["value"].get_obj();
+    value["texture"] = "map_select";
+    value["uiicon"] = "money_icon";
+    value["mapIcon"] = "money_icon";
+    UseEvents({"collectible_week"});
+    p.Profile().LastCollectibleEventPopup = "collectible_week";
+    p.Profile().CollectibleEvent.currency = 0; // below the first reward level
+    CTrackSelectData won;
+    won.CollectiblesWon = 1;
+    CTrackSelectionScreen* screen = OpenScreen(&won);
+    const auto button = CTrackSelectionScreen::CollectibleButton;
+    float largestFlying = 0.0f;
+    for (int i = 0; i < 400 && screen->IsCollectibleFlyInRunning(); ++i)
+    {
+        FrameClosingPopups(*screen);
+        largestFlying = std::max(largestFlying, screen->GetCollectibleFlyInScale());
+    }
+    ASSERT_FALSE(screen->IsCollectibleFlyInRunning());
+    EXPECT_NEAR(largestFlying, 1.6f, 0.05f) << "the icon swells on its way";
+    EXPECT_TRUE(screen->IsSideIconBouncing(button));
+    EXPECT_TRUE(screen->IsSideFlarePulsing(button));
+    float largestBounce = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        Frame();
+        largestBounce = std::max(largestBounce, screen->GetSideIconScale(button));
+    }
+    EXPECT_GT(largestBounce, 1.3f);
+    EXPECT_LE(largestBounce, 1.4f);
+    // The bounce and the flash (0.2 + 1.5 + 0.2 s) end; the flare stays out.
+    for (int i = 0; i < 150; ++i)
+        Frame();
+    EXPECT_FALSE(screen->IsSideIconBouncing(button));
+    EXPECT_FALSE(screen->IsSideFlarePulsing(button));
+    EXPECT_FLOAT_EQ(screen->GetSideIconScale(button), 1.0f);
+}
+
+// After a won hunt its icon grows in at the tile, beats three times and fades (1 + 1 + 1.2 + 0.5
+// seconds, and 0.3 more after new medals); the hunt's markers wait for it.
+TEST_F(TrackEventsTest, TheHuntFlyInBeatsAtTheTileAndTheMarkersWaitForIt)
+{
+    HuntOnMaps({"zedezo_lane"});
+    UseEvents({"hunt_week"});
+    CTrackSelectData won;
+    won.PuffetHuntWon = true;
+    won.TargetMap = "zedezo_lane";
+    CTrackSelectionScreen* screen = OpenScreen(&won);
+    ASSERT_TRUE(screen->IsPuffetHuntFlyInRunning());
+    float largest = 0.0f;
+    for (int frames = 0; frames < 600 && screen->IsPuffetHuntFlyInRunning(); ++frames)
+    {
+        FrameClosingPopups(*screen);
+        largest = std::max(largest, screen->GetPuffetHuntFlyInScale());
+        for (const CMapSelectItem* tile : screen->GetTiles())
+            EXPECT_FALSE(screen->IsPuffetHuntFlyInRunning() && tile->IsPuffetHuntMarkerVisible());
+    }
+    EXPECT_FALSE(screen->IsPuffetHuntFlyInRunning());
+    EXPECT_FLOAT_EQ(largest, 1.0f);
+    EXPECT_NEAR(screen->GetPuffetHuntFlyInSeconds(), 3.7f, 0.02f);
+    EXPECT_TRUE(TileOf(*screen, "zedezo_lane")->IsPuffetHuntMarkerVisible());
+}
+
+// An update of the boss event shrinks the boss button's face to nothing (0.3 s, then 0.3 s at
+// nothing), refreshes it and grows it back in 0.3 s.
+TEST_F(TrackEventsTest, ABossUpdateFadesTheBossButtonOutAndBackIn)
+{
+    CBossManager bosses;
+    p.registry.m_pBossManager = &bosses;
+    bosses.SetSystemPointers(&p.registry);
+    json_spirit::mArray list;
+    list.push_back(BossEventJson(SBossEventSpec()));
+    events.LoadSpecialEventList(list);
+    json_spirit::mObject settings;
+    settings["bossData"] = BossDataJson();
+    Settings(json_spirit::write(json_spirit::mValue(settings)));
+    bosses.SetupSKUData();
+    bosses.Update();
+    ASSERT_NE(bosses.GetCurrentEvent(), nullptr);
+    CTrackSelectionScreen* screen = OpenScreen();
+    const auto button = CTrackSelectionScreen::BossButton;
+    ASSERT_NE(screen->GetSideButton(button), nullptr);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const float shown = screen->GetSideTitle(button)->GetScale().x;
+    CBossUpdatedEvent update;
+    screen->HandleEvent(&update);
+    float smallest = shown;
+    int frames = 0;
+    for (; frames < 120 && (frames == 0 || screen->IsSideButtonFading(button)); ++frames)
+    {
+        Frame();
+        smallest = std::min(smallest, screen->GetSideTitle(button)->GetScale().x);
+    }
+    EXPECT_FALSE(screen->IsSideButtonFading(button));
+    EXPECT_FLOAT_EQ(smallest, 0.0f);
+    EXPECT_NEAR(static_cast<float>(frames) * Step, 0.9f, 0.05f);
+    EXPECT_FLOAT_EQ(screen->GetSideTitle(button)->GetScale().x, shown);
+    parent->KillScreen(screen);
+    Frame();
+    p.registry.m_pBossManager = nullptr;
+}
+
+// The event tile's icon pops in at both ends of the title while it is centred and goes when a
+// track is centred.
+TEST_F(TrackEventsTest, TheEventTilesIconStandsAtBothEndsOfTheTitle)
+{
+    UseEvents({"crucible_week"});
+    CTrackSelectionScreen* screen = OpenScreen();
+    ASSERT_EQ(screen->GetCentredIndex(), 0);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    for (int32_t side : {0, 1})
+    {
+        ASSERT_NE(screen->GetTitleIcon(side), nullptr);
+        EXPECT_EQ(screen->GetTitleIcon(side)->GetState(), CPoppingObject::SHOWN) << side;
+    }
+    const float halfTitle = screen->GetTitle()->GetScaledW() / 2.0f;
+    EXPECT_LT(screen->GetTitleIcon(0)->GetX(), -halfTitle);
+    EXPECT_GT(screen->GetTitleIcon(1)->GetX(), halfTitle);
+    Press(*screen, CTrackSelectionScreen::NextName);
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    ASSERT_EQ(screen->GetCentredIndex(), 1);
+    for (int32_t side : {0, 1})
+        EXPECT_EQ(screen->GetTitleIcon(side)->GetState(), CPoppingObject::HIDDEN) << side;
+}
+
+// The zedezo banners box each of the event's towers with its avatar, the preferred one with its
+// count above one; the banner of an open crucible cycle carries its rewards, a completed one
+// only its time.
+TEST_F(TrackEventsTest, BannersBoxTheEventsTowersAndAnOpenCycleShowsItsRewards)
+{
+    UseEvents({"pz_week", "crucible_week"});
+    const CPreferredZedezoInfo info = preferred.GetPreferredZedezoInfo(0, "");
+    ASSERT_TRUE(info.IsValid());
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frame();
+    const CMapSelectItem* tile = TileOf(*screen, info.mapName);
+    ASSERT_NE(tile, nullptr);
+    const std::vector<CMapSelectItem::SBannerTower> boxes = tile->GetBannerTowers();
+    ASSERT_EQ(boxes.size(), info.towers.size());
+    size_t i = 0;
+    for (const auto& [tower, count] : info.towers)
+    {
+        EXPECT_EQ(boxes[i].avatar, tower + "_avatar");
+        EXPECT_EQ(boxes[i].count, count > 1 ? "x" + std::to_string(count) : std::string());
+        ++i;
+    }
+    EXPECT_FALSE(tile->HasBannerBonus()) << "the event names no specialty building";
+    EXPECT_TRUE(tile->IsBannerShown(CMapSelectItem::PreferredZedezoBanner)) << "beside the crucible's banner elsewhere";
+
+    CMapSelectItem* crucibleTile = screen->GetTiles().front();
+    ASSERT_EQ(crucibleTile->GetRecord().TileTypeName, CTrackSelectionScreen::CrucibleTileName);
+    EXPECT_TRUE(crucibleTile->IsBannerShown(CMapSelectItem::CrucibleBanner));
+    EXPECT_TRUE(crucibleTile->HasBannerRewards());
+    const CTheCrucibleInfo cycle = crucible.GetTheCrucibleInfo(0, "");
+    p.Profile().SetLastCompletedTheCrucible(cycle.eventID, cycle.cycle);
+    screen->RefreshCrucibleMarkers();
+    EXPECT_TRUE(crucibleTile->IsBannerShown(CMapSelectItem::CrucibleBanner));
+    EXPECT_FALSE(crucibleTile->HasBannerRewards());
+}
+
+// The team's banner boxes every tower of the team, one each.
+TEST_F(TrackEventsTest, TheTeamBannerBoxesEveryTowerOfTheTeam)
+{
+    UseEvents({"zt_week"});
+    const CZedezoTeamInfo info = team.GetZedezoTeamInfo(0, "");
+    ASSERT_TRUE(info.IsValid());
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frame();
+    const CMapSelectItem* tile = TileOf(*screen, info.mapName);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->IsBannerShown(CMapSelectItem::ChallengeZedezoBanner));
+    const std::vector<CMapSelectItem::SBannerTower> boxes = tile->GetBannerTowers();
+    ASSERT_EQ(boxes.size(), info.teamTowers.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_EQ(boxes[i].avatar, info.teamTowers[i] + "_avatar");
+        EXPECT_EQ(boxes[i].count, "");
+    }
 }
