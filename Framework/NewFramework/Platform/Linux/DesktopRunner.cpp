@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <sys/sysinfo.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -311,13 +312,29 @@ bool CDesktopRunner::HoldWhileLoading(CApp& app)
     return false;
 }
 
+bool CDesktopRunner::NextEvent(SDL_Event& event)
+{
+    if (m_heldEvent)
+    {
+        event = *std::exchange(m_heldEvent, std::nullopt);
+        return true;
+    }
+    return SDL_PollEvent(&event) != 0;
+}
+
 void CDesktopRunner::PumpEvents(CApp& app, SFrameRequests& requests)
 {
     if (!m_sdlVideo)
         return;
+    m_framePresses.NewFrame();
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (NextEvent(event))
     {
+        if (m_framePresses.MustWait(event))
+        {
+            m_heldEvent = event;
+            break;
+        }
         if (CLinuxKeyboard::HandleEvent(event))
             continue;
         switch (event.type)

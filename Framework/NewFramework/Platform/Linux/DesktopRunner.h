@@ -3,6 +3,7 @@
 #include "Platform/Core.h"
 #include "Platform/Linux/DesktopLaunchServices.h"
 #include "Platform/Linux/LaunchOptions.h"
+#include "Platform/Linux/SdlInput.h"
 
 #include <SDL_events.h>
 #include <chrono>
@@ -61,12 +62,17 @@ private:
     void OpenLogFile(CBaseFileIO& fileIO);
     // Handles window events inside a frame; life-cycle changes wait until the frame has ended.
     void PumpEvents(CApp& app, SFrameRequests& requests);
+    // The event held from the last frame first, then SDL's queue.
+    bool NextEvent(SDL_Event& event);
     void WaitWhileInBackground(CApp& app, SFrameRequests& requests);
     // Prints the captures written; false when one is missing.
     bool ReportCaptures();
 
     SLaunchOptions m_options;
     bool m_sdlVideo = false;
+    // A release that came in the frame of its press, held with what followed it for the next frame.
+    CFramePresses m_framePresses;
+    std::optional<SDL_Event> m_heldEvent;
     std::unique_ptr<IGLView> m_view;
     CSdlGLView* m_pWindowView = nullptr;
     std::unique_ptr<CSyntheticClock> m_syntheticClock; // with a fixed frame time

@@ -3,6 +3,8 @@
 #include "BaseApplication/Input.h"
 
 #include <SDL_gamecontroller.h>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace
@@ -33,7 +35,43 @@ int32_t ControllerButtonCode(uint8_t button)
             return code;
     return -1;
 }
+
+// The press a button or finger event belongs to, or nothing for other events.
+std::optional<std::pair<TouchKey, bool>> PressOf(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+            return std::nullopt;
+        return std::pair{MouseTouchKey, event.type == SDL_MOUSEBUTTONDOWN};
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+        return std::pair{FingerKey(event.tfinger.touchId, event.tfinger.fingerId),
+                         event.type == SDL_FINGERDOWN};
+    default:
+        return std::nullopt;
+    }
+}
 } // namespace
+
+bool CFramePresses::MustWait(const SDL_Event& event)
+{
+    const auto press = PressOf(event);
+    if (!press)
+        return false;
+    const auto [key, down] = *press;
+    const bool pressedNow =
+        std::find(m_pressedThisFrame.begin(), m_pressedThisFrame.end(), key) != m_pressedThisFrame.end();
+    if (down)
+    {
+        if (!pressedNow)
+            m_pressedThisFrame.push_back(key);
+        return false;
+    }
+    return pressedNow;
+}
 
 void DeliverSdlInput(CInput& input, const SDL_Event& event, const STouchMapping& mapping, int windowWidth,
                      int windowHeight)

@@ -81,3 +81,33 @@ TEST_F(SdlInputTest, FingersKeysWheelAndControllerButtons)
     Send(button);
     EXPECT_TRUE(input.ControllerButtonHasFlags(264, KEY_PRESSED)); // the back button
 }
+
+// A release in the frame of its press waits for the next frame, with what follows it; other
+// buttons, mouse copies of fingers and a release of an older press never wait.
+TEST(FramePressesTest, AReleaseInTheFrameOfItsPressWaitsForTheNextFrame)
+{
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    SDL_Event fingerUp = finger;
+    fingerUp.type = SDL_FINGERUP;
+
+    CFramePresses presses;
+    EXPECT_FALSE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5)));
+    EXPECT_TRUE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONUP, 5, 5))) << "a quick click";
+    presses.NewFrame();
+    EXPECT_FALSE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONUP, 5, 5))) << "its release, a frame later";
+
+    EXPECT_FALSE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
+    EXPECT_FALSE(presses.MustWait(MouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
+
+    EXPECT_FALSE(presses.MustWait(finger));
+    SDL_Event otherFinger = fingerUp;
+    otherFinger.tfinger.fingerId = 4;
+    EXPECT_FALSE(presses.MustWait(otherFinger)) << "another finger's release";
+    EXPECT_TRUE(presses.MustWait(fingerUp)) << "a tap";
+    presses.NewFrame();
+    EXPECT_FALSE(presses.MustWait(fingerUp));
+}
