@@ -315,11 +315,21 @@ void CMainMenuScreen::DeleteOwnedObjects()
     }
 }
 
+void CMainMenuScreen::ReleaseLoadedMenuTextures()
+{
+    std::erase_if(m_TexturesToUnload, [this](const auto& entry) {
+        const auto& [name, texture] = entry;
+        // The loader's thread moves the state on: it is read under the loader's lock.
+        if (!texture || !m_pTextureManager || m_pTextureManager->GetTextureState(name) != TEXTURE_STATE_READY)
+            return false;
+        RenderSystem::UnloadTexture(name);
+        return true;
+    });
+}
+
 void CMainMenuScreen::UnloadMenuTextures()
 {
-    for (const auto& [name, texture] : m_TexturesToUnload)
-        if (texture && m_pTextureManager && m_pTextureManager->GetTextureState(name) == TEXTURE_STATE_READY)
-            RenderSystem::UnloadTexture(name);
+    ReleaseLoadedMenuTextures();
     m_TexturesToUnload.clear();
 }
 

@@ -208,6 +208,8 @@ protected:
 
     // Textures the layout loaded for the menu alone, unloaded once loaded.
     std::map<std::string, CTexture*> m_TexturesToUnload;
+    // Unloads the table's textures that have finished loading and takes them off it; the others stay.
+    void ReleaseLoadedMenuTextures();
     bool m_bQuitConfirmationShown = false;
     // The building whose screen is the upgrade shop; promoted purchases open it.
     CCompoundSpriteButton* m_pUpgradeShopBuilding = nullptr;

@@ -7,8 +7,6 @@
 #include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/MainMenu/MainMenuScreenData.h"
-#include "Graphics/Management/Texture.h"
-#include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -156,18 +154,7 @@ void CMainMenuScreen_Phone::Process(const GameTime& time)
     ProcessQuickPlay();
     ProcessOpening(time);
 
-    for (auto texture = m_TexturesToUnload.begin(); texture != m_TexturesToUnload.end();)
-    {
-        // The loader's thread moves the state on: it is read under the loader's lock.
-        if (texture->second && m_pTextureManager &&
-            m_pTextureManager->GetTextureState(texture->first) == TEXTURE_STATE_READY)
-        {
-            RenderSystem::UnloadTexture(texture->first);
-            texture = m_TexturesToUnload.erase(texture);
-        }
-        else
-            ++texture;
-    }
+    ReleaseLoadedMenuTextures();
     HideViewedAgentSash();
     if (m_bSnapping)
         StepSnap(time.deltaSeconds);

@@ -7,10 +7,12 @@
 #include "Game/Objects/UI/SpecialtyBuilding.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
 #include "Game/Screens/MainMenu/NewsBuilding.h"
+#include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/ColouredButton.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderQueue.h"
 
 #include <cmath>
 
@@ -366,4 +368,39 @@ TEST_F(VillageTest, TheVillageKeepsTheWelcomeSheetOnlyUntilTheWelcomeIsSeen)
         parent->KillScreen(village);
         RunSeconds(0.5f);
     }
+}
+
+// Each frame the village unloads the textures of its unload table that have finished loading and
+// takes them off the table; one still on its way stays there until it has loaded.
+TEST_F(VillageTest, EachFrameReleasesTheUnloadTablesTexturesOnceTheyHaveLoaded)
+{
+    Village* village = OpenVillage();
+    CTextureManager& textures = *services.app.m_pTextureManager;
+    CTexture* waiting = textures.GetTexture("update_required");
+    CTexture* ready = textures.GetTexture("achievements_background");
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_NE(ready, nullptr);
+    waiting->m_loadState = TEXTURE_STATE_LOADED;
+    ready->m_loadState = TEXTURE_STATE_READY;
+    village->m_TexturesToUnload = {{"update_required", waiting}, {"achievements_background", ready}};
+    const auto frameReleases = [&] {
+        CRenderQueue::GetInstance()->Reset();
+        Tick();
+        std::vector<std::string> released;
+        for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingTextureCommands())
+            if (const auto* name = static_cast<const std::string*>(command.payload);
+                command.type == TC_UNLOAD_TEXTURE && (*name == "update_required" || *name == "achievements_background"))
+                released.push_back(*name);
+        CRenderQueue::GetInstance()->Reset();
+        return released;
+    };
+
+    EXPECT_EQ(frameReleases(), std::vector<std::string>{"achievements_background"});
+    ASSERT_EQ(village->m_TexturesToUnload.size(), 1u);
+    EXPECT_TRUE(village->m_TexturesToUnload.contains("update_required"));
+
+    EXPECT_EQ(frameReleases(), std::vector<std::string>{}) << "still loading";
+    waiting->m_loadState = TEXTURE_STATE_READY;
+    EXPECT_EQ(frameReleases(), std::vector<std::string>{"update_required"});
+    EXPECT_TRUE(village->m_TexturesToUnload.empty());
 }

@@ -45,6 +45,7 @@ protected:
             // The start-up jobs, whose first starts a thread, have tests of their own.
             m_pStartUpTasks = std::make_shared<CompoundTask>();
         }
+        using CMainMenuScreen::m_TexturesToUnload;
         // As a banner whose glow's layout did not load.
         void DropOfferGlow()
         {
