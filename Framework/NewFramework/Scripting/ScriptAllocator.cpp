@@ -29,12 +29,40 @@ void* CScriptAllocator::Reallocate(void* user, void* block, size_t oldSize, size
         allocator.m_bytes -= held;
         return nullptr;
     }
-    if (newSize > held && allocator.m_bytes - held + newSize > allocator.m_limit)
+    if (newSize > held &&
+        (allocator.m_bytes - held + newSize > allocator.m_limit || !allocator.PayFromCallBudget(newSize)))
         return nullptr;
     void* moved = allocator.Resize(block, held, newSize);
     if (moved)
         allocator.m_bytes = allocator.m_bytes - held + newSize;
     return moved;
+}
+
+void CScriptAllocator::OpenCallBudget(uint64_t bytes, void (*onSpent)(void*), void* context)
+{
+    m_budgetOpen = true;
+    m_budgetSpent = false;
+    m_budgetLeft = bytes;
+    m_onBudgetSpent = onSpent;
+    m_budgetContext = context;
+}
+
+bool CScriptAllocator::PayFromCallBudget(size_t bytes)
+{
+    if (!m_budgetOpen)
+        return true;
+    if (!m_budgetSpent && bytes <= m_budgetLeft)
+    {
+        m_budgetLeft -= bytes;
+        return true;
+    }
+    if (!m_budgetSpent)
+    {
+        m_budgetSpent = true;
+        if (m_onBudgetSpent)
+            m_onBudgetSpent(m_budgetContext);
+    }
+    return false;
 }
 
 void* CScriptAllocator::Resize(void* block, size_t held, size_t newSize)

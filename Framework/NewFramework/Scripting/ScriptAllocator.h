@@ -24,6 +24,13 @@ public:
 
     uint64_t GetAllocatedBytes() const { return m_bytes; }
 
+    // From now on each growth pays its new size from the bytes given; the first growth they cannot
+    // pay is refused, then every growth until the budget closes, and onSpent runs with context once.
+    void OpenCallBudget(uint64_t bytes, void (*onSpent)(void*), void* context);
+    void CloseCallBudget() { m_budgetOpen = false; }
+    // Whether the budget open now (or the last one) ran out.
+    bool IsCallBudgetSpent() const { return m_budgetSpent; }
+
 private:
     static constexpr size_t Granule = 16; // the heap's alignment, which Lua's objects need
     static constexpr size_t SizeClasses = LargestPooled / Granule;
@@ -36,8 +43,15 @@ private:
     void* Resize(void* block, size_t held, size_t newSize);
     void* Take(size_t size);
     void Give(void* block, size_t size);
+    // False when the open budget cannot pay for the bytes.
+    bool PayFromCallBudget(size_t bytes);
 
     uint64_t m_bytes = 0;
     uint64_t m_limit;
     std::array<SFreeBlock*, SizeClasses> m_free{};
+    bool m_budgetOpen = false;
+    bool m_budgetSpent = false;
+    uint64_t m_budgetLeft = 0;
+    void (*m_onBudgetSpent)(void*) = nullptr;
+    void* m_budgetContext = nullptr;
 };

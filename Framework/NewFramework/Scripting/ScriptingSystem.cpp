@@ -34,8 +34,16 @@ const char* ErrorText(lua_State* state, int index)
     return text ? text : "(error object is not a string)";
 }
 
+// The error a call raises once it has been handed all the bytes it may have, made with the state so
+// that raising it allocates nothing.
+const char AllocationLimitKey = 0;
+constexpr const char* AllocationLimitMessage = "script allocated too much in one call";
+
 int TracebackHandler(lua_State* state)
 {
+    // The traceback would need memory the call may no longer have.
+    if (ScriptingSystem::FromState(state).HasSpentCallAllocation())
+        return 1;
     luaL_traceback(state, state, ErrorText(state, 1), 1);
     return 1;
 }
@@ -43,6 +51,19 @@ int TracebackHandler(lua_State* state)
 void InstructionLimitHook(lua_State* state, lua_Debug*)
 {
     luaL_error(state, "script ran too long");
+}
+
+void AllocationLimitHook(lua_State* state, lua_Debug*)
+{
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &AllocationLimitKey);
+    lua_error(state);
+}
+
+// The allocator refused the call's growth: the script ends at its next instruction, so that a
+// script catching the refusal cannot go on.
+void EndCallAtNextInstruction(void* state)
+{
+    lua_sethook(static_cast<lua_State*>(state), AllocationLimitHook, LUA_MASKCOUNT, 1);
 }
 
 // load as the standard one, refusing compiled chunks whatever mode the script asks for.
@@ -149,6 +170,8 @@ int OpenSandbox(lua_State* state)
 {
     auto* patternStepsLeft = static_cast<int64_t*>(lua_touserdata(state, 1));
     luaL_openlibs(state);
+    lua_pushstring(state, AllocationLimitMessage);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &AllocationLimitKey);
     RegisterEngineScriptLibraries(state);
     InsertPackageSearcher(state, SearchScriptsDirectory, 2);
     InsertPackageSearcher(state, RefuseNativeModules, 3);
@@ -278,11 +301,28 @@ int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
     {
         lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionLimit);
         m_patternStepsLeft = PatternStepLimit;
+        m_allocator.OpenCallBudget(CallAllocationLimit, EndCallAtNextInstruction, m_pState);
     }
     const int status = lua_pcall(m_pState, nargs, nresults, handler);
     if (--m_callDepth == 0)
+    {
         lua_sethook(m_pState, nullptr, 0, 0);
+        m_allocator.CloseCallBudget();
+        if (m_allocator.IsCallBudgetSpent())
+            ReportCallAllocationSpent(status);
+    }
     return status;
+}
+
+void ScriptingSystem::ReportCallAllocationSpent(int status)
+{
+    SKY_LOG("Script call stopped: %s", AllocationLimitMessage);
+    // The refused growth itself fails as memory running out; the script is told why.
+    if (status == LUA_ERRMEM)
+    {
+        lua_pop(m_pState, 1);
+        lua_pushstring(m_pState, AllocationLimitMessage);
+    }
 }
 
 bool ScriptingSystem::CallFunction(int32_t nargs)

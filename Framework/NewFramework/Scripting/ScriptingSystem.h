@@ -35,8 +35,9 @@ extern IBasePointers* ScriptContext;
 
 // The one Lua state of the process, sandboxed: scripts see the standard libraries without
 // io, os, debug and package, load source text only, require modules from the archive's Scripts
-// directory alone, may hold at most MemoryLimit bytes and run at most InstructionLimit
-// instructions and PatternStepLimit steps of pattern matching per call from the engine. It holds
+// directory alone, may hold at most MemoryLimit bytes and, per call from the engine, run at most
+// InstructionLimit instructions and PatternStepLimit steps of pattern matching and be handed at
+// most CallAllocationLimit bytes. It holds
 // the scene the script functions build into and the objects scripts may name. Main thread only.
 class ScriptingSystem
 {
@@ -44,6 +45,7 @@ public:
     static constexpr uint64_t MemoryLimit = 64ull << 20;
     static constexpr int InstructionLimit = 10'000'000;
     static constexpr int64_t PatternStepLimit = 10'000'000;
+    static constexpr uint64_t CallAllocationLimit = 16ull << 20;
 
     // A limit of 0 leaves the state uncreated, as when the system is out of memory.
     explicit ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit = MemoryLimit);
@@ -57,6 +59,8 @@ public:
     // Null when the state could not be created.
     lua_State* GetState() const { return m_pState; }
     uint64_t GetAllocatedBytes() const { return m_allocator.GetAllocatedBytes(); }
+    // Whether the current call (or the last one) was handed all the bytes it may have.
+    bool HasSpentCallAllocation() const { return m_allocator.IsCallBudgetSpent(); }
     const std::vector<std::string>& GetSearchTemplates() const { return m_searchTemplates; }
 
     // Null selects the built-in empty scene.
@@ -64,8 +68,8 @@ public:
     ActiveUiScene& GetActiveScene() const { return *m_pActiveScene; }
 
     // Calls the function below the top nargs values with them, keeping every result above the
-    // traceback handler; on failure false with the message and its stack traceback on top. The
-    // caller clears the stack.
+    // traceback handler; on failure false with the message and its stack traceback on top (the
+    // message alone once the call has been handed all its bytes). The caller clears the stack.
     bool CallFunction(int32_t nargs);
     enum class ECallbackResult
     {
@@ -104,6 +108,8 @@ private:
     int CallWithTraceback(int nargs, int nresults);
     // The same with the handler already at the stack index.
     int CallUnderHandler(int handler, int nargs, int nresults);
+    // Logs the call that ran out of its bytes and puts the reason in place of a memory error.
+    void ReportCallAllocationSpent(int status);
 
     IBasePointers* m_pBasePointers;
     lua_State* m_pState = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,4 +57,39 @@ TEST(ScriptAllocator, AGivenBackBlockServesTheNextOfItsSizeAndTheLimitHolds)
     Resize(allocator, more, 900, 0);
     Resize(allocator, first, 40, 0);
     EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
+
+// An open call budget pays for each growth's new size, never gets freed bytes back, refuses the
+// first growth it cannot pay and every growth after it, and tells its owner once; shrinking and
+// freeing still work, and a closed budget bounds nothing.
+TEST(ScriptAllocator, ACallBudgetRefusesGrowthOnceSpentUntilItCloses)
+{
+    CScriptAllocator allocator(1 << 20);
+    int spentCalls = 0;
+    allocator.OpenCallBudget(1000, [](void* calls) { ++*static_cast<int*>(calls); }, &spentCalls);
+    void* block = Resize(allocator, nullptr, 0, 600);
+    ASSERT_NE(block, nullptr);
+    Resize(allocator, block, 600, 0); // freed bytes do not come back to the budget
+    void* second = Resize(allocator, nullptr, 0, 300);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 200), nullptr);
+    EXPECT_TRUE(allocator.IsCallBudgetSpent());
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 16), nullptr); // spent: even a small growth is refused
+    void* shrunk = Resize(allocator, second, 300, 100);
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(spentCalls, 1);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 100u);
+
+    allocator.CloseCallBudget();
+    void* unbounded = Resize(allocator, nullptr, 0, 5000);
+    ASSERT_NE(unbounded, nullptr);
+    allocator.OpenCallBudget(1000, [](void* calls) { ++*static_cast<int*>(calls); }, &spentCalls);
+    EXPECT_FALSE(allocator.IsCallBudgetSpent());
+    void* refilled = Resize(allocator, nullptr, 0, 900);
+    EXPECT_NE(refilled, nullptr);
+    allocator.CloseCallBudget();
+    for (auto [held, size] : {std::pair{shrunk, size_t{100}}, {unbounded, size_t{5000}}, {refilled, size_t{900}}})
+        Resize(allocator, held, size, 0);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(spentCalls, 1);
 }
