@@ -223,6 +223,12 @@ std::string DrawMap(CRandomNumberGenerator& random, std::vector<std::string> poo
     return FallbackMap;
 }
 
+uint64_t EventsRevision()
+{
+    const CSpecialEvents* events = CSpecialEvents::GetInstance();
+    return events ? events->GetRevision() : 0;
+}
+
 uint64_t TowerTypeOfName(const CGameSystemPointers* pointers, const std::string& name)
 {
     const CTowerFactory* towers = pointers ? pointers->m_pTowerFactory : nullptr;

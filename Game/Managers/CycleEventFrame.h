@@ -5,6 +5,7 @@
 #include "Networking/WMAPI/SpecialEvents.h"
 #include "Utilities/JsonSpirit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -123,6 +124,53 @@ std::string ResolveEventID(std::string& cachedID, const std::string& id, uint64_
 // mistyped member; the selectors read.
 json_spirit::mObject ReadRemoteMapPools(MapPools& pools, const json_spirit::mObject& settings,
                                         const CGameSystemPointers* pointers, const char* manager);
+
+// The revision of the events alive now (0 for none).
+uint64_t EventsRevision();
+
+// The offer of the current event, kept for the rest of the cycle it was worked out for: the menus
+// ask for it each frame, and it depends only on the event, the cycle and settings that are read
+// again only by the manager's setup (which forgets it).
+template <class Info> class CKeptOffer
+{
+public:
+    // The kept offer when it stands for the current event at the time; null otherwise.
+    const Info* At(uint64_t time, const std::string& currentID) const
+    {
+        const bool holds = m_Kept && time >= m_From && time < m_Until && m_Info.eventID == currentID &&
+                           m_Revision == EventsRevision();
+        return holds ? &m_Info : nullptr;
+    }
+    // Keeps the offer of a cycle of the event until the cycle or the event ends.
+    void Keep(const Info& info, const CSpecialEvents::SpecialEvent& event, float refreshHours)
+    {
+        m_Info = info;
+        m_From = CycleStart(event, refreshHours, static_cast<uint32_t>(info.cycle));
+        m_Until = std::min(info.nextRefreshTime, event.end);
+        m_Revision = EventsRevision();
+        m_Kept = true;
+    }
+    // The offer of now: the kept one, else the one worked out (and kept when it has an event).
+    template <class Compute> const Info& Current(uint64_t now, const std::string& currentID, Compute compute)
+    {
+        if (const Info* kept = At(now, currentID))
+            return *kept;
+        Info info = compute(now);
+        if (const Info* kept = At(now, currentID))
+            return *kept;
+        m_Info = std::move(info);
+        m_Kept = false;
+        return m_Info;
+    }
+    void Forget() { m_Kept = false; }
+
+private:
+    Info m_Info;
+    uint64_t m_From = 0;
+    uint64_t m_Until = 0;
+    uint64_t m_Revision = 0;
+    bool m_Kept = false;
+};
 
 // The tower type of a name (0 for none).
 uint64_t TowerTypeOfName(const CGameSystemPointers* pointers, const std::string& name);

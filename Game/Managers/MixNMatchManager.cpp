@@ -27,11 +27,13 @@ CMixNMatchManager::CMixNMatchManager() : CCycleRewardEventManager(MixNMatchKind)
 
 void CMixNMatchManager::SetupBuiltInTrackLists()
 {
+    m_CurrentOffer.Forget();
     CycleEvents::SetupBuiltInTrackLists(mapPools, m_pGamePointers, MixManagerName);
 }
 
 void CMixNMatchManager::SetupSKUData()
 {
+    m_CurrentOffer.Forget();
     mapSelectors.clear();
     try
     {
@@ -121,6 +123,8 @@ CMixNMatchInfo CMixNMatchManager::GetMixNMatchInfoForCycle(uint32_t cycle, const
 CMixNMatchInfo CMixNMatchManager::GetMixNMatchInfo(uint64_t time, const std::string& id)
 {
     time = CycleEvents::TimeOrNow(time, m_pGamePointers);
+    if (const CMixNMatchInfo* kept = id.empty() ? m_CurrentOffer.At(time, currentEventID) : nullptr)
+        return *kept;
     const std::string eventID = ResolveEventID(id, time);
     CMixNMatchInfo info(eventID, -1);
     std::optional<CycleEvents::SCyclePoint> point;
@@ -133,7 +137,15 @@ CMixNMatchInfo CMixNMatchManager::GetMixNMatchInfo(uint64_t time, const std::str
     info.halloweenMode = event->halloweenMode;
     info.christmasMode = event->christmasMode;
     info.reward = RewardOfCycle(tables, info.cycle);
+    if (id.empty())
+        m_CurrentOffer.Keep(info, *event, event->refreshHours);
     return info;
+}
+
+const CMixNMatchInfo& CMixNMatchManager::GetCurrentMixNMatchInfo()
+{
+    return m_CurrentOffer.Current(CycleEvents::Now(m_pGamePointers), currentEventID,
+                                  [this](uint64_t now) { return GetMixNMatchInfo(now, std::string()); });
 }
 
 CGameRewardData CMixNMatchManager::GetRewardDataForCurrentGame()

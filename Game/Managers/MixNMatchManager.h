@@ -30,6 +30,8 @@ public:
     CMixNMatchInfo GetMixNMatchInfoForCycle(uint32_t cycle, const std::string& id);
     // The cycle at a time (0: now) of an event (empty: the current one), from that event's tables.
     CMixNMatchInfo GetMixNMatchInfo(uint64_t time, const std::string& id);
+    // The cycle of now of the current event, as GetMixNMatchInfo(0, "") gives it, without a copy.
+    const CMixNMatchInfo& GetCurrentMixNMatchInfo();
     // Of the current event (-1: the current cycle); "zedezo_lane" and an empty reward for none.
     std::string GetMapForCycle(int32_t cycle);
     CGameRewardData GetRewardDataForCycle(int32_t cycle);
@@ -50,4 +52,5 @@ private:
 
     CycleEvents::MapPools mapPools;
     json_spirit::mObject mapSelectors;
+    CycleEvents::CKeptOffer<CMixNMatchInfo> m_CurrentOffer;
 };

@@ -16,6 +16,7 @@ constexpr uint32_t RandomBuildingBit = 0x80000000u;
 
 void CPreferredZedezoManager::SetupBuiltInTrackLists()
 {
+    m_CurrentOffer.Forget();
     CycleEvents::SetupBuiltInTrackLists(mapPools, m_pGamePointers, PreferredManagerName);
 }
 
@@ -23,6 +24,7 @@ void CPreferredZedezoManager::SetupSKUData()
 {
     ready = false;
     currentEventID.clear();
+    m_CurrentOffer.Forget();
     CycleEvents::ReadRemoteMapPools(mapPools, CycleEvents::RemoteSettings(), m_pGamePointers, PreferredManagerName);
     if (mapPools.empty())
     {
@@ -61,6 +63,8 @@ CPreferredZedezoInfo CPreferredZedezoManager::GetPreferredZedezoInfoForCycle(uin
 CPreferredZedezoInfo CPreferredZedezoManager::GetPreferredZedezoInfo(uint64_t time, const std::string& id)
 {
     time = CycleEvents::TimeOrNow(time, m_pGamePointers);
+    if (const CPreferredZedezoInfo* kept = id.empty() ? m_CurrentOffer.At(time, currentEventID) : nullptr)
+        return *kept;
     const std::string eventID =
         CycleEvents::ResolveEventID(currentEventID, id, time, [this] { return GetCurrentEventID(); });
     CPreferredZedezoInfo info(eventID, -1);
@@ -79,7 +83,15 @@ CPreferredZedezoInfo CPreferredZedezoManager::GetPreferredZedezoInfo(uint64_t ti
     DrawTowers(*event, random, info, needsWater);
     info.mapName = CycleEvents::DrawCycleMap(random, mapPools, *event, needsWater, m_pGamePointers);
     DrawBuilding(*event, random, info);
+    if (id.empty())
+        m_CurrentOffer.Keep(info, *event, event->refreshHours);
     return info;
+}
+
+const CPreferredZedezoInfo& CPreferredZedezoManager::GetCurrentPreferredZedezoInfo()
+{
+    return m_CurrentOffer.Current(CycleEvents::Now(m_pGamePointers), currentEventID,
+                                  [this](uint64_t now) { return GetPreferredZedezoInfo(now, std::string()); });
 }
 
 void CPreferredZedezoManager::DrawTowers(const PreferredZedezoEvent& event, CRandomNumberGenerator& random,

@@ -36,6 +36,8 @@ public:
     CPreferredZedezoInfo GetPreferredZedezoInfoForCycle(uint32_t cycle, const std::string& id);
     // The offer at a time (0: now) of an event (empty: the current one).
     CPreferredZedezoInfo GetPreferredZedezoInfo(uint64_t time, const std::string& id);
+    // The offer of now of the current event, as GetPreferredZedezoInfo(0, "") gives it, without a copy.
+    const CPreferredZedezoInfo& GetCurrentPreferredZedezoInfo();
 
     const CycleEvents::MapPools& GetMapPools() const { return mapPools; }
     bool IsReady() const { return ready; }
@@ -50,4 +52,5 @@ private:
     CycleEvents::MapPools mapPools;
     bool ready = false;
     std::string currentEventID;
+    CycleEvents::CKeptOffer<CPreferredZedezoInfo> m_CurrentOffer;
 };

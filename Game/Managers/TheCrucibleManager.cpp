@@ -52,6 +52,7 @@ CTheCrucibleManager::CTheCrucibleManager() : CCycleRewardEventManager(CrucibleKi
 
 void CTheCrucibleManager::SetupSKUData()
 {
+    m_CurrentOffer.Forget();
     try
     {
         ReadRewardSelectors();
@@ -115,6 +116,8 @@ CTheCrucibleInfo CTheCrucibleManager::GetTheCrucibleInfoForCycle(uint32_t cycle,
 CTheCrucibleInfo CTheCrucibleManager::GetTheCrucibleInfo(uint64_t time, const std::string& id)
 {
     time = CycleEvents::TimeOrNow(time, m_pGamePointers);
+    if (const CTheCrucibleInfo* kept = id.empty() ? m_CurrentOffer.At(time, currentEventID) : nullptr)
+        return *kept;
     const std::string eventID = ResolveEventID(id, time);
     CTheCrucibleInfo info(eventID, -1);
     std::optional<CycleEvents::SCyclePoint> point;
@@ -124,7 +127,15 @@ CTheCrucibleInfo CTheCrucibleManager::GetTheCrucibleInfo(uint64_t time, const st
     CycleEvents::SetCycle(info, *point);
     info.mapName = event->eventName;
     info.reward = RewardOfCycle(TablesFor(*event), info.cycle);
+    if (id.empty())
+        m_CurrentOffer.Keep(info, *event, event->refreshHours);
     return info;
+}
+
+const CTheCrucibleInfo& CTheCrucibleManager::GetCurrentTheCrucibleInfo()
+{
+    return m_CurrentOffer.Current(CycleEvents::Now(m_pGamePointers), currentEventID,
+                                  [this](uint64_t now) { return GetTheCrucibleInfo(now, std::string()); });
 }
 
 CGameRewardData CTheCrucibleManager::GetRewardDataForJustCompletedCycle(int32_t cycle)

@@ -37,6 +37,8 @@ public:
     CTheCrucibleInfo GetTheCrucibleInfoForCycle(uint32_t cycle, const std::string& id);
     // The cycle at a time (0: now) of an event (empty: the current one), with that event's reward.
     CTheCrucibleInfo GetTheCrucibleInfo(uint64_t time, const std::string& id);
+    // The cycle of now of the current event, as GetTheCrucibleInfo(0, "") gives it, without a copy.
+    const CTheCrucibleInfo& GetCurrentTheCrucibleInfo();
     // The reward of a cycle of the current event (-1: the current cycle); empty for none.
     CGameRewardData GetRewardDataForJustCompletedCycle(int32_t cycle);
     // The reward of the crucible game being played.
@@ -78,4 +80,5 @@ private:
     int32_t appliedModifierID = -1;
     // Compared with the towers of events only, never followed: it may be gone.
     const CBaseTower* previewTower = nullptr;
+    CycleEvents::CKeptOffer<CTheCrucibleInfo> m_CurrentOffer;
 };

@@ -12,6 +12,7 @@ constexpr const char* TeamManagerName = "CZedezoTeamManager";
 
 void CZedezoTeamManager::SetupBuiltInTrackLists()
 {
+    m_CurrentOffer.Forget();
     CycleEvents::SetupBuiltInTrackLists(mapPools, m_pGamePointers, TeamManagerName);
 }
 
@@ -19,6 +20,7 @@ void CZedezoTeamManager::SetupSKUData()
 {
     ready = false;
     currentEventID.clear();
+    m_CurrentOffer.Forget();
     CycleEvents::ReadRemoteMapPools(mapPools, CycleEvents::RemoteSettings(), m_pGamePointers, TeamManagerName);
     if (mapPools.empty())
     {
@@ -53,6 +55,8 @@ CZedezoTeamInfo CZedezoTeamManager::GetZedezoTeamInfoForCycle(uint32_t cycle, co
 CZedezoTeamInfo CZedezoTeamManager::GetZedezoTeamInfo(uint64_t time, const std::string& id)
 {
     time = CycleEvents::TimeOrNow(time, m_pGamePointers);
+    if (const CZedezoTeamInfo* kept = id.empty() ? m_CurrentOffer.At(time, currentEventID) : nullptr)
+        return *kept;
     const std::string eventID =
         CycleEvents::ResolveEventID(currentEventID, id, time, [this] { return GetCurrentEventID(); });
     CZedezoTeamInfo info(eventID, -1);
@@ -80,5 +84,13 @@ CZedezoTeamInfo CZedezoTeamManager::GetZedezoTeamInfo(uint64_t time, const std::
         info.teamTowers.push_back(name);
     }
     info.mapName = CycleEvents::DrawCycleMap(random, mapPools, *event, needsWater, m_pGamePointers);
+    if (id.empty())
+        m_CurrentOffer.Keep(info, *event, event->refreshHours);
     return info;
+}
+
+const CZedezoTeamInfo& CZedezoTeamManager::GetCurrentZedezoTeamInfo()
+{
+    return m_CurrentOffer.Current(CycleEvents::Now(m_pGamePointers), currentEventID,
+                                  [this](uint64_t now) { return GetZedezoTeamInfo(now, std::string()); });
 }

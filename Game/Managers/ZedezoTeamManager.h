@@ -31,6 +31,8 @@ public:
     CZedezoTeamInfo GetZedezoTeamInfoForCycle(uint32_t cycle, const std::string& id);
     // The record at a time (0: now) of an event (empty: the current one).
     CZedezoTeamInfo GetZedezoTeamInfo(uint64_t time, const std::string& id);
+    // The record of now of the current event, as GetZedezoTeamInfo(0, "") gives it, without a copy.
+    const CZedezoTeamInfo& GetCurrentZedezoTeamInfo();
 
     bool IsReady() const { return ready; }
 
@@ -39,4 +41,5 @@ private:
     CycleEvents::MapPools mapPools;
     bool ready = false;
     std::string currentEventID;
+    CycleEvents::CKeptOffer<CZedezoTeamInfo> m_CurrentOffer;
 };

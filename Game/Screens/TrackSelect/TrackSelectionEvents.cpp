@@ -1526,16 +1526,16 @@ void CTrackSelectionScreen::ProcessCycleChanges()
         return true;
     };
     if (CPreferredZedezoManager* preferred = m_pSystemPointers->m_pPreferredZedezoManager)
-        if (const CPreferredZedezoInfo info = preferred->GetPreferredZedezoInfo(0, ""); info.IsValid() && follow(m_heldPreferred, info, false))
+        if (const CPreferredZedezoInfo& info = preferred->GetCurrentPreferredZedezoInfo(); info.IsValid() && follow(m_heldPreferred, info, false))
             RefreshPreferredZedezoMarkers();
     if (CTheCrucibleManager* crucible = m_pSystemPointers->m_pCrucibleManager)
-        if (follow(m_heldCrucible, crucible->GetTheCrucibleInfo(0, ""), true))
+        if (follow(m_heldCrucible, crucible->GetCurrentTheCrucibleInfo(), true))
             RefreshCrucibleMarkers();
     if (CMixNMatchManager* mix = m_pSystemPointers->m_pMixNMatchManager)
-        if (follow(m_heldMixNMatch, mix->GetMixNMatchInfo(0, ""), true))
+        if (follow(m_heldMixNMatch, mix->GetCurrentMixNMatchInfo(), true))
             RefreshMixNMatchMarkers();
     if (CZedezoTeamManager* team = m_pSystemPointers->m_pZedezoTeamManager)
-        if (const CZedezoTeamInfo info = team->GetZedezoTeamInfo(0, ""); info.IsValid() && follow(m_heldTeam, info, false))
+        if (const CZedezoTeamInfo& info = team->GetCurrentZedezoTeamInfo(); info.IsValid() && follow(m_heldTeam, info, false))
             RefreshZedezoTeamMarkers();
 }
 

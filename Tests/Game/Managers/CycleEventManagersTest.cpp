@@ -444,3 +444,84 @@ TEST(CycleEventManagers, TheCrucibleTakesTowersByTypeAndSide)
     EXPECT_EQ(CTheCrucibleManager::CrucibleWeaponType(MixNMatchGame), WeaponType::GenericCrucibleBoost);
     *CScreenInfo::GetInstance() = savedScreen;
 }
+
+// The offer of now is kept for the menus' frames: whatever the clock and the event list do, it is
+// the offer asked of the event by id at that time.
+TEST(CycleEventManagers, TheOfferOfNowFollowsTheClockAndTheEventList)
+{
+    CycleEventsWorld w;
+    const auto expectSameAsAsked = [&w](const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const uint64_t now = CycleEvents::Now(&w.world.registry);
+        const CPreferredZedezoInfo pz = w.preferred.GetPreferredZedezoInfo(now, "pz_week");
+        for (const CPreferredZedezoInfo& current :
+             {w.preferred.GetPreferredZedezoInfo(0, ""), w.preferred.GetCurrentPreferredZedezoInfo()})
+        {
+            EXPECT_EQ(current.cycle, pz.cycle);
+            EXPECT_EQ(current.nextRefreshTime, pz.nextRefreshTime);
+            EXPECT_EQ(current.towers, pz.towers);
+            EXPECT_EQ(current.mapName, pz.mapName);
+            EXPECT_EQ(current.preferredBuilding, pz.preferredBuilding);
+        }
+        const CZedezoTeamInfo team = w.team.GetZedezoTeamInfo(now, "zt_week");
+        for (const CZedezoTeamInfo& current : {w.team.GetZedezoTeamInfo(0, ""), w.team.GetCurrentZedezoTeamInfo()})
+        {
+            EXPECT_EQ(current.cycle, team.cycle);
+            EXPECT_EQ(current.mapName, team.mapName);
+        }
+        const CTheCrucibleInfo crucible = w.crucible.GetTheCrucibleInfo(now, "crucible_week");
+        for (const CTheCrucibleInfo& current :
+             {w.crucible.GetTheCrucibleInfo(0, ""), w.crucible.GetCurrentTheCrucibleInfo()})
+        {
+            EXPECT_EQ(current.cycle, crucible.cycle);
+            EXPECT_EQ(current.reward.ZedezoMoney, crucible.reward.ZedezoMoney);
+            EXPECT_EQ(current.reward.Tokens, crucible.reward.Tokens);
+        }
+        const CMixNMatchInfo mix = w.mix.GetMixNMatchInfo(now, "mix_week");
+        for (const CMixNMatchInfo& current : {w.mix.GetMixNMatchInfo(0, ""), w.mix.GetCurrentMixNMatchInfo()})
+        {
+            EXPECT_EQ(current.cycle, mix.cycle);
+            EXPECT_EQ(current.mapName, mix.mapName);
+            EXPECT_EQ(current.reward.ZedezoMoney, mix.reward.ZedezoMoney);
+        }
+    };
+    // Each cycle's last and first millisecond, and the clock set back.
+    const struct
+    {
+        int64_t hours;
+        int64_t extraMs;
+    } times[] = {{1, 0}, {24, -1}, {24, 0}, {30, 0}, {12, 0}, {6, -1}, {6, 0}, {7 * 24, -1}};
+    for (const auto& time : times)
+    {
+        w.At(time.hours, time.extraMs);
+        expectSameAsAsked(std::to_string(time.hours) + " h " + std::to_string(time.extraMs) + " ms");
+    }
+    EXPECT_EQ(w.preferred.GetCurrentPreferredZedezoInfo().cycle, 6);
+
+    // The same ids again, starting an hour earlier: other cycles, seeds and draws.
+    w.At(30);
+    EXPECT_EQ(w.preferred.GetCurrentPreferredZedezoInfo().cycle, 1);
+    mArray earlier = w.fixture["events"].get_array();
+    for (mValue& event : earlier)
+        event.get_obj()["start"] = CycleWeekStartMs - CycleHourMs;
+    w.Events(earlier);
+    expectSameAsAsked("an hour earlier");
+    EXPECT_EQ(w.mix.GetCurrentMixNMatchInfo().cycle, 5);
+
+    // An event gone from the list is no longer offered.
+    mArray withoutTeam;
+    for (const mValue& event : earlier)
+        if (event.get_obj().at("id").get_str() != "zt_week")
+            withoutTeam.push_back(event);
+    w.Events(withoutTeam);
+    EXPECT_EQ(w.team.GetCurrentZedezoTeamInfo().cycle, -1);
+    EXPECT_EQ(w.team.GetZedezoTeamInfo(0, "").cycle, -1);
+
+    // New settings: the crucible's rewards are read again.
+    mObject settings = w.fixture["settings"].get_obj();
+    settings.erase("globalRewardSelectors");
+    w.Settings(settings);
+    EXPECT_TRUE(w.crucible.GetCurrentTheCrucibleInfo().reward.IsEmpty());
+    EXPECT_TRUE(w.crucible.GetTheCrucibleInfo(0, "").reward.IsEmpty());
+}

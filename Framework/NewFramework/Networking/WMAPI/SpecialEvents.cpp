@@ -11,6 +11,7 @@
 namespace
 {
 CSpecialEvents* g_instance = nullptr;
+uint64_t g_lastRevision = 0;
 
 std::string HashOf(const json_spirit::mValue& value)
 {
@@ -38,7 +39,7 @@ CSpecialEvents::SpecialEvent::SpecialEvent(const json_spirit::mObject& object)
     reader.Read(targetUrl, "targeturl");
 }
 
-CSpecialEvents::CSpecialEvents()
+CSpecialEvents::CSpecialEvents() : m_revision(++g_lastRevision)
 {
     g_instance = this;
 }
@@ -69,6 +70,7 @@ std::set<std::string> CSpecialEvents::LoadSpecialEventList(const json_spirit::mV
     if (list.type() != json_spirit::array_type)
         return {};
     m_events.clear();
+    m_revision = ++g_lastRevision;
 
     std::map<std::string, std::string> newHashes;
     const json_spirit::mArray& entries = list.get_array();
@@ -141,7 +143,7 @@ void CSpecialEvents::SaveEventList(CBaseFileIO* fileIO, const json_spirit::mValu
                                ENCRYPTION_PROTECTED, IFile::WRITE_SYNC);
 }
 
-const CSpecialEvents::SpecialEvent* CSpecialEvents::FindActiveEvent(const std::string& type,
+const CSpecialEvents::SpecialEvent* CSpecialEvents::FindActiveEvent(std::string_view type,
                                                                     uint64_t time) const
 {
     for (const auto& event : m_events)
@@ -150,7 +152,7 @@ const CSpecialEvents::SpecialEvent* CSpecialEvents::FindActiveEvent(const std::s
     return nullptr;
 }
 
-bool CSpecialEvents::IsEventActive(const std::string& type, uint64_t time) const
+bool CSpecialEvents::IsEventActive(std::string_view type, uint64_t time) const
 {
     return FindActiveEvent(type, time) != nullptr;
 }
@@ -183,7 +185,7 @@ CSpecialEvents::GetEventsOfType(const std::string& type) const
     return found;
 }
 
-std::string CSpecialEvents::GetActiveEventID(const std::string& type, uint64_t time) const
+std::string CSpecialEvents::GetActiveEventID(std::string_view type, uint64_t time) const
 {
     const SpecialEvent* event = FindActiveEvent(type, time);
     return event ? event->id : std::string();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBaseFileIO;
@@ -68,16 +69,20 @@ public:
     static void SaveEventList(CBaseFileIO* fileIO, const json_spirit::mValue& list);
 
     // The first event of the type running at the time (the earliest started); null for none.
-    const SpecialEvent* FindActiveEvent(const std::string& type, uint64_t time) const;
-    bool IsEventActive(const std::string& type, uint64_t time) const;
+    const SpecialEvent* FindActiveEvent(std::string_view type, uint64_t time) const;
+    bool IsEventActive(std::string_view type, uint64_t time) const;
     // Whatever its dates.
     const SpecialEvent* FindEventByID(const std::string& id) const;
+    // Changes whenever the events are replaced, and differs between instances: what was worked out
+    // from the events of one revision holds while the revision stays.
+    uint64_t GetRevision() const { return m_revision; }
     std::vector<const SpecialEvent*> GetActiveEventsOfType(const std::string& type, uint64_t time) const;
     std::vector<const SpecialEvent*> GetEventsOfType(const std::string& type) const;
-    std::string GetActiveEventID(const std::string& type, uint64_t time) const;
+    std::string GetActiveEventID(std::string_view type, uint64_t time) const;
 
 private:
     std::vector<std::unique_ptr<SpecialEvent>> m_events;
     std::string m_listHash;
     std::map<std::string, std::string> m_typeHashes; // per type: its entries' hashes in list order
+    uint64_t m_revision = 0;
 };
