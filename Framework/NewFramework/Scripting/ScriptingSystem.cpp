@@ -48,15 +48,86 @@ int TracebackHandler(lua_State* state)
     return 1;
 }
 
+void RaiseAllocationLimit(lua_State* state)
+{
+    // The message was made with the state: raising it allocates nothing.
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &AllocationLimitKey);
+    lua_error(state);
+}
+
+constexpr const char* InstructionLimitMessage = "script ran too long";
+
+// Each thread counts its own instructions between hooks (a coroutine starts with the hook of the
+// thread that made it), and all of them pay from the call's one count. A coroutine also ends at
+// its next hook once the call has been handed all its bytes.
 void InstructionLimitHook(lua_State* state, lua_Debug*)
 {
-    luaL_error(state, "script ran too long");
+    ScriptingSystem& system = ScriptingSystem::FromState(state);
+    if (system.HasSpentCallAllocation())
+        RaiseAllocationLimit(state);
+    if (!system.ChargeInstructions(ScriptingSystem::InstructionHookInterval))
+        luaL_error(state, InstructionLimitMessage);
 }
 
 void AllocationLimitHook(lua_State* state, lua_Debug*)
 {
-    lua_rawgetp(state, LUA_REGISTRYINDEX, &AllocationLimitKey);
-    lua_error(state);
+    RaiseAllocationLimit(state);
+}
+
+// coroutine.create and coroutine.wrap as the standard ones, paying in advance for the
+// instructions the new thread may run before its first hook: otherwise many short coroutines
+// would run uncounted.
+int MakeCountedCoroutine(lua_State* state)
+{
+    if (!ScriptingSystem::FromState(state).ChargeInstructions(ScriptingSystem::InstructionHookInterval))
+        return luaL_error(state, InstructionLimitMessage);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// After a protected call or a resume: once the engine's call has run all its instructions or
+// been handed all its bytes, the error goes on rather than being caught, so that a script
+// catching its limit in a loop still ends.
+int PassOnSpentLimit(lua_State* state, int, lua_KContext)
+{
+    ScriptingSystem& system = ScriptingSystem::FromState(state);
+    if (system.HasSpentCallAllocation())
+        RaiseAllocationLimit(state);
+    if (!system.ChargeInstructions(0))
+        return luaL_error(state, InstructionLimitMessage);
+    return lua_gettop(state);
+}
+
+// pcall, xpcall and coroutine.resume as the standard ones (upvalue 1), passing on a spent limit.
+int CatchUnlessLimitSpent(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_callk(state, lua_gettop(state) - 1, LUA_MULTRET, 0, PassOnSpentLimit);
+    return PassOnSpentLimit(state, LUA_OK, 0);
+}
+
+void WrapField(lua_State* state, const char* name, lua_CFunction wrapper)
+{
+    lua_getfield(state, -1, name);
+    lua_pushcclosure(state, wrapper, 1);
+    lua_setfield(state, -2, name);
+}
+
+// The limits hold for every thread and through every way a script can catch an error.
+void ExtendLimitsToCoroutinesAndCatches(lua_State* state)
+{
+    lua_getglobal(state, LUA_COLIBNAME);
+    WrapField(state, "create", MakeCountedCoroutine);
+    WrapField(state, "wrap", MakeCountedCoroutine);
+    WrapField(state, "resume", CatchUnlessLimitSpent);
+    lua_pop(state, 1);
+    lua_pushglobaltable(state);
+    WrapField(state, "pcall", CatchUnlessLimitSpent);
+    WrapField(state, "xpcall", CatchUnlessLimitSpent);
+    lua_pop(state, 1);
 }
 
 // The allocator refused the call's growth: the script ends at its next instruction, so that a
@@ -212,6 +283,7 @@ int OpenSandbox(lua_State* state)
     lua_getglobal(state, "setmetatable");
     lua_pushcclosure(state, SetMetatableWithoutFinaliser, 1);
     lua_setglobal(state, "setmetatable");
+    ExtendLimitsToCoroutinesAndCatches(state);
     return 0;
 }
 
@@ -299,7 +371,8 @@ int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
     // A call the engine makes from inside a script function runs under the outer call's limit.
     if (m_callDepth++ == 0)
     {
-        lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionLimit);
+        m_instructionsLeft = InstructionLimit;
+        lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionHookInterval);
         m_patternStepsLeft = PatternStepLimit;
         m_allocator.OpenCallBudget(CallAllocationLimit, EndCallAtNextInstruction, m_pState);
     }

@@ -44,6 +44,8 @@ class ScriptingSystem
 public:
     static constexpr uint64_t MemoryLimit = 64ull << 20;
     static constexpr int InstructionLimit = 10'000'000;
+    // The instructions counted between two looks at the limit, by every thread of the state.
+    static constexpr int InstructionHookInterval = 1000;
     static constexpr int64_t PatternStepLimit = 10'000'000;
     static constexpr uint64_t CallAllocationLimit = 16ull << 20;
 
@@ -61,6 +63,9 @@ public:
     uint64_t GetAllocatedBytes() const { return m_allocator.GetAllocatedBytes(); }
     // Whether the current call (or the last one) was handed all the bytes it may have.
     bool HasSpentCallAllocation() const { return m_allocator.IsCallBudgetSpent(); }
+    // Takes instructions from the current call's count, shared by the main thread and every
+    // coroutine; false once the call has run all it may.
+    bool ChargeInstructions(int64_t count) { return (m_instructionsLeft -= count) > 0; }
     const std::vector<std::string>& GetSearchTemplates() const { return m_searchTemplates; }
 
     // Null selects the built-in empty scene.
@@ -118,6 +123,7 @@ private:
     ActiveUiScene* m_pActiveScene;
     int m_callDepth = 0;
     int64_t m_patternStepsLeft = PatternStepLimit; // the current call's, shared by every match in it
+    int64_t m_instructionsLeft = InstructionLimit; // the current call's, shared by every thread
     struct SObjectSlot
     {
         CBasePositionableObject* object = nullptr; // null while free

@@ -232,6 +232,39 @@ TEST_F(ScriptingSystemTest, CallsFailWithATracebackAndNeverRunAway)
               "");
 }
 
+// The instruction limit is the call's, whatever runs the instructions: coroutines pay from the
+// same count, and a script that catches the limit (pcall, xpcall, a resume) still ends.
+TEST_F(ScriptingSystemTest, TheInstructionLimitHoldsAcrossCoroutinesAndCatches)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"coroutines running under the limit each",
+         "for i = 1, 40 do coroutine.wrap(function() for j = 1, 1000000 do end end)() end"},
+        {"many short coroutines", "for i = 1, 100000000 do coroutine.wrap(function() end)() end"},
+        {"pcall in a loop", "while true do pcall(function() while true do end end) end"},
+        {"xpcall in a loop", "while true do xpcall(function() while true do end end, function(e) return e end) end"},
+        {"a resume in a loop",
+         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string message = Run(c.script);
+        EXPECT_NE(message.find("script ran too long"), std::string::npos) << message;
+    }
+    EXPECT_EQ(Run("local co = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end) "
+                  "assert(co(1) == 2 and co(5) == 10) "
+                  "local ok, e = pcall(error, 'plain') assert(not ok and e == 'plain') "
+                  "assert(select('#', pcall(function() return 1, 2, 3 end)) == 4) "
+                  "local inner = coroutine.wrap(function() pcall(coroutine.yield, 7) return 8 end) "
+                  "assert(inner() == 7 and inner() == 8)"),
+              "")
+        << "ordinary coroutines and catches work as before, a yield inside pcall included";
+}
+
 TEST_F(ScriptingSystemTest, WithoutAStateEveryEntryPointAnswersSafely)
 {
     LogCapture failures;
