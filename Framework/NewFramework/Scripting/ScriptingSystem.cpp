@@ -95,7 +95,7 @@ int PassOnSpentLimit(lua_State* state, int, lua_KContext)
     ScriptingSystem& system = ScriptingSystem::FromState(state);
     if (system.HasSpentCallAllocation())
         RaiseAllocationLimit(state);
-    if (!system.ChargeInstructions(0))
+    if (system.HasRunAllInstructions())
         return luaL_error(state, InstructionLimitMessage);
     return lua_gettop(state);
 }

@@ -66,6 +66,7 @@ public:
     // Takes instructions from the current call's count, shared by the main thread and every
     // coroutine; false once the call has run all it may.
     bool ChargeInstructions(int64_t count) { return (m_instructionsLeft -= count) > 0; }
+    bool HasRunAllInstructions() const { return m_instructionsLeft <= 0; }
     const std::vector<std::string>& GetSearchTemplates() const { return m_searchTemplates; }
 
     // Null selects the built-in empty scene.
