@@ -17,6 +17,7 @@
 #include "Game/Screens/TrackSelect/MapSelectItem.h"
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Objects/TextObject.h"
 #include "Utilities/StringHelper.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
@@ -796,4 +797,42 @@ TEST_F(TrackEventsTest, TheTeamBannerBoxesEveryTowerOfTheTeam)
         EXPECT_EQ(boxes[i].avatar, info.teamTowers[i] + "_avatar");
         EXPECT_EQ(boxes[i].count, "");
     }
+}
+
+// A press on the tile of a completed crucible cycle alerts "all done" (3180) with the crucible's
+// text (3181) in front of the screen's other popups and starts nothing: the tile stays and the
+// mastery view is left as it was. Once the cycle has rolled over, the same press starts the next
+// cycle's game.
+TEST_F(TrackEventsTest, ACompletedCrucibleCycleAlertsUntilTheNextCycleStarts)
+{
+    UseEvents({"crucible_week"});
+    const CTheCrucibleInfo info = crucible.GetTheCrucibleInfo(0, "");
+    ASSERT_TRUE(info.IsValid());
+    p.Profile().SetLastCompletedTheCrucible(info.eventID, info.cycle);
+    CTrackSelectionScreen* screen = OpenScreen();
+    screen->SetMasteryMode(true);
+    Press(*screen, CTrackSelectionScreen::CrucibleTileName);
+    EXPECT_FALSE(HasLoadingScreen());
+    auto* alert = dynamic_cast<CAlertScreen*>(screen->FindChildScreen(CAlertScreen::ScreenName));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FLOAT_EQ(alert->GetPriority(), -2.0f);
+    EXPECT_EQ(AlertTitle(*screen), loc.GetText(3180));
+    std::vector<std::string> texts;
+    for (const CBasePositionableObject& child : alert->GetMainLayer()->GetChildren())
+        if (const auto* text = dynamic_cast<const CTextObject*>(&child))
+            texts.push_back(text->GetText());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), loc.GetText(3181)), 1);
+    EXPECT_TRUE(screen->IsMasteryMode());
+    EXPECT_EQ(screen->GetTiles().front()->GetRecord().TileTypeName, CTrackSelectionScreen::CrucibleTileName);
+
+    screen->KillScreen(alert);
+    const int64_t nextCycleMs = static_cast<int64_t>(info.nextRefreshTime) - TrackEventsWeekStartMs;
+    At(static_cast<double>(nextCycleMs) / TrackEventsHourMs + 1.0);
+    crucible.Update();
+    Frame();
+    Frame();
+    Press(*screen, CTrackSelectionScreen::CrucibleTileName);
+    EXPECT_EQ(screen->FindChildScreen(CAlertScreen::ScreenName), nullptr);
+    EXPECT_TRUE(HasLoadingScreen());
+    EXPECT_FALSE(screen->IsMasteryMode());
 }

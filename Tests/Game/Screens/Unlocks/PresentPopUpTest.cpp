@@ -2,6 +2,7 @@
 
 #include "Game/Events/PopupEvents.h"
 #include "Game/Factories/Vocabulary/TowerVocabulary.h"
+#include "Graphics/Objects/AnimationSystem.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/TextObject.h"
 #include "Support/AnalyticsRecorder.h"
