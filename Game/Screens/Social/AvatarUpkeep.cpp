@@ -37,6 +37,7 @@ void CAvatarUpkeep::Refresh(CGameCenterInterface& service, CTextureManager& text
             m_ByTexture.emplace_back(texture, &counts[i]);
     }
     m_States.assign(m_TableSize, TEXTURE_STATE_NONE);
+    m_StatesReadAt = NoStatesRead;
     m_Flags.clear();
     std::sort(m_ByTexture.begin(), m_ByTexture.end());
 }
@@ -73,7 +74,14 @@ void CAvatarUpkeep::UpdateTextures(CTextureManager& textures, const std::string&
         FindLateTextures(textures);
     if (m_Flags.size() != m_Textures.size() || local != m_KeptLocal)
         MarkEntries(local);
-    textures.GetTextureStates(m_Textures, m_States);
+    // Counted before the states are read, so a write that lands while they are read is read
+    // again next frame.
+    const uint64_t writes = CTextureLoadState::Writes();
+    if (writes != m_StatesReadAt)
+    {
+        textures.GetTextureStates(m_Textures, m_States);
+        m_StatesReadAt = writes;
+    }
     if (DecideActions())
         Act();
 }
@@ -124,6 +132,7 @@ void CAvatarUpkeep::FindLateTextures(CTextureManager& textures)
     if (m_ByTexture.size() == known)
         return;
     std::sort(m_ByTexture.begin(), m_ByTexture.end());
+    m_StatesReadAt = NoStatesRead;
     m_Flags.clear();
 }
 

@@ -19,7 +19,8 @@ class CTextureManager;
 //
 // The upkeep keeps the service's entries' textures beside the table's counts, and each row's
 // counter, until the table or the texture manager is another or has grown, so that a frame that
-// changes nothing looks nothing up by name and allocates nothing.
+// changes nothing looks nothing up by name and allocates nothing. It keeps their load states too,
+// and reads them again only after some texture's state was written.
 class CAvatarUpkeep
 {
 public:
@@ -95,6 +96,10 @@ private:
     // Action, if any.
     std::vector<CTexture*> m_Textures;
     std::vector<eTextureLoadState> m_States;
+    // CTextureLoadState::Writes() when m_States was read; NoStatesRead when the entries changed
+    // since.
+    static constexpr uint64_t NoStatesRead = ~uint64_t{0};
+    uint64_t m_StatesReadAt = NoStatesRead;
     std::vector<int32_t> m_Flags;
     std::vector<int32_t> m_Actions;
     std::string m_KeptLocal;

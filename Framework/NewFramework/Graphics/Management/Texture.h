@@ -3,6 +3,7 @@
 #include "Graphics/Management/ReferenceCounted.h"
 #include "Utilities/Images/PixelFormat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,33 @@ enum eTextureLoadState : int32_t
     TEXTURE_STATE_CANCELLED = 5,
 };
 
+// A texture's load state. The loader's thread and the render thread write it, any thread reads it
+// without a lock; every write also counts in one count over all textures, so that a reader keeping
+// many states can tell from one read whether any of them may have changed since.
+class CTextureLoadState
+{
+public:
+    CTextureLoadState() = default;
+    CTextureLoadState(const CTextureLoadState&) = delete;
+    CTextureLoadState& operator=(const CTextureLoadState&) = delete;
+
+    eTextureLoadState operator=(eTextureLoadState state)
+    {
+        m_state.store(state, std::memory_order_release);
+        s_writes.fetch_add(1, std::memory_order_acq_rel);
+        return state;
+    }
+    operator eTextureLoadState() const { return m_state.load(std::memory_order_acquire); }
+
+    // The writes to every texture's state so far. A state read after this is at least as new as
+    // every write it counts.
+    static uint64_t Writes() { return s_writes.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<eTextureLoadState> m_state{TEXTURE_STATE_NONE};
+    static inline std::atomic<uint64_t> s_writes{0};
+};
+
 // One texture: its name and image file, the decoded pixels between loading and upload, and
 // the GL texture once the render thread has made it. Registered and owned by the texture
 // manager; drawn through the render manager, which binds its GL name.
@@ -51,7 +79,7 @@ public:
     std::string m_name;
     std::string m_path;
     eTextureType m_type = TEXTURE_TYPE_PNG;
-    eTextureLoadState m_loadState = TEXTURE_STATE_NONE;
+    CTextureLoadState m_loadState;
     uint8_t* m_pixels = nullptr;   // malloc'd
     int32_t m_storageLocation = 3; // the loader's file policy: 0 Document, 1 Cache, 3 Asset, 5 External
     uint32_t m_textureId = 0;      // the GL texture name; 0 while there is none; set on the render thread

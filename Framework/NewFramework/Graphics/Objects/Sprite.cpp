@@ -108,30 +108,42 @@ void CSprite::RecordVertices()
 {
     CRenderManager& manager = *CRenderManager::GetInstance();
     const auto count = static_cast<uint32_t>(m_vertices.size());
-    // Culling needs the vertices placed before any of them reaches the batch.
     const std::optional<CollisionDetection::SRectBounds>& cull = manager.GetCullRect();
-    const bool culled = cull && count == QuadVertexCount;
+    STexturedVertex* out =
+        cull && count == QuadVertexCount ? RecordCulledQuad(manager, *cull) : RecordPlacedVertices(manager, count);
+    if (out && m_tinted)
+        Tint(out, count);
+}
+
+STexturedVertex* CSprite::RecordCulledQuad(CRenderManager& manager, const CollisionDetection::SRectBounds& cull)
+{
+    // Culling needs the vertices placed before any of them reaches the batch.
     std::array<STexturedVertex, QuadVertexCount> quad;
-    if (culled)
-    {
-        PlaceVertices(quad.data());
-        if (!CullQuad(quad, *cull, m_spriteInfo ? m_spriteInfo->frameWidth : 0.0f))
-            return;
-    }
+    PlaceVertices(quad.data());
+    if (!CullQuad(quad, cull, m_spriteInfo ? m_spriteInfo->frameWidth : 0.0f))
+        return nullptr;
     IRenderBatch* batch = manager.GetBatch(*this);
-    STexturedVertex* out = batch ? batch->AddVertices(culled ? quad.data() : nullptr, count) : nullptr;
-    if (!out)
-        return;
-    if (!culled)
+    return batch ? batch->AddVertices(quad.data(), QuadVertexCount) : nullptr;
+}
+
+STexturedVertex* CSprite::RecordPlacedVertices(CRenderManager& manager, uint32_t count)
+{
+    IRenderBatch* batch = manager.GetBatch(*this);
+    STexturedVertex* out = batch ? batch->AddVertices<STexturedVertex>(nullptr, count) : nullptr;
+    if (out)
         PlaceVertices(out);
+    return out;
+}
+
+void CSprite::Tint(STexturedVertex* out, uint32_t count) const
+{
     const float* multiply = m_combinedMultiply;
-    if (multiply[0] != 1.0f || multiply[1] != 1.0f || multiply[2] != 1.0f || multiply[3] != 1.0f)
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            CRGBA& c = out[i].colour;
-            c = CRGBA(static_cast<int>(multiply[0] * c.r), static_cast<int>(multiply[1] * c.g),
-                      static_cast<int>(multiply[2] * c.b), static_cast<int>(multiply[3] * c.a));
-        }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        CRGBA& c = out[i].colour;
+        c = CRGBA(static_cast<int>(multiply[0] * c.r), static_cast<int>(multiply[1] * c.g),
+                  static_cast<int>(multiply[2] * c.b), static_cast<int>(multiply[3] * c.a));
+    }
 }
 
 void CSprite::PlaceVertices(STexturedVertex* out) const
@@ -281,4 +293,6 @@ void CSprite::UpdateCombinedMultiply()
 {
     for (int i = 0; i < 4; ++i)
         m_combinedMultiply[i] = m_colourMultiply[i] * m_secondaryMultiply[i];
+    m_tinted = std::any_of(std::begin(m_combinedMultiply), std::end(m_combinedMultiply),
+                           [](float multiply) { return multiply != 1.0f; });
 }

@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+class CRenderManager;
 struct SSpriteInfo;
+namespace CollisionDetection
+{
+struct SRectBounds;
+}
 
 // Corners of a sprite for its colour setters: 0 top-left, 1 top-right, 2 bottom-left,
 // 3 bottom-right; 4 means all four.
@@ -79,6 +84,11 @@ private:
     // Appends the tinted vertices, in screen space, to the render manager's batch, unless its cull
     // rectangle culls them.
     void RecordVertices();
+    // The recorded vertices in the batch, untinted; null when nothing was recorded.
+    STexturedVertex* RecordCulledQuad(CRenderManager& manager, const CollisionDetection::SRectBounds& cull);
+    STexturedVertex* RecordPlacedVertices(CRenderManager& manager, uint32_t count);
+    // Multiplies the recorded vertices' colours by the combined multipliers.
+    void Tint(STexturedVertex* out, uint32_t count) const;
     // The vertices in screen space, untinted.
     void PlaceVertices(STexturedVertex* out) const;
     void UpdateCombinedMultiply();
@@ -90,5 +100,6 @@ private:
     float m_colourMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_secondaryMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_combinedMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_tinted = false; // a combined multiplier is not 1
     bool m_baked;
 };
