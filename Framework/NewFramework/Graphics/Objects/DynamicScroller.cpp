@@ -296,8 +296,14 @@ void CDynamicScroller::SetScrollPosition(float position, const GameTime& time)
     LayoutItems();
     if (watch.IsDeleted())
         return;
+    ProcessItems(time);
+}
+
+void CDynamicScroller::ProcessItems(const GameTime& time)
+{
     for (CBaseScrollerItem* item : m_items)
-        item->Process(time);
+        if (item->inView || !item->restsOutOfView)
+            item->Process(time);
 }
 
 void CDynamicScroller::KeepWithinLimits()
@@ -581,8 +587,7 @@ void CDynamicScroller::ProcessScrolling(const GameTime& time, bool processItems)
     if (!ReportElapsedTaps())
         return;
     if (processItems)
-        for (CBaseScrollerItem* item : m_items)
-            item->Process(time);
+        ProcessItems(time);
     if (m_dragging)
         return;
     if (m_scrollAnimationRunning)

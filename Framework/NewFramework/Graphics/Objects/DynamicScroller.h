@@ -128,6 +128,8 @@ public:
     float GetVelocity() const { return m_velocity; }
 
 private:
+    // Every item, but those resting out of view.
+    void ProcessItems(const GameTime& time);
     struct SPendingTap
     {
         CLocalTimer timer; // reads 0 when the double-tap window has passed
