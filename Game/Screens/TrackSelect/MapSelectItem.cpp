@@ -296,6 +296,7 @@ void CMapSelectItem::TiltMedals(float degrees)
                 std::clamp(m_slots[slot]->GetAngle() + degrees, -MaxMedalTilt, MaxMedalTilt));
             m_medalsSwinging = m_medalsSwinging || m_slots[slot]->GetAngle() != 0.0f;
         }
+    restsOutOfView = restsOutOfView && !m_medalsSwinging;
 }
 
 float CMapSelectItem::GetMedalAngle(uint32_t flag) const
@@ -309,6 +310,7 @@ void CMapSelectItem::WigglePadlock()
     m_padlockElapsed = 0.0f;
     m_padlockDirection = 1.0f;
     m_padlockSwinging = true;
+    restsOutOfView = false;
 }
 
 float CMapSelectItem::GetPadlockAngle() const
@@ -355,6 +357,7 @@ void CMapSelectItem::ScaleByDistance()
 void CMapSelectItem::StartMedalPopIn()
 {
     m_popInElapsed = 0.0f;
+    restsOutOfView = false;
     m_popInSparkled = false;
     m_popInEnded = false;
     for (CSprite* medal : m_waitingMedals)
@@ -431,6 +434,7 @@ bool CMapSelectItem::ResumePresentAnimation()
     if (!IsPresentVisible() || m_presentFade >= 0.0f)
         return false;
     m_presentFade = 0.0f;
+    restsOutOfView = false;
     return true;
 }
 
@@ -495,9 +499,10 @@ void CMapSelectItem::Animate(float deltaSeconds)
 
 void CMapSelectItem::Process(const GameTime& time)
 {
-    // A row of many tiles processes each every frame: one at rest and out of view costs a check.
     if (IsAnimating())
         Animate(time.deltaSeconds);
+    // A row of many tiles: one at rest out of view is left alone until it comes in or starts moving.
+    restsOutOfView = !IsAnimating();
     // A tile out of view is scaled and faded once the row brings it in.
     if (!inView)
         return;

@@ -194,6 +194,8 @@ private:
                        float pitch, bool agentAvatars);
     SSpriteInfo* FindTowerAvatar(const std::string& tower, bool agentAvatars, std::string& name) const;
     void AddSpecialtyBonus(CBasePositionableObject& back, const std::string& icon, float bonus);
+    // A black quad of alpha 50 across the thumbnail, centred at y.
+    void AddCycleShade(CBasePositionableObject& back, float y, float height, float width);
     void ShowCycleBanner(eBanner banner, const SCycleEventInfo* info, bool completed, const std::string& cycleText,
                          CCycleRewardEventManager* rewards);
     void BuildCollectibleMarker();

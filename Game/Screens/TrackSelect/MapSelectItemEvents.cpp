@@ -15,6 +15,7 @@
 #include "Graphics/Font/FontManager.h"
 #include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/TextureManager.h"
+#include "Graphics/Objects/ColouredQuad.h"
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/Sprite.h"
 #include "Graphics/Objects/TextObject.h"
@@ -59,7 +60,7 @@ constexpr float BonusTextWrap = 58.0f;
 constexpr CVec2 BonusBadgePosition{-52.0f, -8.0f};
 constexpr float BonusBadgeScale = 0.25f;
 constexpr float BonusFlareScale = 0.45f;
-constexpr float CycleShade = 50.0f / 255.0f;
+const CRGBA CycleShade(0, 0, 0, 50);
 constexpr float MarkerPopSeconds = 0.2f;
 constexpr int32_t MarkerPopType = 6;
 constexpr float MarkerFlareScale = 0.65f;
@@ -330,19 +331,31 @@ void CMapSelectItem::ShowCycleBanner(eBanner banner, const SCycleEventInfo* info
     const float width = 2.0f * size.x;
     const float height = -2.0f * size.y;
     auto* back = new CBasePositionableObject();
+    // The cycle's time on a shade over the thumbnail's top quarter.
+    AddCycleShade(*back, -0.375f * height, 0.25f * height, width);
     const std::string text =
         StringHelper::Format(Text(completed ? CycleDoneText : CycleOpenText), cycleText);
-    AddBannerText(*back, text, CVec2(0.0f, size.y * 0.75f), BannerTextScale);
-    // An open cycle shows what it gives, laid out by its manager over the thumbnail's lower part.
+    AddBannerText(*back, text, CVec2(0.0f, -0.375f * height), BannerTextScale);
+    // An open cycle shows what it gives on a second shade over the lower half, laid out by its
+    // manager from the thumbnail's top-right corner.
     if (!completed && rewards)
     {
+        AddCycleShade(*back, 0.25f * height, 0.5f * height, width);
         m_bannerRewards = new CBasePositionableObject();
+        m_bannerRewards->SetXY(0.5f * width, -0.5f * height);
         back->AddChild(m_bannerRewards);
         rewards->SetupRewards(m_bannerRewards, width, height);
     }
     m_eventLayer->AddChild(back);
     m_banners[banner].back = back;
     RefreshBannerLayers();
+}
+
+void CMapSelectItem::AddCycleShade(CBasePositionableObject& back, float y, float height, float width)
+{
+    auto* shade = new CColouredQuad(0.0f, y, width, height);
+    shade->SetColour(CycleShade, CColouredQuad::AllCorners);
+    back.AddChild(shade);
 }
 
 void CMapSelectItem::ShowCrucibleBanner(const SCycleEventInfo* info, bool completed, const std::string& cycleText,

@@ -97,6 +97,10 @@ constexpr uint32_t HalloweenDoneText = 3193;
 constexpr uint32_t ChristmasDoneText = 3199;
 constexpr uint32_t BossAttackText = 2951;
 constexpr uint32_t BossWaitingText = 2966;
+constexpr const char* BossIconSheet = "map_select";
+constexpr float BossIconInset = 2.0f;
+// The copy over the boss's icon while it rests: a dark silhouette, as opaque as the icon.
+constexpr float BossRestShade[4] = {0.02f, 0.0f, 0.121f, 1.0f};
 constexpr uint32_t PuffetHuntText = 2971;
 constexpr uint32_t PreferredText = 2979;
 constexpr uint32_t TeamText = 2986;
@@ -365,7 +369,8 @@ void CTrackSelectionScreen::InsertEventTile(CMapSelectItem* tile, const std::str
     m_tiles.insert(m_tiles.begin(), tile);
     m_thumbnailNames.insert(m_thumbnailNames.begin(), thumbnailName);
     m_thumbnails.insert(m_thumbnails.begin(), thumbnail);
-    m_thumbnailStates.insert(m_thumbnailStates.begin(), TEXTURE_STATE_NONE);
+    m_thumbnailAsked.insert(m_thumbnailAsked.begin(), 0);
+    m_highlightsAtRest = false;
 }
 
 void CTrackSelectionScreen::RemoveTile(size_t index)
@@ -374,13 +379,15 @@ void CTrackSelectionScreen::RemoveTile(size_t index)
     if (CTexture* thumbnail = m_thumbnails[index])
         thumbnail->ReleaseUse();
     CMapSelectItem* tile = m_tiles[index];
+    if (tile == m_pressedTile)
+        m_pressedTile = nullptr;
     m_scroller->DetachItem(tile);
     tile->DestroyChildren();
     delete tile;
     m_tiles.erase(m_tiles.begin() + static_cast<std::ptrdiff_t>(index));
     m_thumbnailNames.erase(m_thumbnailNames.begin() + static_cast<std::ptrdiff_t>(index));
     m_thumbnails.erase(m_thumbnails.begin() + static_cast<std::ptrdiff_t>(index));
-    m_thumbnailStates.erase(m_thumbnailStates.begin() + static_cast<std::ptrdiff_t>(index));
+    m_thumbnailAsked.erase(m_thumbnailAsked.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 // A request to show the preferred-zedezo or zedezo-team event: its map is centred unless its cycle
@@ -465,6 +472,7 @@ CTrackSelectionScreen::SSideButton CTrackSelectionScreen::CreateSideButton(eSide
 {
     const float h = static_cast<float>(CScreenInfo::GetInstance()->height);
     SSideButton side;
+    side.iconScale = iconScale;
     side.button = new CSpriteButton(m_pInput, SideButtonNames[which],
                                     m_pTextureManager->GetSpriteInfoPtr(EventSheet, "newshared_button_wide"), true,
                                     GetSideButtonX(), EventButtonsFromBottom * h - EventButtonRaise);
@@ -475,6 +483,16 @@ CTrackSelectionScreen::SSideButton CTrackSelectionScreen::CreateSideButton(eSide
         side.icon = new CSprite(icon, false, 17.0f - halfWidth, -3.0f);
         side.icon->SetScale(iconScale, iconScale);
         side.button->AddChild(side.icon);
+    }
+    // The boss's icon has a second copy over it that darkens it while the boss rests.
+    if (icon && which == BossButton)
+    {
+        side.highlight = new CSprite(icon, false, 0.0f, 0.0f);
+        side.highlight->SetScale(iconScale, iconScale);
+        side.highlight->SetColourMultiply(BossRestShade[0], BossRestShade[1], BossRestShade[2], BossRestShade[3]);
+        side.highlight->SetVisible(false);
+        side.button->AddChild(side.highlight);
+        PlaceBossIcons(side);
     }
     if (SCompoundSprite* flare = m_pTextureManager->LoadCompound(EventLayoutFolder, EventFlareLayout, false))
     {
@@ -502,7 +520,6 @@ CTrackSelectionScreen::SSideButton CTrackSelectionScreen::CreateSideButton(eSide
     }
     FitSideTitle(side, wrap * titleScale, which == CollectibleButton ? 70.0f : (which == BossButton ? 75.0f : wrap));
     side.title->SetScale(titleScale, titleScale);
-    side.iconScale = iconScale;
     side.flarePulse = STimedValue({{0.0f, 1.0f, 0.2f}, {1.0f, 1.0f, 1.5f}, {1.0f, 0.0f, 0.2f}});
     side.iconBounce = STimedValue({{1.0f, 1.4f, 0.1f},
                                    {1.4f, 1.0f, 0.1f},
@@ -554,12 +571,9 @@ void CTrackSelectionScreen::CreateSideButtons()
         return;
     if (CBossManager* bosses = m_pSystemPointers->m_pBossManager; bosses && bosses->GetCurrentEvent())
     {
-        const std::string boss = StringHelper::ToLower(bosses->GetCurrentEvent()->GetBossName(
-                                     static_cast<uint32_t>(profile.Bosses.BossIndex))) +
-                                 "_icon";
         m_sideButtons[BossButton] =
-            CreateSideButton(BossButton, sprite("map_select", boss), 1.0f, text(BossAttackText), BossAttackColour,
-                             -10.0f, 0.9f, 55.0f);
+            CreateSideButton(BossButton, sprite(BossIconSheet, BossIconName(*bosses->GetCurrentEvent())), 1.0f, text(BossAttackText),
+                             CBossManager::GetTextColourForBossType(bosses->bossType), -10.0f, 0.9f, 55.0f);
         UpdateBossButton(true);
     }
     if (const auto* hunt = dynamic_cast<const Events::PuffetHuntEvent*>(FindActiveEvent(EventPuffetHunt));
@@ -780,6 +794,9 @@ void CTrackSelectionScreen::UpdateBossButton(bool force)
         return;
     }
     m_bossShownWaiting = m_bossWaiting;
+    ShowBossIcon(side, bosses->GetCurrentEvent());
+    if (side.highlight)
+        side.highlight->SetVisible(m_bossWaiting);
     if (m_pLoc)
         side.title->SetText(m_pLoc->GetText(m_bossWaiting ? BossWaitingText : BossAttackText));
     side.title->SetColour(m_bossWaiting ? BossWaitingColour : BossAttackColour, 0);
@@ -789,6 +806,37 @@ void CTrackSelectionScreen::UpdateBossButton(bool force)
     if (side.flare)
         side.flare->SetVisible(!m_bossWaiting);
     side.button->SetDisabled(m_bossWaiting);
+}
+
+// Both boss icons show the face of the boss of the moment, at the button's left end.
+std::string CTrackSelectionScreen::BossIconName(const CBossManager::BossEvent& event) const
+{
+    const auto attack = static_cast<uint32_t>(m_pSystemPointers->m_pPlayerProfile->Bosses.BossIndex);
+    return StringHelper::ToLower(event.GetBossName(attack)) + "_icon";
+}
+
+void CTrackSelectionScreen::ShowBossIcon(SSideButton& side, const CBossManager::BossEvent* event)
+{
+    if (!side.icon || !event)
+        return;
+    const std::string name = BossIconName(*event);
+    if (!m_pTextureManager->SpriteExists(BossIconSheet, name))
+    {
+        SKY_LOG("Track selection: no boss icon \"%s\"; the button keeps its face", name.c_str());
+        return;
+    }
+    for (CSprite* icon : {side.icon, side.highlight})
+        if (icon)
+            icon->SetSpriteInfo(m_pTextureManager->GetSpriteInfoPtr(BossIconSheet, name), false);
+    PlaceBossIcons(side);
+}
+
+void CTrackSelectionScreen::PlaceBossIcons(SSideButton& side)
+{
+    const float halfWidth = side.button->GetHalfW() * side.button->GetScale().x;
+    for (CSprite* icon : {side.icon, side.highlight})
+        if (icon)
+            icon->SetXY(icon->GetHalfW() * side.iconScale - halfWidth + BossIconInset, 0.0f);
 }
 
 bool CTrackSelectionScreen::IsSideEventActive(eSideButton which) const
@@ -1492,10 +1540,13 @@ void CTrackSelectionScreen::ProcessEventLocks()
     CPuffetvasionManager* invasion = m_pSystemPointers->m_pPuffetvasionManager;
     CTheCrucibleManager* crucible = m_pSystemPointers->m_pCrucibleManager;
     CMixNMatchManager* mix = m_pSystemPointers->m_pMixNMatchManager;
+    // The event tiles lead the row: the first track ends them.
     for (CMapSelectItem* tile : m_tiles)
     {
         const SMapTileInfo& record = tile->GetRecord();
-        if (record.TileTypeName.empty() || tile->IsLocked())
+        if (record.TileTypeName.empty())
+            break;
+        if (tile->IsLocked())
             continue;
         const std::string& id = tile->GetEventID();
         const bool waiting =

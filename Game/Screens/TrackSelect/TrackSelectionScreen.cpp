@@ -292,7 +292,7 @@ void CTrackSelectionScreen::AddTile(const STrack& track, const CVec3& colour, in
     m_tiles.push_back(tile);
     m_thumbnailNames.push_back(thumbnail ? TrackThumbnailName(track.ID) : std::string());
     m_thumbnails.push_back(thumbnail ? thumbnail->texture : nullptr);
-    m_thumbnailStates.push_back(TEXTURE_STATE_NONE);
+    m_thumbnailAsked.push_back(0);
 
     const bool unlocked = m_rules.IsTrackRecordUnlocked(record);
     tile->SetFlamesVisible(track.Difficulty == CTrackUnlockRules::ExtremeClass);
@@ -394,7 +394,7 @@ void CTrackSelectionScreen::Uninit()
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
     m_thumbnailNames.clear();
     m_thumbnails.clear();
-    m_thumbnailStates.clear();
+    m_thumbnailAsked.clear();
     m_statsPanel.reset();
     TrackDestroyObject(m_title);
     TrackDestroyObject(m_rearLayout);
@@ -512,8 +512,9 @@ void CTrackSelectionScreen::Process(const GameTime& time)
     m_previousScrollPosition = m_scroller->GetScrollPosition();
     // The medals swing as the row moves; a tile out of sight has settled before it comes back.
     if (moved != 0.0f)
-        for (CMapSelectItem* tile : m_tiles)
-            if (tile->inView)
+        for (int32_t i = m_scroller->GetFirstItemInView();
+             i <= m_scroller->GetLastItemInView() && i < static_cast<int32_t>(m_tiles.size()); ++i)
+            if (CMapSelectItem* tile = m_tiles[static_cast<size_t>(i)]; tile->inView)
                 tile->TiltMedals(time.deltaSeconds * TrackTiltPerItem * moved);
 
     StreamThumbnails(time.deltaSeconds);
@@ -565,19 +566,44 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
     const bool settled = m_settleSeconds > TrackSettleSeconds ||
                          (!m_autoScroll && !m_scroller->IsDragging() &&
                           !m_scroller->IsScrollAnimationRunning() && m_scroller->GetVelocity() == 0.0f);
-    // The loader's thread moves the states on: they are read under the loader's lock, all at once.
-    m_pTextureManager->GetTextureStates(m_thumbnails, m_thumbnailStates);
+    // Only two kinds of tile can need a request: those in view (as the scroller last laid the row
+    // out) and those whose thumbnail this screen asked for and has not let go of yet.
+    m_streamTiles.clear();
+    m_streamTextures.clear();
+    m_streamTiles.reserve(m_tiles.size());
+    m_streamTextures.reserve(m_tiles.size());
+    m_streamStates.reserve(m_tiles.size());
+    const int32_t firstInView = m_scroller->GetFirstItemInView();
+    const int32_t lastInView = m_scroller->GetLastItemInView();
     for (size_t i = 0; i < m_tiles.size(); ++i)
     {
-        CTexture* texture = m_thumbnails[i];
-        if (!texture)
-            continue;
-        const bool inView = m_tiles[i]->inView; // as the scroller last laid the row out
-        const eTextureLoadState state = m_thumbnailStates[i];
-        if (!inView && state == TEXTURE_STATE_READY && !IsHeldElsewhere(*texture))
+        const auto index = static_cast<int32_t>(i);
+        if (m_thumbnails[i] && (m_thumbnailAsked[i] || (index >= firstInView && index <= lastInView)))
+        {
+            m_streamTiles.push_back(i);
+            m_streamTextures.push_back(m_thumbnails[i]);
+        }
+    }
+    // The loader's thread moves the states on: they are read under the loader's lock, all at once.
+    m_streamStates.resize(m_streamTextures.size());
+    m_pTextureManager->GetTextureStates(m_streamTextures, m_streamStates);
+    for (size_t k = 0; k < m_streamTiles.size(); ++k)
+    {
+        const size_t i = m_streamTiles[k];
+        const bool inView = m_tiles[i]->inView;
+        const eTextureLoadState state = m_streamStates[k];
+        if (!inView && state == TEXTURE_STATE_READY && !IsHeldElsewhere(*m_thumbnails[i]))
+        {
             RenderSystem::UnloadTexture(m_thumbnailNames[i]);
+            m_thumbnailAsked[i] = 0;
+        }
         else if (inView && settled && (state == TEXTURE_STATE_NONE || state == TEXTURE_STATE_CANCELLED))
+        {
             RenderSystem::LoadTexture(m_thumbnailNames[i]);
+            m_thumbnailAsked[i] = 1;
+        }
+        else if (!inView && (state == TEXTURE_STATE_FAILED || state == TEXTURE_STATE_CANCELLED))
+            m_thumbnailAsked[i] = 0;
     }
 }
 
@@ -600,15 +626,22 @@ void CTrackSelectionScreen::ProcessHighlights(float deltaSeconds)
     {
         if (CMapSelectItem* centred = GetCentredTile())
             centred->SetHighlight(std::min(centred->GetHighlight() + step, 1.0f));
+        m_highlightsAtRest = false;
         m_homeButton->SetDisabled(true);
         return;
     }
     m_homeButton->SetDisabled(false);
+    // Once every tile rests at its target, nothing moves until a tile is raised or pressed.
+    if (m_highlightsAtRest)
+        return;
+    bool atRest = true;
     for (CMapSelectItem* tile : m_tiles)
     {
         const float target = tile->IsPressed() ? TrackPressedHighlight : 0.0f;
         tile->SetHighlight(std::clamp(tile->GetHighlight() - step, target, 1.0f));
+        atRest = atRest && tile->GetHighlight() == 0.0f;
     }
+    m_highlightsAtRest = atRest;
 }
 
 void CTrackSelectionScreen::ProcessTitle()
@@ -710,8 +743,10 @@ void CTrackSelectionScreen::ProcessInput(const GameTime& time)
             arrow->ProcessInput();
     if (!m_scroller)
         return;
-    for (CMapSelectItem* tile : m_tiles)
-        tile->SetPressed(false);
+    // Only the tile the scroller last reported touched can be pressed.
+    if (m_pressedTile)
+        m_pressedTile->SetPressed(false);
+    m_pressedTile = nullptr;
     if (GetState() != STATE_KILLED)
     {
         if (m_pInput && m_pInput->TouchHasFlags(0, TOUCH_BEGAN))
@@ -901,8 +936,11 @@ void CTrackSelectionScreen::OpenGameModeScreen(const CMapSelectItem& tile)
 
 void CTrackSelectionScreen::ItemTouched(CDynamicScroller*, int32_t index)
 {
-    if (index >= 0 && index == GetCentredIndex())
-        m_tiles[static_cast<size_t>(index)]->SetPressed(true);
+    if (index < 0 || index != GetCentredIndex())
+        return;
+    m_pressedTile = m_tiles[static_cast<size_t>(index)];
+    m_pressedTile->SetPressed(true);
+    m_highlightsAtRest = false;
 }
 
 void CTrackSelectionScreen::CentredItemChanged(CDynamicScroller*, int32_t index)

@@ -161,6 +161,9 @@ public:
     bool IsPuffetHuntFlyInRunning() const { return m_huntFlyIn.running; }
     float GetPuffetHuntFlyInSeconds() const { return m_huntFlyIn.elapsed; }
     float GetPuffetHuntFlyInScale() const;
+    // The boss's second icon, which darkens the first while the boss rests; null without one.
+    CSprite* GetSideIconHighlight(eSideButton which) const { return m_sideButtons[which].highlight; }
+    CSprite* GetSideIcon(eSideButton which) const { return m_sideButtons[which].icon; }
     // The animations of a side button after a fly-in or an update of its event.
     bool IsSideIconBouncing(eSideButton which) const { return m_sideButtons[which].iconBounce.running; }
     bool IsSideFlarePulsing(eSideButton which) const { return m_sideButtons[which].flarePulse.running; }
@@ -267,6 +270,11 @@ private:
     void ProcessCollectibleButton(float deltaSeconds);
     void ProcessBossFades(float deltaSeconds);
     void ScaleBossButton(float value);
+    // "<boss>_icon" of the boss of the player's attack.
+    std::string BossIconName(const CBossManager::BossEvent& event) const;
+    // Both icons take the face of the event's boss (kept when its sprite is missing), placed.
+    void ShowBossIcon(SSideButton& side, const CBossManager::BossEvent* event);
+    void PlaceBossIcons(SSideButton& side);
     void BuildTitleIcons(const SSpriteInfo* icon);
     // Both title icons take the centred tile's event icon and pop in beside the title's ends;
     // a tile without one hides them.
@@ -349,7 +357,11 @@ private:
     std::vector<CMapSelectItem*> m_tiles;      // in scroller order; the scroller owns them
     std::vector<std::string> m_thumbnailNames; // by tile; empty for a tile without thumbnail
     std::vector<CTexture*> m_thumbnails;
-    std::vector<eTextureLoadState> m_thumbnailStates; // by tile, as the streaming last read them
+    std::vector<uint8_t> m_thumbnailAsked; // by tile: a load was asked for and no unload since
+    // The streaming's frame: the tiles it looks at, their textures and the states read.
+    std::vector<size_t> m_streamTiles;
+    std::vector<CTexture*> m_streamTextures;
+    std::vector<eTextureLoadState> m_streamStates;
     std::vector<CVec3> m_colours;
     CDynamicScroller* m_scroller = nullptr;
     int32_t m_lastCentredIndex = -1;
@@ -357,6 +369,8 @@ private:
     int32_t m_autoScrollTarget = -1;
     bool m_requestedScroll = false;
     float m_previousScrollPosition = 0.0f;
+    CMapSelectItem* m_pressedTile = nullptr; // the tile the scroller reported touched this frame
+    bool m_highlightsAtRest = false;         // every tile's highlight is down at 0
     float m_settleSeconds = 0.0f;
     int32_t m_touchStartIndex = -1;
     CBuildingName* m_title = nullptr;

@@ -31,6 +31,9 @@ public:
     int32_t index = -1;         // -1 while in no scroller
     CDynamicScroller* scroller = nullptr;
     bool inView = true;
+    // The item has nothing to do while out of view: the scroller then skips its Process. An item
+    // that sets it clears it again whenever something starts that must run out of view too.
+    bool restsOutOfView = false;
     bool touchOver = false;
     bool scaleOnTouch = false;
     bool pressedLookApplied = false;

@@ -193,15 +193,23 @@ bool CDynamicScroller::IsItemVisible(int32_t index) const
 
 void CDynamicScroller::LayoutItems()
 {
+    m_firstInView = 0;
+    m_lastInView = -1;
     if (m_items.empty())
         return;
     int32_t centred = -1;
     float best = 1e37f;
-    for (int32_t i = 0; i < GetItemCount(); ++i)
+    const int32_t count = GetItemCount();
+    for (int32_t i = 0; i < count; ++i)
     {
         CBaseScrollerItem& item = *m_items[i];
         const float e = m_position + static_cast<float>(i);
         item.inView = IsItemVisible(i);
+        if (item.inView)
+        {
+            m_firstInView = m_lastInView < m_firstInView ? i : m_firstInView;
+            m_lastInView = i;
+        }
         // A row at rest lays out every frame: an item already in place keeps its matrices.
         const CVec2 place(m_itemSpacing.x * e, m_itemSpacing.y * e);
         if (item.GetXY() != place)
@@ -288,8 +296,14 @@ void CDynamicScroller::SetScrollPosition(float position, const GameTime& time)
     LayoutItems();
     if (watch.IsDeleted())
         return;
+    ProcessItems(time);
+}
+
+void CDynamicScroller::ProcessItems(const GameTime& time)
+{
     for (CBaseScrollerItem* item : m_items)
-        item->Process(time);
+        if (item->inView || !item->restsOutOfView)
+            item->Process(time);
 }
 
 void CDynamicScroller::KeepWithinLimits()
@@ -529,6 +543,9 @@ void CDynamicScroller::StartScrollTransition(float from, float to, float duratio
 
 void CDynamicScroller::ProcessShortcuts()
 {
+    // A frame without a key pressed presses no shortcut: the items need not be looked at.
+    if (!m_input->AnyKeyHasFlags(KEY_PRESSED))
+        return;
     int32_t chosen = -1;
     for (int32_t i = 0; i < GetItemCount(); ++i)
     {
@@ -547,8 +564,9 @@ void CDynamicScroller::ProcessHover()
                             ? ToVec2(m_input->GetTouchPosition(0, TOUCH_SAMPLE_HOVER))
                             : CVec2();
     m_hoveredIndex = -1;
-    for (CBaseScrollerItem* item : m_items)
+    for (int32_t i = m_firstInView; i <= m_lastInView; ++i)
     {
+        CBaseScrollerItem* item = m_items[i];
         if (!item->IsVisible() || !item->inView)
             continue;
         item->UpdateTouch(point);
@@ -569,8 +587,7 @@ void CDynamicScroller::ProcessScrolling(const GameTime& time, bool processItems)
     if (!ReportElapsedTaps())
         return;
     if (processItems)
-        for (CBaseScrollerItem* item : m_items)
-            item->Process(time);
+        ProcessItems(time);
     if (m_dragging)
         return;
     if (m_scrollAnimationRunning)

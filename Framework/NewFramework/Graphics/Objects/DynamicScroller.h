@@ -118,12 +118,18 @@ public:
     int32_t GetCentredIndex() const { return m_centredIndex; }
     int32_t GetPreviousCentredIndex() const { return m_previousCentredIndex; }
     int32_t GetHoveredIndex() const { return m_hoveredIndex; }
+    // The items in view as the row was last laid out lie between these two (first above last
+    // when none is).
+    int32_t GetFirstItemInView() const { return m_firstInView; }
+    int32_t GetLastItemInView() const { return m_lastInView; }
     bool IsDragging() const { return m_dragging; }
     bool IsScrollAnimationRunning() const { return m_scrollAnimationRunning; }
     // Points per second, along the scroll direction.
     float GetVelocity() const { return m_velocity; }
 
 private:
+    // Every item, but those resting out of view.
+    void ProcessItems(const GameTime& time);
     struct SPendingTap
     {
         CLocalTimer timer; // reads 0 when the double-tap window has passed
@@ -196,6 +202,8 @@ private:
     CLocalTimer m_tapClock;
     std::vector<SPendingTap> m_pendingTaps;
     int32_t m_hoveredIndex = -1;
+    int32_t m_firstInView = 0;
+    int32_t m_lastInView = -1;
     double m_lastMoveTime = 0.0;
     bool m_forcePressEnabled = false;
     float m_forceThreshold = 4.0f;

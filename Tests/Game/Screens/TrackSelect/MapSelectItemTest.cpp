@@ -151,3 +151,32 @@ TEST_F(MapSelectItemTest, OutOfViewTheSwingsAndThePopInRunOnAndStartAgainAfterRe
     EXPECT_TRUE(tile.IsMedalPopInDone());
     EXPECT_FLOAT_EQ(tile.GetScale().x, 1.0f); // out of view: not scaled by its distance
 }
+
+
+// Out of view, a tile at rest tells its row it need not be stepped, until a swing, a pop-in or
+// the present's fade starts.
+TEST_F(MapSelectItemTest, AtRestOutOfViewTheTileNeedsNoStepsUntilSomethingStarts)
+{
+    tile.inView = false;
+    tile.ShowMedal(SMapProgress::HardMedal);
+    tile.ShowPresent();
+    const struct
+    {
+        const char* name;
+        void (*start)(CMapSelectItem&);
+    } starts[] = {{"medal swing", [](CMapSelectItem& t) { t.TiltMedals(10.0f); }},
+                  {"padlock swing", [](CMapSelectItem& t) { t.WigglePadlock(); }},
+                  {"medal pop-in", [](CMapSelectItem& t) { t.StartMedalPopIn(); }},
+                  {"present fade", [](CMapSelectItem& t) { ASSERT_TRUE(t.ResumePresentAnimation()); }}};
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(start.name);
+        for (int i = 0; i < 240 && !tile.restsOutOfView; ++i)
+            Frame();
+        ASSERT_TRUE(tile.restsOutOfView);
+        start.start(tile);
+        EXPECT_FALSE(tile.restsOutOfView);
+        Frame();
+        EXPECT_FALSE(tile.restsOutOfView) << "still moving a frame later";
+    }
+}

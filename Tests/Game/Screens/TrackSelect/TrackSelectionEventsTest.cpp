@@ -18,6 +18,11 @@
 #include "Game/Screens/TrackSelect/TrackSelectData.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderBatch.h"
+#include "Graphics/Render/RenderCommands.h"
+#include "Graphics/Render/RenderManager.h"
+#include "Graphics/Render/RenderQueue.h"
+#include "Graphics/Render/VertexFormat.h"
 #include "Utilities/StringHelper.h"
 #include "Networking/WMAPI/WMSKUSettings.h"
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
@@ -26,6 +31,7 @@
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -719,6 +725,62 @@ TEST_F(TrackEventsTest, ABossUpdateFadesTheBossButtonOutAndBackIn)
     p.registry.m_pBossManager = nullptr;
 }
 
+// The boss's face stands at the button's left end, its own half width in from the edge; while the
+// boss rests before its next attack, a dark copy covers it, the title says so and the button
+// takes no press.
+TEST_F(TrackEventsTest, TheBossFaceStandsAtTheButtonsLeftEndAndDarkensWhileTheBossRests)
+{
+    CBossManager bosses;
+    p.registry.m_pBossManager = &bosses;
+    bosses.SetSystemPointers(&p.registry);
+    json_spirit::mArray list;
+    list.push_back(BossEventJson(SBossEventSpec()));
+    events.LoadSpecialEventList(list);
+    json_spirit::mObject settings;
+    settings["bossData"] = BossDataJson();
+    Settings(json_spirit::write(json_spirit::mValue(settings)));
+    bosses.SetupSKUData();
+    bosses.Update();
+    ASSERT_NE(bosses.GetCurrentEvent(), nullptr);
+    const auto which = CTrackSelectionScreen::BossButton;
+    const struct
+    {
+        const char* name;
+        int64_t nextAttackInMs; // from now; 0: the attack is open
+        uint32_t title;
+    } cases[] = {{"attack open", 0, 2951}, {"resting", 2 * TrackEventsHourMs, 2966}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p.Profile().Bosses.StartTime = static_cast<uint64_t>(p.clock.serverTimeMs + c.nextAttackInMs);
+        CTrackSelectionScreen* screen = OpenScreen();
+        Frame();
+        const CSpriteButton* button = screen->GetSideButton(which);
+        ASSERT_NE(button, nullptr);
+        const CSprite* face = screen->GetSideIcon(which);
+        const CSprite* shade = screen->GetSideIconHighlight(which);
+        ASSERT_NE(face, nullptr) << "the shipped map_select sheet draws vortex_icon";
+        ASSERT_NE(shade, nullptr);
+        EXPECT_EQ(face->GetSpriteInfo(), shade->GetSpriteInfo());
+        const float left = -button->GetHalfW() * button->GetScale().x;
+        for (const CSprite* icon : {face, shade})
+        {
+            EXPECT_FLOAT_EQ(icon->GetX(), icon->GetHalfW() * icon->GetScale().x + left + 2.0f);
+            EXPECT_FLOAT_EQ(icon->GetY(), 0.0f);
+        }
+        const bool resting = c.nextAttackInMs > 0;
+        EXPECT_EQ(shade->IsVisible(), resting);
+        const float* multiply = shade->GetCombinedColourMultiply();
+        EXPECT_LT(multiply[0] + multiply[1] + multiply[2], 0.2f) << "a dark silhouette";
+        EXPECT_FLOAT_EQ(multiply[3], 1.0f) << "as opaque as the face";
+        EXPECT_EQ(screen->GetSideTitle(which)->GetText(), loc.GetText(c.title));
+        EXPECT_EQ(button->IsDisabled(), resting);
+        parent->KillScreen(screen);
+        Frame();
+    }
+    p.registry.m_pBossManager = nullptr;
+}
+
 // The event tile's icon pops in at both ends of the title while it is centred and goes when a
 // track is centred.
 TEST_F(TrackEventsTest, TheEventTilesIconStandsAtBothEndsOfTheTitle)
@@ -777,6 +839,77 @@ TEST_F(TrackEventsTest, BannersBoxTheEventsTowersAndAnOpenCycleShowsItsRewards)
     screen->RefreshCrucibleMarkers();
     EXPECT_TRUE(crucibleTile->IsBannerShown(CMapSelectItem::CrucibleBanner));
     EXPECT_FALSE(crucibleTile->HasBannerRewards());
+}
+
+// A cycle's banner darkens the thumbnail's top quarter behind the cycle's time and, while the
+// cycle is open, its lower half behind the rewards: black quads of alpha 50, drawn with the tile's
+// foreground, top one first.
+TEST_F(TrackEventsTest, ACycleBannerShadesTheThumbnailsTopQuarterAndAnOpenCyclesLowerHalf)
+{
+    UseEvents({"crucible_week"});
+    CTrackSelectionScreen* screen = OpenScreen();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    CMapSelectItem* tile = screen->GetTiles().front();
+    ASSERT_EQ(tile->GetRecord().TileTypeName, CTrackSelectionScreen::CrucibleTileName);
+    ASSERT_EQ(screen->GetCentredIndex(), 0);
+    ASSERT_FLOAT_EQ(tile->GetScale().x, 1.0f) << "centred and at rest";
+    const CVec3 centre = tile->GetAbsolutePosition();
+    const CVec2 corner = tile->GetThumbnailCorner();
+    const float w = 2.0f * (corner.x - centre.x);
+    const float h = 2.0f * (centre.y - corner.y);
+    ASSERT_GT(w, 0.0f);
+    ASSERT_GT(h, 0.0f);
+    // The shade quads drawn by the tile's foreground, as boxes (left, top, right, bottom).
+    const auto shades = [tile]
+    {
+        CRenderManager::GetInstance()->Reset();
+        CRenderQueue::GetInstance()->Reset();
+        tile->DrawForeground();
+        CRenderManager::GetInstance()->Flush();
+        std::vector<std::array<float, 4>> boxes;
+        for (const SRenderCommand& command : CRenderQueue::GetInstance()->GetRecordingQueue())
+        {
+            const auto* batch = static_cast<const IRenderBatch*>(command.payload);
+            if (command.type != RC_DRAW_BATCH || batch->GetVertexFormat() != VertexFormatColoured2D)
+                continue;
+            const auto* vertices = static_cast<const SColouredVertex*>(batch->GetVertexData());
+            for (uint32_t quad = 0; quad + 6 <= batch->GetVertexCount(); quad += 6)
+            {
+                if (vertices[quad].colour.GetPacked() != CRGBA(0, 0, 0, 50).GetPacked())
+                    continue;
+                std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+                for (uint32_t v = quad; v < quad + 6; ++v)
+                    box = {std::min(box[0], vertices[v].x), std::min(box[1], vertices[v].y),
+                           std::max(box[2], vertices[v].x), std::max(box[3], vertices[v].y)};
+                boxes.push_back(box);
+            }
+        }
+        CRenderManager::GetInstance()->Reset();
+        CRenderQueue::GetInstance()->Reset();
+        return boxes;
+    };
+    const std::array<float, 4> top{centre.x - w / 2.0f, centre.y - h / 2.0f, centre.x + w / 2.0f, centre.y - h / 4.0f};
+    const std::array<float, 4> lower{centre.x - w / 2.0f, centre.y, centre.x + w / 2.0f, centre.y + h / 2.0f};
+    const auto expectBoxes = [](const std::vector<std::array<float, 4>>& drawn,
+                                const std::vector<std::array<float, 4>>& expected)
+    {
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(drawn[i][k], expected[i][k], 0.01f) << "quad " << i << " edge " << k;
+    };
+    {
+        SCOPED_TRACE("open cycle");
+        expectBoxes(shades(), {top, lower});
+    }
+    const CTheCrucibleInfo cycle = crucible.GetTheCrucibleInfo(0, "");
+    p.Profile().SetLastCompletedTheCrucible(cycle.eventID, cycle.cycle);
+    screen->RefreshCrucibleMarkers();
+    {
+        SCOPED_TRACE("completed cycle");
+        expectBoxes(shades(), {top});
+    }
 }
 
 // The team's banner boxes every tower of the team, one each.

@@ -173,6 +173,36 @@ TEST_F(TrackSelectionScreenTest, ASwipeOfFiveHundredPointsASecondMovesOneTile)
     }
 }
 
+// A finger resting on the centred tile holds it at 0.2 at once, also once every tile has come to
+// rest; dragged slowly off and lifted (no tap), the tile sinks back to 0.
+TEST_F(TrackSelectionScreenTest, AFingerOnTheCentredTileRaisesItAndLiftedItSinksBack)
+{
+    AddRow(3);
+    CTrackSelectionScreen* screen = OpenScreen();
+    Frames(60);
+    CMapSelectItem* centred = screen->GetTiles()[static_cast<size_t>(screen->GetCentredIndex())];
+    for (const CMapSelectItem* tile : screen->GetTiles())
+        ASSERT_EQ(tile->GetHighlight(), 0.0f);
+    for (int press = 0; press < 2; ++press)
+    {
+        SCOPED_TRACE(press);
+        clock.Set(100.0 + press);
+        input.TouchBegan(0, 7, 0, 284.0f, 160.0f, 1.0f);
+        Frame();
+        EXPECT_TRUE(centred->IsPressed());
+        EXPECT_FLOAT_EQ(centred->GetHighlight(), 0.2f);
+        clock.Set(100.5 + press);
+        input.TouchMoved(0, 7, 0, 314.0f, 160.0f, 1.0f);
+        Frame();
+        clock.Set(101.0 + press);
+        input.TouchEnded(0, 7, 0, 314.0f, 160.0f);
+        Frames(60);
+        ASSERT_EQ(screen->GetTiles()[static_cast<size_t>(screen->GetCentredIndex())], centred);
+        EXPECT_FALSE(centred->IsPressed());
+        EXPECT_EQ(centred->GetHighlight(), 0.0f);
+    }
+}
+
 TEST_F(TrackSelectionScreenTest, TwoArrowPressesWithinTheDebounceMoveOnceAndNeedAMouse)
 {
     AddRow(4);

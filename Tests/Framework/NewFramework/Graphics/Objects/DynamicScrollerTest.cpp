@@ -478,3 +478,62 @@ TEST_F(DynamicScrollerTest, PointsMapToVisibleItemsInsideTheRectangle)
     EXPECT_FALSE(scroller->IsItemVisible(4)); // its cell starts at 700, past the half-width 500
     EXPECT_FALSE(scroller->GetItem(4)->inView);
 }
+
+// The range of items in view follows the layout: every item between its ends is in view, none
+// outside; an empty list has an empty range.
+TEST_F(DynamicScrollerTest, TheRangeInViewHoldsExactlyTheItemsInView)
+{
+    for (const float position : {0.0f, -1.0f, -2.5f, -4.0f})
+    {
+        scroller->SetScrollPosition(position);
+        int32_t first = -1;
+        int32_t last = -1;
+        for (int32_t i = 0; i < scroller->GetItemCount(); ++i)
+            if (scroller->GetItem(i)->inView)
+            {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        ASSERT_GE(first, 0) << position;
+        EXPECT_EQ(scroller->GetFirstItemInView(), first) << position;
+        EXPECT_EQ(scroller->GetLastItemInView(), last) << position;
+        for (int32_t i = first; i <= last; ++i)
+            EXPECT_TRUE(scroller->GetItem(i)->inView) << position << " item " << i;
+    }
+    SetItemCount(0);
+    EXPECT_GT(scroller->GetFirstItemInView(), scroller->GetLastItemInView());
+}
+
+namespace
+{
+// An item that counts its steps and may say it rests while out of view.
+class CountingItem : public CBaseScrollerItem
+{
+public:
+    void Process(const GameTime&) override { ++steps; }
+    int steps = 0;
+};
+} // namespace
+
+// The scroller steps every item in view and every item out of view that does not rest there, by
+// its own stepping and when it is moved by hand.
+TEST_F(DynamicScrollerTest, ItemsRestingOutOfViewAreNotStepped)
+{
+    SetItemCount(0);
+    std::vector<CountingItem*> items;
+    for (int i = 0; i < 6; ++i)
+    {
+        items.push_back(new CountingItem);
+        scroller->AddItem(items.back());
+    }
+    ASSERT_TRUE(items[0]->inView);
+    ASSERT_FALSE(items[4]->inView);
+    ASSERT_FALSE(items[5]->inView);
+    items[0]->restsOutOfView = true; // in view: stepped all the same
+    items[4]->restsOutOfView = true;
+    Frame();
+    scroller->SetScrollPosition(0.0f, GameTime());
+    EXPECT_EQ(items[0]->steps, 2);
+    EXPECT_EQ(items[4]->steps, 0);
+    EXPECT_EQ(items[5]->steps, 2);
+}
