@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 IBasePointers* ScriptContext = nullptr;
 
@@ -132,9 +133,17 @@ void ExtendLimitsToCoroutinesAndCatches(lua_State* state)
 
 // The allocator refused the call's growth: the script ends at its next instruction, so that a
 // script catching the refusal cannot go on.
-void EndCallAtNextInstruction(void* state)
+void EndCallAtNextInstruction(void* system)
 {
-    lua_sethook(static_cast<lua_State*>(state), AllocationLimitHook, LUA_MASKCOUNT, 1);
+    lua_sethook(static_cast<ScriptingSystem*>(system)->GetState(), AllocationLimitHook, LUA_MASKCOUNT, 1);
+}
+
+// The state is full: Lua collects everything it holds before it tries the growth again (and
+// refuses it a second time when that frees too little), so each refusal pays half a collection.
+void PayForEmergencyCollection(void* system, uint64_t heldBlocks)
+{
+    static_cast<ScriptingSystem*>(system)->ChargeInstructions(
+        static_cast<int64_t>(heldBlocks) * ScriptingSystem::CollectionInstructionsPerBlock / 2);
 }
 
 // load as the standard one, refusing compiled chunks whatever mode the script asks for.
@@ -163,6 +172,26 @@ int SetMetatableWithoutFinaliser(lua_State* state)
         lua_pop(state, 1);
         if (finaliser)
             return luaL_error(state, "scripts may not set finalisers (__gc)");
+    }
+    const int nargs = lua_gettop(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, nargs, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// collectgarbage as the standard one, except that a collection, or a step (which may finish one),
+// first pays from the call's instruction count for the blocks the state holds: otherwise a script
+// collecting in a loop would hold the frame far longer than its instructions allow.
+int CountedCollectGarbage(lua_State* state)
+{
+    const std::string_view option = luaL_optstring(state, 1, "collect");
+    if (option == "collect" || option == "step")
+    {
+        ScriptingSystem& system = ScriptingSystem::FromState(state);
+        if (!system.ChargeInstructions(static_cast<int64_t>(system.GetHeldBlocks()) *
+                                       ScriptingSystem::CollectionInstructionsPerBlock))
+            return luaL_error(state, InstructionLimitMessage);
     }
     const int nargs = lua_gettop(state);
     lua_pushvalue(state, lua_upvalueindex(1));
@@ -283,6 +312,9 @@ int OpenSandbox(lua_State* state)
     lua_getglobal(state, "setmetatable");
     lua_pushcclosure(state, SetMetatableWithoutFinaliser, 1);
     lua_setglobal(state, "setmetatable");
+    lua_getglobal(state, "collectgarbage");
+    lua_pushcclosure(state, CountedCollectGarbage, 1);
+    lua_setglobal(state, "collectgarbage");
     ExtendLimitsToCoroutinesAndCatches(state);
     return 0;
 }
@@ -328,6 +360,8 @@ ScriptingSystem::ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit)
         return;
     }
     *static_cast<ScriptingSystem**>(lua_getextraspace(m_pState)) = this;
+    m_allocator.SetCallBudgetHandlers(
+        {.onSpent = EndCallAtNextInstruction, .onRefusedAtLimit = PayForEmergencyCollection, .context = this});
     lua_pushcfunction(m_pState, OpenSandbox);
     lua_pushlightuserdata(m_pState, &m_patternStepsLeft);
     if (lua_pcall(m_pState, 1, 0, 0) != LUA_OK)
@@ -374,7 +408,7 @@ int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
         m_instructionsLeft = InstructionLimit;
         lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionHookInterval);
         m_patternStepsLeft = PatternStepLimit;
-        m_allocator.OpenCallBudget(CallAllocationLimit, EndCallAtNextInstruction, m_pState);
+        m_allocator.OpenCallBudget(CallAllocationLimit);
     }
     const int status = lua_pcall(m_pState, nargs, nresults, handler);
     if (--m_callDepth == 0)
