@@ -75,6 +75,16 @@ void AllocationLimitHook(lua_State* state, lua_Debug*)
     RaiseAllocationLimit(state);
 }
 
+// The standard function a wrapper holds (upvalue 1), called with the wrapper's arguments; all its
+// results are the wrapper's.
+int CallWrappedFunction(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 // coroutine.create and coroutine.wrap as the standard ones, paying in advance for the
 // instructions the new thread may run before its first hook: otherwise many short coroutines
 // would run uncounted.
@@ -82,10 +92,7 @@ int MakeCountedCoroutine(lua_State* state)
 {
     if (!ScriptingSystem::FromState(state).ChargeInstructions(ScriptingSystem::InstructionHookInterval))
         return luaL_error(state, InstructionLimitMessage);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrappedFunction(state);
 }
 
 // After a protected call or a resume: once the engine's call has run all its instructions or
@@ -149,14 +156,10 @@ void PayForEmergencyCollection(void* system, uint64_t heldBlocks)
 // load as the standard one, refusing compiled chunks whatever mode the script asks for.
 int LoadSourceOnly(lua_State* state)
 {
-    int nargs = std::max(lua_gettop(state), 3);
-    lua_settop(state, nargs);
+    lua_settop(state, std::max(lua_gettop(state), 3));
     lua_pushliteral(state, "t");
     lua_replace(state, 3);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, nargs, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrappedFunction(state);
 }
 
 // setmetatable as the standard one, refusing a metatable with a finaliser: Lua runs finalisers with
@@ -173,17 +176,28 @@ int SetMetatableWithoutFinaliser(lua_State* state)
         if (finaliser)
             return luaL_error(state, "scripts may not set finalisers (__gc)");
     }
-    const int nargs = lua_gettop(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, nargs, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrappedFunction(state);
+}
+
+// The collector's settings a script may choose: a pause under 100 or a step multiplier far above
+// Lua's default of 200 makes every allocation run a whole collection, in every later call too.
+constexpr lua_Integer LeastCollectorPause = 100;
+constexpr lua_Integer MostCollectorStepMultiplier = 400;
+
+// Argument 2 (Lua's default 0 when absent) brought within the bounds.
+void ClampCollectorSetting(lua_State* state, lua_Integer least, lua_Integer most)
+{
+    const lua_Integer setting = std::clamp(luaL_optinteger(state, 2, 0), least, most);
+    lua_settop(state, 2);
+    lua_pushinteger(state, setting);
+    lua_replace(state, 2);
 }
 
 // collectgarbage as the standard one, except that a collection, or a step (which may finish one),
-// first pays from the call's instruction count for the blocks the state holds: otherwise a script
-// collecting in a loop would hold the frame far longer than its instructions allow.
-int CountedCollectGarbage(lua_State* state)
+// first pays from the call's instruction count for the blocks the state holds, and the pause and
+// the step multiplier stay where collecting keeps pace with the script: otherwise a script could
+// hold the frame far longer than its instructions allow.
+int SandboxedCollectGarbage(lua_State* state)
 {
     const std::string_view option = luaL_optstring(state, 1, "collect");
     if (option == "collect" || option == "step")
@@ -193,11 +207,11 @@ int CountedCollectGarbage(lua_State* state)
                                        ScriptingSystem::CollectionInstructionsPerBlock))
             return luaL_error(state, InstructionLimitMessage);
     }
-    const int nargs = lua_gettop(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, nargs, LUA_MULTRET);
-    return lua_gettop(state);
+    else if (option == "setpause")
+        ClampCollectorSetting(state, LeastCollectorPause, LUA_MAXINTEGER);
+    else if (option == "setstepmul")
+        ClampCollectorSetting(state, LUA_MININTEGER, MostCollectorStepMultiplier);
+    return CallWrappedFunction(state);
 }
 
 // Pushes the compiled module, or the message that it is not there; false with the error on top
@@ -313,7 +327,7 @@ int OpenSandbox(lua_State* state)
     lua_pushcclosure(state, SetMetatableWithoutFinaliser, 1);
     lua_setglobal(state, "setmetatable");
     lua_getglobal(state, "collectgarbage");
-    lua_pushcclosure(state, CountedCollectGarbage, 1);
+    lua_pushcclosure(state, SandboxedCollectGarbage, 1);
     lua_setglobal(state, "collectgarbage");
     ExtendLimitsToCoroutinesAndCatches(state);
     return 0;
@@ -360,8 +374,9 @@ ScriptingSystem::ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit)
         return;
     }
     *static_cast<ScriptingSystem**>(lua_getextraspace(m_pState)) = this;
-    m_allocator.SetCallBudgetHandlers(
-        {.onSpent = EndCallAtNextInstruction, .onRefusedAtLimit = PayForEmergencyCollection, .context = this});
+    m_allocator.SetCallBudgetHandlers({.onSpent = EndCallAtNextInstruction,
+                                       .onRefusedAtLimit = PayForEmergencyCollection,
+                                       .context = this});
     lua_pushcfunction(m_pState, OpenSandbox);
     lua_pushlightuserdata(m_pState, &m_patternStepsLeft);
     if (lua_pcall(m_pState, 1, 0, 0) != LUA_OK)

@@ -90,7 +90,8 @@ TEST_F(ScriptAllocationLimitTest, CatchingTheFullStatesRefusalInALoopEnds)
     } cases[] = {
         {"a retry loop", "while true do pcall(string.rep, 'x', 16e6) end", "script ran too long"},
         {"a retry loop in a coroutine",
-         "coroutine.wrap(function() while true do pcall(string.rep, 'x', 16e6) end end)()", "script ran too long"},
+         "coroutine.wrap(function() while true do pcall(string.rep, 'x', 16e6) end end)()",
+         "script ran too long"},
         {"a script that recovers",
          "local ok, e = pcall(string.rep, 'x', 16e6) assert(not ok and e:find('not enough memory')) "
          "recovered = #string.rep('r', 1000)",

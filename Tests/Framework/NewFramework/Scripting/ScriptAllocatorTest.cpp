@@ -66,7 +66,8 @@ TEST(ScriptAllocator, ACallBudgetRefusesGrowthOnceSpentUntilItCloses)
 {
     CScriptAllocator allocator(1 << 20);
     int spentCalls = 0;
-    allocator.SetCallBudgetHandlers({.onSpent = [](void* calls) { ++*static_cast<int*>(calls); }, .context = &spentCalls});
+    allocator.SetCallBudgetHandlers(
+        {.onSpent = [](void* calls) { ++*static_cast<int*>(calls); }, .context = &spentCalls});
     allocator.OpenCallBudget(1000);
     void* block = Resize(allocator, nullptr, 0, 600);
     ASSERT_NE(block, nullptr);

@@ -267,6 +267,14 @@ TEST_F(ScriptingSystemTest, TheInstructionLimitHoldsAcrossCoroutinesAndCatches)
                   "assert(collectgarbage() == 0 and collectgarbage('count') > 0)"),
               "")
         << "ordinary coroutines and catches work as before, a yield inside pcall included";
+
+    // A pause of 0 with a huge step multiplier would make every allocation a whole collection, in
+    // every later call: the settings stay within bounds, and each answer is the setting before.
+    EXPECT_EQ(Run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e9) "
+                  "for i = 1, 1e5 do local t = {} end "
+                  "assert(collectgarbage('setpause', 200) == 100) assert(collectgarbage('setstepmul', 200) == 400) "
+                  "assert(collectgarbage('setpause') == 200) assert(collectgarbage('setpause', 200) == 100)"),
+              "");
 }
 
 TEST_F(ScriptingSystemTest, WithoutAStateEveryEntryPointAnswersSafely)
