@@ -5,7 +5,11 @@
 // and sprite names directly and deleting them. Counters: the time of each side per call in
 // microseconds, their ratio, and the heap allocations of a Process whose on_update allocates
 // nothing in Lua; update_ratio leaves the popup's own frame (base_us) out of the Process, which
-// gives what calling on_update through the popup costs against calling it directly.
+// gives what calling on_update through the popup costs against calling it directly. The floors
+// beside them show what Lua itself makes the script side pay: hooked_ratio is the direct call with
+// the count hook every script call runs under (Lua then checks the hook before each instruction),
+// and plain_ratio is the 200 ui.make_sprite run by a direct protected call, without the call's
+// limits, against making the CSprite directly.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/ScreenManager.h"
 #include "Game/Screens/Scripting/ScriptedScreen.h"
@@ -98,7 +102,12 @@ void BM_OnUpdateThroughProcess(benchmark::State& state)
 {
     SScriptedPopupBench bench("local M, t = {}, 0 function M.on_update(dt) t = t + dt end return M");
     const int32_t update = bench.popup->GetScriptRefs().on_update;
-    double script = 0.0, reference = 0.0, base = 0.0;
+    const auto callDirectly = [&] {
+        lua_rawgeti(bench.state, LUA_REGISTRYINDEX, update);
+        lua_pushnumber(bench.state, bench.time.deltaSeconds);
+        lua_pcall(bench.state, 1, 0, 0);
+    };
+    double script = 0.0, reference = 0.0, base = 0.0, hooked = 0.0;
     long allocations = 0;
     for (auto _ : state)
     {
@@ -106,15 +115,16 @@ void BM_OnUpdateThroughProcess(benchmark::State& state)
         const long before = AllocationCount();
         script += SecondsFor(CallsPerSide, [&] { bench.popup->Process(bench.time); });
         allocations += AllocationCount() - before;
-        reference += SecondsFor(CallsPerSide, [&] {
-            lua_rawgeti(bench.state, LUA_REGISTRYINDEX, update);
-            lua_pushnumber(bench.state, bench.time.deltaSeconds);
-            lua_pcall(bench.state, 1, 0, 0);
-        });
+        reference += SecondsFor(CallsPerSide, callDirectly);
+        lua_sethook(
+            bench.state, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, ScriptingSystem::InstructionHookInterval);
+        hooked += SecondsFor(CallsPerSide, callDirectly);
+        lua_sethook(bench.state, nullptr, 0, 0);
     }
     ReportPair(state, script, reference, CallsPerSide);
     state.counters["base_us"] = base / (double(state.iterations()) * CallsPerSide) * 1e6;
     state.counters["update_ratio"] = reference > 0.0 ? (script - base) / reference : 0.0;
+    state.counters["hooked_ratio"] = reference > 0.0 ? hooked / reference : 0.0;
     state.counters["allocs_per_process"] = double(allocations) / (double(state.iterations()) * CallsPerSide);
 }
 BENCHMARK(BM_OnUpdateThroughProcess)->Unit(benchmark::kMillisecond);
@@ -132,7 +142,7 @@ void BM_MakeSprites(benchmark::State& state)
     CBasePositionableObject* root = bench.popup->GetScene().root;
     CTextureManager& textures = *bench.game->m_pTextureManager;
     CSprite* sprites[Sprites];
-    double script = 0.0, reference = 0.0;
+    double script = 0.0, reference = 0.0, plain = 0.0;
     for (auto _ : state)
     {
         script += SecondsFor(1, [&] {
@@ -140,6 +150,10 @@ void BM_MakeSprites(benchmark::State& state)
             if (!system.CallFunction(0))
                 state.SkipWithError(lua_tostring(bench.state, -1));
             lua_settop(bench.state, 0);
+        });
+        plain += SecondsFor(1, [&] {
+            lua_rawgeti(bench.state, LUA_REGISTRYINDEX, made);
+            lua_pcall(bench.state, 0, 0, 0);
         });
         reference += SecondsFor(1, [&] {
             for (int i = 0; i < Sprites; ++i)
@@ -157,6 +171,7 @@ void BM_MakeSprites(benchmark::State& state)
     }
     luaL_unref(bench.state, LUA_REGISTRYINDEX, made);
     ReportPair(state, script, reference, 1);
+    state.counters["plain_ratio"] = reference > 0.0 ? plain / reference : 0.0;
 }
 BENCHMARK(BM_MakeSprites)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -27,24 +27,32 @@ void* CScriptAllocator::Reallocate(void* user, void* block, size_t oldSize, size
     {
         allocator.Give(block, held);
         allocator.m_bytes -= held;
+        allocator.m_blocks -= block ? 1 : 0;
         return nullptr;
     }
-    if (newSize > held &&
-        (allocator.m_bytes - held + newSize > allocator.m_limit || !allocator.PayFromCallBudget(newSize)))
-        return nullptr;
+    if (newSize > held)
+    {
+        if (allocator.m_bytes - held + newSize > allocator.m_limit)
+        {
+            allocator.RefuseAtLimit();
+            return nullptr;
+        }
+        if (!allocator.PayFromCallBudget(newSize))
+            return nullptr;
+    }
     void* moved = allocator.Resize(block, held, newSize);
     if (moved)
+    {
         allocator.m_bytes = allocator.m_bytes - held + newSize;
+        allocator.m_blocks += block ? 0 : 1;
+    }
     return moved;
 }
 
-void CScriptAllocator::OpenCallBudget(uint64_t bytes, void (*onSpent)(void*), void* context)
+void CScriptAllocator::RefuseAtLimit() const
 {
-    m_budgetOpen = true;
-    m_budgetSpent = false;
-    m_budgetLeft = bytes;
-    m_onBudgetSpent = onSpent;
-    m_budgetContext = context;
+    if (m_budgetOpen && m_handlers.onRefusedAtLimit)
+        m_handlers.onRefusedAtLimit(m_handlers.context, m_blocks);
 }
 
 bool CScriptAllocator::PayFromCallBudget(size_t bytes)
@@ -59,8 +67,8 @@ bool CScriptAllocator::PayFromCallBudget(size_t bytes)
     if (!m_budgetSpent)
     {
         m_budgetSpent = true;
-        if (m_onBudgetSpent)
-            m_onBudgetSpent(m_budgetContext);
+        if (m_handlers.onSpent)
+            m_handlers.onSpent(m_handlers.context);
     }
     return false;
 }

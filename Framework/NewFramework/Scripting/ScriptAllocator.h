@@ -9,6 +9,11 @@
 // blocks up to LargestPooled bytes given back wait in a free list of their size for the next
 // block of that size instead of going back to the heap. Lua gives each block's size back with
 // it, so blocks carry no header. Main thread only.
+//
+// While a call budget is open, the owner hears of each growth refused at the limit, with the
+// number of blocks the state then holds: Lua answers such a refusal with a full collection before
+// it tries once more, so a script catching the memory error in a loop makes the state collect
+// everything it holds on every try.
 class CScriptAllocator
 {
 public:
@@ -23,10 +28,25 @@ public:
     static void* Reallocate(void* user, void* block, size_t oldSize, size_t newSize);
 
     uint64_t GetAllocatedBytes() const { return m_bytes; }
+    // The blocks Lua holds.
+    uint64_t GetHeldBlocks() const { return m_blocks; }
 
+    // What the owner of a call budget hears, with the context given.
+    struct SCallBudgetHandlers
+    {
+        void (*onSpent)(void* context) = nullptr; // once, at the first growth the budget cannot pay
+        void (*onRefusedAtLimit)(void* context, uint64_t heldBlocks) = nullptr;
+        void* context = nullptr;
+    };
+    void SetCallBudgetHandlers(const SCallBudgetHandlers& handlers) { m_handlers = handlers; }
     // From now on each growth pays its new size from the bytes given; the first growth they cannot
-    // pay is refused, then every growth until the budget closes, and onSpent runs with context once.
-    void OpenCallBudget(uint64_t bytes, void (*onSpent)(void*), void* context);
+    // pay is refused, then every growth until the budget closes.
+    void OpenCallBudget(uint64_t bytes)
+    {
+        m_budgetOpen = true;
+        m_budgetSpent = false;
+        m_budgetLeft = bytes;
+    }
     void CloseCallBudget() { m_budgetOpen = false; }
     // Whether the budget open now (or the last one) ran out.
     bool IsCallBudgetSpent() const { return m_budgetSpent; }
@@ -45,13 +65,14 @@ private:
     void Give(void* block, size_t size);
     // False when the open budget cannot pay for the bytes.
     bool PayFromCallBudget(size_t bytes);
+    void RefuseAtLimit() const;
 
     uint64_t m_bytes = 0;
+    uint64_t m_blocks = 0;
     uint64_t m_limit;
     std::array<SFreeBlock*, SizeClasses> m_free{};
     bool m_budgetOpen = false;
     bool m_budgetSpent = false;
     uint64_t m_budgetLeft = 0;
-    void (*m_onBudgetSpent)(void*) = nullptr;
-    void* m_budgetContext = nullptr;
+    SCallBudgetHandlers m_handlers;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 IBasePointers* ScriptContext = nullptr;
 
@@ -74,6 +75,16 @@ void AllocationLimitHook(lua_State* state, lua_Debug*)
     RaiseAllocationLimit(state);
 }
 
+// The standard function a wrapper holds (upvalue 1), called with the wrapper's arguments; all its
+// results are the wrapper's.
+int CallWrappedFunction(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 // coroutine.create and coroutine.wrap as the standard ones, paying in advance for the
 // instructions the new thread may run before its first hook: otherwise many short coroutines
 // would run uncounted.
@@ -81,10 +92,7 @@ int MakeCountedCoroutine(lua_State* state)
 {
     if (!ScriptingSystem::FromState(state).ChargeInstructions(ScriptingSystem::InstructionHookInterval))
         return luaL_error(state, InstructionLimitMessage);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrappedFunction(state);
 }
 
 // After a protected call or a resume: once the engine's call has run all its instructions or
@@ -132,22 +140,26 @@ void ExtendLimitsToCoroutinesAndCatches(lua_State* state)
 
 // The allocator refused the call's growth: the script ends at its next instruction, so that a
 // script catching the refusal cannot go on.
-void EndCallAtNextInstruction(void* state)
+void EndCallAtNextInstruction(void* system)
 {
-    lua_sethook(static_cast<lua_State*>(state), AllocationLimitHook, LUA_MASKCOUNT, 1);
+    lua_sethook(static_cast<ScriptingSystem*>(system)->GetState(), AllocationLimitHook, LUA_MASKCOUNT, 1);
+}
+
+// The state is full: Lua collects everything it holds before it tries the growth again (and
+// refuses it a second time when that frees too little), so each refusal pays half a collection.
+void PayForEmergencyCollection(void* system, uint64_t heldBlocks)
+{
+    static_cast<ScriptingSystem*>(system)->ChargeInstructions(
+        static_cast<int64_t>(heldBlocks) * ScriptingSystem::CollectionInstructionsPerBlock / 2);
 }
 
 // load as the standard one, refusing compiled chunks whatever mode the script asks for.
 int LoadSourceOnly(lua_State* state)
 {
-    int nargs = std::max(lua_gettop(state), 3);
-    lua_settop(state, nargs);
+    lua_settop(state, std::max(lua_gettop(state), 3));
     lua_pushliteral(state, "t");
     lua_replace(state, 3);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, nargs, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrappedFunction(state);
 }
 
 // setmetatable as the standard one, refusing a metatable with a finaliser: Lua runs finalisers with
@@ -164,11 +176,42 @@ int SetMetatableWithoutFinaliser(lua_State* state)
         if (finaliser)
             return luaL_error(state, "scripts may not set finalisers (__gc)");
     }
-    const int nargs = lua_gettop(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, nargs, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrappedFunction(state);
+}
+
+// The collector's settings a script may choose: a pause under 100 or a step multiplier far above
+// Lua's default of 200 makes every allocation run a whole collection, in every later call too.
+constexpr lua_Integer LeastCollectorPause = 100;
+constexpr lua_Integer MostCollectorStepMultiplier = 400;
+
+// Argument 2 (Lua's default 0 when absent) brought within the bounds.
+void ClampCollectorSetting(lua_State* state, lua_Integer least, lua_Integer most)
+{
+    const lua_Integer setting = std::clamp(luaL_optinteger(state, 2, 0), least, most);
+    lua_settop(state, 2);
+    lua_pushinteger(state, setting);
+    lua_replace(state, 2);
+}
+
+// collectgarbage as the standard one, except that a collection, or a step (which may finish one),
+// first pays from the call's instruction count for the blocks the state holds, and the pause and
+// the step multiplier stay where collecting keeps pace with the script: otherwise a script could
+// hold the frame far longer than its instructions allow.
+int SandboxedCollectGarbage(lua_State* state)
+{
+    const std::string_view option = luaL_optstring(state, 1, "collect");
+    if (option == "collect" || option == "step")
+    {
+        ScriptingSystem& system = ScriptingSystem::FromState(state);
+        if (!system.ChargeInstructions(static_cast<int64_t>(system.GetHeldBlocks()) *
+                                       ScriptingSystem::CollectionInstructionsPerBlock))
+            return luaL_error(state, InstructionLimitMessage);
+    }
+    else if (option == "setpause")
+        ClampCollectorSetting(state, LeastCollectorPause, LUA_MAXINTEGER);
+    else if (option == "setstepmul")
+        ClampCollectorSetting(state, LUA_MININTEGER, MostCollectorStepMultiplier);
+    return CallWrappedFunction(state);
 }
 
 // Pushes the compiled module, or the message that it is not there; false with the error on top
@@ -283,6 +326,9 @@ int OpenSandbox(lua_State* state)
     lua_getglobal(state, "setmetatable");
     lua_pushcclosure(state, SetMetatableWithoutFinaliser, 1);
     lua_setglobal(state, "setmetatable");
+    lua_getglobal(state, "collectgarbage");
+    lua_pushcclosure(state, SandboxedCollectGarbage, 1);
+    lua_setglobal(state, "collectgarbage");
     ExtendLimitsToCoroutinesAndCatches(state);
     return 0;
 }
@@ -328,6 +374,9 @@ ScriptingSystem::ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit)
         return;
     }
     *static_cast<ScriptingSystem**>(lua_getextraspace(m_pState)) = this;
+    m_allocator.SetCallBudgetHandlers({.onSpent = EndCallAtNextInstruction,
+                                       .onRefusedAtLimit = PayForEmergencyCollection,
+                                       .context = this});
     lua_pushcfunction(m_pState, OpenSandbox);
     lua_pushlightuserdata(m_pState, &m_patternStepsLeft);
     if (lua_pcall(m_pState, 1, 0, 0) != LUA_OK)
@@ -374,7 +423,7 @@ int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
         m_instructionsLeft = InstructionLimit;
         lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionHookInterval);
         m_patternStepsLeft = PatternStepLimit;
-        m_allocator.OpenCallBudget(CallAllocationLimit, EndCallAtNextInstruction, m_pState);
+        m_allocator.OpenCallBudget(CallAllocationLimit);
     }
     const int status = lua_pcall(m_pState, nargs, nresults, handler);
     if (--m_callDepth == 0)

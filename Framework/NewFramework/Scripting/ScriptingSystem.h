@@ -48,6 +48,13 @@ public:
     static constexpr int InstructionHookInterval = 1000;
     static constexpr int64_t PatternStepLimit = 10'000'000;
     static constexpr uint64_t CallAllocationLimit = 16ull << 20;
+    // What a full collection of the state costs, in instructions for each block it holds (a state of
+    // small tables near MemoryLimit collects in about the time of 6 instructions a block), paid from
+    // the call's count by a script's collectgarbage and by growth refused at MemoryLimit (Lua collects
+    // everything before it tries once more, so each refusal pays half a collection): a script that
+    // catches the memory error and goes on keeps Lua's behaviour, one that retries or collects in a
+    // loop runs out of instructions.
+    static constexpr int64_t CollectionInstructionsPerBlock = 6;
 
     // A limit of 0 leaves the state uncreated, as when the system is out of memory.
     explicit ScriptingSystem(IBasePointers& pointers, uint64_t memoryLimit = MemoryLimit);
@@ -61,6 +68,7 @@ public:
     // Null when the state could not be created.
     lua_State* GetState() const { return m_pState; }
     uint64_t GetAllocatedBytes() const { return m_allocator.GetAllocatedBytes(); }
+    uint64_t GetHeldBlocks() const { return m_allocator.GetHeldBlocks(); }
     // Whether the current call (or the last one) was handed all the bytes it may have.
     bool HasSpentCallAllocation() const { return m_allocator.IsCallBudgetSpent(); }
     // Takes instructions from the current call's count, shared by the main thread and every

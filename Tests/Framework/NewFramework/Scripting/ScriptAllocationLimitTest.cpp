@@ -72,3 +72,42 @@ TEST_F(ScriptAllocationLimitTest, OrdinaryWorkStaysWithinTheBudget)
     EXPECT_FALSE(system.HasSpentCallAllocation());
     EXPECT_FALSE(log.Contains(AllocationLimitMessage));
 }
+
+// Once earlier calls have filled the state near its limit, every refused growth makes Lua collect
+// everything before it tries again: a script retrying in a loop pays for those collections and
+// ends, while one that catches the refusal and goes on keeps working.
+TEST_F(ScriptAllocationLimitTest, CatchingTheFullStatesRefusalInALoopEnds)
+{
+    // string.rep pays for its buffer and for the string it makes.
+    for (int call = 0; call < 8; ++call)
+        ASSERT_EQ(Run("kept = kept or {} kept[#kept + 1] = string.rep('k', 7 * 1024 * 1024)"), "");
+    ASSERT_GT(system.GetAllocatedBytes(), ScriptingSystem::MemoryLimit - (8u << 20));
+    const struct
+    {
+        const char* name;
+        const char* script;
+        const char* message; // "" when the call runs to its end
+    } cases[] = {
+        {"a retry loop", "while true do pcall(string.rep, 'x', 16e6) end", "script ran too long"},
+        {"a retry loop in a coroutine",
+         "coroutine.wrap(function() while true do pcall(string.rep, 'x', 16e6) end end)()",
+         "script ran too long"},
+        {"a script that recovers",
+         "local ok, e = pcall(string.rep, 'x', 16e6) assert(not ok and e:find('not enough memory')) "
+         "recovered = #string.rep('r', 1000)",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string message = Run(c.script);
+        if (*c.message)
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        else
+            EXPECT_EQ(message, "");
+        EXPECT_FALSE(system.HasSpentCallAllocation());
+    }
+    EXPECT_EQ(LuaChunks::Eval(system, "recovered"), "1000");
+    EXPECT_EQ(Run("kept = nil collectgarbage()"), "");
+    EXPECT_LT(system.GetAllocatedBytes(), 4u << 20);
+}

@@ -66,7 +66,9 @@ TEST(ScriptAllocator, ACallBudgetRefusesGrowthOnceSpentUntilItCloses)
 {
     CScriptAllocator allocator(1 << 20);
     int spentCalls = 0;
-    allocator.OpenCallBudget(1000, [](void* calls) { ++*static_cast<int*>(calls); }, &spentCalls);
+    allocator.SetCallBudgetHandlers(
+        {.onSpent = [](void* calls) { ++*static_cast<int*>(calls); }, .context = &spentCalls});
+    allocator.OpenCallBudget(1000);
     void* block = Resize(allocator, nullptr, 0, 600);
     ASSERT_NE(block, nullptr);
     Resize(allocator, block, 600, 0); // freed bytes do not come back to the budget
@@ -83,7 +85,7 @@ TEST(ScriptAllocator, ACallBudgetRefusesGrowthOnceSpentUntilItCloses)
     allocator.CloseCallBudget();
     void* unbounded = Resize(allocator, nullptr, 0, 5000);
     ASSERT_NE(unbounded, nullptr);
-    allocator.OpenCallBudget(1000, [](void* calls) { ++*static_cast<int*>(calls); }, &spentCalls);
+    allocator.OpenCallBudget(1000);
     EXPECT_FALSE(allocator.IsCallBudgetSpent());
     void* refilled = Resize(allocator, nullptr, 0, 900);
     EXPECT_NE(refilled, nullptr);
@@ -92,4 +94,33 @@ TEST(ScriptAllocator, ACallBudgetRefusesGrowthOnceSpentUntilItCloses)
         Resize(allocator, held, size, 0);
     EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
     EXPECT_EQ(spentCalls, 1);
+}
+
+// While a call budget is open, each growth refused at the limit is heard with the blocks then held
+// (what Lua's collection before its retry goes through); refusals by the budget itself and
+// refusals with the budget closed are not.
+TEST(ScriptAllocator, RefusalsAtTheLimitAreHeardWithTheBlocksHeld)
+{
+    CScriptAllocator allocator(1000);
+    std::vector<uint64_t> heard;
+    allocator.SetCallBudgetHandlers({.onRefusedAtLimit = [](void* out, uint64_t blocks) {
+                                         static_cast<std::vector<uint64_t>*>(out)->push_back(blocks);
+                                     },
+                                     .context = &heard});
+    void* small = Resize(allocator, nullptr, 0, 40);
+    void* large = Resize(allocator, nullptr, 0, 800);
+    EXPECT_EQ(allocator.GetHeldBlocks(), 2u);
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 500), nullptr); // closed: refused, not heard
+
+    allocator.OpenCallBudget(100);
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 500), nullptr);
+    EXPECT_EQ(Resize(allocator, large, 800, 990), nullptr);
+    EXPECT_EQ(Resize(allocator, nullptr, 0, 120), nullptr); // within the limit, past the budget
+    EXPECT_EQ(heard, (std::vector<uint64_t>{2, 2}));
+    allocator.CloseCallBudget();
+
+    Resize(allocator, large, 800, 0);
+    Resize(allocator, small, 40, 0);
+    EXPECT_EQ(allocator.GetHeldBlocks(), 0u);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
 }

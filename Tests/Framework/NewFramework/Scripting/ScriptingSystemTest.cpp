@@ -233,7 +233,8 @@ TEST_F(ScriptingSystemTest, CallsFailWithATracebackAndNeverRunAway)
 }
 
 // The instruction limit is the call's, whatever runs the instructions: coroutines pay from the
-// same count, and a script that catches the limit (pcall, xpcall, a resume) still ends.
+// same count, collections pay for what they go through, and a script that catches the limit
+// (pcall, xpcall, a resume) still ends.
 TEST_F(ScriptingSystemTest, TheInstructionLimitHoldsAcrossCoroutinesAndCatches)
 {
     const struct
@@ -248,6 +249,8 @@ TEST_F(ScriptingSystemTest, TheInstructionLimitHoldsAcrossCoroutinesAndCatches)
         {"xpcall in a loop", "while true do xpcall(function() while true do end end, function(e) return e end) end"},
         {"a resume in a loop",
          "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+        {"collecting in a loop", "while true do collectgarbage() end"},
+        {"stepping the collector in a loop", "while true do collectgarbage('step') end"},
     };
     for (const auto& c : cases)
     {
@@ -260,9 +263,18 @@ TEST_F(ScriptingSystemTest, TheInstructionLimitHoldsAcrossCoroutinesAndCatches)
                   "local ok, e = pcall(error, 'plain') assert(not ok and e == 'plain') "
                   "assert(select('#', pcall(function() return 1, 2, 3 end)) == 4) "
                   "local inner = coroutine.wrap(function() pcall(coroutine.yield, 7) return 8 end) "
-                  "assert(inner() == 7 and inner() == 8)"),
+                  "assert(inner() == 7 and inner() == 8) "
+                  "assert(collectgarbage() == 0 and collectgarbage('count') > 0)"),
               "")
         << "ordinary coroutines and catches work as before, a yield inside pcall included";
+
+    // A pause of 0 with a huge step multiplier would make every allocation a whole collection, in
+    // every later call: the settings stay within bounds, and each answer is the setting before.
+    EXPECT_EQ(Run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e9) "
+                  "for i = 1, 1e5 do local t = {} end "
+                  "assert(collectgarbage('setpause', 200) == 100) assert(collectgarbage('setstepmul', 200) == 400) "
+                  "assert(collectgarbage('setpause') == 200) assert(collectgarbage('setpause', 200) == 100)"),
+              "");
 }
 
 TEST_F(ScriptingSystemTest, WithoutAStateEveryEntryPointAnswersSafely)
