@@ -1,12 +1,12 @@
 // A frame of the main menu village with 12 buildings, one of them the news building, while it glides from building to building (the
 // arrows keep it gliding): input, per-frame work and the recording of its draw list, against a
 // reference that records the same draw list (the wrapped layers and the path twice, the buildings on
-// screen once, what lies off the screen culled) from objects left where they stand, with no
-// scrolling, wrapping or choosing of buildings. Each iteration runs one frame of each, so load from
-// elsewhere falls on both alike. Counters: the median frame of each in microseconds, their ratio,
-// the heap allocations of a village frame, all and those before its drawing, and the area a village
-// frame draws in screens: all its triangles cover, and the part of that inside the view and the
-// scissor in force.
+// screen once, what lies off the screen or beneath the hill base's ground culled) from objects left
+// where they stand, with no scrolling, wrapping or choosing of buildings. Each iteration runs one
+// frame of each, so load from elsewhere falls on both alike. Counters: the median frame of each in
+// microseconds, their ratio, the heap allocations of a village frame, all and those before its
+// drawing, and the area a village frame draws in screens: all its triangles cover, and the part of
+// that inside the view and the scissor in force.
 #include "BaseApplication/GameTime.h"
 #include "BaseApplication/LegacyFeatures.h"
 #include "Game/Objects/UI/BuildingName.h"
@@ -121,6 +121,7 @@ struct SBenchVillage
         std::vector<std::pair<CBasePositionableObject*, float>> beneathScissor;
         std::vector<std::pair<CBasePositionableObject*, float>> rest;
         float scissorHeight = 0.0f;
+        float groundTop = 0.0f;
     };
     SDrawList TakeDrawList() const
     {
@@ -137,6 +138,7 @@ struct SBenchVillage
             twice(list.beneathScissor, cloud.get(), village->GetWrap(cloud.get()));
         twice(list.beneathScissor, village->GetTrees(), village->GetWrap(village->GetTrees()));
         list.scissorHeight = village->GetHillBase()->GetY() + 45.0f;
+        list.groundTop = village->GroundTop(CRenderManager::ViewBounds());
         list.rest.emplace_back(village->GetHillBase(), 0.0f);
         twice(list.rest, village->GetHilltops(), village->GetWrap(village->GetHilltops()));
         twice(list.rest, village->GetPathLayer(), village->GetVillageWidth());
@@ -166,10 +168,15 @@ struct SBenchVillage
     }
     static void DrawReference(const SDrawList& list)
     {
-        const CCullScope culling(CRenderManager::ViewBounds());
+        const CollisionDetection::SRectBounds view = CRenderManager::ViewBounds();
+        const CCullScope culling(view);
         RenderSystem::PushScissor(0.0f, 0.0f, 568.0f, list.scissorHeight);
-        for (const auto& [object, dx] : list.beneathScissor)
-            CMainMenuScreen::DrawShifted(object, dx);
+        {
+            const CCullScope aboveGround(
+                {view.minX, view.maxX, view.minY, std::min({view.maxY, list.scissorHeight, list.groundTop})});
+            for (const auto& [object, dx] : list.beneathScissor)
+                CMainMenuScreen::DrawShifted(object, dx);
+        }
         RenderSystem::PopScissor();
         for (const auto& [object, dx] : list.rest)
             CMainMenuScreen::DrawShifted(object, dx);

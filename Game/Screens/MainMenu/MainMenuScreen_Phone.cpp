@@ -186,20 +186,28 @@ void CMainMenuScreen_Phone::Draw()
 {
     CMainMenuScreen::Draw();
     // The scenery runs far past the screen's edges on both sides: only what can show is recorded.
-    const CCullScope culling(CRenderManager::ViewBounds());
+    const CollisionDetection::SRectBounds view = CRenderManager::ViewBounds();
+    const CCullScope culling(view);
     const CScreenInfo& screen = *CScreenInfo::GetInstance();
     const int32_t fullWidth = screen.fullWidth;
     const int32_t fullHeight = screen.fullHeight;
+    const float scissorBottom = m_pHillBase->GetY() + 45.0f;
     RenderSystem::PushScissor(static_cast<float>(-(fullWidth - screen.width) / 2),
                               static_cast<float>(-(fullHeight - screen.height) / 2),
-                              static_cast<float>(fullWidth), m_pHillBase->GetY() + 45.0f);
-    m_pSky->Draw(true);
-    DrawWrapped(m_pFarHills.get());
-    for (const std::unique_ptr<CSprite>& cloud : m_Clouds)
-        DrawWrapped(cloud.get());
-    if (m_pIntro && m_IntroState != IntroRunning)
-        m_pIntro->Draw(true);
-    DrawWrapped(m_pTrees.get());
+                              static_cast<float>(fullWidth), scissorBottom);
+    {
+        // The sky's layers show only above the scissor's bottom and above the hill base's ground,
+        // which is drawn over them.
+        const CCullScope aboveGround(
+            {view.minX, view.maxX, view.minY, std::min({view.maxY, scissorBottom, GroundTop(view)})});
+        m_pSky->Draw(true);
+        DrawWrapped(m_pFarHills.get());
+        for (const std::unique_ptr<CSprite>& cloud : m_Clouds)
+            DrawWrapped(cloud.get());
+        if (m_pIntro && m_IntroState != IntroRunning)
+            m_pIntro->Draw(true);
+        DrawWrapped(m_pTrees.get());
+    }
     RenderSystem::PopScissor();
 
     m_pHillBase->Draw(true);

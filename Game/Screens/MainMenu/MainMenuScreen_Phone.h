@@ -7,6 +7,7 @@
 #include "Game/Screens/MainMenu/VillageLayout.h"
 #include "Game/Screens/Popups/PopupHost.h"
 #include "Graphics/Objects/BaseButton.h"
+#include "Math/CollisionDetection/CollisionDetection.h"
 #include "Math/RandomNumberGenerator.h"
 
 #include <cstdint>
@@ -120,6 +121,9 @@ public:
     const std::vector<std::unique_ptr<CSprite>>& GetClouds() const { return m_Clouds; }
     // The distance after which the layer's picture repeats; 0 for a layer that does not drift.
     float GetWrap(const CBasePositionableObject* layer) const;
+    // The top of the hill base's opaque ground where it spans the view, else the view's bottom:
+    // nothing drawn before the hill base shows beneath it.
+    float GroundTop(const CollisionDetection::SRectBounds& view) const;
 
 private:
     bool HasRunningChildScreen() const;

@@ -305,6 +305,21 @@ void CMainMenuScreen_Phone::DrawWrapped(CBasePositionableObject* object)
         DrawShifted(object, object->GetX() < 0.0f ? scenery->parallax.wrap : -scenery->parallax.wrap);
 }
 
+float CMainMenuScreen_Phone::GroundTop(const CollisionDetection::SRectBounds& view) const
+{
+    // The ground is the hill base's widest picture: an opaque fill that runs along the village.
+    const CSprite* ground = nullptr;
+    for (uint32_t i = 0; i < m_pHillBase->GetActorCount(); ++i)
+        if (const CSprite* actor = m_pHillBase->GetActor(i);
+            actor && (!ground || std::fabs(actor->GetScaledW()) > std::fabs(ground->GetScaledW())))
+            ground = actor;
+    if (!ground || !ground->IsVisible())
+        return view.maxY;
+    const float x = m_pHillBase->GetX();
+    const bool spansView = x + ground->GetMinX() <= view.minX && x + ground->GetMaxX() >= view.maxX;
+    return spansView ? m_pHillBase->GetY() + ground->GetMinY() : view.maxY;
+}
+
 void CMainMenuScreen_Phone::DrawBuildings()
 {
     m_VillageLayer.UpdateMatrix(false);

@@ -229,6 +229,36 @@ CCullScope::~CCullScope()
     CRenderManager::GetInstance()->SetCullRect(m_previous);
 }
 
+namespace
+{
+// Moves the vertices of an upright quad that lie past [low, high] along one axis onto that limit,
+// each along its edge towards the vertex at the edge's other end, texture coordinates with it.
+// Unchanged when an edge to be cut is shaded along its length.
+void CutAxis(std::array<STexturedVertex, 6>& quad, bool vertical, float low, float high)
+{
+    const auto along = [vertical](const STexturedVertex& vertex) { return vertical ? vertex.y : vertex.x; };
+    const auto across = [vertical](const STexturedVertex& vertex) { return vertical ? vertex.x : vertex.y; };
+    std::array<STexturedVertex, 6> cut = quad;
+    for (size_t i = 0; i < quad.size(); ++i)
+    {
+        const STexturedVertex& from = quad[i];
+        const float at = along(from);
+        const float to = std::clamp(at, low, high);
+        if (to == at)
+            continue;
+        const auto other = std::find_if(quad.begin(), quad.end(),
+                                        [&](const STexturedVertex& vertex)
+                                        { return across(vertex) == across(from) && along(vertex) != at; });
+        if (other == quad.end() || other->colour != from.colour)
+            return;
+        const float t = (to - at) / (along(*other) - at);
+        cut[i] = {vertical ? from.x : to, vertical ? to : from.y, from.colour, from.u + t * (other->u - from.u),
+                  from.v + t * (other->v - from.v)};
+    }
+    quad = cut;
+}
+} // namespace
+
 bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& rect,
               float frameWidth)
 {
@@ -240,24 +270,18 @@ bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRec
     // A quad that only touches the rectangle covers no pixel centre inside it.
     if (right <= rect.minX || left >= rect.maxX || bottom <= rect.minY || top >= rect.maxY)
         return false;
-    if (left >= rect.minX || right <= rect.maxX || frameWidth <= 0.0f ||
-        right - left < FillStretch * frameWidth)
+    const bool upright = std::all_of(quad.begin(), quad.end(),
+                                     [&](const STexturedVertex& vertex)
+                                     {
+                                         return (vertex.x == left || vertex.x == right) &&
+                                                (vertex.y == top || vertex.y == bottom);
+                                     });
+    if (!upright || frameWidth <= 0.0f || right - left < FillStretch * frameWidth)
         return true;
-    // Each vertex moves along its row towards the vertex at the row's other end.
     std::array<STexturedVertex, 6> cut;
-    for (size_t i = 0; i < quad.size(); ++i)
-    {
-        const STexturedVertex& from = quad[i];
-        const auto other = std::find_if(quad.begin(), quad.end(),
-                                        [&](const STexturedVertex& vertex)
-                                        { return vertex.y == from.y && vertex.x != from.x; });
-        const bool upright = (from.x == left || from.x == right) && (from.y == top || from.y == bottom);
-        if (!upright || other == quad.end() || other->colour != from.colour)
-            return true;
-        const float x = from.x == left ? rect.minX : rect.maxX;
-        const float t = (x - from.x) / (other->x - from.x);
-        cut[i] = {x, from.y, from.colour, from.u + t * (other->u - from.u), from.v + t * (other->v - from.v)};
-    }
+    std::copy(quad.begin(), quad.end(), cut.begin());
+    CutAxis(cut, false, rect.minX, rect.maxX);
+    CutAxis(cut, true, rect.minY, rect.maxY);
     std::copy(cut.begin(), cut.end(), quad.begin());
     return true;
 }

@@ -93,9 +93,10 @@ const SVertexElement* GetRenderModeVertexFormat(eRenderMode mode);
 
 // The six vertices of a sprite's quad, in screen points, against a cull rectangle: false when the
 // quad cannot reach it. A fill (an upright quad stretched to FillStretch times its frame's width or
-// more, so its texture's columns repeat across the screen) that spans the rectangle's whole width,
-// with one colour along each of its rows, is cut to that width, its texture coordinates with it.
-// Other quads are kept whole: cutting them would move their texture's sampling by a rounding.
+// more, so its texture's columns repeat across the screen) is cut to the rectangle on each side it
+// runs past, its texture coordinates with it, where its colour does not change along the edges
+// that are cut. Other quads are kept whole: cutting them would move their texture's sampling by a
+// rounding.
 inline constexpr float FillStretch = 8.0f;
 bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& rect,
               float frameWidth);

@@ -12,6 +12,7 @@
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/SpriteButton.h"
 #include "Graphics/Objects/TextObject.h"
+#include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 
 #include <cmath>
@@ -403,4 +404,44 @@ TEST_F(VillageTest, EachFrameReleasesTheUnloadTablesTexturesOnceTheyHaveLoaded)
     waiting->m_loadState = TEXTURE_STATE_READY;
     EXPECT_EQ(frameReleases(), std::vector<std::string>{"update_required"});
     EXPECT_TRUE(village->m_TexturesToUnload.empty());
+}
+
+// The sky's layers are culled beneath the top of the hill base's ground only while that ground,
+// drawn over them, spans the whole view: else nothing of them may go, or the sky would show holes.
+TEST_F(VillageTest, TheSkyIsCulledOnlyBeneathAGroundThatSpansTheView)
+{
+    Village* village = OpenVillage();
+    CCompoundSprite& hillBase = *village->GetHillBase();
+    CSprite* ground = nullptr;
+    for (uint32_t i = 0; i < hillBase.GetActorCount(); ++i)
+        if (!ground || hillBase.GetActor(i)->GetScaledW() > ground->GetScaledW())
+            ground = hillBase.GetActor(i);
+    ASSERT_NE(ground, nullptr);
+    const CollisionDetection::SRectBounds view = CRenderManager::ViewBounds();
+    const float groundTop = hillBase.GetY() + ground->GetMinY();
+    ASSERT_GT(groundTop, view.minY);
+    ASSERT_LT(groundTop, view.maxY) << "the shipped ground starts on the screen";
+
+    const float x = hillBase.GetX();
+    const struct
+    {
+        const char* name;
+        float hillBaseX;
+        bool visible;
+        float top;
+    } cases[] = {
+        {"as it stands", x, true, groundTop},
+        {"short of the left edge", view.minX - ground->GetMinX() + 1.0f, true, view.maxY},
+        {"short of the right edge", view.maxX - ground->GetMaxX() - 1.0f, true, view.maxY},
+        {"hidden", x, false, view.maxY},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        hillBase.SetX(test.hillBaseX);
+        ground->SetVisible(test.visible);
+        EXPECT_FLOAT_EQ(village->GroundTop(view), test.top);
+    }
+    hillBase.SetX(x);
+    ground->SetVisible(true);
 }

@@ -281,30 +281,34 @@ TEST_F(SpriteTest, ACullRectangleDropsWhatCannotReachIt)
     EXPECT_EQ(Drawn().size(), 6u);
 }
 
-// A fill stretched across the screen records only its part over the rectangle, texture coordinates
-// cut with it; a quad that is not such a fill is kept whole.
-TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToItsWidth)
+// A fill stretched across the screen records only its part over the rectangle, on each side it runs
+// past, texture coordinates cut with it; a quad that is not such a fill is kept whole.
+TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToIt)
 {
     const CollisionDetection::SRectBounds view{0.0f, 200.0f, 0.0f, 100.0f};
     const float u = 100.0f / 128.0f;
+    const float v = 50.0f / 64.0f;
     const struct
     {
         const char* name;
-        float x, scaleX;
+        float x, y, scaleX;
         bool rowGradient;
         float left, right, uLeft, uRight;
+        float top, bottom, vTop, vBottom;
     } fills[] = {
-        {"a fill ten frames wide", 100.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u},
-        {"mirrored", 100.0f, -10.0f, false, 0.0f, 200.0f, 0.6f * u, 0.4f * u},
-        {"stretched less than a fill", 100.0f, 7.0f, false, -250.0f, 450.0f, 0.0f, u},
-        {"shaded along its rows", 100.0f, 10.0f, true, -400.0f, 600.0f, 0.0f, u},
-        {"past one edge only", 600.0f, 10.0f, false, 100.0f, 1100.0f, 0.0f, u},
+        {"a fill ten frames wide", 100.0f, 50.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u, 25.0f, 75.0f, 0.0f, v},
+        {"mirrored", 100.0f, 50.0f, -10.0f, false, 0.0f, 200.0f, 0.6f * u, 0.4f * u, 25.0f, 75.0f, 0.0f, v},
+        {"stretched less than a fill", 100.0f, 50.0f, 7.0f, false, -250.0f, 450.0f, 0.0f, u, 25.0f, 75.0f, 0.0f, v},
+        {"shaded along its rows", 100.0f, 50.0f, 10.0f, true, -400.0f, 600.0f, 0.0f, u, 25.0f, 75.0f, 0.0f, v},
+        {"past one edge only", 600.0f, 50.0f, 10.0f, false, 100.0f, 200.0f, 0.0f, 0.1f * u, 25.0f, 75.0f, 0.0f, v},
+        {"past the top", 100.0f, 10.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u, 0.0f, 35.0f, 0.3f * v, v},
+        {"past the bottom", 100.0f, 90.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u, 65.0f, 100.0f, 0.0f, 0.7f * v},
     };
     for (const auto& fill : fills)
     {
         SCOPED_TRACE(fill.name);
         Reset();
-        CSprite sprite(&frame, false, fill.x, 50.0f);
+        CSprite sprite(&frame, false, fill.x, fill.y);
         sprite.SetScale(fill.scaleX, 1.0f);
         if (fill.rowGradient)
             sprite.SetColour(Red, 1);
@@ -316,12 +320,12 @@ TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToItsWidth)
         ASSERT_EQ(drawn.size(), 6u);
         EXPECT_FLOAT_EQ(Min(drawn).x, fill.left);
         EXPECT_FLOAT_EQ(Max(drawn).x, fill.right);
-        EXPECT_FLOAT_EQ(Min(drawn).y, 25.0f) << "rows stay where they are";
-        EXPECT_FLOAT_EQ(Max(drawn).y, 75.0f);
+        EXPECT_FLOAT_EQ(Min(drawn).y, fill.top);
+        EXPECT_FLOAT_EQ(Max(drawn).y, fill.bottom);
         for (const STexturedVertex& vertex : drawn)
         {
             EXPECT_NEAR(vertex.u, vertex.x == fill.left ? fill.uLeft : fill.uRight, 1e-6f);
-            EXPECT_FLOAT_EQ(vertex.v, vertex.y == 25.0f ? 0.0f : 50.0f / 64.0f);
+            EXPECT_NEAR(vertex.v, vertex.y == fill.top ? fill.vTop : fill.vBottom, 1e-6f);
         }
         EXPECT_EQ(drawn[1].colour, fill.rowGradient ? Red : White);
     }
