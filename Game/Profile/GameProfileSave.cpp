@@ -85,9 +85,9 @@ void RestoreSavedAircraft(CBaseTower& tower, const json_spirit::mObject& entry, 
         if (value.type() != json_spirit::obj_type)
             continue;
         const json_spirit::mObject& flight = value.get_obj();
-        CSaveFieldReader reader(flight, fileName,
-                                "Towers[" + std::to_string(index) + "]/Aircraft[" + std::to_string(next - 1) +
-                                    "]/");
+        const std::string prefix =
+            "Towers[" + std::to_string(index) + "]/Aircraft[" + std::to_string(next - 1) + "]/";
+        CSaveFieldReader reader(flight, fileName, prefix);
         int32_t path = aircraft->GetFlightPathIndex(), state = aircraft->GetPatrolState();
         uint32_t mode = aircraft->GetFlightMode();
         float travelled = 0.0f;
@@ -415,7 +415,8 @@ void CGameProfile::RestoreTower(const json_spirit::mObject& entry, size_t index,
     CTowerFactory* factory = m_pSystemPointers ? m_pSystemPointers->m_pTowerFactory : nullptr;
     CTowerManager* towers = m_pSystemPointers ? m_pSystemPointers->m_pTowerManager : nullptr;
     const CMap* map = m_pSystemPointers ? m_pSystemPointers->m_pMap : nullptr;
-    CSaveFieldReader reader(entry, fileName, "Towers[" + std::to_string(index) + "]/");
+    const std::string prefix = "Towers[" + std::to_string(index) + "]/";
+    CSaveFieldReader reader(entry, fileName, prefix);
     std::string type;
     reader.Field("Type", type);
     CVec2 position;

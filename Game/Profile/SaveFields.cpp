@@ -2,15 +2,26 @@
 
 #include "Utilities/Logger.h"
 
-CSaveFieldReader::CSaveFieldReader(const json_spirit::mObject& object, std::string context,
-                                   std::string prefix)
-    : m_object(object), m_context(std::move(context)), m_prefix(std::move(prefix))
+namespace
+{
+const std::string NoPrefix;
+} // namespace
+
+CSaveFieldReader::CSaveFieldReader(const json_spirit::mObject& object, const std::string& context)
+    : m_object(object), m_context(context), m_prefix(NoPrefix)
+{
+}
+
+CSaveFieldReader::CSaveFieldReader(const json_spirit::mObject& object, const std::string& context,
+                                   const std::string& prefix)
+    : m_object(object), m_context(context), m_prefix(prefix), m_keepsVisits(false)
 {
 }
 
 const json_spirit::mValue* CSaveFieldReader::Find(const std::string& key)
 {
-    m_visited.insert(key);
+    if (m_keepsVisits)
+        m_visited.insert(key);
     auto it = m_object.find(key);
     return it == m_object.end() ? nullptr : &it->second;
 }

@@ -95,8 +95,12 @@ class CSaveFieldReader
 public:
     static constexpr bool Writing = false;
 
-    // context names the file in log lines.
-    CSaveFieldReader(const json_spirit::mObject& object, std::string context, std::string prefix = "");
+    // context names the file in log lines; it outlives the reader.
+    CSaveFieldReader(const json_spirit::mObject& object, const std::string& context);
+    // A reader of a record inside a file, whose key paths in log lines start with prefix (which
+    // outlives the reader too). It keeps no account of the keys it visited: only the outermost
+    // reader of a file tells the keys it did not know.
+    CSaveFieldReader(const json_spirit::mObject& object, const std::string& context, const std::string& prefix);
 
     template <typename T> void Field(const std::string& key, T& field, SLimits limits = {})
     {
@@ -118,17 +122,19 @@ public:
             return;
         field.clear();
         const std::string path = m_prefix + key + "[]";
+        const std::string entryPrefix = path + "/";
+        const std::string valuePath = entryPrefix + valueKey;
         for (const json_spirit::mValue& entry : value->get_array())
         {
             if (!Expect(entry, json_spirit::obj_type, path))
                 continue;
-            CSaveFieldReader inner(entry.get_obj(), m_context, path + "/");
+            CSaveFieldReader inner(entry.get_obj(), m_context, entryPrefix);
             std::string name;
             T number{};
             inner.Field("Type", name);
             // An entry without its number is a bad one: a default of 0 could lie outside limits.
             const json_spirit::mValue* amount = inner.Find(valueKey);
-            if (!name.empty() && amount && inner.Read(*amount, number, limits, path + "/" + valueKey))
+            if (!name.empty() && amount && inner.Read(*amount, number, limits, valuePath))
                 field[name] = number;
         }
     }
@@ -139,11 +145,12 @@ public:
         const json_spirit::mValue* value = Find(key);
         if (!value || !Expect(*value, json_spirit::obj_type, m_prefix + key))
             return;
-        CSaveFieldReader inner(value->get_obj(), m_context, m_prefix + key + "/");
+        const std::string prefix = m_prefix + key + "/";
+        CSaveFieldReader inner(value->get_obj(), m_context, prefix);
         persist(inner);
     }
 
-    // The keys of the object that nothing asked for.
+    // The keys of the object that nothing asked for (of the outermost reader).
     json_spirit::mObject UnvisitedKeys() const;
 
 private:
@@ -280,7 +287,8 @@ private:
     {
         if (!Expect(value, json_spirit::obj_type, path))
             return false;
-        CSaveFieldReader inner(value.get_obj(), m_context, path + "/");
+        const std::string prefix = path + "/";
+        CSaveFieldReader inner(value.get_obj(), m_context, prefix);
         R::Persist(field, inner);
         return true;
     }
@@ -306,8 +314,9 @@ private:
     }
 
     const json_spirit::mObject& m_object;
-    std::string m_context;
-    std::string m_prefix;
+    const std::string& m_context;
+    const std::string& m_prefix;
+    bool m_keepsVisits = true;
     std::set<std::string> m_visited;
 };
 

@@ -372,16 +372,6 @@ bool CPuffet::HasReachedEnd() const
     return Path && Distance >= Path->GetLength();
 }
 
-bool CPuffet::IsUnderground() const
-{
-    return GetType() < PuffetType::VAZI && (LocationFlags & LOCATION_UNDERGROUND);
-}
-
-bool CPuffet::IsCovered() const
-{
-    return GetType() < PuffetType::Golden && (LocationFlags & (LOCATION_HIDDEN | LOCATION_UNDERGROUND));
-}
-
 void CPuffet::DrawWithEffects()
 {
     for (const auto& [type, effect] : StatusEffects)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Factories/PuffetInfo.h"
+#include "Game/Factories/Vocabulary/PuffetVocabulary.h"
 #include "Game/Objects/Maps/Paths/Path.h"
 #include "Game/Objects/Towers/BaseTower.h"
 #include "Graphics/Objects/CompoundSprite.h"
@@ -122,8 +123,15 @@ public:
     // The cash of this puffet's pops as the hitting weapon's "CashPerPop" modifiers make it.
     void UpdateCashValue(const ITowerStatModifier& modifiers);
     bool HasReachedEnd() const;
-    bool IsUnderground() const;
-    bool IsCovered() const;
+    // Asked of every candidate of a target query: the location flags, mostly clear, go first.
+    bool IsUnderground() const
+    {
+        return (LocationFlags & LOCATION_UNDERGROUND) != 0 && GetType() < PuffetType::VAZI;
+    }
+    bool IsCovered() const
+    {
+        return (LocationFlags & (LOCATION_HIDDEN | LOCATION_UNDERGROUND)) != 0 && GetType() < PuffetType::Golden;
+    }
     void DrawWithEffects();
     void AttachToHolder(CBasePositionableObject* object);
     float GetGraphicFrameForHealth(int32_t health) const;

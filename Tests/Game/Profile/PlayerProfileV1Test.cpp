@@ -469,7 +469,9 @@ TEST_F(ProfileTest, BadKeysKeepTheirDefaultsAndUnknownOnesAreWrittenBack)
         {"ViewedScreenHelp", mArray{"a", "a", 3, "b"}, mArray{"a", "b"}},
         {"Mastery", mObject{{"Enabled", true}, {"UnlockedLevel", 9}},
          mObject{{"Enabled", true}, {"UnlockedLevel", 5}}},
-        {"Specialties", mArray{mObject{{"Type", "SpecialtyLand.json"}, {"Level", 7}}, "junk"},
+        {"Specialties",
+         mArray{mObject{{"Type", "SpecialtyLand.json"}, {"Level", 7}}, "junk",
+                mObject{{"Type", "SpecialtyWater.json"}, {"Level", "high"}}},
          mArray{mObject{{"Type", "SpecialtyLand.json"}, {"Level", 4}}}},
         {"Odyssey",
          mObject{{"CurrentID", "o1"},
@@ -492,7 +494,8 @@ TEST_F(ProfileTest, BadKeysKeepTheirDefaultsAndUnknownOnesAreWrittenBack)
     EXPECT_EQ(loaded->Rank, 3);
     EXPECT_EQ(loaded->Odyssey.PathIndex, 2);
     EXPECT_EQ(loaded->Odyssey.Progress, (std::vector<int32_t>{1, 2, 3}));
-    for (const char* key : {"\"Tokens\"", "\"Timers\"", "\"Towers/TackTower\"", "\"ViewedScreenHelp[]\""})
+    for (const char* key : {"\"Tokens\"", "\"Timers\"", "\"Towers/TackTower\"", "\"ViewedScreenHelp[]\"",
+                            "\"Specialties[]/Level\""})
         EXPECT_TRUE(log.Contains(key)) << key;
 
     ASSERT_TRUE(loaded->Flush(t.io.get()));

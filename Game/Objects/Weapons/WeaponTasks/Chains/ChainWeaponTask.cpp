@@ -14,14 +14,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
 const CRGBA ChainBoltColour(255, 255, 255, 255);
 
+// The list is kept sorted: a chain's jumps look up every candidate near them.
 bool ChainHasHit(const std::vector<uint32_t>& hitList, const CPuffet& puffet)
 {
-    return std::find(hitList.begin(), hitList.end(), puffet.GetId()) != hitList.end();
+    return std::binary_search(hitList.begin(), hitList.end(), puffet.GetId());
+}
+
+void RecordChainHit(std::vector<uint32_t>& hitList, const CPuffet& puffet)
+{
+    hitList.insert(std::lower_bound(hitList.begin(), hitList.end(), puffet.GetId()), puffet.GetId());
 }
 } // namespace
 
@@ -90,7 +97,7 @@ void CChainWeaponTask::JumpTo(CPuffet& puffet, const SJump* from, CVec2 firingPo
             LaunchChildClone(*this, *child, &puffet, puffet.Position(), CVec2(1.0f, 1.0f));
         if (KeepsHitIds(puffet))
             puffet.HitByIds.Push(ChainId);
-        m_HitList.push_back(puffet.GetId());
+        RecordChainHit(m_HitList, puffet);
     }
     const int32_t jumpsLeft = from ? from->JumpsLeft : Jumps;
     if (jumpsLeft < 0)
@@ -115,10 +122,11 @@ void CChainWeaponTask::MakeNextJump(SJump& record)
         return;
     }
     CPuffetTargetingFilter filter = MakeWeaponTaskFilter(*this, true);
-    std::vector<CPuffet*> found;
+    // The candidates reuse this thread's storage: only the chosen puffet outlives the search.
+    thread_local std::vector<CPuffet*> found;
     {
         const CScopedPuffetQuery query(*this, filter);
-        found = query.Near(record.Position, CutOffDistance);
+        query.Near(record.Position, CutOffDistance, found);
     }
     const auto next =
         std::find_if(found.rbegin(), found.rend(),
@@ -159,7 +167,7 @@ void CChainWeaponTask::AddBoltSegment(CThickLines& bolt, CVec2 from, CVec2 to)
         }
     }
     bolt.AddPoint(to, BoltHalfWidth);
-    bolt.Rebuild();
+    m_BoltsChanged = true;
 }
 
 SSpriteInfo* CChainWeaponTask::FindBoltFrame() const
@@ -173,8 +181,11 @@ void CChainWeaponTask::DrawTask()
     if (!m_pBoltFrame)
         return;
     const float alpha = std::clamp(FadeTimeLeft / FadeTime, 0.0f, 1.0f) * 255.0f;
+    const bool rebuild = std::exchange(m_BoltsChanged, false);
     for (const std::unique_ptr<CThickLines>& bolt : m_Bolts)
     {
+        if (rebuild)
+            bolt->Rebuild();
         bolt->SetColour(CRGBA(255, 255, 255, static_cast<uint8_t>(alpha)));
         bolt->Draw(false);
     }

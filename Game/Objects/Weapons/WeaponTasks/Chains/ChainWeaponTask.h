@@ -68,7 +68,10 @@ private:
 
     std::vector<SJump> m_Pending;
     std::vector<std::unique_ptr<CThickLines>> m_Bolts;
-    std::vector<uint32_t> m_HitList; // puffet ids
+    std::vector<uint32_t> m_HitList; // puffet ids, in order
+    // The bolts' triangles are built when they are next drawn: a game that nothing draws never
+    // builds them.
+    bool m_BoltsChanged = false;
     std::vector<std::unique_ptr<CWeaponTask>> m_Children;
     SSpriteInfo* m_pBoltFrame = nullptr;
 };

@@ -119,13 +119,16 @@ CPuffet* CTargetMovement::FindTarget() const
     const CVec2 position = m_pTask->GetXY();
     const auto* projectile = dynamic_cast<const CProjectile*>(m_pTask);
     CPuffet* best = nullptr;
+    // Hundreds of candidates: the cheap comparison with the best so far goes before the checks
+    // that measure angles and hit records.
     for (CPuffet* candidate : found)
     {
+        if (best && !IsBetterForMode(m_TargetMode, *candidate, *best, position))
+            continue;
         if (!IsSeekablePuffet(*candidate) || (projectile && candidate->HasBeenHitBy(projectile)) ||
             !IsWithinSeekAngle(*candidate))
             continue;
-        if (!best || IsBetterForMode(m_TargetMode, *candidate, *best, position))
-            best = candidate;
+        best = candidate;
     }
     return best;
 }
