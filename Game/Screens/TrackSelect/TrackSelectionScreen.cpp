@@ -567,7 +567,7 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
                          (!m_autoScroll && !m_scroller->IsDragging() &&
                           !m_scroller->IsScrollAnimationRunning() && m_scroller->GetVelocity() == 0.0f);
     // Only two kinds of tile can need a request: those in view (as the scroller last laid the row
-    // out) and those whose thumbnail this screen asked for and has not let go of yet.
+    // out) and those whose thumbnail this screen asked for or showed loaded, and has not let go of.
     m_streamTiles.clear();
     m_streamTextures.clear();
     m_streamTiles.reserve(m_tiles.size());
@@ -602,6 +602,8 @@ void CTrackSelectionScreen::StreamThumbnails(float deltaSeconds)
             RenderSystem::LoadTexture(m_thumbnailNames[i]);
             m_thumbnailAsked[i] = 1;
         }
+        else if (inView && state == TEXTURE_STATE_READY)
+            m_thumbnailAsked[i] = 1; // loaded before the row asked: it goes when it leaves the view
         else if (!inView && (state == TEXTURE_STATE_FAILED || state == TEXTURE_STATE_CANCELLED))
             m_thumbnailAsked[i] = 0;
     }

@@ -357,7 +357,7 @@ private:
     std::vector<CMapSelectItem*> m_tiles;      // in scroller order; the scroller owns them
     std::vector<std::string> m_thumbnailNames; // by tile; empty for a tile without thumbnail
     std::vector<CTexture*> m_thumbnails;
-    std::vector<uint8_t> m_thumbnailAsked; // by tile: a load was asked for and no unload since
+    std::vector<uint8_t> m_thumbnailAsked; // by tile: asked for or shown loaded, and no unload since
     // The streaming's frame: the tiles it looks at, their textures and the states read.
     std::vector<size_t> m_streamTiles;
     std::vector<CTexture*> m_streamTextures;

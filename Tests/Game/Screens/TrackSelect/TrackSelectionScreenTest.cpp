@@ -22,6 +22,7 @@
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 #include "Utilities/StringHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -436,6 +437,11 @@ protected:
 TEST_F(TrackSelectionStreamingTest, OnlyTilesInViewAreAskedToLoadAndSharedOnesOutOfViewUnload)
 {
     AddThumbnailedRow(12);
+    // One thumbnail along the row is in memory before the row asks for it (another screen
+    // streamed it).
+    CTexture* preloaded = services.app.m_pTextureManager->GetTexture("track_thumbs/track_3_thumb");
+    ASSERT_NE(preloaded, nullptr);
+    preloaded->m_loadState = TEXTURE_STATE_READY;
     CTrackSelectionScreen* screen = OpenScreen();
     ResetRecording();
     Frame();
@@ -452,6 +458,11 @@ TEST_F(TrackSelectionStreamingTest, OnlyTilesInViewAreAskedToLoadAndSharedOnesOu
         Frames(12);
         PressArrow(*screen, screen->GetNextArrow());
     }
+    // The preloaded thumbnail was shown, never asked for, and went once its tile left the view.
+    const std::vector<std::string> flungLoads = Requests(TC_LOAD_TEXTURE);
+    const std::vector<std::string> flungUnloads = Requests(TC_UNLOAD_TEXTURE);
+    EXPECT_EQ(std::count(flungLoads.begin(), flungLoads.end(), "track_thumbs/track_3_thumb"), 0);
+    EXPECT_EQ(std::count(flungUnloads.begin(), flungUnloads.end(), "track_thumbs/track_3_thumb"), 1);
     ResetRecording();
     Frames(120);
     EXPECT_EQ(screen->GetCentredIndex(), 9);
@@ -470,7 +481,7 @@ TEST_F(TrackSelectionStreamingTest, OnlyTilesInViewAreAskedToLoadAndSharedOnesOu
     const std::vector<std::string> unloads = Requests(TC_UNLOAD_TEXTURE);
     EXPECT_EQ(unloads, std::vector<std::string>{"track_thumbs/track_1_thumb"});
     held->ReleaseUse();
-    held->m_loadState = streamed->m_loadState = TEXTURE_STATE_NONE;
+    held->m_loadState = streamed->m_loadState = preloaded->m_loadState = TEXTURE_STATE_NONE;
 }
 
 TEST_F(TrackSelectionScreenTest, TheControllerMovesAlongTheRowAndOpensTheCentredTrack)
