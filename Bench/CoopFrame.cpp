@@ -18,6 +18,7 @@
 #include "Game/Managers/TowerManager.h"
 #include "Game/Objects/Puffets/Puffet.h"
 #include "Game/Objects/Towers/BaseTower.h"
+#include "Game/Profile/PlayerProfileV1.h"
 #include "Game/Screens/GameScreenPacket.h"
 #include "Networking/Core/ConnectionManager.h"
 #include "Networking/Core/NetworkConfig.h"
@@ -86,6 +87,9 @@ struct SCoopFrameGame : SPartnerSink, SBenchGameScreen
         AddPuffets();
         AddTowers();
         partnerTick = GameEventMessageOf(PartnerTick());
+        // The start's saves of the profile come too close together for the last to be written at
+        // once: it is written now rather than in a measured frame.
+        screen->m_pPlayerProfile->Flush(registry->m_pFileIO);
     }
 
     // The link on the launcher's own connection manager and network queue, as a quick match hands

@@ -6,6 +6,7 @@
 #include "Networking/Legacy/GameEventNetworkMessage.h"
 
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,15 +24,16 @@ class CLegacyNetworkQueue;
 using CoopRecordTypes = std::tuple<
     SSendingPlayerInfo, SNetworkEventData<eNET_Reserved2>, SOpponentSelectedTower, SOpponentDeselectedTower,
     SNetworkEventData<eNET_Reserved5>, SChangeGameMode, SChangeMap, SOpponentLoaded, SOpponentSyncRetrieved,
-    SNetworkEventData<eNET_Reserved10>, SNetworkEventData<eNET_Reserved11>, SNetworkEventData<eNET_Reserved12>,
-    SRequestStartRound, SHostStartingARound, SRequestFastForward, SFastForward, SOpponentRoundComplete,
-    SOpponentBuiltATower, SOpponentConfirmBuiltATower, SOpponentSoldATower, SOpponentUpgradedATower,
-    SOpponentSentPuffetWave, SOpponentRemovedPuffetWave, SNetworkEventData<eNET_Reserved24>,
-    SNetworkEventData<eNET_Reserved25>, SNetworkEventData<eNET_Reserved26>, SOpponentTowerTargetModeChanged,
-    SOpponentFlightPathChanged, SOpponentUsedAbility, SOpponentTargetPositionChanged,
-    SOpponentMovementPositionChanged, SOpponentPatrolPositionChanged, SOpponentRedeploy, SOpponentOverclock,
-    SOpponentCollectedCollectable, SOpponentActivatedTowerBoost, SOpponentActivatedPuffetBoost, SAllyGaveMoney,
-    SAllySentMoneyUpdate, SAllyFreeplayDecision, SAllyRequestCash, SGameNetTick>;
+    SNetworkEventData<eNET_Reserved10>, SNetworkEventData<eNET_Reserved11>,
+    SNetworkEventData<eNET_Reserved12>, SRequestStartRound, SHostStartingARound, SRequestFastForward,
+    SFastForward, SOpponentRoundComplete, SOpponentBuiltATower, SOpponentConfirmBuiltATower,
+    SOpponentSoldATower, SOpponentUpgradedATower, SOpponentSentPuffetWave, SOpponentRemovedPuffetWave,
+    SNetworkEventData<eNET_Reserved24>, SNetworkEventData<eNET_Reserved25>,
+    SNetworkEventData<eNET_Reserved26>, SOpponentTowerTargetModeChanged, SOpponentFlightPathChanged,
+    SOpponentUsedAbility, SOpponentTargetPositionChanged, SOpponentMovementPositionChanged,
+    SOpponentPatrolPositionChanged, SOpponentRedeploy, SOpponentOverclock, SOpponentCollectedCollectable,
+    SOpponentActivatedTowerBoost, SOpponentActivatedPuffetBoost, SAllyGaveMoney, SAllySentMoneyUpdate,
+    SAllyFreeplayDecision, SAllyRequestCash, SGameNetTick>;
 
 namespace CoopRecordDetail
 {
@@ -73,8 +75,8 @@ struct SLayoutCheck
 
 // Types whose bytes may be their wire form on this machine.
 template <typename T>
-constexpr bool MayBeWireImage = std::endian::native == std::endian::little && !std::is_same_v<T, bool> &&
-                                std::is_trivially_copyable_v<T>;
+constexpr bool MayBeWireImage =
+    std::endian::native == std::endian::little && !std::is_same_v<T, bool> && std::is_trivially_copyable_v<T>;
 
 // True when a list of T travels as one copy of its elements' bytes: numbers, or entries whose
 // layout is their wire form, on a little-endian machine. Found once per type.
@@ -143,29 +145,32 @@ template <typename T> size_t ElementWireSize()
 
 // The unsigned integer of a number's size, which carries its bits on the wire.
 template <typename F>
-using WireBits = std::conditional_t<sizeof(F) == 1, uint8_t,
-                                    std::conditional_t<sizeof(F) == 2, uint16_t,
-                                                       std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>>>;
+using WireBits = std::conditional_t<
+    sizeof(F) == 1, uint8_t,
+    std::conditional_t<sizeof(F) == 2, uint16_t, std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>>>;
 
-// Appends fields little-endian to a message with room reserved for them (SRecordSizer). Short
-// fields gather in a small buffer that goes in as one piece, ahead of the next long one or at
-// Finish, which must be called once the fields are written.
+// Writes fields little-endian, front to back, into bytes sized for them by SRecordSizer: the
+// sizer and the writer visit the same fields by the same rules, so the writer checks no bounds.
 class CRecordWriter
 {
 public:
-    explicit CRecordWriter(CNetworkMessage& message) : m_message(message) {}
+    explicit CRecordWriter(uint8_t* out) : m_at(out) {}
 
-    template <typename F> requires std::is_arithmetic_v<F> void operator()(F value)
+    template <typename F>
+    requires std::is_arithmetic_v<F>
+    void operator()(F value)
     {
         WireBits<F> bits;
         if constexpr (std::is_same_v<F, bool>)
             bits = value ? 1 : 0;
         else
             std::memcpy(&bits, &value, sizeof bits);
-        uint8_t bytes[sizeof(F)];
-        for (size_t i = 0; i < sizeof(F); ++i)
-            bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-        Put(bytes, sizeof bytes);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(m_at, &bits, sizeof bits);
+        else
+            for (size_t i = 0; i < sizeof bits; ++i)
+                m_at[i] = static_cast<uint8_t>(bits >> (8 * i));
+        m_at += sizeof bits;
     }
     void operator()(const std::string& value)
     {
@@ -183,30 +188,18 @@ public:
             }
         VisitElements(values, *this);
     }
-    void Finish()
-    {
-        m_message.AddBytes(m_staged, m_stagedSize);
-        m_stagedSize = 0;
-    }
+    // Just past the last byte written.
+    const uint8_t* End() const { return m_at; }
 
 private:
     void Put(const void* bytes, size_t size)
     {
-        if (size == 0)
-            return;
-        if (m_stagedSize + size <= sizeof m_staged)
-        {
-            std::memcpy(m_staged + m_stagedSize, bytes, size);
-            m_stagedSize += size;
-            return;
-        }
-        Finish();
-        m_message.AddBytes(bytes, size);
+        if (size != 0)
+            std::memcpy(m_at, bytes, size);
+        m_at += size;
     }
 
-    CNetworkMessage& m_message;
-    uint8_t m_staged[64];
-    size_t m_stagedSize = 0;
+    uint8_t* m_at;
 };
 
 // Copies words 4-byte words from in to out, which do not overlap: true when one of them has all
@@ -219,7 +212,10 @@ bool CopyFlaggingNonFiniteFloatWords(uint8_t* out, const uint8_t* in, size_t wor
 // fails every later one does.
 struct SRecordReader
 {
-    explicit SRecordReader(std::span<const uint8_t> bytes) : at(bytes.data()), end(bytes.data() + bytes.size()) {}
+    explicit SRecordReader(std::span<const uint8_t> bytes)
+        : at(bytes.data()), end(bytes.data() + bytes.size())
+    {
+    }
     const uint8_t* at;
     const uint8_t* end;
     bool ok = true;
@@ -233,7 +229,9 @@ struct SRecordReader
         (*this)(byte);
         value = byte != 0;
     }
-    template <typename F> requires std::is_arithmetic_v<F> void operator()(F& value)
+    template <typename F>
+    requires std::is_arithmetic_v<F>
+    void operator()(F& value)
     {
         using Bits = WireBits<F>;
         const uint8_t* bytes = Take(sizeof(F));
@@ -342,21 +340,22 @@ template <typename R> size_t CoopRecordSize(const R& record)
     return sizer.size;
 }
 
-// Writes a record's wire form, its number and then its fields, at the end of the message.
-template <typename R> void AppendCoopRecord(CNetworkMessage& message, const R& record)
+// Writes a record's wire form, its number and then its fields, into the CoopRecordSize(record)
+// bytes at out.
+template <typename R> void WriteCoopRecordTo(uint8_t* out, const R& record)
 {
-    CoopRecordDetail::CRecordWriter writer(message);
+    CoopRecordDetail::CRecordWriter writer(out);
     writer(R::Number);
     CoopRecordDetail::VisitFields(record, writer);
-    writer.Finish();
+    assert(writer.End() == out + CoopRecordSize(record));
 }
 
 // The wire form of a record.
 template <typename R> CNetworkMessage WriteCoopRecord(const R& record)
 {
     CNetworkMessage message;
-    message.Reserve(CoopRecordSize(record));
-    AppendCoopRecord(message, record);
+    if (uint8_t* out = message.Rewrite(CoopRecordSize(record)))
+        WriteCoopRecordTo(out, record);
     return message;
 }
 
@@ -391,17 +390,16 @@ template <typename R> std::optional<R> ReadCoopRecord(const CNetworkMessage& mes
     return record;
 }
 
-// The "GE" message that carries a record to the partner; a typed record's is written in the
-// storage of the empty message given.
+// The "GE" message that carries a record to the partner; a typed record's is written over the
+// storage of the message given.
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const CNetworkMessage& record);
 template <typename R>
 LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const R& record,
-                                                      CNetworkMessage&& emptyStorage = CNetworkMessage())
+                                                       CNetworkMessage&& storage = CNetworkMessage())
 {
-    return LegacyNet::CGameEventNetworkMessage(std::move(emptyStorage),
-                                               static_cast<uint32_t>(CoopRecordSize(record)),
-                                               [&record](CNetworkMessage& message)
-                                               { AppendCoopRecord(message, record); });
+    return LegacyNet::CGameEventNetworkMessage(
+        std::move(storage), static_cast<uint32_t>(CoopRecordSize(record)),
+        [&record](uint8_t* payload) { WriteCoopRecordTo(payload, record); });
 }
 
 // The process-wide switch for sending co-op events, on at start. The game screen sets it from its
@@ -409,7 +407,8 @@ LegacyNet::CGameEventNetworkMessage GameEventMessageOf(const R& record,
 void SetNetworkEventsEnabled(bool enabled);
 bool AreNetworkEventsEnabled();
 
-// The storage the queue keeps for its next message (a new message without a queue).
+// The storage the queue keeps for its next message to be written over (a new message without a
+// queue).
 CNetworkMessage SpareMessageOf(CLegacyNetworkQueue* queue);
 
 // Hands a "GE" message to the partner's queue; without a queue it is dropped with a log line.

@@ -288,14 +288,16 @@ public:
     bool IsPartnerCaughtUp() const;
     // Game time at which an action of this player takes effect on both devices.
     double GetCoopActionTime() const;
-    // The one way co-op messages leave; nothing is sent while sending is off (SetNetworkEventsEnabled).
+    // The one way co-op messages leave, to the partner's queue and into the log of sent records
+    // when there is one; nothing is sent while sending is off (SetNetworkEventsEnabled).
     template <typename R> void SendNetworkEvent(const R& record)
     {
-        if (AreNetworkEventsEnabled())
-            SendNetworkMessage(WriteCoopRecord(record));
+        if (!AreNetworkEventsEnabled())
+            return;
+        ::SendNetworkEvent(record, m_pLegacyNetworkQueue);
+        if (m_pSentNetworkMessages)
+            m_pSentNetworkMessages->push_back(WriteCoopRecord(record));
     }
-    // To the partner's queue, and into the screen's log of sent records.
-    void SendNetworkMessage(CNetworkMessage record);
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;
     // Every achievement with its progress now.

@@ -417,13 +417,6 @@ void CGameScreen::SetFastForward(bool on, bool tellPartner)
         SendNetworkEvent(SFastForward{m_fGameSpeed > 2.0f, false});
 }
 
-void CGameScreen::SendNetworkMessage(CNetworkMessage record)
-{
-    ::SendNetworkEvent(record, m_pLegacyNetworkQueue);
-    if (m_pSentNetworkMessages)
-        m_pSentNetworkMessages->push_back(std::move(record));
-}
-
 void CGameScreen::SpawnGoldenPuffet()
 {
     if (m_pDummyTower)

@@ -1,7 +1,7 @@
 #include "Game/Events/CoopMessages.h"
+#include "BaseApplication/GameTime.h"
 #include "Events/EventManager.h"
 #include "Events/Observer.h"
-#include "BaseApplication/GameTime.h"
 #include "Game/Events/CoopMessageFields.h"
 #include "Networking/Legacy/LegacyNetworkQueue.h"
 #include "Support/LogCapture.h"
@@ -136,9 +136,10 @@ TEST(CoopMessages, PlayerInfoHasItsGoldenBytes)
                                   .LabXp = {7},
                                   .SpecialItems = 1,
                                   .PacketInt2 = 5};
-    std::string expected = "01000000 02000000 416c 00000000 02000000 00 00 ffffffffffffffff 00000000 00000000 "
-                           "0000000000000000 00 01000000 01000000 42 01000000 03000000 00000000 00000000 "
-                           "01000000 07000000 0100000000000000 00000000 00000000 00000000 05000000";
+    std::string expected =
+        "01000000 02000000 416c 00000000 02000000 00 00 ffffffffffffffff 00000000 00000000 "
+        "0000000000000000 00 01000000 01000000 42 01000000 03000000 00000000 00000000 "
+        "01000000 07000000 0100000000000000 00000000 00000000 00000000 05000000";
     std::erase(expected, ' ');
     EXPECT_EQ(HexOf(WriteCoopRecord(info)), expected);
 }
@@ -151,7 +152,7 @@ TEST(CoopMessages, ACountBeyondTheRecordFailsBeforeAllocating)
     message.AddString("name");
     message.AddString("");
     message.AddBytes(std::string(31, '\0').data(), 31); // difficulty up to the private-match byte
-    message.AddUInt32(0x7fffffffu);                        // specialty buildings
+    message.AddUInt32(0x7fffffffu);                     // specialty buildings
     EXPECT_FALSE(ReadCoopRecord<SSendingPlayerInfo>(message));
 
     CNetworkMessage longName;
@@ -300,8 +301,8 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
         {"an id whose bits look like a float that is not finite",
          "2a000000 0000000000508440 01000000 ffffffff 0000803f 00000040 00000000", true, ""},
         {"a NaN offset after good entries",
-         "2a000000 0000000000508440 02000000 01000000 0000803f 00000040 02000000 00000000 0000c07f 00000000", false,
-         "malformed"},
+         "2a000000 0000000000508440 02000000 01000000 0000803f 00000040 02000000 00000000 0000c07f 00000000",
+         false, "malformed"},
     };
     for (const SCase& row : cases)
     {
@@ -309,7 +310,8 @@ TEST(CoopMessages, TheTranslatorDropsMalformedRecordsAndLogs)
         abilities.events.clear();
         ticks.events.clear();
         LogCapture log;
-        EXPECT_EQ(NetworkMessageTranslator(&events, GameEventMessageOf(MessageOfHex(row.record))), row.delivered);
+        EXPECT_EQ(NetworkMessageTranslator(&events, GameEventMessageOf(MessageOfHex(row.record))),
+                  row.delivered);
         EXPECT_EQ(abilities.events.size() + ticks.events.size(), row.delivered ? 1u : 0u);
         EXPECT_EQ(log.Lines().size(), row.delivered ? 0u : 1u);
         if (!row.delivered)
@@ -336,7 +338,8 @@ TEST(CoopMessages, TicksArriveAsSentWhateverCameBefore)
             if (const CNetworkMessage* message = std::exchange(inner, nullptr))
                 NetworkMessageTranslator(events, *message);
             outerKept = outerKept && event->m_pRecord->Towers == before.Towers &&
-                        event->m_pRecord->Aircraft == before.Aircraft && event->m_pRecord->Cash == before.Cash;
+                        event->m_pRecord->Aircraft == before.Aircraft &&
+                        event->m_pRecord->Cash == before.Cash;
             seen.push_back(*event->m_pRecord);
         }
     };
@@ -344,7 +347,8 @@ TEST(CoopMessages, TicksArriveAsSentWhateverCameBefore)
     STickLog log;
     log.events = &events;
     log.Subscribe(&events);
-    const SGameNetTick longer{.Cash = 1.0, .Towers = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .Aircraft = {{10, 11, 12}}};
+    const SGameNetTick longer{
+        .Cash = 1.0, .Towers = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .Aircraft = {{10, 11, 12}}};
     const SGameNetTick shorter{.Cash = 2.0, .Towers = {{13, 14, 15}}, .Aircraft = {}};
     const CNetworkMessage longMessage = GameEventMessageOf(longer);
     const CNetworkMessage shortMessage = GameEventMessageOf(shorter);
@@ -423,29 +427,47 @@ TEST(CoopMessages, SendingNeedsTheSwitchAndAQueue)
 }
 
 // A message the queue has flushed lends its storage to the next one sent, once: a steady stream
-// of co-op events allocates no message storage.
+// of co-op events allocates no message storage. What the next one is written over leaves no trace
+// in it, whether it is smaller, as large or larger.
 TEST(CoopMessages, AFlushedMessagesStorageCarriesTheNextSend)
 {
     CLegacyNetworkQueue queue{nullptr, 1446, true, false, 60.0f, 1.0e9f};
     queue.OnLegacyDelegateAttached(1);
     queue.OnLegacyConnected(1);
     EXPECT_EQ(queue.TakeSpareMessage().GetBytes().capacity(), 0u) << "nothing flushed yet";
-    SGameNetTick tick;
-    tick.Towers.resize(100);
+    const auto tickOf = [](size_t towers, float aim)
+    {
+        SGameNetTick tick{.Cash = 10.0 * aim};
+        for (size_t i = 0; i < towers; ++i)
+            tick.Towers.push_back({static_cast<int32_t>(i), aim, -aim});
+        tick.Aircraft.push_back({99, aim, aim});
+        return tick;
+    };
     SetNetworkEventsEnabled(true);
-    SendNetworkEvent(tick, &queue);
+    SendNetworkEvent(tickOf(100, 1.0f), &queue);
     queue.Process(0, GameTime{.deltaSeconds = 1.0f / 30.0f});
     ASSERT_EQ(queue.GetDroppedCount(), 0u);
 
-    const LegacyNet::CGameEventNetworkMessage fresh = GameEventMessageOf(tick);
+    const LegacyNet::CGameEventNetworkMessage flushed = GameEventMessageOf(tickOf(100, 1.0f));
     CNetworkMessage spare = queue.TakeSpareMessage();
-    EXPECT_EQ(spare.GetSize(), 0u);
-    ASSERT_GE(spare.GetBytes().capacity(), fresh.GetSize());
+    EXPECT_GT(spare.GetID(), flushed.GetID()) << "a message of its own";
+    ASSERT_EQ(spare.GetBytes(), flushed.GetBytes());
     const uint8_t* storage = spare.GetData();
-    const LegacyNet::CGameEventNetworkMessage next = GameEventMessageOf(tick, std::move(spare));
-    EXPECT_EQ(next.GetData(), storage);
-    EXPECT_EQ(next.GetBytes(), fresh.GetBytes());
     EXPECT_EQ(queue.TakeSpareMessage().GetBytes().capacity(), 0u) << "the storage is lent once";
+
+    for (const size_t towers : {100u, 40u, 150u})
+    {
+        SCOPED_TRACE(towers);
+        const SGameNetTick tick = tickOf(towers, 2.0f);
+        const LegacyNet::CGameEventNetworkMessage next = GameEventMessageOf(tick, std::move(spare));
+        EXPECT_EQ(next.GetBytes(), GameEventMessageOf(tick).GetBytes());
+        if (towers <= 100)
+        {
+            EXPECT_EQ(next.GetData(), storage) << "written in the storage it was lent";
+        }
+        spare = CNetworkMessage(next);
+        storage = spare.GetData();
+    }
 }
 
 // Every type from 1 to 42 reaches its observers, the layouts without a sender included.
@@ -456,7 +478,8 @@ TEST(CoopMessages, EveryTypeIsDispatched)
     ReceivedEvents<CGameNetworkEvent<eNET_Reserved26>> reserved(events);
     ReceivedEvents<CGameNetworkEvent<eNET_ChangeMap>> map(events);
     ReceivedEvents<CGameNetworkEvent<eNET_AllyRequestCash>> request(events);
-    EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SSendingPlayerInfo{.PlayerName = "Al"})));
+    EXPECT_TRUE(
+        NetworkMessageTranslator(&events, GameEventMessageOf(SSendingPlayerInfo{.PlayerName = "Al"})));
     EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SNetworkEventData<eNET_Reserved26>{})));
     EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SChangeMap{"z_factor"})));
     EXPECT_TRUE(NetworkMessageTranslator(&events, GameEventMessageOf(SAllyRequestCash{})));

@@ -28,6 +28,17 @@ constexpr double ExpiredSessionMemoryS = 60.0;
 // Written messages' buffers a connection keeps for its next sends, and the largest one kept.
 constexpr size_t MaxSpareBuffers = 4;
 constexpr size_t MaxSpareBufferBytes = 64 * 1024;
+// The room of the buffers a connection starts with, enough for its control messages (the
+// latency probes), so that the first of them allocate nothing before any buffer was written.
+constexpr size_t FirstSpareBufferBytes = 256;
+
+std::vector<std::vector<uint8_t>> FirstSpareBuffers()
+{
+    std::vector<std::vector<uint8_t>> buffers(MaxSpareBuffers);
+    for (std::vector<uint8_t>& buffer : buffers)
+        buffer.reserve(FirstSpareBufferBytes);
+    return buffers;
+}
 
 void LogCore(const char* format, unsigned long long connection)
 {
@@ -104,8 +115,9 @@ struct CConnectionCore::SConnection
     // Identifies the delegate without taking a reference to it.
     const IConnectionDelegate* delegateKey = nullptr;
     std::deque<std::vector<uint8_t>> outbound;
-    // Emptied buffers of written messages, which sends copy into before they allocate.
-    std::vector<std::vector<uint8_t>> spareBuffers;
+    // Emptied buffers of written messages, which sends copy into before they allocate; a few
+    // small ones to start with.
+    std::vector<std::vector<uint8_t>> spareBuffers = FirstSpareBuffers();
     size_t backlogBytes = 0;
     uint32_t undeliveredMessages = 0;
     bool kickPosted = false;

@@ -286,3 +286,24 @@ void CNetworkMessage::MoveFrom(CNetworkMessage& source)
     m_id = source.m_id;
     ResetRead();
 }
+
+uint8_t* CNetworkMessage::Rewrite(size_t size)
+{
+    ResetRead();
+    if (size > MaxMessageSize)
+    {
+        m_bytes.clear();
+        m_failed = true;
+        return nullptr;
+    }
+    m_bytes.resize(size);
+    return m_bytes.data();
+}
+
+std::vector<uint8_t> CNetworkMessage::TakeBytes()
+{
+    std::vector<uint8_t> bytes = std::move(m_bytes);
+    m_bytes.clear();
+    ResetRead();
+    return bytes;
+}

@@ -69,6 +69,13 @@ public:
     // Takes the other message's bytes and id and makes them readable from the start; the other
     // message is left empty.
     void MoveFrom(CNetworkMessage& source);
+    // Makes the message size bytes long and readable from the start, for the caller to write whole
+    // through the pointer answered. What the storage held is written over, not cleared first, so
+    // rewriting the bytes of a message as large costs no more than the writing. Null, and failed,
+    // past the largest size.
+    uint8_t* Rewrite(size_t size);
+    // Hands over the message's bytes, leaving it empty.
+    std::vector<uint8_t> TakeBytes();
 
 protected:
     // Takes a copy of the other message's bytes; the read cursor and the fail flag stay as they are

@@ -7,25 +7,26 @@ namespace LegacyNet
 {
 CGameEventNetworkMessage::CGameEventNetworkMessage(std::span<const uint8_t> payload)
 {
-    StartPayload(static_cast<uint32_t>(payload.size()));
-    AddBytes(payload.data(), payload.size());
+    if (uint8_t* out = StartPayload(static_cast<uint32_t>(payload.size())); out && !payload.empty())
+        std::memcpy(out, payload.data(), payload.size());
 }
 
-void CGameEventNetworkMessage::StartPayload(uint32_t payloadSize)
+uint8_t* CGameEventNetworkMessage::StartPayload(uint32_t payloadSize)
 {
-    // The message is sized once, and its first bytes go in as one piece.
     constexpr uint32_t tagSize = std::char_traits<char>::length(Tag);
-    Reserve(2 * sizeof(uint32_t) + tagSize + size_t(payloadSize));
-    uint8_t start[2 * sizeof(uint32_t) + tagSize];
+    constexpr size_t headerSize = 2 * sizeof(uint32_t) + tagSize;
+    uint8_t* out = Rewrite(headerSize + size_t(payloadSize));
+    if (!out)
+        return nullptr;
     const auto putLength = [](uint8_t* at, uint32_t length)
     {
         for (size_t i = 0; i < sizeof length; ++i)
             at[i] = static_cast<uint8_t>(length >> (8 * i));
     };
-    putLength(start, tagSize);
-    std::memcpy(start + sizeof(uint32_t), Tag, tagSize);
-    putLength(start + sizeof(uint32_t) + tagSize, payloadSize);
-    AddBytes(start, sizeof start);
+    putLength(out, tagSize);
+    std::memcpy(out + sizeof(uint32_t), Tag, tagSize);
+    putLength(out + sizeof(uint32_t) + tagSize, payloadSize);
+    return out + headerSize;
 }
 
 CGameEventNetworkMessage::CGameEventNetworkMessage(const std::string& payload)
@@ -41,8 +42,8 @@ std::optional<std::span<const uint8_t>> CGameEventNetworkMessage::PayloadOf(cons
     {
         if (rest.size() < sizeof(uint32_t))
             return std::nullopt;
-        const uint32_t length = uint32_t(rest[0]) | uint32_t(rest[1]) << 8 | uint32_t(rest[2]) << 16 |
-                                uint32_t(rest[3]) << 24;
+        const uint32_t length =
+            uint32_t(rest[0]) | uint32_t(rest[1]) << 8 | uint32_t(rest[2]) << 16 | uint32_t(rest[3]) << 24;
         if (length > rest.size() - sizeof(uint32_t))
             return std::nullopt;
         const std::span<const uint8_t> text = rest.subspan(sizeof(uint32_t), length);

@@ -19,14 +19,14 @@ public:
     // The message that carries this record.
     explicit CGameEventNetworkMessage(std::span<const uint8_t> payload);
     explicit CGameEventNetworkMessage(const std::string& payload);
-    // The message of a record of payloadSize bytes, which write appends to it, written in the
-    // storage of an empty message.
+    // The message of a record of payloadSize bytes, which write puts at the pointer it is handed,
+    // written over the storage of the message given (CNetworkMessage::Rewrite).
     template <typename Write>
-    CGameEventNetworkMessage(CNetworkMessage&& emptyStorage, uint32_t payloadSize, Write&& write)
-        : CNetworkMessage(std::move(emptyStorage))
+    CGameEventNetworkMessage(CNetworkMessage&& storage, uint32_t payloadSize, Write&& write)
+        : CNetworkMessage(std::move(storage))
     {
-        StartPayload(payloadSize);
-        write(static_cast<CNetworkMessage&>(*this));
+        if (uint8_t* payload = StartPayload(payloadSize))
+            write(payload);
     }
     // The game event a received message carries, if it is one: see IsValid.
     explicit CGameEventNetworkMessage(const CNetworkMessage& received);
@@ -43,8 +43,9 @@ public:
     bool IsValid() const { return m_valid; }
 
 private:
-    // The tag and the payload's length, with room for the payload.
-    void StartPayload(uint32_t payloadSize);
+    // Makes the message the tag, the payload's length and room for the payload, which starts at
+    // the pointer answered; null when the message would be too large.
+    uint8_t* StartPayload(uint32_t payloadSize);
 
     std::string m_payload;
     bool m_valid = false;

@@ -65,11 +65,11 @@ std::optional<SPing> ReadPing(const CNetworkMessage& message)
     return ping;
 }
 
-CNetworkMessage WriteLatencyReport(uint32_t roundTripMs)
+void WriteLatencyReport(CNetworkMessage& message, uint32_t roundTripMs)
 {
-    CNetworkMessage message = Tagged(LatencyTag);
+    message.Clear();
+    message.AddString(LatencyTag);
     message.AddUInt32(roundTripMs);
-    return message;
 }
 
 std::optional<uint32_t> ReadLatencyReport(const CNetworkMessage& message)

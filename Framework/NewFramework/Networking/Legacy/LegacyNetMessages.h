@@ -32,8 +32,12 @@ CNetworkMessage WritePing(const char* tag, const SPing& ping);
 void WritePing(CNetworkMessage& message, const char* tag, const SPing& ping);
 std::optional<SPing> ReadPing(const CNetworkMessage& message);
 
-// The round trip the sender measured, in whole milliseconds.
-CNetworkMessage WriteLatencyReport(uint32_t roundTripMs);
+// The bytes of the largest probe, a PING or PONG.
+inline constexpr size_t LargestProbeBytes = 2 * sizeof(uint32_t) + 4 + sizeof(uint64_t);
+
+// The round trip the sender measured, in whole milliseconds, written into a message emptied
+// first, as WritePing does.
+void WriteLatencyReport(CNetworkMessage& message, uint32_t roundTripMs);
 std::optional<uint32_t> ReadLatencyReport(const CNetworkMessage& message);
 
 CNetworkMessage WriteReady();

@@ -61,9 +61,7 @@ void CLegacyNetworkQueue::Send(CNetworkMessage&& message)
 
 CNetworkMessage CLegacyNetworkQueue::TakeSpareMessage()
 {
-    CNetworkMessage spare(std::move(m_spare));
-    spare.Clear();
-    return spare;
+    return CNetworkMessage(m_spare.TakeBytes());
 }
 
 bool CLegacyNetworkQueue::Receive(CNetworkMessage& out)
@@ -122,7 +120,8 @@ void CLegacyNetworkQueue::Process(uint32_t, const GameTime& time)
     if (m_latencyTimer >= m_latencyTestInterval)
     {
         m_latencyTimer = 0.0;
-        LegacyNet::WritePing(m_probe, LegacyNet::PingTag, {++m_pingSequence, LegacyNet::SteadyMicroseconds()});
+        LegacyNet::WritePing(m_probe, LegacyNet::PingTag,
+                             {++m_pingSequence, LegacyNet::SteadyMicroseconds()});
         SendNow(m_probe);
     }
     m_flushTimer += time.deltaSeconds;
@@ -205,7 +204,8 @@ void CLegacyNetworkQueue::TakeRoundTrip(uint64_t echoMicroseconds)
     if (m_latencySamples.size() == MaxLatencySamples)
         m_latencySamples.pop_front();
     m_latencySamples.push_back(ms / 1000.0);
-    SendNow(LegacyNet::WriteLatencyReport(ms));
+    LegacyNet::WriteLatencyReport(m_probe, ms);
+    SendNow(m_probe);
 }
 
 void CLegacyNetworkQueue::OnLegacyDisconnected(uint64_t connection, eConnectionEndReason reason)
@@ -232,6 +232,7 @@ void CLegacyNetworkQueue::OnLegacyDelegateAttached(uint64_t connection)
     m_latencyTimer = 0.0;
     m_flushTimer = 0.0;
     m_dropLogged = false;
+    m_probe.Reserve(LegacyNet::LargestProbeBytes);
 }
 
 void CLegacyNetworkQueue::OnLegacyDelegateDetached(uint64_t connection, ILegacyConnectionDelegate*)

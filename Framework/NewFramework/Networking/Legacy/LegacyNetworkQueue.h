@@ -29,8 +29,9 @@ public:
     // Keeps its own copy of the message for the connection, or takes the one it is handed.
     void Send(const CNetworkMessage& message);
     void Send(CNetworkMessage&& message);
-    // An empty message in the storage of the last one flushed, for the next message sent, so that
-    // a steady stream of sends allocates nothing; a new message when none is kept.
+    // A new message holding the bytes of the last one flushed, for the next message sent to be
+    // written over (CNetworkMessage::Rewrite), so that a steady stream of sends allocates nothing
+    // and clears nothing; an empty one when none is kept.
     CNetworkMessage TakeSpareMessage();
     // While connected, moves the oldest received message into out.
     bool Receive(CNetworkMessage& out);
@@ -88,7 +89,8 @@ private:
     std::deque<CNetworkMessage> m_outgoing;
     // The last message flushed, whose storage the next message sent reuses.
     CNetworkMessage m_spare;
-    // The PING or PONG last sent, rewritten for the next one so that probes allocate no storage.
+    // The PING, PONG or LAT last sent, rewritten for the next one so that probes allocate no
+    // storage; its room is reserved when a link is adopted.
     CNetworkMessage m_probe;
     std::deque<CNetworkMessage> m_received;
     std::deque<double> m_latencySamples;

@@ -154,6 +154,65 @@ TEST(NetworkMessageTest, IdsCountUpAndMoveWithTheBytes)
     EXPECT_TRUE(target.ReadFrom(first));
 }
 
+// A message rewritten to a size is exactly the bytes then written through the pointer, read
+// from the start, whatever it held before: smaller, as large or larger.
+TEST(NetworkMessageTest, ARewrittenMessageHoldsOnlyWhatIsWrittenOverIt)
+{
+    struct SCase
+    {
+        const char* name;
+        size_t before;
+        size_t after;
+    };
+    for (const SCase& c :
+         {SCase{"smaller", 64, 5}, SCase{"as large", 64, 64}, SCase{"larger", 8, 300}, SCase{"empty", 16, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        CNetworkMessage message;
+        message.AddBytes(std::vector<uint8_t>(c.before, 0xee).data(), c.before);
+        uint8_t probe = 0;
+        message.ReadUInt8(probe);
+        const uint64_t id = message.GetID();
+        const uint8_t* storage = message.GetData();
+        uint8_t* out = message.Rewrite(c.after);
+        ASSERT_TRUE(out != nullptr || c.after == 0);
+        for (size_t i = 0; i < c.after; ++i)
+            out[i] = static_cast<uint8_t>(i);
+        EXPECT_EQ(message.GetSize(), c.after);
+        EXPECT_EQ(message.Remaining(), c.after) << "read from the start";
+        EXPECT_EQ(message.GetID(), id);
+        if (c.after <= c.before)
+        {
+            EXPECT_EQ(message.GetData(), storage) << "written over its own storage";
+        }
+        for (size_t i = 0; i < c.after; ++i)
+            ASSERT_EQ(message.GetData()[i], static_cast<uint8_t>(i)) << i;
+    }
+    CNetworkMessage tooLarge;
+    EXPECT_EQ(tooLarge.Rewrite(size_t(std::numeric_limits<uint32_t>::max()) + 1), nullptr);
+    EXPECT_TRUE(tooLarge.HasFailed());
+    EXPECT_EQ(tooLarge.GetSize(), 0u);
+}
+
+// Handing over the bytes leaves the message empty and readable from the start.
+TEST(NetworkMessageTest, TakingTheBytesEmptiesTheMessage)
+{
+    CNetworkMessage message;
+    message.AddUInt32(7);
+    uint32_t read = 0;
+    message.ReadUInt32(read);
+    const uint8_t* storage = message.GetData();
+    const std::vector<uint8_t> bytes = message.TakeBytes();
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 0, 0, 0}));
+    EXPECT_EQ(bytes.data(), storage) << "the storage itself";
+    EXPECT_EQ(message.GetSize(), 0u);
+    EXPECT_EQ(message.Remaining(), 0u);
+    message.AddUInt8(9);
+    uint8_t next = 0;
+    EXPECT_TRUE(message.ReadUInt8(next)) << "a fresh start, the old read past";
+    EXPECT_EQ(next, 9);
+}
+
 TEST(NetworkMessageTest, AClearedMessageKeepsItsStorageAndIsNewToWriteAndRead)
 {
     CNetworkMessage message;
