@@ -298,6 +298,12 @@ public:
         if (m_pSentNetworkMessages)
             m_pSentNetworkMessages->push_back(WriteCoopRecord(record));
     }
+    // From now on the records this screen sends are kept in its own log, unless a log is set.
+    void KeepSentRecords()
+    {
+        if (!m_pSentNetworkMessages)
+            m_pSentNetworkMessages = &m_SentNetworkMessageLog;
+    }
     // The player's track record of this game: the map name, "_coop" or "_mastery" after it.
     std::string GetTrackProgressKey() const;
     // Every achievement with its progress now.
@@ -400,10 +406,11 @@ public:
     // A min-heap by popup type (std::push_heap with PopupAfter); the front shows first.
     std::vector<std::unique_ptr<CPopupEvent>> m_PopupQueue;
     CContinueAfterLossLoader m_ContinueLoader{*this};
-    // The co-op records sent while sending is on, oldest first: the screen's own log, or another
-    // log a test hands it.
+    // The co-op records sent while sending is on, oldest first, kept only once someone watches
+    // them: the screen's own log (KeepSentRecords) or another log a test hands it. A game nobody
+    // watches keeps none, so a long co-op game does not grow with its ticks.
     std::vector<CNetworkMessage> m_SentNetworkMessageLog;
-    std::vector<CNetworkMessage>* m_pSentNetworkMessages = &m_SentNetworkMessageLog;
+    std::vector<CNetworkMessage>* m_pSentNetworkMessages = nullptr;
     // The answers to the partner's messages; subscribed with the other reactions.
     std::unique_ptr<CCoopMessageReactions> m_pCoopReactions;
     // Sparkles and their timing: a generator of their own keeps the game's draws reproducible.

@@ -242,6 +242,8 @@ CGameScreen* CScriptedPlayer::FindRunningGame(CSkyrallyGame& game)
     // A game without its map or record never started: its screen is on its way out.
     if (!screen || !record || !m_pRegistry->m_pMap)
         return nullptr;
+    // The "sent" steps read what the game sends from here on, behind its loading screen too.
+    screen->KeepSentRecords();
     const int32_t towers = m_pRegistry->m_pTowerManager
                                ? static_cast<int32_t>(m_pRegistry->m_pTowerManager->CountPlacedTowers())
                                : 0;

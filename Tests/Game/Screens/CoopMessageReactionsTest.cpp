@@ -787,3 +787,24 @@ TEST_F(CoopMessageReactionsTest, PlayingOnAloneMakesEveryTowerAndAircraftThePlay
     EXPECT_EQ(Towers().FindTowerById(9023)->m_PlayerSlot, 0);
     EXPECT_EQ(aircraft.FindTowerById(9024)->m_PlayerSlot, 0);
 }
+
+// A game keeps the records it sends only once something watches them: a long co-op game that
+// nobody reads sends its ticks without collecting them.
+TEST_F(CoopMessageReactionsTest, TheGameKeepsItsSentRecordsOnlyOnceAskedTo)
+{
+    game.m_pSentNetworkMessages = nullptr;
+    game.SendNetworkEvent(SOpponentRoundComplete{1});
+    EXPECT_TRUE(game.m_SentNetworkMessageLog.empty());
+
+    game.KeepSentRecords();
+    game.SendNetworkEvent(SOpponentRoundComplete{2});
+    ASSERT_EQ(game.m_SentNetworkMessageLog.size(), 1u);
+    EXPECT_EQ(ReadCoopRecord<SOpponentRoundComplete>(game.m_SentNetworkMessageLog.front())->Round, 2);
+
+    // A log handed in stays the one written.
+    game.m_pSentNetworkMessages = &sent;
+    game.KeepSentRecords();
+    game.SendNetworkEvent(SOpponentRoundComplete{3});
+    EXPECT_EQ(game.m_SentNetworkMessageLog.size(), 1u);
+    EXPECT_EQ(CountSent<SOpponentRoundComplete>(), 1u);
+}
