@@ -28,6 +28,7 @@
 #include "Tests/Game/Screens/EndOfGame/EndOfGameFixture.h"
 #include "Tests/Game/Screens/TrackSelect/TrackEventsFixture.h"
 #include "Support/BossEventWorld.h"
+#include "Support/LogCapture.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
@@ -289,6 +290,21 @@ TEST_F(TrackEventsTest, TimersRefreshEverySecondInTheLastHour)
         parent->KillScreen(screen);
         Frame();
     }
+}
+
+// The crucible is played on its own map only: an event that names another map gets no tile and
+// is logged (no list the server sends can name one; the screen holds to it all the same).
+TEST_F(TrackEventsTest, ACrucibleEventOnAnotherMapGivesNoEventTile)
+{
+    UseEvents({"crucible_week"});
+    const auto* event =
+        dynamic_cast<const CZLT5SpecialEvents::TheCrucibleEvent*>(events.FindEventByID("crucible_week"));
+    ASSERT_NE(event, nullptr);
+    const_cast<CZLT5SpecialEvents::TheCrucibleEvent*>(event)->eventName = "zedezo_lane";
+    LogCapture log;
+    CTrackSelectionScreen* screen = OpenScreen();
+    EXPECT_EQ(TileMaps(*screen), (std::vector<std::string>{"zedezo_lane", "map_a", "map_b"}));
+    EXPECT_TRUE(log.Contains("plays \"zedezo_lane\", not the_crucible; no event tile"));
 }
 
 // A completed crucible cycle alerts 3180/3181 in place of a game.
