@@ -61,6 +61,7 @@ struct GameScreenServices
     {
         auto* screen = new CGameScreen(registry.get());
         screen->m_ScreenTable = screens;
+        screen->KeepSentRecords(); // the tests read what the game sends
         root->AddChildScreen(screen, &packet, 0, 0.0f);
         return *screen;
     }

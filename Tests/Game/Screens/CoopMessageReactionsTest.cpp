@@ -792,7 +792,8 @@ TEST_F(CoopMessageReactionsTest, PlayingOnAloneMakesEveryTowerAndAircraftThePlay
 // nobody reads sends its ticks without collecting them.
 TEST_F(CoopMessageReactionsTest, TheGameKeepsItsSentRecordsOnlyOnceAskedTo)
 {
-    game.m_pSentNetworkMessages = nullptr;
+    game.m_pSentNetworkMessages = nullptr; // as in a game nobody watches
+    game.m_SentNetworkMessageLog.clear();
     game.SendNetworkEvent(SOpponentRoundComplete{1});
     EXPECT_TRUE(game.m_SentNetworkMessageLog.empty());
 

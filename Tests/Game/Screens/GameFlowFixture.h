@@ -35,6 +35,7 @@ protected:
         CSpecialsManager::GetInstance()->Init(&Registry(), "ZLT5");
         CSpecialsManager::GetInstance()->ClearSpecials();
         screen = std::make_unique<CGameScreen>(&Registry());
+        screen->KeepSentRecords(); // the tests read what the game sends
         screen->m_Packet.mapName = "TestMap";
         screen->m_Packet.missionId = "3";
         rules.TargetRound = 40;

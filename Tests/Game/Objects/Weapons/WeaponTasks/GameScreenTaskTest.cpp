@@ -20,6 +20,7 @@ protected:
     GameScreenTaskTest()
     {
         screen = std::make_unique<CGameScreen>(&Registry());
+        screen->KeepSentRecords(); // the tests read what the game sends
         screen->m_pGameProfile = std::make_unique<CGameProfile>(&Registry(), 0);
         screen->m_pDummyTower = Registry().m_pTowerFactory->InstantiateByName(CGameScreen::DummyTowerName, 0);
         Registry().m_pGameScreen = screen.get();
