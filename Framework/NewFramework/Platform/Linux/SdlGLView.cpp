@@ -22,8 +22,10 @@ bool CSdlGLView::Create(const std::string& title, uint32_t width, uint32_t heigh
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Nothing drawn into the window tests depth or stencil (a render target brings its own), and
+    // a window without those buffers lets a software rasteriser take its faster 2D paths.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // Loaded once more than the windows need, so that the driver stays for the life of the
     // process rather than going with the last window.
     if (SDL_GL_LoadLibrary(nullptr) != 0)
