@@ -20,9 +20,14 @@ struct SHandle
 
 CBasePositionableObject* HandleObject(lua_State* state, int position)
 {
-    if (lua_type(state, position) != LUA_TUSERDATA || lua_rawlen(state, position) != sizeof(SHandle))
-        luaL_checktype(state, position, LUA_TUSERDATA); // raises the standard type error
+    // Only a full userdata has both an address and a length (a light one has no length, a string
+    // or a table no address), so two reads tell a handle from every other value.
     const auto* handle = static_cast<const SHandle*>(lua_touserdata(state, position));
+    if (!handle || lua_rawlen(state, position) != sizeof(SHandle))
+    {
+        luaL_checktype(state, position, LUA_TUSERDATA); // raises the standard type error
+        handle = nullptr;
+    }
     CBasePositionableObject* object = handle ? ScriptingSystem::FromState(state).FindObject(handle->id) : nullptr;
     if (!object)
         RaiseArgumentError(state, position, "invalid handle");
@@ -84,7 +89,8 @@ float CheckFloat(lua_State* state, int position)
 
 CVec2 CheckVec2(lua_State* state, int position)
 {
-    position = lua_absindex(state, position);
+    if (position < 0)
+        position = lua_absindex(state, position);
     CheckTableOfLength(state, position, 2, "vec2 must be a table with 2 elements");
     // Makers and setters read a vector on every call: both elements at once, checked after.
     lua_geti(state, position, 1);

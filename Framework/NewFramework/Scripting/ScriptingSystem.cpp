@@ -407,32 +407,37 @@ void ScriptingSystem::SetActiveScene(ActiveUiScene* scene)
     m_pActiveScene = scene ? scene : &EmptyScene;
 }
 
+// A call the engine makes from inside a script function runs under the outer call's limits: only
+// the outermost call opens and closes them. Both stay inline, since a screen calls a script every
+// frame.
+inline void ScriptingSystem::OpenCallLimits()
+{
+    if (m_callDepth++ != 0)
+        return;
+    m_instructionsLeft = InstructionLimit;
+    lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionHookInterval);
+    m_patternStepsLeft = PatternStepLimit;
+    m_allocator.OpenCallBudget(CallAllocationLimit);
+}
+
+inline void ScriptingSystem::CloseCallLimits(int status)
+{
+    if (--m_callDepth != 0)
+        return;
+    lua_sethook(m_pState, nullptr, 0, 0);
+    m_allocator.CloseCallBudget();
+    if (m_allocator.IsCallBudgetSpent()) [[unlikely]]
+        ReportCallAllocationSpent(status);
+}
+
 int ScriptingSystem::CallWithTraceback(int nargs, int nresults)
 {
     const int handler = lua_gettop(m_pState) - nargs;
     lua_pushcfunction(m_pState, TracebackHandler);
     lua_insert(m_pState, handler);
-    return CallUnderHandler(handler, nargs, nresults);
-}
-
-int ScriptingSystem::CallUnderHandler(int handler, int nargs, int nresults)
-{
-    // A call the engine makes from inside a script function runs under the outer call's limit.
-    if (m_callDepth++ == 0)
-    {
-        m_instructionsLeft = InstructionLimit;
-        lua_sethook(m_pState, InstructionLimitHook, LUA_MASKCOUNT, InstructionHookInterval);
-        m_patternStepsLeft = PatternStepLimit;
-        m_allocator.OpenCallBudget(CallAllocationLimit);
-    }
+    OpenCallLimits();
     const int status = lua_pcall(m_pState, nargs, nresults, handler);
-    if (--m_callDepth == 0)
-    {
-        lua_sethook(m_pState, nullptr, 0, 0);
-        m_allocator.CloseCallBudget();
-        if (m_allocator.IsCallBudgetSpent())
-            ReportCallAllocationSpent(status);
-    }
+    CloseCallLimits(status);
     return status;
 }
 
@@ -468,7 +473,10 @@ ScriptingSystem::ECallbackResult ScriptingSystem::CallReference(int32_t referenc
         lua_pushnumber(m_pState, argument);
     // The handler lies below the function and its arguments.
     const auto nargs = static_cast<int>(arguments.size());
-    if (CallUnderHandler(-(nargs + 2), nargs, 0) != LUA_OK)
+    OpenCallLimits();
+    const int status = lua_pcall(m_pState, nargs, 0, -(nargs + 2));
+    CloseCallLimits(status);
+    if (status != LUA_OK)
         return ECallbackResult::Failed;
     lua_pop(m_pState, 1);
     return ECallbackResult::Ran;
@@ -573,11 +581,9 @@ void ScriptingSystem::FreeSlot(uint32_t slot)
 
 void ScriptingSystem::ForgetObject(const CBasePositionableObject* object)
 {
-    const uint32_t* found = m_slotOf.Find(object);
-    if (!found)
+    uint32_t slot = 0;
+    if (!m_slotOf.Erase(object, &slot))
         return;
-    const uint32_t slot = *found;
-    m_slotOf.Erase(object);
     const CBaseButton* button = m_slots[slot].button;
     FreeSlot(slot);
     if (!button)

@@ -120,8 +120,9 @@ private:
     void OpenSandboxedLibraries();
     // A protected call under the traceback handler and the instruction limit.
     int CallWithTraceback(int nargs, int nresults);
-    // The same with the handler already at the stack index.
-    int CallUnderHandler(int handler, int nargs, int nresults);
+    // Around every protected call the engine makes: the limits of the outermost call.
+    void OpenCallLimits();
+    void CloseCallLimits(int status);
     // Logs the call that ran out of its bytes and puts the reason in place of a memory error.
     void ReportCallAllocationSpent(int status);
 

@@ -25,7 +25,9 @@ namespace
 std::string_view CheckStringView(lua_State* state, int position)
 {
     size_t length = 0;
-    const char* text = luaL_checklstring(state, position, &length);
+    const char* text = lua_tolstring(state, position, &length);
+    if (!text)
+        text = luaL_checklstring(state, position, &length); // raises the standard error
     return {text, length};
 }
 

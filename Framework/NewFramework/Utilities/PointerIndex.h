@@ -39,8 +39,8 @@ public:
         m_cells[cell] = {key, value};
     }
 
-    // Whether the key was there.
-    bool Erase(const void* key)
+    // Whether the key was there; the number it had goes to erased when asked for.
+    bool Erase(const void* key, uint32_t* erased = nullptr)
     {
         if (m_count == 0)
             return false;
@@ -51,6 +51,8 @@ public:
                 return false;
             hole = Next(hole);
         }
+        if (erased)
+            *erased = m_cells[hole].value;
         // Later keys of the same run move back into the hole, so that every key stays reachable
         // from its home cell without markers for removed keys.
         for (size_t cell = Next(hole); m_cells[cell].key; cell = Next(cell))

@@ -46,7 +46,17 @@ TEST(PointerIndex, AgreesWithAMapThroughRandomSetsAndErasures)
     {
         const void* key = IndexKey(random() % 700);
         if (random() % 3 == 0)
-            EXPECT_EQ(index.Erase(key), expected.erase(key) == 1);
+        {
+            // The number an erased key had comes back with it.
+            uint32_t erased = UINT32_MAX;
+            const auto found = expected.find(key);
+            EXPECT_EQ(index.Erase(key, &erased), found != expected.end());
+            if (found != expected.end())
+            {
+                EXPECT_EQ(erased, found->second);
+                expected.erase(found);
+            }
+        }
         else
         {
             index.Set(key, static_cast<uint32_t>(step));
