@@ -101,6 +101,10 @@ public:
     // outlives the reader too). It keeps no account of the keys it visited: only the outermost
     // reader of a file tells the keys it did not know.
     CSaveFieldReader(const json_spirit::mObject& object, const std::string& context, const std::string& prefix);
+    // The reader keeps references: a temporary name would not outlive it.
+    CSaveFieldReader(const json_spirit::mObject&, std::string&&) = delete;
+    CSaveFieldReader(const json_spirit::mObject&, std::string&&, const std::string&) = delete;
+    CSaveFieldReader(const json_spirit::mObject&, const std::string&, std::string&&) = delete;
 
     template <typename T> void Field(const std::string& key, T& field, SLimits limits = {})
     {
