@@ -99,6 +99,20 @@ protected:
         crucible.Update();
         mix.Update();
     }
+    // The list holds one boss event, run by this manager in the registry (taken out by the test).
+    void UseBossEvent(CBossManager& bosses)
+    {
+        p.registry.m_pBossManager = &bosses;
+        bosses.SetSystemPointers(&p.registry);
+        json_spirit::mArray list;
+        list.push_back(BossEventJson(SBossEventSpec()));
+        events.LoadSpecialEventList(list);
+        json_spirit::mObject settings;
+        settings["bossData"] = BossDataJson();
+        Settings(json_spirit::write(json_spirit::mValue(settings)));
+        bosses.SetupSKUData();
+        bosses.Update();
+    }
     // The fixture's event of the id, to change before UseEvents.
     json_spirit::mObject& EventMetadata(const std::string& id)
     {
@@ -706,16 +720,7 @@ TEST_F(TrackEventsTest, TheHuntFlyInBeatsAtTheTileAndTheMarkersWaitForIt)
 TEST_F(TrackEventsTest, ABossUpdateFadesTheBossButtonOutAndBackIn)
 {
     CBossManager bosses;
-    p.registry.m_pBossManager = &bosses;
-    bosses.SetSystemPointers(&p.registry);
-    json_spirit::mArray list;
-    list.push_back(BossEventJson(SBossEventSpec()));
-    events.LoadSpecialEventList(list);
-    json_spirit::mObject settings;
-    settings["bossData"] = BossDataJson();
-    Settings(json_spirit::write(json_spirit::mValue(settings)));
-    bosses.SetupSKUData();
-    bosses.Update();
+    UseBossEvent(bosses);
     ASSERT_NE(bosses.GetCurrentEvent(), nullptr);
     CTrackSelectionScreen* screen = OpenScreen();
     const auto button = CTrackSelectionScreen::BossButton;
@@ -747,16 +752,7 @@ TEST_F(TrackEventsTest, ABossUpdateFadesTheBossButtonOutAndBackIn)
 TEST_F(TrackEventsTest, TheBossFaceStandsAtTheButtonsLeftEndAndDarkensWhileTheBossRests)
 {
     CBossManager bosses;
-    p.registry.m_pBossManager = &bosses;
-    bosses.SetSystemPointers(&p.registry);
-    json_spirit::mArray list;
-    list.push_back(BossEventJson(SBossEventSpec()));
-    events.LoadSpecialEventList(list);
-    json_spirit::mObject settings;
-    settings["bossData"] = BossDataJson();
-    Settings(json_spirit::write(json_spirit::mValue(settings)));
-    bosses.SetupSKUData();
-    bosses.Update();
+    UseBossEvent(bosses);
     ASSERT_NE(bosses.GetCurrentEvent(), nullptr);
     const auto which = CTrackSelectionScreen::BossButton;
     const struct
