@@ -21,30 +21,62 @@ CScriptAllocator::~CScriptAllocator()
 void* CScriptAllocator::Reallocate(void* user, void* block, size_t oldSize, size_t newSize)
 {
     auto& allocator = *static_cast<CScriptAllocator*>(user);
-    // Without a block, the old size tells what kind of object Lua makes.
-    const size_t held = block ? oldSize : 0;
+    // Scripts make and drop small objects far more often than anything is resized: making a small
+    // block and giving one back take the short ways.
     if (newSize == 0)
     {
-        allocator.Give(block, held);
-        allocator.m_bytes -= held;
-        allocator.m_blocks -= block ? 1 : 0;
+        allocator.Free(block, oldSize);
         return nullptr;
     }
-    if (newSize > held)
+    if (!block && newSize <= LargestPooled)
+        return allocator.MakeSmall(newSize);
+    return allocator.ResizeOrMakeLarge(block, oldSize, newSize);
+}
+
+void CScriptAllocator::Free(void* block, size_t size)
+{
+    if (!block)
+        return;
+    Give(block, size);
+    m_bytes -= size;
+    --m_blocks;
+}
+
+bool CScriptAllocator::MayGrow(size_t held, size_t newSize)
+{
+    if (m_bytes - held + newSize > m_limit)
     {
-        if (allocator.m_bytes - held + newSize > allocator.m_limit)
-        {
-            allocator.RefuseAtLimit();
-            return nullptr;
-        }
-        if (!allocator.PayFromCallBudget(newSize))
-            return nullptr;
+        RefuseAtLimit();
+        return false;
     }
-    void* moved = allocator.Resize(block, held, newSize);
+    return PayFromCallBudget(newSize);
+}
+
+void* CScriptAllocator::MakeSmall(size_t size)
+{
+    if (!MayGrow(0, size))
+        return nullptr;
+    void* made = Take(size);
+    if (made)
+    {
+        m_bytes += size;
+        ++m_blocks;
+    }
+    return made;
+}
+
+// Kept out of Reallocate, whose short ways then need no registers saved.
+[[gnu::noinline]] void* CScriptAllocator::ResizeOrMakeLarge(void* block, size_t oldSize, size_t newSize)
+{
+    // Without a block, the old size tells what kind of object Lua makes.
+    const size_t held = block ? oldSize : 0;
+    if (newSize > held && !MayGrow(held, newSize))
+        return nullptr;
+    void* moved = Resize(block, held, newSize);
     if (moved)
     {
-        allocator.m_bytes = allocator.m_bytes - held + newSize;
-        allocator.m_blocks += block ? 0 : 1;
+        m_bytes = m_bytes - held + newSize;
+        m_blocks += block ? 0 : 1;
     }
     return moved;
 }
@@ -55,22 +87,13 @@ void CScriptAllocator::RefuseAtLimit() const
         m_handlers.onRefusedAtLimit(m_handlers.context, m_blocks);
 }
 
-bool CScriptAllocator::PayFromCallBudget(size_t bytes)
+void CScriptAllocator::SpendCallBudget()
 {
-    if (!m_budgetOpen)
-        return true;
-    if (!m_budgetSpent && bytes <= m_budgetLeft)
-    {
-        m_budgetLeft -= bytes;
-        return true;
-    }
-    if (!m_budgetSpent)
-    {
-        m_budgetSpent = true;
-        if (m_handlers.onSpent)
-            m_handlers.onSpent(m_handlers.context);
-    }
-    return false;
+    if (m_budgetSpent)
+        return;
+    m_budgetSpent = true;
+    if (m_handlers.onSpent)
+        m_handlers.onSpent(m_handlers.context);
 }
 
 void* CScriptAllocator::Resize(void* block, size_t held, size_t newSize)

@@ -60,11 +60,32 @@ private:
     };
 
     static size_t SizeClassOf(size_t size) { return (size - 1) / Granule; }
+    void Free(void* block, size_t size);
+    // A new block of at most LargestPooled bytes.
+    void* MakeSmall(size_t size);
+    // Every other request: a held block resized, or a new block of more than LargestPooled bytes.
+    void* ResizeOrMakeLarge(void* block, size_t oldSize, size_t newSize);
+    // False when the growth is refused: at the limit, or when the open budget cannot pay for it.
+    bool MayGrow(size_t held, size_t newSize);
     void* Resize(void* block, size_t held, size_t newSize);
     void* Take(size_t size);
     void Give(void* block, size_t size);
     // False when the open budget cannot pay for the bytes.
-    bool PayFromCallBudget(size_t bytes);
+    bool PayFromCallBudget(size_t bytes)
+    {
+        if (!m_budgetOpen)
+            return true;
+        if (!m_budgetSpent && bytes <= m_budgetLeft) [[likely]]
+        {
+            m_budgetLeft -= bytes;
+            return true;
+        }
+        SpendCallBudget();
+        return false;
+    }
+    // A growth the budget cannot pay: every growth is refused from now on, and the owner hears of
+    // the first.
+    void SpendCallBudget();
     void RefuseAtLimit() const;
 
     uint64_t m_bytes = 0;

@@ -124,3 +124,62 @@ TEST(ScriptAllocator, RefusalsAtTheLimitAreHeardWithTheBlocksHeld)
     EXPECT_EQ(allocator.GetHeldBlocks(), 0u);
     EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
 }
+
+// Every way of growing (a new block or a held one, pooled or from the heap) is bounded by the
+// limit and by the call budget alike, and a refused growth changes nothing the state holds.
+TEST(ScriptAllocator, EveryWayOfGrowingIsBoundedByTheLimitAndTheBudget)
+{
+    struct SGrowth
+    {
+        const char* name;
+        size_t held; // 0: a new block
+        size_t newSize;
+    };
+    const SGrowth growths[] = {
+        {"a new pooled block", 0, 64},
+        {"a new heap block", 0, 600},
+        {"a pooled block growing", 32, 200},
+        {"a heap block growing", 300, 700},
+    };
+    for (const SGrowth& growth : growths)
+    {
+        SCOPED_TRACE(growth.name);
+        struct SHeard
+        {
+            int spent = 0;
+            int refusedAtLimit = 0;
+        } heard;
+        CScriptAllocator allocator(growth.held + growth.newSize);
+        allocator.SetCallBudgetHandlers({.onSpent = [](void* out) { ++static_cast<SHeard*>(out)->spent; },
+                                         .onRefusedAtLimit = [](void* out, uint64_t) {
+                                             ++static_cast<SHeard*>(out)->refusedAtLimit;
+                                         },
+                                         .context = &heard});
+        // Beside more bytes than the block holds, the growth no longer fits the limit.
+        const size_t ballastSize = growth.held + 1;
+        void* ballast = Resize(allocator, nullptr, 0, ballastSize);
+        void* block = growth.held ? Resize(allocator, nullptr, 0, growth.held) : nullptr;
+        allocator.OpenCallBudget(1 << 20);
+        EXPECT_EQ(Resize(allocator, block, growth.held, growth.newSize), nullptr);
+        EXPECT_EQ(heard.refusedAtLimit, 1);
+        allocator.CloseCallBudget();
+        Resize(allocator, ballast, ballastSize, 0);
+
+        allocator.OpenCallBudget(growth.newSize - 1);
+        EXPECT_EQ(Resize(allocator, block, growth.held, growth.newSize), nullptr);
+        EXPECT_EQ(heard.spent, 1);
+        EXPECT_EQ(allocator.GetAllocatedBytes(), growth.held);
+        EXPECT_EQ(allocator.GetHeldBlocks(), growth.held ? 1u : 0u);
+
+        allocator.OpenCallBudget(growth.newSize);
+        block = Resize(allocator, block, growth.held, growth.newSize);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(allocator.GetAllocatedBytes(), growth.newSize);
+        EXPECT_EQ(allocator.GetHeldBlocks(), 1u);
+        allocator.CloseCallBudget();
+        Resize(allocator, block, growth.newSize, 0);
+        EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+        EXPECT_EQ(allocator.GetHeldBlocks(), 0u);
+        EXPECT_EQ(heard.spent, 1);
+    }
+}
