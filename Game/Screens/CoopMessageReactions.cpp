@@ -191,6 +191,12 @@ void CCoopMessageReactions::HandleEvent(CGameNetworkEvent<SRequestStartRound::Nu
 {
     if (!AcceptsOnSide(SRequestStartRound::Number, true))
         return;
+    // Without a pause between rounds the host's own round end starts its next round. A guest whose
+    // round ended first asks for that same round: starting it now would run two at once and put
+    // the host a round ahead of the guest for the rest of the game.
+    const CGameRules* rules = m_Screen.GetGameRules();
+    if (rules && !rules->PauseBetweenRounds && m_Pointers.m_pRoundManager->IsRoundRunning())
+        return;
     m_Screen.StartNextRound(!m_Screen.IsPartnerCaughtUp());
 }
 

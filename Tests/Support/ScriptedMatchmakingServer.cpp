@@ -4,7 +4,8 @@
 #include "Support/TaggedMessages.h"
 
 CScriptedServer::CScriptedServer(Script script)
-    : m_script(std::move(script)), m_manager(std::make_shared<CConnectionManager>(nullptr, nullptr))
+    : m_script(std::move(script)), m_manager(std::make_shared<CConnectionManager>(nullptr, nullptr)),
+      m_delegate(std::make_shared<CForwardingConnectionDelegate>(*this))
 {
     m_manager->StartNetworkThread();
 }
@@ -14,9 +15,9 @@ CScriptedServer::~CScriptedServer()
     m_manager->Shutdown();
 }
 
-uint16_t CScriptedServer::Listen(const std::shared_ptr<CScriptedServer>& self)
+uint16_t CScriptedServer::Listen()
 {
-    return m_manager->GetLocalPort(m_manager->Listen("127.0.0.1", 0, Transport::eKind::Tcp, self));
+    return m_manager->GetLocalPort(m_manager->Listen("127.0.0.1", 0, Transport::eKind::Tcp, m_delegate));
 }
 
 void CScriptedServer::OnMessageReceived(ConnectionHandle connection, CNetworkMessage& message)

@@ -12,7 +12,8 @@
 #include <vector>
 
 // A matchmaking server and relay that plays a script, on its own network thread: what it answers
-// to a message of a tag (nothing for a tag it has no rule for), and what it was sent.
+// to a message of a tag (nothing for a tag it has no rule for), and what it was sent. Its rules run
+// on that thread; destroyed in any state, it waits for the rule that runs and stops the thread.
 class CScriptedServer : public IConnectionDelegate
 {
 public:
@@ -22,8 +23,8 @@ public:
     explicit CScriptedServer(Script script);
     ~CScriptedServer() override;
 
-    // The loopback port it listens on; the server keeps itself alive through the pointer.
-    uint16_t Listen(const std::shared_ptr<CScriptedServer>& self);
+    // The loopback port it listens on.
+    uint16_t Listen();
     void OnMessageReceived(ConnectionHandle connection, CNetworkMessage& message) override;
     void OnConnectionEnded(ConnectionHandle, eConnectionEndReason) override;
     std::vector<CNetworkMessage> Received(const std::string& tag);
@@ -32,6 +33,7 @@ public:
 private:
     const Script m_script;
     std::shared_ptr<CConnectionManager> m_manager;
+    const std::shared_ptr<CForwardingConnectionDelegate> m_delegate;
     std::mutex m_lock;
     std::vector<CNetworkMessage> m_received;
     int m_ended = 0;

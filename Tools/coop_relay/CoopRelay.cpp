@@ -165,7 +165,8 @@ std::optional<SCoopRelayOptions> ParseCoopRelayOptions(const std::vector<std::st
     return options;
 }
 
-CCoopRelay::CCoopRelay(SCoopRelayOptions options) : m_options(std::move(options))
+CCoopRelay::CCoopRelay(SCoopRelayOptions options)
+    : m_options(std::move(options)), m_delegate(std::make_shared<CForwardingConnectionDelegate>(*this))
 {
     SNetworkConfig config;
     config.receiveTimeoutS = m_options.idleTimeoutS;
@@ -185,8 +186,8 @@ CCoopRelay::~CCoopRelay()
 uint16_t CCoopRelay::Start()
 {
     m_manager->StartNetworkThread();
-    m_listener = m_manager->Listen(m_options.listenHost, m_options.listenPort, Transport::eKind::Tcp,
-                                   shared_from_this());
+    m_listener =
+        m_manager->Listen(m_options.listenHost, m_options.listenPort, Transport::eKind::Tcp, m_delegate);
     const uint16_t port = m_listener ? m_manager->GetLocalPort(m_listener) : 0;
     if (port == 0)
         CLogger::GetInstance()->Log("coop_relay: cannot listen on %s:%u", m_options.listenHost,

@@ -47,7 +47,8 @@ std::string CoopRelayUsage();
 // and nobody else's.
 //
 // The connection manager calls in on its network thread; Tick runs the timers from any other.
-class CCoopRelay : public IConnectionDelegate, public std::enable_shared_from_this<CCoopRelay>
+// Destroyed in any state, the relay stops that thread first.
+class CCoopRelay : public IConnectionDelegate
 {
 public:
     // Lookups (FIG and LPG) one connection may make in LookupWindowS.
@@ -142,6 +143,7 @@ private:
     const SCoopRelayOptions m_options;
     CNetworkConfig m_config;
     std::shared_ptr<CConnectionManager> m_manager;
+    const std::shared_ptr<CForwardingConnectionDelegate> m_delegate;
     ConnectionHandle m_listener = 0;
 
     std::mutex m_lock;

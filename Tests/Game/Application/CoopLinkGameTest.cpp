@@ -114,9 +114,11 @@ TEST(CoopLinkGame, WithoutAPauseBetweenRoundsBothGamesPlayTheHostsRounds)
     TempFolder host, joiner;
     const std::array<SCommandRun, 2> runs = RunTestPackPair(
         relay, {&host, &joiner}, ":Test/Hold.mode:Test/NoPause.mode", "nopause", "coop_no_pause.json");
-    for (const SCommandRun& run : runs)
+    for (int side = 0; side < 2; ++side)
     {
-        EXPECT_EQ(run.status, 0);
+        SCOPED_TRACE("side " + std::to_string(side));
+        const SCommandRun& run = runs[static_cast<size_t>(side)];
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(run.lines);
         EXPECT_EQ(ResultLine(run).rfind("RESULT none round=3 ", 0), 0u) << ResultLine(run);
         EXPECT_EQ(LinesStartingWith(run.lines, "ROUND 2 started").size(), 1u);
     }
@@ -164,9 +166,17 @@ TEST(CoopLinkGame, BothRetryAfterADefeatAndTheJoinerOfAKilledHostPlaysOnAlone)
     const std::string modes = ":Test/NoPause.mode";
     CLauncherProcess host(hostFolder, TestPackSide(relay, 0, modes, "retry", "coop_loss_retry.json"));
     CLauncherProcess joiner(joinerFolder, TestPackSide(relay, 1, modes, "retry", "coop_loss_retry.json"));
+    // What both games printed, once both have been ended.
+    const auto bothLines = [&]
+    {
+        host.Kill();
+        joiner.Kill();
+        return "host: " + testing::PrintToString(host.Finish().lines) +
+               "\njoiner: " + testing::PrintToString(joiner.Finish().lines);
+    };
     // Both have started the restarted game's first round: the host's start has reached the joiner.
-    ASSERT_TRUE(host.WaitForLine("ROUND 1 started", 2)) << testing::PrintToString(host.Finish().lines);
-    ASSERT_TRUE(joiner.WaitForLine("ROUND 1 started", 2)) << testing::PrintToString(joiner.Finish().lines);
+    ASSERT_TRUE(host.WaitForLine("ROUND 1 started", 2)) << bothLines();
+    ASSERT_TRUE(joiner.WaitForLine("ROUND 1 started", 2)) << bothLines();
     host.Kill();
     // A killed process's connections close only after the system has let go of its memory, which
     // for a sanitized game on a busy machine takes seconds: the host is gone once it is reaped.

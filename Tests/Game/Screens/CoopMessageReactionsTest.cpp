@@ -306,7 +306,8 @@ TEST_F(CoopMessageReactionsTest, TheFirstRoundStartsOnRequestAndALaterOneWaitsFo
 }
 
 // Without a pause between rounds the host starts its next round as its round ends and tells the
-// guest; the guest's request for a round the host has already started starts nothing more.
+// guest; the guest's request for the next round, whether it comes before the host's round has
+// ended or after the host has started the next one, starts nothing more.
 TEST_F(CoopMessageReactionsTest, WithoutAPauseTheHostStartsItsNextRoundAtOnceAndOnlyOnce)
 {
     game.GetGameRules()->PauseBetweenRounds = false;
@@ -314,6 +315,10 @@ TEST_F(CoopMessageReactionsTest, WithoutAPauseTheHostStartsItsNextRoundAtOnceAnd
     Receive(SOpponentLoaded{});
     Receive(SRequestStartRound{0});
     ASSERT_EQ(rounds.GetRoundNumber(), 1);
+    Receive(SOpponentRoundComplete{1});
+    Receive(SRequestStartRound{1});
+    EXPECT_EQ(rounds.GetRoundNumber(), 1) << "the guest ended round 1 first";
+    EXPECT_EQ(CountSent<SHostStartingARound>(), 1u);
     ASSERT_TRUE(PlayOutRound());
     EXPECT_EQ(rounds.GetRoundNumber(), 2);
     EXPECT_TRUE(rounds.IsRoundRunning());

@@ -30,3 +30,34 @@ public:
     virtual void OnMessageReceived(ConnectionHandle connection, class CNetworkMessage& message) = 0;
     virtual void OnConnectionEnded(ConnectionHandle connection, eConnectionEndReason reason) {}
 };
+
+// The delegate an object shares with a connection manager that it owns itself: every call goes on
+// to the object. The manager keeps a delegate alive while it calls it, on its network thread; were
+// the owner that delegate, its last reference could go there, and its destructor could neither
+// stop nor join the thread it runs on. The owner keeps this one beside the manager and stops the
+// manager in its destructor, so that every call comes while the owner is whole.
+class CForwardingConnectionDelegate final : public IConnectionDelegate
+{
+public:
+    explicit CForwardingConnectionDelegate(IConnectionDelegate& owner) : m_owner(owner) {}
+
+    void OnConnectionEstablished(ConnectionHandle connection) override
+    {
+        m_owner.OnConnectionEstablished(connection);
+    }
+    void OnConnectionAccepted(ConnectionHandle listener, ConnectionHandle connection) override
+    {
+        m_owner.OnConnectionAccepted(listener, connection);
+    }
+    void OnMessageReceived(ConnectionHandle connection, class CNetworkMessage& message) override
+    {
+        m_owner.OnMessageReceived(connection, message);
+    }
+    void OnConnectionEnded(ConnectionHandle connection, eConnectionEndReason reason) override
+    {
+        m_owner.OnConnectionEnded(connection, reason);
+    }
+
+private:
+    IConnectionDelegate& m_owner;
+};

@@ -8,8 +8,10 @@
 #include "Support/ScriptedMatchmakingServer.h"
 #include "Support/TaggedMessages.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -103,7 +105,7 @@ TEST_F(MatchmakingClient, TheServersAnswersSetTheState)
     {
         SCOPED_TRACE(row.name);
         auto server = std::make_shared<CScriptedServer>(row.script);
-        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen()));
         client.Connect();
         if (row.request)
             client.LookForQuickMatch(0x00030003, 12.0f);
@@ -117,7 +119,7 @@ TEST_F(MatchmakingClient, ARequestWhileConnectingIsHeldAndSentAfterTheGreeting)
 {
     auto server = std::make_shared<CScriptedServer>(
         Script{{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }}});
-    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen()));
     client.Connect();
     client.LookForQuickMatch(0x00030003, 12.0f);
     EXPECT_EQ(client.GetState(), 7);
@@ -136,7 +138,7 @@ TEST_F(MatchmakingClient, AMissingServerEndsInStateTwoAfterItsAttempts)
     uint16_t port = 0;
     {
         auto server = std::make_shared<CScriptedServer>(Script{});
-        port = server->Listen(server);
+        port = server->Listen();
     }
     CLegacyMatchmakingClient_ZLT5 client(&queue, Server(port));
     client.Connect();
@@ -154,7 +156,7 @@ TEST_F(MatchmakingClient, AnOverlongInviteListAnswersEmpty)
         Script{{"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }},
                {"FIG", [](const CNetworkMessage&)
                 { return Reply(LegacyNet::WriteInvited(std::vector<std::string>(65, "wm_ABC"))); }}});
-    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen()));
     client.Connect();
     ASSERT_TRUE(FramesUntil(client, [&] { return client.GetState() == 3; }));
     int calls = 0;
@@ -185,7 +187,7 @@ TEST_F(MatchmakingClient, TheLinkIsHandedToTheQueueWithItsInbox)
     LogCapture log;
     uint64_t link = 0;
     {
-        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen()));
         client.CreatePrivateMatch("t1");
         ASSERT_TRUE(FramesUntil(client, [&] { return client.GetState() == 15; })) << client.GetState();
         EXPECT_TRUE(client.IsHost());
@@ -248,7 +250,7 @@ TEST_F(MatchmakingClient, RetriesAndFailuresFollowTheStateTable)
     {
         SCOPED_TRACE(row.name);
         auto server = std::make_shared<CScriptedServer>(row.script());
-        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen(server)));
+        CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen()));
         client.Connect();
         ASSERT_TRUE(FramesUntil(client, [&] { return client.GetState() == 3; }));
         states.clear();
@@ -258,4 +260,36 @@ TEST_F(MatchmakingClient, RetriesAndFailuresFollowTheStateTable)
             client, [&] { return client.GetState() == row.path.back(); }, 0.1f));
         EXPECT_EQ(states, row.path);
     }
+}
+
+// The server destroyed while its network thread runs one of its rules: the latency test's answer,
+// held until nothing holds the server any more. Its destructor, on the thread that let it go, waits
+// for the rule and stops the network thread; the client's link fails.
+TEST_F(MatchmakingClient, AServerDestroyedWhileItAnswersStopsItsThreadAndTheLinkFails)
+{
+    std::atomic<bool> answering{false};
+    std::promise<void> letGo;
+    std::shared_future<void> serverGone = letGo.get_future().share();
+    Script script = PairingScript(true, {});
+    script["PING"] = [&answering, serverGone](const CNetworkMessage&)
+    {
+        answering = true;
+        serverGone.wait_for(std::chrono::seconds(10));
+        return Replies{};
+    };
+    auto server = std::make_shared<CScriptedServer>(script);
+    CLegacyMatchmakingClient_ZLT5 client(&queue, Server(server->Listen()));
+    client.CreatePrivateMatch("t1");
+    ASSERT_TRUE(FramesUntil(client, [&] { return answering.load(); })) << client.GetState();
+    const std::weak_ptr<CScriptedServer> watched = server;
+    std::thread releaser(
+        [&]
+        {
+            while (!watched.expired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            letGo.set_value();
+        });
+    server.reset();
+    releaser.join();
+    EXPECT_TRUE(FramesUntil(client, [&] { return client.GetState() == 12; })) << client.GetState();
 }

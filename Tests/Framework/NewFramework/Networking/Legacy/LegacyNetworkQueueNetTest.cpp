@@ -22,15 +22,17 @@ namespace
 class CPartner : public IConnectionDelegate
 {
 public:
-    CPartner() : m_manager(std::make_shared<CConnectionManager>(nullptr, nullptr))
+    CPartner()
+        : m_manager(std::make_shared<CConnectionManager>(nullptr, nullptr)),
+          m_delegate(std::make_shared<CForwardingConnectionDelegate>(*this))
     {
         m_manager->StartNetworkThread();
     }
     ~CPartner() override { m_manager->Shutdown(); }
 
-    uint16_t Listen(const std::shared_ptr<CPartner>& self)
+    uint16_t Listen()
     {
-        m_listener = m_manager->Listen("127.0.0.1", 0, Transport::eKind::Tcp, self);
+        m_listener = m_manager->Listen("127.0.0.1", 0, Transport::eKind::Tcp, m_delegate);
         return m_manager->GetLocalPort(m_listener);
     }
     void Send(const CNetworkMessage& message) { m_manager->Send(Accepted(), message); }
@@ -71,6 +73,7 @@ public:
 
 private:
     std::shared_ptr<CConnectionManager> m_manager;
+    const std::shared_ptr<CForwardingConnectionDelegate> m_delegate;
     ConnectionHandle m_listener = 0;
     std::mutex m_lock;
     ConnectionHandle m_accepted = 0;
@@ -109,7 +112,7 @@ CNetworkMessage Tagged(const char* tag)
 struct LegacyLink : testing::Test
 {
     std::shared_ptr<CPartner> partner = std::make_shared<CPartner>();
-    uint16_t port = partner->Listen(partner);
+    uint16_t port = partner->Listen();
     CLegacyNetConnectionManager manager;
     CLegacyNetworkQueue queue{nullptr, 1446, true, false, 60.0f, 2.0f};
     GameTime frame{.deltaSeconds = 1.0f / 60.0f};

@@ -58,7 +58,7 @@ TEST_F(RelayInviteLookupTest, ALookupTellsEachInvitedMatchOnceAndCloses)
         {"HELLO", [](const CNetworkMessage&) { return Reply(LegacyNet::WriteHi()); }},
         {"FIG", [](const CNetworkMessage&)
          { return Reply(LegacyNet::WriteInvited({"gc_alvar", "gc_alvar", "gc_caia"})); }}});
-    CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride("127.0.0.1:" + std::to_string(server->Listen(server)));
+    CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride("127.0.0.1:" + std::to_string(server->Listen()));
     CRelayInviteLookup lookup(&queue, "gc_berit", [this](const std::string& id) { told.push_back(id); });
 
     ASSERT_TRUE(LookupFramesUntil(lookup, [&] { return !told.empty() && !lookup.IsLookingUp(); }));

@@ -57,7 +57,7 @@ protected:
     void Serve(CScriptedServer::Script script)
     {
         server = std::make_shared<CScriptedServer>(std::move(script));
-        CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride("127.0.0.1:" + std::to_string(server->Listen(server)));
+        CLegacyMatchmakingClient_ZLT5::SetDefaultServerOverride("127.0.0.1:" + std::to_string(server->Listen()));
     }
     void NetFrame()
     {
@@ -153,11 +153,13 @@ TEST_F(LobbyNetTest, TheHostInvitesByCodeAndStartsAfterSending)
     auto* host = Open(new CCoopHostPrivateGameScreen(&p.registry), &data);
     CMainButton* invite = host->GetTypeButtons().at(InviteCodeInterface::Type);
     EXPECT_TRUE(invite->IsDisabled());
-    ASSERT_TRUE(NetFramesUntil([&] { return host->GetViews().AreButtonsShown() && !invite->IsDisabled(); }));
+    ASSERT_TRUE(NetFramesUntil([&] { return host->GetViews().AreButtonsShown() && !invite->IsDisabled(); }))
+        << host->GetLobby().GetClient()->GetState();
     EXPECT_EQ(host->GetLobby().GetClient()->GetState(), 3);
     ASSERT_TRUE(RunUntil(*host, CPopupScreenBase::POPUP_STATIC));
     Press(*host, invite);
-    ASSERT_TRUE(NetFramesUntil([&] { return host->GetLobby().IsInfoSent(); }));
+    ASSERT_TRUE(NetFramesUntil([&] { return host->GetLobby().IsInfoSent(); }))
+        << host->GetLobby().GetClient()->GetState();
     EXPECT_TRUE(host->GetLobby().HasPartnerInfo());
     EXPECT_FALSE(host->GetLobby().HasStarted());
     EXPECT_EQ(host->GetCodeText()->GetText(), codes.GetInviteCode());
