@@ -169,10 +169,16 @@ TEST_F(SpriteRecordingTest, AnyChangeOfASpriteOrAnAncestorRecordsAgain)
 TEST_F(SpriteRecordingTest, UnderACullRectangleOrWithChildrenToDrawItDrawsOneByOne)
 {
     DrawnByTheRecording();
+    // Each frame sets its own: collecting what was sent resets the render manager.
+    const CollisionDetection::SRectBounds view{0.0f, 60.0f, 0.0f, 60.0f};
+    SSent culled;
     {
-        const CCullScope cull({0.0f, 60.0f, 0.0f, 60.0f});
-        const SSent expected = DrawnOneByOne();
-        EXPECT_EQ(DrawnByTheRecording(), expected);
+        const CCullScope cull(view);
+        culled = DrawnOneByOne();
+    }
+    {
+        const CCullScope cull(view);
+        EXPECT_EQ(DrawnByTheRecording(), culled);
         EXPECT_FALSE(recording.WasReplayed());
     }
     CSprite child(&small, false, 3, 3);
