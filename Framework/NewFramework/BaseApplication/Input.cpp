@@ -273,11 +273,6 @@ void CInput::Reset()
     NotifyListeners([](IInput& listener) { listener.ResetTouches(); });
 }
 
-bool CInput::TouchHasFlags(int32_t slot, uint32_t mask) const
-{
-    return IsValidSlot(slot) && (m_touches[slot].touchFlags & mask) != 0;
-}
-
 bool CInput::IsValidTouchSample(int32_t slot, int32_t sample) const
 {
     return IsValidSlot(slot) && sample >= 0 && sample < TouchSampleCount;

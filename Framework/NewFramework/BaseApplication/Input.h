@@ -114,7 +114,11 @@ public:
     // The slot a touch with this key occupies, else the first free one, else -1.
     int32_t FindTouchSlot(TouchKey key) const;
 
-    bool TouchHasFlags(int32_t slot, uint32_t mask) const;
+    // Inline: every button asks it every frame.
+    bool TouchHasFlags(int32_t slot, uint32_t mask) const
+    {
+        return slot >= 0 && slot < TouchSlotCount && (m_touches[static_cast<size_t>(slot)].touchFlags & mask) != 0;
+    }
     STouchPoint GetTouchPosition(int32_t slot, int32_t sample) const;
     double GetTouchTime(int32_t slot, int32_t sample) const;
     bool KeyHasFlags(int32_t character, uint32_t mask) const;

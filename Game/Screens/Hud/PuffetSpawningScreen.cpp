@@ -128,6 +128,8 @@ void CPuffetSpawningScreen::CreatePuffetButtons()
 
 void CPuffetSpawningScreen::Uninit()
 {
+    m_PanelSprites.Clear();
+    m_pUnrecordedBackground = nullptr;
     m_PuffetButtons.clear();
     m_pCamoTick.reset();
     m_pRegenTick.reset();
@@ -243,19 +245,30 @@ void CPuffetSpawningScreen::Process(const GameTime& time)
         button->Process(time);
 }
 
-void CPuffetSpawningScreen::Draw()
+void CPuffetSpawningScreen::RecordPanelSprites()
 {
-    if (m_pBackground)
-        m_pBackground->Draw(false);
+    m_PanelSprites.Clear();
+    m_pUnrecordedBackground = nullptr;
+    if (auto* background = dynamic_cast<CSprite*>(m_pBackground.get()))
+        m_PanelSprites.Add(background, false);
+    else
+        m_pUnrecordedBackground = m_pBackground.get();
     for (CSpriteButton* button : {m_pCloseButton.get(), m_pRegenButton.get(), m_pCamoButton.get()})
         if (button)
-            button->Draw(false);
+            m_PanelSprites.Add(button, false);
     for (CSprite* sprite : {m_pRegenTick.get(), m_pCamoTick.get(), m_pRegenLabel.get(), m_pCamoLabel.get()})
-        if (sprite && sprite->IsVisible())
-            sprite->Draw(true);
+        if (sprite)
+            m_PanelSprites.Add(sprite, true);
     // Every box before every preview: the boxes share the panel's sheet, the previews the puffets'.
     for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
-        button->Draw(false);
+        m_PanelSprites.Add(button.get(), false);
+}
+
+void CPuffetSpawningScreen::Draw()
+{
+    if (m_pUnrecordedBackground)
+        m_pUnrecordedBackground->Draw(false);
+    m_PanelSprites.Draw();
     for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
         button->DrawPreview();
 }
@@ -320,6 +333,7 @@ void CPuffetSpawningScreen_Phone::Init(const IScreenData* data)
     m_SlideTransition = m_pTransitions->AddTransition(TRANSITION_LINEAR, 0, true, 0.0f, 1.0f, SlideSeconds);
     m_pTransitions->PauseTransition(m_SlideTransition);
     m_pContainer->UpdateMatrixRecursive();
+    RecordPanelSprites();
 }
 
 void CPuffetSpawningScreen_Phone::Uninit()
@@ -407,6 +421,7 @@ void CPuffetSpawningScreen_Phone5::Init(const IScreenData* data)
     CreatePuffetButtons();
     SetCamo(IsCamoOn());
     SetRegen(IsRegenOn());
+    RecordPanelSprites();
 }
 
 void CPuffetSpawningScreen_Phone5::ProcessInput(const GameTime& /*time*/)

@@ -2,6 +2,7 @@
 
 #include "Game/Screens/PuffetsBaseScreen.h"
 #include "Graphics/Objects/ButtonDelegate.h"
+#include "Graphics/Objects/SpriteRecording.h"
 #include "Math/Transitions/Transitions.h"
 
 #include <memory>
@@ -72,6 +73,8 @@ protected:
     void Spawn(const std::string& type) const;
     // Reads the player's taps on every button.
     void ProcessButtons();
+    // Keeps the panel's own sprites for drawing, once every one of them is made.
+    void RecordPanelSprites();
     bool IsStopped() const { return m_state == STATE_STOPPED || m_state == STATE_UNINITIALISED; }
 
     std::unique_ptr<CBasePositionableObject> m_pBackground;
@@ -85,6 +88,11 @@ protected:
     std::vector<std::unique_ptr<CPuffetSelectionButton>> m_PuffetButtons;
 
 private:
+    // The background, buttons, ticks, labels and boxes, in drawing order; the previews move.
+    CSpriteRecording m_PanelSprites;
+    // A background that is no sprite (the side column's) draws on its own.
+    CBasePositionableObject* m_pUnrecordedBackground = nullptr;
+
     // A toggle's state and tick, and its effect on every preview.
     void ApplyToggle(bool on, bool& state, CSprite* tick, uint32_t effectType,
                      CStatusEffect* (*makeEffect)());

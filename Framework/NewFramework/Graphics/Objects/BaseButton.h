@@ -114,6 +114,13 @@ public:
     std::optional<CVec2> GetScreenCentre() const;
     // Whether a ProcessInput has placed the button on the screen.
     bool IsPlaced() const { return m_placed; }
+    // True when no touch or pointer reaches the button this frame and nothing of the last one
+    // is left to undo (hover, pointer over, hover look): testing the touches changes nothing.
+    bool IsUntouched() const
+    {
+        return m_touches.empty() && !m_hovered && !m_pointerOver && !m_hoverLookApplied &&
+               !(m_pInput && m_pInput->TouchHasFlags(0, TOUCH_HOVER | TOUCH_DOWN));
+    }
     const CVec2& GetHitAreaScale() const { return m_hitAreaScale; }
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }

@@ -259,6 +259,7 @@ void CBasePositionableObject::SetAlwaysDirty(bool alwaysDirty)
 void CBasePositionableObject::MarkDirtyWithDescendants()
 {
     m_dirty = true;
+    NoteChange();
     for (CBasePositionableObject& child : m_children)
         child.SetMatrixDirty();
 }

@@ -152,6 +152,10 @@ public:
     }
     bool IsMatrixDirty() const { return m_dirty; }
     bool IsAlwaysDirty() const { return m_keepDirty; }
+    // Counts the changes that can move, show, hide or repaint the node: each time its matrix is
+    // marked dirty or its visibility changes, and whatever its subclasses note (vertices,
+    // colours). Equal counts on a clean matrix mean the node stands and looks as it did.
+    uint32_t GetRevision() const { return m_revision; }
     // The origin in screen space, after updating the matrix.
     CVec3 GetWorldPosition();
     // The sum of the positions up to the root, ignoring scales and angles.
@@ -170,7 +174,13 @@ public:
     const ChildList& GetChildren() const { return m_children; }
 
     bool IsVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
+    void SetVisible(bool visible)
+    {
+        if (visible == m_visible)
+            return;
+        m_visible = visible;
+        NoteChange();
+    }
     float GetW() const { return m_width; }
     float GetH() const { return m_height; }
     float GetHalfW() const { return m_halfWidth; }
@@ -189,6 +199,7 @@ public:
 
 protected:
     void SetObjectType(eBaseObjectType type) { m_objectType = type; }
+    void NoteChange() { ++m_revision; }
 
 private:
     // Detaches the child from wherever it is and makes this node its parent, keep-dirty
@@ -208,6 +219,7 @@ private:
     bool m_dirty = true;
     bool m_keepDirty = false;
     bool m_visible = true;
+    uint32_t m_revision = 0;
     CBasePositionableObject* m_parent = nullptr;
     ChildList m_children;
     float m_width = 0.0f;

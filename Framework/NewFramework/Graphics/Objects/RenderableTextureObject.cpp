@@ -28,37 +28,37 @@ bool CRenderableTextureObject::HitTest(CVec2 point, float scale)
 void CRenderableTextureObject::SetWH(float width, float height)
 {
     CBasePositionableObject::SetWH(width, height);
-    m_vertsDirty = true;
+    MarkVertsDirty();
 }
 
 void CRenderableTextureObject::SetW(float width)
 {
     CBasePositionableObject::SetW(width);
-    m_vertsDirty = true;
+    MarkVertsDirty();
 }
 
 void CRenderableTextureObject::SetH(float height)
 {
     CBasePositionableObject::SetH(height);
-    m_vertsDirty = true;
+    MarkVertsDirty();
 }
 
 void CRenderableTextureObject::SetXAlignment(SPRITE_ALIGNMENT alignment)
 {
     CBasePositionableObject::SetXAlignment(alignment);
-    m_vertsDirty = true;
+    MarkVertsDirty();
 }
 
 void CRenderableTextureObject::SetYAlignment(SPRITE_ALIGNMENT alignment)
 {
     CBasePositionableObject::SetYAlignment(alignment);
-    m_vertsDirty = true;
+    MarkVertsDirty();
 }
 
 void CRenderableTextureObject::SetAlignment(SPRITE_ALIGNMENT x, SPRITE_ALIGNMENT y)
 {
     CBasePositionableObject::SetAlignment(x, y);
-    m_vertsDirty = true;
+    MarkVertsDirty();
 }
 
 float CRenderableTextureObject::GetMinX() const
@@ -134,6 +134,7 @@ void CRenderableTextureObject::SetVerts()
 
 void CRenderableTextureObject::ApplyAlignmentOffset()
 {
+    NoteChange();
     for (STexturedVertex& vertex : m_vertices)
     {
         vertex.x += m_alignmentOffset.x;
@@ -144,6 +145,7 @@ void CRenderableTextureObject::ApplyAlignmentOffset()
 void CRenderableTextureObject::SetVertexArray(const std::vector<STexturedVertex>& vertices)
 {
     m_vertices.assign(vertices.begin(), vertices.end());
+    NoteChange();
 }
 
 CVec2 CRenderableTextureObject::GetAlignedCentre() const

@@ -40,11 +40,20 @@ public:
     virtual float GetMaxY() const;
     virtual CVec2 GetMin() const { return {GetMinX(), GetMinY()}; }
     virtual CVec2 GetMax() const { return {GetMaxX(), GetMaxY()}; }
-    virtual void SetShader(uint64_t shaderId) { m_shaderId = shaderId; }
-    virtual void SetTexture(CTexture* texture) { m_texture = texture; }
+    virtual void SetShader(uint64_t shaderId)
+    {
+        m_shaderId = shaderId;
+        NoteChange();
+    }
+    virtual void SetTexture(CTexture* texture)
+    {
+        m_texture = texture;
+        NoteChange();
+    }
 
     // Adds the offset of the alignment to the vertex positions, which the caller has just
-    // rebuilt from their source, and clears the dirty mark.
+    // rebuilt from their source, and clears the dirty mark. Writers of the vertices note a
+    // change (GetRevision).
     void SetVerts();
     void ApplyAlignmentOffset();
     // For objects that build their own vertices.
@@ -61,6 +70,12 @@ public:
     void SetSnapToPixel(bool snap) { m_snapToPixel = snap; }
 
 protected:
+    void MarkVertsDirty()
+    {
+        m_vertsDirty = true;
+        NoteChange();
+    }
+
     bool m_vertsDirty = false;
     tVertices m_vertices;
     CVec2 m_alignmentOffset;

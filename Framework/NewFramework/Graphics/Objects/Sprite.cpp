@@ -93,15 +93,28 @@ void CSprite::Draw(bool drawChildren)
 {
     if (!IsDrawn())
         return;
+    UpdateForDrawing();
+    if (!m_vertices.empty())
+        RecordVertices();
+    if (drawChildren)
+        DrawChildren();
+}
+
+void CSprite::UpdateForDrawing()
+{
     if (m_vertsDirty)
         UpdateVerts();
     // Every UpdateMatrix returns at once on a clean matrix: skip the call for sprites at rest.
     if (!m_baked && IsMatrixDirty())
         UpdateMatrix(false);
-    if (!m_vertices.empty())
-        RecordVertices();
-    if (drawChildren)
-        DrawChildren();
+}
+
+void CSprite::WriteDrawnVertices(STexturedVertex* out)
+{
+    UpdateForDrawing();
+    PlaceVertices(out);
+    if (m_tinted)
+        Tint(out, static_cast<uint32_t>(m_vertices.size()));
 }
 
 void CSprite::RecordVertices()
@@ -168,6 +181,7 @@ template <typename Write> void CSprite::ForCorner(int32_t corner, Write write)
     static constexpr int32_t CornerVertices[4][2] = {{0, 5}, {1, -1}, {4, -1}, {2, 3}};
     if (m_vertices.empty() || corner < 0 || corner > AllCorners)
         return;
+    NoteChange();
     if (corner == AllCorners)
     {
         for (STexturedVertex& vertex : m_vertices)
@@ -293,6 +307,7 @@ void CSprite::UpdateCombinedMultiply()
 {
     for (int i = 0; i < 4; ++i)
         m_combinedMultiply[i] = m_colourMultiply[i] * m_secondaryMultiply[i];
+    NoteChange();
     m_tinted = std::any_of(std::begin(m_combinedMultiply), std::end(m_combinedMultiply),
                            [](float multiply) { return multiply != 1.0f; });
 }

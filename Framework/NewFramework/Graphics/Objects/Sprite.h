@@ -41,6 +41,13 @@ public:
     void UpdateVerts() override;
     void BakeLocalTransform();
     bool IsBaked() const { return m_baked; }
+    // Whether this sprite draws: itself visible and, with DrawOnlyIfAncestorsVisible, every
+    // ancestor too.
+    bool IsDrawn() const;
+    // Brings the vertices and the matrix up to date as Draw does and writes what Draw records,
+    // placed and tinted, to out (room for GetVertices().size()), for a caller that keeps them
+    // (CSpriteRecording).
+    void WriteDrawnVertices(STexturedVertex* out);
 
     virtual void SetColour(const CRGBA& colour, int32_t corner);
     // Channels 0..1, truncated to bytes.
@@ -68,9 +75,6 @@ public:
     eSpriteKind GetSpriteKind() const { return m_spriteKind; }
 
 protected:
-    // Whether this sprite draws: itself visible and, with DrawOnlyIfAncestorsVisible, every
-    // ancestor too.
-    bool IsDrawn() const;
     void SetSpriteKind(eSpriteKind kind) { m_spriteKind = kind; }
     // Calls call on every child that is a sprite.
     template <typename Call> void ForEachSpriteChild(Call call)
@@ -81,6 +85,8 @@ protected:
     }
 
 private:
+    // The vertices from the frame and the matrix from the node, where they are dirty.
+    void UpdateForDrawing();
     // Appends the tinted vertices, in screen space, to the render manager's batch, unless its cull
     // rectangle culls them.
     void RecordVertices();

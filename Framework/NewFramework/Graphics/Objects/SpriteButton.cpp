@@ -9,14 +9,22 @@ CSpriteButton::CSpriteButton(CInput* input, const std::string& name, SSpriteInfo
 }
 
 // Vertices 0, 1 and 2 are the top-left, top-right and bottom-right corners, alignment included.
+void CSpriteButton::ProcessInput()
+{
+    if (!IsUntouched() || !IsHitAreaPlaced())
+        CBaseButton::ProcessInput();
+}
+
 void CSpriteButton::UpdateHitArea()
 {
+    // Vertices marked dirty count as a change.
+    if (IsHitAreaPlaced())
+        return;
     if (m_vertsDirty)
         UpdateVerts();
     if (m_vertices.size() < 3)
-    {
         UpdateInverseMatrix(*this);
-        return;
-    }
-    UpdateHitAreaFrom(*this, m_vertices[0].x, m_vertices[1].x, m_vertices[0].y, m_vertices[2].y);
+    else
+        UpdateHitAreaFrom(*this, m_vertices[0].x, m_vertices[1].x, m_vertices[0].y, m_vertices[2].y);
+    m_placedRevision = GetRevision();
 }

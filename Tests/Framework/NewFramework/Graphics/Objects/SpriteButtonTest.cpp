@@ -6,6 +6,7 @@
 #include "Support/RenderRecording.h"
 #include "Support/SheetFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -93,4 +94,48 @@ TEST_F(SpriteButtonTest, CompoundButtonsHitTheirBounds)
     EXPECT_FALSE(Hits(button, 141));
     button.SetInvisibleAndDisabled();
     EXPECT_FALSE(Hits(button, 100));
+}
+
+// With no touch or pointer the input step tests nothing, yet the hit area still follows the
+// button; a mouse resting on it with no event of its own keeps it hovered until it moves away.
+TEST_F(SpriteButtonTest, AnUntouchedButtonFollowsItsPlaceAndARestingMouseHoversIt)
+{
+    CBasePositionableObject root;
+    CSpriteButton button(&input, "box", textures.GetSpriteInfoPtr("ui", "box"), true, 100, 50);
+    button.SetParent(&root);
+    button.ProcessInput();
+    ASSERT_TRUE(button.GetScreenCentre());
+    EXPECT_EQ(*button.GetScreenCentre(), CVec2(100, 50));
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        CVec2 centre;
+    } cases[] = {
+        {"the parent moves", [&] { root.SetXY(30, 0); }, {130, 50}},
+        {"the button moves", [&] { button.SetXY(100, 80); }, {130, 80}},
+        {"its alignment changes", [&] { button.SetXAlignment(SPRITE_ALIGN_LEFT); }, {140, 80}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.change);
+        test.make();
+        button.ProcessInput();
+        EXPECT_EQ(*button.GetScreenCentre(), test.centre);
+    }
+
+    input.TouchBegan(0, 1, CInput::MouseTouchType, 0, 0, 1.0f);
+    input.EndFrame();
+    input.TouchEnded(0, 1, CInput::MouseTouchType, 0, 0);
+    input.EndFrame();
+    input.TouchMoved(0, 1, CInput::MouseTouchType, 140, 80, 1.0f);
+    button.ProcessInput();
+    input.EndFrame();
+    button.ProcessInput();
+    EXPECT_TRUE(button.IsHovered());
+    EXPECT_FLOAT_EQ(button.GetScale().x, CBaseButton::DefaultHoverScale);
+    root.SetXY(300, 0);
+    button.ProcessInput();
+    EXPECT_FALSE(button.IsHovered());
+    EXPECT_FLOAT_EQ(button.GetScale().x, 1.0f);
 }
