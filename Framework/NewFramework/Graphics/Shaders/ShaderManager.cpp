@@ -36,8 +36,9 @@ std::string BuiltinVertex(bool textured, bool premultiplyAlpha)
 // shader on its 8-bit path for flat 2D drawing.
 std::string BuiltinFragment(const char* declarations, const char* colour)
 {
-    return std::string("#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\nprecision highp sampler2D;\n"
-                       "#else\nprecision mediump float;\n#endif\n") +
+    return std::string(
+               "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\nprecision highp sampler2D;\n"
+               "#else\nprecision mediump float;\n#endif\n") +
            declarations + "void main()\n{\n    gl_FragColor = " + colour + ";\n}\n";
 }
 

@@ -144,8 +144,8 @@ void GLTextureLoader::WriteRegion(const CTexture& texture, uint32_t x, uint32_t 
         pixels = reordered.get();
         format = GL_BGRA_EXT;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
-                    static_cast<GLsizei>(height), format, type, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format, type, pixels);
 }
 
 void GLTextureLoader::Load_PNG(CTexture* texture)
