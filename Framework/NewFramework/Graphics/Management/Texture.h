@@ -91,6 +91,9 @@ public:
     bool m_keepPixels = false;
     bool m_premultiply = false;
     int32_t m_wrapMode = 0; // 1 repeats, anything else clamps to the edge
+    // 8-bit RGBA images are kept on the GL in BGRA order where it takes that order; render
+    // targets stay RGBA. Set on the render thread at upload.
+    bool m_storedAsBgra = false;
     ePixelFormat m_sourceFormat = PIXEL_FORMAT_RGBA_8888;
     ePixelFormat m_targetFormat = PIXEL_FORMAT_RGBA_8888;
 };

@@ -20,7 +20,7 @@ std::string BuiltinVertex(bool textured, bool premultiplyAlpha)
     std::string source = "attribute vec4 Pos;\n"
                          "attribute lowp vec4 SrcColour;\n"
                          "uniform mat4 ModelViewProj;\n"
-                         "varying lowp vec4 DstColour;\n";
+                         "varying vec4 DstColour;\n";
     if (textured)
         source += "attribute vec2 TexCoordIn;\nvarying vec2 TexCoordOut;\n";
     source += "void main()\n{\n    gl_Position = ModelViewProj * Pos;\n    DstColour = SrcColour;\n";
@@ -31,14 +31,19 @@ std::string BuiltinVertex(bool textured, bool premultiplyAlpha)
     return source + "}\n";
 }
 
+// Full precision where the GL has it, for the samples too: a driver may carry out
+// lower-precision arithmetic in half floats, and a software rasteriser then cannot run the
+// shader on its 8-bit path for flat 2D drawing.
 std::string BuiltinFragment(const char* declarations, const char* colour)
 {
-    return std::string("precision mediump float;\n") + declarations +
-           "void main()\n{\n    gl_FragColor = " + colour + ";\n}\n";
+    return std::string(
+               "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\nprecision highp sampler2D;\n"
+               "#else\nprecision mediump float;\n#endif\n") +
+           declarations + "void main()\n{\n    gl_FragColor = " + colour + ";\n}\n";
 }
 
-constexpr const char* TexturedDeclarations = "varying lowp vec4 DstColour;\n"
-                                             "varying highp vec2 TexCoordOut;\n"
+constexpr const char* TexturedDeclarations = "varying vec4 DstColour;\n"
+                                             "varying vec2 TexCoordOut;\n"
                                              "uniform sampler2D Texture;\n";
 constexpr const char* TexturedColour = "DstColour * texture2D(Texture, TexCoordOut)";
 
@@ -74,7 +79,7 @@ bool CShaderManager::GetBuiltinSources(const std::string& name, std::string& ver
     else if (name == "coloured")
     {
         vertexSource = BuiltinVertex(false, false);
-        fragmentSource = BuiltinFragment("varying lowp vec4 DstColour;\n", "DstColour");
+        fragmentSource = BuiltinFragment("varying vec4 DstColour;\n", "DstColour");
     }
     else if (name == "overdraw")
     {

@@ -8,6 +8,7 @@
 #include "Graphics/Render/RenderToTexture.h"
 #include "Graphics/Render/TextureCommandTarget.h"
 #include "Graphics/Shaders/ShaderManager.h"
+#include "Platform/OpenGL/GLTextureLoader.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ScreenInfo.h"
 #include "Utilities/StringHelper.h"
@@ -588,10 +589,9 @@ void GLRenderLayer::ExecuteTextureCommand(const SRenderCommand& command, ITextur
     {
         const auto& update = *static_cast<SSubImageCommand*>(p);
         glBindTexture(GL_TEXTURE_2D, update.texture->m_textureId);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(update.x), static_cast<GLint>(update.y),
-                        static_cast<GLsizei>(update.width), static_cast<GLsizei>(update.height),
-                        GenericToAPI_PixelDataFormat(update.format), GenericToAPI_PixelDataType(update.type),
-                        update.data);
+        GLTextureLoader::WriteRegion(*update.texture, update.x, update.y, update.width, update.height,
+                                     GenericToAPI_PixelDataFormat(update.format),
+                                     GenericToAPI_PixelDataType(update.type), update.data);
         break;
     }
     case TC_CREATE_FRAMEBUFFER:

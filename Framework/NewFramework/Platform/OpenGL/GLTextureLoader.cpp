@@ -7,6 +7,7 @@
 #include "Utilities/ScreenInfo.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +46,30 @@ bool GLFormatOf(ePixelFormat format, bool greyAlphaAllowed, SGLFormat& out)
     default:
         return false;
     }
+}
+
+// Whether the GL takes 8-bit textures in BGRA order. A software rasteriser samples only that order
+// on its fast path for flat 2D drawing.
+bool TakesBgra()
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888");
+}
+
+// RGBA pixels in BGRA order.
+std::unique_ptr<uint8_t[]> InBgraOrder(const void* rgba, uint32_t width, uint32_t height)
+{
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    auto bgra = std::make_unique<uint8_t[]>(bytes);
+    const auto* from = static_cast<const uint8_t*>(rgba);
+    for (size_t at = 0; at < bytes; at += 4)
+    {
+        bgra[at] = from[at + 2];
+        bgra[at + 1] = from[at + 1];
+        bgra[at + 2] = from[at];
+        bgra[at + 3] = from[at + 3];
+    }
+    return bgra;
 }
 
 bool IsPowerOfTwo(uint32_t n)
@@ -86,27 +111,20 @@ void UploadPixels(CTexture* texture, bool checkSize, bool greyAlphaAllowed)
     if (!converted)
         GLFormatOf(texture->m_sourceFormat, greyAlphaAllowed, gl);
     const void* pixels = converted ? converted.get() : texture->m_pixels;
+    texture->m_storedAsBgra = gl.format == GL_RGBA && gl.type == GL_UNSIGNED_BYTE && TakesBgra();
+    const GLenum storedFormat = texture->m_storedAsBgra ? GL_BGRA_EXT : gl.format;
 
     // Converted and RGB rows are tightly packed.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool fullSize =
         (IsPowerOfTwo(width) && IsPowerOfTwo(height)) || GLRenderLayer::IsNonPowerOfTwoSupported();
-    if (fullSize)
-    {
-        if (checkSize)
-            CheckSize(texture, width, height);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.format), static_cast<GLsizei>(width),
-                     static_cast<GLsizei>(height), 0, gl.format, gl.type, pixels);
-        return;
-    }
-    const uint32_t paddedWidth = MathHelper::NextPowerOfTwo(width);
-    const uint32_t paddedHeight = MathHelper::NextPowerOfTwo(height);
+    const uint32_t levelWidth = fullSize ? width : MathHelper::NextPowerOfTwo(width);
+    const uint32_t levelHeight = fullSize ? height : MathHelper::NextPowerOfTwo(height);
     if (checkSize)
-        CheckSize(texture, paddedWidth, paddedHeight);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.format), static_cast<GLsizei>(paddedWidth),
-                 static_cast<GLsizei>(paddedHeight), 0, gl.format, gl.type, nullptr);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
-                    gl.format, gl.type, pixels);
+        CheckSize(texture, levelWidth, levelHeight);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(storedFormat), static_cast<GLsizei>(levelWidth),
+                 static_cast<GLsizei>(levelHeight), 0, storedFormat, gl.type, nullptr);
+    GLTextureLoader::WriteRegion(*texture, 0, 0, width, height, gl.format, gl.type, pixels);
 }
 
 bool HasPvrtc()
@@ -115,6 +133,20 @@ bool HasPvrtc()
     return extensions && std::strstr(extensions, "GL_IMG_texture_compression_pvrtc");
 }
 } // namespace
+
+void GLTextureLoader::WriteRegion(const CTexture& texture, uint32_t x, uint32_t y, uint32_t width,
+                                  uint32_t height, uint32_t format, uint32_t type, const void* pixels)
+{
+    std::unique_ptr<uint8_t[]> reordered;
+    if (texture.m_storedAsBgra && format == GL_RGBA && type == GL_UNSIGNED_BYTE && pixels)
+    {
+        reordered = InBgraOrder(pixels, width, height);
+        pixels = reordered.get();
+        format = GL_BGRA_EXT;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format, type, pixels);
+}
 
 void GLTextureLoader::Load_PNG(CTexture* texture)
 {
@@ -206,9 +238,8 @@ void GLTextureLoader::TextureEvent(eTextureLoaderEvent event, CTexture* texture)
     case TEXTURE_EVENT_DATA_UPDATED:
         glBindTexture(GL_TEXTURE_2D, texture->m_textureId);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->m_width),
-                        static_cast<GLsizei>(texture->m_height), GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture->m_pixels);
+        WriteRegion(*texture, 0, 0, texture->m_width, texture->m_height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texture->m_pixels);
         break;
     default:
         break;
