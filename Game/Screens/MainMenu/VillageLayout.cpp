@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
-#include <utility>
 
 void ApplyParallaxStep(SParallaxLayer& layer, float dx)
 {
@@ -169,21 +168,18 @@ std::optional<float> SnapStep(float distance, float dt)
 
 namespace
 {
-// Whether the areas that span the rows [top, bottom) cover [minX, maxX] without a gap.
-bool CoversRows(const SOpaqueAreas& opaque, float top, float bottom, float minX, float maxX)
+// Whether the areas (in order of their left edges) that span the rows [top, bottom) cover [minX, maxX]
+// without a gap.
+bool CoversRows(std::span<const CollisionDetection::SRectBounds> byLeft, float top, float bottom, float minX,
+                float maxX)
 {
-    std::array<std::pair<float, float>, std::tuple_size_v<decltype(SOpaqueAreas::areas)>> spans;
-    size_t count = 0;
-    for (const CollisionDetection::SRectBounds& area : opaque.Get())
-        if (area.minY <= top && area.maxY >= bottom)
-            spans[count++] = {area.minX, area.maxX};
-    std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(count));
     float reach = minX;
-    for (size_t i = 0; i < count && reach < maxX; ++i)
+    for (const CollisionDetection::SRectBounds& area : byLeft)
     {
-        if (spans[i].first > reach)
-            return false;
-        reach = std::max(reach, spans[i].second);
+        if (reach >= maxX || area.minX > reach)
+            break;
+        if (area.minY <= top && area.maxY >= bottom)
+            reach = std::max(reach, area.maxX);
     }
     return reach >= maxX;
 }
@@ -191,6 +187,10 @@ bool CoversRows(const SOpaqueAreas& opaque, float top, float bottom, float minX,
 
 std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque, const CollisionDetection::SRectBounds& view)
 {
+    SOpaqueAreas byLeft = opaque;
+    const auto areas = byLeft.areas.begin();
+    std::sort(areas, areas + static_cast<std::ptrdiff_t>(byLeft.count),
+              [](const auto& a, const auto& b) { return a.minX < b.minX; });
     std::array<float, 2 * std::tuple_size_v<decltype(SOpaqueAreas::areas)> + 2> edges;
     size_t count = 0;
     edges[count++] = view.minY;
@@ -206,7 +206,7 @@ std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque, const Colli
     std::optional<SRowRun> run;
     for (size_t i = 0; i + 1 < count; ++i)
     {
-        if (!CoversRows(opaque, edges[i], edges[i + 1], view.minX, view.maxX))
+        if (!CoversRows(byLeft.Get(), edges[i], edges[i + 1], view.minX, view.maxX))
         {
             run.reset();
             continue;
