@@ -234,8 +234,8 @@ TEST(SkyArt, CellsNameTheirLongestRunOfOpaqueRows)
         {"faint", R"([{"rrect": [0, 0, 8, 8, 0], "fill": "white", "alpha": 0.5}])", nullptr},
     };
     for (const auto& cell : cells)
-        sheet.recipes.push_back(
-            ParseRecipe(cell.name, std::string(R"({"size": [8, 8], "shapes": )") + cell.shapes + "}", palette));
+        sheet.recipes.push_back(ParseRecipe(
+            cell.name, std::string(R"({"size": [8, 8], "shapes": )") + cell.shapes + "}", palette));
     const std::string xml = SheetXml(sheet, PackSheet(sheet, LowClass));
     for (const auto& cell : cells)
     {

@@ -288,8 +288,8 @@ std::string SheetXml(const SSheet& sheet, const SPackedPage& page)
     {
         std::ostringstream out;
         out << "<Cell name=\"" << ToolFiles::EscapeXml(name) << "\" x=\"" << p.x << "\" y=\"" << p.y
-            << "\" w=\"" << p.width << "\" h=\"" << p.height << "\"" << OpaqueRowsAttribute(page.image, p) << extra
-            << "/>";
+            << "\" w=\"" << p.width << "\" h=\"" << p.height << "\"" << OpaqueRowsAttribute(page.image, p)
+            << extra << "/>";
         return out.str();
     };
     std::ostringstream xml;

@@ -202,7 +202,8 @@ void CMainMenuScreen_Phone::Draw()
         const float skyLayersBottom = std::min({view.maxY, scissorBottom, groundTop});
         const CCullScope aboveGround({view.minX, view.maxX, view.minY, skyLayersBottom});
         {
-            const CCullScope aboveFarHills({view.minX, view.maxX, view.minY, SkyBottom(view, skyLayersBottom)});
+            const CCullScope aboveFarHills(
+                {view.minX, view.maxX, view.minY, SkyBottom(view, skyLayersBottom)});
             m_pSky->Draw(true);
         }
         DrawWrapped(m_pFarHills.get());

@@ -376,16 +376,18 @@ float CMainMenuScreen_Phone::SkyBottom(const CollisionDetection::SRectBounds& vi
     // Only what is drawn of them hides the sky: nothing of them is drawn below the bottom.
     for (size_t i = 0; i < farHills.count; ++i)
         farHills.areas[i].maxY = std::min(farHills.areas[i].maxY, bottom);
-    const std::optional<SRowRun> covered = LongestCoveredRun(farHills, {view.minX, view.maxX, view.minY, bottom});
+    const std::optional<SRowRun> covered =
+        LongestCoveredRun(farHills, {view.minX, view.maxX, view.minY, bottom});
     return covered && covered->bottom >= bottom ? covered->top : bottom;
 }
 
-std::optional<SRowRun> CMainMenuScreen_Phone::GroundBeneathHilltops(const CollisionDetection::SRectBounds& view) const
+std::optional<SRowRun>
+CMainMenuScreen_Phone::GroundBeneathHilltops(const CollisionDetection::SRectBounds& view) const
 {
     const CSprite* ground = FindGround();
     const float groundTop = GroundTop(view);
-    // The ground is cut only as a fill is, and every other picture of the hill base must lie below the cut, where
-    // it is drawn once.
+    // The ground is cut only as a fill is, and every other picture of the hill base must lie below the cut,
+    // where it is drawn once.
     if (!ground || groundTop >= view.maxY || !ground->GetSpriteInfo() ||
         std::fabs(ground->GetScaledW()) < FillStretch * ground->GetSpriteInfo()->frameWidth)
         return std::nullopt;
@@ -393,16 +395,17 @@ std::optional<SRowRun> CMainMenuScreen_Phone::GroundBeneathHilltops(const Collis
     if (!covered || covered->top <= groundTop)
         return std::nullopt;
     for (uint32_t i = 0; i < m_pHillBase->GetActorCount(); ++i)
-        if (const CSprite* actor = m_pHillBase->GetActor(i); actor && actor != ground && actor->IsVisible() &&
-                                                             m_pHillBase->GetY() + actor->GetMinY() < covered->bottom)
+        if (const CSprite* actor = m_pHillBase->GetActor(i);
+            actor && actor != ground && actor->IsVisible() &&
+            m_pHillBase->GetY() + actor->GetMinY() < covered->bottom)
             return std::nullopt;
     return covered;
 }
 
 void CMainMenuScreen_Phone::DrawHillBase(const CollisionDetection::SRectBounds& view)
 {
-    // The hilltops are drawn over the hill base: where their opaque rows cross the view, its ground is cut around
-    // them, drawn above and below.
+    // The hilltops are drawn over the hill base: where their opaque rows cross the view, its ground is cut
+    // around them, drawn above and below.
     const std::optional<SRowRun> hidden = GroundBeneathHilltops(view);
     if (!hidden)
     {

@@ -185,7 +185,8 @@ bool CoversRows(std::span<const CollisionDetection::SRectBounds> byLeft, float t
 }
 } // namespace
 
-std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque, const CollisionDetection::SRectBounds& view)
+std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque,
+                                         const CollisionDetection::SRectBounds& view)
 {
     SOpaqueAreas byLeft = opaque;
     const auto areas = byLeft.areas.begin();

@@ -109,4 +109,5 @@ struct SOpaqueAreas
 };
 // The longest run of the view's rows that the areas cover across the view's whole width: nothing
 // drawn before them shows there. None when they cover no row.
-std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque, const CollisionDetection::SRectBounds& view);
+std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque,
+                                         const CollisionDetection::SRectBounds& view);

@@ -132,7 +132,8 @@ std::optional<CollisionDetection::SRectBounds> CSprite::OpaqueScreenArea()
     const float x1 = place(info->opaqueMax.x, from.x, to.x, quad[0].x, quad[2].x);
     const float y0 = place(info->opaqueMin.y, from.y, to.y, quad[0].y, quad[2].y);
     const float y1 = place(info->opaqueMax.y, from.y, to.y, quad[0].y, quad[2].y);
-    return CollisionDetection::SRectBounds{std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
+    return CollisionDetection::SRectBounds{std::min(x0, x1), std::max(x0, x1), std::min(y0, y1),
+                                           std::max(y0, y1)};
 }
 
 void CSprite::RecordVertices()

@@ -220,12 +220,18 @@ TEST_F(TextureManagerTest, OpaqueRowsAreReadOneTexelInAndFollowFlipsAndTurns)
         const char* cell;
         CVec2 min, max;
     } areas[] = {
-        {"band", {-19.0f, -5.0f}, {19.0f, 1.0f}},   {"whole", {-19.0f, -9.0f}, {19.0f, 9.0f}},
-        {"upside", {-19.0f, -1.0f}, {19.0f, 5.0f}}, {"mirror", {-19.0f, -5.0f}, {19.0f, 1.0f}},
-        {"turned", {-5.0f, -19.0f}, {1.0f, 19.0f}}, {"thin", {}, {}},
-        {"none", {}, {}},                           {"backwards", {}, {}},
-        {"tall", {}, {}},                           {"above", {}, {}},
-        {"half", {}, {}},                           {"more", {}, {}},
+        {"band", {-19.0f, -5.0f}, {19.0f, 1.0f}},
+        {"whole", {-19.0f, -9.0f}, {19.0f, 9.0f}},
+        {"upside", {-19.0f, -1.0f}, {19.0f, 5.0f}},
+        {"mirror", {-19.0f, -5.0f}, {19.0f, 1.0f}},
+        {"turned", {-5.0f, -19.0f}, {1.0f, 19.0f}},
+        {"thin", {}, {}},
+        {"none", {}, {}},
+        {"backwards", {}, {}},
+        {"tall", {}, {}},
+        {"above", {}, {}},
+        {"half", {}, {}},
+        {"more", {}, {}},
     };
     for (const auto& area : areas)
     {
