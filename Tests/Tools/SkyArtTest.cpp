@@ -213,6 +213,42 @@ TEST(SkyArt, ExtrudedSpritesRepeatTheirEdgesIntoTheRing)
     EXPECT_EQ(PixelAt(page.image, plain.x - 1, plain.y)[3], 0);
 }
 
+// Each cell names its longest run of rows opaque across its whole width, the row past the run last.
+TEST(SkyArt, CellsNameTheirLongestRunOfOpaqueRows)
+{
+    const CPalette palette = TestPalette();
+    SSheet sheet;
+    sheet.name = "test";
+    const struct
+    {
+        const char* name;
+        const char* shapes;
+        const char* opaque;
+    } cells[] = {
+        {"band", R"([{"rrect": [0, 2, 8, 3, 0], "fill": "ui_red"}])", R"( opaque="2 5")"},
+        {"two", R"([{"rrect": [0, 0, 8, 1, 0], "fill": "ink"}, {"rrect": [0, 4, 8, 3, 0], "fill": "ink"}])",
+         R"( opaque="4 7")"},
+        {"whole", R"([{"rrect": [0, 0, 8, 8, 0], "fill": "white"}])", R"( opaque="0 8")"},
+        // One column short of the width: no row is opaque across it.
+        {"narrow", R"([{"rrect": [0, 0, 7, 8, 0], "fill": "white"}])", nullptr},
+        {"faint", R"([{"rrect": [0, 0, 8, 8, 0], "fill": "white", "alpha": 0.5}])", nullptr},
+    };
+    for (const auto& cell : cells)
+        sheet.recipes.push_back(ParseRecipe(
+            cell.name, std::string(R"({"size": [8, 8], "shapes": )") + cell.shapes + "}", palette));
+    const std::string xml = SheetXml(sheet, PackSheet(sheet, LowClass));
+    for (const auto& cell : cells)
+    {
+        const size_t start = xml.find(std::string("<Cell name=\"") + cell.name + "\"");
+        ASSERT_NE(start, std::string::npos) << cell.name;
+        const std::string line = xml.substr(start, xml.find("/>", start) - start);
+        if (cell.opaque)
+            EXPECT_NE(line.find(cell.opaque), std::string::npos) << line;
+        else
+            EXPECT_EQ(line.find("opaque"), std::string::npos) << line;
+    }
+}
+
 TEST(SkyArt, RefusesASheetThatDoesNotFitAPage)
 {
     const CPalette palette = TestPalette();

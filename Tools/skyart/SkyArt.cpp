@@ -183,6 +183,41 @@ std::vector<std::string> WithHolidayTwins(const std::vector<std::string>& names,
     return listed;
 }
 
+// The longest run of the placement's rows that are opaque across its whole width, as
+// ` opaque="top bottom"` (rows from the frame's top, the bottom one past the run); nothing when
+// no row is.
+std::string OpaqueRowsAttribute(const SImage& image, const SPlacement& p)
+{
+    const auto opaqueRow = [&](uint32_t row)
+    {
+        const uint8_t* pixel = &image.rgba[(size_t(p.y + row) * image.width + p.x) * 4];
+        for (uint32_t column = 0; column < p.width; ++column, pixel += 4)
+            if (pixel[3] != 255)
+                return false;
+        return true;
+    };
+    uint32_t bestTop = 0, bestBottom = 0;
+    for (uint32_t row = 0; row < p.height;)
+    {
+        if (!opaqueRow(row))
+        {
+            ++row;
+            continue;
+        }
+        const uint32_t top = row;
+        while (row < p.height && opaqueRow(row))
+            ++row;
+        if (row - top > bestBottom - bestTop)
+        {
+            bestTop = top;
+            bestBottom = row;
+        }
+    }
+    if (bestBottom == bestTop)
+        return "";
+    return " opaque=\"" + std::to_string(bestTop) + " " + std::to_string(bestBottom) + "\"";
+}
+
 void WritePage(const fs::path& path, const SImage& image, const std::string& type)
 {
     const bool written =
@@ -249,11 +284,12 @@ SPackedPage PackSheet(const SSheet& sheet, const SSizeClass& sizeClass)
 
 std::string SheetXml(const SSheet& sheet, const SPackedPage& page)
 {
-    auto cell = [](const std::string& name, const SPlacement& p, const std::string& extra)
+    auto cell = [&page](const std::string& name, const SPlacement& p, const std::string& extra)
     {
         std::ostringstream out;
         out << "<Cell name=\"" << ToolFiles::EscapeXml(name) << "\" x=\"" << p.x << "\" y=\"" << p.y
-            << "\" w=\"" << p.width << "\" h=\"" << p.height << "\"" << extra << "/>";
+            << "\" w=\"" << p.width << "\" h=\"" << p.height << "\"" << OpaqueRowsAttribute(page.image, p)
+            << extra << "/>";
         return out.str();
     };
     std::ostringstream xml;

@@ -73,7 +73,8 @@ struct SPackedPage
 // holds it, 2 transparent pixels around every sprite (their colour bled outward so that
 // filtering at the edges shows no dark fringe). Throws when the sheet does not fit.
 SPackedPage PackSheet(const SSheet& sheet, const SSizeClass& sizeClass);
-// The sheet XML of a packed page.
+// The sheet XML of a packed page: each cell with its longest run of rows opaque across its whole
+// width ("opaque", the first row and the one past the run), where it has one.
 std::string SheetXml(const SSheet& sheet, const SPackedPage& page);
 // The parts of a folder of "<name>.part.json" files; none when the folder does not exist.
 tPartLibrary ReadParts(const std::filesystem::path& folder);

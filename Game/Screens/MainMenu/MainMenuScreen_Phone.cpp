@@ -192,15 +192,20 @@ void CMainMenuScreen_Phone::Draw()
     const int32_t fullWidth = screen.fullWidth;
     const int32_t fullHeight = screen.fullHeight;
     const float scissorBottom = m_pHillBase->GetY() + 45.0f;
-    RenderSystem::PushScissor(static_cast<float>(-(fullWidth - screen.width) / 2),
-                              static_cast<float>(-(fullHeight - screen.height) / 2),
-                              static_cast<float>(fullWidth), scissorBottom);
+    const float groundTop = GroundTop(view);
+    // The sky's layers show only above the scissor's bottom and above the hill base's ground, which
+    // is drawn over them: the scissor stops there too, for the pictures that are not cut.
+    const float inset = static_cast<float>((fullHeight - screen.height) / 2);
+    RenderSystem::PushScissor(static_cast<float>(-(fullWidth - screen.width) / 2), -inset,
+                              static_cast<float>(fullWidth), std::min(scissorBottom, groundTop + inset));
     {
-        // The sky's layers show only above the scissor's bottom and above the hill base's ground,
-        // which is drawn over them.
-        const CCullScope aboveGround(
-            {view.minX, view.maxX, view.minY, std::min({view.maxY, scissorBottom, GroundTop(view)})});
-        m_pSky->Draw(true);
+        const float skyLayersBottom = std::min({view.maxY, scissorBottom, groundTop});
+        const CCullScope aboveGround({view.minX, view.maxX, view.minY, skyLayersBottom});
+        {
+            const CCullScope aboveFarHills(
+                {view.minX, view.maxX, view.minY, SkyBottom(view, skyLayersBottom)});
+            m_pSky->Draw(true);
+        }
         DrawWrapped(m_pFarHills.get());
         for (const std::unique_ptr<CSprite>& cloud : m_Clouds)
             DrawWrapped(cloud.get());
@@ -210,7 +215,7 @@ void CMainMenuScreen_Phone::Draw()
     }
     RenderSystem::PopScissor();
 
-    m_pHillBase->Draw(true);
+    DrawHillBase(view);
     DrawWrapped(m_pHilltops.get());
     const float x = m_VillageLayer.GetX();
     DrawShifted(m_pPathLayer.get(), 0.0f);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,20 @@ private:
     void PositionLayers(bool skipClouds, bool fixedRates, float dip);
     void UpdateVillageHeight();
     void StepSnap(float dt);
+    // Where DrawWrapped draws the object's second copy; none for an object that does not drift.
+    std::optional<float> WrappedCopyShift(const CBasePositionableObject* object) const;
     void DrawWrapped(CBasePositionableObject* object);
+    // The screen areas a layer draws fully opaque, both its copies as DrawWrapped draws them.
+    SOpaqueAreas OpaqueAreas(CBasePositionableObject* layer) const;
+    // The hill base's ground picture while it is shown.
+    const CSprite* FindGround() const;
+    // How far down the sky is drawn, from the bottom its layers are drawn to: it stops where the far
+    // hills' opaque rows cover the view down to that bottom.
+    float SkyBottom(const CollisionDetection::SRectBounds& view, float bottom) const;
+    // The rows of the ground the hilltops' opaque rows cover across the view, where the ground can be
+    // cut around them; none otherwise.
+    std::optional<SRowRun> GroundBeneathHilltops(const CollisionDetection::SRectBounds& view) const;
+    void DrawHillBase(const CollisionDetection::SRectBounds& view);
     void ProcessVillageInput(const GameTime& time);
     void ProcessButtonPass(const GameTime& time);
     void ProcessCentring();

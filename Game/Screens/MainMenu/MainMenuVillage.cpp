@@ -6,6 +6,7 @@
 #include "Game/Objects/UI/NewSashNotification.h"
 #include "Game/Objects/UI/PlayerCurrencyButton.h"
 #include "Game/Screens/GameSelect/QuickPlayPuffets.h"
+#include "Graphics/Management/SpriteInfo.h"
 #include "Graphics/Management/StageData.h"
 #include "Graphics/Management/TextureManager.h"
 #include "Graphics/Objects/AnimationSystem.h"
@@ -13,12 +14,14 @@
 #include "Graphics/Objects/CompoundSprite.h"
 #include "Graphics/Objects/CompoundSpriteButton.h"
 #include "Graphics/Objects/SpriteButton.h"
+#include "Graphics/Render/RenderManager.h"
 #include "Math/MathHelper.h"
 #include "Utilities/ScreenInfo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -298,14 +301,55 @@ void CMainMenuScreen_Phone::SnapTo(int32_t target)
     m_bSnapping = true;
 }
 
+std::optional<float> CMainMenuScreen_Phone::WrappedCopyShift(const CBasePositionableObject* object) const
+{
+    const SScenery* scenery = FindScenery(object);
+    if (!scenery)
+        return std::nullopt;
+    return object->GetX() < 0.0f ? scenery->parallax.wrap : -scenery->parallax.wrap;
+}
+
 void CMainMenuScreen_Phone::DrawWrapped(CBasePositionableObject* object)
 {
     DrawShifted(object, 0.0f);
-    if (const SScenery* scenery = FindScenery(object))
-        DrawShifted(object, object->GetX() < 0.0f ? scenery->parallax.wrap : -scenery->parallax.wrap);
+    if (const std::optional<float> shift = WrappedCopyShift(object))
+        DrawShifted(object, *shift);
 }
 
-float CMainMenuScreen_Phone::GroundTop(const CollisionDetection::SRectBounds& view) const
+namespace
+{
+// The screen areas the sprites under a node draw fully opaque, moved dx along.
+void AddOpaqueAreas(const CBasePositionableObject& node, float dx, SOpaqueAreas& opaque)
+{
+    for (const CBasePositionableObject& child : node.GetChildren())
+    {
+        if (!child.IsVisible())
+            continue;
+        // Asking for the area brings the sprite's placement up to date, as drawing it would.
+        if (auto* sprite = dynamic_cast<CSprite*>(const_cast<CBasePositionableObject*>(&child)))
+            if (const std::optional<CollisionDetection::SRectBounds> area = sprite->OpaqueScreenArea())
+                opaque.Add({area->minX + dx, area->maxX + dx, area->minY, area->maxY});
+        AddOpaqueAreas(child, dx, opaque);
+    }
+}
+} // namespace
+
+SOpaqueAreas CMainMenuScreen_Phone::OpaqueAreas(CBasePositionableObject* layer) const
+{
+    SOpaqueAreas opaque;
+    if (!layer->IsVisible())
+        return opaque;
+    AddOpaqueAreas(*layer, 0.0f, opaque);
+    if (const std::optional<float> shift = WrappedCopyShift(layer))
+        for (size_t i = 0, count = opaque.count; i < count; ++i)
+        {
+            const CollisionDetection::SRectBounds& area = opaque.areas[i];
+            opaque.Add({area.minX + *shift, area.maxX + *shift, area.minY, area.maxY});
+        }
+    return opaque;
+}
+
+const CSprite* CMainMenuScreen_Phone::FindGround() const
 {
     // The ground is the hill base's widest picture: an opaque fill that runs along the village.
     const CSprite* ground = nullptr;
@@ -313,11 +357,67 @@ float CMainMenuScreen_Phone::GroundTop(const CollisionDetection::SRectBounds& vi
         if (const CSprite* actor = m_pHillBase->GetActor(i);
             actor && (!ground || std::fabs(actor->GetScaledW()) > std::fabs(ground->GetScaledW())))
             ground = actor;
-    if (!ground || !ground->IsVisible())
+    return ground && ground->IsVisible() ? ground : nullptr;
+}
+
+float CMainMenuScreen_Phone::GroundTop(const CollisionDetection::SRectBounds& view) const
+{
+    const CSprite* ground = FindGround();
+    if (!ground)
         return view.maxY;
     const float x = m_pHillBase->GetX();
     const bool spansView = x + ground->GetMinX() <= view.minX && x + ground->GetMaxX() >= view.maxX;
     return spansView ? m_pHillBase->GetY() + ground->GetMinY() : view.maxY;
+}
+
+float CMainMenuScreen_Phone::SkyBottom(const CollisionDetection::SRectBounds& view, float bottom) const
+{
+    SOpaqueAreas farHills = OpaqueAreas(m_pFarHills.get());
+    // Only what is drawn of them hides the sky: nothing of them is drawn below the bottom.
+    for (size_t i = 0; i < farHills.count; ++i)
+        farHills.areas[i].maxY = std::min(farHills.areas[i].maxY, bottom);
+    const std::optional<SRowRun> covered =
+        LongestCoveredRun(farHills, {view.minX, view.maxX, view.minY, bottom});
+    return covered && covered->bottom >= bottom ? covered->top : bottom;
+}
+
+std::optional<SRowRun>
+CMainMenuScreen_Phone::GroundBeneathHilltops(const CollisionDetection::SRectBounds& view) const
+{
+    const CSprite* ground = FindGround();
+    const float groundTop = GroundTop(view);
+    // The ground is cut only as a fill is, and every other picture of the hill base must lie below the cut,
+    // where it is drawn once.
+    if (!ground || groundTop >= view.maxY || !ground->GetSpriteInfo() ||
+        std::fabs(ground->GetScaledW()) < FillStretch * ground->GetSpriteInfo()->frameWidth)
+        return std::nullopt;
+    const std::optional<SRowRun> covered = LongestCoveredRun(OpaqueAreas(m_pHilltops.get()), view);
+    if (!covered || covered->top <= groundTop)
+        return std::nullopt;
+    for (uint32_t i = 0; i < m_pHillBase->GetActorCount(); ++i)
+        if (const CSprite* actor = m_pHillBase->GetActor(i);
+            actor && actor != ground && actor->IsVisible() &&
+            m_pHillBase->GetY() + actor->GetMinY() < covered->bottom)
+            return std::nullopt;
+    return covered;
+}
+
+void CMainMenuScreen_Phone::DrawHillBase(const CollisionDetection::SRectBounds& view)
+{
+    // The hilltops are drawn over the hill base: where their opaque rows cross the view, its ground is cut
+    // around them, drawn above and below.
+    const std::optional<SRowRun> hidden = GroundBeneathHilltops(view);
+    if (!hidden)
+    {
+        m_pHillBase->Draw(true);
+        return;
+    }
+    {
+        const CCullScope above({view.minX, view.maxX, view.minY, hidden->top});
+        m_pHillBase->Draw(true);
+    }
+    const CCullScope below({view.minX, view.maxX, hidden->bottom, view.maxY});
+    m_pHillBase->Draw(true);
 }
 
 void CMainMenuScreen_Phone::DrawBuildings()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 void ApplyParallaxStep(SParallaxLayer& layer, float dx)
 {
@@ -163,4 +164,59 @@ std::optional<float> SnapStep(float distance, float dt)
     if (gap <= SnapTolerance)
         return std::nullopt;
     return static_cast<float>(std::clamp(10.0 * distance * dt, -gap, gap));
+}
+
+namespace
+{
+// Whether the areas (in order of their left edges) that span the rows [top, bottom) cover [minX, maxX]
+// without a gap.
+bool CoversRows(std::span<const CollisionDetection::SRectBounds> byLeft, float top, float bottom, float minX,
+                float maxX)
+{
+    float reach = minX;
+    for (const CollisionDetection::SRectBounds& area : byLeft)
+    {
+        if (reach >= maxX || area.minX > reach)
+            break;
+        if (area.minY <= top && area.maxY >= bottom)
+            reach = std::max(reach, area.maxX);
+    }
+    return reach >= maxX;
+}
+} // namespace
+
+std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque,
+                                         const CollisionDetection::SRectBounds& view)
+{
+    SOpaqueAreas byLeft = opaque;
+    const auto areas = byLeft.areas.begin();
+    std::sort(areas, areas + static_cast<std::ptrdiff_t>(byLeft.count),
+              [](const auto& a, const auto& b) { return a.minX < b.minX; });
+    std::array<float, 2 * std::tuple_size_v<decltype(SOpaqueAreas::areas)> + 2> edges;
+    size_t count = 0;
+    edges[count++] = view.minY;
+    edges[count++] = view.maxY;
+    for (const CollisionDetection::SRectBounds& area : opaque.Get())
+        for (float y : {area.minY, area.maxY})
+            if (y > view.minY && y < view.maxY)
+                edges[count++] = y;
+    const auto end = edges.begin() + static_cast<std::ptrdiff_t>(count);
+    std::sort(edges.begin(), end);
+    count = static_cast<size_t>(std::unique(edges.begin(), end) - edges.begin());
+    std::optional<SRowRun> longest;
+    std::optional<SRowRun> run;
+    for (size_t i = 0; i + 1 < count; ++i)
+    {
+        if (!CoversRows(byLeft.Get(), edges[i], edges[i + 1], view.minX, view.maxX))
+        {
+            run.reset();
+            continue;
+        }
+        if (!run)
+            run = SRowRun{edges[i], edges[i]};
+        run->bottom = edges[i + 1];
+        if (!longest || run->bottom - run->top > longest->bottom - longest->top)
+            longest = run;
+    }
+    return longest;
 }

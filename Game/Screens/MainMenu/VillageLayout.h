@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Math/CollisionDetection/CollisionDetection.h"
 #include "Math/Vec2.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -84,3 +86,28 @@ bool HasTravelled(CVec2 start, CVec2 now);
 // empty once the building is within a point of the centre.
 inline constexpr float SnapTolerance = 1.0f;
 std::optional<float> SnapStep(float distance, float dt);
+
+// A run of screen rows, from its top to the row past it.
+struct SRowRun
+{
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+// Screen areas drawn fully opaque, gathered without allocating: areas past its capacity are left
+// out, which only lets them cover less.
+struct SOpaqueAreas
+{
+    std::array<CollisionDetection::SRectBounds, 32> areas;
+    size_t count = 0;
+
+    void Add(const CollisionDetection::SRectBounds& area)
+    {
+        if (count < areas.size())
+            areas[count++] = area;
+    }
+    std::span<const CollisionDetection::SRectBounds> Get() const { return {areas.data(), count}; }
+};
+// The longest run of the view's rows that the areas cover across the view's whole width: nothing
+// drawn before them shows there. None when they cover no row.
+std::optional<SRowRun> LongestCoveredRun(const SOpaqueAreas& opaque,
+                                         const CollisionDetection::SRectBounds& view);

@@ -75,6 +75,21 @@ SSpriteInfo MakeSpriteInfo(uint32_t textureWidth, uint32_t textureHeight, float 
     return info;
 }
 
+void SetOpaqueRows(SSpriteInfo& info, float scaleX, float scaleY, int32_t top, int32_t bottom)
+{
+    info.opaqueMin = info.opaqueMax = CVec2();
+    if (info.vertices.size() != 6)
+        return;
+    const CVec2 topLeft = info.vertices[0], bottomRight = info.vertices[2];
+    const CVec2 min(topLeft.x + scaleX, topLeft.y + scaleY * static_cast<float>(top + 1));
+    const CVec2 max(bottomRight.x - scaleX, topLeft.y + scaleY * static_cast<float>(bottom - 1));
+    if (min.x < max.x && min.y < max.y)
+    {
+        info.opaqueMin = min;
+        info.opaqueMax = max;
+    }
+}
+
 void FlipSpriteInfoX(SSpriteInfo* info)
 {
     SwapCornerComponent(*info, CORNER_TOP_LEFT, CORNER_TOP_RIGHT, 0);
@@ -82,6 +97,7 @@ void FlipSpriteInfoX(SSpriteInfo* info)
     RebuildTriangleCoords(*info);
     for (CVec2& position : info->vertices)
         position.x = -position.x;
+    info->opaqueMin.x = -std::exchange(info->opaqueMax.x, -info->opaqueMin.x);
 }
 
 void FlipSpriteInfoY(SSpriteInfo* info)
@@ -91,6 +107,7 @@ void FlipSpriteInfoY(SSpriteInfo* info)
     RebuildTriangleCoords(*info);
     for (CVec2& position : info->vertices)
         position.y = -position.y;
+    info->opaqueMin.y = -std::exchange(info->opaqueMax.y, -info->opaqueMin.y);
 }
 
 void RotateSpriteInfo(SSpriteInfo* info, int32_t quarterTurns)
@@ -115,6 +132,9 @@ void RotateSpriteInfo(SSpriteInfo* info, int32_t quarterTurns)
         std::swap(info->frameWidth, info->frameHeight);
         std::swap(info->normalisedFrameWidth, info->normalisedFrameHeight);
         RebuildTriangleCoords(*info);
+        const CVec2 opaqueMin = info->opaqueMin;
+        info->opaqueMin = CVec2(opaqueMin.y, -info->opaqueMax.x);
+        info->opaqueMax = CVec2(info->opaqueMax.y, -opaqueMin.x);
 
         if (info->vertices.size() != 6 || info->texCoords.size() != 6)
             continue;

@@ -47,6 +47,11 @@ struct SSpriteInfo
     // top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
     std::vector<CVec2> vertices;
     std::vector<CVec2> texCoords;
+    // The part of the frame that draws fully opaque wherever and at whatever scale it lands (the
+    // sheet's opaque rows, one texel in from the transparent rows and from the frame's edges),
+    // around the centre of the untrimmed frame like `vertices`; empty when the sheet names none.
+    CVec2 opaqueMin;
+    CVec2 opaqueMax;
     std::string name;
     CVec2 anchorOffset;
     int32_t lookupCount = 0;
@@ -71,6 +76,9 @@ struct SAnimationInfo
 // untrimmed frame of aw × ah (both 0: the rectangle itself).
 SSpriteInfo MakeSpriteInfo(uint32_t textureWidth, uint32_t textureHeight, float x, float y, float w, float h,
                            float scaleX, float scaleY, int32_t ax, int32_t ay, int32_t aw, int32_t ah);
+// The cell's rows [top, bottom) (sheet pixels from the cell's top), opaque across its whole width,
+// as the record's opaque area: one texel in from those rows and from the cell's sides.
+void SetOpaqueRows(SSpriteInfo& info, float scaleX, float scaleY, int32_t top, int32_t bottom);
 // Mirrors left to right.
 void FlipSpriteInfoX(SSpriteInfo* info);
 // Mirrors top to bottom.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -329,8 +330,27 @@ std::unique_ptr<SSpriteInfo> CTextureManager::ReadCell(ticpp::Element* element, 
     const float scale = GetSpriteScale(sizeClass);
     auto record = std::make_unique<SSpriteInfo>(MakeSpriteInfo(
         area.textureWidth, area.textureHeight, area.x, area.y, area.w, area.h, scale, scale, ax, ay, aw, ah));
+    ReadOpaqueRows(*element, area, scale, *record);
     ApplyCellTransforms(*record, area.flipX, area.flipY, area.rotate);
     return record;
+}
+
+void CTextureManager::ReadOpaqueRows(const ticpp::Element& element, const SCellArea& area, float scale,
+                                     SSpriteInfo& record)
+{
+    const std::string rows = element.GetAttributeOrEmpty("opaque");
+    if (rows.empty())
+        return;
+    int32_t top = 0, bottom = 0;
+    char rest = 0;
+    if (std::sscanf(rows.c_str(), "%d %d %c", &top, &bottom, &rest) != 2 || top < 0 || bottom <= top ||
+        static_cast<float>(bottom) > area.h)
+    {
+        SKY_LOG("Cell '%s' names opaque rows '%s' outside its %g rows; it draws as if none were opaque",
+                element.GetAttribute("name"), rows, area.h);
+        return;
+    }
+    SetOpaqueRows(record, scale, scale, top, bottom);
 }
 
 CTextureManager::SCellArea CTextureManager::ReadCellArea(const ticpp::Element& element) const

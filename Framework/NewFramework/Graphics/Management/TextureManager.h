@@ -176,6 +176,10 @@ private:
     void ApplyEntryFormat(CTexture* texture, const std::string& targetFormat, bool lowMemory);
     std::unique_ptr<SSpriteInfo> ReadCell(ticpp::Element* element, eTextureSize sizeClass);
     SCellArea ReadCellArea(const ticpp::Element& element) const;
+    // The cell's "opaque" rows ("top bottom", sheet pixels) into the record; logged and left out
+    // when they do not lie inside the cell.
+    static void ReadOpaqueRows(const ticpp::Element& element, const SCellArea& area, float scale,
+                               SSpriteInfo& record);
     // False (logged) for a rectangle without a size or reaching outside the area's texture.
     static bool IsInsideTexture(const SCellArea& area, float x, float y, float w, float h,
                                 const std::string& name);

@@ -117,6 +117,38 @@ void CSprite::WriteDrawnVertices(STexturedVertex* out)
         Tint(out, static_cast<uint32_t>(m_vertices.size()));
 }
 
+std::optional<CollisionDetection::SRectBounds> CSprite::OpaqueScreenArea()
+{
+    const SSpriteInfo* info = m_spriteInfo;
+    if (!info || info->opaqueMin.y >= info->opaqueMax.y || m_vertices.size() != QuadVertexCount ||
+        info->vertices.size() != QuadVertexCount || m_combinedMultiply[3] != 1.0f ||
+        GetShaderId() != DefaultShaderId() || !IsDrawn() ||
+        std::any_of(m_vertices.begin(), m_vertices.end(),
+                    [](const STexturedVertex& vertex) { return vertex.colour.a != 255; }))
+        return std::nullopt;
+    if (m_vertsDirty)
+        UpdateVerts();
+    // A baked sprite is placed by its parent's matrix, which only the parent's drawing brings up to date.
+    if (!m_baked && IsMatrixDirty())
+        UpdateMatrix(false);
+    else if (m_baked && GetParent())
+        GetParent()->UpdateMatrix(false);
+    std::array<STexturedVertex, QuadVertexCount> quad;
+    PlaceVertices(quad.data());
+    // Upright: the top corners share a row, the left corners a column.
+    const CVec2 from = info->vertices[0], to = info->vertices[2];
+    if (quad[1].y != quad[0].y || quad[4].x != quad[0].x || from.x == to.x || from.y == to.y)
+        return std::nullopt;
+    const auto place = [&](float at, float low, float high, float placedLow, float placedHigh)
+    { return placedLow + (at - low) * (placedHigh - placedLow) / (high - low); };
+    const float x0 = place(info->opaqueMin.x, from.x, to.x, quad[0].x, quad[2].x);
+    const float x1 = place(info->opaqueMax.x, from.x, to.x, quad[0].x, quad[2].x);
+    const float y0 = place(info->opaqueMin.y, from.y, to.y, quad[0].y, quad[2].y);
+    const float y1 = place(info->opaqueMax.y, from.y, to.y, quad[0].y, quad[2].y);
+    return CollisionDetection::SRectBounds{std::min(x0, x1), std::max(x0, x1), std::min(y0, y1),
+                                           std::max(y0, y1)};
+}
+
 void CSprite::RecordVertices()
 {
     CRenderManager& manager = *CRenderManager::GetInstance();

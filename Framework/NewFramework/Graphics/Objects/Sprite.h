@@ -4,6 +4,7 @@
 #include "Math/RGBA.h"
 
 #include <cstdint>
+#include <optional>
 
 class CRenderManager;
 struct SSpriteInfo;
@@ -73,6 +74,10 @@ public:
     const float* GetCombinedColourMultiply() const { return m_combinedMultiply; }
 
     eSpriteKind GetSpriteKind() const { return m_spriteKind; }
+    // Where this sprite draws fully opaque on the screen as it stands: its frame's opaque area,
+    // placed as its quad is, while it draws upright with the default shader, opaque corners and
+    // no fading multiplier; none otherwise.
+    std::optional<CollisionDetection::SRectBounds> OpaqueScreenArea();
 
 protected:
     void SetSpriteKind(eSpriteKind kind) { m_spriteKind = kind; }

@@ -200,3 +200,56 @@ TEST(VillageLayout, ParallaxWrapsOnceAroundTheCentre)
     ApplyParallaxStep(still, 0.0f);
     EXPECT_FLOAT_EQ(still.offset, 0.0f);
 }
+
+TEST(VillageLayout, TheLongestRunOfRowsCoveredAcrossTheViewHidesWhatLiesBeneath)
+{
+    using Area = CollisionDetection::SRectBounds;
+    const Area view{0.0f, 100.0f, 0.0f, 50.0f};
+    const struct
+    {
+        const char* name;
+        std::vector<Area> areas;
+        std::optional<SRowRun> covered;
+    } cases[] = {
+        {"nothing", {}, std::nullopt},
+        {"one area across the view", {{-10.0f, 110.0f, 10.0f, 20.0f}}, SRowRun{10.0f, 20.0f}},
+        {"two overlapping side by side: their common rows",
+         {{0.0f, 60.0f, 10.0f, 30.0f}, {50.0f, 100.0f, 15.0f, 40.0f}},
+         SRowRun{15.0f, 30.0f}},
+        {"edge to edge is no gap",
+         {{0.0f, 50.0f, 10.0f, 20.0f}, {50.0f, 100.0f, 10.0f, 20.0f}},
+         SRowRun{10.0f, 20.0f}},
+        {"a gap between them", {{0.0f, 49.0f, 10.0f, 20.0f}, {50.0f, 100.0f, 10.0f, 20.0f}}, std::nullopt},
+        {"short of the view's edge", {{1.0f, 100.0f, 10.0f, 20.0f}}, std::nullopt},
+        {"stacked rows join",
+         {{0.0f, 100.0f, 10.0f, 20.0f}, {0.0f, 100.0f, 20.0f, 25.0f}},
+         SRowRun{10.0f, 25.0f}},
+        {"the longer of two runs",
+         {{0.0f, 100.0f, 0.0f, 5.0f}, {0.0f, 100.0f, 20.0f, 40.0f}},
+         SRowRun{20.0f, 40.0f}},
+        {"cut to the view", {{0.0f, 100.0f, -10.0f, 80.0f}}, SRowRun{0.0f, 50.0f}},
+        {"an area turned inside out covers nothing", {{0.0f, 100.0f, 30.0f, 20.0f}}, std::nullopt},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        SOpaqueAreas opaque;
+        for (const Area& area : test.areas)
+            opaque.Add(area);
+        const std::optional<SRowRun> covered = LongestCoveredRun(opaque, view);
+        ASSERT_EQ(covered.has_value(), test.covered.has_value());
+        if (covered)
+        {
+            EXPECT_FLOAT_EQ(covered->top, test.covered->top);
+            EXPECT_FLOAT_EQ(covered->bottom, test.covered->bottom);
+        }
+    }
+
+    // Areas past the capacity are left out: they can only cover less.
+    SOpaqueAreas full;
+    for (size_t i = 0; i < full.areas.size(); ++i)
+        full.Add({-10.0f, -5.0f, 0.0f, 50.0f});
+    full.Add({0.0f, 100.0f, 0.0f, 50.0f});
+    EXPECT_EQ(full.count, full.areas.size());
+    EXPECT_FALSE(LongestCoveredRun(full, view));
+}

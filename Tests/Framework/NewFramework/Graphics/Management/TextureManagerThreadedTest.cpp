@@ -196,6 +196,56 @@ TEST_F(TextureManagerTest, CellsReadFramesFlipsAndTurns)
     EXPECT_EQ(round->texCoords, square->texCoords);
 }
 
+// A cell's opaque rows become the area it draws opaque, one texel in from them and from its sides,
+// around its centre; mirrors and turns move the area with the picture.
+TEST_F(TextureManagerTest, OpaqueRowsAreReadOneTexelInAndFollowFlipsAndTurns)
+{
+    Sheet("Low", "ui", R"(
+        <Cell name="band" x="0" y="0" w="40" h="20" opaque="4 12"/>
+        <Cell name="whole" x="0" y="20" w="40" h="20" opaque="0 20"/>
+        <Cell name="upside" x="0" y="0" w="40" h="20" opaque="4 12" flipx="1"/>
+        <Cell name="mirror" x="0" y="0" w="40" h="20" opaque="4 12" flipy="1"/>
+        <Cell name="turned" x="0" y="0" w="40" h="20" opaque="4 12" rotate="1"/>
+        <Cell name="thin" x="0" y="0" w="40" h="20" opaque="4 6"/>
+        <Cell name="none" x="0" y="0" w="40" h="20"/>
+        <Cell name="backwards" x="0" y="0" w="40" h="20" opaque="12 4"/>
+        <Cell name="tall" x="0" y="0" w="40" h="20" opaque="0 21"/>
+        <Cell name="above" x="0" y="0" w="40" h="20" opaque="-1 5"/>
+        <Cell name="half" x="0" y="0" w="40" h="20" opaque="4"/>
+        <Cell name="more" x="0" y="0" w="40" h="20" opaque="4 12 16"/>)");
+    List(R"(<SpriteInfoXml name="ui"/>)");
+    ASSERT_TRUE(Load());
+    const struct
+    {
+        const char* cell;
+        CVec2 min, max;
+    } areas[] = {
+        {"band", {-19.0f, -5.0f}, {19.0f, 1.0f}},
+        {"whole", {-19.0f, -9.0f}, {19.0f, 9.0f}},
+        {"upside", {-19.0f, -1.0f}, {19.0f, 5.0f}},
+        {"mirror", {-19.0f, -5.0f}, {19.0f, 1.0f}},
+        {"turned", {-5.0f, -19.0f}, {1.0f, 19.0f}},
+        {"thin", {}, {}},
+        {"none", {}, {}},
+        {"backwards", {}, {}},
+        {"tall", {}, {}},
+        {"above", {}, {}},
+        {"half", {}, {}},
+        {"more", {}, {}},
+    };
+    for (const auto& area : areas)
+    {
+        SCOPED_TRACE(area.cell);
+        const SSpriteInfo* info = Find("ui", area.cell);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->opaqueMin, area.min);
+        EXPECT_EQ(info->opaqueMax, area.max);
+    }
+    for (const char* bad : {"backwards", "tall", "above", "half", "more"})
+        EXPECT_TRUE(log.Contains(std::string("Cell '") + bad + "' names opaque rows")) << bad;
+    EXPECT_FALSE(log.Contains("Cell 'thin' names")) << "rows too few to keep a texel in are not a fault";
+}
+
 TEST_F(TextureManagerTest, AnimationsCutCellBlocksAndShareTheirLength)
 {
     Sheet("High", "ui", R"(

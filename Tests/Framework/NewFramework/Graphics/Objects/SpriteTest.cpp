@@ -6,7 +6,9 @@
 #include "Support/RenderRecording.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -164,6 +166,59 @@ TEST_F(SpriteTest, DrawingTransformsAndTintsCopiesOnly)
     sprite.SetSecondaryColourMultiply(half);
     EXPECT_FLOAT_EQ(sprite.GetCombinedColourMultiply()[0], 0.5f);
     EXPECT_FLOAT_EQ(sprite.GetCombinedColourMultiply()[3], 0.5f);
+}
+
+// The frame's opaque area lands where its quad does, while nothing makes it draw less than opaque.
+TEST_F(SpriteTest, TheOpaqueAreaIsPlacedAsTheQuadAndOnlyWhileItDrawsOpaque)
+{
+    // Rows 10 to 40 of the 100 × 50 frame: one texel in, x from -49 to 49 and y from -14 to 14.
+    SetOpaqueRows(frame, 1.0f, 1.0f, 10, 40);
+    using Area = CollisionDetection::SRectBounds;
+    const struct
+    {
+        const char* name;
+        std::function<void(CSprite&)> change;
+        std::optional<Area> area;
+    } cases[] = {
+        {"as it stands", [](CSprite&) {}, Area{51.0f, 149.0f, 36.0f, 64.0f}},
+        {"stretched", [](CSprite& s) { s.SetScale(2.0f, 0.5f); }, Area{2.0f, 198.0f, 43.0f, 57.0f}},
+        {"mirrored", [](CSprite& s) { s.SetScale(-1.0f, 1.0f); }, Area{51.0f, 149.0f, 36.0f, 64.0f}},
+        {"moved since it last drew", [](CSprite& s) { s.SetX(0.0f); }, Area{-49.0f, 49.0f, 36.0f, 64.0f}},
+        {"turned", [](CSprite& s) { s.SetAngle(90.0f); }, std::nullopt},
+        {"a corner not opaque", [](CSprite& s) { s.SetAlpha(static_cast<uint8_t>(254), 2); }, std::nullopt},
+        {"fading", [](CSprite& s) { s.SetColourMultiply(1.0f, 1.0f, 1.0f, 0.99f); }, std::nullopt},
+        {"tinted but opaque", [](CSprite& s) { s.SetColourMultiply(0.5f, 1.0f, 1.0f, 1.0f); },
+         Area{51.0f, 149.0f, 36.0f, 64.0f}},
+        {"another shader", [](CSprite& s) { s.SetShader(CSprite::DefaultShaderId() + 1); }, std::nullopt},
+        {"hidden", [](CSprite& s) { s.SetVisible(false); }, std::nullopt},
+        {"a frame without opaque rows", [&](CSprite& s) { s.SetSpriteInfo(&other, false); }, std::nullopt},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CSprite sprite(&frame, false, 100.0f, 50.0f);
+        sprite.Draw(true);
+        test.change(sprite);
+        const std::optional<Area> area = sprite.OpaqueScreenArea();
+        ASSERT_EQ(area.has_value(), test.area.has_value());
+        if (!area)
+            continue;
+        EXPECT_FLOAT_EQ(area->minX, test.area->minX);
+        EXPECT_FLOAT_EQ(area->maxX, test.area->maxX);
+        EXPECT_FLOAT_EQ(area->minY, test.area->minY);
+        EXPECT_FLOAT_EQ(area->maxY, test.area->maxY);
+    }
+
+    // A baked sprite goes where its parent now stands, before the parent draws again.
+    CBasePositionableObject root;
+    CSprite baked(&frame, true, 100.0f, 50.0f);
+    baked.SetParent(&root);
+    root.Draw(true);
+    root.SetX(-100.0f);
+    const std::optional<Area> area = baked.OpaqueScreenArea();
+    ASSERT_TRUE(area);
+    EXPECT_FLOAT_EQ(area->minX, -49.0f);
+    EXPECT_FLOAT_EQ(area->maxX, 49.0f);
 }
 
 TEST_F(SpriteTest, BakedSpritesKeepTheirPlaceAndHiddenAncestorsHideDrawing)
