@@ -8,16 +8,17 @@ CSpriteButton::CSpriteButton(CInput* input, const std::string& name, SSpriteInfo
 {
 }
 
-// Vertices 0, 1 and 2 are the top-left, top-right and bottom-right corners, alignment included.
+// A button nothing touches, whose hit area still stands where it was placed, has nothing to test.
 void CSpriteButton::ProcessInput()
 {
     if (!IsUntouched() || !IsHitAreaPlaced())
         CBaseButton::ProcessInput();
 }
 
+// Vertices 0, 1 and 2 are the top-left, top-right and bottom-right corners, alignment included.
+// Vertices marked dirty count as a change, so a placed hit area is kept until the sprite changes.
 void CSpriteButton::UpdateHitArea()
 {
-    // Vertices marked dirty count as a change.
     if (IsHitAreaPlaced())
         return;
     if (m_vertsDirty)
