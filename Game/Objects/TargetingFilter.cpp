@@ -25,6 +25,7 @@ bool CTargetingFilter::Passes(const void* object) const
 void CTargetingFilter::AddRule(int32_t list, const STargetingRule& rule)
 {
     Rules(list).push_back(rule);
+    SummariseRules();
 }
 
 void CTargetingFilter::RemoveRule(int32_t list, const STargetingRule& rule)
@@ -33,12 +34,39 @@ void CTargetingFilter::RemoveRule(int32_t list, const STargetingRule& rule)
     const auto found = std::find(rules.begin(), rules.end(), rule);
     if (found != rules.end())
         rules.erase(found);
+    SummariseRules();
 }
 
 void CTargetingFilter::Clear()
 {
     ExactRules.clear();
     FlagRules.clear();
+    SummariseRules();
+}
+
+// An exact rule that does not reject a match decides nothing; any other exact rule, and a flag
+// rule that includes or names a category past the merged ones, is walked with the rest.
+void CTargetingFilter::SummariseRules()
+{
+    ExcludedFlags.fill(0);
+    ExcludingCategories = 0;
+    NeedsEveryRule = std::any_of(ExactRules.begin(), ExactRules.end(),
+                                 [](const STargetingRule& rule) { return rule.Flag == 1; });
+    for (const STargetingRule& rule : FlagRules)
+    {
+        const auto category = static_cast<uint32_t>(rule.Category);
+        const bool merged = rule.Flag != 0 && std::has_single_bit(category) &&
+                            std::countr_zero(category) < static_cast<int>(MergedCategories);
+        if (!merged)
+        {
+            NeedsEveryRule = true;
+            continue;
+        }
+        const auto bit = static_cast<size_t>(std::countr_zero(category));
+        ExcludedFlags[bit] |= rule.Value;
+        if (ExcludedFlags[bit] != 0)
+            ExcludingCategories |= 1u << bit;
+    }
 }
 
 uint64_t CPuffetTargetingFilter::GetFlags(const void* object, int32_t category) const

@@ -253,7 +253,7 @@ TEST_F(PuffetManagerTest, QueriesSeeTheGridOfTheLastStep)
     EXPECT_EQ(manager.ColumnOf(offScreen->GetX()), 0);
     const auto& column0 = manager.GetCellByDistance(0, manager.RowOf(offScreen->GetY()));
     ASSERT_FALSE(column0.empty());
-    EXPECT_EQ(&column0.front(), offScreen);
+    EXPECT_EQ(column0.front().Puffet, offScreen);
     EXPECT_EQ(manager.FindFirstInRange(-100.0f, 160.0f, 10.0f), offScreen);
 }
 
