@@ -33,7 +33,10 @@ int32_t CellOf(float coordinate, float cellSize, int32_t offset, int32_t last)
 }
 } // namespace
 
-CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter), CurrentPuffetFilter(&DefaultFilter) {}
+CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter), CurrentPuffetFilter(&DefaultFilter)
+{
+    Cursors.reserve(GridCells + 1);
+}
 
 CPuffetManager::~CPuffetManager()
 {

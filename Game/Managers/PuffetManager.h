@@ -169,6 +169,15 @@ private:
     CPuffet* BestOfDistance(Source source, const SCellRange& cells, const SQuery& query, Better better) const;
     template <typename Source>
     CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
+    // Where a cell's walk of the first-by-distance query stands: At is in range once InRange.
+    struct SCellCursor
+    {
+        const CPuffetGridIndex::SEntry* At;
+        const CPuffetGridIndex::SEntry* End;
+        bool InRange;
+    };
+    template <typename Source> CPuffet* FirstOf(const Source& source, const SCellRange& cells, const SQuery& query);
+    CPuffet* FirstInIndex(const SIndexCandidates& source, const SCellRange& cells, const SQuery& query);
     template <typename Source, typename Visit>
     static void ForEachInCells(Source source, const SCellRange& cells, const SQuery& query, Visit visit);
 
@@ -196,5 +205,6 @@ private:
     std::vector<uint32_t> CellOfPuffet;
     // Reused every step so a step without pops allocates nothing.
     std::vector<CPuffet*> Arrivals;
+    std::vector<SCellCursor> Cursors;
     std::vector<CPuffet*> ScratchChildren;
 };

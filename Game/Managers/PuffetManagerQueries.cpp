@@ -5,6 +5,7 @@
 #include "Game/Managers/PuffetManager.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace
 {
@@ -204,14 +205,60 @@ CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, 
     return best ? &Source::PuffetOf(*best) : nullptr;
 }
 
+template <typename Source>
+CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, const SQuery& query)
+{
+    if constexpr (std::is_same_v<Source, SIndexCandidates>)
+        return FirstInIndex(source, cells, query);
+    else
+        return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
+}
+
+// The cell-by-cell walk's answer, found best first: the leading entry of all the cells is taken
+// until one is in range and acceptable, so that the puffets themselves are read for the few
+// entries that lead rather than for the best of every cell. The walk gives equal entries to the
+// cell it meets first, and meets the cells in the index's order: here too the entry earlier in
+// the index leads.
+CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
+                                      const SQuery& query)
+{
+    Cursors.clear();
+    const auto addCell = [&](CPuffetGridIndex::tEntries entries)
+    {
+        if (!entries.empty())
+            Cursors.push_back({entries.data(), entries.data() + entries.size(), !query.Ranged});
+    };
+    source.ForEachFilledCell<false>(cells, query, addCell);
+    addCell(source.LargeByDistance());
+    const SFurtherAlong<SIndexCandidates> further;
+    for (;;)
+    {
+        SCellCursor* lead = nullptr;
+        for (SCellCursor& cursor : Cursors)
+            if (cursor.At != cursor.End && (!lead || further(*cursor.At, *lead->At)))
+                lead = &cursor;
+        if (!lead)
+            return nullptr;
+        if (!lead->InRange)
+        {
+            while (lead->At != lead->End && !IsInRange<SIndexCandidates>(*lead->At, query.X, query.Y, query.Radius))
+                ++lead->At;
+            lead->InRange = true;
+        }
+        else if (IsAcceptable(*lead->At->Puffet))
+            return lead->At->Puffet;
+        else
+        {
+            ++lead->At;
+            lead->InRange = !query.Ranged;
+        }
+    }
+}
+
 CPuffet* CPuffetManager::FindFirstInRange(float x, float y, float radius)
 {
-    return OverCandidates(
-        [&]<typename Source>(const Source& source)
-        {
-            return BestOfDistance<false>(source, CellsAround(x, y, radius), {true, x, y, radius},
-                                         SFurtherAlong<Source>());
-        });
+    return OverCandidates([&](const auto& source)
+                          { return FirstOf(source, CellsAround(x, y, radius), {true, x, y, radius}); });
 }
 
 // Ties go to the later candidate.
@@ -227,6 +274,7 @@ CPuffet* CPuffetManager::FindLastInRange(float x, float y, float radius)
 
 CPuffet* CPuffetManager::FindStrongestInRange(float x, float y, float radius)
 {
+    GridIndex.SortByStrength();
     return OverCandidates(
         [&](const auto& source) {
             return BestOfStrength(source, CellsAround(x, y, radius), {true, x, y, radius});
@@ -235,12 +283,12 @@ CPuffet* CPuffetManager::FindStrongestInRange(float x, float y, float radius)
 
 CPuffet* CPuffetManager::FindFirst()
 {
-    return OverCandidates([&]<typename Source>(const Source& source)
-                          { return BestOfDistance<false>(source, AllCells(), {}, SFurtherAlong<Source>()); });
+    return OverCandidates([&](const auto& source) { return FirstOf(source, AllCells(), {}); });
 }
 
 CPuffet* CPuffetManager::FindStrongest()
 {
+    GridIndex.SortByStrength();
     return OverCandidates([&](const auto& source) { return BestOfStrength(source, AllCells(), {}); });
 }
 

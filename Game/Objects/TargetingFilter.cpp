@@ -9,7 +9,33 @@
 namespace
 {
 constexpr size_t ReservedRules = 5;
+
+// Inline in the filter's tests, which ask it of every candidate of a query.
+inline uint64_t FlagsOf(const CPuffet& puffet, int32_t category)
+{
+    switch (category)
+    {
+    case CPuffetTargetingFilter::TYPE:
+        return puffet.GetType();
+    case CPuffetTargetingFilter::STATUS_EFFECTS:
+        return puffet.ActiveEffects;
+    case CPuffetTargetingFilter::STATUS_IMMUNITY:
+        return puffet.StatusImmunity;
+    case CPuffetTargetingFilter::DAMAGE_IMMUNITY:
+        return puffet.DamageImmunity;
+    case CPuffetTargetingFilter::IDENTITY:
+        return reinterpret_cast<uintptr_t>(&puffet);
+    case CPuffetTargetingFilter::SERIAL:
+        return puffet.GetId();
+    case CPuffetTargetingFilter::UNDERGROUND:
+        return puffet.IsUnderground() ? 1 : 0;
+    case CPuffetTargetingFilter::COVERED:
+        return puffet.IsCovered() ? 1 : 0;
+    default:
+        return 0;
+    }
 }
+} // namespace
 
 CTargetingFilter::CTargetingFilter()
 {
@@ -71,33 +97,12 @@ void CTargetingFilter::SummariseRules()
 
 uint64_t CPuffetTargetingFilter::GetFlags(const void* object, int32_t category) const
 {
-    const auto* puffet = static_cast<const CPuffet*>(object);
-    switch (category)
-    {
-    case TYPE:
-        return puffet->GetType();
-    case STATUS_EFFECTS:
-        return puffet->ActiveEffects;
-    case STATUS_IMMUNITY:
-        return puffet->StatusImmunity;
-    case DAMAGE_IMMUNITY:
-        return puffet->DamageImmunity;
-    case IDENTITY:
-        return reinterpret_cast<uintptr_t>(puffet);
-    case SERIAL:
-        return puffet->GetId();
-    case UNDERGROUND:
-        return puffet->IsUnderground() ? 1 : 0;
-    case COVERED:
-        return puffet->IsCovered() ? 1 : 0;
-    default:
-        return 0;
-    }
+    return FlagsOf(*static_cast<const CPuffet*>(object), category);
 }
 
 bool CPuffetTargetingFilter::PassesPuffet(const void* puffet) const
 {
-    return PassesWith([&](int32_t category) { return CPuffetTargetingFilter::GetFlags(puffet, category); });
+    return PassesWith([&](int32_t category) { return FlagsOf(*static_cast<const CPuffet*>(puffet), category); });
 }
 
 uint64_t CTowerTargetingFilter::GetFlags(const void* object, int32_t category) const
