@@ -4,6 +4,7 @@
 // names that are still in play; both give the same answers.
 #include "Game/Managers/PuffetManager.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -214,11 +215,11 @@ CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, 
         return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
 }
 
-// The cell-by-cell walk's answer, found best first: the leading entry of all the cells is taken
-// until one is in range and acceptable, so that the puffets themselves are read for the few
-// entries that lead rather than for the best of every cell. The walk gives equal entries to the
-// cell it meets first, and meets the cells in the index's order: here too the entry earlier in
-// the index leads.
+// The cell-by-cell walk's answer, found best first: the cells wait in a heap by their leading
+// entries, and the leading one is taken until one is in range and acceptable, so that the
+// puffets themselves are read for the few entries that lead rather than for the best of every
+// cell. The walk gives equal entries to the cell it meets first, and meets the cells in the
+// index's order: here too the entry earlier in the index leads.
 CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
                                       const SQuery& query)
 {
@@ -231,28 +232,32 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     source.ForEachFilledCell<false>(cells, query, addCell);
     addCell(source.LargeByDistance());
     const SFurtherAlong<SIndexCandidates> further;
-    for (;;)
+    const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
+    { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
+    std::make_heap(Cursors.begin(), Cursors.end(), trails);
+    while (!Cursors.empty())
     {
-        SCellCursor* lead = nullptr;
-        for (SCellCursor& cursor : Cursors)
-            if (cursor.At != cursor.End && (!lead || further(*cursor.At, *lead->At)))
-                lead = &cursor;
-        if (!lead)
-            return nullptr;
-        if (!lead->InRange)
+        std::pop_heap(Cursors.begin(), Cursors.end(), trails);
+        SCellCursor& lead = Cursors.back();
+        if (!lead.InRange)
         {
-            while (lead->At != lead->End && !IsInRange<SIndexCandidates>(*lead->At, query.X, query.Y, query.Radius))
-                ++lead->At;
-            lead->InRange = true;
+            while (lead.At != lead.End && !IsInRange<SIndexCandidates>(*lead.At, query.X, query.Y, query.Radius))
+                ++lead.At;
+            lead.InRange = true;
         }
-        else if (IsAcceptable(*lead->At->Puffet))
-            return lead->At->Puffet;
+        else if (IsAcceptable(*lead.At->Puffet))
+            return lead.At->Puffet;
         else
         {
-            ++lead->At;
-            lead->InRange = !query.Ranged;
+            ++lead.At;
+            lead.InRange = !query.Ranged;
         }
+        if (lead.At == lead.End)
+            Cursors.pop_back();
+        else
+            std::push_heap(Cursors.begin(), Cursors.end(), trails);
     }
+    return nullptr;
 }
 
 CPuffet* CPuffetManager::FindFirstInRange(float x, float y, float radius)

@@ -70,14 +70,24 @@ void CTargetingFilter::Clear()
     SummariseRules();
 }
 
-// An exact rule that does not reject a match decides nothing; any other exact rule, and a flag
-// rule that includes or names a category past the merged ones, is walked with the rest.
+// An exact rule that does not reject a match decides nothing; an exact exclusion past the ones
+// held apart, and a flag rule that includes or names a category past the merged ones, is walked
+// with the rest.
 void CTargetingFilter::SummariseRules()
 {
     ExcludedFlags.fill(0);
     ExcludingCategories = 0;
-    NeedsEveryRule = std::any_of(ExactRules.begin(), ExactRules.end(),
-                                 [](const STargetingRule& rule) { return rule.Flag == 1; });
+    ExactExclusionCount = 0;
+    NeedsEveryRule = false;
+    for (const STargetingRule& rule : ExactRules)
+    {
+        if (rule.Flag != 1)
+            continue;
+        if (ExactExclusionCount < HeldExactExclusions)
+            ExactExclusions[ExactExclusionCount++] = {rule.Category, rule.Value};
+        else
+            NeedsEveryRule = true;
+    }
     for (const STargetingRule& rule : FlagRules)
     {
         const auto category = static_cast<uint32_t>(rule.Category);
