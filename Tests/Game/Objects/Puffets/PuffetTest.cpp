@@ -323,7 +323,7 @@ TEST_F(PuffetTest, MergedExclusionsAnswerAsTheRulesOneByOne)
         for (const STargetingRule& rule : c.removed)
             filter.RemoveRule(CTargetingFilter::FLAG_RULES, rule);
         const tFilter copy = filter;
-        for (const tFilter* tested : {&filter, &copy})
+        for (const tFilter* tested : {static_cast<const tFilter*>(&filter), &copy})
         {
             EXPECT_EQ(tested->PassesPuffet(blue), c.bluePasses);
             EXPECT_EQ(tested->PassesPuffet(camoGreen), c.camoGreenPasses);
