@@ -33,16 +33,17 @@ int32_t CellOf(float coordinate, float cellSize, int32_t offset, int32_t last)
 }
 } // namespace
 
-CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter), CurrentPuffetFilter(&DefaultFilter) {}
+CPuffetManager::CPuffetManager() : CurrentFilter(&DefaultFilter), CurrentPuffetFilter(&DefaultFilter)
+{
+    Cursors.reserve(GridCells + 1);
+}
 
 CPuffetManager::~CPuffetManager()
 {
-    // Deleted puffets leave the lists themselves, not the index.
     GridIndex.Forget();
     PopEffects.reset();
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
-    UnlinkAll();
 }
 
 void CPuffetManager::CreatePopEffects()
@@ -108,9 +109,9 @@ void CPuffetManager::Clear()
 void CPuffetManager::Process(const GameTime& time)
 {
     const CBlockPool::CUse pooled(&Pool);
-    // The index names the retired puffets too: it goes before they do, and comes back with the
-    // rebuild at the end of the step.
-    GridIndex.Forget();
+    // The puffets retired since the last rebuild are not deleted yet, so the queries of this
+    // step until its rebuild may still meet them in the index; every one deleted here was
+    // retired before that rebuild, or with the index forgotten.
     for (CPuffet* retired : RetiredPuffets)
         delete retired;
     RetiredPuffets.clear();
@@ -309,6 +310,7 @@ void CPuffetManager::PopAll()
     for (CPuffet* puffet : Objects)
         RetirePuffet(puffet);
     Objects.clear();
+    GridIndex.Forget();
 }
 
 // The effects go before the puffet is marked popped: an escaping or regrown puffet's effects
@@ -317,8 +319,7 @@ void CPuffetManager::RetirePuffet(CPuffet* puffet)
 {
     puffet->ReleaseStatusEffects(false);
     puffet->Popped = true;
-    puffet->PuffetByDistanceHook::unlink();
-    puffet->PuffetByStrengthHook::unlink();
+    puffet->Retired = true;
     RetiredPuffets.push_back(puffet);
 }
 
@@ -357,16 +358,6 @@ bool CPuffetManager::IsStronger(const CPuffet& a, const CPuffet& b)
     return a.GetDistance() > b.GetDistance();
 }
 
-void CPuffetManager::UnlinkAll()
-{
-    for (tDistanceList& cell : DistanceGrid)
-        cell.clear();
-    for (tStrengthList& cell : StrengthGrid)
-        cell.clear();
-    LargeByDistance.clear();
-    LargeByStrength.clear();
-}
-
 int32_t CPuffetManager::ColumnOf(float x) const
 {
     return CellOf(x, CellWidth, 0, GridColumns - 1);
@@ -377,40 +368,27 @@ int32_t CPuffetManager::RowOf(float y) const
     return CellOf(y, CellHeight, 0, GridRows - 1);
 }
 
-// Cells come from the screen's size; a screen smaller than the grid still gets cells 1 wide. The
-// index sorts each cell; the lists take its orders.
+// Cells come from the screen's size; a screen smaller than the grid still gets cells 1 wide.
+// Every puffet is asked for ahead of its turn, so that the waits for them overlap.
 void CPuffetManager::RebuildSpatialLists()
 {
+    constexpr size_t PuffetsAhead = 8;
     const CScreenInfo* screen = CScreenInfo::GetInstance();
     CellWidth = static_cast<float>(std::max(1, screen->width / GridColumns));
     CellHeight = static_cast<float>(std::max(1, screen->height / GridRows));
     const float largest = std::min(CellWidth, CellHeight);
     CellOfPuffet.clear();
-    // The puffets leave the lists one by one from the array, where clearing a list walks it node
-    // after node: their cache misses overlap. Clearing then only has a puffet left that is linked
-    // but no longer held.
-    for (CPuffet* puffet : Objects)
+    for (size_t index = 0; index < Objects.size(); ++index)
     {
-        puffet->PuffetByDistanceHook::unlink();
-        puffet->PuffetByStrengthHook::unlink();
-        CellOfPuffet.push_back(puffet->GetRadius() > largest
+        if (index + PuffetsAhead < Objects.size())
+            Objects[index + PuffetsAhead]->PrefetchGeometry();
+        const CPuffet& puffet = *Objects[index];
+        CellOfPuffet.push_back(puffet.GetRadius() > largest
                                    ? static_cast<uint32_t>(GridCells)
-                                   : static_cast<uint32_t>(ColumnOf(puffet->Position().x) * GridRows +
-                                                           RowOf(puffet->Position().y)));
+                                   : static_cast<uint32_t>(ColumnOf(puffet.Position().x) * GridRows +
+                                                           RowOf(puffet.Position().y)));
     }
-    UnlinkAll();
     GridIndex.Build(Objects, CellOfPuffet, GridCells);
-    for (size_t cell = 0; cell < GridCells; ++cell)
-    {
-        for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByDistance(cell))
-            DistanceGrid[cell].push_back(*entry.Puffet);
-        for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByStrength(cell))
-            StrengthGrid[cell].push_back(*entry.Puffet);
-    }
-    for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByDistance(GridCells))
-        LargeByDistance.push_back(*entry.Puffet);
-    for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByStrength(GridCells))
-        LargeByStrength.push_back(*entry.Puffet);
 }
 
 CPuffetManager::SCellRange CPuffetManager::CellsAround(float x, float y, float radius) const

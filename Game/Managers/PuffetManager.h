@@ -6,8 +6,6 @@
 #include "Game/Objects/TargetingFilter.h"
 #include "Utilities/BlockPool.h"
 
-#include <boost/intrusive/list.hpp>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -33,11 +31,6 @@ public:
     static constexpr size_t GridCells = GridColumns * GridRows;
     static constexpr uint32_t PopEffectCount = 40;
 
-    using tDistanceList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByDistanceHook>,
-                                                 boost::intrusive::constant_time_size<false>>;
-    using tStrengthList = boost::intrusive::list<CPuffet, boost::intrusive::base_hook<PuffetByStrengthHook>,
-                                                 boost::intrusive::constant_time_size<false>>;
-
     CPuffetManager();
     ~CPuffetManager() override;
 
@@ -53,7 +46,6 @@ public:
 
     void PopPuffet(CPuffet* puffet, std::vector<CPuffet*>& children, bool noChildren);
     void PopAll();
-    void RetirePuffet(CPuffet* puffet);
     void UpgradePuffet(CPuffet* puffet, std::vector<CPuffet*>& replacements);
     void PopOverkilledChildren(std::vector<CPuffet*>& children);
     void RebuildSpatialLists();
@@ -104,9 +96,10 @@ public:
     // The grid column of an x position (clamped to the grid).
     int32_t ColumnOf(float x) const;
     int32_t RowOf(float y) const;
-    const tDistanceList& GetCellByDistance(int32_t column, int32_t row) const
+    // A cell's puffets further along first, as of the last rebuild.
+    CPuffetGridIndex::tEntries GetCellByDistance(int32_t column, int32_t row) const
     {
-        return DistanceGrid[column * GridRows + row];
+        return GridIndex.ByDistance(static_cast<size_t>(column * GridRows + row));
     }
 
 private:
@@ -136,9 +129,10 @@ private:
     bool TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep);
     SCellRange AllCells() const { return {0, GridColumns - 1, 0, GridRows - 1}; }
     bool IsAcceptable(const CPuffet& puffet) const;
-    // Where a query reads its candidates: the grid index while its copies are current, else the
-    // puffets in the lists (the copies are old once a puffet has moved since the rebuild).
-    struct SListCandidates;
+    // Where a query reads its candidates: the grid index's copies while they are current, else
+    // the puffets the index names that are still in play, read where they are now (the copies
+    // are old once a puffet has moved since the rebuild).
+    struct SStaleCandidates;
     struct SIndexCandidates;
     template <typename Query> auto OverCandidates(Query query);
     // What a query's radius is widened by: the definition's targeting reach or the puffet's body.
@@ -161,7 +155,8 @@ private:
     void PlayPopSound(uint32_t puffetType);
     void EraseAt(size_t index) { Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index)); }
     void SendEvent(IEvent&& event) const;
-    void UnlinkAll();
+    // Out of play for good: deleted at the start of the next step.
+    void RetirePuffet(CPuffet* puffet);
     struct SQuery
     {
         bool Ranged = false;
@@ -174,6 +169,15 @@ private:
     CPuffet* BestOfDistance(Source source, const SCellRange& cells, const SQuery& query, Better better) const;
     template <typename Source>
     CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
+    // Where a cell's walk of the first-by-distance query stands: At is in range once InRange.
+    struct SCellCursor
+    {
+        const CPuffetGridIndex::SEntry* At;
+        const CPuffetGridIndex::SEntry* End;
+        bool InRange;
+    };
+    template <typename Source> CPuffet* FirstOf(const Source& source, const SCellRange& cells, const SQuery& query);
+    CPuffet* FirstInIndex(const SIndexCandidates& source, const SCellRange& cells, const SQuery& query);
     template <typename Source, typename Visit>
     static void ForEachInCells(Source source, const SCellRange& cells, const SQuery& query, Visit visit);
 
@@ -183,10 +187,6 @@ private:
     // The current filter when it is a puffet filter, whose test needs no virtual call per rule.
     CPuffetTargetingFilter* CurrentPuffetFilter;
     CPuffetTargetingFilter DefaultFilter;
-    std::array<tDistanceList, GridColumns * GridRows> DistanceGrid;
-    std::array<tStrengthList, GridColumns * GridRows> StrengthGrid;
-    tDistanceList LargeByDistance;
-    tStrengthList LargeByStrength;
     float CellWidth = 0.0f;
     float CellHeight = 0.0f;
     int32_t PopSound = -1;
@@ -198,12 +198,13 @@ private:
     bool SpritesDrawn = true;
     std::unique_ptr<CPopEffectPool> PopEffects;
     std::vector<CPuffet*> RetiredPuffets;
-    // The grid's puffets in the lists' orders as of the last rebuild, until the next step starts
-    // (the large ones in cell GridCells). Projectiles read their places and sizes from it however
-    // the puffets moved since; queries only while it is current.
+    // The grid's puffets in both orders as of the last rebuild (the large ones in cell GridCells),
+    // until the next rebuild. Projectiles read the cells' places and sizes from it however the
+    // puffets moved since; queries only while it is current.
     CPuffetGridIndex GridIndex;
     std::vector<uint32_t> CellOfPuffet;
     // Reused every step so a step without pops allocates nothing.
     std::vector<CPuffet*> Arrivals;
+    std::vector<SCellCursor> Cursors;
     std::vector<CPuffet*> ScratchChildren;
 };

@@ -63,13 +63,13 @@ bool CPuffetManager::CollideInCell(int32_t cell, CProjectile& projectile, const 
     return true;
 }
 
-// A hit may pop or retire the puffet, so the walk steps on before each test.
+// The large puffets are few and read where they are now; a retired one is passed over.
 void CPuffetManager::CollideInLargeList(CProjectile& projectile, const SProjectileSweep& sweep)
 {
-    for (auto next = LargeByDistance.begin(); next != LargeByDistance.end();)
+    for (const CPuffetGridIndex::SEntry& entry : GridIndex.ByDistance(GridCells))
     {
-        CPuffet& candidate = *next++;
-        if (sweep.MayTouch(candidate.Position(), candidate.GetRadius()) &&
+        CPuffet& candidate = *entry.Puffet;
+        if (!candidate.Retired && sweep.MayTouch(candidate.Position(), candidate.GetRadius()) &&
             TryHitWithProjectile(candidate, projectile, sweep) && IsSpent(projectile))
             return;
     }

@@ -40,10 +40,18 @@ void CPuffetGridIndex::Build(const std::vector<CPuffet*>& puffets, const std::ve
         m_ByDistance[m_Next[std::min<size_t>(cellOf[i], m_Cells)]++] = EntryOf(*puffets[i]);
     MeasureReach();
     m_ByStrength = m_ByDistance;
+    m_SortedByStrength = false;
     SortEachCell(m_ByDistance, IsFurtherAlong);
-    SortEachCell(m_ByStrength, IsStronger);
     m_Built = true;
     m_Edits = CPuffet::GeometryEdits();
+}
+
+void CPuffetGridIndex::SortByStrength()
+{
+    if (m_SortedByStrength)
+        return;
+    SortEachCell(m_ByStrength, IsStronger);
+    m_SortedByStrength = true;
 }
 
 // A position that is not a number leaves the box as it is: such an entry is in no range.
@@ -73,19 +81,6 @@ void CPuffetGridIndex::MeasureReach()
         }
         m_Reach[cell] = reach;
     }
-}
-
-bool CPuffetGridIndex::SView::MayReach(size_t cell, float x, float y, float radius) const
-{
-    constexpr float Generosity = 1.001f;
-    constexpr float Slack = 0.01f;
-    if (!(radius >= 0.0f))
-        return true;
-    const SCellReach& reach = Reach[cell];
-    const float dx = std::max({reach.MinX - x, x - reach.MaxX, 0.0f});
-    const float dy = std::max({reach.MinY - y, y - reach.MaxY, 0.0f});
-    const float widest = (radius + reach.Addon) * Generosity + Slack;
-    return !(dx * dx + dy * dy > widest * widest);
 }
 
 void CPuffetGridIndex::Forget()

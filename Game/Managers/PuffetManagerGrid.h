@@ -2,6 +2,7 @@
 
 #include "Math/Vec2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +50,12 @@ public:
     }
 
     // Sorts the puffets into their cells (cellOf[i] is puffet i's, below cells; cells itself for
-    // one kept apart), each cell in a stable sort of the puffets' order by distance and by
-    // strength. Allocates nothing once its storage has grown to the crowd.
+    // one kept apart), each cell in a stable sort of the puffets' order by distance. Allocates
+    // nothing once its storage has grown to the crowd.
     void Build(const std::vector<CPuffet*>& puffets, const std::vector<uint32_t>& cellOf, size_t cells);
+    // The same stable sort by strength, once a build: only strength queries read that order, and
+    // they must ask for it first.
+    void SortByStrength();
     void Forget();
 
     // The cells as they stand, for a walk of many of them; good until the next build or Forget.
@@ -68,7 +72,18 @@ public:
         size_t CountIn(size_t cell) const { return Starts[cell + 1] - Starts[cell]; }
         // False only when no entry of the filled cell can be within radius of (x, y), even widened
         // by its addon or its body; a little generous, so that rounding never makes a true answer false.
-        bool MayReach(size_t cell, float x, float y, float radius) const;
+        bool MayReach(size_t cell, float x, float y, float radius) const
+        {
+            constexpr float Generosity = 1.001f;
+            constexpr float Slack = 0.01f;
+            if (!(radius >= 0.0f))
+                return true;
+            const SCellReach& reach = Reach[cell];
+            const float dx = std::max({reach.MinX - x, x - reach.MaxX, 0.0f});
+            const float dy = std::max({reach.MinY - y, y - reach.MaxY, 0.0f});
+            const float widest = (radius + reach.Addon) * Generosity + Slack;
+            return !(dx * dx + dy * dy > widest * widest);
+        }
 
         const SEntry* Distance;
         const SEntry* Strength;
@@ -99,5 +114,6 @@ private:
     std::array<SCellReach, MaxCells + 1> m_Reach{};
     size_t m_Cells = 0;
     bool m_Built = false;
+    bool m_SortedByStrength = false;
     uint64_t m_Edits = 0;
 };

@@ -1,69 +1,24 @@
 // Target queries over the grid: the best puffet in range by distance, strength or closeness, and
 // every puffet in range. Each is written once over its candidates, which come from the grid
-// index's copies while no puffet has moved since the rebuild and from the puffets themselves
-// otherwise; both give the same answers.
+// index's copies while no puffet has moved since the rebuild and otherwise from the puffets it
+// names that are still in play; both give the same answers.
 #include "Game/Managers/PuffetManager.h"
 
+#include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 namespace
 {
 constexpr float NoCandidateYet = 1e37f;
 } // namespace
 
-// The puffets in the lists, read where they are now.
-struct CPuffetManager::SListCandidates
-{
-    using tCandidate = CPuffet;
-
-    static CPuffet& PuffetOf(CPuffet& puffet) { return puffet; }
-    static const CVec2& PositionOf(const CPuffet& puffet) { return puffet.Position(); }
-    static float HitAddonOf(const CPuffet& puffet) { return puffet.GetHitRadiusAddon(); }
-    static float RadiusOf(const CPuffet& puffet) { return puffet.GetRadius(); }
-    static float DistanceOf(const CPuffet& puffet) { return puffet.GetDistance(); }
-    static uint32_t RankOf(const CPuffet& puffet) { return puffet.GetRPE(); }
-
-    // The large puffets in either order.
-    tDistanceList& LargeByDistance() const { return Manager.LargeByDistance; }
-    tStrengthList& LargeByStrength() const { return Manager.LargeByStrength; }
-    // Each cell of the range with a puffet, column by column, in either order. The puffets may
-    // have left their cells since the rebuild, so every cell is walked whatever the query.
-    template <bool ByStrength, typename Visit>
-    void ForEachFilledCell(const SCellRange& cells, const SQuery&, Visit visit) const
-    {
-        for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
-            for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
-            {
-                const auto cell = static_cast<size_t>(column * GridRows + row);
-                auto& list = [&]() -> auto&
-                {
-                    if constexpr (ByStrength)
-                        return Manager.StrengthGrid[cell];
-                    else
-                        return Manager.DistanceGrid[cell];
-                }
-                ();
-                if (!list.empty())
-                    visit(list);
-            }
-    }
-    size_t CountIn(const SCellRange& cells) const
-    {
-        size_t count = static_cast<size_t>(std::distance(LargeByDistance().begin(), LargeByDistance().end()));
-        ForEachFilledCell<false>(cells, {},
-                                 [&](const tDistanceList& list)
-                                 { count += static_cast<size_t>(std::distance(list.begin(), list.end())); });
-        return count;
-    }
-
-    CPuffetManager& Manager;
-};
-
 // The index's copies, equal to the puffets while it is current.
 struct CPuffetManager::SIndexCandidates
 {
     using tCandidate = const CPuffetGridIndex::SEntry;
 
+    static bool IsInPlay(tCandidate&) { return true; }
     static CPuffet& PuffetOf(tCandidate& entry) { return *entry.Puffet; }
     static const CVec2& PositionOf(tCandidate& entry) { return entry.Position; }
     static float HitAddonOf(tCandidate& entry) { return entry.HitAddon; }
@@ -104,6 +59,39 @@ struct CPuffetManager::SIndexCandidates
                      Index.Starts[column * GridRows + cells.FirstRow];
         return count;
     }
+
+    CPuffetGridIndex::SView Index;
+};
+
+// The puffets the index names, read where they are now; a retired one is passed over.
+struct CPuffetManager::SStaleCandidates
+{
+    using tCandidate = const CPuffetGridIndex::SEntry;
+
+    static bool IsInPlay(tCandidate& entry) { return !entry.Puffet->Retired; }
+    static CPuffet& PuffetOf(tCandidate& entry) { return *entry.Puffet; }
+    static const CVec2& PositionOf(tCandidate& entry) { return entry.Puffet->Position(); }
+    static float HitAddonOf(tCandidate& entry) { return entry.Puffet->GetHitRadiusAddon(); }
+    static float RadiusOf(tCandidate& entry) { return entry.Puffet->GetRadius(); }
+    static float DistanceOf(tCandidate& entry) { return entry.Puffet->GetDistance(); }
+    static uint32_t RankOf(tCandidate& entry) { return entry.Puffet->GetRPE(); }
+
+    CPuffetGridIndex::tEntries LargeByDistance() const { return Index.ByDistance(GridCells); }
+    CPuffetGridIndex::tEntries LargeByStrength() const { return Index.ByStrength(GridCells); }
+    // Each filled cell of the range, column by column, in either order. The puffets may have
+    // left their cells since the rebuild, so every cell is walked whatever the query.
+    template <bool ByStrength, typename Visit>
+    void ForEachFilledCell(const SCellRange& cells, const SQuery&, Visit visit) const
+    {
+        for (int32_t column = cells.FirstColumn; column <= cells.LastColumn; ++column)
+            for (int32_t row = cells.FirstRow; row <= cells.LastRow; ++row)
+            {
+                const auto cell = static_cast<size_t>(column * GridRows + row);
+                if (Index.CountIn(cell) != 0)
+                    visit(ByStrength ? Index.ByStrength(cell) : Index.ByDistance(cell));
+            }
+    }
+    size_t CountIn(const SCellRange& cells) const { return SIndexCandidates{Index}.CountIn(cells); }
 
     CPuffetGridIndex::SView Index;
 };
@@ -149,7 +137,7 @@ template <typename Query> auto CPuffetManager::OverCandidates(Query query)
 {
     if (GridIndex.IsCurrent())
         return query(SIndexCandidates{GridIndex.View()});
-    return query(SListCandidates{*this});
+    return query(SStaleCandidates{GridIndex.View()});
 }
 
 bool CPuffetManager::IsAcceptable(const CPuffet& puffet) const
@@ -178,6 +166,8 @@ typename Source::tCandidate* CPuffetManager::BestIn(Iterator first, Iterator las
     for (; first != last; ++first)
     {
         typename Source::tCandidate& candidate = *first;
+        if (!Source::IsInPlay(candidate))
+            continue;
         if (best && !better(candidate, *best))
             return best;
         if ((!query.Ranged || IsInRange<Source>(candidate, query.X, query.Y, query.Radius)) &&
@@ -216,14 +206,64 @@ CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, 
     return best ? &Source::PuffetOf(*best) : nullptr;
 }
 
+template <typename Source>
+CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, const SQuery& query)
+{
+    if constexpr (std::is_same_v<Source, SIndexCandidates>)
+        return FirstInIndex(source, cells, query);
+    else
+        return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
+}
+
+// The cell-by-cell walk's answer, found best first: the cells wait in a heap by their leading
+// entries, and the leading one is taken until one is in range and acceptable, so that the
+// puffets themselves are read for the few entries that lead rather than for the best of every
+// cell. The walk gives equal entries to the cell it meets first, and meets the cells in the
+// index's order: here too the entry earlier in the index leads.
+CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
+                                      const SQuery& query)
+{
+    Cursors.clear();
+    const auto addCell = [&](CPuffetGridIndex::tEntries entries)
+    {
+        if (!entries.empty())
+            Cursors.push_back({entries.data(), entries.data() + entries.size(), !query.Ranged});
+    };
+    source.ForEachFilledCell<false>(cells, query, addCell);
+    addCell(source.LargeByDistance());
+    const SFurtherAlong<SIndexCandidates> further;
+    const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
+    { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
+    std::make_heap(Cursors.begin(), Cursors.end(), trails);
+    while (!Cursors.empty())
+    {
+        std::pop_heap(Cursors.begin(), Cursors.end(), trails);
+        SCellCursor& lead = Cursors.back();
+        if (!lead.InRange)
+        {
+            while (lead.At != lead.End && !IsInRange<SIndexCandidates>(*lead.At, query.X, query.Y, query.Radius))
+                ++lead.At;
+            lead.InRange = true;
+        }
+        else if (IsAcceptable(*lead.At->Puffet))
+            return lead.At->Puffet;
+        else
+        {
+            ++lead.At;
+            lead.InRange = !query.Ranged;
+        }
+        if (lead.At == lead.End)
+            Cursors.pop_back();
+        else
+            std::push_heap(Cursors.begin(), Cursors.end(), trails);
+    }
+    return nullptr;
+}
+
 CPuffet* CPuffetManager::FindFirstInRange(float x, float y, float radius)
 {
-    return OverCandidates(
-        [&]<typename Source>(const Source& source)
-        {
-            return BestOfDistance<false>(source, CellsAround(x, y, radius), {true, x, y, radius},
-                                         SFurtherAlong<Source>());
-        });
+    return OverCandidates([&](const auto& source)
+                          { return FirstOf(source, CellsAround(x, y, radius), {true, x, y, radius}); });
 }
 
 // Ties go to the later candidate.
@@ -239,6 +279,7 @@ CPuffet* CPuffetManager::FindLastInRange(float x, float y, float radius)
 
 CPuffet* CPuffetManager::FindStrongestInRange(float x, float y, float radius)
 {
+    GridIndex.SortByStrength();
     return OverCandidates(
         [&](const auto& source) {
             return BestOfStrength(source, CellsAround(x, y, radius), {true, x, y, radius});
@@ -247,12 +288,12 @@ CPuffet* CPuffetManager::FindStrongestInRange(float x, float y, float radius)
 
 CPuffet* CPuffetManager::FindFirst()
 {
-    return OverCandidates([&]<typename Source>(const Source& source)
-                          { return BestOfDistance<false>(source, AllCells(), {}, SFurtherAlong<Source>()); });
+    return OverCandidates([&](const auto& source) { return FirstOf(source, AllCells(), {}); });
 }
 
 CPuffet* CPuffetManager::FindStrongest()
 {
+    GridIndex.SortByStrength();
     return OverCandidates([&](const auto& source) { return BestOfStrength(source, AllCells(), {}); });
 }
 
@@ -313,12 +354,12 @@ void CPuffetManager::FindAllReaching(std::vector<CPuffet*>& out, float x, float 
 template <typename Source, typename Visit>
 void CPuffetManager::ForEachInCells(Source source, const SCellRange& cells, const SQuery& query, Visit visit)
 {
-    source.template ForEachFilledCell<false>(cells, query,
-                                             [&](auto&& candidates)
-                                             {
-                                                 for (typename Source::tCandidate& candidate : candidates)
-                                                     visit(candidate);
-                                             });
-    for (typename Source::tCandidate& candidate : source.LargeByDistance())
-        visit(candidate);
+    const auto visitInPlay = [&](auto&& candidates)
+    {
+        for (typename Source::tCandidate& candidate : candidates)
+            if (Source::IsInPlay(candidate))
+                visit(candidate);
+    };
+    source.template ForEachFilledCell<false>(cells, query, visitInPlay);
+    visitInPlay(source.LargeByDistance());
 }

@@ -2,6 +2,8 @@
 
 #include "Utilities/BlockPool.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -45,8 +47,30 @@ public:
     }
 
 protected:
-    // The test of Passes with the flags read by flagsOf (category).
+    // The test of Passes with the flags read by flagsOf (category). The merged flag exclusions
+    // and the first exact exclusions reject most objects a filter rejects in a read or two; the
+    // rules one by one are walked only when some rule is of neither kind.
     template <typename FlagsOf> bool PassesWith(FlagsOf flagsOf) const
+    {
+        for (uint32_t left = ExcludingCategories; left != 0; left &= left - 1)
+        {
+            const int bit = std::countr_zero(left);
+            if ((flagsOf(int32_t(1) << bit) & ExcludedFlags[static_cast<size_t>(bit)]) != 0)
+                return false;
+        }
+        for (uint32_t i = 0; i < ExactExclusionCount; ++i)
+            if (flagsOf(ExactExclusions[i].Category) == ExactExclusions[i].Value)
+                return false;
+        return !NeedsEveryRule || PassesEveryRuleWith(flagsOf);
+    }
+
+private:
+    // Categories 1 << k for k below this have their exclusions merged.
+    static constexpr size_t MergedCategories = 8;
+    // Exact exclusions held apart, as a weapon's two for what lies hidden.
+    static constexpr uint32_t HeldExactExclusions = 2;
+
+    template <typename FlagsOf> bool PassesEveryRuleWith(FlagsOf flagsOf) const
     {
         for (const STargetingRule& rule : ExactRules)
             if (rule.Flag == 1 && flagsOf(rule.Category) == rule.Value)
@@ -60,11 +84,24 @@ protected:
         return true;
     }
 
-private:
     tRules& Rules(int32_t list) { return list == EXACT_RULES ? ExactRules : FlagRules; }
+    // Merges the exclusions again from the rules.
+    void SummariseRules();
 
     tRules ExactRules;
     tRules FlagRules;
+    // The flag rules that exclude, OR-ed by category; bit k of ExcludingCategories is set while
+    // category 1 << k excludes any flag. NeedsEveryRule: a rule of another kind is held.
+    std::array<uint64_t, MergedCategories> ExcludedFlags{};
+    struct SExactExclusion
+    {
+        int32_t Category;
+        uint64_t Value;
+    };
+    std::array<SExactExclusion, HeldExactExclusions> ExactExclusions{};
+    uint32_t ExactExclusionCount = 0;
+    uint32_t ExcludingCategories = 0;
+    bool NeedsEveryRule = false;
 };
 
 // Over puffets (the object is a CPuffet*).

@@ -8,7 +8,6 @@
 
 #include <boost/container/flat_map.hpp>
 #include <boost/container/small_vector.hpp>
-#include <boost/intrusive/list_hook.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -20,15 +19,6 @@ class CPath;
 class CProjectile;
 class ITowerStatModifier;
 class CStatusEffect;
-
-struct SByDistanceListTag;
-struct SByStrengthListTag;
-using PuffetByDistanceHook =
-    boost::intrusive::list_base_hook<boost::intrusive::tag<SByDistanceListTag>,
-                                     boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
-using PuffetByStrengthHook =
-    boost::intrusive::list_base_hook<boost::intrusive::tag<SByStrengthListTag>,
-                                     boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
 // A ring of the last N ids, oldest overwritten first.
 template <uint32_t N> struct SIdRing
@@ -62,7 +52,7 @@ template <uint32_t N> struct SIdRing
 // One live enemy: travels its path, takes typed damage, carries status effects and changes its
 // picture with its health. The puffet manager owns it; others hold plain pointers and learn of
 // its end from the manager's events and the Popped flag.
-class CPuffet final : public CCompoundSprite, public PuffetByDistanceHook, public PuffetByStrengthHook
+class CPuffet final : public CCompoundSprite
 {
 public:
     // The effects by type, walked in ascending type every step: kept side by side, and the
@@ -167,6 +157,13 @@ public:
     // Asks for the object's lines from its start through the fields every step reads, ahead of
     // its step.
     void Prefetch() const;
+    // Asks for what the grid reads of the puffet: its position, its definition and its distance.
+    void PrefetchGeometry() const
+    {
+        __builtin_prefetch(&Position());
+        __builtin_prefetch(&Info);
+        __builtin_prefetch(&Distance);
+    }
 
     // What every step reads comes first and together, so a step touches few cache lines of
     // each puffet.
@@ -188,6 +185,9 @@ public:
     bool IsBoss = false;
     // Read with Popped and Removed by every target query's candidate.
     bool Targetable = true;
+    // Out of play for good, and deleted at the manager's next step: a query until then passes
+    // it over even where the grid still names it.
+    bool Retired = false;
 
 private:
     float Distance = 0.0f;

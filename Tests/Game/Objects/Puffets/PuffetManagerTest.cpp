@@ -5,6 +5,7 @@
 #include "Graphics/Objects/AnimationSystem.h"
 #include "PuffetWorld.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <random>
@@ -253,7 +254,7 @@ TEST_F(PuffetManagerTest, QueriesSeeTheGridOfTheLastStep)
     EXPECT_EQ(manager.ColumnOf(offScreen->GetX()), 0);
     const auto& column0 = manager.GetCellByDistance(0, manager.RowOf(offScreen->GetY()));
     ASSERT_FALSE(column0.empty());
-    EXPECT_EQ(&column0.front(), offScreen);
+    EXPECT_EQ(column0.front().Puffet, offScreen);
     EXPECT_EQ(manager.FindFirstInRange(-100.0f, 160.0f, 10.0f), offScreen);
 }
 
@@ -348,6 +349,70 @@ TEST_F(PuffetManagerTest, QueriesAnswerAlikeFromTheCopiesAndFromThePuffets)
         found += fromPuffets.inRange.size();
     }
     EXPECT_GT(found, 1000u) << "the queries meet the crowd";
+}
+
+// Over current copies the first-by-distance query takes the cells' leading entries best first;
+// over the puffets it walks the cells one by one. With equal distances in many cells, and leaders
+// a filter turns away, both give every answer alike.
+TEST_F(PuffetManagerTest, FirstQueriesAnswerAlikeBestFirstAndCellByCell)
+{
+    DefineLine();
+    std::mt19937 random(71);
+    std::uniform_real_distribution<float> across(-40.0f, 520.0f);
+    std::uniform_real_distribution<float> down(-40.0f, 360.0f);
+    std::uniform_int_distribution<int> stop(1, 6);
+    const char* kinds[] = {"Red", "Blue", "Green"};
+    for (int i = 0; i < 240; ++i)
+    {
+        CPuffet* puffet = Spawn(kinds[i % 3], 100.0f * static_cast<float>(stop(random)));
+        puffet->SetXY(across(random), down(random));
+    }
+    CPuffetTargetingFilter noBlue;
+    noBlue.AddRule(CTargetingFilter::FLAG_RULES, {CPuffetTargetingFilter::TYPE, PuffetType::Blue, 1});
+    std::uniform_real_distribution<float> reach(0.0f, 160.0f);
+    std::vector<std::array<float, 3>> queries;
+    for (int i = 0; i < 150; ++i)
+        queries.push_back({across(random), down(random), reach(random)});
+    const auto answer = [&]
+    {
+        std::vector<CPuffet*> found;
+        for (CPuffetTargetingFilter* filter : {static_cast<CPuffetTargetingFilter*>(nullptr), &noBlue})
+        {
+            manager.SetFilter(filter);
+            for (const auto& q : queries)
+                found.push_back(manager.FindFirstInRange(q[0], q[1], q[2]));
+            found.push_back(manager.FindFirst());
+        }
+        manager.SetFilter(nullptr);
+        return found;
+    };
+    manager.RebuildSpatialLists();
+    const std::vector<CPuffet*> bestFirst = answer();
+    CPuffet* first = manager.GetObjects().front();
+    first->SetXY(first->GetX(), first->GetY()); // the copies are no longer current
+    EXPECT_EQ(answer(), bestFirst);
+    EXPECT_GT(std::count(bestFirst.begin(), bestFirst.end(), nullptr), 10) << "some queries find nothing";
+    EXPECT_GT(std::count_if(bestFirst.begin(), bestFirst.end(), [](const CPuffet* p) { return p; }), 150)
+        << "most find a puffet";
+}
+
+// Popping every puffet at once retires them all: no query meets them, before the next step
+// deletes them or after.
+TEST_F(PuffetManagerTest, NoQueryMeetsThePuffetsPoppedAllAtOnce)
+{
+    DefineLine();
+    Spawn("Red", 300.0f); // at (200, 160)
+    Spawn("Blue", 320.0f);
+    manager.RebuildSpatialLists();
+    ASSERT_NE(manager.FindFirstInRange(200.0f, 160.0f, 50.0f), nullptr);
+    manager.PopAll();
+    EXPECT_EQ(manager.FindFirstInRange(200.0f, 160.0f, 50.0f), nullptr);
+    EXPECT_EQ(manager.FindFirst(), nullptr);
+    manager.Process(Step(0.0f));
+    EXPECT_EQ(manager.FindFirstInRange(200.0f, 160.0f, 50.0f), nullptr);
+    std::vector<CPuffet*> near;
+    manager.GetPuffetsNear(near, 200.0f, 160.0f, 50.0f);
+    EXPECT_TRUE(near.empty());
 }
 
 // A blast meets a puffet's body: the circle of its radius, not the targeting reach of its

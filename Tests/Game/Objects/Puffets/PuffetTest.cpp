@@ -276,6 +276,64 @@ TEST_F(PuffetTest, TheTargetingFilterTable)
     EXPECT_FALSE(subtasks.Passes(CEnabledSubtaskFilter::IndexObject(3)));
 }
 
+// The exclusions of a category are merged, and the rules are walked one by one only when one of
+// another kind is held: every way of reaching the merged form answers as the rules do.
+TEST_F(PuffetTest, MergedExclusionsAnswerAsTheRulesOneByOne)
+{
+    DefineLine();
+    CPuffet* blue = Spawn("Blue", 100.0f);
+    CPuffet* camoGreen = Spawn("Green", 100.0f);
+    camoGreen->AddStatusEffect(new CCamoStatusEffect(), false);
+    using tFilter = CPuffetTargetingFilter;
+    const STargetingRule noCamo{tFilter::STATUS_EFFECTS, StatusEffect::Camo, 1};
+    const STargetingRule noBlue{tFilter::TYPE, PuffetType::Blue, 1};
+    const STargetingRule noGreen{tFilter::TYPE, PuffetType::Green, 1};
+    const STargetingRule isBlue{tFilter::IDENTITY, uint64_t(uintptr_t(blue)), 1};
+    const STargetingRule isCamoGreen{tFilter::IDENTITY, uint64_t(uintptr_t(camoGreen)), 1};
+    const STargetingRule isCamoGreenSerial{tFilter::SERIAL, camoGreen->GetId() + 1000u, 1};
+    const STargetingRule isNothing{tFilter::IDENTITY, 1, 1};
+    const struct
+    {
+        const char* name;
+        std::vector<STargetingRule> flagRules;
+        std::vector<STargetingRule> removed;
+        bool bluePasses, camoGreenPasses;
+        std::vector<STargetingRule> exactRules = {};
+    } cases[] = {
+        {"two exclusions of one category", {noBlue, noGreen}, {}, false, false},
+        {"one of them removed", {noBlue, noGreen}, {noGreen}, false, true},
+        {"exclusions of two categories", {noBlue, noCamo}, {}, false, false},
+        {"an exclusion of nothing", {{tFilter::TYPE, 0, 1}}, {}, true, true},
+        {"an exclusion in a category past the merged ones", {{512, ~uint64_t(0), 1}}, {}, true, true},
+        {"an inclusion in a category past the merged ones", {{512, ~uint64_t(0), 0}}, {}, false, false},
+        {"an inclusion beside an exclusion", {noCamo, {tFilter::TYPE, PuffetType::Green, 0}}, {}, false, false},
+        {"any flag but 0 excludes", {{tFilter::TYPE, PuffetType::Blue, 2}}, {}, false, true},
+        {"two exact exclusions held apart", {}, {}, false, false, {isBlue, isCamoGreen}},
+        {"an exact exclusion past those held apart", {}, {}, false, true, {isCamoGreenSerial, isNothing, isBlue}},
+        {"an exact rule with flag 0 beside one held", {}, {}, true, false, {{tFilter::IDENTITY, 0, 0}, isCamoGreen}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tFilter filter;
+        for (const STargetingRule& rule : c.flagRules)
+            filter.AddRule(CTargetingFilter::FLAG_RULES, rule);
+        for (const STargetingRule& rule : c.exactRules)
+            filter.AddRule(CTargetingFilter::EXACT_RULES, rule);
+        for (const STargetingRule& rule : c.removed)
+            filter.RemoveRule(CTargetingFilter::FLAG_RULES, rule);
+        const tFilter copy = filter;
+        for (const tFilter* tested : {static_cast<const tFilter*>(&filter), &copy})
+        {
+            EXPECT_EQ(tested->PassesPuffet(blue), c.bluePasses);
+            EXPECT_EQ(tested->PassesPuffet(camoGreen), c.camoGreenPasses);
+            EXPECT_EQ(tested->Passes(blue), c.bluePasses);
+        }
+        filter.Clear();
+        EXPECT_TRUE(filter.PassesPuffet(blue) && filter.PassesPuffet(camoGreen)) << "cleared";
+    }
+}
+
 TEST_F(PuffetTest, DamagePicksThePictureOfTheHealthLeftAndItsLook)
 {
     Define(
