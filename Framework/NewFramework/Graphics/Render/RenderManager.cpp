@@ -276,12 +276,23 @@ bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRec
                                          return (vertex.x == left || vertex.x == right) &&
                                                 (vertex.y == top || vertex.y == bottom);
                                      });
-    if (!upright || frameWidth <= 0.0f || right - left < FillStretch * frameWidth)
+    if (!upright)
+        return true;
+    const bool fill = frameWidth > 0.0f && right - left >= FillStretch * frameWidth;
+    const CollisionDetection::SRectBounds limit = fill ? rect : GuardBand(CRenderManager::ViewBounds());
+    if (left >= limit.minX && right <= limit.maxX && top >= limit.minY && bottom <= limit.maxY)
         return true;
     std::array<STexturedVertex, 6> cut;
     std::copy(quad.begin(), quad.end(), cut.begin());
-    CutAxis(cut, false, rect.minX, rect.maxX);
-    CutAxis(cut, true, rect.minY, rect.maxY);
+    CutAxis(cut, false, limit.minX, limit.maxX);
+    CutAxis(cut, true, limit.minY, limit.maxY);
     std::copy(cut.begin(), cut.end(), quad.begin());
     return true;
+}
+
+CollisionDetection::SRectBounds GuardBand(const CollisionDetection::SRectBounds& view)
+{
+    const float marginX = (view.maxX - view.minX) * GuardBandMargin;
+    const float marginY = (view.maxY - view.minY) * GuardBandMargin;
+    return {view.minX - marginX, view.maxX + marginX, view.minY - marginY, view.maxY + marginY};
 }

@@ -95,8 +95,15 @@ const SVertexElement* GetRenderModeVertexFormat(eRenderMode mode);
 // quad cannot reach it. A fill (an upright quad stretched to FillStretch times its frame's width or
 // more, so its texture's columns repeat across the screen) is cut to the rectangle on each side it
 // runs past, its texture coordinates with it, where its colour does not change along the edges
-// that are cut. Other quads are kept whole: cutting them would move their texture's sampling by a
-// rounding.
+// that are cut. Another upright quad is cut the same way only where it runs past the view's guard
+// band, far off screen, where the texture's sampling over the view stays that of the whole quad;
+// other quads are kept whole.
 inline constexpr float FillStretch = 8.0f;
 bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& rect,
               float frameWidth);
+
+// A software rasteriser clips a triangle reaching more than half a viewport past the view, which
+// turns an upright quad into general triangles and keeps it off the rasteriser's 2D path; within
+// this band (a quarter of the view's size on each side, well inside) the quad stays a rectangle.
+inline constexpr float GuardBandMargin = 0.25f;
+CollisionDetection::SRectBounds GuardBand(const CollisionDetection::SRectBounds& view);

@@ -337,10 +337,14 @@ TEST_F(SpriteTest, ACullRectangleDropsWhatCannotReachIt)
 }
 
 // A fill stretched across the screen records only its part over the rectangle, on each side it runs
-// past, texture coordinates cut with it; a quad that is not such a fill is kept whole.
+// past, texture coordinates cut with it; a quad that is not such a fill is cut only to the view's
+// guard band, half a view wider than the view.
 TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToIt)
 {
     const CollisionDetection::SRectBounds view{0.0f, 200.0f, 0.0f, 100.0f};
+    CScreenInfo& screen = *CScreenInfo::GetInstance();
+    screen.width = screen.fullWidth = 200;
+    screen.height = screen.fullHeight = 100;
     const float u = 100.0f / 128.0f;
     const float v = 50.0f / 64.0f;
     const struct
@@ -353,7 +357,7 @@ TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToIt)
     } fills[] = {
         {"a fill ten frames wide", 100.0f, 50.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u, 25.0f, 75.0f, 0.0f, v},
         {"mirrored", 100.0f, 50.0f, -10.0f, false, 0.0f, 200.0f, 0.6f * u, 0.4f * u, 25.0f, 75.0f, 0.0f, v},
-        {"stretched less than a fill", 100.0f, 50.0f, 7.0f, false, -250.0f, 450.0f, 0.0f, u, 25.0f, 75.0f, 0.0f, v},
+        {"stretched less than a fill", 100.0f, 50.0f, 7.0f, false, -50.0f, 250.0f, 2.0f / 7.0f * u, 5.0f / 7.0f * u, 25.0f, 75.0f, 0.0f, v},
         {"shaded along its rows", 100.0f, 50.0f, 10.0f, true, -400.0f, 600.0f, 0.0f, u, 25.0f, 75.0f, 0.0f, v},
         {"past one edge only", 600.0f, 50.0f, 10.0f, false, 100.0f, 200.0f, 0.0f, 0.1f * u, 25.0f, 75.0f, 0.0f, v},
         {"past the top", 100.0f, 10.0f, 10.0f, false, 0.0f, 200.0f, 0.4f * u, 0.6f * u, 0.0f, 35.0f, 0.3f * v, v},

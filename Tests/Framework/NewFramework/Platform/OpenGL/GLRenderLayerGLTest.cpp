@@ -1,5 +1,6 @@
 #include "Graphics/Management/Texture.h"
 #include "Graphics/Render/RenderBatch.h"
+#include "Graphics/Render/RenderManager.h"
 #include "Graphics/Render/RenderQueue.h"
 #include "Graphics/Render/RenderToTexture.h"
 #include "Graphics/Shaders/ShaderManager.h"
@@ -11,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -301,4 +303,77 @@ TEST_F(RenderLayerTest, ABatchDrawnInFlushedPartsLeavesThePixelsOfOneDraw)
         EXPECT_EQ(draw(part), whole);
         EXPECT_EQ(layer->GetDrawPartVertices() % 6, 0u); // whole quads
     }
+}
+
+// A quad cut to the guard band before it is drawn leaves the pixels of the whole quad, and the
+// cut quad stays inside the band and upright.
+TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
+{
+    Start(64, 48);
+    BeginFrame();
+    layer->EndFrame();
+    // A texture of scattered colours and alphas, filtered, so that any move of its sampling shows.
+    CTexture texture;
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint8_t>(i * 97 % 251);
+    glGenTextures(1, &texture.m_textureId);
+    glBindTexture(GL_TEXTURE_2D, texture.m_textureId);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const CollisionDetection::SRectBounds view = CRenderManager::ViewBounds();
+    const CollisionDetection::SRectBounds band = GuardBand(view);
+    const CRGBA white(255, 255, 255, 255);
+    auto quad = [&](float left, float right, float top, float bottom)
+    {
+        return std::array<STexturedVertex, 6>{{{left, top, white, 0.0f, 0.0f},
+                                               {right, top, white, 1.0f, 0.0f},
+                                               {right, bottom, white, 1.0f, 1.0f},
+                                               {right, bottom, white, 1.0f, 1.0f},
+                                               {left, bottom, white, 0.0f, 1.0f},
+                                               {left, top, white, 0.0f, 0.0f}}};
+    };
+    auto draw = [&](const std::array<STexturedVertex, 6>& vertices)
+    {
+        IRenderBatch batch(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
+        batch.AddVertices(vertices.data(), 6);
+        BeginFrame();
+        Run({Toggle(RS_CLEAR, 4), Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("default")}),
+             Bind(&texture, 0), [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &batch); }});
+        layer->EndFrame();
+        std::vector<uint8_t> pixels(64 * 48 * 4);
+        glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const struct
+    {
+        const char* name;
+        float left, right, top, bottom;
+    } quads[] = {
+        {"inside", 4.0f, 60.0f, 4.0f, 44.0f},          {"past the left", -101.3f, 40.0f, 5.0f, 40.0f},
+        {"past the right", 20.0f, 203.7f, 5.0f, 40.0f}, {"past the top", 6.0f, 50.0f, -93.1f, 30.0f},
+        {"past the bottom", 6.0f, 50.0f, 10.0f, 151.9f}, {"past a corner", -120.5f, 50.0f, -80.25f, 40.0f},
+    };
+    for (const auto& place : quads)
+    {
+        SCOPED_TRACE(place.name);
+        const std::array<STexturedVertex, 6> whole = quad(place.left, place.right, place.top, place.bottom);
+        std::array<STexturedVertex, 6> cut = whole;
+        ASSERT_TRUE(CullQuad(cut, view, 0.0f));
+        for (const STexturedVertex& vertex : cut)
+        {
+            EXPECT_TRUE(vertex.x >= band.minX && vertex.x <= band.maxX && vertex.y >= band.minY &&
+                        vertex.y <= band.maxY);
+            EXPECT_TRUE(vertex.x == cut[0].x || vertex.x == cut[2].x);
+            EXPECT_TRUE(vertex.y == cut[0].y || vertex.y == cut[2].y);
+        }
+        const std::vector<uint8_t> pixels = draw(whole);
+        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t byte) { return byte != 0; }));
+        EXPECT_EQ(draw(cut), pixels);
+    }
+    glDeleteTextures(1, &texture.m_textureId);
 }
