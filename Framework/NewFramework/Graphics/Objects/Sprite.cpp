@@ -126,12 +126,9 @@ std::optional<CollisionDetection::SRectBounds> CSprite::OpaqueScreenArea()
         std::any_of(m_vertices.begin(), m_vertices.end(),
                     [](const STexturedVertex& vertex) { return vertex.colour.a != 255; }))
         return std::nullopt;
-    if (m_vertsDirty)
-        UpdateVerts();
+    UpdateForDrawing();
     // A baked sprite is placed by its parent's matrix, which only the parent's drawing brings up to date.
-    if (!m_baked && IsMatrixDirty())
-        UpdateMatrix(false);
-    else if (m_baked && GetParent())
+    if (m_baked && GetParent())
         GetParent()->UpdateMatrix(false);
     std::array<STexturedVertex, QuadVertexCount> quad;
     PlaceVertices(quad.data());
