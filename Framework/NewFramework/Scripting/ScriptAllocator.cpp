@@ -122,6 +122,10 @@ void* CScriptAllocator::Take(size_t size)
         return std::malloc((sizeClass + 1) * Granule);
     ASAN_UNPOISON_MEMORY_REGION(block, (sizeClass + 1) * Granule);
     m_free[sizeClass] = block->next;
+    // The collector gives blocks back in bursts, and by the time they are taken again they have
+    // left the cache: the next block of this size is fetched now, so that taking it (which reads
+    // its link) does not wait for memory.
+    __builtin_prefetch(m_free[sizeClass], 1);
     return block;
 }
 
