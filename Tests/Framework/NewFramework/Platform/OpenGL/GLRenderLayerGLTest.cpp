@@ -98,6 +98,29 @@ protected:
 
     const SScissorRect& Top() const { return layer->GetScissorStack().back(); }
 
+    // A 16 × 16 texture of the given texels, filtered and clamped to its edges.
+    static void MakeFilteredTexture(CTexture& texture, const std::vector<uint8_t>& texels)
+    {
+        glGenTextures(1, &texture.m_textureId);
+        glBindTexture(GL_TEXTURE_2D, texture.m_textureId);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    // An upright white quad showing the whole texture.
+    static std::array<STexturedVertex, 6> TexturedQuad(float left, float right, float top, float bottom)
+    {
+        const CRGBA white(255, 255, 255, 255);
+        return {{{left, top, white, 0.0f, 0.0f},
+                 {right, top, white, 1.0f, 0.0f},
+                 {right, bottom, white, 1.0f, 1.0f},
+                 {right, bottom, white, 1.0f, 1.0f},
+                 {left, bottom, white, 0.0f, 1.0f},
+                 {left, top, white, 0.0f, 0.0f}}};
+    }
+
     CScreenInfo savedScreen;
     std::unique_ptr<CHeadlessGLView> view;
     std::unique_ptr<CLinuxRenderLayer> layer;
@@ -317,26 +340,10 @@ TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
     std::vector<uint8_t> texels(16 * 16 * 4);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<uint8_t>(i * 97 % 251);
-    glGenTextures(1, &texture.m_textureId);
-    glBindTexture(GL_TEXTURE_2D, texture.m_textureId);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    MakeFilteredTexture(texture, texels);
 
     const CollisionDetection::SRectBounds view = CRenderManager::ViewBounds();
     const CollisionDetection::SRectBounds band = GuardBand(view);
-    const CRGBA white(255, 255, 255, 255);
-    auto quad = [&](float left, float right, float top, float bottom)
-    {
-        return std::array<STexturedVertex, 6>{{{left, top, white, 0.0f, 0.0f},
-                                               {right, top, white, 1.0f, 0.0f},
-                                               {right, bottom, white, 1.0f, 1.0f},
-                                               {right, bottom, white, 1.0f, 1.0f},
-                                               {left, bottom, white, 0.0f, 1.0f},
-                                               {left, top, white, 0.0f, 0.0f}}};
-    };
     auto draw = [&](const std::array<STexturedVertex, 6>& vertices)
     {
         IRenderBatch batch(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
@@ -361,7 +368,7 @@ TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
     for (const auto& place : quads)
     {
         SCOPED_TRACE(place.name);
-        const std::array<STexturedVertex, 6> whole = quad(place.left, place.right, place.top, place.bottom);
+        const std::array<STexturedVertex, 6> whole = TexturedQuad(place.left, place.right, place.top, place.bottom);
         std::array<STexturedVertex, 6> cut = whole;
         ASSERT_TRUE(CullQuad(cut, view, 0.0f));
         for (const STexturedVertex& vertex : cut)
@@ -393,26 +400,10 @@ TEST_F(RenderLayerTest, AnOpaqueBatchAfterThePartsAroundItLeavesThePixelsOfTheWh
         const size_t row = i / (16 * 4);
         texels[i] = i % 4 == 3 && row >= 2 && row <= 13 ? 255 : static_cast<uint8_t>(i * 97 % 251);
     }
-    glGenTextures(1, &texture.m_textureId);
-    glBindTexture(GL_TEXTURE_2D, texture.m_textureId);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    MakeFilteredTexture(texture, texels);
 
-    const CRGBA white(255, 255, 255, 255);
-    auto quad = [&](float left, float right, float top, float bottom)
-    {
-        return std::array<STexturedVertex, 6>{{{left, top, white, 0.0f, 0.0f},
-                                               {right, top, white, 1.0f, 0.0f},
-                                               {right, bottom, white, 1.0f, 1.0f},
-                                               {right, bottom, white, 1.0f, 1.0f},
-                                               {left, bottom, white, 0.0f, 1.0f},
-                                               {left, top, white, 0.0f, 0.0f}}};
-    };
     // Below it, the same picture moved, blended over the cleared screen.
-    const std::array<STexturedVertex, 6> below = quad(9.0f, 63.0f, 1.0f, 47.0f);
+    const std::array<STexturedVertex, 6> below = TexturedQuad(9.0f, 63.0f, 1.0f, 47.0f);
     auto draw = [&](const std::vector<std::array<STexturedVertex, 6>>& blended,
                     const std::array<STexturedVertex, 6>* opaque)
     {
@@ -443,7 +434,7 @@ TEST_F(RenderLayerTest, AnOpaqueBatchAfterThePartsAroundItLeavesThePixelsOfTheWh
 
     // Texels of 3.5 by 2.5 pixels: the opaque middle, one texel in from the transparent rows and
     // the sides, has its edges between pixel centres.
-    const std::array<STexturedVertex, 6> whole = quad(4.0f, 60.0f, 4.0f, 44.0f);
+    const std::array<STexturedVertex, 6> whole = TexturedQuad(4.0f, 60.0f, 4.0f, 44.0f);
     const CollisionDetection::SRectBounds middle{7.5f, 56.5f, 11.5f, 36.5f};
     constexpr float far = 1000.0f;
     const CollisionDetection::SRectBounds around[] = {{-far, far, -far, middle.minY},
