@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <limits>
 #include <optional>
 
 namespace
@@ -16,9 +18,22 @@ constexpr size_t QuadVertexCount = 6;
 // The vertex that stands for each single corner when reading: 0, 1, 4 and 2.
 constexpr int32_t ReadingVertex[4] = {0, 1, 4, 2};
 
+// Opaque parts smaller than this, in square screen points, draw blended with the rest of their
+// quad: cutting one out costs two batches and saves little.
+constexpr float MinOpaqueCutArea = 64.0f * 64.0f;
+
 uint8_t ToByte(float unit)
 {
     return static_cast<uint8_t>(static_cast<int32_t>(unit * 255.0f));
+}
+
+CollisionDetection::SRectBounds QuadBounds(const std::array<STexturedVertex, QuadVertexCount>& quad)
+{
+    const auto [minX, maxX] =
+        std::minmax_element(quad.begin(), quad.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    const auto [minY, maxY] =
+        std::minmax_element(quad.begin(), quad.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+    return {minX->x, maxX->x, minY->y, maxY->y};
 }
 } // namespace
 
@@ -117,24 +132,35 @@ void CSprite::WriteDrawnVertices(STexturedVertex* out)
         Tint(out, static_cast<uint32_t>(m_vertices.size()));
 }
 
-std::optional<CollisionDetection::SRectBounds> CSprite::OpaqueScreenArea()
+bool CSprite::MayDrawOpaque() const
 {
     const SSpriteInfo* info = m_spriteInfo;
-    if (!info || info->opaqueMin.y >= info->opaqueMax.y || m_vertices.size() != QuadVertexCount ||
-        info->vertices.size() != QuadVertexCount || m_combinedMultiply[3] != 1.0f ||
-        GetShaderId() != DefaultShaderId() || !IsDrawn() ||
-        std::any_of(m_vertices.begin(), m_vertices.end(),
-                    [](const STexturedVertex& vertex) { return vertex.colour.a != 255; }))
+    return info && info->opaqueMin.y < info->opaqueMax.y && m_vertices.size() == QuadVertexCount &&
+           info->vertices.size() == QuadVertexCount && GetShaderId() == DefaultShaderId();
+}
+
+std::optional<CollisionDetection::SRectBounds> CSprite::OpaqueScreenArea()
+{
+    if (!MayDrawOpaque() || !IsDrawn())
         return std::nullopt;
     UpdateForDrawing();
     // A baked sprite is placed by its parent's matrix, which only the parent's drawing brings up to date.
     if (m_baked && GetParent())
         GetParent()->UpdateMatrix(false);
-    std::array<STexturedVertex, QuadVertexCount> quad;
+    tQuad quad;
     PlaceVertices(quad.data());
+    if (m_tinted)
+        Tint(quad.data(), QuadVertexCount);
+    return OpaqueArea(quad);
+}
+
+std::optional<CollisionDetection::SRectBounds> CSprite::OpaqueArea(const tQuad& quad) const
+{
+    const SSpriteInfo* info = m_spriteInfo;
     // Upright: the top corners share a row, the left corners a column.
     const CVec2 from = info->vertices[0], to = info->vertices[2];
-    if (quad[1].y != quad[0].y || quad[4].x != quad[0].x || from.x == to.x || from.y == to.y)
+    if (quad[1].y != quad[0].y || quad[4].x != quad[0].x || from.x == to.x || from.y == to.y ||
+        std::any_of(quad.begin(), quad.end(), [](const STexturedVertex& vertex) { return vertex.colour.a != 255; }))
         return std::nullopt;
     const auto place = [&](float at, float low, float high, float placedLow, float placedHigh)
     { return placedLow + (at - low) * (placedHigh - placedLow) / (high - low); };
@@ -150,22 +176,64 @@ void CSprite::RecordVertices()
 {
     CRenderManager& manager = *CRenderManager::GetInstance();
     const auto count = static_cast<uint32_t>(m_vertices.size());
-    const std::optional<CollisionDetection::SRectBounds>& cull = manager.GetCullRect();
-    STexturedVertex* out =
-        cull && count == QuadVertexCount ? RecordCulledQuad(manager, *cull) : RecordPlacedVertices(manager, count);
-    if (out && m_tinted)
+    if (count == QuadVertexCount && (manager.GetCullRect() || MayDrawOpaque()))
+        RecordQuad(manager);
+    else if (STexturedVertex* out = RecordPlacedVertices(manager, count); out && m_tinted)
         Tint(out, count);
 }
 
-STexturedVertex* CSprite::RecordCulledQuad(CRenderManager& manager, const CollisionDetection::SRectBounds& cull)
+void CSprite::RecordQuad(CRenderManager& manager)
 {
-    // Culling needs the vertices placed before any of them reaches the batch.
-    std::array<STexturedVertex, QuadVertexCount> quad;
+    // Culling and cutting need the vertices placed before any of them reaches a batch.
+    tQuad quad;
     PlaceVertices(quad.data());
-    if (!CullQuad(quad, cull, m_spriteInfo ? m_spriteInfo->frameWidth : 0.0f))
-        return nullptr;
-    IRenderBatch* batch = manager.GetBatch(*this);
-    return batch ? batch->AddVertices(quad.data(), QuadVertexCount) : nullptr;
+    if (m_tinted)
+        Tint(quad.data(), QuadVertexCount);
+    const std::optional<CollisionDetection::SRectBounds> opaque =
+        MayDrawOpaque() ? OpaqueArea(quad) : std::nullopt;
+    const std::optional<CollisionDetection::SRectBounds>& cull = manager.GetCullRect();
+    if (cull && !CullQuad(quad, *cull, m_spriteInfo ? m_spriteInfo->frameWidth : 0.0f))
+        return;
+    if (!opaque || !RecordOpaqueCut(manager, quad, *opaque))
+        AddQuad(manager, quad, false);
+}
+
+bool CSprite::RecordOpaqueCut(CRenderManager& manager, const tQuad& quad,
+                              const CollisionDetection::SRectBounds& opaque)
+{
+    const CollisionDetection::SRectBounds bounds = QuadBounds(quad);
+    const CollisionDetection::SRectBounds inner{std::max(opaque.minX, bounds.minX), std::min(opaque.maxX, bounds.maxX),
+                                                std::max(opaque.minY, bounds.minY), std::min(opaque.maxY, bounds.maxY)};
+    if (inner.maxX <= inner.minX || (inner.maxX - inner.minX) * (inner.maxY - inner.minY) < MinOpaqueCutArea)
+        return false;
+    // The bands above and below the opaque part, the sides between them, then the opaque part.
+    constexpr float far = std::numeric_limits<float>::max();
+    const CollisionDetection::SRectBounds parts[] = {{-far, far, -far, inner.minY},
+                                                     {-far, far, inner.maxY, far},
+                                                     {-far, inner.minX, inner.minY, inner.maxY},
+                                                     {inner.maxX, far, inner.minY, inner.maxY},
+                                                     inner};
+    std::array<tQuad, std::size(parts)> cut;
+    for (size_t i = 0; i < cut.size(); ++i)
+    {
+        cut[i] = quad;
+        if (!CutQuad(cut[i], parts[i]))
+            return false;
+    }
+    // The parts do not overlap, so drawing them one after another leaves the picture as the whole
+    // quad draws it.
+    for (size_t i = 0; i + 1 < cut.size(); ++i)
+        if (const CollisionDetection::SRectBounds part = QuadBounds(cut[i]);
+            part.maxX > part.minX && part.maxY > part.minY)
+            AddQuad(manager, cut[i], false);
+    AddQuad(manager, cut.back(), true);
+    return true;
+}
+
+void CSprite::AddQuad(CRenderManager& manager, const tQuad& quad, bool opaque)
+{
+    if (IRenderBatch* batch = manager.GetBatch(*this, opaque))
+        batch->AddVertices(quad.data(), QuadVertexCount);
 }
 
 STexturedVertex* CSprite::RecordPlacedVertices(CRenderManager& manager, uint32_t count)

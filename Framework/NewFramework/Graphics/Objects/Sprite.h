@@ -3,6 +3,7 @@
 #include "Graphics/Objects/RenderableTextureObject.h"
 #include "Math/RGBA.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -90,13 +91,25 @@ protected:
     }
 
 private:
+    using tQuad = std::array<STexturedVertex, 6>;
+
     // The vertices from the frame and the matrix from the node, where they are dirty.
     void UpdateForDrawing();
+    // Whether the frame has an opaque area and draws as one quad with the default shader.
+    bool MayDrawOpaque() const;
+    // The frame's opaque area placed as the placed, tinted quad is, while it stands upright with
+    // opaque corners (MayDrawOpaque holds).
+    std::optional<CollisionDetection::SRectBounds> OpaqueArea(const tQuad& quad) const;
     // Appends the tinted vertices, in screen space, to the render manager's batch, unless its cull
     // rectangle culls them.
     void RecordVertices();
+    // A quad culled, and cut around its opaque area where that is large.
+    void RecordQuad(CRenderManager& manager);
+    // Records the opaque part of the placed, culled quad in an opaque batch and the rest around it
+    // blended; false, with nothing recorded, when the part is small or the quad cannot be cut.
+    bool RecordOpaqueCut(CRenderManager& manager, const tQuad& quad, const CollisionDetection::SRectBounds& opaque);
+    void AddQuad(CRenderManager& manager, const tQuad& quad, bool opaque);
     // The recorded vertices in the batch, untinted; null when nothing was recorded.
-    STexturedVertex* RecordCulledQuad(CRenderManager& manager, const CollisionDetection::SRectBounds& cull);
     STexturedVertex* RecordPlacedVertices(CRenderManager& manager, uint32_t count);
     // Multiplies the recorded vertices' colours by the combined multipliers.
     void Tint(STexturedVertex* out, uint32_t count) const;

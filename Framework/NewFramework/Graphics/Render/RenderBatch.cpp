@@ -35,6 +35,7 @@ void IRenderBatch::Reuse(const SVertexElement* format, eRenderMode mode, eRender
     m_vertexFormat = format;
     m_renderMode = mode;
     m_primitive = primitive;
+    m_opaque = false;
     m_transform.SetIdentity();
     // The capacity is counted in vertices of the next vertex size; the bytes stay.
     m_vertexCapacity = 0;

@@ -49,6 +49,10 @@ public:
     uint16_t GetIndexCount() const { return m_indexCount; }
     const CMatrix& GetTransform() const { return m_transform; }
     void SetTransform(const CMatrix& transform) { m_transform = transform; }
+    // An opaque batch holds only pictures that cover what lies below them fully, so it draws with
+    // blending off, which a software rasteriser does much faster and with the same pixels.
+    bool IsOpaque() const { return m_opaque; }
+    void SetOpaque(bool opaque) { m_opaque = opaque; }
 
     // Empties the batch for reuse; its memory stays allocated.
     void ResetCounts()
@@ -56,7 +60,7 @@ public:
         m_vertexCount = 0;
         m_indexCount = 0;
     }
-    // Empties the batch and gives it another format, mode and primitive; its memory stays.
+    // Empties the batch and gives it another format, mode and primitive, blended; its memory stays.
     void Reuse(const SVertexElement* format, eRenderMode mode, eRenderPrimitive primitive);
 
 private:
@@ -72,6 +76,7 @@ private:
     uint32_t m_capacityVertexSize = 0; // the vertex size the capacity is counted in
     size_t m_blockBytes = 0;
     uint16_t m_indexCount = 0;
+    bool m_opaque = false;
     CMatrix m_transform;
 };
 

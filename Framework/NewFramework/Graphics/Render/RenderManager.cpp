@@ -111,9 +111,9 @@ CRenderManager* CRenderManager::GetInstance()
     return &instance;
 }
 
-IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
+IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object, bool opaque)
 {
-    if (IRenderBatch* open = SameStateBatch(object))
+    if (IRenderBatch* open = SameStateBatch(object, opaque))
         return open;
     const eRenderMode mode = GetObjectTypeRenderMode(object.GetObjectType());
     const eRenderPrimitive primitive = GetRenderModePrimitive(mode);
@@ -125,7 +125,7 @@ IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
     const bool newBatch = mode == RENDER_MODE_TRANSFORMED || mode == RENDER_MODE_VBO || !m_currentBatch ||
                           noBatch.valueInt != 0 || !IsPrimitiveList(primitive) ||
                           m_currentBatch->GetPrimitive() != primitive ||
-                          m_currentBatch->GetVertexFormat() != format;
+                          m_currentBatch->GetVertexFormat() != format || m_currentBatch->IsOpaque() != opaque;
     const bool stateChanged = ApplyState(state);
     if (newBatch || stateChanged)
     {
@@ -133,16 +133,18 @@ IRenderBatch* CRenderManager::GetBatch(CBasePositionableObject& object)
         CRenderQueue& queue = *CRenderQueue::GetInstance();
         m_currentBatch = mode == RENDER_MODE_VBO ? queue.NextVBOBatch(format, primitive)
                                                  : queue.NewTransientBatch(format, mode, primitive);
+        m_currentBatch->SetOpaque(opaque);
     }
     return m_currentBatch;
 }
 
-IRenderBatch* CRenderManager::SameStateBatch(const CBasePositionableObject& object) const
+IRenderBatch* CRenderManager::SameStateBatch(const CBasePositionableObject& object, bool opaque) const
 {
     // Only textured objects draw with the textured 2D format, always as joinable triangles, so
-    // the open batch takes them unless the shader or texture would change.
+    // the open batch takes them unless the shader, texture or blending would change.
     if (object.GetObjectType() != BASE_OBJECT_TEXTURED || !m_currentBatch ||
-        m_currentBatch->GetVertexFormat() != VertexFormatTextured2D || noBatch.valueInt != 0)
+        m_currentBatch->GetVertexFormat() != VertexFormatTextured2D || m_currentBatch->IsOpaque() != opaque ||
+        noBatch.valueInt != 0)
         return nullptr;
     const auto& textured = static_cast<const CRenderableTextureObject&>(object);
     const CTexture* texture = textured.GetTexture();
@@ -233,12 +235,13 @@ namespace
 {
 // Moves the vertices of an upright quad that lie past [low, high] along one axis onto that limit,
 // each along its edge towards the vertex at the edge's other end, texture coordinates with it.
-// Unchanged when an edge to be cut is shaded along its length.
-void CutAxis(std::array<STexturedVertex, 6>& quad, bool vertical, float low, float high)
+// Unchanged, and false, when an edge to be cut is shaded along its length.
+bool CutAxis(std::span<STexturedVertex, 6> quad, bool vertical, float low, float high)
 {
     const auto along = [vertical](const STexturedVertex& vertex) { return vertical ? vertex.y : vertex.x; };
     const auto across = [vertical](const STexturedVertex& vertex) { return vertical ? vertex.x : vertex.y; };
-    std::array<STexturedVertex, 6> cut = quad;
+    std::array<STexturedVertex, 6> cut;
+    std::copy(quad.begin(), quad.end(), cut.begin());
     for (size_t i = 0; i < quad.size(); ++i)
     {
         const STexturedVertex& from = quad[i];
@@ -250,12 +253,13 @@ void CutAxis(std::array<STexturedVertex, 6>& quad, bool vertical, float low, flo
                                         [&](const STexturedVertex& vertex)
                                         { return across(vertex) == across(from) && along(vertex) != at; });
         if (other == quad.end() || other->colour != from.colour)
-            return;
+            return false;
         const float t = (to - at) / (along(*other) - at);
         cut[i] = {vertical ? from.x : to, vertical ? to : from.y, from.colour, from.u + t * (other->u - from.u),
                   from.v + t * (other->v - from.v)};
     }
-    quad = cut;
+    std::copy(cut.begin(), cut.end(), quad.begin());
+    return true;
 }
 } // namespace
 
@@ -282,10 +286,17 @@ bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRec
     const CollisionDetection::SRectBounds limit = fill ? rect : GuardBand(CRenderManager::ViewBounds());
     if (left >= limit.minX && right <= limit.maxX && top >= limit.minY && bottom <= limit.maxY)
         return true;
+    CutAxis(quad, false, limit.minX, limit.maxX);
+    CutAxis(quad, true, limit.minY, limit.maxY);
+    return true;
+}
+
+bool CutQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& area)
+{
     std::array<STexturedVertex, 6> cut;
     std::copy(quad.begin(), quad.end(), cut.begin());
-    CutAxis(cut, false, limit.minX, limit.maxX);
-    CutAxis(cut, true, limit.minY, limit.maxY);
+    if (!CutAxis(cut, false, area.minX, area.maxX) || !CutAxis(cut, true, area.minY, area.maxY))
+        return false;
     std::copy(cut.begin(), cut.end(), quad.begin());
     return true;
 }

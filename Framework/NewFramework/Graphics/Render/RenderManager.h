@@ -31,8 +31,9 @@ public:
     static CRenderManager* GetInstance();
 
     // The batch the object appends its vertices to; objects ask for it in their Draw, after
-    // updating their world matrix. Never null.
-    IRenderBatch* GetBatch(CBasePositionableObject& object);
+    // updating their world matrix. Never null. Opaque vertices (fully covering what they land on)
+    // go to an opaque batch, the rest to a blended one.
+    IRenderBatch* GetBatch(CBasePositionableObject& object, bool opaque = false);
     // Queues the open batch (when it has vertices) and closes it.
     void Flush();
     // Queues a command after the open batch, keeping the order of drawing.
@@ -58,7 +59,7 @@ private:
     CRenderManager() = default;
 
     // The open batch when the object would join it with nothing sent; null otherwise.
-    IRenderBatch* SameStateBatch(const CBasePositionableObject& object) const;
+    IRenderBatch* SameStateBatch(const CBasePositionableObject& object, bool opaque) const;
     // True when a command was queued.
     bool ApplyState(const SRenderState& state);
     bool SetShader(size_t shaderId);
@@ -101,6 +102,10 @@ const SVertexElement* GetRenderModeVertexFormat(eRenderMode mode);
 inline constexpr float FillStretch = 8.0f;
 bool CullQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& rect,
               float frameWidth);
+
+// Cuts an upright quad (as CullQuad takes it) to an area, screen points, its texture coordinates
+// with it; false, with the quad unchanged, when an edge to be cut is shaded along its length.
+bool CutQuad(std::span<STexturedVertex, 6> quad, const CollisionDetection::SRectBounds& area);
 
 // A software rasteriser clips a triangle reaching more than half a viewport past the view, which
 // turns an upright quad into general triangles and keeps it off the rasteriser's 2D path; within

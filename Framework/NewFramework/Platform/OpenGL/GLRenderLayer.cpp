@@ -262,8 +262,13 @@ void GLRenderLayer::DrawBatch(IRenderBatch* batch)
         }
         ApplyCurrentShader();
         UseVertexFormat(batch->GetVertexFormat(), batch->GetVertexData());
+        // Blending is on between draws; an opaque batch covers what it lands on and needs none.
+        if (batch->IsOpaque())
+            glDisable(GL_BLEND);
         DrawGeometry(batch->GetPrimitive(), batch->GetVertexCount(), batch->GetIndexCount(),
                      batch->GetIndexData());
+        if (batch->IsOpaque())
+            glEnable(GL_BLEND);
         if (mode == RENDER_MODE_TRANSFORMED)
             m_transform.Pop();
         return;

@@ -6,6 +6,7 @@
 #include "Support/RenderRecording.h"
 #include "Utilities/ScreenInfo.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -387,5 +388,71 @@ TEST_F(SpriteTest, AFillAcrossTheCullRectangleIsCutToIt)
             EXPECT_NEAR(vertex.v, vertex.y == fill.top ? fill.vTop : fill.vBottom, 1e-6f);
         }
         EXPECT_EQ(drawn[1].colour, fill.rowGradient ? Red : White);
+    }
+}
+
+// A quad with a large opaque area records that area in an opaque batch, after the parts around it
+// in a blended one; together they cover the quad once, each texture coordinate where the whole quad
+// puts it. A small area, or one the quad cannot be cut around, draws blended with the rest.
+TEST_F(SpriteTest, ALargeOpaqueAreaDrawsUnblendedAfterThePartsAroundIt)
+{
+    SetOpaqueRows(frame, 1.0f, 1.0f, 10, 40);
+    const struct
+    {
+        const char* name;
+        float scale;
+        std::function<void(CSprite&)> change;
+        bool cut;
+    } cases[] = {
+        {"large", 2.0f, [](CSprite&) {}, true},
+        {"mirrored", -2.0f, [](CSprite&) {}, true},
+        {"tinted but opaque", 2.0f, [](CSprite& s) { s.SetColourMultiply(0.5f, 1.0f, 1.0f, 1.0f); }, true},
+        {"small", 1.0f, [](CSprite&) {}, false},
+        {"fading", 2.0f, [](CSprite& s) { s.SetColourMultiply(1.0f, 1.0f, 1.0f, 0.99f); }, false},
+        {"shaded down its sides", 2.0f, [](CSprite& s) { s.SetColour(Red, 2); }, false},
+        {"turned", 2.0f, [](CSprite& s) { s.SetAngle(30.0f); }, false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Reset();
+        CSprite sprite(&frame, false, 150.0f, 100.0f);
+        sprite.SetScale(test.scale, std::fabs(test.scale));
+        test.change(sprite);
+        Reset();
+        sprite.Draw(true);
+        const std::vector<const IRenderBatch*> batches = Batches();
+        ASSERT_EQ(batches.size(), test.cut ? 2u : 1u);
+        EXPECT_FALSE(batches[0]->IsOpaque());
+        if (!test.cut)
+        {
+            EXPECT_EQ(batches[0]->GetVertexCount(), 6u);
+            continue;
+        }
+        ASSERT_TRUE(batches[1]->IsOpaque());
+        ASSERT_EQ(batches[1]->GetVertexCount(), 6u);
+        const STexturedVertex* opaque = Vertices<STexturedVertex>(batches[1]);
+        const std::vector<STexturedVertex> inner(opaque, opaque + 6);
+        EXPECT_FLOAT_EQ(Min(inner).x, 52.0f);
+        EXPECT_FLOAT_EQ(Max(inner).x, 248.0f);
+        EXPECT_FLOAT_EQ(Min(inner).y, 72.0f);
+        EXPECT_FLOAT_EQ(Max(inner).y, 128.0f);
+
+        // The whole quad spans 50..250 by 50..150 with u from 0 to 100/128 and v from 0 to 50/64.
+        const std::vector<STexturedVertex> drawn = Drawn();
+        float area = 0.0f;
+        for (size_t first = 0; first < drawn.size(); first += 6)
+        {
+            const std::vector<STexturedVertex> part(drawn.begin() + first, drawn.begin() + first + 6);
+            area += (Max(part).x - Min(part).x) * (Max(part).y - Min(part).y);
+        }
+        EXPECT_FLOAT_EQ(area, 200.0f * 100.0f);
+        for (const STexturedVertex& vertex : drawn)
+        {
+            const float across = (vertex.x - 50.0f) / 200.0f;
+            EXPECT_NEAR(vertex.u, (test.scale < 0.0f ? 1.0f - across : across) * 100.0f / 128.0f, 1e-6f);
+            EXPECT_NEAR(vertex.v, (vertex.y - 50.0f) / 100.0f * 50.0f / 64.0f, 1e-6f);
+            EXPECT_EQ(vertex.colour.a, 255);
+        }
     }
 }

@@ -14,19 +14,24 @@
 
 namespace
 {
-// A textured object that appends one quad (six vertices) when drawn.
+// A textured object that appends one quad (six vertices) when drawn, opaque or blended.
 class TestQuad : public CRenderableTextureObject
 {
 public:
-    explicit TestQuad(CTexture* texture, uint32_t vertices = 6) : m_count(vertices) { SetTexture(texture); }
+    explicit TestQuad(CTexture* texture, uint32_t vertices = 6, bool opaque = false)
+        : m_count(vertices), m_opaque(opaque)
+    {
+        SetTexture(texture);
+    }
     void Draw(bool) override
     {
         UpdateMatrix(false);
-        CRenderManager::GetInstance()->GetBatch(*this)->AddVertices<STexturedVertex>(nullptr, m_count);
+        CRenderManager::GetInstance()->GetBatch(*this, m_opaque)->AddVertices<STexturedVertex>(nullptr, m_count);
     }
 
 private:
     uint32_t m_count;
+    bool m_opaque;
 };
 
 // Textured geometry that carries its own transform.
@@ -154,6 +159,26 @@ TEST_F(RenderQueueTest, TheOpenBatchTakesATexturedObjectOnlyWhileShaderAndTextur
     untextured.Draw(true);
     RecordedTypes();
     EXPECT_EQ(BatchAt(2)->GetVertexCount(), 12u);
+}
+
+TEST_F(RenderQueueTest, OpaqueAndBlendedRunsOfOneStateSplitIntoBatchesWithNothingSentBetween)
+{
+    TestQuad blended(&sheetA), opaque(&sheetA, 6, true), opaqueToo(&sheetA, 6, true), blendedAgain(&sheetA);
+    for (TestQuad* quad : {&blended, &opaque, &opaqueToo, &blendedAgain})
+        quad->Draw(true);
+    EXPECT_EQ(RecordedTypes(), (std::vector<int32_t>{Shader, Bind, Draw, Draw, Draw}));
+    const struct
+    {
+        size_t at;
+        uint32_t vertices;
+        bool opaque;
+    } batches[] = {{2, 6, false}, {3, 12, true}, {4, 6, false}};
+    for (const auto& batch : batches)
+    {
+        SCOPED_TRACE(batch.at);
+        EXPECT_EQ(BatchAt(batch.at)->GetVertexCount(), batch.vertices);
+        EXPECT_EQ(BatchAt(batch.at)->IsOpaque(), batch.opaque);
+    }
 }
 
 TEST_F(RenderQueueTest, NoBatchConsoleVariableBreaksEveryBatch)
@@ -302,6 +327,7 @@ TEST_F(RenderQueueTest, SwapsTradeTheBuffersAndRecycleBatches)
     IRenderBatch* transient =
         queue.NewTransientBatch(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
     transient->AddVertices<SColouredVertex>(nullptr, 10);
+    transient->SetOpaque(true);
     RenderSystem::PopScissor();
     RenderSystem::LoadTexture("x");
     ASSERT_EQ(queue.GetTransientBatchCount(), 1u);
@@ -325,6 +351,7 @@ TEST_F(RenderQueueTest, SwapsTradeTheBuffersAndRecycleBatches)
     EXPECT_EQ(reused, transient);
     EXPECT_EQ(reused->GetVertexCount(), 0u);
     EXPECT_EQ(reused->GetVertexFormat(), VertexFormatTextured2D);
+    EXPECT_FALSE(reused->IsOpaque());
     reused->AddVertices<STexturedVertex>(nullptr, 1);
     EXPECT_EQ(reused->GetVertexCapacity(), 1500u / 20u);
     ASSERT_EQ(queue.GetVBOPoolSize(), 1u);

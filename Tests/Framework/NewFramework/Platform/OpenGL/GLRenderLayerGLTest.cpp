@@ -98,6 +98,29 @@ protected:
 
     const SScissorRect& Top() const { return layer->GetScissorStack().back(); }
 
+    // A 16 × 16 texture of the given texels, filtered and clamped to its edges.
+    static void MakeFilteredTexture(CTexture& texture, const std::vector<uint8_t>& texels)
+    {
+        glGenTextures(1, &texture.m_textureId);
+        glBindTexture(GL_TEXTURE_2D, texture.m_textureId);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    // An upright white quad showing the whole texture.
+    static std::array<STexturedVertex, 6> TexturedQuad(float left, float right, float top, float bottom)
+    {
+        const CRGBA white(255, 255, 255, 255);
+        return {{{left, top, white, 0.0f, 0.0f},
+                 {right, top, white, 1.0f, 0.0f},
+                 {right, bottom, white, 1.0f, 1.0f},
+                 {right, bottom, white, 1.0f, 1.0f},
+                 {left, bottom, white, 0.0f, 1.0f},
+                 {left, top, white, 0.0f, 0.0f}}};
+    }
+
     CScreenInfo savedScreen;
     std::unique_ptr<CHeadlessGLView> view;
     std::unique_ptr<CLinuxRenderLayer> layer;
@@ -317,26 +340,10 @@ TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
     std::vector<uint8_t> texels(16 * 16 * 4);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<uint8_t>(i * 97 % 251);
-    glGenTextures(1, &texture.m_textureId);
-    glBindTexture(GL_TEXTURE_2D, texture.m_textureId);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    MakeFilteredTexture(texture, texels);
 
     const CollisionDetection::SRectBounds view = CRenderManager::ViewBounds();
     const CollisionDetection::SRectBounds band = GuardBand(view);
-    const CRGBA white(255, 255, 255, 255);
-    auto quad = [&](float left, float right, float top, float bottom)
-    {
-        return std::array<STexturedVertex, 6>{{{left, top, white, 0.0f, 0.0f},
-                                               {right, top, white, 1.0f, 0.0f},
-                                               {right, bottom, white, 1.0f, 1.0f},
-                                               {right, bottom, white, 1.0f, 1.0f},
-                                               {left, bottom, white, 0.0f, 1.0f},
-                                               {left, top, white, 0.0f, 0.0f}}};
-    };
     auto draw = [&](const std::array<STexturedVertex, 6>& vertices)
     {
         IRenderBatch batch(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
@@ -361,7 +368,7 @@ TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
     for (const auto& place : quads)
     {
         SCOPED_TRACE(place.name);
-        const std::array<STexturedVertex, 6> whole = quad(place.left, place.right, place.top, place.bottom);
+        const std::array<STexturedVertex, 6> whole = TexturedQuad(place.left, place.right, place.top, place.bottom);
         std::array<STexturedVertex, 6> cut = whole;
         ASSERT_TRUE(CullQuad(cut, view, 0.0f));
         for (const STexturedVertex& vertex : cut)
@@ -375,5 +382,76 @@ TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
         EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t byte) { return byte != 0; }));
         EXPECT_EQ(draw(cut), pixels);
     }
+    glDeleteTextures(1, &texture.m_textureId);
+}
+
+// A quad drawn as its opaque middle in an opaque batch, after the parts around it blended, leaves
+// the pixels of the whole quad drawn blended over what lies below; blending is back on after it.
+TEST_F(RenderLayerTest, AnOpaqueBatchAfterThePartsAroundItLeavesThePixelsOfTheWholeBlendedQuad)
+{
+    Start(64, 48);
+    BeginFrame();
+    layer->EndFrame();
+    // Scattered colours, filtered; rows 2 to 13 opaque and the others of scattered alphas.
+    CTexture texture;
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+    {
+        const size_t row = i / (16 * 4);
+        texels[i] = i % 4 == 3 && row >= 2 && row <= 13 ? 255 : static_cast<uint8_t>(i * 97 % 251);
+    }
+    MakeFilteredTexture(texture, texels);
+
+    // Below it, the same picture moved, blended over the cleared screen.
+    const std::array<STexturedVertex, 6> below = TexturedQuad(9.0f, 63.0f, 1.0f, 47.0f);
+    auto draw = [&](const std::vector<std::array<STexturedVertex, 6>>& blended,
+                    const std::array<STexturedVertex, 6>* opaque)
+    {
+        IRenderBatch under(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
+        under.AddVertices(below.data(), 6);
+        IRenderBatch parts(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
+        for (const std::array<STexturedVertex, 6>& part : blended)
+            parts.AddVertices(part.data(), 6);
+        IRenderBatch inner(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
+        inner.SetOpaque(true);
+        if (opaque)
+            inner.AddVertices(opaque->data(), 6);
+        BeginFrame();
+        Run({Toggle(RS_CLEAR, 4), Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("default")}),
+             Bind(&texture, 0), [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &under); },
+             [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &parts); },
+             [&](CRenderCommandList& queue)
+             {
+                 if (opaque)
+                     queue.AddUnowned(RC_DRAW_BATCH, &inner);
+             }});
+        layer->EndFrame();
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        std::vector<uint8_t> pixels(64 * 48 * 4);
+        glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+
+    // Texels of 3.5 by 2.5 pixels: the opaque middle, one texel in from the transparent rows and
+    // the sides, has its edges between pixel centres.
+    const std::array<STexturedVertex, 6> whole = TexturedQuad(4.0f, 60.0f, 4.0f, 44.0f);
+    const CollisionDetection::SRectBounds middle{7.5f, 56.5f, 11.5f, 36.5f};
+    constexpr float far = 1000.0f;
+    const CollisionDetection::SRectBounds around[] = {{-far, far, -far, middle.minY},
+                                                      {-far, far, middle.maxY, far},
+                                                      {-far, middle.minX, middle.minY, middle.maxY},
+                                                      {middle.maxX, far, middle.minY, middle.maxY}};
+    std::vector<std::array<STexturedVertex, 6>> parts;
+    for (const CollisionDetection::SRectBounds& area : around)
+    {
+        parts.push_back(whole);
+        ASSERT_TRUE(CutQuad(parts.back(), area));
+    }
+    std::array<STexturedVertex, 6> inner = whole;
+    ASSERT_TRUE(CutQuad(inner, middle));
+
+    const std::vector<uint8_t> pixels = draw({whole}, nullptr);
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t byte) { return byte != 0; }));
+    EXPECT_EQ(draw(parts, &inner), pixels);
     glDeleteTextures(1, &texture.m_textureId);
 }
