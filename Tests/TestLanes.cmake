@@ -8,6 +8,26 @@ set(threaded_labels core threaded)
 set(gl_labels gl threaded)
 set(net_labels net threaded)
 set(game_labels game)
+# Every test case starts its program afresh, and an instrumented program's start-up grows with the
+# test code linked into it: under AddressSanitizer 0.25 s with the whole of the core tests in one
+# program, 0.19 s with a quarter of them, 0.15 s with none. So the core tests of these folders build
+# into programs of their own, the rest into core_tests.
+set(core_test_folders
+  core_framework_tests Framework/
+  core_screens_tests Game/Screens/
+  core_objects_tests Game/Objects/)
+# test_programs(<kind> <out>): the programs that hold a kind's tests.
+function(test_programs kind out)
+  set(programs ${kind}_tests)
+  if(kind STREQUAL "core")
+    set(rest ${core_test_folders})
+    while(rest)
+      list(POP_FRONT rest program folder)
+      list(APPEND programs ${program})
+    endwhile()
+  endif()
+  set(${out} ${programs} PARENT_SCOPE)
+endfunction()
 # The game tests ThreadSanitizer runs as well: short scripted games through the launcher's threads
 # (render, texture loading, weapon caching). Under it a long game costs minutes and finds nothing
 # these do not.

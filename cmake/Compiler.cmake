@@ -18,9 +18,17 @@ endif()
 # Source paths in __FILE__ are relative to the project, whatever the checkout folder.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
+set(harness_code_options)
 if(SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The code of the tests and benchmarks themselves (harness_code_options) compiles unoptimised:
+  # optimising its instrumented assertions would cost half the tree's build, and the code under test
+  # keeps its optimisation in the libraries. Its undefined-behaviour checks trap rather than report:
+  # each report needs a source record, a global that AddressSanitizer pads and registers as the
+  # program starts, a fifth of a second for each of the thousands of test processes. A trap stops
+  # the test with AddressSanitizer's stack trace (handle_sigill, Tests/SanitizerDefaults.cpp).
+  set(harness_code_options -O0 -fsanitize-undefined-trap-on-error)
   # A number from outside converted to a type too narrow for it is undefined, and "undefined"
   # leaves that check out.
   include(CheckCXXCompilerFlag)

@@ -4,6 +4,7 @@
 #include "Support/TempFolder.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +29,11 @@ bool Died(int status)
 // A sanitizer that handled the fault after the reporter has written its own report.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* EarlierReport = "AddressSanitizer: stack-overflow";
+// The test programs hand AddressSanitizer illegal instructions too (Tests/SanitizerDefaults.cpp).
+constexpr const char* EarlierIllegalInstructionReport = "AddressSanitizer: ILL";
 #else
 constexpr const char* EarlierReport = "";
+constexpr const char* EarlierIllegalInstructionReport = "";
 #endif
 
 // Stands for the handler a sanitizer installs: it sees the fault as the kernel gave it.
@@ -40,16 +44,22 @@ void EarlierHandler(int, siginfo_t* info, void*)
 } // namespace
 
 // Each crash runs in a forked child (a death test), which writes into the parent's folder; the
-// parent reads the log it left. SIGABRT and SIGILL reach the default handler under every
-// sanitizer, so the child dies by the signal.
+// parent reads the log it left. SIGABRT reaches the default handler under every sanitizer, so the
+// child dies by the signal; SIGILL does too unless a sanitizer reports it.
 TEST(CrashReporter, AFatalSignalLeavesALocalCrashLog)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    const bool illegalInstructionReported = *EarlierIllegalInstructionReport != '\0';
     const struct
     {
         int signal;
         const char* text;
-    } cases[] = {{SIGABRT, "signal 6 (SIGABRT)"}, {SIGILL, "signal 4 (SIGILL)"}};
+        std::function<bool(int)> ended;
+        const char* earlierReport;
+    } cases[] = {{SIGABRT, "signal 6 (SIGABRT)", ::testing::KilledBySignal(SIGABRT), ""},
+                 {SIGILL, "signal 4 (SIGILL)",
+                  illegalInstructionReported ? std::function<bool(int)>(Died) : ::testing::KilledBySignal(SIGILL),
+                  EarlierIllegalInstructionReport}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -66,7 +76,7 @@ TEST(CrashReporter, AFatalSignalLeavesALocalCrashLog)
                 reporter.Log("100% sure: %s %n");
                 std::raise(c.signal);
             },
-            ::testing::KilledBySignal(c.signal), "");
+            c.ended, c.earlierReport);
         ASSERT_TRUE(folder.Exists("crash.log"));
         const std::string text = folder.Read("crash.log");
         for (const char* expected :
