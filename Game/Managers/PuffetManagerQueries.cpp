@@ -351,6 +351,26 @@ void CPuffetManager::FindAllReaching(std::vector<CPuffet*>& out, float x, float 
         });
 }
 
+void CPuffetManager::GetCandidatesNear(std::vector<CPuffetGridIndex::SEntry>& out, float x, float y, float radius)
+{
+    out.clear();
+    OverCandidates(
+        [&]<typename Source>(const Source& source)
+        {
+            const SCellRange cells = CellsAround(x, y, radius);
+            out.reserve(source.CountIn(cells));
+            ForEachInCells(source, cells, {true, x, y, radius},
+                           [&](typename Source::tCandidate& candidate)
+                           {
+                               if (IsInRange<Source, EReach::CollisionCircle>(candidate, x, y, radius))
+                                   out.push_back({Source::PositionOf(candidate), Source::RadiusOf(candidate),
+                                                  Source::HitAddonOf(candidate), Source::DistanceOf(candidate),
+                                                  Source::RankOf(candidate), &Source::PuffetOf(candidate)});
+                           });
+            return 0;
+        });
+}
+
 template <typename Source, typename Visit>
 void CPuffetManager::ForEachInCells(Source source, const SCellRange& cells, const SQuery& query, Visit visit)
 {
