@@ -174,12 +174,11 @@ private:
     CPuffet* BestOfDistance(Source source, const SCellRange& cells, const SQuery& query, Better better) const;
     template <typename Source>
     CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
-    // Where a cell's walk of the first-by-distance query stands: At is in range once InRange.
+    // Where a cell's walk of the first-by-distance query stands: At is in range of a ranged query.
     struct SCellCursor
     {
         const CPuffetGridIndex::SEntry* At;
         const CPuffetGridIndex::SEntry* End;
-        bool InRange;
     };
     template <typename Source> CPuffet* FirstOf(const Source& source, const SCellRange& cells, const SQuery& query);
     CPuffet* FirstInIndex(const SIndexCandidates& source, const SCellRange& cells, const SQuery& query);

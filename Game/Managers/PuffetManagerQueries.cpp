@@ -215,47 +215,46 @@ CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, 
         return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
 }
 
-// The cell-by-cell walk's answer, found best first: the cells wait in a heap by their leading
-// entries, and the leading one is taken until one is in range and acceptable, so that the
-// puffets themselves are read for the few entries that lead rather than for the best of every
-// cell. The walk gives equal entries to the cell it meets first, and meets the cells in the
-// index's order: here too the entry earlier in the index leads.
+// The cell-by-cell walk's answer, found best first: each cell waits at its first entry in
+// range, and the leading cell's entry is taken until one is acceptable, so that the puffets
+// themselves are read for the few entries that lead rather than for the best of every cell. The
+// walk gives equal entries to the cell it meets first, and meets the cells in the index's order:
+// here too the entry earlier in the index leads. The cells of a query are few, so the lead is
+// found by a look at each.
 CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
                                       const SQuery& query)
 {
+    const auto inRange = [&](const CPuffetGridIndex::SEntry& entry)
+    { return !query.Ranged || IsInRange<SIndexCandidates>(entry, query.X, query.Y, query.Radius); };
+    // False once the cell has no entry in range left.
+    const auto toInRange = [&](SCellCursor& cursor)
+    {
+        cursor.At = std::find_if(cursor.At, cursor.End, inRange);
+        return cursor.At != cursor.End;
+    };
     Cursors.clear();
     const auto addCell = [&](CPuffetGridIndex::tEntries entries)
     {
-        if (!entries.empty())
-            Cursors.push_back({entries.data(), entries.data() + entries.size(), !query.Ranged});
+        SCellCursor cursor{entries.data(), entries.data() + entries.size()};
+        if (toInRange(cursor))
+            Cursors.push_back(cursor);
     };
     source.ForEachFilledCell<false>(cells, query, addCell);
     addCell(source.LargeByDistance());
     const SFurtherAlong<SIndexCandidates> further;
-    const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
-    { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
-    std::make_heap(Cursors.begin(), Cursors.end(), trails);
+    const auto leads = [&](const SCellCursor& a, const SCellCursor& b)
+    { return further(*a.At, *b.At) || (!further(*b.At, *a.At) && a.At < b.At); };
     while (!Cursors.empty())
     {
-        std::pop_heap(Cursors.begin(), Cursors.end(), trails);
-        SCellCursor& lead = Cursors.back();
-        if (!lead.InRange)
+        const auto lead = std::min_element(Cursors.begin(), Cursors.end(), leads);
+        if (IsAcceptable(*lead->At->Puffet))
+            return lead->At->Puffet;
+        ++lead->At;
+        if (!toInRange(*lead))
         {
-            while (lead.At != lead.End && !IsInRange<SIndexCandidates>(*lead.At, query.X, query.Y, query.Radius))
-                ++lead.At;
-            lead.InRange = true;
-        }
-        else if (IsAcceptable(*lead.At->Puffet))
-            return lead.At->Puffet;
-        else
-        {
-            ++lead.At;
-            lead.InRange = !query.Ranged;
-        }
-        if (lead.At == lead.End)
+            *lead = Cursors.back();
             Cursors.pop_back();
-        else
-            std::push_heap(Cursors.begin(), Cursors.end(), trails);
+        }
     }
     return nullptr;
 }

@@ -97,12 +97,12 @@ void CTargetMovement::Start(CWeaponTask* task, CPuffet* target, const CVec2& pos
         m_SpotterRangeSquared = range * range;
     }
     SubscribeToPuffets();
-    m_pTarget = target && !m_SeekNewTarget && IsWithinSeekAngle(*target) ? target : nullptr;
+    m_pTarget = target && !m_SeekNewTarget && IsWithinSeekAngle(target->Position()) ? target : nullptr;
 }
 
-bool CTargetMovement::IsWithinSeekAngle(const CPuffet& puffet) const
+bool CTargetMovement::IsWithinSeekAngle(const CVec2& puffetPosition) const
 {
-    return CVec2::AngleBetween(m_Direction, puffet.Position() - m_pTask->GetXY()) <= m_SeekAngle;
+    return CVec2::AngleBetween(m_Direction, puffetPosition - m_pTask->GetXY()) <= m_SeekAngle;
 }
 
 CPuffet* CTargetMovement::FindTarget() const
@@ -119,16 +119,16 @@ CPuffet* CTargetMovement::FindTarget() const
     query.CandidatesNear(position, m_TargetRange, candidates);
     const auto* projectile = dynamic_cast<const CProjectile*>(m_pTask);
     const CPuffetGridIndex::SEntry* best = nullptr;
-    // Hundreds of candidates: the comparison with the best so far reads the grid's copies, and
-    // only a candidate that would beat it has its puffet read for the filter, the hit records and
-    // the angle.
+    // Hundreds of candidates, most of them outside the seek angle: the comparison with the best so
+    // far and the angle read the grid's copies, and only a candidate that passes both has its
+    // puffet read for the filter and the hit records.
     for (const CPuffetGridIndex::SEntry& candidate : candidates)
     {
-        if (best && !IsBetterForMode(m_TargetMode, candidate, *best, position))
+        if ((best && !IsBetterForMode(m_TargetMode, candidate, *best, position)) ||
+            !IsWithinSeekAngle(candidate.Position))
             continue;
         const CPuffet& puffet = *candidate.Puffet;
-        if (!query.Accepts(puffet) || !IsSeekablePuffet(puffet) || (projectile && puffet.HasBeenHitBy(projectile)) ||
-            !IsWithinSeekAngle(puffet))
+        if (!query.Accepts(puffet) || !IsSeekablePuffet(puffet) || (projectile && puffet.HasBeenHitBy(projectile)))
             continue;
         best = &candidate;
     }
