@@ -219,8 +219,7 @@ CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, 
 // range, and the leading cell's entry is taken until one is acceptable, so that the puffets
 // themselves are read for the few entries that lead rather than for the best of every cell. The
 // walk gives equal entries to the cell it meets first, and meets the cells in the index's order:
-// here too the entry earlier in the index leads. The cells of a query are few, so the lead is
-// found by a look at each.
+// here too the entry earlier in the index leads. The cells wait in a heap by their entries.
 CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
                                       const SQuery& query)
 {
@@ -242,19 +241,20 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     source.ForEachFilledCell<false>(cells, query, addCell);
     addCell(source.LargeByDistance());
     const SFurtherAlong<SIndexCandidates> further;
-    const auto leads = [&](const SCellCursor& a, const SCellCursor& b)
-    { return further(*a.At, *b.At) || (!further(*b.At, *a.At) && a.At < b.At); };
+    const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
+    { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
+    std::make_heap(Cursors.begin(), Cursors.end(), trails);
     while (!Cursors.empty())
     {
-        const auto lead = std::min_element(Cursors.begin(), Cursors.end(), leads);
-        if (IsAcceptable(*lead->At->Puffet))
-            return lead->At->Puffet;
-        ++lead->At;
-        if (!toInRange(*lead))
-        {
-            *lead = Cursors.back();
+        std::pop_heap(Cursors.begin(), Cursors.end(), trails);
+        SCellCursor& lead = Cursors.back();
+        if (IsAcceptable(*lead.At->Puffet))
+            return lead.At->Puffet;
+        ++lead.At;
+        if (toInRange(lead))
+            std::push_heap(Cursors.begin(), Cursors.end(), trails);
+        else
             Cursors.pop_back();
-        }
     }
     return nullptr;
 }
