@@ -58,6 +58,12 @@ public:
     // Every acceptable puffet whose collision circle touches the circle around (x, y): the search
     // of blasts, chains, spreads and arcs, which meet a puffet's body rather than its targeting reach.
     void GetPuffetsNear(std::vector<CPuffet*>& out, float x, float y, float radius);
+    // The same puffets before the filter is asked (out is emptied first), in the same order, as
+    // the grid has them where they are now: a search that settles on one of them asks
+    // IsAcceptable about the few it would take, and reads only those puffets.
+    void GetCandidatesNear(std::vector<CPuffetGridIndex::SEntry>& out, float x, float y, float radius);
+    // Whether a query may pick the puffet: still in play, targetable and passing the filter set.
+    bool IsAcceptable(const CPuffet& puffet) const;
     CPuffet* FindFirst();
     CPuffet* FindStrongest();
     void ForgetIfGone(CPuffet*& puffet) const;
@@ -128,7 +134,6 @@ private:
     // Whether the projectile hit the puffet.
     bool TryHitWithProjectile(CPuffet& puffet, CProjectile& projectile, const SProjectileSweep& sweep);
     SCellRange AllCells() const { return {0, GridColumns - 1, 0, GridRows - 1}; }
-    bool IsAcceptable(const CPuffet& puffet) const;
     // Where a query reads its candidates: the grid index's copies while they are current, else
     // the puffets the index names that are still in play, read where they are now (the copies
     // are old once a puffet has moved since the rebuild).
@@ -169,12 +174,11 @@ private:
     CPuffet* BestOfDistance(Source source, const SCellRange& cells, const SQuery& query, Better better) const;
     template <typename Source>
     CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
-    // Where a cell's walk of the first-by-distance query stands: At is in range once InRange.
+    // Where a cell's walk of the first-by-distance query stands: At is in range of a ranged query.
     struct SCellCursor
     {
         const CPuffetGridIndex::SEntry* At;
         const CPuffetGridIndex::SEntry* End;
-        bool InRange;
     };
     template <typename Source> CPuffet* FirstOf(const Source& source, const SCellRange& cells, const SQuery& query);
     CPuffet* FirstInIndex(const SIndexCandidates& source, const SCellRange& cells, const SQuery& query);

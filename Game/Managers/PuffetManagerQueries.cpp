@@ -215,19 +215,28 @@ CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, 
         return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
 }
 
-// The cell-by-cell walk's answer, found best first: the cells wait in a heap by their leading
-// entries, and the leading one is taken until one is in range and acceptable, so that the
-// puffets themselves are read for the few entries that lead rather than for the best of every
-// cell. The walk gives equal entries to the cell it meets first, and meets the cells in the
-// index's order: here too the entry earlier in the index leads.
+// The cell-by-cell walk's answer, found best first: each cell waits at its first entry in
+// range, and the leading cell's entry is taken until one is acceptable, so that the puffets
+// themselves are read for the few entries that lead rather than for the best of every cell. The
+// walk gives equal entries to the cell it meets first, and meets the cells in the index's order:
+// here too the entry earlier in the index leads. The cells wait in a heap by their entries.
 CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
                                       const SQuery& query)
 {
+    const auto inRange = [&](const CPuffetGridIndex::SEntry& entry)
+    { return !query.Ranged || IsInRange<SIndexCandidates>(entry, query.X, query.Y, query.Radius); };
+    // False once the cell has no entry in range left.
+    const auto toInRange = [&](SCellCursor& cursor)
+    {
+        cursor.At = std::find_if(cursor.At, cursor.End, inRange);
+        return cursor.At != cursor.End;
+    };
     Cursors.clear();
     const auto addCell = [&](CPuffetGridIndex::tEntries entries)
     {
-        if (!entries.empty())
-            Cursors.push_back({entries.data(), entries.data() + entries.size(), !query.Ranged});
+        SCellCursor cursor{entries.data(), entries.data() + entries.size()};
+        if (toInRange(cursor))
+            Cursors.push_back(cursor);
     };
     source.ForEachFilledCell<false>(cells, query, addCell);
     addCell(source.LargeByDistance());
@@ -239,23 +248,13 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     {
         std::pop_heap(Cursors.begin(), Cursors.end(), trails);
         SCellCursor& lead = Cursors.back();
-        if (!lead.InRange)
-        {
-            while (lead.At != lead.End && !IsInRange<SIndexCandidates>(*lead.At, query.X, query.Y, query.Radius))
-                ++lead.At;
-            lead.InRange = true;
-        }
-        else if (IsAcceptable(*lead.At->Puffet))
+        if (IsAcceptable(*lead.At->Puffet))
             return lead.At->Puffet;
-        else
-        {
-            ++lead.At;
-            lead.InRange = !query.Ranged;
-        }
-        if (lead.At == lead.End)
-            Cursors.pop_back();
-        else
+        ++lead.At;
+        if (toInRange(lead))
             std::push_heap(Cursors.begin(), Cursors.end(), trails);
+        else
+            Cursors.pop_back();
     }
     return nullptr;
 }
@@ -346,6 +345,26 @@ void CPuffetManager::FindAllReaching(std::vector<CPuffet*>& out, float x, float 
                                if (IsInRange<Source, Reach>(candidate, x, y, radius) &&
                                    IsAcceptable(Source::PuffetOf(candidate)))
                                    out.push_back(&Source::PuffetOf(candidate));
+                           });
+            return 0;
+        });
+}
+
+void CPuffetManager::GetCandidatesNear(std::vector<CPuffetGridIndex::SEntry>& out, float x, float y, float radius)
+{
+    out.clear();
+    OverCandidates(
+        [&]<typename Source>(const Source& source)
+        {
+            const SCellRange cells = CellsAround(x, y, radius);
+            out.reserve(source.CountIn(cells));
+            ForEachInCells(source, cells, {true, x, y, radius},
+                           [&](typename Source::tCandidate& candidate)
+                           {
+                               if (IsInRange<Source, EReach::CollisionCircle>(candidate, x, y, radius))
+                                   out.push_back({Source::PositionOf(candidate), Source::RadiusOf(candidate),
+                                                  Source::HitAddonOf(candidate), Source::DistanceOf(candidate),
+                                                  Source::RankOf(candidate), &Source::PuffetOf(candidate)});
                            });
             return 0;
         });

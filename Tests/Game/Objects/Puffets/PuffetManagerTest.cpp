@@ -396,6 +396,57 @@ TEST_F(PuffetManagerTest, FirstQueriesAnswerAlikeBestFirstAndCellByCell)
         << "most find a puffet";
 }
 
+// The candidates near a point are the near puffets before the filter: those the filter takes
+// are the near puffets in their order, and each carries its puffet's place, distance and rank,
+// from current copies and once a puffet has moved since the rebuild.
+TEST_F(PuffetManagerTest, CandidatesNearAreTheNearPuffetsBeforeTheFilter)
+{
+    DefineLine();
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> across(-40.0f, 520.0f);
+    std::uniform_real_distribution<float> down(-40.0f, 360.0f);
+    const char* kinds[] = {"Red", "Blue", "Green"};
+    for (int i = 0; i < 180; ++i)
+        Spawn(kinds[i % 3], 10.0f * static_cast<float>(i % 40) + 1.0f)->SetXY(across(random), down(random));
+    CPuffetTargetingFilter noBlue;
+    noBlue.AddRule(CTargetingFilter::FLAG_RULES, {CPuffetTargetingFilter::TYPE, PuffetType::Blue, 1});
+    std::uniform_real_distribution<float> reach(0.0f, 160.0f);
+    std::vector<std::array<float, 3>> queries;
+    for (int i = 0; i < 100; ++i)
+        queries.push_back({across(random), down(random), reach(random)});
+    const auto check = [&]
+    {
+        size_t turnedAway = 0;
+        for (const auto& q : queries)
+        {
+            SCOPED_TRACE(testing::Message() << q[0] << ", " << q[1] << " within " << q[2]);
+            std::vector<CPuffet*> near;
+            manager.GetPuffetsNear(near, q[0], q[1], q[2]);
+            std::vector<CPuffetGridIndex::SEntry> candidates;
+            manager.GetCandidatesNear(candidates, q[0], q[1], q[2]);
+            std::vector<CPuffet*> taken;
+            for (const CPuffetGridIndex::SEntry& candidate : candidates)
+            {
+                const CPuffet& puffet = *candidate.Puffet;
+                EXPECT_EQ(candidate.Position, puffet.Position());
+                EXPECT_EQ(candidate.Distance, puffet.GetDistance());
+                EXPECT_EQ(candidate.RPE, puffet.GetRPE());
+                if (manager.IsAcceptable(puffet))
+                    taken.push_back(candidate.Puffet);
+            }
+            EXPECT_EQ(taken, near);
+            turnedAway += candidates.size() - near.size();
+        }
+        EXPECT_GT(turnedAway, 50u) << "the filter turns candidates away";
+    };
+    manager.SetFilter(&noBlue);
+    manager.RebuildSpatialLists();
+    check();
+    manager.GetObjects().front()->SetXY(240.0f, 160.0f); // the copies are no longer current
+    check();
+    manager.SetFilter(nullptr);
+}
+
 // Popping every puffet at once retires them all: no query meets them, before the next step
 // deletes them or after.
 TEST_F(PuffetManagerTest, NoQueryMeetsThePuffetsPoppedAllAtOnce)

@@ -122,19 +122,25 @@ void CChainWeaponTask::MakeNextJump(SJump& record)
         return;
     }
     CPuffetTargetingFilter filter = MakeWeaponTaskFilter(*this, true);
-    // The candidates reuse this thread's storage: only the chosen puffet outlives the search.
-    thread_local std::vector<CPuffet*> found;
+    // The candidates reuse this thread's storage: only the chosen puffet outlives the search. The
+    // last one the chain may take is found from the end, reading the puffets it passes alone.
+    thread_local std::vector<CPuffetGridIndex::SEntry> candidates;
+    CPuffet* next = nullptr;
     {
         const CScopedPuffetQuery query(*this, filter);
-        query.Near(record.Position, CutOffDistance, found);
+        query.CandidatesNear(record.Position, CutOffDistance, candidates);
+        const auto taken = std::find_if(candidates.rbegin(), candidates.rend(),
+                                        [&](const CPuffetGridIndex::SEntry& candidate)
+                                        {
+                                            const CPuffet& puffet = *candidate.Puffet;
+                                            return query.Accepts(puffet) && !ChainHasHit(m_HitList, puffet) &&
+                                                   !puffet.IsInHitRing(ChainId);
+                                        });
+        next = taken == candidates.rend() ? nullptr : taken->Puffet;
     }
-    const auto next =
-        std::find_if(found.rbegin(), found.rend(),
-                     [&](const CPuffet* candidate)
-                     { return !ChainHasHit(m_HitList, *candidate) && !candidate->IsInHitRing(ChainId); });
-    if (next == found.rend())
+    if (!next)
         return;
-    CPuffet& puffet = **next;
+    CPuffet& puffet = *next;
     const std::vector<CThickLines::SPoint>& points = record.Bolt->GetPoints();
     const CVec2 boltEnd = points.empty() ? record.Position : CVec2(points.back().x, points.back().y);
     AddBoltSegment(*record.Bolt, boltEnd, puffet.Position());

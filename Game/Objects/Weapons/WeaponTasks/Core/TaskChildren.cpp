@@ -92,3 +92,16 @@ void CScopedPuffetQuery::Near(CVec2 point, float radius, std::vector<CPuffet*>& 
     if (m_pManager)
         m_pManager->GetPuffetsNear(found, point.x, point.y, radius);
 }
+
+void CScopedPuffetQuery::CandidatesNear(CVec2 point, float radius,
+                                        std::vector<CPuffetGridIndex::SEntry>& candidates) const
+{
+    candidates.clear();
+    if (m_pManager)
+        m_pManager->GetCandidatesNear(candidates, point.x, point.y, radius);
+}
+
+bool CScopedPuffetQuery::Accepts(const CPuffet& puffet) const
+{
+    return m_pManager && m_pManager->IsAcceptable(puffet);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Managers/PuffetManagerGrid.h"
 #include "Game/Objects/TargetingFilter.h"
 #include "Math/Vec2.h"
 
@@ -52,6 +53,11 @@ public:
     std::vector<CPuffet*> Near(CVec2 point, float radius) const;
     // The same into a vector the caller keeps (emptied first), reusing its storage.
     void Near(CVec2 point, float radius, std::vector<CPuffet*>& found) const;
+    // Near's puffets before the filter, in the same order (emptied first): a search that settles
+    // on one asks Accepts about those it would take, so that it reads few of the puffets.
+    void CandidatesNear(CVec2 point, float radius, std::vector<CPuffetGridIndex::SEntry>& candidates) const;
+    // Whether Near would list the puffet.
+    bool Accepts(const CPuffet& puffet) const;
 
 private:
     CPuffetManager* m_pManager = nullptr;

@@ -79,6 +79,13 @@ public:
     void SetTower(CBaseTower* tower);
     CBaseTower* GetTower() const { return m_pTower; }
     bool IsTerminated() const { return m_Terminated; }
+    // Asks for the lines the task manager's walk reads first, the kind's table and whether the
+    // task ended, ahead of the task's turn.
+    void Prefetch() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_Terminated);
+    }
     bool CanTargetCamo() const { return m_CanTargetCamo; }
     void SetCanTargetCamo(bool canTarget) { m_CanTargetCamo = canTarget; }
     // Takes the movement, replacing (and deleting) the one held.

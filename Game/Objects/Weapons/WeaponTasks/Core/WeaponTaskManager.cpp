@@ -60,11 +60,15 @@ void CWeaponTaskManager::Process(const GameTime& time)
     // The tasks that hits and timers start come from the pool too.
     const CBlockPool::CUse pooled(&m_Pool);
     // Tasks found terminated are deleted after the walk, so that every entry stays valid for
-    // the searches live tasks make while they run.
+    // the searches live tasks make while they run. The tasks live apart on the heap: each is
+    // asked for some places ahead of its turn, so that the waits for them overlap.
+    constexpr size_t TasksAhead = 6;
     m_Updating = true;
     m_Finished.clear();
     for (size_t index = 0; index < Objects.size(); ++index)
     {
+        if (index + TasksAhead < Objects.size())
+            Objects[index + TasksAhead]->Prefetch();
         if (Objects[index]->IsTerminated())
             m_Finished.push_back(index);
         else

@@ -32,19 +32,21 @@ float WrapToHalfTurn(float radians)
     return radians;
 }
 
-// Whether the candidate beats the best so far under the mode; a later equal one wins.
-bool IsBetterForMode(uint32_t mode, const CPuffet& candidate, const CPuffet& best, const CVec2& from)
+// Whether the candidate beats the best so far under the mode, as the grid has them; a later equal
+// one wins.
+bool IsBetterForMode(uint32_t mode, const CPuffetGridIndex::SEntry& candidate, const CPuffetGridIndex::SEntry& best,
+                     const CVec2& from)
 {
     switch (mode)
     {
     case TargetMode::First:
-        return candidate.GetDistance() >= best.GetDistance();
+        return candidate.Distance >= best.Distance;
     case TargetMode::Last:
-        return candidate.GetDistance() <= best.GetDistance();
+        return candidate.Distance <= best.Distance;
     case TargetMode::Close:
-        return (candidate.Position() - from).LengthSquared() <= (best.Position() - from).LengthSquared();
+        return (candidate.Position - from).LengthSquared() <= (best.Position - from).LengthSquared();
     default: // Strong
-        return candidate.GetRPE() >= best.GetRPE();
+        return candidate.RPE >= best.RPE;
     }
 }
 
@@ -95,12 +97,12 @@ void CTargetMovement::Start(CWeaponTask* task, CPuffet* target, const CVec2& pos
         m_SpotterRangeSquared = range * range;
     }
     SubscribeToPuffets();
-    m_pTarget = target && !m_SeekNewTarget && IsWithinSeekAngle(*target) ? target : nullptr;
+    m_pTarget = target && !m_SeekNewTarget && IsWithinSeekAngle(target->Position()) ? target : nullptr;
 }
 
-bool CTargetMovement::IsWithinSeekAngle(const CPuffet& puffet) const
+bool CTargetMovement::IsWithinSeekAngle(const CVec2& puffetPosition) const
 {
-    return CVec2::AngleBetween(m_Direction, puffet.Position() - m_pTask->GetXY()) <= m_SeekAngle;
+    return CVec2::AngleBetween(m_Direction, puffetPosition - m_pTask->GetXY()) <= m_SeekAngle;
 }
 
 CPuffet* CTargetMovement::FindTarget() const
@@ -110,27 +112,27 @@ CPuffet* CTargetMovement::FindTarget() const
     // A targetless homing task looks every frame: the filter and the candidates reuse this
     // thread's storage (nothing here looks again while they are in use).
     thread_local CPuffetTargetingFilter filter;
-    thread_local std::vector<CPuffet*> found;
+    thread_local std::vector<CPuffetGridIndex::SEntry> candidates;
     SetWeaponTaskFilter(filter, *m_pTask, true);
-    {
-        const CScopedPuffetQuery query(*m_pTask, filter);
-        query.Near(m_pTask->GetXY(), m_TargetRange, found);
-    }
+    const CScopedPuffetQuery query(*m_pTask, filter);
     const CVec2 position = m_pTask->GetXY();
+    query.CandidatesNear(position, m_TargetRange, candidates);
     const auto* projectile = dynamic_cast<const CProjectile*>(m_pTask);
-    CPuffet* best = nullptr;
-    // Hundreds of candidates: the cheap comparison with the best so far goes before the checks
-    // that measure angles and hit records.
-    for (CPuffet* candidate : found)
+    const CPuffetGridIndex::SEntry* best = nullptr;
+    // Hundreds of candidates, most of them outside the seek angle: the comparison with the best so
+    // far and the angle read the grid's copies, and only a candidate that passes both has its
+    // puffet read for the filter and the hit records.
+    for (const CPuffetGridIndex::SEntry& candidate : candidates)
     {
-        if (best && !IsBetterForMode(m_TargetMode, *candidate, *best, position))
+        if ((best && !IsBetterForMode(m_TargetMode, candidate, *best, position)) ||
+            !IsWithinSeekAngle(candidate.Position))
             continue;
-        if (!IsSeekablePuffet(*candidate) || (projectile && candidate->HasBeenHitBy(projectile)) ||
-            !IsWithinSeekAngle(*candidate))
+        const CPuffet& puffet = *candidate.Puffet;
+        if (!query.Accepts(puffet) || !IsSeekablePuffet(puffet) || (projectile && puffet.HasBeenHitBy(projectile)))
             continue;
-        best = candidate;
+        best = &candidate;
     }
-    return best;
+    return best ? best->Puffet : nullptr;
 }
 
 void CTargetMovement::Process(const GameTime& time)

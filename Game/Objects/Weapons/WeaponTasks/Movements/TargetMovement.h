@@ -45,7 +45,7 @@ protected:
     void OnTargetUpgraded(const CPuffetUpgradedEvent& event) override;
 
 private:
-    bool IsWithinSeekAngle(const CPuffet& puffet) const;
+    bool IsWithinSeekAngle(const CVec2& puffetPosition) const;
     // Turns the direction towards the point by at most the frame's turn.
     void SteerTowards(const CVec2& point, float seconds);
     void CountDistance(float step);
