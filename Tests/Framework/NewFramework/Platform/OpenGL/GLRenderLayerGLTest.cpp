@@ -267,6 +267,12 @@ TEST_F(RenderLayerTest, ToggleStatesReachGLAndUnknownOnesAreLogged)
     LogCapture log;
     Run({Toggle(13, 1)});
     EXPECT_TRUE(log.Contains("Unhandled toggle state: 13."));
+
+    // An unknown blend equation leaves GL's as it was.
+    Run({Toggle(RS_BLEND_EQUATION, BLEND_EQUATION_SUBTRACT), Toggle(RS_BLEND_EQUATION, 7)});
+    EXPECT_TRUE(log.Contains("Unhandled blend equation: 7."));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderLayerTest, AnUnknownShaderLeavesThePreviousProgramInUse)
