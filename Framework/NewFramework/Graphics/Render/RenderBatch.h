@@ -49,8 +49,9 @@ public:
     uint16_t GetIndexCount() const { return m_indexCount; }
     const CMatrix& GetTransform() const { return m_transform; }
     void SetTransform(const CMatrix& transform) { m_transform = transform; }
-    // An opaque batch holds only pictures that cover what lies below them fully, so it draws with
-    // blending off, which a software rasteriser does much faster and with the same pixels.
+    // An opaque batch holds only pictures that cover what lies below them fully, so under the plain
+    // alpha blend it draws with blending off, which a software rasteriser does much faster and with
+    // the same pixels; under any other blending it draws as a blended batch would.
     bool IsOpaque() const { return m_opaque; }
     void SetOpaque(bool opaque) { m_opaque = opaque; }
 

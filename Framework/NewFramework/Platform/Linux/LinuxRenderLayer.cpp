@@ -39,8 +39,7 @@ void CLinuxRenderLayer::Init(CApp* app, IGLView* view)
     glBindFramebuffer(GL_FRAMEBUFFER, view->ViewFramebuffer());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
+    SetBlendState(PlainAlphaBlend);
     glDisable(GL_DEPTH_TEST);
     ReadDrawableSize();
     view->Present();

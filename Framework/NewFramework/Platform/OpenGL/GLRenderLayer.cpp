@@ -22,6 +22,8 @@
 #include <string>
 
 bool GLRenderLayer::s_nonPowerOfTwo = false;
+const SBlendState GLRenderLayer::ContextBlend{false, GL_ONE, GL_ZERO, GL_FUNC_ADD};
+const SBlendState GLRenderLayer::PlainAlphaBlend{true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD};
 
 namespace
 {
@@ -50,6 +52,45 @@ GLenum Map(Enum value, const SMapping<Enum> (&table)[N], GLenum fallback, const 
         SKY_LOG(message, static_cast<uint32_t>(value));
     return fallback;
 }
+
+void SetCapability(GLenum capability, bool on)
+{
+    on ? glEnable(capability) : glDisable(capability);
+}
+
+void SetBlending(bool on)
+{
+    SetCapability(GL_BLEND, on);
+}
+
+void SetDepthWrites(bool on)
+{
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+// A GL switch set as one draw needs it, and back to the render states' setting after the draw.
+class CDrawSwitch
+{
+public:
+    CDrawSwitch(void (*set)(bool), bool renderStates, bool draw)
+        : m_set(set), m_renderStates(renderStates), m_switched(renderStates != draw)
+    {
+        if (m_switched)
+            m_set(draw);
+    }
+    ~CDrawSwitch()
+    {
+        if (m_switched)
+            m_set(m_renderStates);
+    }
+    CDrawSwitch(const CDrawSwitch&) = delete;
+    CDrawSwitch& operator=(const CDrawSwitch&) = delete;
+
+private:
+    void (*m_set)(bool);
+    bool m_renderStates;
+    bool m_switched;
+};
 
 float FloatFromBits(uint32_t bits)
 {
@@ -262,13 +303,11 @@ void GLRenderLayer::DrawBatch(IRenderBatch* batch)
         }
         ApplyCurrentShader();
         UseVertexFormat(batch->GetVertexFormat(), batch->GetVertexData());
-        // Blending is on between draws; an opaque batch covers what it lands on and needs none.
-        if (batch->IsOpaque())
-            glDisable(GL_BLEND);
-        DrawGeometry(batch->GetPrimitive(), batch->GetVertexCount(), batch->GetIndexCount(),
-                     batch->GetIndexData());
-        if (batch->IsOpaque())
-            glEnable(GL_BLEND);
+        {
+            const CDrawSwitch blending(SetBlending, m_blend.enabled, BlendsBatch(batch->IsOpaque()));
+            DrawGeometry(batch->GetPrimitive(), batch->GetVertexCount(), batch->GetIndexCount(),
+                         batch->GetIndexData());
+        }
         if (mode == RENDER_MODE_TRANSFORMED)
             m_transform.Pop();
         return;
@@ -279,11 +318,10 @@ void GLRenderLayer::DrawBatch(IRenderBatch* batch)
         return;
     }
     const auto* vbo = static_cast<CVBORenderBatch*>(batch);
-    glDepthMask(vbo->m_transparent ? GL_FALSE : GL_TRUE);
-    if (vbo->m_transparent)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
+    // Transparent geometry blends over what lies below without hiding it from later geometry;
+    // opaque geometry writes the depth it covers.
+    const CDrawSwitch depthWrites(SetDepthWrites, m_depthWrites, !vbo->m_transparent);
+    const CDrawSwitch blending(SetBlending, m_blend.enabled, vbo->m_transparent || BlendsBatch(true));
     ApplyCurrentShader();
     glBindBuffer(GL_ARRAY_BUFFER, vbo->m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo->m_indexBuffer);
@@ -291,10 +329,11 @@ void GLRenderLayer::DrawBatch(IRenderBatch* batch)
     DrawGeometry(vbo->GetPrimitive(), vbo->GetVertexCount(), vbo->GetIndexCount(), nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (vbo->m_transparent)
-        glDepthMask(GL_TRUE);
-    else
-        glEnable(GL_BLEND);
+}
+
+bool GLRenderLayer::BlendsBatch(bool opaque) const
+{
+    return m_blend.enabled && !(opaque && m_blend == PlainAlphaBlend);
 }
 
 void GLRenderLayer::BindTexture(const SBindTextureCommand& command)
@@ -367,9 +406,16 @@ void GLRenderLayer::SetCullFaceEnabled(bool enabled)
         glDisable(GL_CULL_FACE);
 }
 
+void GLRenderLayer::SetBlendState(const SBlendState& state)
+{
+    m_blend = state;
+    SetBlending(state.enabled);
+    glBlendFunc(state.source, state.destination);
+    glBlendEquation(state.equation);
+}
+
 void GLRenderLayer::ToggleState(int32_t state, uint32_t value)
 {
-    auto enable = [](GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); };
     auto comparison = [](uint32_t index)
     {
         if (index < 8)
@@ -380,7 +426,7 @@ void GLRenderLayer::ToggleState(int32_t state, uint32_t value)
     switch (state)
     {
     case RS_DEPTH_TEST:
-        enable(GL_DEPTH_TEST, value != 0);
+        SetCapability(GL_DEPTH_TEST, value != 0);
         break;
     case RS_DEPTH_FUNC:
         glDepthFunc(comparison(value));
@@ -396,24 +442,27 @@ void GLRenderLayer::ToggleState(int32_t state, uint32_t value)
         }
         break;
     case RS_BLEND:
-        enable(GL_BLEND, value != 0);
+        SetBlendState({value != 0, m_blend.source, m_blend.destination, m_blend.equation});
         break;
     case RS_BLEND_FUNC:
-        glBlendFunc(GenericToAPI_BlendFunction(static_cast<eBlendFunc>(value >> 16)),
-                    GenericToAPI_BlendFunction(static_cast<eBlendFunc>(value & 0xFF)));
+        SetBlendState({m_blend.enabled, GenericToAPI_BlendFunction(static_cast<eBlendFunc>(value >> 16)),
+                       GenericToAPI_BlendFunction(static_cast<eBlendFunc>(value & 0xFF)), m_blend.equation});
         break;
     case RS_BLEND_EQUATION:
-        glBlendEquation(GenericToAPI_BlendEquation(static_cast<eBlendEquation>(value)));
+        // An equation the mapper does not know (logged, 0) leaves GL's as it is.
+        if (const uint32_t equation = GenericToAPI_BlendEquation(static_cast<eBlendEquation>(value)))
+            SetBlendState({m_blend.enabled, m_blend.source, m_blend.destination, equation});
         break;
     case RS_COLOUR_MASK:
         glColorMask((value >> 24) & 0xFF ? GL_TRUE : GL_FALSE, (value >> 16) & 0xFF ? GL_TRUE : GL_FALSE,
                     (value >> 8) & 0xFF ? GL_TRUE : GL_FALSE, value & 0xFF ? GL_TRUE : GL_FALSE);
         break;
     case RS_DEPTH_WRITE:
-        glDepthMask(value ? GL_TRUE : GL_FALSE);
+        m_depthWrites = value != 0;
+        SetDepthWrites(m_depthWrites);
         break;
     case RS_POLYGON_OFFSET_FILL:
-        enable(GL_POLYGON_OFFSET_FILL, value != 0);
+        SetCapability(GL_POLYGON_OFFSET_FILL, value != 0);
         break;
     case RS_POLYGON_OFFSET_FACTOR:
     {
@@ -434,7 +483,7 @@ void GLRenderLayer::ToggleState(int32_t state, uint32_t value)
                 ((value & 4) ? GL_COLOR_BUFFER_BIT : 0));
         break;
     case RS_STENCIL_TEST:
-        enable(GL_STENCIL_TEST, value != 0);
+        SetCapability(GL_STENCIL_TEST, value != 0);
         break;
     case RS_STENCIL_FUNC:
         glStencilFunc(comparison(value >> 16), static_cast<GLint>(value & 0xFF), 0xFFFF);

@@ -15,6 +15,16 @@ struct SScissorRect
     float x, y, w, h;
 };
 
+// Blending on or off, with its function and equation, in GL's values.
+struct SBlendState
+{
+    bool enabled;
+    uint32_t source;
+    uint32_t destination;
+    uint32_t equation;
+    bool operator==(const SBlendState&) const = default;
+};
+
 // The OpenGL ES 2 render layer: carries out the render queue's commands, keeps the scissor
 // stack, the enabled attributes and the active texture unit, and maps the engine's
 // enumerations to GL values. The platform layer below it owns the context and the drawable.
@@ -74,12 +84,17 @@ protected:
     // One command of a frame's list.
     void Carry(const SRenderCommand& command);
     void DrawBatch(IRenderBatch* batch);
+    // Whether a batch draws blended: as the blend state says, except that an opaque batch covers
+    // what it lands on, so under the plain alpha blend it leaves the same pixels without blending.
+    bool BlendsBatch(bool opaque) const;
     void DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCount, uint32_t indexCount,
                       const void* indices);
     void BindTexture(const SBindTextureCommand& command);
     void PushScissor(const SScissorCommand& command);
     void PopScissor();
     void ToggleState(int32_t state, uint32_t value);
+    // Sets GL's whole blend state, which stays in effect between draws.
+    void SetBlendState(const SBlendState& state);
     void SetShaderParameter(const SShaderParameterCommand& command);
     void SetViewRect(const SViewRectCommand& command);
     void SetRenderTarget(const SRenderTargetCommand& command);
@@ -93,9 +108,16 @@ protected:
     bool DrawsNow() const;
 
     static bool s_nonPowerOfTwo;
+    // GL's blending in a new context, and the alpha blending the engine draws with.
+    static const SBlendState ContextBlend;
+    static const SBlendState PlainAlphaBlend;
 
     uint32_t m_cullFaceMode = CULL_BACK;
     bool m_cullFaceEnabled = false;
+    // GL's blending and depth writes as the render states set them; a batch that switches either
+    // for its draw puts them back after it.
+    SBlendState m_blend = ContextBlend;
+    bool m_depthWrites = true;
     bool m_ready = false;     // the platform layer has a current context
     bool m_frameShown = true; // someone sees or reads the frame being carried out
     std::deque<SScissorRect> m_scissorStack;

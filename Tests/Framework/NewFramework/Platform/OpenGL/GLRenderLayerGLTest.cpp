@@ -88,6 +88,14 @@ protected:
     {
         return Command(RC_BIND_TEXTURE, SBindTextureCommand{texture, unit});
     }
+    static tCommand Draw(IRenderBatch* batch)
+    {
+        return [=](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, batch); };
+    }
+    static tCommand UseShader(const char* name)
+    {
+        return Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a(name)});
+    }
 
     static GLint Integer(GLenum name)
     {
@@ -96,7 +104,51 @@ protected:
         return value;
     }
 
+    // The blending render states set, and GL's values for them.
+    struct SBlending
+    {
+        const char* name;
+        bool enabled;
+        eBlendFunc source, destination;
+        eBlendEquation equation;
+        GLenum glSource, glDestination, glEquation;
+    };
+    static tCommand SetBlending(const SBlending& blending)
+    {
+        return [=](CRenderCommandList& queue)
+        {
+            Toggle(RS_BLEND, blending.enabled)(queue);
+            Toggle(RS_BLEND_FUNC, blending.source << 16 | blending.destination)(queue);
+            Toggle(RS_BLEND_EQUATION, blending.equation)(queue);
+        };
+    }
+    static void ExpectBlending(const SBlending& blending)
+    {
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, blending.enabled);
+        EXPECT_EQ(static_cast<GLenum>(Integer(GL_BLEND_SRC_RGB)), blending.glSource);
+        EXPECT_EQ(static_cast<GLenum>(Integer(GL_BLEND_DST_RGB)), blending.glDestination);
+        EXPECT_EQ(static_cast<GLenum>(Integer(GL_BLEND_EQUATION_RGB)), blending.glEquation);
+    }
+    static constexpr SBlending Blendings[] = {
+        {"plain alpha", true, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLEND_EQUATION_ADD, GL_SRC_ALPHA,
+         GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD},
+        {"additive", true, BLEND_ONE, BLEND_ONE, BLEND_EQUATION_ADD, GL_ONE, GL_ONE, GL_FUNC_ADD},
+        {"subtract", true, BLEND_ONE, BLEND_ONE, BLEND_EQUATION_SUBTRACT, GL_ONE, GL_ONE, GL_FUNC_SUBTRACT},
+        {"off", false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLEND_EQUATION_ADD, GL_SRC_ALPHA,
+         GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD},
+        {"off, additive", false, BLEND_ONE, BLEND_ONE, BLEND_EQUATION_ADD, GL_ONE, GL_ONE, GL_FUNC_ADD},
+    };
+
     const SScissorRect& Top() const { return layer->GetScissorStack().back(); }
+
+    // The view's pixels, bottom row first.
+    std::vector<uint8_t> ReadPixels() const
+    {
+        std::vector<uint8_t> pixels(view->TrueWidth() * view->TrueHeight() * 4);
+        glReadPixels(0, 0, static_cast<GLsizei>(view->TrueWidth()), static_cast<GLsizei>(view->TrueHeight()),
+                     GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
 
     // A 16 × 16 texture of the given texels, filtered and clamped to its edges.
     static void MakeFilteredTexture(CTexture& texture, const std::vector<uint8_t>& texels)
@@ -119,6 +171,17 @@ protected:
                  {right, bottom, white, 1.0f, 1.0f},
                  {left, bottom, white, 0.0f, 1.0f},
                  {left, top, white, 0.0f, 0.0f}}};
+    }
+
+    static std::array<SColouredVertex, 6> ColouredQuad(float left, float right, float top, float bottom,
+                                                       CRGBA colour)
+    {
+        return {{{left, top, colour},
+                 {right, top, colour},
+                 {right, bottom, colour},
+                 {right, bottom, colour},
+                 {left, bottom, colour},
+                 {left, top, colour}}};
     }
 
     CScreenInfo savedScreen;
@@ -204,6 +267,12 @@ TEST_F(RenderLayerTest, ToggleStatesReachGLAndUnknownOnesAreLogged)
     LogCapture log;
     Run({Toggle(13, 1)});
     EXPECT_TRUE(log.Contains("Unhandled toggle state: 13."));
+
+    // An unknown blend equation leaves GL's as it was.
+    Run({Toggle(RS_BLEND_EQUATION, BLEND_EQUATION_SUBTRACT), Toggle(RS_BLEND_EQUATION, 7)});
+    EXPECT_TRUE(log.Contains("Unhandled blend equation: 7."));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderLayerTest, AnUnknownShaderLeavesThePreviousProgramInUse)
@@ -310,12 +379,9 @@ TEST_F(RenderLayerTest, ABatchDrawnInFlushedPartsLeavesThePixelsOfOneDraw)
     {
         layer->SetDrawPartVertices(partVertices);
         layer->BeginFrame();
-        Run({Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("coloured")}),
-             [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &batch); }});
+        Run({UseShader("coloured"), Draw(&batch)});
         layer->EndFrame();
-        std::vector<uint8_t> pixels(64 * 48 * 4);
-        glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return ReadPixels();
     };
     const std::vector<uint8_t> whole = draw(0);
     EXPECT_EQ(layer->GetDrawPartVertices(), 0u);
@@ -349,12 +415,9 @@ TEST_F(RenderLayerTest, AQuadCutToTheGuardBandLeavesThePixelsOfTheWholeQuad)
         IRenderBatch batch(VertexFormatTextured2D, RENDER_MODE_TEXTURED, PRIMITIVE_TRIANGLES);
         batch.AddVertices(vertices.data(), 6);
         BeginFrame();
-        Run({Toggle(RS_CLEAR, 4), Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("default")}),
-             Bind(&texture, 0), [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &batch); }});
+        Run({Toggle(RS_CLEAR, 4), UseShader("default"), Bind(&texture, 0), Draw(&batch)});
         layer->EndFrame();
-        std::vector<uint8_t> pixels(64 * 48 * 4);
-        glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return ReadPixels();
     };
     const struct
     {
@@ -417,9 +480,7 @@ TEST_F(RenderLayerTest, AnOpaqueBatchAfterThePartsAroundItLeavesThePixelsOfTheWh
         if (opaque)
             inner.AddVertices(opaque->data(), 6);
         BeginFrame();
-        Run({Toggle(RS_CLEAR, 4), Command(RC_SET_SHADER, SSetShaderCommand{StringHelper::HashFNV1a("default")}),
-             Bind(&texture, 0), [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &under); },
-             [&](CRenderCommandList& queue) { queue.AddUnowned(RC_DRAW_BATCH, &parts); },
+        Run({Toggle(RS_CLEAR, 4), UseShader("default"), Bind(&texture, 0), Draw(&under), Draw(&parts),
              [&](CRenderCommandList& queue)
              {
                  if (opaque)
@@ -427,9 +488,7 @@ TEST_F(RenderLayerTest, AnOpaqueBatchAfterThePartsAroundItLeavesThePixelsOfTheWh
              }});
         layer->EndFrame();
         EXPECT_TRUE(glIsEnabled(GL_BLEND));
-        std::vector<uint8_t> pixels(64 * 48 * 4);
-        glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return ReadPixels();
     };
 
     // Texels of 3.5 by 2.5 pixels: the opaque middle, one texel in from the transparent rows and
@@ -454,4 +513,82 @@ TEST_F(RenderLayerTest, AnOpaqueBatchAfterThePartsAroundItLeavesThePixelsOfTheWh
     EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t byte) { return byte != 0; }));
     EXPECT_EQ(draw(parts, &inner), pixels);
     glDeleteTextures(1, &texture.m_textureId);
+}
+
+// Under any blending the render states set, a batch marked opaque leaves the pixels of the same
+// batch drawn blended, and the blending is as they set it afterwards, for the translucent quad
+// drawn after the batch as well.
+TEST_F(RenderLayerTest, AnOpaqueBatchDrawsAsABlendedOneUnderAnyBlendingAndLeavesTheBlendingAsItWas)
+{
+    Start(64, 48);
+    const std::array<SColouredVertex, 6> below = ColouredQuad(4.0f, 44.0f, 4.0f, 30.0f, CRGBA(40, 90, 20, 120));
+    const std::array<SColouredVertex, 6> middle = ColouredQuad(14.0f, 54.0f, 10.0f, 40.0f, CRGBA(100, 60, 30, 255));
+    const std::array<SColouredVertex, 6> above = ColouredQuad(24.0f, 60.0f, 20.0f, 44.0f, CRGBA(20, 40, 120, 90));
+    auto draw = [&](const SBlending& blending, bool opaque)
+    {
+        IRenderBatch under(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+        under.AddVertices(below.data(), 6);
+        IRenderBatch batch(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+        batch.AddVertices(middle.data(), 6);
+        batch.SetOpaque(opaque);
+        IRenderBatch over(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+        over.AddVertices(above.data(), 6);
+        BeginFrame();
+        Run({Toggle(RS_CLEAR, 4), SetBlending(blending), UseShader("coloured"), Draw(&under), Draw(&batch),
+             Draw(&over)});
+        layer->EndFrame();
+        ExpectBlending(blending);
+        return ReadPixels();
+    };
+    for (const SBlending& blending : Blendings)
+    {
+        SCOPED_TRACE(blending.name);
+        const std::vector<uint8_t> blended = draw(blending, false);
+        EXPECT_TRUE(std::any_of(blended.begin(), blended.end(), [](uint8_t byte) { return byte != 0; }));
+        EXPECT_EQ(draw(blending, true), blended);
+    }
+}
+
+// A batch drawn from buffers switches blending and depth writes for its own draw only; where the
+// render states blend, opaque geometry of full alpha leaves the pixels transparent geometry does.
+TEST_F(RenderLayerTest, ABufferBatchLeavesBlendingAndDepthWritesAsTheRenderStatesSetThem)
+{
+    Start(32, 32);
+    const std::array<SColouredVertex, 6> below = ColouredQuad(2.0f, 20.0f, 2.0f, 20.0f, CRGBA(40, 90, 20, 120));
+    const std::array<SColouredVertex, 6> geometry = ColouredQuad(8.0f, 30.0f, 8.0f, 30.0f, CRGBA(100, 60, 30, 255));
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof geometry, geometry.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    auto draw = [&](const SBlending& blending, bool depthWrites, bool transparent)
+    {
+        IRenderBatch under(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+        under.AddVertices(below.data(), 6);
+        CVBORenderBatch batch(VertexFormatColoured2D, PRIMITIVE_TRIANGLES);
+        batch.AddVertices(geometry.data(), 6);
+        batch.m_vertexBuffer = buffer;
+        batch.m_transparent = transparent;
+        BeginFrame();
+        Run({Toggle(RS_CLEAR, 4), SetBlending(blending), Toggle(RS_DEPTH_WRITE, depthWrites),
+             UseShader("coloured"), Draw(&under), Draw(&batch)});
+        layer->EndFrame();
+        ExpectBlending(blending);
+        GLboolean depthMask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        EXPECT_EQ(depthMask == GL_TRUE, depthWrites);
+        return ReadPixels();
+    };
+    for (const SBlending& blending : Blendings)
+        for (const bool depthWrites : {true, false})
+        {
+            SCOPED_TRACE(std::string(blending.name) + (depthWrites ? ", depth writes on" : ", depth writes off"));
+            const std::vector<uint8_t> transparent = draw(blending, depthWrites, true);
+            const std::vector<uint8_t> opaque = draw(blending, depthWrites, false);
+            if (blending.enabled)
+            {
+                EXPECT_EQ(opaque, transparent);
+            }
+        }
+    glDeleteBuffers(1, &buffer);
 }
