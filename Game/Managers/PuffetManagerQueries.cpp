@@ -219,7 +219,8 @@ CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, 
 // range, and the leading cell's entry is taken until one is acceptable, so that the puffets
 // themselves are read for the few entries that lead rather than for the best of every cell. The
 // walk gives equal entries to the cell it meets first, and meets the cells in the index's order:
-// here too the entry earlier in the index leads. The cells wait in a heap by their entries.
+// here too the entry earlier in the index leads. Most leaders are taken at once, so the cells go
+// into a heap by their entries only once the first leader is refused.
 CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
                                       const SQuery& query)
 {
@@ -229,7 +230,11 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     const auto toInRange = [&](SCellCursor& cursor)
     {
         cursor.At = std::find_if(cursor.At, cursor.End, inRange);
-        return cursor.At != cursor.End;
+        if (cursor.At == cursor.End)
+            return false;
+        cursor.Distance = cursor.At->Distance;
+        cursor.RPE = cursor.At->RPE;
+        return true;
     };
     Cursors.clear();
     const auto addCell = [&](CPuffetGridIndex::tEntries entries)
@@ -240,19 +245,26 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     };
     source.ForEachFilledCell<false>(cells, query, addCell);
     addCell(source.LargeByDistance());
-    const SFurtherAlong<SIndexCandidates> further;
-    const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
-    { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
-    std::make_heap(Cursors.begin(), Cursors.end(), trails);
+    if (Cursors.empty())
+        return nullptr;
+    const auto lead = std::max_element(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
+    if (IsAcceptable(*lead->At->Puffet))
+        return lead->At->Puffet;
+    if (!toInRange(*lead))
+    {
+        *lead = Cursors.back();
+        Cursors.pop_back();
+    }
+    std::make_heap(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
     while (!Cursors.empty())
     {
-        std::pop_heap(Cursors.begin(), Cursors.end(), trails);
-        SCellCursor& lead = Cursors.back();
-        if (IsAcceptable(*lead.At->Puffet))
-            return lead.At->Puffet;
-        ++lead.At;
-        if (toInRange(lead))
-            std::push_heap(Cursors.begin(), Cursors.end(), trails);
+        std::pop_heap(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
+        SCellCursor& next = Cursors.back();
+        if (IsAcceptable(*next.At->Puffet))
+            return next.At->Puffet;
+        ++next.At;
+        if (toInRange(next))
+            std::push_heap(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
         else
             Cursors.pop_back();
     }

@@ -16,6 +16,7 @@
 #include "Math/Saturating.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -177,10 +178,7 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
     UpdateVisibilityUnderground(wasOpen);
     SetXY(Location.position);
 
-    float angle = std::atan2(Location.direction.y, Location.direction.x);
-    if (angle < 0.0f)
-        angle += 2.0f * std::numbers::pi_v<float>;
-    angle = angle * 180.0f / std::numbers::pi_v<float>;
+    const float angle = PathHeadingDegrees();
     if (Info && Info->RotateToPathDirection)
     {
         SetAngle(IsBoss ? angle : angle + 90.0f);
@@ -188,6 +186,21 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
     }
     Holder.SetXY(Location.position);
     Holder.SetAngle(angle);
+}
+
+// The same bits give the same heading: a signed zero is told from the other.
+float CPuffet::PathHeadingDegrees()
+{
+    const CVec2& direction = Location.direction;
+    if (std::bit_cast<uint32_t>(direction.x) == std::bit_cast<uint32_t>(HeadingDirection.x) &&
+        std::bit_cast<uint32_t>(direction.y) == std::bit_cast<uint32_t>(HeadingDirection.y))
+        return HeadingDegrees;
+    float angle = std::atan2(direction.y, direction.x);
+    if (angle < 0.0f)
+        angle += 2.0f * std::numbers::pi_v<float>;
+    HeadingDirection = direction;
+    HeadingDegrees = angle * 180.0f / std::numbers::pi_v<float>;
+    return HeadingDegrees;
 }
 
 void CPuffet::UpdateVisibilityUnderground(bool wasOpen)
