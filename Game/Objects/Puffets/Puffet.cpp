@@ -104,10 +104,15 @@ int32_t CPuffet::CurrentRound() const
 // Without rules (a bare puffet in a tool) the speed is that of an early round under plain rules.
 float CPuffet::GetSpeed() const
 {
+    return SpeedInRound(CurrentRound());
+}
+
+float CPuffet::SpeedInRound(int32_t round) const
+{
     if (!Info)
         return 0.0f;
     const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
-    const float roundMultiplier = rules ? rules->GetPuffetSpeedMultiplier(CurrentRound()) : 1.0f;
+    const float roundMultiplier = rules ? rules->GetPuffetSpeedMultiplier(round) : 1.0f;
     return Info->BaseSpeed * (Info->SpeedMultiplier + roundMultiplier);
 }
 
@@ -137,7 +142,9 @@ void CPuffet::ProcessPlay(const GameTime& time)
     if (Removed)
         return;
     TimeAlive += time.deltaSeconds;
-    float speed = GetSpeed();
+    // Nothing a puffet's step does changes the round: it is read once for both uses.
+    const int32_t round = CurrentRound();
+    float speed = SpeedInRound(round);
     bool held = Held;
     // Effects may add or remove effects while they run: after any such edit the walk goes on by
     // key, looking the effect up again; otherwise the iterator is still good.
@@ -159,16 +166,21 @@ void CPuffet::ProcessPlay(const GameTime& time)
         next = edits == StatusEffectEdits ? std::next(found) : StatusEffects.upper_bound(type);
     }
     if (!held && !PathMoveSuspended)
-        MoveAlongPath(time.deltaSeconds, speed);
+        MoveAlongPathInRound(time.deltaSeconds, speed, round);
 }
 
 void CPuffet::MoveAlongPath(float seconds, float speed)
+{
+    MoveAlongPathInRound(seconds, speed, CurrentRound());
+}
+
+void CPuffet::MoveAlongPathInRound(float seconds, float speed, int32_t round)
 {
     if (!Path)
         return;
     const float factor = (Location.flags & LOCATION_SPEED_MULT) ? Location.speedMult : 1.0f;
     NoteGeometryEdit();
-    Distance = std::max(0.0f, Distance + seconds * LateRoundRamp(CurrentRound()) * speed * factor);
+    Distance = std::max(0.0f, Distance + seconds * LateRoundRamp(round) * speed * factor);
     const bool wasOpen =
         !(Location.flags & LOCATION_UNDERGROUND) &&
         (!(Location.flags & LOCATION_ON_GAP) || !(Location.drawLayer & DRAW_LAYER_UNDERGROUND));

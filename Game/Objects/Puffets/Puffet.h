@@ -224,6 +224,8 @@ public:
 
 private:
     int32_t CurrentRound() const;
+    float SpeedInRound(int32_t round) const;
+    void MoveAlongPathInRound(float seconds, float speed, int32_t round);
     void SendDamagedEvent(bool damaged, float amount);
     static void PlayCue(int32_t cue);
     void TakeDamage(uint32_t damageTypes, bool ignoreImmunity, float amount, bool isHit);
