@@ -174,23 +174,11 @@ private:
     CPuffet* BestOfDistance(Source source, const SCellRange& cells, const SQuery& query, Better better) const;
     template <typename Source>
     CPuffet* BestOfStrength(Source source, const SCellRange& cells, const SQuery& query) const;
-    // Where a cell's walk of the first-by-distance query stands: At is in range of a ranged query,
-    // and its distance and rank are copied beside it for the heap's comparisons.
+    // Where a cell's walk of the first-by-distance query stands: At is in range of a ranged query.
     struct SCellCursor
     {
         const CPuffetGridIndex::SEntry* At;
         const CPuffetGridIndex::SEntry* End;
-        float Distance = 0.0f;
-        uint32_t RPE = 0;
-
-        // Whether b's entry comes before a's: further along, then higher rank, then earlier in
-        // the index.
-        static bool Trails(const SCellCursor& a, const SCellCursor& b)
-        {
-            const auto further = [](const SCellCursor& x, const SCellCursor& y)
-            { return x.Distance != y.Distance ? x.Distance > y.Distance : x.RPE > y.RPE; };
-            return further(b, a) || (!further(a, b) && b.At < a.At);
-        }
     };
     template <typename Source> CPuffet* FirstOf(const Source& source, const SCellRange& cells, const SQuery& query);
     CPuffet* FirstInIndex(const SIndexCandidates& source, const SCellRange& cells, const SQuery& query);

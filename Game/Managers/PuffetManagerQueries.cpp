@@ -230,11 +230,7 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     const auto toInRange = [&](SCellCursor& cursor)
     {
         cursor.At = std::find_if(cursor.At, cursor.End, inRange);
-        if (cursor.At == cursor.End)
-            return false;
-        cursor.Distance = cursor.At->Distance;
-        cursor.RPE = cursor.At->RPE;
-        return true;
+        return cursor.At != cursor.End;
     };
     Cursors.clear();
     const auto addCell = [&](CPuffetGridIndex::tEntries entries)
@@ -247,7 +243,10 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     addCell(source.LargeByDistance());
     if (Cursors.empty())
         return nullptr;
-    const auto lead = std::max_element(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
+    const SFurtherAlong<SIndexCandidates> further;
+    const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
+    { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
+    const auto lead = std::max_element(Cursors.begin(), Cursors.end(), trails);
     if (IsAcceptable(*lead->At->Puffet))
         return lead->At->Puffet;
     if (!toInRange(*lead))
@@ -255,16 +254,16 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
         *lead = Cursors.back();
         Cursors.pop_back();
     }
-    std::make_heap(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
+    std::make_heap(Cursors.begin(), Cursors.end(), trails);
     while (!Cursors.empty())
     {
-        std::pop_heap(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
+        std::pop_heap(Cursors.begin(), Cursors.end(), trails);
         SCellCursor& next = Cursors.back();
         if (IsAcceptable(*next.At->Puffet))
             return next.At->Puffet;
         ++next.At;
         if (toInRange(next))
-            std::push_heap(Cursors.begin(), Cursors.end(), SCellCursor::Trails);
+            std::push_heap(Cursors.begin(), Cursors.end(), trails);
         else
             Cursors.pop_back();
     }
