@@ -206,13 +206,16 @@ CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, 
     return best ? &Source::PuffetOf(*best) : nullptr;
 }
 
+// A query without a range meets every filled cell: there one pass that keeps the best acceptable
+// puffet so far, and passes over a cell once its first entry cannot beat it, costs less than
+// setting every cell in order.
 template <typename Source>
 CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, const SQuery& query)
 {
     if constexpr (std::is_same_v<Source, SIndexCandidates>)
-        return FirstInIndex(source, cells, query);
-    else
-        return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
+        if (query.Ranged)
+            return FirstInIndex(source, cells, query);
+    return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
 }
 
 // The cell-by-cell walk's answer, found best first: each cell waits at its first entry in
