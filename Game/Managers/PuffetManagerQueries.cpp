@@ -208,7 +208,7 @@ CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, 
 
 // A query without a range meets every filled cell: there one pass that keeps the best acceptable
 // puffet so far, and passes over a cell once its first entry cannot beat it, costs less than
-// setting every cell in order.
+// putting every cell in a heap.
 template <typename Source>
 CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, const SQuery& query)
 {
