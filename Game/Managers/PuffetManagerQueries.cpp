@@ -206,20 +206,24 @@ CPuffet* CPuffetManager::BestOfStrength(Source source, const SCellRange& cells, 
     return best ? &Source::PuffetOf(*best) : nullptr;
 }
 
+// A query without a range meets every filled cell: there one pass that keeps the best acceptable
+// puffet so far, and passes over a cell once its first entry cannot beat it, costs less than
+// putting every cell in a heap.
 template <typename Source>
 CPuffet* CPuffetManager::FirstOf(const Source& source, const SCellRange& cells, const SQuery& query)
 {
     if constexpr (std::is_same_v<Source, SIndexCandidates>)
-        return FirstInIndex(source, cells, query);
-    else
-        return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
+        if (query.Ranged)
+            return FirstInIndex(source, cells, query);
+    return BestOfDistance<false>(source, cells, query, SFurtherAlong<Source>());
 }
 
 // The cell-by-cell walk's answer, found best first: each cell waits at its first entry in
 // range, and the leading cell's entry is taken until one is acceptable, so that the puffets
 // themselves are read for the few entries that lead rather than for the best of every cell. The
 // walk gives equal entries to the cell it meets first, and meets the cells in the index's order:
-// here too the entry earlier in the index leads. The cells wait in a heap by their entries.
+// here too the entry earlier in the index leads. Most leaders are taken at once, so the cells go
+// into a heap by their entries only once the first leader is refused.
 CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCellRange& cells,
                                       const SQuery& query)
 {
@@ -240,18 +244,28 @@ CPuffet* CPuffetManager::FirstInIndex(const SIndexCandidates& source, const SCel
     };
     source.ForEachFilledCell<false>(cells, query, addCell);
     addCell(source.LargeByDistance());
+    if (Cursors.empty())
+        return nullptr;
     const SFurtherAlong<SIndexCandidates> further;
     const auto trails = [&](const SCellCursor& a, const SCellCursor& b)
     { return further(*b.At, *a.At) || (!further(*a.At, *b.At) && b.At < a.At); };
+    const auto lead = std::max_element(Cursors.begin(), Cursors.end(), trails);
+    if (IsAcceptable(*lead->At->Puffet))
+        return lead->At->Puffet;
+    if (!toInRange(*lead))
+    {
+        *lead = Cursors.back();
+        Cursors.pop_back();
+    }
     std::make_heap(Cursors.begin(), Cursors.end(), trails);
     while (!Cursors.empty())
     {
         std::pop_heap(Cursors.begin(), Cursors.end(), trails);
-        SCellCursor& lead = Cursors.back();
-        if (IsAcceptable(*lead.At->Puffet))
-            return lead.At->Puffet;
-        ++lead.At;
-        if (toInRange(lead))
+        SCellCursor& next = Cursors.back();
+        if (IsAcceptable(*next.At->Puffet))
+            return next.At->Puffet;
+        ++next.At;
+        if (toInRange(next))
             std::push_heap(Cursors.begin(), Cursors.end(), trails);
         else
             Cursors.pop_back();

@@ -16,6 +16,7 @@
 #include "Math/Saturating.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -103,10 +104,15 @@ int32_t CPuffet::CurrentRound() const
 // Without rules (a bare puffet in a tool) the speed is that of an early round under plain rules.
 float CPuffet::GetSpeed() const
 {
+    return SpeedInRound(CurrentRound());
+}
+
+float CPuffet::SpeedInRound(int32_t round) const
+{
     if (!Info)
         return 0.0f;
     const CGameRules* rules = SystemPointers ? SystemPointers->m_pGameRules : nullptr;
-    const float roundMultiplier = rules ? rules->GetPuffetSpeedMultiplier(CurrentRound()) : 1.0f;
+    const float roundMultiplier = rules ? rules->GetPuffetSpeedMultiplier(round) : 1.0f;
     return Info->BaseSpeed * (Info->SpeedMultiplier + roundMultiplier);
 }
 
@@ -136,7 +142,9 @@ void CPuffet::ProcessPlay(const GameTime& time)
     if (Removed)
         return;
     TimeAlive += time.deltaSeconds;
-    float speed = GetSpeed();
+    // Nothing a puffet's step does changes the round: it is read once for both uses.
+    const int32_t round = CurrentRound();
+    float speed = SpeedInRound(round);
     bool held = Held;
     // Effects may add or remove effects while they run: after any such edit the walk goes on by
     // key, looking the effect up again; otherwise the iterator is still good.
@@ -158,16 +166,21 @@ void CPuffet::ProcessPlay(const GameTime& time)
         next = edits == StatusEffectEdits ? std::next(found) : StatusEffects.upper_bound(type);
     }
     if (!held && !PathMoveSuspended)
-        MoveAlongPath(time.deltaSeconds, speed);
+        MoveAlongPathInRound(time.deltaSeconds, speed, round);
 }
 
 void CPuffet::MoveAlongPath(float seconds, float speed)
+{
+    MoveAlongPathInRound(seconds, speed, CurrentRound());
+}
+
+void CPuffet::MoveAlongPathInRound(float seconds, float speed, int32_t round)
 {
     if (!Path)
         return;
     const float factor = (Location.flags & LOCATION_SPEED_MULT) ? Location.speedMult : 1.0f;
     NoteGeometryEdit();
-    Distance = std::max(0.0f, Distance + seconds * LateRoundRamp(CurrentRound()) * speed * factor);
+    Distance = std::max(0.0f, Distance + seconds * LateRoundRamp(round) * speed * factor);
     const bool wasOpen =
         !(Location.flags & LOCATION_UNDERGROUND) &&
         (!(Location.flags & LOCATION_ON_GAP) || !(Location.drawLayer & DRAW_LAYER_UNDERGROUND));
@@ -177,10 +190,7 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
     UpdateVisibilityUnderground(wasOpen);
     SetXY(Location.position);
 
-    float angle = std::atan2(Location.direction.y, Location.direction.x);
-    if (angle < 0.0f)
-        angle += 2.0f * std::numbers::pi_v<float>;
-    angle = angle * 180.0f / std::numbers::pi_v<float>;
+    const float angle = PathHeadingDegrees();
     if (Info && Info->RotateToPathDirection)
     {
         SetAngle(IsBoss ? angle : angle + 90.0f);
@@ -188,6 +198,21 @@ void CPuffet::MoveAlongPath(float seconds, float speed)
     }
     Holder.SetXY(Location.position);
     Holder.SetAngle(angle);
+}
+
+// The same bits give the same heading: a signed zero is told from the other.
+float CPuffet::PathHeadingDegrees()
+{
+    const CVec2& direction = Location.direction;
+    if (std::bit_cast<uint32_t>(direction.x) == std::bit_cast<uint32_t>(HeadingDirection.x) &&
+        std::bit_cast<uint32_t>(direction.y) == std::bit_cast<uint32_t>(HeadingDirection.y))
+        return HeadingDegrees;
+    float angle = std::atan2(direction.y, direction.x);
+    if (angle < 0.0f)
+        angle += 2.0f * std::numbers::pi_v<float>;
+    HeadingDirection = direction;
+    HeadingDegrees = angle * 180.0f / std::numbers::pi_v<float>;
+    return HeadingDegrees;
 }
 
 void CPuffet::UpdateVisibilityUnderground(bool wasOpen)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -191,6 +192,10 @@ public:
 
 private:
     float Distance = 0.0f;
+    // The heading in degrees of the last direction it was worked out for: a path's direction
+    // holds along a whole segment, so most moves reuse it.
+    CVec2 HeadingDirection{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    float HeadingDegrees = 0.0f;
     uint32_t StatusEffectEdits = 0; // counts insertions and removals, so a walk knows its iterator holds
     tStatusEffects StatusEffects;
     CBasePositionableObject Holder;
@@ -219,12 +224,15 @@ public:
 
 private:
     int32_t CurrentRound() const;
+    float SpeedInRound(int32_t round) const;
+    void MoveAlongPathInRound(float seconds, float speed, int32_t round);
     void SendDamagedEvent(bool damaged, float amount);
     static void PlayCue(int32_t cue);
     void TakeDamage(uint32_t damageTypes, bool ignoreImmunity, float amount, bool isHit);
     void UpdatePictureForHealth(float effective, bool isHit);
     void RemoveEffectAt(tStatusEffects::iterator found);
     void UpdateVisibilityUnderground(bool wasOpen);
+    float PathHeadingDegrees();
 
     static void NoteGeometryEdit() { ++ThreadGeometryEdits; }
 

@@ -561,3 +561,28 @@ TEST_F(PuffetManagerTest, RetiredPuffetsLeaveTheirBlocksToLaterOnesWhichStartFre
     EXPECT_EQ(again->HitByIds.Count, 0u);
     EXPECT_EQ(again->AncestorIds.Count, 0u);
 }
+
+// A puffet's holder faces along the segment it is on, the heading worked out again at each turn
+// of the path, forward or back.
+TEST_F(PuffetManagerTest, APuffetFacesTheSegmentItIsOnAtEveryTurn)
+{
+    DefineLine();
+    CSparseGraph bentGraph;
+    SGraphNode bent;
+    bent.points = {CVec2(0.0f, 0.0f), CVec2(100.0f, 0.0f), CVec2(100.0f, 100.0f), CVec2(0.0f, 100.0f)};
+    bentGraph.AddNode(bent);
+    CPath bentPath{&bentGraph};
+    bentPath.SetNodes({0});
+    CPuffet* red = Spawn("Red");
+    const struct
+    {
+        float distance;
+        float heading;
+    } cases[] = {{50.0f, 0.0f}, {150.0f, 90.0f}, {250.0f, 180.0f}, {160.0f, 90.0f}, {60.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        red->PlaceOnPath(&bentPath, c.distance);
+        EXPECT_FLOAT_EQ(red->GetHolder()->GetAngle(), c.heading);
+    }
+}
