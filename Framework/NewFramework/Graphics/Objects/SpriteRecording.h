@@ -76,7 +76,7 @@ private:
     {
         Current,
         Changed,
-        Unrecordable, // a sprite drawn with its children has some
+        Unrecordable, // a sprite drawn with its children has some, or a tree a node of another class
     };
 
     static eNodeKind KindBelowRoot(const CBasePositionableObject& node);
