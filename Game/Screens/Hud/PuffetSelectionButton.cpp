@@ -36,12 +36,6 @@ void CPuffetSelectionButton::Draw(bool /*drawChildren*/)
     CSpriteButton::Draw(false);
 }
 
-void CPuffetSelectionButton::DrawPreview()
-{
-    if (IsVisible() && m_pPreview)
-        m_pPreview->DrawWithEffects();
-}
-
 void CPuffetSelectionButton::Process(const GameTime& time)
 {
     CSpriteButton::Process(time);

@@ -24,8 +24,6 @@ public:
 
     // The box alone.
     void Draw(bool drawChildren) override;
-    // The preview with its effects, over the box.
-    void DrawPreview();
     // The preview's status effects step, so camo and regrowth show.
     void Process(const GameTime& time) override;
 

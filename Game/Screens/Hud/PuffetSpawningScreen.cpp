@@ -262,6 +262,14 @@ void CPuffetSpawningScreen::RecordPanelSprites()
     // Every box before every preview: the boxes share the panel's sheet, the previews the puffets'.
     for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
         m_PanelSprites.Add(button.get(), false);
+    // A preview draws as CPuffet::DrawWithEffects draws it: its only effects are the toggles',
+    // which draw nothing of their own.
+    for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
+        if (CPuffet* preview = button->GetPreview())
+        {
+            m_PanelSprites.AddTree(preview->GetHolder());
+            m_PanelSprites.AddTree(preview);
+        }
 }
 
 void CPuffetSpawningScreen::Draw()
@@ -269,8 +277,6 @@ void CPuffetSpawningScreen::Draw()
     if (m_pUnrecordedBackground)
         m_pUnrecordedBackground->Draw(false);
     m_PanelSprites.Draw();
-    for (const std::unique_ptr<CPuffetSelectionButton>& button : m_PuffetButtons)
-        button->DrawPreview();
 }
 
 // ---- the panel hanging from the top ----

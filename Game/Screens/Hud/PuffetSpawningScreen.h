@@ -88,7 +88,7 @@ protected:
     std::vector<std::unique_ptr<CPuffetSelectionButton>> m_PuffetButtons;
 
 private:
-    // The background, buttons, ticks, labels and boxes, in drawing order; the previews move.
+    // The background, buttons, ticks, labels, boxes and previews, in drawing order.
     CSpriteRecording m_PanelSprites;
     // A background that is no sprite (the side column's) draws on its own.
     CBasePositionableObject* m_pUnrecordedBackground = nullptr;

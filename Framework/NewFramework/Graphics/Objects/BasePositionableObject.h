@@ -152,9 +152,11 @@ public:
     }
     bool IsMatrixDirty() const { return m_dirty; }
     bool IsAlwaysDirty() const { return m_keepDirty; }
-    // Counts the changes that can move, show, hide or repaint the node: each time its matrix is
-    // marked dirty or its visibility changes, and whatever its subclasses note (vertices,
-    // colours). Equal counts on a clean matrix mean the node stands and looks as it did.
+    // Changes with each change that can move, show, hide or repaint the node: each time its matrix
+    // is marked dirty or its visibility changes, and whatever its subclasses note (vertices,
+    // colours). Equal revisions on a clean matrix mean the node stands and looks as it did. The
+    // revisions of a thread's nodes come from one count, so a node made where another was deleted
+    // does not take up its revision.
     uint32_t GetRevision() const { return m_revision; }
     // The origin in screen space, after updating the matrix.
     CVec3 GetWorldPosition();
@@ -199,12 +201,17 @@ public:
 
 protected:
     void SetObjectType(eBaseObjectType type) { m_objectType = type; }
-    void NoteChange() { ++m_revision; }
+    void NoteChange() { m_revision = NextRevision(); }
 
 private:
     // Detaches the child from wherever it is and makes this node its parent, keep-dirty
     // inherited; false when that would make a cycle.
     bool AdoptChild(CBasePositionableObject* child);
+    static uint32_t NextRevision()
+    {
+        thread_local uint32_t last = 0;
+        return ++last;
+    }
     void MarkDirtyWithDescendants();
     void DetachFromParent();
     // The child's place in the list, or the end.
@@ -219,7 +226,7 @@ private:
     bool m_dirty = true;
     bool m_keepDirty = false;
     bool m_visible = true;
-    uint32_t m_revision = 0;
+    uint32_t m_revision = NextRevision();
     CBasePositionableObject* m_parent = nullptr;
     ChildList m_children;
     float m_width = 0.0f;

@@ -202,3 +202,132 @@ TEST_F(SpriteRecordingTest, OnlyPlainSpritesAreTaken)
     other.Draw();
     EXPECT_TRUE(Sent().batches.empty());
 }
+
+namespace
+{
+// A picture of sorts hung under a parent: a body with a baked mark, and a badge from the label
+// sheet, drawn as a tree.
+class SpriteRecordingTreeTest : public SpriteRecordingTest
+{
+public:
+    SpriteRecordingTreeTest()
+    {
+        for (CSprite* sprite : {&body, &mark, &badge})
+            sprite->SetTexture(sprite->GetSpriteInfo()->texture);
+        picture.SetParent(&root);
+        picture.SetXY(10, 10);
+        body.SetParent(&picture);
+        mark.SetParent(&body);
+        mark.BakeLocalTransform();
+        badge.SetParent(&picture);
+        trees.AddTree(&picture);
+    }
+
+    SSent TreeDrawnByItself()
+    {
+        picture.Draw(true);
+        return Sent();
+    }
+    SSent TreeDrawnByTheRecording()
+    {
+        trees.Draw();
+        return Sent();
+    }
+
+    CBasePositionableObject picture;
+    CSprite body{&frame, false, 0, 0};
+    CSprite mark{&small, false, 4, 4};
+    CSprite badge{&labelFrame, false, 20, 0};
+    CSpriteRecording trees;
+};
+
+// A node the recording does not know how to draw.
+class CMarkedSprite : public CSprite
+{
+public:
+    using CSprite::CSprite;
+};
+} // namespace
+
+TEST_F(SpriteRecordingTreeTest, AtRestItSendsWhatTheTreeSendsItself)
+{
+    const SSent expected = TreeDrawnByItself();
+    ASSERT_EQ(expected.batches.size(), 2u) << "the body and its mark, then the badge";
+    EXPECT_EQ(TreeDrawnByTheRecording(), expected);
+    EXPECT_FALSE(trees.WasReplayed());
+    EXPECT_EQ(TreeDrawnByTheRecording(), expected);
+    EXPECT_TRUE(trees.WasReplayed());
+}
+
+// Each change in the tree or above it records again, and what is sent stays what the tree sends
+// itself, then and in the frames after.
+TEST_F(SpriteRecordingTreeTest, AnyChangeInOrAboveTheTreeRecordsAgain)
+{
+    CSprite extra(&small, false, -5, 0);
+    extra.SetTexture(&labels);
+    const struct
+    {
+        const char* change;
+        std::function<void(SpriteRecordingTreeTest&)> make;
+        std::function<void(SpriteRecordingTreeTest&)> undo;
+    } cases[] = {
+        {"the parent above moves", [](SpriteRecordingTreeTest& t) { t.root.SetXY(45, 30); },
+         [](SpriteRecordingTreeTest& t) { t.root.SetXY(40, 30); }},
+        {"the baked sprite's parent moves", [](SpriteRecordingTreeTest& t) { t.body.SetXY(2, 0); },
+         [](SpriteRecordingTreeTest& t) { t.body.SetXY(0, 0); }},
+        {"a node hides", [](SpriteRecordingTreeTest& t) { t.body.SetVisible(false); },
+         [](SpriteRecordingTreeTest& t) { t.body.SetVisible(true); }},
+        {"the baked sprite's colour", [](SpriteRecordingTreeTest& t) { t.mark.SetAlpha(0.5f, AllCorners); },
+         [](SpriteRecordingTreeTest& t) { t.mark.SetAlpha(1.0f, AllCorners); }},
+        {"a node is added", [&](SpriteRecordingTreeTest& t) { extra.SetParent(&t.body); },
+         [&](SpriteRecordingTreeTest&) { extra.SetParent(nullptr); }},
+        {"the children change order", [](SpriteRecordingTreeTest& t) { t.picture.AddChildToFront(&t.badge); },
+         [](SpriteRecordingTreeTest& t) { t.badge.SetParent(&t.picture); }},
+        {"a node is taken away", [](SpriteRecordingTreeTest& t) { t.badge.SetParent(nullptr); },
+         [](SpriteRecordingTreeTest& t) { t.badge.SetParent(&t.picture); }},
+        {"the parent above hides under the legacy switch",
+         [](SpriteRecordingTreeTest& t)
+         {
+             LegacyFeatures::DrawOnlyIfAncestorsVisible.Set(true);
+             t.root.SetVisible(false);
+         },
+         [](SpriteRecordingTreeTest& t)
+         {
+             LegacyFeatures::ResetAll();
+             t.root.SetVisible(true);
+         }},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.change);
+        TreeDrawnByTheRecording();
+        const SSent before = TreeDrawnByTheRecording();
+        ASSERT_TRUE(trees.WasReplayed());
+        test.make(*this);
+        const SSent expected = TreeDrawnByItself();
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(TreeDrawnByTheRecording(), expected);
+        EXPECT_FALSE(trees.WasReplayed());
+        EXPECT_EQ(TreeDrawnByTheRecording(), expected);
+        EXPECT_TRUE(trees.WasReplayed());
+        test.undo(*this);
+        EXPECT_EQ(TreeDrawnByTheRecording(), TreeDrawnByItself());
+    }
+}
+
+TEST_F(SpriteRecordingTreeTest, ATreeHoldingANodeOfAnotherClassDrawsItself)
+{
+    TreeDrawnByTheRecording();
+    CMarkedSprite marked(&small, false, 0, 8);
+    marked.SetTexture(&sheet);
+    marked.SetParent(&body);
+    const SSent expected = TreeDrawnByItself();
+    EXPECT_EQ(TreeDrawnByTheRecording(), expected);
+    EXPECT_FALSE(trees.WasReplayed());
+    EXPECT_EQ(TreeDrawnByTheRecording(), expected);
+    EXPECT_FALSE(trees.WasReplayed());
+    marked.SetParent(nullptr);
+    EXPECT_EQ(TreeDrawnByTheRecording(), TreeDrawnByItself());
+    EXPECT_EQ(TreeDrawnByTheRecording(), TreeDrawnByItself());
+    EXPECT_TRUE(trees.WasReplayed());
+}
