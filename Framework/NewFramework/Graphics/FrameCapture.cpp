@@ -57,7 +57,8 @@ void CFrameCapture::BeforePresent(uint32_t framebuffer, uint32_t width, uint32_t
         // A screen shows the colours whatever the framebuffer's alpha holds.
         for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
             pixels[alpha] = 255;
-        if (WritePNG(request.path, width, height, pixels.data()))
+        // Written on the render thread, which the next frame waits for.
+        if (WritePNG(request.path, width, height, pixels.data(), ePngEncoding::Fast))
             m_written.push_back(request.path);
     }
 }

@@ -8,7 +8,8 @@
 #include <memory>
 #include <png.h>
 
-bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba)
+bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba,
+              ePngEncoding encoding)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file)
@@ -21,6 +22,8 @@ bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const ui
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
+    if (encoding == ePngEncoding::Fast)
+        image.flags |= PNG_IMAGE_FLAG_FAST;
     if (!png_image_write_to_stdio(&image, file.get(), 0, rgba, static_cast<png_int_32>(width * 4), nullptr))
     {
         SKY_LOG("Cannot encode '%s': %s", path, image.message);

@@ -135,6 +135,27 @@ TEST_F(ImageDecoders, PngInMemoryKeepsGreyAsOneBytePerPixel)
     EXPECT_EQ(std::memcmp(pixels.get(), grey, 4), 0);
 }
 
+TEST_F(ImageDecoders, PngFilesReadBackTheirPixelsInEitherEncoding)
+{
+    // Odd width, every channel varying and alpha not opaque: rows that filters and the compressor
+    // handle differently.
+    constexpr uint32_t Width = 37, Height = 11;
+    std::vector<uint8_t> rgba(size_t(Width) * Height * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>(i * 7 + i / 5);
+    for (ePngEncoding encoding : {ePngEncoding::Small, ePngEncoding::Fast})
+    {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        ASSERT_TRUE(WritePNG(AssetPath("frame.png"), Width, Height, rgba.data(), encoding));
+        int32_t w = 0, h = 0;
+        Pixels pixels = LoadPng("frame.png", w, h);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(w, int32_t(Width));
+        EXPECT_EQ(h, int32_t(Height));
+        EXPECT_EQ(std::memcmp(pixels.get(), rgba.data(), rgba.size()), 0);
+    }
+}
+
 TEST_F(ImageDecoders, BrokenPngsFailCleanly)
 {
     const std::vector<uint8_t> rgba = FlatRgba(16, 16, 1, 2, 3, 4);
