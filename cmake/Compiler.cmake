@@ -19,16 +19,23 @@ endif()
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 set(harness_code_options)
+set(sanitizer_defaults)
 if(SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Undefined behaviour traps (an illegal instruction) rather than report: each report needs a
+  # source record, a global that AddressSanitizer pads and registers as the program starts, which
+  # cost each of the thousands of test processes a fifth of a second to start and made half the
+  # tree's compile. A trap stops the program with AddressSanitizer's stack trace, which names the
+  # failing line (handle_sigill, in every program's sanitizer_defaults).
+  add_compile_options(-fsanitize=address,undefined -fsanitize-undefined-trap-on-error -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  add_library(sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  set(sanitizer_defaults sanitizer_defaults)
   # The code of the tests and benchmarks themselves (harness_code_options) compiles unoptimised:
   # optimising its instrumented assertions would cost half the tree's build, and the code under test
-  # keeps its optimisation in the libraries. Its undefined-behaviour checks trap rather than report:
-  # each report needs a source record, a global that AddressSanitizer pads and registers as the
-  # program starts, a fifth of a second for each of the thousands of test processes. A trap stops
-  # the test with AddressSanitizer's stack trace (handle_sigill, Tests/SanitizerDefaults.cpp).
-  set(harness_code_options -O0 -fsanitize-undefined-trap-on-error)
+  # keeps its optimisation in the libraries. Nor does it mark the scope of its locals: that poisons
+  # and unpoisons the temporaries of every assertion, and the code under test keeps the check.
+  set(harness_code_options -O0 -fno-sanitize-address-use-after-scope)
   # A number from outside converted to a type too narrow for it is undefined, and "undefined"
   # leaves that check out.
   include(CheckCXXCompilerFlag)
@@ -41,6 +48,9 @@ elseif(SANITIZE STREQUAL "thread")
   # -Wno-tsan: boost asio's handler recycling uses fences, which GCC warns about in every file.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   add_link_options(-fsanitize=thread)
+  # The test code compiles unoptimised, as under AddressSanitizer: the threads it checks run in
+  # the libraries, which keep their optimisation.
+  set(harness_code_options -O0)
 elseif(NOT SANITIZE STREQUAL "")
   message(FATAL_ERROR "SANITIZE must be empty, 'address' or 'thread', not '${SANITIZE}'")
 endif()

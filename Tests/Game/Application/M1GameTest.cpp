@@ -5,13 +5,32 @@
 #include "Game/Profile/PlayerProfileV1.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 const std::string M1Launch = " --seed 1 --fixed-dt 0.05 --script ";
+
+// The first game's script up to the end of its tenth round, written into the folder: the menus,
+// the first towers dragged from the column and upgraded through the upgrade menu.
+std::string FirstGameOpening(const TempFolder& folder)
+{
+    Json::Value script;
+    std::ifstream(ScriptPath("m1_win.json")) >> script;
+    Json::Value opening(Json::arrayValue);
+    for (const Json::Value& step : script)
+    {
+        opening.append(step);
+        if (step.isObject() && step["wait"] == "round_ended" && step["round"] == 10)
+            break;
+    }
+    folder.Write("m1_opening.json", Json::writeString(Json::StreamWriterBuilder(), opening));
+    return folder / "m1_opening.json";
+}
 
 // A fresh profile from the launch: splash, village and quick play's game open once each.
 void ExpectLaunchIntoQuickPlay(const SCommandRun& run)
@@ -44,17 +63,19 @@ TEST(M1GameTest, TheFirstGameIsWonFromTheLaunch)
     EXPECT_EQ(track->GetMedals(), SMapProgress::EasyMedal);
 }
 
-// In a window (SDL's offscreen driver) the same script plays the first game through the mouse
-// and ends as it does headless. A window draws every frame: at half the size the software
-// rasteriser has a quarter of the pixels to fill, and the script's points land on the same
-// controls.
-TEST(M1GameTest, TheFirstGameIsWonThroughTheMouseInAWindow)
+// In a window (SDL's offscreen driver) the opening of the same script, its first ten rounds, plays
+// the first game through the mouse and ends as it does headless (the kept line is a headless run's).
+// A window draws every frame, so the whole game is played headless alone; at half the size the
+// software rasteriser has a quarter of the pixels to fill, and the script's points land on the
+// same controls.
+TEST(M1GameTest, TheFirstGamesOpeningPlaysThroughTheMouseInAWindowAsHeadless)
 {
     TempFolder window;
-    const SCommandRun clicked =
-        RunLauncher(window, " --size 568x320" + M1Launch + ScriptPath("m1_win.json"), "SDL_VIDEODRIVER=offscreen");
+    const SCommandRun clicked = RunLauncher(window, " --size 568x320" + M1Launch + FirstGameOpening(window),
+                                            "SDL_VIDEODRIVER=offscreen");
     EXPECT_EQ(clicked.status, 0);
-    EXPECT_TRUE(MatchesKeptResult(clicked, "m1_win"));
+    EXPECT_EQ(ResultLine(clicked).rfind("RESULT none round=10 ", 0), 0u) << ResultLine(clicked);
+    EXPECT_TRUE(MatchesKeptResult(clicked, "m1_opening"));
 }
 
 // A player who buys nothing and lets the rounds start themselves loses the first game; the pause

@@ -669,8 +669,10 @@ TEST_F(ConnectionManagerNetTest, DelegateMaySendAndDisconnectFromItsCallback)
             EXPECT_FALSE(server->Send(connection, message));
         };
         Link link = Connect(eKind::Tcp, clientSide, serverSide);
-        for (uint8_t i = 1; i <= 5; ++i)
-            ASSERT_TRUE(client->Send(link.client, MessageOf({i})));
+        ASSERT_TRUE(client->Send(link.client, MessageOf({1})));
+        // The server ends the link on the first message: a later send may already find it ended.
+        for (uint8_t i = 2; i <= 5; ++i)
+            client->Send(link.client, MessageOf({i}));
         ASSERT_TRUE(PumpUntil([&] { return clientSide->HasEnded(link.client); }));
         EXPECT_EQ(clientSide->Messages(), std::vector<Bytes>{{1}});
         EXPECT_EQ(clientSide->EndReason(link.client), ConnectionEnd_ReadError);
