@@ -48,8 +48,11 @@ class CShaderManager
 {
 public:
     // Built-in programs the render layer adds at start-up.
-    static constexpr const char* BuiltinNames[4] = {"default", "default_premultiplyalpha", "coloured",
+    static constexpr const char* DefaultName = "default";
+    static constexpr const char* BuiltinNames[4] = {DefaultName, "default_premultiplyalpha", "coloured",
                                                     "overdraw"};
+    // The built-ins ordinary frames draw with; the other two serve particular views.
+    static constexpr const char* EverydayBuiltinNames[2] = {DefaultName, "coloured"};
     static bool GetBuiltinSources(const std::string& name, std::string& vertexSource,
                                   std::string& fragmentSource);
 

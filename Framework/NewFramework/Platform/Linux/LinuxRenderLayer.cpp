@@ -34,13 +34,15 @@ void CLinuxRenderLayer::Init(CApp* app, IGLView* view)
         CShaderManager::GetBuiltinSources(name, vertexSource, fragmentSource);
         m_shaderManager->AddShader(name, vertexSource, fragmentSource);
     }
-    SetShader(StringHelper::HashFNV1a("default"));
+    SetShader(StringHelper::HashFNV1a(CShaderManager::DefaultName));
 
     glBindFramebuffer(GL_FRAMEBUFFER, view->ViewFramebuffer());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SetBlendState(PlainAlphaBlend);
     glDisable(GL_DEPTH_TEST);
+    for (const char* name : CShaderManager::EverydayBuiltinNames)
+        PrepareProgram(StringHelper::HashFNV1a(name));
     ReadDrawableSize();
     view->Present();
 }

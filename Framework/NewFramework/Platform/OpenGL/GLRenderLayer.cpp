@@ -7,6 +7,7 @@
 #include "Graphics/Render/RenderQueue.h"
 #include "Graphics/Render/RenderToTexture.h"
 #include "Graphics/Render/TextureCommandTarget.h"
+#include "Graphics/Render/VertexFormat.h"
 #include "Graphics/Shaders/ShaderManager.h"
 #include "Platform/OpenGL/GLTextureLoader.h"
 #include "Utilities/Logger.h"
@@ -198,6 +199,7 @@ void GLRenderLayer::Carry(const SRenderCommand& command)
                                        std::string(add.fragmentSource));
         else
             m_shaderManager->AddShader(std::string(add.name));
+        PrepareProgram(StringHelper::HashFNV1a(std::string(add.name).c_str()));
         break;
     }
     case RC_SET_SHADER:
@@ -276,6 +278,43 @@ void GLRenderLayer::DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCoun
                          static_cast<GLsizei>(std::min(m_drawPartVertices, vertexCount - first)));
             glFlush();
         }
+}
+
+void GLRenderLayer::PrepareProgram(size_t shaderId)
+{
+    const SShaderProgram* program = m_shaderManager ? m_shaderManager->FindShader(shaderId) : nullptr;
+    if (!program)
+        return;
+    GLint texture = 0, arrayBuffer = 0, scissorBox[4] = {};
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (!m_standInTexture)
+        m_standInTexture = GLTextureLoader::CreateStandInTexture();
+    glBindTexture(GL_TEXTURE_2D, m_standInTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glUseProgram(program->program);
+    static constexpr STexturedVertex Triangle[3] = {{0.0f, 0.0f, CRGBA(), 0.0f, 0.0f},
+                                                    {64.0f, 0.0f, CRGBA(), 1.0f, 0.0f},
+                                                    {0.0f, 64.0f, CRGBA(), 0.0f, 1.0f}};
+    UseVertexFormat(VertexFormatTextured2D, Triangle);
+    const SBlendState blend = m_blend;
+    SetBlendState(PlainAlphaBlend);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (program->name == CShaderManager::DefaultName)
+    {
+        SetBlending(false);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    SetBlendState(blend);
+    glUseProgram(m_currentShader ? m_currentShader->program : 0);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    SetCapability(GL_SCISSOR_TEST, scissored);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
 }
 
 void GLRenderLayer::SetDrawPartVertices(uint32_t vertices)

@@ -77,6 +77,14 @@ public:
     static uint32_t DrawPartVerticesFor(const char* renderer);
     static constexpr uint32_t SoftwareDrawPartVertices = 6 * 2048;
 
+    // A software rasteriser builds its machine code for a program and blend state at the first
+    // draw that needs them, up to a tenth of a second each. Preparing draws one triangle that
+    // covers no pixel under the plain alpha blend (and, for the default program, which draws
+    // opaque sprites, unblended too) when the program is added, in loading, so that most of that
+    // building is done before the first frame that shows the program. Leaves the pixels and GL's
+    // draw state as they were.
+    void PrepareProgram(size_t shaderId);
+
     const std::deque<SScissorRect>& GetScissorStack() const { return m_scissorStack; }
     int32_t GetActiveTextureUnit() const { return m_activeTextureUnit; }
 
@@ -125,4 +133,5 @@ protected:
     float m_scissorScale = 1.0f;
     int32_t m_activeTextureUnit = 0;
     uint32_t m_drawPartVertices = 0;
+    uint32_t m_standInTexture = 0; // what preparing draws sample; made at the first preparation
 };

@@ -127,6 +127,20 @@ void UploadPixels(CTexture* texture, bool checkSize, bool greyAlphaAllowed)
     GLTextureLoader::WriteRegion(*texture, 0, 0, width, height, gl.format, gl.type, pixels);
 }
 
+// A new texture name, bound, filtered linearly and repeating or clamped to its edges.
+GLuint BindNewTexture(bool repeats)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return name;
+}
+
 bool HasPvrtc()
 {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -156,6 +170,16 @@ void GLTextureLoader::Load_PNG(CTexture* texture)
 void GLTextureLoader::Load_JPG(CTexture* texture)
 {
     UploadPixels(texture, false, false);
+}
+
+uint32_t GLTextureLoader::CreateStandInTexture()
+{
+    const GLuint name = BindNewTexture(false);
+    const GLenum format = TakesBgra() ? GL_BGRA_EXT : GL_RGBA;
+    const uint8_t transparent[4] = {};
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 1, 1, 0, format, GL_UNSIGNED_BYTE,
+                 transparent);
+    return name;
 }
 
 void GLTextureLoader::Load_Empty(CTexture* texture)
@@ -196,14 +220,7 @@ void GLTextureLoader::TextureEvent(eTextureLoaderEvent event, CTexture* texture)
             ReleasePixels(texture);
             return;
         }
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        const GLint wrap = texture->m_wrapMode == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        const GLuint name = BindNewTexture(texture->m_wrapMode == 1);
         switch (texture->m_type)
         {
         case TEXTURE_TYPE_PNG:

@@ -592,3 +592,56 @@ TEST_F(RenderLayerTest, ABufferBatchLeavesBlendingAndDepthWritesAsTheRenderState
         }
     glDeleteBuffers(1, &buffer);
 }
+
+// Preparing a program for the driver as it is added draws nothing and leaves GL's draw state as
+// the commands before it set it.
+TEST_F(RenderLayerTest, PreparingAProgramLeavesThePixelsAndTheDrawState)
+{
+    std::string vertex, fragment;
+    ASSERT_TRUE(CShaderManager::GetBuiltinSources("default", vertex, fragment));
+    const std::array<SColouredVertex, 6> below =
+        ColouredQuad(4.0f, 44.0f, 4.0f, 30.0f, CRGBA(40, 90, 20, 120));
+    const std::array<SColouredVertex, 6> above =
+        ColouredQuad(20.0f, 60.0f, 14.0f, 44.0f, CRGBA(20, 40, 120, 90));
+    IRenderBatch under(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+    under.AddVertices(below.data(), 6);
+    IRenderBatch over(VertexFormatColoured2D, RENDER_MODE_COLOURED, PRIMITIVE_TRIANGLES);
+    over.AddVertices(above.data(), 6);
+    const SBlending& additive = Blendings[1];
+    CTexture texture;
+
+    // The program, the texture on unit 0, the array buffer, the scissor box and whether it cuts.
+    using tDrawState = std::array<GLint, 8>;
+    auto drawState = []
+    {
+        tDrawState state{Integer(GL_CURRENT_PROGRAM), Integer(GL_TEXTURE_BINDING_2D),
+                         Integer(GL_ARRAY_BUFFER_BINDING)};
+        glGetIntegerv(GL_SCISSOR_BOX, &state[3]);
+        state[7] = glIsEnabled(GL_SCISSOR_TEST);
+        return state;
+    };
+    // Both quads under additive blending inside a scissor box, with the texture bound, and
+    // between them the commands given.
+    auto frame = [&](std::initializer_list<tCommand> between, tDrawState& stateAfterThem)
+    {
+        BeginFrame();
+        Run({Toggle(RS_CLEAR, 4), SetBlending(additive), Scissor(8.0f, 6.0f, 44.0f, 36.0f), Bind(&texture, 0),
+             UseShader("coloured"), Draw(&under)});
+        Run(between);
+        stateAfterThem = drawState();
+        ExpectBlending(additive);
+        Run({Draw(&over), PopScissor()});
+        layer->EndFrame();
+        return ReadPixels();
+    };
+
+    Start(64, 48);
+    MakeFilteredTexture(texture, std::vector<uint8_t>(16 * 16 * 4, 200));
+    tDrawState plain{}, added{};
+    const std::vector<uint8_t> pixels = frame({}, plain);
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint8_t byte) { return byte != 0; }));
+    EXPECT_EQ(frame({Command(RC_ADD_SHADER, SAddShaderCommand{"prepared", vertex, fragment})}, added),
+              pixels);
+    EXPECT_EQ(added, plain);
+    glDeleteTextures(1, &texture.m_textureId);
+}
