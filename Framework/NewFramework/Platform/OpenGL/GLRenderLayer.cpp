@@ -194,12 +194,16 @@ void GLRenderLayer::Carry(const SRenderCommand& command)
     case RC_ADD_SHADER:
     {
         const auto& add = *static_cast<SAddShaderCommand*>(p);
-        if (!add.vertexSource.empty() && !add.fragmentSource.empty())
-            m_shaderManager->AddShader(std::string(add.name), std::string(add.vertexSource),
-                                       std::string(add.fragmentSource));
-        else
-            m_shaderManager->AddShader(std::string(add.name));
-        PrepareProgram(StringHelper::HashFNV1a(std::string(add.name).c_str()));
+        const std::string name(add.name);
+        const size_t shaderId = StringHelper::HashFNV1a(name.c_str());
+        // Sources link a program anew; a name alone adds one only the first time.
+        const bool withSources = !add.vertexSource.empty() && !add.fragmentSource.empty();
+        const bool newProgram = withSources || !m_shaderManager->FindShader(shaderId);
+        const bool added = withSources ? m_shaderManager->AddShader(name, std::string(add.vertexSource),
+                                                                    std::string(add.fragmentSource))
+                                       : m_shaderManager->AddShader(name);
+        if (added && newProgram)
+            PrepareProgram(shaderId);
         break;
     }
     case RC_SET_SHADER:
