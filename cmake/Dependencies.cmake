@@ -21,7 +21,14 @@ sky_pkg(crypto libcrypto)
 sky_pkg(curl libcurl)
 sky_pkg(openal openal)
 sky_pkg(sndfile sndfile)
-sky_pkg(lua lua5.3)
+# Lua links statically: screens call into the state every frame through several entry points, and
+# each call into the shared library would go through its procedure linkage table.
+pkg_check_modules(lua_PKG REQUIRED lua5.3)
+find_library(LUA_STATIC_LIBRARY liblua5.3.a PATHS ${lua_PKG_LIBDIR} NO_DEFAULT_PATH REQUIRED)
+add_library(dep_lua INTERFACE)
+target_include_directories(dep_lua INTERFACE ${lua_PKG_INCLUDE_DIRS})
+target_link_libraries(dep_lua INTERFACE ${LUA_STATIC_LIBRARY} m ${CMAKE_DL_LIBS})
+add_library(dep::lua ALIAS dep_lua)
 # Content tools only.
 sky_pkg(cairo cairo fontconfig)
 sky_pkg(stb stb)
