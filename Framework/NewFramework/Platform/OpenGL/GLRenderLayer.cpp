@@ -286,7 +286,7 @@ void GLRenderLayer::DrawGeometry(eRenderPrimitive primitive, uint32_t vertexCoun
 
 void GLRenderLayer::PrepareProgram(size_t shaderId)
 {
-    const SShaderProgram* program = m_shaderManager ? m_shaderManager->FindShader(shaderId) : nullptr;
+    const SShaderProgram* program = m_shaderManager->FindShader(shaderId);
     if (!program)
         return;
     GLint texture = 0, arrayBuffer = 0, scissorBox[4] = {};

@@ -77,6 +77,10 @@ public:
     static uint32_t DrawPartVerticesFor(const char* renderer);
     static constexpr uint32_t SoftwareDrawPartVertices = 6 * 2048;
 
+    const std::deque<SScissorRect>& GetScissorStack() const { return m_scissorStack; }
+    int32_t GetActiveTextureUnit() const { return m_activeTextureUnit; }
+
+protected:
     // A software rasteriser builds its machine code for a program and blend state at the first
     // draw that needs them, up to a tenth of a second each. Preparing draws one triangle that
     // covers no pixel under the plain alpha blend (and, for the default program, which draws
@@ -85,10 +89,6 @@ public:
     // draw state as they were.
     void PrepareProgram(size_t shaderId);
 
-    const std::deque<SScissorRect>& GetScissorStack() const { return m_scissorStack; }
-    int32_t GetActiveTextureUnit() const { return m_activeTextureUnit; }
-
-protected:
     // One command of a frame's list.
     void Carry(const SRenderCommand& command);
     void DrawBatch(IRenderBatch* batch);
